@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("xiuxian-server: not built yet");
+    return 0;
+}
