@@ -1,0 +1,374 @@
+// The JSON field visitor: every saved record lists its fields once, and the JSON
+// writer, the JSON reader, the deep copy and the tests all walk that one list.
+//
+// Declaring a record:
+//
+//     struct Equipment : BaseItem {
+//         float slot = 0;
+//         std::vector<int32_t> buylog = std::vector<int32_t>(12);
+//         template <class V> void Fields(V& v) {
+//             BaseItem::Fields(v);                      // base class first
+//             v("slot", slot);                          // then own fields, in declaration order
+//             v("buylog", buylog, fields::PadTo{12});   // fixed-length list
+//         }
+//     };
+//
+// A visitor is any object callable as v(key, field) and v(key, vector, fields::PadTo{n}).
+// Keys are string literals (the visitor may keep the string_view).
+//
+// Supported field types: bool, int32_t, int64_t, float, double, std::string, enums
+// (written as their integer value), nested records (anything with Fields), and
+// std::vector of any of these, nested to any depth.
+//
+// Saved form and reading rules:
+// - A record is one JSON object; keys in declaration order, the root class's first.
+//   Keys are exact and case-sensitive ("vipscore" and "Vipscore" are two fields).
+// - Reading: a key the text lacks keeps the value the target already holds (for a
+//   freshly built record, its constructor default); a key the record lacks is ignored.
+//   A nested record is read in place, so its own defaults survive missing keys.
+// - A list present in the text replaces the list's whole content. Elements that are
+//   records start from their default constructor before their keys are read.
+// - fields::PadTo{n}: after reading, a list shorter than n is padded up to n with the
+//   list's previous content from that index on (the constructed default, e.g. 12 zeros
+//   or the eight named body-tempering entries), and with value-initialised elements
+//   beyond it. A longer list is kept whole: nothing in the save is dropped.
+// - Numbers: int32, int64, float and double are distinct. The reader accepts any JSON
+//   number spelling ("5", "5.0", "1e38") for any number type. An integer field refuses a
+//   number with a fractional part or outside its type's range, with an error naming the
+//   field, rather than silently truncating or wrapping it. A float field refuses a
+//   finite number beyond the float range. int64 is exact over its whole range.
+// - Floats are written as the shortest text that reads back to the same float
+//   (std::to_chars), doubles likewise.
+// - NaN and infinity cannot be JSON: NaN is written as 0, +infinity as the largest
+//   finite value of the type and -infinity as the lowest, so the save stays readable.
+// - Text is written as a JSON string; invalid UTF-8 bytes are written as U+FFFD so the
+//   save stays readable. Reading accepts null for a text field (as the empty text).
+// - bool is true or false only. A JSON value of the wrong kind for a field is refused
+//   with an error naming the field path, e.g. "log.maxlogcount: expected a number"
+//   or "mo.LT[3].lv: expected a whole number".
+// - Reading is all or nothing: the text is read into a copy of the target, which is moved
+//   into the target only when every field was read; on failure the target is untouched.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fields {
+
+// Marks a list field as fixed-length: padded to n after reading (see above).
+struct PadTo {
+    std::size_t n;
+};
+
+class JsonWriter;
+
+// A record is anything that declares its saved fields through Fields.
+template <class T>
+concept Record = requires(T& t, JsonWriter& w) { t.Fields(w); };
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+// Appends the JSON text of one string (with quotes) to out.
+void AppendString(std::string& out, std::string_view text);
+void AppendFloat(std::string& out, float value);
+void AppendDouble(std::string& out, double value);
+void AppendInt(std::string& out, int64_t value);
+
+// Streams a record as compact JSON text.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    template <class T>
+    void operator()(std::string_view key, const T& value) {
+        Key(key);
+        Value(value);
+    }
+    template <class T>
+    void operator()(std::string_view key, const std::vector<T>& value, PadTo) {
+        Key(key);
+        Value(value);
+    }
+
+    template <class T>
+    void Value(const T& value) {
+        if constexpr (std::is_same_v<T, bool>) {
+            out_ += value ? "true" : "false";
+        } else if constexpr (std::is_enum_v<T>) {
+            AppendInt(out_, static_cast<int64_t>(value));
+        } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+            AppendInt(out_, value);
+        } else if constexpr (std::is_same_v<T, float>) {
+            AppendFloat(out_, value);
+        } else if constexpr (std::is_same_v<T, double>) {
+            AppendDouble(out_, value);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            AppendString(out_, value);
+        } else if constexpr (IsVector<T>::value) {
+            out_ += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out_ += ',';
+                first = false;
+                Value(element);
+            }
+            out_ += ']';
+        } else if constexpr (Record<T>) {
+            WriteRecord(value);
+        } else {
+            static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
+        }
+    }
+
+    template <class T>
+    void WriteRecord(const T& record) {
+        out_ += '{';
+        bool saved = first_;
+        first_ = true;
+        // The writer only reads the fields; Fields is one non-const list for all visitors.
+        const_cast<T&>(record).Fields(*this);
+        first_ = saved;
+        out_ += '}';
+    }
+
+private:
+    void Key(std::string_view key) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        AppendString(out_, key);
+        out_ += ':';
+    }
+
+    std::string& out_;
+    bool first_ = true;
+};
+
+// Where in the document a value sits; turned into text only when an error is reported.
+struct Path {
+    const Path* parent = nullptr;
+    std::string_view key;  // empty for a list element
+    std::size_t index = 0;
+    std::string Text() const;
+};
+
+// Reads a record from an already-parsed JSON value, field by field, in place.
+class JsonReader {
+public:
+    JsonReader(const nlohmann::json& object, const Path* path, std::string& error)
+        : object_(object), path_(path), error_(error) {}
+
+    template <class T>
+    void operator()(std::string_view key, T& field) {
+        if (!error_.empty()) return;
+        auto it = object_.find(key);
+        if (it == object_.end()) return;
+        Path here{path_, key, 0};
+        Read(*it, field, here, error_);
+    }
+    template <class T>
+    void operator()(std::string_view key, std::vector<T>& field, PadTo pad) {
+        if (!error_.empty()) return;
+        auto it = object_.find(key);
+        if (it == object_.end()) return;
+        Path here{path_, key, 0};
+        ReadList(*it, field, here, error_, pad.n);
+    }
+
+    template <class T>
+    static bool Read(const nlohmann::json& j, T& field, const Path& path, std::string& error) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean()) return Fail(error, path, "expected true or false");
+            field = j.get<bool>();
+            return true;
+        } else if constexpr (std::is_enum_v<T>) {
+            using U = std::underlying_type_t<T>;
+            U value{};
+            if (!ReadInteger(j, value, path, error)) return false;
+            field = static_cast<T>(value);
+            return true;
+        } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+            return ReadInteger(j, field, path, error);
+        } else if constexpr (std::is_same_v<T, float>) {
+            double d = 0;
+            if (!ReadDouble(j, d, path, error)) return false;
+            if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+                // Rounding may still land on the largest float; only a true overflow fails.
+                float f = static_cast<float>(d);
+                if (std::isinf(f)) return Fail(error, path, "number out of range of float");
+            }
+            field = static_cast<float>(d);
+            return true;
+        } else if constexpr (std::is_same_v<T, double>) {
+            return ReadDouble(j, field, path, error);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (j.is_null()) {
+                field.clear();
+                return true;
+            }
+            if (!j.is_string()) return Fail(error, path, "expected a text");
+            field = j.get_ref<const std::string&>();
+            return true;
+        } else if constexpr (IsVector<T>::value) {
+            return ReadList(j, field, path, error, 0);
+        } else if constexpr (Record<T>) {
+            if (!j.is_object()) return Fail(error, path, "expected an object");
+            JsonReader inner(j, &path, error);
+            field.Fields(inner);
+            return error.empty();
+        } else {
+            static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
+        }
+    }
+
+private:
+    template <class T>
+    static bool ReadList(const nlohmann::json& j, std::vector<T>& field, const Path& path,
+                         std::string& error, std::size_t pad) {
+        if (!j.is_array()) return Fail(error, path, "expected a list");
+        std::vector<T> list;
+        list.reserve(std::max(j.size(), pad));
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            Path here{&path, {}, i};
+            list.emplace_back();
+            if (!Read(j[i], list.back(), here, error)) return false;
+        }
+        for (std::size_t i = list.size(); i < pad; ++i) {
+            if (i < field.size())
+                list.push_back(std::move(field[i]));
+            else
+                list.emplace_back();
+        }
+        field = std::move(list);
+        return true;
+    }
+
+    template <class I>
+    static bool ReadInteger(const nlohmann::json& j, I& field, const Path& path,
+                            std::string& error) {
+        if (j.is_number_integer() && !j.is_number_unsigned()) {
+            int64_t v = j.get<int64_t>();
+            if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max())
+                return Fail(error, path, RangeText<I>());
+            field = static_cast<I>(v);
+            return true;
+        }
+        if (j.is_number_unsigned()) {
+            uint64_t v = j.get<uint64_t>();
+            if (v > static_cast<uint64_t>(std::numeric_limits<I>::max()))
+                return Fail(error, path, RangeText<I>());
+            field = static_cast<I>(v);
+            return true;
+        }
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (!std::isfinite(d) || d != std::trunc(d))
+                return Fail(error, path, "expected a whole number");
+            // Both bounds are exact powers of two, so the comparison is exact.
+            if (d < static_cast<double>(std::numeric_limits<I>::min()) ||
+                d >= -static_cast<double>(std::numeric_limits<I>::min()))
+                return Fail(error, path, RangeText<I>());
+            field = static_cast<I>(d);
+            return true;
+        }
+        return Fail(error, path, "expected a number");
+    }
+
+    static bool ReadDouble(const nlohmann::json& j, double& field, const Path& path,
+                           std::string& error) {
+        if (j.is_number_unsigned()) {
+            field = static_cast<double>(j.get<uint64_t>());
+        } else if (j.is_number_integer()) {
+            field = static_cast<double>(j.get<int64_t>());
+        } else if (j.is_number_float()) {
+            field = j.get<double>();
+        } else {
+            return Fail(error, path, "expected a number");
+        }
+        return true;
+    }
+
+    template <class I>
+    static const char* RangeText() {
+        if constexpr (sizeof(I) == 8) return "number out of range of a 64-bit integer";
+        if constexpr (sizeof(I) == 4) return "number out of range of a 32-bit integer";
+        return "number out of range of the integer";
+    }
+
+    static bool Fail(std::string& error, const Path& path, std::string_view what);
+
+    const nlohmann::json& object_;
+    const Path* path_;
+    std::string& error_;
+};
+
+}  // namespace fields
+
+struct JsonResult {
+    bool ok = true;
+    std::string error;  // empty when ok; otherwise names the field path and what was wrong
+    explicit operator bool() const { return ok; }
+};
+
+// Compact JSON text of a record, keys in declaration order, root class first.
+template <fields::Record T>
+std::string ToJson(const T& record) {
+    std::string out;
+    fields::JsonWriter writer(out);
+    writer.WriteRecord(record);
+    return out;
+}
+
+// Reads an already-parsed JSON object into record; all or nothing. (A template on the
+// json type so that texts never convert to a json string value by accident.)
+template <class Json, fields::Record T>
+    requires std::same_as<Json, nlohmann::json>
+JsonResult FromJson(const Json& value, T& record) {
+    if (!value.is_object()) return {false, "expected an object"};
+    T copy(record);
+    std::string error;
+    fields::JsonReader reader(value, nullptr, error);
+    copy.Fields(reader);
+    if (!error.empty()) return {false, std::move(error)};
+    record = std::move(copy);
+    return {};
+}
+
+namespace fields {
+// Parses JSON text; on failure returns false with a message giving the byte position.
+bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error);
+}  // namespace fields
+
+// Reads JSON text into record; all or nothing. A text that is not JSON is refused.
+template <fields::Record T>
+JsonResult FromJson(std::string_view text, T& record) {
+    nlohmann::json parsed;
+    std::string error;
+    if (!fields::ParseJson(text, parsed, error)) return {false, std::move(error)};
+    return FromJson(parsed, record);
+}
+
+// Deep copy by writing to JSON and reading back into a freshly built record: what the
+// record does not save comes out at its default, exactly as after a save and load.
+template <fields::Record T>
+T DepthClone(const T& record) {
+    T copy{};
+    JsonResult result = FromJson(std::string_view(ToJson(record)), copy);
+    // Our own writer's text always reads back; a failure here is a fault in a record.
+    if (!result.ok) throw std::logic_error("DepthClone: " + result.error);
+    return copy;
+}
