@@ -244,8 +244,10 @@ private:
         list.reserve(std::max(j.size(), pad));
         for (std::size_t i = 0; i < j.size(); ++i) {
             Path here{&path, {}, i};
-            list.emplace_back();
-            if (!Read(j[i], list.back(), here, error)) return false;
+            // Read into a local first: std::vector<bool> has no element references.
+            T element{};
+            if (!Read(j[i], element, here, error)) return false;
+            list.push_back(std::move(element));
         }
         for (std::size_t i = list.size(); i < pad; ++i) {
             if (i < field.size())

@@ -44,6 +44,7 @@ struct Sample : Base {
     std::vector<int32_t> fixed = std::vector<int32_t>(4, 9);
     std::vector<Inner> inners;
     std::vector<std::vector<std::string>> nested;
+    std::vector<bool> switches = std::vector<bool>(3, false);
     template <class V>
     void Fields(V& v) {
         Base::Fields(v);
@@ -59,6 +60,7 @@ struct Sample : Base {
         v("fixed", fixed, fields::PadTo{4});
         v("inners", inners);
         v("nested", nested);
+        v("switches", switches, fields::PadTo{3});
     }
 };
 
@@ -67,7 +69,7 @@ TEST(FieldVisitor, WritesKeysInDeclarationOrderRootFirst) {
     EXPECT_EQ(ToJson(s),
               R"({"id":"","big":1,"flag":true,"i":3,"f":0.5,"d":2.5,"colour":-100,)"
               R"("vipscore":0,"Vipscore":2e+07,"inner":{"a":1,"b":"x"},"list":[4,5],)"
-              R"("fixed":[9,9,9,9],"inners":[],"nested":[]})");
+              R"("fixed":[9,9,9,9],"inners":[],"nested":[],"switches":[false,false,false]})");
 }
 
 TEST(FieldVisitor, RoundTripsEveryKind) {
@@ -86,6 +88,7 @@ TEST(FieldVisitor, RoundTripsEveryKind) {
     s.fixed = {1, 2, 3, 4, 5};
     s.inners = {{7, "a"}, {8, "b"}};
     s.nested = {{"p", "q"}, {}, {"r"}};
+    s.switches = {true, false, true, true};
     Sample back;
     JsonResult r = FromJson(ToJson(s), back);
     ASSERT_TRUE(r.ok) << r.error;
@@ -105,6 +108,10 @@ TEST(FieldVisitor, RoundTripsEveryKind) {
     ASSERT_EQ(back.inners.size(), 2u);
     EXPECT_EQ(back.inners[1].b, "b");
     EXPECT_EQ(back.nested, s.nested);
+    EXPECT_EQ(back.switches, s.switches);
+    Sample padded;
+    ASSERT_TRUE(FromJson(R"({"switches":[true]})", padded).ok);
+    EXPECT_EQ(padded.switches, (std::vector<bool>{true, false, false}));
 }
 
 TEST(FieldVisitor, MissingKeysKeepDefaultsAndNestedDefaultsSurvive) {
