@@ -1,0 +1,532 @@
+#include "data/codec/encryption_code.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <zlib.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Base64
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
+    std::array<std::int8_t, 256> table{};
+    for (auto& v : table) v = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
+}
+constexpr std::array<std::int8_t, 256> kDecode = MakeDecodeTable();
+
+bool IsBase64Space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string DescribeChar(unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
+}
+
+// ---------------------------------------------------------------------------------
+// UTF-8
+
+// Length of the well-formed sequence at p (1 to 4), or 0 when ill-formed; then bad is
+// the length of its maximal well-formed prefix (at least 1), which is replaced by one
+// U+FFFD as the Unicode standard recommends.
+std::size_t SequenceLength(const unsigned char* p, std::size_t n, std::size_t& bad) {
+    const unsigned char c0 = p[0];
+    if (c0 < 0x80) return 1;
+    std::size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        need = 1;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        need = 2;
+        if (c0 == 0xE0) lo = 0xA0;
+        if (c0 == 0xED) hi = 0x9F;  // no UTF-16 surrogates
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        need = 3;
+        if (c0 == 0xF0) lo = 0x90;
+        if (c0 == 0xF4) hi = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i <= need; ++i) {
+        if (i >= n) {
+            bad = i;
+            return 0;
+        }
+        const unsigned char c = p[i];
+        const unsigned char l = i == 1 ? lo : 0x80;
+        const unsigned char h = i == 1 ? hi : 0xBF;
+        if (c < l || c > h) {
+            bad = i;
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
+// Index of the first ill-formed byte, or n when all is well-formed.
+std::size_t FirstInvalidUtf8(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        // Plain ASCII eight bytes at a time: the JSON of a save is mostly ASCII.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t bad = 0;
+        const std::size_t len = SequenceLength(p + i, n - i, bad);
+        if (len == 0) return i;
+        i += len;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------------
+// gzip
+
+std::string ZlibMessage(const z_stream& zs, int code) {
+    if (zs.msg != nullptr) return zs.msg;
+    switch (code) {
+        case Z_MEM_ERROR: return "out of memory";
+        case Z_BUF_ERROR: return "data ends before the end of the stream";
+        case Z_DATA_ERROR: return "invalid data";
+        case Z_STREAM_ERROR: return "invalid stream state";
+        default: return "zlib error " + std::to_string(code);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// DES through OpenSSL 3: DES lives in the "legacy" provider, which is not loaded by
+// default. It is loaded into a library context of its own, together with the default
+// provider, so the rest of the process keeps OpenSSL's ordinary configuration.
+
+class LegacyCipherLibrary {
+public:
+    LegacyCipherLibrary() {
+        context_ = OSSL_LIB_CTX_new();
+        if (context_ == nullptr) {
+            error_ = "OpenSSL could not create a library context";
+            return;
+        }
+        default_ = OSSL_PROVIDER_load(context_, "default");
+        legacy_ = OSSL_PROVIDER_load(context_, "legacy");
+        if (default_ == nullptr || legacy_ == nullptr) {
+            error_ = std::string("the OpenSSL \"") + (legacy_ == nullptr ? "legacy" : "default") +
+                     "\" provider is not available, so legacy DES strings cannot be read" + OpenSslReason();
+            return;
+        }
+        cipher_ = EVP_CIPHER_fetch(context_, "DES-CBC", nullptr);
+        if (cipher_ == nullptr) error_ = "OpenSSL offers no DES-CBC cipher" + OpenSslReason();
+    }
+    ~LegacyCipherLibrary() {
+        EVP_CIPHER_free(cipher_);
+        if (legacy_ != nullptr) OSSL_PROVIDER_unload(legacy_);
+        if (default_ != nullptr) OSSL_PROVIDER_unload(default_);
+        OSSL_LIB_CTX_free(context_);
+    }
+    LegacyCipherLibrary(const LegacyCipherLibrary&) = delete;
+    LegacyCipherLibrary& operator=(const LegacyCipherLibrary&) = delete;
+
+    const EVP_CIPHER* cipher() const { return cipher_; }
+    const std::string& error() const { return error_; }
+
+    static std::string OpenSslReason() {
+        const unsigned long code = ERR_get_error();
+        ERR_clear_error();
+        if (code == 0) return "";
+        char text[256];
+        ERR_error_string_n(code, text, sizeof text);
+        return std::string(" (") + text + ")";
+    }
+
+private:
+    OSSL_LIB_CTX* context_ = nullptr;
+    OSSL_PROVIDER* default_ = nullptr;
+    OSSL_PROVIDER* legacy_ = nullptr;
+    EVP_CIPHER* cipher_ = nullptr;
+    std::string error_;
+};
+
+const LegacyCipherLibrary& Legacy() {
+    static const LegacyCipherLibrary library;
+    return library;
+}
+
+// ---------------------------------------------------------------------------------
+// Rank records
+
+struct RankToken {
+    std::string_view shortToken;
+    std::string_view longToken;
+};
+constexpr RankToken kRankTokens[] = {
+    {"\"a\"", "\"nickname\""},    {"\"b\"", "\"artstr\""},       {"\"c\"", "\"pvpScore\""},
+    {"\"d\"", "\"answerScore\""}, {"\"e\"", "\"endlessScore\""}, {"\"f\"", "\"level\""},
+    {"\"g\"", "\"iconpath\""},    {"\"h\"", "\"少林\""},         {"\"i\"", "\"星宿\""},
+    {"\"j\"", "\"天山\""},        {"\"k\"", "\"明教\""},         {"\"l\"", "\"慕容\""},
+    {"\"m\"", "\"丐帮\""},
+};
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t pos = text.find(from);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (pos != std::string::npos) {
+        out.append(text, start, pos - start);
+        out.append(to);
+        start = pos + from.size();
+        pos = text.find(from, start);
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+
+// Seconds from 1970-01-01 00:00:00 to 0001-01-01 00:00:00 and to 9999-12-31 23:59:59.
+constexpr std::int64_t kFirstSecond = -62135596800;
+constexpr std::int64_t kLastSecond = 253402300799;
+
+template <class T>
+T OrThrow(CodecResult<T> result) {
+    if (!result.ok) throw EncryptionCodeError(result.error);
+    return std::move(result.value);
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------
+// Base64
+
+std::string EncryptionCode::ToBase64(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::string out((n + 2) / 3 * 4, '=');
+    char* o = out.data();
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+        *o++ = kAlphabet[v >> 18];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = kAlphabet[(v >> 6) & 63];
+        *o++ = kAlphabet[v & 63];
+    }
+    if (n - i == 1) {
+        const std::uint32_t v = std::uint32_t{p[i]} << 16;
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+    } else if (n - i == 2) {
+        const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8);
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = kAlphabet[(v >> 6) & 63];
+    }
+    return out;
+}
+
+CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
+    using R = CodecResult<std::string>;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t acc = 0;
+    int count = 0;      // characters of the current group of four
+    int padding = 0;    // "=" seen in the current group
+    bool ended = false; // a padded group has closed the data
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (IsBase64Space(c)) continue;
+        if (ended) return R::Fail("Base64: " + DescribeChar(c) + " at character " + std::to_string(i) +
+                                  " follows the closing padding");
+        if (c == '=') {
+            if (count < 2) return R::Fail("Base64: padding '=' at character " + std::to_string(i) +
+                                          " stands too early in its group of four");
+            ++padding;
+            acc <<= 6;
+        } else {
+            const int v = kDecode[c];
+            if (v < 0) return R::Fail("Base64: invalid " + DescribeChar(c) + " at character " + std::to_string(i));
+            if (padding > 0) return R::Fail("Base64: " + DescribeChar(c) + " at character " + std::to_string(i) +
+                                            " follows padding '='");
+            acc = (acc << 6) | static_cast<std::uint32_t>(v);
+        }
+        if (++count == 4) {
+            out += static_cast<char>(acc >> 16);
+            if (padding < 2) out += static_cast<char>((acc >> 8) & 0xFF);
+            if (padding < 1) out += static_cast<char>(acc & 0xFF);
+            ended = padding > 0;
+            count = 0;
+            padding = 0;
+            acc = 0;
+        }
+    }
+    if (count != 0) return R::Fail("Base64: the text ends inside a group of four characters (truncated?)");
+    return R::Ok(std::move(out));
+}
+
+// -------------------------------------------------------------------------------------
+// UTF-8
+
+std::string EncryptionCode::ReadAsUtf8(std::string bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = FirstInvalidUtf8(p, n);
+    if (i == n) return bytes;
+    std::string out(bytes, 0, i);
+    out.reserve(n + 16);
+    while (i < n) {
+        std::size_t bad = 0;
+        const std::size_t len = SequenceLength(p + i, n - i, bad);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            i += bad;
+        } else {
+            out.append(bytes, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+// -------------------------------------------------------------------------------------
+// gzip
+
+std::string EncryptionCode::Compress(std::string_view bytes) {
+    z_stream zs{};
+    // 15 + 16: a gzip wrapper. Without a header record zlib writes no flags and an mtime
+    // of 0, which gives every result the fixed Base64 opening kCompressedPrefix.
+    int code = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code != Z_OK) throw EncryptionCodeError("gzip: " + ZlibMessage(zs, code));
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    std::size_t inLeft = bytes.size();
+    // The bound covers one call, but avail_in is 32-bit: feed huge inputs in slices.
+    do {
+        const uInt slice = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+        zs.avail_in = slice;
+        inLeft -= slice;
+        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(
+            out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
+        code = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    } while (inLeft > 0 && code == Z_OK);
+    const std::string message = ZlibMessage(zs, code);
+    const std::size_t written = zs.total_out;
+    deflateEnd(&zs);
+    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code != Z_STREAM_END) throw EncryptionCodeError("gzip: " + message);
+    out.resize(written);
+    return out;
+}
+
+CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes, std::size_t maxBytes) {
+    using R = CodecResult<std::string>;
+    if (bytes.empty()) return R::Fail("gzip: no data (an empty text is not a gzip member)");
+    z_stream zs{};
+    int code = inflateInit2(&zs, 15 + 16);  // gzip members only
+    if (code != Z_OK) return R::Fail("gzip: " + ZlibMessage(zs, code));
+    std::string out;
+    // JSON usually packs to a tenth or less; start there and grow geometrically.
+    out.resize(std::min<std::size_t>(maxBytes + 1, std::max<std::size_t>(bytes.size() * 8, 4096)));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    std::size_t inLeft = bytes.size();
+    std::size_t produced = 0;
+    std::string failure;
+    for (;;) {
+        if (zs.avail_in == 0 && inLeft > 0) {
+            zs.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+            inLeft -= zs.avail_in;
+        }
+        if (produced == out.size()) {
+            if (out.size() > maxBytes) {
+                failure = "gzip: the content exceeds the limit of " + std::to_string(maxBytes) + " bytes";
+                break;
+            }
+            out.resize(std::min<std::size_t>(maxBytes + 1, out.size() * 2));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        const std::size_t room = std::min<std::size_t>(out.size() - produced, 1u << 30);
+        zs.avail_out = static_cast<uInt>(room);
+        code = inflate(&zs, Z_NO_FLUSH);
+        produced += room - zs.avail_out;
+        const std::size_t consumed = bytes.size() - inLeft - zs.avail_in;
+        if (code == Z_STREAM_END) {
+            if (produced > maxBytes) {
+                failure = "gzip: the content exceeds the limit of " + std::to_string(maxBytes) + " bytes";
+                break;
+            }
+            if (consumed == bytes.size()) break;
+            // Concatenated members read as one content; anything else after a member is
+            // damage and is refused below by the header check of the next member.
+            inflateReset(&zs);
+            continue;
+        }
+        if (code == Z_OK) continue;
+        if (code == Z_BUF_ERROR && zs.avail_out == 0) continue;  // needs more room
+        if (code == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) {
+            failure = "gzip: the data ends at byte " + std::to_string(consumed) +
+                      " before the end of the member (truncated)";
+        } else {
+            failure = "gzip: " + ZlibMessage(zs, code) + " near byte " + std::to_string(consumed);
+        }
+        break;
+    }
+    inflateEnd(&zs);
+    if (!failure.empty()) return R::Fail(std::move(failure));
+    out.resize(produced);
+    return R::Ok(std::move(out));
+}
+
+std::string EncryptionCode::Decompress(std::string_view bytes) { return OrThrow(TryDecompress(bytes)); }
+
+std::string EncryptionCode::CompressString(std::string_view text) { return ToBase64(Compress(text)); }
+
+CodecResult<std::string> EncryptionCode::TryDecompressString(std::string_view text, std::size_t maxBytes) {
+    using R = CodecResult<std::string>;
+    if (text.empty()) return R::Ok("");
+    CodecResult<std::string> raw = FromBase64(text);
+    if (!raw.ok) return raw;
+    CodecResult<std::string> content = TryDecompress(raw.value, maxBytes);
+    if (!content.ok) return content;
+    return R::Ok(ReadAsUtf8(std::move(content.value)));
+}
+
+std::string EncryptionCode::DecompressString(std::string_view text) { return OrThrow(TryDecompressString(text)); }
+
+// -------------------------------------------------------------------------------------
+// MD5
+
+std::string EncryptionCode::GetMD5(std::string_view sDataIn) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(sDataIn.data(), sDataIn.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
+        throw EncryptionCodeError("MD5 is not available from OpenSSL" + LegacyCipherLibrary::OpenSslReason());
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(32, '0');
+    for (unsigned int i = 0; i < 16; ++i) {
+        out[2 * i] = kHex[digest[i] >> 4];
+        out[2 * i + 1] = kHex[digest[i] & 15];
+    }
+    return out;
+}
+
+// -------------------------------------------------------------------------------------
+// Legacy DES
+
+CodecResult<std::string> EncryptionCode::TryDecrption(std::string_view zippedString,
+                                                      const LegacyCipherSettings& legacy) {
+    using R = CodecResult<std::string>;
+    if (legacy.key.size() != 8 || legacy.iv.size() != 8) {
+        return R::Fail("DES: the legacy key and initialisation vector must be 8 bytes each (they are " +
+                       std::to_string(legacy.key.size()) + " and " + std::to_string(legacy.iv.size()) + ")");
+    }
+    CodecResult<std::string> raw = FromBase64(zippedString);
+    if (!raw.ok) return raw;
+    const std::string& cipherText = raw.value;
+    if (cipherText.empty() || cipherText.size() % 8 != 0) {
+        return R::Fail("DES: the cipher text is " + std::to_string(cipherText.size()) +
+                       " bytes, not a whole number of 8-byte blocks");
+    }
+    const LegacyCipherLibrary& library = Legacy();
+    if (library.cipher() == nullptr) return R::Fail("DES: " + library.error());
+
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    if (ctx == nullptr) throw std::bad_alloc();
+    std::string plain(cipherText.size() + 8, '\0');
+    int part = 0;
+    int total = 0;
+    bool good = EVP_DecryptInit_ex2(ctx, library.cipher(), reinterpret_cast<const unsigned char*>(legacy.key.data()),
+                                    reinterpret_cast<const unsigned char*>(legacy.iv.data()), nullptr) == 1;
+    good = good && EVP_CIPHER_CTX_set_padding(ctx, 1) == 1;
+    good = good && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &part,
+                                     reinterpret_cast<const unsigned char*>(cipherText.data()),
+                                     static_cast<int>(cipherText.size())) == 1;
+    total = part;
+    const bool finalGood =
+        good && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + total, &part) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!good) return R::Fail("DES: the cipher could not run" + LegacyCipherLibrary::OpenSslReason());
+    if (!finalGood) {
+        ERR_clear_error();
+        return R::Fail("DES: wrong padding after deciphering (damaged text or another key)");
+    }
+    total += part;
+    plain.resize(static_cast<std::size_t>(total));
+    return R::Ok(ReadAsUtf8(std::move(plain)));
+}
+
+std::string EncryptionCode::Decrption(std::string_view zippedString, const LegacyCipherSettings& legacy) {
+    return OrThrow(TryDecrption(zippedString, legacy));
+}
+
+// -------------------------------------------------------------------------------------
+// Dispatcher and rank records
+
+std::string EncryptionCode::DecryptionRank(std::string_view str) {
+    std::string text(str);
+    for (const RankToken& token : kRankTokens) ReplaceAll(text, token.shortToken, token.longToken);
+    return text;
+}
+
+CodecResult<std::string> EncryptionCode::TryDecrypt(std::string_view zippedString, const LegacyCipherSettings& legacy) {
+    using R = CodecResult<std::string>;
+    if (zippedString.empty()) return R::Ok("");
+    if (zippedString.find(kRankMarker) != std::string_view::npos) return R::Ok(DecryptionRank(zippedString));
+    if (zippedString.find(kCompressedPrefix) != std::string_view::npos) return TryDecompressString(zippedString);
+    return TryDecrption(zippedString, legacy);
+}
+
+std::string EncryptionCode::Decrypt(std::string_view zippedString, const LegacyCipherSettings& legacy) {
+    return OrThrow(TryDecrypt(zippedString, legacy));
+}
+
+// -------------------------------------------------------------------------------------
+// Date-times
+
+CodecResult<std::chrono::local_seconds> EncryptionCode::TryGetDateTime(std::int64_t timeStamp,
+                                                                       std::chrono::seconds utcOffset) {
+    using R = CodecResult<std::chrono::local_seconds>;
+    std::int64_t local = 0;
+    if (__builtin_add_overflow(timeStamp, static_cast<std::int64_t>(utcOffset.count()), &local) ||
+        local < kFirstSecond || local > kLastSecond) {
+        return R::Fail("time stamp " + std::to_string(timeStamp) + " lies outside the years 1 to 9999");
+    }
+    return R::Ok(std::chrono::local_seconds{std::chrono::seconds{local}});
+}
+
+std::chrono::local_seconds EncryptionCode::GetDateTime(std::int64_t timeStamp, std::chrono::seconds utcOffset) {
+    return OrThrow(TryGetDateTime(timeStamp, utcOffset));
+}
+
+std::int64_t EncryptionCode::GetDateTime(LocalDateTime dateTime) {
+    constexpr std::int64_t kTicksPerSecond = DateTimeTicks::period::den;
+    const std::int64_t ticks = dateTime.time_since_epoch().count();
+    std::int64_t seconds = ticks / kTicksPerSecond;
+    std::int64_t rest = ticks % kTicksPerSecond;
+    if (rest < 0) {  // floor, so that rest is the fraction above seconds
+        rest += kTicksPerSecond;
+        --seconds;
+    }
+    constexpr std::int64_t kHalf = kTicksPerSecond / 2;
+    if (rest > kHalf || (rest == kHalf && (seconds & 1) != 0)) ++seconds;
+    return seconds;
+}

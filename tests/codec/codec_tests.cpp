@@ -1,0 +1,437 @@
+#include "data/codec/encryption_code.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr seconds kUtc8 = hours{8};
+
+std::string Replace(std::string text, std::string_view from, std::string_view to) {
+    const auto pos = text.find(from);
+    if (pos != std::string::npos) text.replace(pos, from.size(), to);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------
+// gzip + Base64
+
+TEST(CompressString, RoundTripsEveryKindOfText) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "{\"id\":\"" + std::to_string(i) + "\",\"nickName\":\"玄铁剑\"}#";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"empty", ""},
+        {"one byte", "a"},
+        {"ascii json", R"({"id":"1001","count":3})"},
+        {"chinese with rich-text tags", "<color=red>修仙者</color>·张三<size=32>炼气期</size>"},
+        {"four-byte characters", "\xF0\x9F\x90\x89 龙"},
+        {"hash and quotes", "a#b\"c\\d"},
+        {"large bag", big},
+    };
+    for (const auto& [name, text] : rows) {
+        const std::string packed = EncryptionCode::CompressString(text);
+        EXPECT_EQ(packed.substr(0, 11), EncryptionCode::kCompressedPrefix) << name;
+        EXPECT_EQ(packed.find_first_of("\r\n"), std::string::npos) << name << ": no line breaks";
+        const auto back = EncryptionCode::TryDecompressString(packed);
+        ASSERT_TRUE(back.ok) << name << ": " << back.error;
+        EXPECT_EQ(back.value, text) << name;
+        EXPECT_EQ(EncryptionCode::DecompressString(packed), text) << name;
+    }
+}
+
+TEST(Compress, WritesAGzipHeaderWithoutFlagsAndWithMtimeZero) {
+    for (const std::string& text : {""s, "修仙"s, std::string(100000, 'x')}) {
+        const std::string gz = EncryptionCode::Compress(text);
+        ASSERT_GE(gz.size(), 18u);
+        EXPECT_EQ(gz.substr(0, 8), "\x1F\x8B\x08\x00\x00\x00\x00\x00"s);
+        const auto xfl = static_cast<unsigned char>(gz[8]);
+        EXPECT_TRUE(xfl == 0 || xfl == 2 || xfl == 4) << int(xfl);
+        const auto back = EncryptionCode::TryDecompress(gz);
+        ASSERT_TRUE(back.ok) << back.error;
+        EXPECT_EQ(back.value, text);
+    }
+}
+
+TEST(Compress, RoundTripsArbitraryBytes) {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131) & 0xFF);
+    const auto back = EncryptionCode::TryDecompress(EncryptionCode::Compress(bytes));
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.value, bytes);
+}
+
+// Written by the gzip command line (gzip -n), not by our compressor.
+TEST(DecompressString, ReadsAMemberFromAnotherWriter) {
+    const auto text = EncryptionCode::TryDecompressString(
+        "H4sIAAAAAAACA6tWystMzs5LzE1VslJ6Nrfv6ezZSjpKiUUlxSVFQJGnS1Y+3bhRqRYAykXkjycAAAA=");
+    ASSERT_TRUE(text.ok) << text.error;
+    EXPECT_EQ(text.value, R"({"nickname":"李四","artstr":"天山"})");
+}
+
+TEST(DecompressString, EmptyTextGivesEmptyText) {
+    const auto text = EncryptionCode::TryDecompressString("");
+    EXPECT_TRUE(text.ok);
+    EXPECT_EQ(text.value, "");
+    EXPECT_EQ(EncryptionCode::DecompressString(""), "");
+}
+
+TEST(Decompress, ReadsConcatenatedMembersAsOneContent) {
+    const std::string two = EncryptionCode::Compress("修") + EncryptionCode::Compress("仙");
+    const auto back = EncryptionCode::TryDecompress(two);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.value, "修仙");
+}
+
+TEST(Decompress, RefusesDamagedData) {
+    const std::string good = EncryptionCode::Compress(std::string(3000, 'q') + "修仙者的储物袋");
+    std::string flippedBody = good;
+    flippedBody[12] = static_cast<char>(flippedBody[12] ^ 0x55);
+    std::string flippedCrc = good;
+    flippedCrc[good.size() - 6] = static_cast<char>(flippedCrc[good.size() - 6] ^ 1);
+    std::string notGzip = good;
+    notGzip[0] = 'x';
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"empty", "", "no data"},
+        {"truncated in the body", good.substr(0, good.size() / 2), "truncated"},
+        {"truncated in the trailer", good.substr(0, good.size() - 3), "truncated"},
+        {"damaged deflate data", flippedBody, "gzip:"},
+        {"damaged checksum", flippedCrc, "incorrect data check"},
+        {"not a gzip header", notGzip, "incorrect header check"},
+        {"garbage after the member", good + "junk", "incorrect header check"},
+    };
+    for (const Row& row : rows) {
+        const auto result = EncryptionCode::TryDecompress(row.bytes);
+        EXPECT_FALSE(result.ok) << row.name;
+        EXPECT_NE(result.error.find(row.reason), std::string::npos) << row.name << ": " << result.error;
+        EXPECT_THROW(EncryptionCode::Decompress(row.bytes), EncryptionCodeError) << row.name;
+    }
+}
+
+TEST(DecompressString, CorruptBase64IsAnErrorNotAnEmptyText) {
+    const std::string good = EncryptionCode::CompressString("储物袋");
+    for (const std::string& bad : {Replace(good, "H4sI", "H4s*"), good.substr(0, good.size() - 1),
+                                   good.substr(0, good.size() - 4) + "!!!!"}) {
+        const auto result = EncryptionCode::TryDecompressString(bad);
+        EXPECT_FALSE(result.ok) << bad;
+        EXPECT_EQ(result.error.rfind("Base64:", 0), 0u) << result.error;
+        EXPECT_EQ(result.value, "");
+    }
+}
+
+// The limit is on the output: a few kilobytes of gzip must not turn into gigabytes.
+TEST(DecompressString, StopsAtTheSizeLimit) {
+    const std::string bomb = EncryptionCode::CompressString(std::string(EncryptionCode::kMaxDecompressedBytes + 1, '\0'));
+    EXPECT_LT(bomb.size(), 200000u);
+    const auto result = EncryptionCode::TryDecompressString(bomb);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("exceeds the limit of 67108864 bytes"), std::string::npos) << result.error;
+    EXPECT_THROW(EncryptionCode::DecompressString(bomb), EncryptionCodeError);
+}
+
+TEST(Decompress, LimitIsInclusive) {
+    const std::string exact = EncryptionCode::Compress(std::string(1000, 'z'));
+    EXPECT_TRUE(EncryptionCode::TryDecompress(exact, 1000).ok);
+    const auto over = EncryptionCode::TryDecompress(exact, 999);
+    EXPECT_FALSE(over.ok);
+    EXPECT_NE(over.error.find("limit of 999"), std::string::npos) << over.error;
+    // Several small members that only together pass the limit.
+    const std::string members = exact + exact;
+    EXPECT_TRUE(EncryptionCode::TryDecompress(members, 2000).ok);
+    EXPECT_FALSE(EncryptionCode::TryDecompress(members, 1999).ok);
+}
+
+// ---------------------------------------------------------------------------------
+// Base64 and UTF-8 on their own
+
+TEST(Base64, MatchesTheStandardVectors) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"},
+    };
+    for (const auto& [plain, encoded] : rows) {
+        EXPECT_EQ(EncryptionCode::ToBase64(plain), encoded);
+        const auto back = EncryptionCode::FromBase64(encoded);
+        ASSERT_TRUE(back.ok) << encoded << ": " << back.error;
+        EXPECT_EQ(back.value, plain);
+    }
+}
+
+TEST(Base64, SkipsLineBreaksAndSpacesOnly) {
+    const auto spaced = EncryptionCode::FromBase64(" Zm9v\r\nYm\tFy\n");
+    ASSERT_TRUE(spaced.ok) << spaced.error;
+    EXPECT_EQ(spaced.value, "foobar");
+}
+
+TEST(Base64, RefusesMalformedText) {
+    struct Row {
+        const char* text;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"Zm9", "ends inside a group"},
+        {"Zg=", "ends inside a group"},
+        {"Zm9v!A==", "invalid '!' at character 4"},
+        {"Zm9v-_==", "invalid '-' at character 4"},  // the URL alphabet is not ours
+        {"=Zg=", "stands too early"},
+        {"Z===", "stands too early"},
+        {"Zm=v", "follows padding"},
+        {"Zg==Zg==", "follows the closing padding"},
+        {"Zm9v\x01", "invalid byte 0x01"},
+    };
+    for (const Row& row : rows) {
+        const auto result = EncryptionCode::FromBase64(row.text);
+        EXPECT_FALSE(result.ok) << row.text;
+        EXPECT_NE(result.error.find(row.reason), std::string::npos) << row.text << ": " << result.error;
+    }
+}
+
+TEST(ReadAsUtf8, ReplacesEachIllFormedSequenceOnce) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"修仙 plain", "修仙 plain"},
+        {"a\xFF" "b", "a" + fffd + "b"},
+        {"\xE4\xBF", fffd},                         // 修 cut after two bytes
+        {"\xE4\xBF" "x", fffd + "x"},
+        {"\xED\xA0\x80", fffd + fffd + fffd},       // an encoded surrogate
+        {"\xC0\xAF", fffd + fffd},                  // overlong "/"
+        {"\xF0\x9F\x90", fffd},                     // 🐉 cut short
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
+        {"\xEF\xBB\xBF" "bom", "\xEF\xBB\xBF" "bom"},     // a mark is text, kept
+    };
+    for (const auto& [in, out] : rows) EXPECT_EQ(EncryptionCode::ReadAsUtf8(in), out) << in;
+}
+
+// ---------------------------------------------------------------------------------
+// MD5
+
+TEST(GetMD5, GivesLowerCaseHexDigests) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"修仙", "7134682e80df106110ec52f774a49d57"},  // the UTF-8 bytes, as md5sum sees them
+    };
+    for (const auto& [text, digest] : rows) EXPECT_EQ(EncryptionCode::GetMD5(text), digest) << text;
+}
+
+// ---------------------------------------------------------------------------------
+// Legacy DES, against cipher texts made by the openssl command line
+
+struct DesRow {
+    std::string name, expected, cipher;
+};
+
+std::vector<DesRow> LoadDesFixture() {
+    std::ifstream in(std::string(XIUXIAN_TEST_DIR) + "/fixtures/legacy_des.tsv", std::ios::binary);
+    std::vector<DesRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto a = line.find('\t');
+        const auto b = line.find('\t', a + 1);
+        rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    }
+    return rows;
+}
+
+TEST(Decrption, ReadsCipherTextsOfTheOpensslTool) {
+    const std::vector<DesRow> rows = LoadDesFixture();
+    ASSERT_EQ(rows.size(), 6u) << "fixture not found or changed";
+    for (const DesRow& row : rows) {
+        const auto result = EncryptionCode::TryDecrption(row.cipher);
+        if (row.expected == "FAIL") {
+            EXPECT_FALSE(result.ok) << row.name;
+            EXPECT_NE(result.error.find("wrong padding"), std::string::npos) << row.name << ": " << result.error;
+        } else {
+            ASSERT_TRUE(result.ok) << row.name << ": " << result.error;
+            EXPECT_EQ(result.value, row.expected) << row.name;
+            // The dispatcher sends these to the legacy path too.
+            EXPECT_EQ(EncryptionCode::Decrypt(row.cipher), row.expected) << row.name;
+        }
+    }
+}
+
+TEST(Decrption, KeyIsASettingNotAConstant) {
+    const std::vector<DesRow> rows = LoadDesFixture();
+    ASSERT_FALSE(rows.empty());
+    const DesRow& otherKey = rows.back();
+    ASSERT_EQ(otherKey.name, "other-key");
+    const auto result = EncryptionCode::TryDecrption(otherKey.cipher, LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.value, R"({"nickname":"张三"})");
+}
+
+TEST(Decrption, RefusesBadInputWithAReason) {
+    struct Row {
+        const char* name;
+        std::string text;
+        LegacyCipherSettings legacy;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"not Base64", "EgzLvXSO+Vk*", {}, "Base64:"},
+        {"not whole blocks", "EgzLvXSO", {}, "not a whole number of 8-byte blocks"},
+        {"nothing", "", {}, "not a whole number of 8-byte blocks"},
+        {"short key", "EgzLvXSO+Vk=", {"Marble", "Vexal9Pu"}, "must be 8 bytes"},
+        {"long vector", "EgzLvXSO+Vk=", {"MarbleJw", "Vexal9Pu!"}, "must be 8 bytes"},
+    };
+    for (const Row& row : rows) {
+        const auto result = EncryptionCode::TryDecrption(row.text, row.legacy);
+        EXPECT_FALSE(result.ok) << row.name;
+        EXPECT_NE(result.error.find(row.reason), std::string::npos) << row.name << ": " << result.error;
+    }
+    EXPECT_THROW(EncryptionCode::Decrption("EgzLvXSO"), EncryptionCodeError);
+}
+
+// ---------------------------------------------------------------------------------
+// The dispatcher
+
+TEST(Decrypt, FirstMatchingFormWins) {
+    const std::string packed = EncryptionCode::CompressString(R"({"nickName":"储物戒"})");
+    const std::string rankWithPrefix = R"({"id":"9","a":"H4sIAAAAAAA","b":"k"})";
+    // Base64 of a gzip header whose modification time is not zero: only "H4sIAAAA" is left.
+    std::string timed = EncryptionCode::Compress("x");
+    timed[7] = 1;
+    const std::string timedText = EncryptionCode::ToBase64(timed);
+    ASSERT_EQ(timedText.find(EncryptionCode::kCompressedPrefix), std::string::npos);
+    ASSERT_EQ(timedText.rfind("H4sIAAAA", 0), 0u);
+
+    struct Row {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::string expected;  // the text, or a piece of the error
+    };
+    const std::vector<Row> rows = {
+        {"empty", "", true, ""},
+        {"compressed", packed, true, R"({"nickName":"储物戒"})"},
+        {"rank record holding the compressed prefix", rankWithPrefix, true,
+         R"({"id":"9","nickname":"H4sIAAAAAAA","artstr":"明教"})"},
+        {"prefix in the middle still means compressed", " " + packed, true, R"({"nickName":"储物戒"})"},
+        {"short prefix goes to the legacy cipher", timedText, false, "DES:"},
+        {"plain text goes to the legacy cipher", "not a stored form", false, "Base64:"},
+    };
+    for (const Row& row : rows) {
+        const auto result = EncryptionCode::TryDecrypt(row.text);
+        EXPECT_EQ(result.ok, row.ok) << row.name << ": " << result.error;
+        if (row.ok) {
+            EXPECT_EQ(result.value, row.expected) << row.name;
+            EXPECT_EQ(EncryptionCode::Decrypt(row.text), row.expected) << row.name;
+        } else {
+            EXPECT_NE(result.error.find(row.expected), std::string::npos) << row.name << ": " << result.error;
+            EXPECT_THROW(EncryptionCode::Decrypt(row.text), EncryptionCodeError) << row.name;
+        }
+    }
+}
+
+TEST(Decrypt, PassesTheLegacySettingsThrough) {
+    const std::vector<DesRow> rows = LoadDesFixture();
+    ASSERT_FALSE(rows.empty());
+    const auto result = EncryptionCode::TryDecrypt(rows.back().cipher, LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.value, R"({"nickname":"张三"})");
+}
+
+// ---------------------------------------------------------------------------------
+// Rank records
+
+TEST(DecryptionRank, ExpandsEveryShortTokenInOrder) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {R"({"id":"7","b":"h"})", R"({"id":"7","artstr":"少林"})"},
+        {R"({"id":"1","a":"x","b":"i","c":5,"d":6,"e":7,"f":80,"g":"p"})",
+         R"({"id":"1","nickname":"x","artstr":"星宿","pvpScore":5,"answerScore":6,"endlessScore":7,)"
+         R"("level":80,"iconpath":"p"})"},
+        {R"(["j","k","l","m"])", R"(["天山","明教","慕容","丐帮"])"},
+        {R"({"a":"a"})", R"({"nickname":"nickname"})"},  // a value that is a bare letter is replaced too
+        {R"({"aa":"ab","n":"z"})", R"({"aa":"ab","n":"z"})"},  // only whole quoted tokens
+        {"no quotes a b c", "no quotes a b c"},
+        {"", ""},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(EncryptionCode::DecryptionRank(rows[i].first), rows[i].second) << "row " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Date-times
+
+TEST(GetDateTime, UnixSecondsToTheLocalWallClock) {
+    struct Row {
+        std::int64_t stamp;
+        seconds offset;
+        local_seconds expected;
+    };
+    const std::vector<Row> rows = {
+        {0, kUtc8, local_days{1970y / 1 / 1} + 8h},
+        {0, 0s, local_days{1970y / 1 / 1}},
+        {-28800, kUtc8, local_days{1970y / 1 / 1}},
+        {1735689600, kUtc8, local_days{2025y / 1 / 1} + 8h},     // 2025-01-01 00:00 UTC
+        {1735660800 - 1, kUtc8, local_days{2024y / 12 / 31} + 23h + 59min + 59s},
+        {253402300799 - 28800, kUtc8, local_days{9999y / 12 / 31} + 23h + 59min + 59s},
+    };
+    for (const Row& row : rows) {
+        const auto result = EncryptionCode::TryGetDateTime(row.stamp, row.offset);
+        ASSERT_TRUE(result.ok) << row.stamp << ": " << result.error;
+        EXPECT_EQ(result.value, row.expected) << row.stamp;
+        EXPECT_EQ(EncryptionCode::GetDateTime(row.stamp, row.offset), row.expected) << row.stamp;
+    }
+}
+
+TEST(GetDateTime, RefusesStampsOutsideTheCalendar) {
+    for (const std::int64_t stamp : {std::int64_t{253402300800} - 28800, std::int64_t{-62135596800} - 28800 - 1,
+                                     std::numeric_limits<std::int64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::min()}) {
+        const auto result = EncryptionCode::TryGetDateTime(stamp, kUtc8);
+        EXPECT_FALSE(result.ok) << stamp;
+        EXPECT_NE(result.error.find("outside the years 1 to 9999"), std::string::npos) << result.error;
+        EXPECT_THROW(EncryptionCode::GetDateTime(stamp, kUtc8), EncryptionCodeError);
+    }
+}
+
+TEST(GetDateTime, DateTimeToSecondsRoundsHalvesToEven) {
+    const LocalDateTime epoch{local_days{1970y / 1 / 1}};
+    struct Row {
+        const char* name;
+        LocalDateTime when;
+        std::int64_t expected;
+    };
+    const std::vector<Row> rows = {
+        {"one day", local_days{1970y / 1 / 2}, 86400},
+        {"the epoch", epoch, 0},
+        {"0.5 to even 0", epoch + 500ms, 0},
+        {"1.5 to even 2", epoch + 1500ms, 2},
+        {"2.5 to even 2", epoch + 2500ms, 2},
+        {"just under a half", epoch + 1s + DateTimeTicks{4999999}, 1},
+        {"just over a half", epoch + 2s + DateTimeTicks{5000001}, 3},
+        {"-0.5 to even 0", epoch - 500ms, 0},
+        {"-1.5 to even -2", epoch - 1500ms, -2},
+        {"-2.5 to even -2", epoch - 2500ms, -2},
+        {"-0.4 to 0", epoch - 400ms, 0},
+        {"-0.6 to -1", epoch - 600ms, -1},
+        {"game time, no zone shift", local_days{2024y / 6 / 1} + 12h, 1717243200},
+        {"first day of the calendar", local_days{1y / 1 / 1}, -62135596800},
+    };
+    for (const Row& row : rows) EXPECT_EQ(EncryptionCode::GetDateTime(row.when), row.expected) << row.name;
+}
+
+TEST(GetDateTime, BothDirectionsAgreeOnTheSameClock) {
+    for (const std::int64_t stamp : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{1700000000}}) {
+        EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, 0s)), stamp);
+        EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, kUtc8)), stamp + 28800);
+    }
+}
+
+}  // namespace
