@@ -42,7 +42,9 @@
 // - NaN and infinity cannot be JSON: NaN is written as 0, +infinity as the largest
 //   finite value of the type and -infinity as the lowest, so the save stays readable.
 // - Text is written as a JSON string; invalid UTF-8 bytes are written as U+FFFD so the
-//   save stays readable. Reading accepts null for a text field (as the empty text).
+//   save stays readable. The writer never writes null; the reader takes null for a text
+//   as the empty text, and null for a record or a list (an empty slot of an older
+//   writer) as if the key were absent: a record element of a list keeps its defaults.
 // - bool is true or false only. A JSON value of the wrong kind for a field is refused
 //   with an error naming the field path, e.g. "log.maxlogcount: expected a number"
 //   or "mo.LT[3].lv: expected a whole number".
@@ -226,6 +228,7 @@ public:
         } else if constexpr (IsVector<T>::value) {
             return ReadList(j, field, path, error, 0);
         } else if constexpr (Record<T>) {
+            if (j.is_null()) return true;  // an empty slot: the record keeps its defaults
             if (!j.is_object()) return Fail(error, path, "expected an object");
             JsonReader inner(j, &path, error);
             field.Fields(inner);
@@ -239,6 +242,7 @@ private:
     template <class T>
     static bool ReadList(const nlohmann::json& j, std::vector<T>& field, const Path& path,
                          std::string& error, std::size_t pad) {
+        if (j.is_null()) return true;  // as if absent: the list keeps its content
         if (!j.is_array()) return Fail(error, path, "expected a list");
         std::vector<T> list;
         list.reserve(std::max(j.size(), pad));

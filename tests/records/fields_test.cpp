@@ -133,6 +133,17 @@ TEST(FieldVisitor, ListElementsStartFromTheirDefaults) {
     EXPECT_EQ(s.inners[0].b, "z");
 }
 
+TEST(FieldVisitor, NullSlotsKeepDefaults) {
+    Sample s;
+    ASSERT_TRUE(FromJson(R"({"id":null,"inner":null,"list":null,"inners":[null,{"a":5}]})", s).ok);
+    EXPECT_EQ(s.id, "");
+    EXPECT_EQ(s.inner.a, 1);
+    EXPECT_EQ(s.list, (std::vector<int32_t>{4, 5}));
+    ASSERT_EQ(s.inners.size(), 2u);
+    EXPECT_EQ(s.inners[0].b, "x");
+    EXPECT_EQ(s.inners[1].a, 5);
+}
+
 TEST(FieldVisitor, CaseTwinKeysStayApart) {
     Sample s;
     ASSERT_TRUE(FromJson(R"({"vipscore":5,"Vipscore":6,"VIPSCORE":7})", s).ok);
@@ -206,6 +217,9 @@ TEST(FieldVisitor, NumberSpellingsAndRanges) {
         {R"({"flag":1})", false, "flag: expected true or false"},
         {R"({"id":5})", false, "id: expected a text"},
         {R"({"id":null})", true, ""},
+        {R"({"inner":null,"list":null,"inners":[null]})", true, ""},
+        {R"({"i":null})", false, "i: expected a number"},
+        {R"({"flag":null})", false, "flag: expected true or false"},
         {R"({"inner":[]})", false, "inner: expected an object"},
         {R"({"inner":{"a":"1"}})", false, "inner.a: expected a number"},
         {R"({"list":{}})", false, "list: expected a list"},

@@ -1,0 +1,108 @@
+// The saved role: the one record that holds all of the player's progress (a
+// BasePlayer), with the partner record, the floor-map range, essences and meridian
+// progress, activity counters and the partner's packed bags.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/json/fields.hpp"
+#include "data/records/active.hpp"
+#include "data/records/base_player.hpp"
+#include "data/records/player_copy.hpp"
+
+struct Player : BasePlayer {
+    int32_t rongyu = 0;
+    PlayerCopy pc;
+    bool reset = false;
+    bool AlreadyA = false;
+    float fightspeed = 10;
+    bool cdk = true;
+    std::string getresources;
+    std::string ip;
+    std::string account;
+    std::string password;
+    int32_t server = 7;
+    bool exchangeE = true;
+    bool getgodgift = false;
+    int32_t maxfloor = 5070103;
+    int32_t startfloor = 5070103;
+    int32_t strongOrigin = 0;
+    int32_t heathOrigin = 0;
+    int32_t bodyOrigin = 0;
+    int32_t enduranceOrigin = 0;
+    float originpoint = 0;
+    int32_t progress = 0;
+    Active activity;
+    int32_t articlemaxlv = 0;
+    bool quickFight = false;
+    std::vector<int32_t> chesslog;
+    std::string equipmentLoad;
+    std::string bagLoad;
+    int32_t updateFIX = 1;
+    int32_t addgr = 1;
+    int32_t eCount = 0;
+
+    // Not saved: working values of the progression and the VIP page.
+    int32_t MAXEXP = 0;   // experience-cap multiplier, computed at game start
+    int32_t cvip = 0;     // VIP level shown on the VIP page
+    std::string tip;      // scratch texts of the level-up
+    std::string t;
+    int32_t maxNum = 50;  // weekly black-market maximum of the sign-in refill
+    std::vector<std::string> list;
+    std::vector<int64_t> listcount;
+
+    // Properties: plain stored values over the fields.
+    int32_t StrongOrigin() const { return strongOrigin; }
+    void StrongOrigin(int32_t value) { strongOrigin = value; }
+    int32_t HeathOrigin() const { return heathOrigin; }
+    void HeathOrigin(int32_t value) { heathOrigin = value; }
+    int32_t BodyOrigin() const { return bodyOrigin; }
+    void BodyOrigin(int32_t value) { bodyOrigin = value; }
+    int32_t EnduranceOrigin() const { return enduranceOrigin; }
+    void EnduranceOrigin(int32_t value) { enduranceOrigin = value; }
+    float Originpoint() const { return originpoint; }
+    void Originpoint(float value) { originpoint = value; }
+    int32_t Progress() const { return progress; }
+    void Progress(int32_t value) { progress = value; }
+    float Fightspeed() const { return fightspeed; }
+    void Fightspeed(float value) { fightspeed = value; }
+    int32_t Server() const { return server; }
+    void Server(int32_t value) { server = value; }
+
+    template <class V>
+    void Fields(V& v) {
+        BasePlayer::Fields(v);
+        v("rongyu", rongyu);
+        v("pc", pc);
+        v("reset", reset);
+        v("AlreadyA", AlreadyA);
+        v("fightspeed", fightspeed);
+        v("cdk", cdk);
+        v("getresources", getresources);
+        v("ip", ip);
+        v("account", account);
+        v("password", password);
+        v("server", server);
+        v("exchangeE", exchangeE);
+        v("getgodgift", getgodgift);
+        v("maxfloor", maxfloor);
+        v("startfloor", startfloor);
+        v("strongOrigin", strongOrigin);
+        v("heathOrigin", heathOrigin);
+        v("bodyOrigin", bodyOrigin);
+        v("enduranceOrigin", enduranceOrigin);
+        v("originpoint", originpoint);
+        v("progress", progress);
+        v("activity", activity);
+        v("articlemaxlv", articlemaxlv);
+        v("quickFight", quickFight);
+        v("chesslog", chesslog);
+        v("equipmentLoad", equipmentLoad);
+        v("bagLoad", bagLoad);
+        v("updateFIX", updateFIX);
+        v("addgr", addgr);
+        v("eCount", eCount);
+    }
+};
