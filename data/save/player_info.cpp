@@ -1,0 +1,346 @@
+#include "data/save/player_info.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+std::string PlayerInfo::player;
+std::string PlayerInfo::equipment;
+std::string PlayerInfo::bag;
+std::string PlayerInfo::filepath;
+
+namespace {
+
+constexpr const char* kSaveFileName = "data2.xml";
+constexpr const char* kRoot = "PLAYER";
+// Old builds kept the strings in the stored settings under these keys.
+constexpr const char* kLegacyKeys[] = {"PlayerInformation", "equipmentList", "itemList"};
+
+struct Environment {
+    std::string dataFolder;
+    SaveSettings* settings = nullptr;
+    SaveFileOps* files = nullptr;
+};
+
+Environment& Env() {
+    static Environment env;
+    return env;
+}
+
+SaveFileOps& Files() {
+    static DiskSaveFileOps disk;
+    return Env().files != nullptr ? *Env().files : disk;
+}
+
+std::string SystemError(const std::string& what, const std::string& path, int code) {
+    return what + " \"" + path + "\": " + std::strerror(code);
+}
+
+// Length as the settings' own strings count it (UTF-16 units).
+std::size_t TextLength(const std::string& text) {
+    std::size_t length = 0;
+    for (const unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++length;
+        if (c >= 0xF0) ++length;  // a character beyond the basic plane takes two units
+    }
+    return length;
+}
+
+// Which save string a holder element carries: the same precedence when reading and
+// writing, so a save always reads back what it wrote.
+enum class Holder { None, Equipment, Player, Bag };
+
+Holder HolderOf(const pugi::xml_node& node) {
+    if (std::strcmp(node.attribute("Equipment").value(), "2") == 0) return Holder::Equipment;
+    if (std::strcmp(node.attribute("Player").value(), "1") == 0) return Holder::Player;
+    if (std::strcmp(node.attribute("Bag").value(), "3") == 0) return Holder::Bag;
+    return Holder::None;
+}
+
+bool IsMessages(const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && std::strcmp(node.attribute("id").value(), "1") == 0;
+}
+
+// All text inside an element, as the document's inner text.
+void AppendInnerText(const pugi::xml_node& node, std::string& out) {
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+        } else if (child.type() == pugi::node_element) {
+            AppendInnerText(child, out);
+        }
+    }
+}
+
+void SetInnerText(pugi::xml_node node, const std::string& text) {
+    while (pugi::xml_node child = node.first_child()) node.remove_child(child);
+    if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+// A whitespace-only text that is the sole content of a holder (" " after Delete) is
+// kept; whitespace between elements is layout and dropped.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+std::string ParseError(const std::string& path, const pugi::xml_parse_result& parsed) {
+    return "\"" + path + "\" is not well-formed XML: " + parsed.description() + " at byte " +
+           std::to_string(parsed.offset);
+}
+
+std::string Serialize(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+void BuildFresh(pugi::xml_document& doc, const std::string& pler, const std::string& equient,
+                const std::string& bg) {
+    doc.reset();
+    pugi::xml_node messages = doc.append_child(kRoot).append_child("messages");
+    messages.append_attribute("id") = "1";
+    pugi::xml_node contents = messages.append_child("contents");
+    contents.append_attribute("Equipment") = "2";
+    SetInnerText(contents, equient);
+    pugi::xml_node role = messages.append_child("mission");
+    role.append_attribute("Player") = "1";
+    SetInnerText(role, pler);
+    pugi::xml_node items = messages.append_child("mission");
+    items.append_attribute("Bag") = "3";
+    SetInnerText(items, bg);
+}
+
+// Fills the holders of an existing document; the text is empty when every string found
+// a holder, else it names what is missing.
+std::string FillHolders(pugi::xml_document& doc, const std::string& pler, const std::string& equient,
+                        const std::string& bg) {
+    bool hasPlayer = false, hasEquipment = false, hasBag = false;
+    for (pugi::xml_node messages : doc.child(kRoot).children()) {
+        if (!IsMessages(messages)) continue;
+        for (pugi::xml_node holder : messages.children()) {
+            if (holder.type() != pugi::node_element) continue;
+            switch (HolderOf(holder)) {
+                case Holder::Equipment: SetInnerText(holder, equient); hasEquipment = true; break;
+                case Holder::Player: SetInnerText(holder, pler); hasPlayer = true; break;
+                case Holder::Bag: SetInnerText(holder, bg); hasBag = true; break;
+                case Holder::None: break;
+            }
+        }
+    }
+    std::string missing;
+    if (!hasPlayer) missing += " Player=\"1\"";
+    if (!hasEquipment) missing += " Equipment=\"2\"";
+    if (!hasBag) missing += " Bag=\"3\"";
+    return missing.empty() ? "" : "no holder with" + missing + " under an element with id=\"1\"";
+}
+
+// Writes the whole text to path through the temporary file and a rename.
+SaveFileResult WriteAtomically(const std::string& path, const std::string& text) {
+    SaveFileOps& files = Files();
+    const std::string temp = PlayerInfo::TempPath(path);
+    SaveFileResult written = files.WriteDurable(temp, text);
+    if (written.ok) written = files.Rename(temp, path);
+    if (!written.ok) {
+        files.Remove(temp);  // best effort; a stale temporary file is never read
+        return SaveFileResult::Fail("the save was not written, \"" + path + "\" keeps the previous save: " +
+                                    written.error);
+    }
+    return written;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------
+// DiskSaveFileOps
+
+bool DiskSaveFileOps::Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+SaveFileResult DiskSaveFileOps::Read(const std::string& path, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return SaveFileResult::Fail(SystemError("cannot open", path, errno));
+    std::string data;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int code = errno;
+    std::fclose(file);
+    if (failed) return SaveFileResult::Fail(SystemError("cannot read", path, code));
+    out = std::move(data);
+    return {};
+}
+
+SaveFileResult DiskSaveFileOps::WriteDurable(const std::string& path, std::string_view data) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return SaveFileResult::Fail(SystemError("cannot create", path, errno));
+    const std::size_t put = std::fwrite(data.data(), 1, data.size(), file);
+    if (put != data.size() || std::fflush(file) != 0) {
+        const int code = errno;
+        std::fclose(file);
+        return SaveFileResult::Fail(SystemError("cannot write all " + std::to_string(data.size()) + " bytes to",
+                                                path, code));
+    }
+    if (::fsync(::fileno(file)) != 0) {
+        const int code = errno;
+        std::fclose(file);
+        return SaveFileResult::Fail(SystemError("cannot sync", path, code));
+    }
+    if (std::fclose(file) != 0) return SaveFileResult::Fail(SystemError("cannot close", path, errno));
+    return {};
+}
+
+SaveFileResult DiskSaveFileOps::Rename(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return SaveFileResult::Fail(SystemError("cannot rename \"" + from + "\" to", to, errno));
+    }
+    // Make the new directory entry itself durable; a folder that cannot be synced (some
+    // file systems refuse) still holds a complete file under one of the two names.
+    const std::size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+SaveFileResult DiskSaveFileOps::Remove(const std::string& path) {
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+        return SaveFileResult::Fail(SystemError("cannot delete", path, errno));
+    }
+    return {};
+}
+
+// -------------------------------------------------------------------------------------
+// PlayerInfo
+
+void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, SaveFileOps* files) {
+    Env() = Environment{std::move(dataFolder), settings, files};
+}
+
+std::string PlayerInfo::GetFilepath(const std::string& filename) {
+    filepath = Env().dataFolder + "/" + filename;
+    return filepath;
+}
+
+void PlayerInfo::SetPath(const std::string& newpath) { filepath = newpath; }
+
+void PlayerInfo::Reset() {
+    player.clear();
+    equipment.clear();
+    bag.clear();
+}
+
+SaveFileResult PlayerInfo::ReadGame(bool changePath) {
+    if (changePath) GetFilepath(kSaveFileName);
+    if (SaveSettings* settings = Env().settings) {
+        if (TextLength(settings->GetString(kLegacyKeys[0], "")) > 3) {
+            Reset();
+            for (const char* key : kLegacyKeys) settings->SetString(key, "99");
+        }
+    }
+    if (filepath.empty()) return SaveFileResult::Fail("no save path is set");
+
+    SaveFileOps& files = Files();
+    if (!files.Exists(filepath)) {
+        SaveFileResult none;
+        none.notice = "no save file at \"" + filepath + "\"";
+        return none;
+    }
+    std::string text;
+    if (SaveFileResult read = files.Read(filepath, text); !read.ok) return read;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    if (!parsed) return SaveFileResult::Fail(ParseError(filepath, parsed));
+    const pugi::xml_node root = doc.child(kRoot);
+    if (!root) return SaveFileResult::Fail("\"" + filepath + "\" has no root element \"PLAYER\"");
+
+    for (const pugi::xml_node& messages : root.children()) {
+        if (!IsMessages(messages)) continue;
+        for (const pugi::xml_node& holder : messages.children()) {
+            if (holder.type() != pugi::node_element) continue;
+            std::string* target = nullptr;
+            switch (HolderOf(holder)) {
+                case Holder::Equipment: target = &equipment; break;
+                case Holder::Player: target = &player; break;
+                case Holder::Bag: target = &bag; break;
+                case Holder::None: break;
+            }
+            if (target == nullptr) continue;
+            target->clear();
+            AppendInnerText(holder, *target);
+        }
+    }
+    return {};
+}
+
+SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& equient, const std::string& bg) {
+    if (filepath.empty()) return SaveFileResult::Fail("no save path is set; the save was not written");
+    SaveFileOps& files = Files();
+    pugi::xml_document doc;
+    std::string damage;
+    if (files.Exists(filepath)) {
+        std::string text;
+        // A file that exists but cannot be read may still be fine: leave it alone.
+        if (SaveFileResult read = files.Read(filepath, text); !read.ok) {
+            return SaveFileResult::Fail("the save was not written: " + read.error);
+        }
+        const pugi::xml_parse_result parsed =
+            doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+        if (!parsed) {
+            damage = ParseError(filepath, parsed);
+        } else if (!doc.child(kRoot)) {
+            damage = "\"" + filepath + "\" has no root element \"PLAYER\"";
+        } else if (std::string missing = FillHolders(doc, pler, equient, bg); !missing.empty()) {
+            damage = "\"" + filepath + "\" has " + missing;
+        }
+    }
+    if (damage.empty()) {
+        if (!doc.child(kRoot)) BuildFresh(doc, pler, equient, bg);
+        return WriteAtomically(filepath, Serialize(doc));
+    }
+
+    // Keep the unusable file for a later look instead of losing it or every later save.
+    // The new save is staged first, so a failure at any step leaves one of the two files
+    // under the save's name.
+    BuildFresh(doc, pler, equient, bg);
+    const std::string temp = TempPath(filepath);
+    std::string aside = filepath + ".corrupt";
+    for (int n = 1; files.Exists(aside) && n < 1000; ++n) aside = filepath + ".corrupt." + std::to_string(n);
+    SaveFileResult step = files.WriteDurable(temp, Serialize(doc));
+    if (step.ok) {
+        step = files.Rename(filepath, aside);
+        if (!step.ok) step.error = "cannot set it aside: " + step.error;
+    }
+    if (step.ok) step = files.Rename(temp, filepath);
+    if (!step.ok) {
+        files.Remove(temp);
+        return SaveFileResult::Fail(damage + "; the save was not written: " + step.error);
+    }
+    SaveFileResult result;
+    result.notice = damage + "; it was kept as \"" + aside + "\" and a new save file written";
+    return result;
+}
+
+SaveFileResult PlayerInfo::Delete() {
+    GetFilepath(kSaveFileName);
+    player = " ";
+    equipment = " ";
+    bag = " ";
+    if (SaveSettings* settings = Env().settings) settings->SetInt("SERVER", 0);
+    return SaveGame(player, equipment, bag);
+}
+
+SaveFileResult PlayerInfo::DeletePath() {
+    if (filepath.empty()) return SaveFileResult::Fail("no save path is set");
+    return Files().Remove(filepath);
+}

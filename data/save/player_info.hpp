@@ -1,0 +1,114 @@
+// The local save file "data2.xml" and the three save strings cached between the
+// login and the game screen.
+//
+//   <PLAYER>
+//     <messages id="1">
+//       <contents Equipment="2">equipment-bag string</contents>
+//       <mission Player="1">role string</mission>
+//       <mission Bag="3">item-bag string</mission>
+//     </messages>
+//   </PLAYER>
+//
+// The reader finds the holders by their attributes alone. Every write goes to a
+// temporary file beside the save ("data2.xml.tmp"), is flushed and synced, and then
+// renamed over the save, so a crash or a full disk at any moment leaves the previous
+// save readable. Failures are reported to the caller; a failed read never writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Outcome of a save-file operation. `notice` carries what the caller may want to log
+// even on success (no file yet, a damaged file set aside).
+struct SaveFileResult {
+    bool ok = true;
+    std::string error;
+    std::string notice;
+
+    static SaveFileResult Fail(std::string e) { return SaveFileResult{false, std::move(e), {}}; }
+    explicit operator bool() const { return ok; }
+};
+
+// The stored settings the save file touches: the legacy copies of the strings and the
+// selected area. The game plugs its settings service in here.
+class SaveSettings {
+public:
+    virtual ~SaveSettings() = default;
+    virtual std::string GetString(const std::string& key, const std::string& fallback) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual void SetInt(const std::string& key, std::int32_t value) = 0;
+};
+
+// The file steps of a save, one call each, so tests can fail any of them (a full disk,
+// a crash between writing the temporary file and renaming it).
+class SaveFileOps {
+public:
+    virtual ~SaveFileOps() = default;
+    virtual bool Exists(const std::string& path) = 0;
+    virtual SaveFileResult Read(const std::string& path, std::string& out) = 0;
+    // Creates or truncates path and writes all of data, flushed and synced to disk.
+    virtual SaveFileResult WriteDurable(const std::string& path, std::string_view data) = 0;
+    // Replaces `to` by `from` in one step.
+    virtual SaveFileResult Rename(const std::string& from, const std::string& to) = 0;
+    // A missing file counts as removed.
+    virtual SaveFileResult Remove(const std::string& path) = 0;
+};
+
+// The real file system (POSIX: fwrite, fflush, fsync, rename, then a sync of the folder).
+class DiskSaveFileOps : public SaveFileOps {
+public:
+    bool Exists(const std::string& path) override;
+    SaveFileResult Read(const std::string& path, std::string& out) override;
+    SaveFileResult WriteDurable(const std::string& path, std::string_view data) override;
+    SaveFileResult Rename(const std::string& from, const std::string& to) override;
+    SaveFileResult Remove(const std::string& path) override;
+};
+
+class PlayerInfo {
+public:
+    PlayerInfo() = delete;
+
+    // The cached save strings: role, equipment bag, item bag.
+    static std::string player;
+    static std::string equipment;
+    static std::string bag;
+
+    // The app's persistent data folder and the services to use. Called once at start-up
+    // (and by each test with its own folder). settings must outlive its use; files may
+    // be null for the real file system.
+    static void Configure(std::string dataFolder, SaveSettings* settings, SaveFileOps* files = nullptr);
+
+    // Fills the cached strings from the save file. Clears them (and sets the legacy
+    // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old
+    // copy is still stored in the settings. No file: ok, the strings keep their values.
+    // A file that cannot be read or parsed, or has no root "PLAYER": an error naming the
+    // file and the fault; the strings keep their values and the file is not touched.
+    static SaveFileResult ReadGame(bool changePath);
+
+    // Points the save path at dataFolder + "/" + filename and returns it.
+    static std::string GetFilepath(const std::string& filename);
+
+    // Writes the three strings into the holders of the save file (creating it when
+    // missing). A file whose content is unusable (not XML, no root "PLAYER", a holder
+    // missing) would swallow every later save: it is renamed aside to
+    // "<save>.corrupt" (or ".corrupt.N") and a fresh file written; the notice says so.
+    // The cached strings are not touched.
+    static SaveFileResult SaveGame(const std::string& pler, const std::string& equient, const std::string& bg);
+
+    static void Reset();
+    // Empties the save: every cached string and holder becomes " " (which fails the
+    // acceptance test on the next load) and the selected area "SERVER" becomes 0.
+    static SaveFileResult Delete();
+    static void SetPath(const std::string& newpath);
+    static SaveFileResult DeletePath();
+
+    // The current save path ("" until GetFilepath or SetPath).
+    static const std::string& Filepath() { return filepath; }
+    // Where a save is staged before it replaces the file.
+    static std::string TempPath(const std::string& path) { return path + ".tmp"; }
+
+private:
+    static std::string filepath;
+};
