@@ -1,0 +1,63 @@
+#include "app/headless.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/demo.hpp"
+#include "app/platform.hpp"
+#include "engine/script.hpp"
+
+namespace app {
+
+int RunHeadless(const Options& options) {
+    std::string error;
+    auto platform = Platform::Create(options, &error);
+    if (!platform) {
+        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
+        return 2;
+    }
+    DemoScreen::Register();
+    engine::Runtime runtime(platform->Services());
+    platform->Attach(runtime);
+
+    bool loaded = options.screen.empty() ? runtime.LoadScreenNow(0, &error)
+                                         : runtime.LoadScreenNow(options.screen, &error);
+    if (!loaded) {
+        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
+        return 2;
+    }
+
+    // The first frame runs before any input, as on a device: Start hooks bind the
+    // screen's buttons there.
+    runtime.Step();
+
+    if (!options.script.empty()) {
+        auto text = platform->files->Read(options.script);
+        if (!text) {
+            std::fprintf(stderr, "xiuxian: cannot read script %s\n", options.script.c_str());
+            return 2;
+        }
+        engine::Driver driver(runtime);
+        engine::ScriptResult result = engine::RunScript(driver, *text, options.script);
+        if (!result.ok) {
+            std::fprintf(stderr, "script failed at %s\n", result.message.c_str());
+            return 1;
+        }
+        std::printf("script passed: %s\n", options.script.c_str());
+        return 0;
+    }
+
+    // Real time: one fixed step per 1/60 s of the wall clock.
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    const auto step = std::chrono::microseconds(16667);
+    while (!platform->quit->Requested()) {
+        runtime.Step();
+        next += step;
+        std::this_thread::sleep_until(next);
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,85 @@
+#include "app/platform.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/services/device.hpp"
+
+namespace app {
+
+std::string ResourceFolder(const Options& options) {
+    if (!options.resources.empty()) return options.resources;
+    if (const char* env = std::getenv("XIUXIAN_RESOURCES"); env && *env) return env;
+    return XIUXIAN_RESOURCE_DIR;
+}
+
+std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* error) {
+    auto p = std::make_unique<Platform>();
+    auto folder = engine::DataFolder::Resolve(options.dataFolder, error);
+    if (!folder) return nullptr;
+    p->dataFolder = *folder;
+
+    std::uint64_t seed = options.seed ? *options.seed
+                                      : static_cast<std::uint64_t>(
+                                            std::chrono::steady_clock::now().time_since_epoch().count());
+    p->random = std::make_unique<engine::SeededRandom>(seed);
+
+    if (!options.clock.empty()) {
+        // A clock given on the command line reads in the game's own zone, UTC+8.
+        auto manual = engine::ManualClock::FromLocalText(options.clock, 8 * 3600, error);
+        if (!manual) {
+            if (error) *error = "--clock: " + *error;
+            return nullptr;
+        }
+        auto owned = std::make_unique<engine::ManualClock>(*manual);
+        p->manualClock_ = owned.get();
+        p->clockStart_ = owned->NowUnixMillis();
+        p->clock = std::move(owned);
+    } else {
+        p->clock = std::make_unique<engine::SystemClock>();
+    }
+
+    p->files = std::make_unique<engine::DiskFiles>();
+    p->settings = std::make_unique<engine::FileSettings>(p->dataFolder + "/settings.json", p->files.get());
+    p->resources = std::make_unique<engine::Resources>(ResourceFolder(options));
+    p->clipboard = std::make_unique<engine::MemoryClipboard>();
+    p->urlOpener = std::make_unique<engine::LoggingUrlOpener>();
+    p->quit = std::make_unique<engine::QuitRequest>();
+    p->capture = std::make_unique<engine::HeadlessScreenCapture>();
+    p->music = std::make_unique<engine::SilentMusic>();
+    p->deviceId = engine::DeviceIdentifier(*p->settings, p->dataFolder, options.deviceId);
+    p->server = options.server;
+    p->caFile = options.caFile;
+    return p;
+}
+
+engine::Services Platform::Services() {
+    engine::Services s;
+    s.random = random.get();
+    s.clock = clock.get();
+    s.settings = settings.get();
+    s.files = files.get();
+    s.resources = resources.get();
+    s.clipboard = clipboard.get();
+    s.urlOpener = urlOpener.get();
+    s.quit = quit.get();
+    s.capture = capture.get();
+    s.music = music.get();
+    s.dataFolder = dataFolder;
+    s.deviceId = deviceId;
+    return s;
+}
+
+void Platform::Attach(engine::Runtime& runtime) {
+    if (!manualClock_) return;
+    engine::ManualClock* clock = manualClock_;
+    std::int64_t start = clockStart_;
+    runtime.OnEndFrame([clock, start, &runtime] {
+        // From the frame count, so the device clock never drifts from the frames.
+        clock->Set(start + static_cast<std::int64_t>(
+                               std::llround(runtime.time().unscaledTime * 1000.0)));
+    });
+}
+
+}  // namespace app
