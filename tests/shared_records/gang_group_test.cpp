@@ -1,0 +1,74 @@
+// A guild member row made for the player comes from the live role; rows read from a
+// document never do.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/json/fields.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/records/shared_world.hpp"
+
+namespace {
+
+std::shared_ptr<Player> SomeRole() {
+    auto role = std::make_shared<Player>();
+    role->id = "88123";
+    role->nickName = "云中鹤";
+    role->level = 351;
+    role->artstr = "明教";
+    role->Server(31);
+    return role;
+}
+
+TEST(GangGroupRow, FilledFromTheLiveRole) {
+    LiveRole::Scope scope(SomeRole());
+    GangGroup row = GangGroup::FromLiveRole();
+    EXPECT_EQ(row.id, "88123");
+    EXPECT_EQ(row.nickname, "云中鹤");
+    EXPECT_EQ(row.level, 351.0f);
+    EXPECT_EQ(row.art, "明教");
+    EXPECT_EQ(row.server, "31");
+    // Everything else is a new row's.
+    EXPECT_EQ(row.contribution, 0);
+    EXPECT_EQ(row.kill, 0);
+    EXPECT_EQ(row.idt, 1);
+    EXPECT_EQ(row.aAttack, "2019-05-23");
+}
+
+TEST(GangGroupRow, WithoutALiveRoleKeepsItsDefaults) {
+    LiveRole::Scope scope(nullptr);
+    GangGroup row = GangGroup::FromLiveRole();
+    EXPECT_EQ(ToJson(row), ToJson(GangGroup{}));
+    EXPECT_EQ(row.id, "");
+    EXPECT_EQ(row.nickname, "");
+    EXPECT_EQ(row.level, 1.0f);
+    EXPECT_EQ(row.art, "天山");
+    EXPECT_EQ(row.server, "");
+}
+
+TEST(GangGroupRow, GivenRoleIsCopiedAsItIs) {
+    Player role;  // a new role: area 7, no sect name yet
+    GangGroup row(role);
+    EXPECT_EQ(row.server, "7");
+    EXPECT_EQ(row.nickname, role.nickName);
+    EXPECT_EQ(row.art, role.artstr);
+}
+
+// Another member's row that lacks a key must not take the reading player's values:
+// the document is uploaded whole again, so that would rename or duplicate members.
+TEST(GangGroupRow, RowsReadFromADocumentNeverBorrowTheLiveRole) {
+    LiveRole::Scope scope(SomeRole());
+    Gang gang;
+    ASSERT_TRUE(FromJson(R"({"gangNumberList":[{"contribution":5}]})", gang).ok);
+    ASSERT_EQ(gang.gangNumberList.size(), 1u);
+    EXPECT_EQ(gang.gangNumberList[0].id, "");
+    EXPECT_EQ(gang.gangNumberList[0].nickname, "");
+    EXPECT_EQ(gang.gangNumberList[0].server, "");
+    EXPECT_EQ(gang.gangNumberList[0].contribution, 5);
+    WorldBoss boss;
+    ASSERT_TRUE(FromJson(R"({"gangNumberList":[{}]})", boss).ok);
+    EXPECT_EQ(ToJson(boss.gangNumberList.at(0)), ToJson(GangGroup{}));
+}
+
+}  // namespace
