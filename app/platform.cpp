@@ -49,6 +49,9 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     p->capture = std::make_unique<engine::HeadlessScreenCapture>();
     p->music = std::make_unique<engine::SilentMusic>();
     p->deviceId = engine::DeviceIdentifier(*p->settings, p->dataFolder, options.deviceId);
+    engine::HttpOptions web;
+    web.caFile = options.caFile;
+    p->http = std::make_unique<engine::CurlHttpClient>(web);
     p->server = options.server;
     p->caFile = options.caFile;
     return p;
@@ -66,6 +69,7 @@ engine::Services Platform::Services() {
     s.quit = quit.get();
     s.capture = capture.get();
     s.music = music.get();
+    s.http = http.get();
     s.dataFolder = dataFolder;
     s.deviceId = deviceId;
     return s;

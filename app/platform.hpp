@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "engine/http/http_client.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/services/clock.hpp"
@@ -36,6 +37,7 @@ public:
     std::unique_ptr<engine::QuitRequest> quit;
     std::unique_ptr<engine::ScreenCapture> capture;
     std::unique_ptr<engine::Music> music;
+    std::unique_ptr<engine::HttpClient> http;
     std::string dataFolder;
     std::string deviceId;
     std::string server;

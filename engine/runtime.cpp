@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/http/http_client.hpp"
 #include "engine/screen_loader.hpp"
 #include "engine/services/resources.hpp"
 
@@ -303,6 +304,7 @@ void Runtime::Step() {
     clocks_.real = time_.unscaledTime;
     clocks_.frame = time_.frameCount;
 
+    if (services_.http) services_.http->Poll();
     for (auto& hook : beginFrame_) hook();
 
     RunStarts();
@@ -330,6 +332,8 @@ void Runtime::Step() {
     for (auto& hook : endFrame_) hook();
     g_current = outer ? outer : this;
 }
+
+std::size_t Runtime::PendingRequests() const { return services_.http ? services_.http->InFlight() : 0; }
 
 void Runtime::RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) Step();

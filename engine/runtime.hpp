@@ -4,7 +4,7 @@
 // managers, has no other way in.
 //
 // One frame (a fixed step of 1/60 s):
-//   1. begin-frame hooks (the HTTP client delivers finished replies);
+//   1. the HTTP client delivers finished replies; begin-frame hooks;
 //   2. Start of components new since the last frame, then Update in tree order;
 //   3. due timers fire; tasks whose waits are over resume;
 //   4. end-of-frame tasks; a requested screen load; deferred destroys; end-frame hooks.
@@ -124,10 +124,9 @@ public:
     void OnBeginFrame(std::function<void()> hook) { beginFrame_.push_back(std::move(hook)); }
     void OnEndFrame(std::function<void()> hook) { endFrame_.push_back(std::move(hook)); }
 
-    // How many web requests are in flight, for the driver's "settle"; set by whoever
-    // wires the HTTP client into the frame.
-    void SetPendingRequestsProbe(std::function<std::size_t()> probe) { pendingRequests_ = std::move(probe); }
-    std::size_t PendingRequests() const { return pendingRequests_ ? pendingRequests_() : 0; }
+    // How many web requests of the services' HTTP client are in flight (the
+    // driver's "settle" waits for none).
+    std::size_t PendingRequests() const;
 
     // Bumped on every structural change or widget change the window should redraw for.
     std::uint64_t changeCount() const { return changes_; }
@@ -159,7 +158,6 @@ private:
     std::vector<Component*> destroyComponents_;
     std::vector<std::function<void()>> beginFrame_;
     std::vector<std::function<void()>> endFrame_;
-    std::function<std::size_t()> pendingRequests_;
     std::uint64_t changes_ = 0;
     Runtime* previous_ = nullptr;
 };

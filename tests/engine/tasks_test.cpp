@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/driver.hpp"
+#include "engine/http/http_client.hpp"
 #include "engine/widgets.hpp"
 #include "test_support.hpp"
 
@@ -193,6 +195,37 @@ TEST(Timers, TimersOfADestroyedComponentStop) {
     f.s.runtime->Destroy(f.host);
     f.s.runtime->RunSeconds(1.0);
     EXPECT_EQ(fired, 0);
+}
+
+}  // namespace
+
+namespace {
+
+Task FetchTime(HttpClient* http, std::string* got) {
+    auto reply = http->Get("https://role.example/time");
+    co_await WaitWeb(reply);
+    *got = reply->Text();
+}
+
+TEST(Tasks, TheFrameDeliversWebRepliesToWaitingTasks) {
+    enginetest::TempDir dir;
+    Resources resources(dir.path().string());
+    FakeHttpClient http;
+    http.Answer("https://role.example/time", FakeHttpClient::Ok("{\"code\":200}"));
+    Services services;
+    services.resources = &resources;
+    services.http = &http;
+    Runtime rt(services);
+    Node* n = rt.CreateNode("Host");
+    auto* host = n->AddComponent<Host>();
+    std::string got;
+    host->StartCoroutine(FetchTime(&http, &got));
+    EXPECT_EQ(rt.PendingRequests(), 1u);
+    Driver driver(rt);
+    std::string error;
+    ASSERT_TRUE(driver.Settle(1.0, &error)) << error;
+    EXPECT_EQ(got, "{\"code\":200}");
+    EXPECT_EQ(rt.PendingRequests(), 0u);
 }
 
 }  // namespace
