@@ -1,0 +1,303 @@
+#include "data/save/player_info.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "save_test_support.hpp"
+
+namespace fs = std::filesystem;
+using savetest::ReadFile;
+using savetest::WriteFile;
+
+namespace {
+
+class PlayerInfoTest : public savetest::SaveFolderTest {};
+
+void ExpectCached(const std::string& pler, const std::string& equient, const std::string& bg) {
+    EXPECT_EQ(PlayerInfo::player, pler);
+    EXPECT_EQ(PlayerInfo::equipment, equient);
+    EXPECT_EQ(PlayerInfo::bag, bg);
+}
+
+TEST_F(PlayerInfoTest, FirstSaveCreatesTheFileWithItsTree) {
+    ASSERT_EQ(PlayerInfo::GetFilepath("data2.xml"), SavePath().string());
+    ASSERT_FALSE(fs::exists(SavePath()));
+    const SaveFileResult saved = PlayerInfo::SaveGame("ROLE", "EQUIP", "ITEMS");
+    ASSERT_TRUE(saved.ok) << saved.error;
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(SavePath().c_str()));
+    const pugi::xml_node root = doc.document_element();
+    EXPECT_STREQ(root.name(), "PLAYER");
+    const pugi::xml_node messages = root.first_child();
+    EXPECT_STREQ(messages.name(), "messages");
+    EXPECT_STREQ(messages.attribute("id").value(), "1");
+    EXPECT_FALSE(messages.next_sibling());
+    struct Holder {
+        const char* element;
+        const char* attribute;
+        const char* value;
+        const char* text;
+    };
+    const std::vector<Holder> expected = {
+        {"contents", "Equipment", "2", "EQUIP"},
+        {"mission", "Player", "1", "ROLE"},
+        {"mission", "Bag", "3", "ITEMS"},
+    };
+    pugi::xml_node holder = messages.first_child();
+    for (const Holder& row : expected) {
+        ASSERT_TRUE(holder) << row.element;
+        EXPECT_STREQ(holder.name(), row.element);
+        EXPECT_STREQ(holder.attribute(row.attribute).value(), row.value) << row.element;
+        EXPECT_STREQ(holder.child_value(), row.text) << row.element;
+        holder = holder.next_sibling();
+    }
+    EXPECT_FALSE(holder);
+    // Saving never touches the cached strings.
+    ExpectCached("", "", "");
+    EXPECT_FALSE(fs::exists(PlayerInfo::TempPath(SavePath().string())));
+}
+
+TEST_F(PlayerInfoTest, ReadGameReadsBackWhatSaveGameWrote) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("r1", "e1", "b1").ok);
+    ASSERT_TRUE(PlayerInfo::SaveGame("r2", "e2", "b2").ok);  // rewrites the existing file
+    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    ASSERT_TRUE(read.ok) << read.error;
+    ExpectCached("r2", "e2", "b2");
+}
+
+TEST_F(PlayerInfoTest, ReadGameWithoutAFileKeepsTheCachedStrings) {
+    PlayerInfo::player = "cloud role";
+    PlayerInfo::equipment = "cloud equipment";
+    PlayerInfo::bag = "cloud bag";
+    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_NE(read.notice.find("no save file"), std::string::npos) << read.notice;
+    ExpectCached("cloud role", "cloud equipment", "cloud bag");
+}
+
+// The reader goes by attributes alone and lets a later holder win; the writer fills
+// every holder it finds and keeps the rest of the document.
+TEST_F(PlayerInfoTest, HoldersAreFoundByAttributeInEveryElementWithIdOne) {
+    WriteFile(SavePath(),
+              "<?xml version=\"1.0\"?>\n<PLAYER>\n"
+              "  <a id=\"1\"><x Player=\"1\">first role</x><y Bag=\"3\">first bag</y></a>\n"
+              "  <b id=\"2\"><x Player=\"1\">not read</x></b>\n"
+              "  <c id=\"1\"><note>kept</note><z Equipment=\"2\">equip</z><x Player=\"1\">second role</x></c>\n"
+              "</PLAYER>\n");
+    PlayerInfo::bag = "untouched?";
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("second role", "equip", "first bag");
+
+    ASSERT_TRUE(PlayerInfo::SaveGame("R", "E", "B").ok);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(SavePath().c_str()));
+    const pugi::xml_node root = doc.child("PLAYER");
+    EXPECT_STREQ(root.child("a").child_value("x"), "R");
+    EXPECT_STREQ(root.child("a").child_value("y"), "B");
+    EXPECT_STREQ(root.child("b").child_value("x"), "not read");
+    EXPECT_STREQ(root.child("c").child_value("x"), "R");
+    EXPECT_STREQ(root.child("c").child_value("z"), "E");
+    EXPECT_STREQ(root.child("c").child_value("note"), "kept");
+}
+
+TEST_F(PlayerInfoTest, AHolderMissingFromTheFileLeavesItsCachedString) {
+    WriteFile(SavePath(), "<PLAYER><messages id=\"1\"><mission Player=\"1\">role</mission></messages></PLAYER>");
+    PlayerInfo::equipment = "old equipment";
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("role", "old equipment", "");
+}
+
+TEST_F(PlayerInfoTest, AnOldCopyInTheSettingsIsDropped) {
+    struct Row {
+        const char* name;
+        const char* stored;  // nullptr: key missing
+        bool dropped;
+    };
+    const std::vector<Row> rows = {
+        {"missing", nullptr, false},
+        {"already emptied", "99", false},
+        {"three characters", "abc", false},
+        {"three Chinese characters (nine bytes)", "修仙者", false},
+        {"four characters", "abcd", true},
+        {"an old save", "H4sIAAAAAAAAA0sEAEO+t+gBAAAA", true},
+    };
+    for (const Row& row : rows) {
+        settings.strings.clear();
+        if (row.stored != nullptr) settings.strings["PlayerInformation"] = row.stored;
+        PlayerInfo::player = "p";
+        PlayerInfo::equipment = "e";
+        PlayerInfo::bag = "b";
+        ASSERT_TRUE(PlayerInfo::ReadGame(true).ok) << row.name;  // no file: only the settings step acts
+        if (row.dropped) {
+            ExpectCached("", "", "");
+            for (const char* key : {"PlayerInformation", "equipmentList", "itemList"}) {
+                EXPECT_EQ(settings.strings[key], "99") << row.name << " " << key;
+            }
+        } else {
+            ExpectCached("p", "e", "b");
+            EXPECT_EQ(settings.strings.count("equipmentList"), 0u) << row.name;
+        }
+    }
+}
+
+TEST_F(PlayerInfoTest, ADamagedFileIsReportedAndLeftByteForByte) {
+    struct Row {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"empty file", "", "not well-formed XML"},
+        {"cut off mid-write", "<PLAYER><messages id=\"1\"><mission Player=\"1\">H4sIAAAA", "not well-formed XML"},
+        {"not XML", "\x1F\x8B\x08garbage", "not well-formed XML"},
+        {"another root", "<SAVE><messages id=\"1\"><mission Player=\"1\">x</mission></messages></SAVE>",
+         "no root element \"PLAYER\""},
+    };
+    for (const Row& row : rows) {
+        WriteFile(SavePath(), row.content);
+        PlayerInfo::player = "kept role";
+        PlayerInfo::equipment = "kept equipment";
+        PlayerInfo::bag = "kept bag";
+        const SaveFileResult read = PlayerInfo::ReadGame(true);
+        EXPECT_FALSE(read.ok) << row.name;
+        EXPECT_NE(read.error.find(row.reason), std::string::npos) << row.name << ": " << read.error;
+        EXPECT_NE(read.error.find(SavePath().string()), std::string::npos) << row.name << ": " << read.error;
+        ExpectCached("kept role", "kept equipment", "kept bag");
+        EXPECT_EQ(ReadFile(SavePath()), row.content) << row.name;
+        EXPECT_EQ(fs::directory_iterator(folder)->path(), SavePath()) << row.name << ": nothing else written";
+    }
+}
+
+// A damaged file would otherwise swallow every later save of the session.
+TEST_F(PlayerInfoTest, SavingOverADamagedFileKeepsItAside) {
+    PlayerInfo::GetFilepath("data2.xml");
+    const std::string first = "<PLAYER><messages id=\"1\"><mission Player=\"1\">cut";
+    const std::string second = "<PLAYER><messages id=\"2\"/></PLAYER>";  // no holders
+    WriteFile(SavePath(), first);
+    const SaveFileResult saved = PlayerInfo::SaveGame("R", "E", "B");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_NE(saved.notice.find("data2.xml.corrupt"), std::string::npos) << saved.notice;
+    EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt"), first);
+    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ExpectCached("R", "E", "B");
+
+    WriteFile(SavePath(), second);
+    const SaveFileResult again = PlayerInfo::SaveGame("R2", "E2", "B2");
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_NE(again.notice.find("no holder with Player=\"1\" Equipment=\"2\" Bag=\"3\""), std::string::npos)
+        << again.notice;
+    EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt"), first);
+    EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt.1"), second);
+    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ExpectCached("R2", "E2", "B2");
+}
+
+// The process dies after the new save reached the temporary file and before the
+// rename: the previous save must still be what the next start reads.
+TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
+    const std::string before = ReadFile(SavePath());
+
+    files.rename = [](const std::string&, const std::string&) { return SaveFileResult::Fail("killed"); };
+    files.remove = [](const std::string&) { return SaveFileResult{}; };  // a dead process cleans nothing up
+    const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("killed"), std::string::npos) << saved.error;
+    EXPECT_EQ(ReadFile(SavePath()), before);
+    const fs::path temp = PlayerInfo::TempPath(SavePath().string());
+    ASSERT_TRUE(fs::exists(temp));
+    EXPECT_NE(ReadFile(temp).find("new role"), std::string::npos);
+
+    // Next start: the stale temporary file is ignored, and the next save replaces it.
+    files.rename = nullptr;
+    files.remove = nullptr;
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("old role", "old equipment", "old bag");
+    ASSERT_TRUE(PlayerInfo::SaveGame("newer role", "e", "b").ok);
+    EXPECT_FALSE(fs::exists(temp));
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("newer role", "e", "b");
+}
+
+TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
+    const std::string before = ReadFile(SavePath());
+    files.renames = 0;
+    files.writeDurable = [](const std::string& path, std::string_view data) {
+        savetest::WriteFile(path, std::string(data.substr(0, data.size() / 2)));
+        return SaveFileResult::Fail("cannot write all bytes: No space left on device");
+    };
+    const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("No space left on device"), std::string::npos) << saved.error;
+    EXPECT_EQ(files.renames, 0);
+    EXPECT_EQ(ReadFile(SavePath()), before);
+    EXPECT_FALSE(fs::exists(PlayerInfo::TempPath(SavePath().string()))) << "the partial file is cleaned up";
+}
+
+TEST_F(PlayerInfoTest, AFolderThatCannotBeWrittenIsReported) {
+    PlayerInfo::SetPath((folder / "missing-folder" / "data2.xml").string());
+    const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("cannot create"), std::string::npos) << saved.error;
+}
+
+TEST_F(PlayerInfoTest, NothingIsWrittenBeforeAPathIsSet) {
+    const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("no save path"), std::string::npos) << saved.error;
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(PlayerInfoTest, DeleteEmptiesTheSaveAndTheArea) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("role", "equipment", "bag").ok);
+    settings.ints["SERVER"] = 12;
+    ASSERT_TRUE(PlayerInfo::Delete().ok);
+    ExpectCached(" ", " ", " ");
+    EXPECT_EQ(settings.ints["SERVER"], 0);
+    PlayerInfo::Reset();
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached(" ", " ", " ");  // a single space survives the file and fails acceptance later
+}
+
+TEST_F(PlayerInfoTest, AreaSwitchEmptiesTheHolders) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("role", "equipment", "bag").ok);
+    ASSERT_TRUE(PlayerInfo::SaveGame("", "", "").ok);
+    PlayerInfo::player = "x";
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("", "", "");
+}
+
+TEST_F(PlayerInfoTest, GetFilepathRedirectsLaterReadsAndSaves) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("main", "main", "main").ok);
+    const std::string main = ReadFile(SavePath());
+    EXPECT_EQ(PlayerInfo::GetFilepath("other.xml"), (folder / "other.xml").string());
+    ASSERT_TRUE(PlayerInfo::SaveGame("other", "other", "other").ok);
+    EXPECT_EQ(ReadFile(SavePath()), main);
+    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ExpectCached("other", "other", "other");
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);  // back to data2.xml
+    ExpectCached("main", "main", "main");
+}
+
+TEST_F(PlayerInfoTest, DeletePathRemovesTheFile) {
+    PlayerInfo::GetFilepath("data2.xml");
+    ASSERT_TRUE(PlayerInfo::SaveGame("r", "e", "b").ok);
+    ASSERT_TRUE(PlayerInfo::DeletePath().ok);
+    EXPECT_FALSE(fs::exists(SavePath()));
+    EXPECT_TRUE(PlayerInfo::DeletePath().ok) << "a missing file counts as deleted";
+}
+
+}  // namespace

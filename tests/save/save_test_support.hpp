@@ -1,0 +1,91 @@
+// Test doubles of the save file's services: settings in memory, a fresh data folder
+// per test, and file steps that fail on request.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "data/save/player_info.hpp"
+
+namespace savetest {
+
+class MemorySaveSettings : public SaveSettings {
+public:
+    std::map<std::string, std::string> strings;
+    std::map<std::string, std::int32_t> ints;
+
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        auto it = strings.find(key);
+        return it == strings.end() ? fallback : it->second;
+    }
+    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetInt(const std::string& key, std::int32_t value) override { ints[key] = value; }
+};
+
+// The real file steps, with hooks that replace one step when set.
+class FaultyFileOps : public DiskSaveFileOps {
+public:
+    std::function<SaveFileResult(const std::string&, std::string_view)> writeDurable;
+    std::function<SaveFileResult(const std::string&, const std::string&)> rename;
+    std::function<SaveFileResult(const std::string&)> remove;
+    int renames = 0;
+
+    SaveFileResult WriteDurable(const std::string& path, std::string_view data) override {
+        return writeDurable ? writeDurable(path, data) : DiskSaveFileOps::WriteDurable(path, data);
+    }
+    SaveFileResult Rename(const std::string& from, const std::string& to) override {
+        ++renames;
+        return rename ? rename(from, to) : DiskSaveFileOps::Rename(from, to);
+    }
+    SaveFileResult Remove(const std::string& path) override {
+        return remove ? remove(path) : DiskSaveFileOps::Remove(path);
+    }
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Every test gets an empty data folder of its own and a PlayerInfo pointed at it.
+class SaveFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("xiuxian_save_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        PlayerInfo::Configure(folder.string(), &settings, &files);
+        PlayerInfo::SetPath("");
+        PlayerInfo::Reset();
+    }
+    void TearDown() override {
+        PlayerInfo::Configure("", nullptr, nullptr);
+        PlayerInfo::SetPath("");
+        PlayerInfo::Reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path SavePath() const { return folder / "data2.xml"; }
+
+    std::filesystem::path folder;
+    MemorySaveSettings settings;
+    FaultyFileOps files;
+};
+
+}  // namespace savetest
