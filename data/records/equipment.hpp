@@ -11,16 +11,16 @@
 #include "data/records/base_item.hpp"
 
 struct Equipment : BaseItem {
-    std::string madein;       // maker text: monster name, player nickname, fixed god-gear text
+    std::string madein;  // maker text: monster name, player nickname, fixed god-gear text
     bool playerMade = false;
     std::string qualityName;  // nine stars: one "★" per star, then "☆" up to nine
     float durability = 100;
     float sellingPrice = 100;  // price of the last sale
     float buyPrice = 0;
     float holeCount = 0;
-    int32_t suit = 0;         // suit tier made in the workshop, 0 = none
-    int32_t ad = 1;           // suit type: 1 defence, 0 attack
-    int32_t organ = 0;        // blessing level 0 to 400, read through Organ
+    int32_t suit = 0;   // suit tier made in the workshop, 0 = none
+    int32_t ad = 1;     // suit type: 1 defence, 0 attack
+    int32_t organ = 0;  // blessing level 0 to 400, read through Organ
     int32_t awaken = 0;
     int32_t echanting = 0;
     int32_t HuanHua = 0;

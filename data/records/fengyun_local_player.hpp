@@ -10,8 +10,8 @@
 struct FengYunLocalPlayer {
     int32_t mvp = 0;
     int32_t score = 0;
-    std::string getReward;          // key of the last claimed reward
-    int32_t sign = 1;               // the player's side (1 or 2)
+    std::string getReward;  // key of the last claimed reward
+    int32_t sign = 1;       // the player's side (1 or 2)
     std::vector<int32_t> list;
     std::vector<std::string> join;  // keys of the contests joined
 

@@ -10,16 +10,16 @@
 #include "data/records/skill.hpp"
 
 struct Heart {
-    std::string id;            // manual id from the skill table
-    int32_t heartIndex = 0;    // the manual's number 1-9, given at construction
-    bool use = false;          // the manual is learned
+    std::string id;          // manual id from the skill table
+    int32_t heartIndex = 0;  // the manual's number 1-9, given at construction
+    bool use = false;        // the manual is learned
     std::string nickName;
     std::string introduce;
-    float learnLevel = 0;      // role level needed to learn it
-    float currentLevel = 1;    // read and written through CurrentLevel
-    float maxLevel = 0;        // level cap, set when the skill table is loaded
-    float exp = 0;             // experience cost of the next level
-    float gold = 0;            // gold cost of the next level
+    float learnLevel = 0;    // role level needed to learn it
+    float currentLevel = 1;  // read and written through CurrentLevel
+    float maxLevel = 0;      // level cap, set when the skill table is loaded
+    float exp = 0;           // experience cost of the next level
+    float gold = 0;          // gold cost of the next level
     Skill skill1;
     Skill skill2;
     Skill skill3;

@@ -26,7 +26,7 @@ struct Item2 {
     int32_t att = 0;        // attribute value, for a gem the socket value (column 13)
     bool lockItem = false;  // locked against selling and clearing
     bool collcetion = false;  // marked as favourite
-    int32_t shop = 0;       // 1 when the partner shop lists it (column 15)
+    int32_t shop = 0;         // 1 when the partner shop lists it (column 15)
 
     template <class V>
     void Fields(V& v) {

@@ -15,35 +15,35 @@
 
 // Settings, totals and daily state of the partner (PlayerCopy.log).
 struct LogSetting2 {
-    int32_t drop = 500;          // drop threshold of the partner fights
+    int32_t drop = 500;  // drop threshold of the partner fights
     int64_t reduceEcount = 0;
-    int64_t makeECount = 0;      // counter for new partner piece ids
+    int64_t makeECount = 0;  // counter for new partner piece ids
     float allGold = 0;
     float allYB = 0;
     float allMB = 0;
-    float alllingshi = 0;        // total partner currency gained
-    float allexp = 0;            // total experience gained (after the factor)
-    int32_t alltime = 0;         // minutes of partner play
+    float alllingshi = 0;  // total partner currency gained
+    float allexp = 0;      // total experience gained (after the factor)
+    int32_t alltime = 0;   // minutes of partner play
     float reduceGold = 0;
     float reduceYB = 0;
     float reduceMB = 0;
-    float reducelingshi = 0;     // total partner currency spent (negative sum)
-    float reduceexp = 0;         // total experience lost (negative sum)
-    std::string logerro;         // items a spending found no stack of
-    int32_t sort = 1;            // sort mode of the partner bag
-    std::string birthtime;       // partner start time
-    int32_t closedTime = 0;      // offline minutes accounted
-    int32_t maxClosed2 = 600;    // offline-earnings cap in minutes
+    float reducelingshi = 0;   // total partner currency spent (negative sum)
+    float reduceexp = 0;       // total experience lost (negative sum)
+    std::string logerro;       // items a spending found no stack of
+    int32_t sort = 1;          // sort mode of the partner bag
+    std::string birthtime;     // partner start time
+    int32_t closedTime = 0;    // offline minutes accounted
+    int32_t maxClosed2 = 600;  // offline-earnings cap in minutes
     // Automatic decomposition per equipment quality 1-5; always five switches.
     std::vector<bool> clearlist = std::vector<bool>(5, false);
     std::vector<int32_t> clearCopy;  // dungeon stages cleared today
     std::vector<int32_t> clearBOSS;  // boss stages cleared today
-    bool contrast = true;        // show the combat-power comparison in the bag
-    int32_t equipReduce = 50;    // threshold of the enhancement's failure roll
-    bool showmode = true;        // display mode of the partner screen
-    int32_t goldCard = 0;        // days left of the gold card
-    int32_t GemCard = 0;         // days left of the gem card
-    int32_t MaxCard = 0;         // days left of the lasting card
+    bool contrast = true;            // show the combat-power comparison in the bag
+    int32_t equipReduce = 50;        // threshold of the enhancement's failure roll
+    bool showmode = true;            // display mode of the partner screen
+    int32_t goldCard = 0;            // days left of the gold card
+    int32_t GemCard = 0;             // days left of the gem card
+    int32_t MaxCard = 0;             // days left of the lasting card
     int32_t nextBug1 = 1;
     int32_t nextBug2 = 1;
     int32_t nextBug3 = 1;
@@ -200,20 +200,20 @@ struct LogPropReduce {
 
 // The partner (field `pc` of Player).
 struct PlayerCopy {
-    int32_t id = 1000;           // partner id; Init sets the account's role id
+    int32_t id = 1000;  // partner id; Init sets the account's role id
     int32_t level = 1;
-    int64_t killdog = 0;         // monsters killed by the partner
-    int64_t killoff = 0;         // kills counted by the offline earnings
-    int32_t joblv = 0;           // row of the job list
+    int64_t killdog = 0;  // monsters killed by the partner
+    int64_t killoff = 0;  // kills counted by the offline earnings
+    int32_t joblv = 0;    // row of the job list
     std::string account;
     std::string passwor;
     int32_t area = 0;
     LogSetting2 log;
     std::vector<LogPropAdd> logadd;
     std::vector<LogPropReduce> logreduce;
-    float CE3 = 0;               // partner combat power
+    float CE3 = 0;  // partner combat power
     float ce = 600000;
-    float lingshi = 0;           // partner currency
+    float lingshi = 0;  // partner currency
     float exp = 0;
     float maxExp = 50;
     float gold = 0;
@@ -232,13 +232,13 @@ struct PlayerCopy {
     float allPoint = 0;
     std::vector<std::string> cdklist;
     std::vector<std::string> viplist;
-    std::vector<std::string> signlist;   // partner sign-in dates
-    std::vector<Equipment2> equipList;   // the twelve worn slots, filled by Init
+    std::vector<std::string> signlist;  // partner sign-in dates
+    std::vector<Equipment2> equipList;  // the twelve worn slots, filled by Init
     std::vector<Equipment2> equipList2;
     // Enhancement level of each of the twelve slots; the attribute computation indexes
     // it by slot, so it always holds twelve entries.
     std::vector<int32_t> strongList = std::vector<int32_t>(12, 0);
-    std::vector<GemStone2> gemList;      // the sockets of each slot, filled by Init
+    std::vector<GemStone2> gemList;  // the sockets of each slot, filled by Init
     // The five skill slots; the partner fight walks all five.
     std::vector<SkillInfo> skilllist = std::vector<SkillInfo>(5);
     int32_t foindex = 0;
@@ -251,12 +251,12 @@ struct PlayerCopy {
     float MB = 0;
     std::string icon = "102";
     std::string iconFrame = "800003";
-    int32_t lvv = 1;             // running total of the level numbers reached
-    int32_t vip = 0;             // partner VIP level
+    int32_t lvv = 1;  // running total of the level numbers reached
+    int32_t vip = 0;  // partner VIP level
     std::string title = "筑基一阶";
     std::string forbid;
-    float logperson = 1;         // multiplier of the currency a win pays
-    int32_t dayHitCount = 0;     // partner fights today
+    float logperson = 1;      // multiplier of the currency a win pays
+    int32_t dayHitCount = 0;  // partner fights today
     int32_t normalLV = 5000001;
     int32_t copyLV = 1000001;
     int32_t bossLV = 2000001;

@@ -95,25 +95,25 @@ struct GangBuild {
 // or id. A feature that adds the player's own row builds it with FromLiveRole (or from
 // a given role), which fills id, nickname, level, sect and area from the role.
 struct GangGroup {
-    std::string server;          // the member's area number
+    std::string server;  // the member's area number
     std::string nickname;
-    std::string id;              // the member's role id
-    float level = 1;             // the member's level when last written
-    int32_t contribution = 0;    // spendable guild contribution
-    int32_t allCon = 0;          // lifetime contribution
-    std::string art = "天山";    // the member's sect name
-    int32_t idt = 1;             // post: 1 member, 6 promoted, 9 removed for a violation
-    int32_t kill = 0;            // hit counters of the shared-boss fights
+    std::string id;            // the member's role id
+    float level = 1;           // the member's level when last written
+    int32_t contribution = 0;  // spendable guild contribution
+    int32_t allCon = 0;        // lifetime contribution
+    std::string art = "天山";  // the member's sect name
+    int32_t idt = 1;           // post: 1 member, 6 promoted, 9 removed for a violation
+    int32_t kill = 0;          // hit counters of the shared-boss fights
     int32_t k2 = 0;
     int32_t k3 = 0;
     std::string joinTime;
-    int32_t nc = 0;              // day of the month of the last donation
-    int32_t allCount = 0;        // fights against the shared bosses, in total
-    int32_t cycleCount = 0;      // attack turns in the current boss cycle
-    int32_t dayCount = 0;        // attack turns today
+    int32_t nc = 0;          // day of the month of the last donation
+    int32_t allCount = 0;    // fights against the shared bosses, in total
+    int32_t cycleCount = 0;  // attack turns in the current boss cycle
+    int32_t dayCount = 0;    // attack turns today
     float allHit = 0;
-    float cycleHit = 0;          // damage in the current boss cycle (ranking key)
-    float dayHit = 0;            // damage today
+    float cycleHit = 0;                  // damage in the current boss cycle (ranking key)
+    float dayHit = 0;                    // damage today
     std::string aAttack = "2019-05-23";  // date and time of the last attack
 
     GangGroup() = default;
@@ -150,28 +150,28 @@ struct GangGroup {
 // The guild document (one per guild).
 struct Gang {
     std::string gangNickname;
-    std::vector<std::string> Master;   // leaders, nickname "_" role id; element 0 the master
-    double gangGoldCurrent = 0;        // funds
-    double gangGoldMax = 0;            // funds cap
-    std::string gangIcon;              // sprite name under "icon/Gang/"
+    std::vector<std::string> Master;  // leaders, nickname "_" role id; element 0 the master
+    double gangGoldCurrent = 0;       // funds
+    double gangGoldMax = 0;           // funds cap
+    std::string gangIcon;             // sprite name under "icon/Gang/"
     std::string gangNotice = "帮主很懒";
     GangBuild gangBuild;
-    std::string ncd = "2020-10-24";    // for 5 days from it the guild boss cannot be attacked
-    int32_t gangJoinLimit = 130;       // lowest role level that may join
+    std::string ncd = "2020-10-24";  // for 5 days from it the guild boss cannot be attacked
+    int32_t gangJoinLimit = 130;     // lowest role level that may join
     std::string gangId;
-    int32_t gangMaxNumber = 0;         // member cap
+    int32_t gangMaxNumber = 0;  // member cap
     std::vector<GangGroup> gangNumberList;
     std::string gangCreatTime;
-    bool demotion = true;              // false once the guild is dissolved
-    int32_t copyLV = 1;                // guild boss level
-    float mIndex = 1;                  // guild boss's remaining share of its hit points
-    float oldhp = 0;                   // life drained by the guild boss, in percent
-    std::string next = "2019-05-23";   // when the guild boss may be opened again
+    bool demotion = true;                  // false once the guild is dissolved
+    int32_t copyLV = 1;                    // guild boss level
+    float mIndex = 1;                      // guild boss's remaining share of its hit points
+    float oldhp = 0;                       // life drained by the guild boss, in percent
+    std::string next = "2019-05-23";       // when the guild boss may be opened again
     std::vector<std::string> numberOfWIN;  // per kill: entries before it, "_", boss level
-    std::string old;                   // the document at the last kill, gzip+Base64 JSON
+    std::string old;                       // the document at the last kill, gzip+Base64 JSON
     std::string url;
-    std::vector<std::string> loger;    // one line per guild-boss kill
-    std::string lw;                    // the killers of the guild boss
+    std::vector<std::string> loger;     // one line per guild-boss kill
+    std::string lw;                     // the killers of the guild boss
     std::vector<std::string> openBoss;  // per opening: opener's role id, "_", level
 
     template <class V>
@@ -211,20 +211,20 @@ struct WorldBoss {
     std::string gangId;
     std::vector<GangGroup> gangNumberList;  // the participants
     std::string gangCreatTime;
-    int32_t copyLV = 0;                 // the boss's level
-    float mIndex = 1;                   // remaining share of its hit points
+    int32_t copyLV = 0;  // the boss's level
+    float mIndex = 1;    // remaining share of its hit points
     std::string next = "2019-05-23";
     std::vector<std::string> numberOfWIN;  // per closed cycle or kill
-    int32_t resetcd = 21600;            // seconds between two attacks of a participant
-    int32_t limitAttack = 60;           // cap on a participant's attack turns
-    int32_t maxhp = 70;                 // base of the boss's hit points
-    bool sw = true;                     // maintenance switch: no fights while true
+    int32_t resetcd = 21600;               // seconds between two attacks of a participant
+    int32_t limitAttack = 60;              // cap on a participant's attack turns
+    int32_t maxhp = 70;                    // base of the boss's hit points
+    bool sw = true;                        // maintenance switch: no fights while true
     bool sw2 = false;
-    bool output = true;                 // a fight cycle is open
+    bool output = true;  // a fight cycle is open
     bool open = true;
-    int32_t reset = 0;                  // 0 fighting, 1 closed for rewards, 2 beaten
-    std::string lw;                     // the killers
-    std::vector<std::string> timer;     // dates on which the boss was beaten
+    int32_t reset = 0;               // 0 fighting, 1 closed for rewards, 2 beaten
+    std::string lw;                  // the killers
+    std::vector<std::string> timer;  // dates on which the boss was beaten
 
     template <class V>
     void Fields(V& v) {
@@ -253,12 +253,12 @@ struct WorldBoss {
 
 // One row of the deification ranking.
 struct DeifyGroup {
-    int32_t server = 1;                   // the player's area number
+    int32_t server = 1;  // the player's area number
     std::string nick = "新手村的村长鸭";
-    int32_t id = 250;                     // the player's role id on the server
+    int32_t id = 250;  // the player's role id on the server
     float lv = 255;
-    double ce = 1e19;                     // combat power; rows are ranked by it
-    bool ios = false;                     // uploaded from an iPhone
+    double ce = 1e19;  // combat power; rows are ranked by it
+    bool ios = false;  // uploaded from an iPhone
 
     template <class V>
     void Fields(V& v) {
@@ -283,12 +283,12 @@ struct DeifyBase {
 
 // The trumpet broadcast and the maintenance switch (one document for all players).
 struct SuoNaType {
-    std::string prefix = "冠名大佬";   // shown before the broadcaster's name
-    std::string suffix = "已上线";     // shown after it
-    bool error = false;                // maintenance: every reader shows a message and stops
+    std::string prefix = "冠名大佬";  // shown before the broadcaster's name
+    std::string suffix = "已上线";    // shown after it
+    bool error = false;               // maintenance: every reader shows a message and stops
     std::string effectiveTime = "2022-9-3-18-19-39";  // until when the broadcast is shown
-    std::vector<std::string> numberlist;  // title "-" name "-" role id
-    std::string radioID;               // role id of the current broadcaster
+    std::vector<std::string> numberlist;              // title "-" name "-" role id
+    std::string radioID;                              // role id of the current broadcaster
 
     template <class V>
     void Fields(V& v) {
@@ -303,13 +303,13 @@ struct SuoNaType {
 
 // One member of a brawl camp.
 struct SanGuoPerson {
-    std::string id;       // role id
-    int32_t level = 0;    // level at sign-up
-    int32_t area = 0;     // area number
-    double ce = 0;        // combat power at sign-up
+    std::string id;     // role id
+    int32_t level = 0;  // level at sign-up
+    int32_t area = 0;   // area number
+    double ce = 0;      // combat power at sign-up
     std::string nick;
-    int32_t score = 0;    // points in the match
-    std::string gang;     // guild name
+    int32_t score = 0;  // points in the match
+    std::string gang;   // guild name
 
     template <class V>
     void Fields(V& v) {
@@ -326,7 +326,7 @@ struct SanGuoPerson {
 // One camp of the brawl.
 struct SanGuo {
     std::vector<SanGuoPerson> numberlist;  // signed up, in sign-up order
-    std::string sortType = "rand";  // "rand", "ce_up", "ce_down", "level_up", "level_down"
+    std::string sortType = "rand";         // "rand", "ce_up", "ce_down", "level_up", "level_down"
 
     template <class V>
     void Fields(V& v) {
@@ -337,20 +337,20 @@ struct SanGuo {
 
 // The weekly three-camp brawl (one document for all players).
 struct ZhaTianBang {
-    std::vector<SanGuoPerson> first;   // camp that won the last match
+    std::vector<SanGuoPerson> first;  // camp that won the last match
     std::vector<SanGuoPerson> second;
     std::vector<SanGuoPerson> third;
-    SanGuo zha;                        // "炸天帮"
-    SanGuo yun;                        // "云岚宗"
-    SanGuo tang;                       // "唐门"
-    bool error = false;                // maintenance switch
-    int32_t num = -1;                  // index of the last match held
-    std::vector<std::string> FirstStr;   // winning camp's name of each match
+    SanGuo zha;                         // "炸天帮"
+    SanGuo yun;                         // "云岚宗"
+    SanGuo tang;                        // "唐门"
+    bool error = false;                 // maintenance switch
+    int32_t num = -1;                   // index of the last match held
+    std::vector<std::string> FirstStr;  // winning camp's name of each match
     std::vector<std::string> SecondStr;
     std::vector<std::string> ThirdStr;
-    bool alreadyReset = false;         // the week's sign-up lists were cleared
-    int32_t round = 0;                 // duels the last match lasted
-    std::string pk;                    // the last match's battle report
+    bool alreadyReset = false;  // the week's sign-up lists were cleared
+    int32_t round = 0;          // duels the last match lasted
+    std::string pk;             // the last match's battle report
 
     template <class V>
     void Fields(V& v) {

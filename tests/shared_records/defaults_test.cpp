@@ -3,11 +3,10 @@
 // renamed, reordered or re-defaulted field is a fault even when it round-trips.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "data/json/fields.hpp"
 #include "data/records/base_item.hpp"
@@ -41,40 +40,31 @@ const std::string kSkill = ToJson(Skill{});
 
 std::vector<DefaultsCase> Cases() {
     std::vector<DefaultsCase> cases;
-    cases.push_back({"GangBuild", ToJson(GangBuild{}),
-                     {{"goldAttack", "0"},  {"goldDefence", "0"},  {"goldReduce", "0"},
-                      {"woodAttack", "0"},  {"woodDefence", "0"},  {"woodReduce", "0"},
-                      {"waterAttack", "0"}, {"waterDefence", "0"}, {"waterReduce", "0"},
-                      {"fireAttack", "0"},  {"fireDefence", "0"},  {"fireReduce", "0"},
-                      {"earthAttack", "0"}, {"earthDefence", "0"}, {"earthReduce", "0"},
-                      {"Level", "1"},       {"Gold", "1"},         {"Shop", "1"},
-                      {"Attack", "1"},      {"Defence", "1"},      {"HP", "1"},
-                      {"Money", "1"},       {"Hitrate", "1"},      {"Dodge", "1"},
-                      {"Crit", "1"},        {"EXP", "1"},          {"Reduce", "1"},
-                      {"CritValue", "1"},   {"FinalValue", "1"},   {"NoDie", "1"},
-                      {"GreenFire", "1"},   {"BattleCry", "1"}}});
-    cases.push_back({"GangGroup", ToJson(GangGroup{}),
-                     {{"server", R"("")"},
-                      {"nickname", R"("")"},
-                      {"id", R"("")"},
-                      {"level", "1"},
-                      {"contribution", "0"},
-                      {"allCon", "0"},
-                      {"art", R"("天山")"},
-                      {"idt", "1"},
-                      {"kill", "0"},
-                      {"k2", "0"},
-                      {"k3", "0"},
-                      {"joinTime", R"("")"},
-                      {"nc", "0"},
-                      {"allCount", "0"},
-                      {"cycleCount", "0"},
-                      {"dayCount", "0"},
-                      {"allHit", "0"},
-                      {"cycleHit", "0"},
-                      {"dayHit", "0"},
-                      {"aAttack", R"("2019-05-23")"}}});
-    cases.push_back({"Gang", ToJson(Gang{}),
+    cases.push_back(
+        {"GangBuild",
+         ToJson(GangBuild{}),
+         {{"goldAttack", "0"},  {"goldDefence", "0"},  {"goldReduce", "0"},  {"woodAttack", "0"},
+          {"woodDefence", "0"}, {"woodReduce", "0"},   {"waterAttack", "0"}, {"waterDefence", "0"},
+          {"waterReduce", "0"}, {"fireAttack", "0"},   {"fireDefence", "0"}, {"fireReduce", "0"},
+          {"earthAttack", "0"}, {"earthDefence", "0"}, {"earthReduce", "0"}, {"Level", "1"},
+          {"Gold", "1"},        {"Shop", "1"},         {"Attack", "1"},      {"Defence", "1"},
+          {"HP", "1"},          {"Money", "1"},        {"Hitrate", "1"},     {"Dodge", "1"},
+          {"Crit", "1"},        {"EXP", "1"},          {"Reduce", "1"},      {"CritValue", "1"},
+          {"FinalValue", "1"},  {"NoDie", "1"},        {"GreenFire", "1"},   {"BattleCry", "1"}}});
+    cases.push_back({"GangGroup",
+                     ToJson(GangGroup{}),
+                     {{"server", R"("")"},   {"nickname", R"("")"},
+                      {"id", R"("")"},       {"level", "1"},
+                      {"contribution", "0"}, {"allCon", "0"},
+                      {"art", R"("天山")"},  {"idt", "1"},
+                      {"kill", "0"},         {"k2", "0"},
+                      {"k3", "0"},           {"joinTime", R"("")"},
+                      {"nc", "0"},           {"allCount", "0"},
+                      {"cycleCount", "0"},   {"dayCount", "0"},
+                      {"allHit", "0"},       {"cycleHit", "0"},
+                      {"dayHit", "0"},       {"aAttack", R"("2019-05-23")"}}});
+    cases.push_back({"Gang",
+                     ToJson(Gang{}),
                      {{"gangNickname", R"("")"},
                       {"Master", "[]"},
                       {"gangGoldCurrent", "0"},
@@ -99,7 +89,8 @@ std::vector<DefaultsCase> Cases() {
                       {"loger", "[]"},
                       {"lw", R"("")"},
                       {"openBoss", "[]"}}});
-    cases.push_back({"WorldBoss", ToJson(WorldBoss{}),
+    cases.push_back({"WorldBoss",
+                     ToJson(WorldBoss{}),
                      {{"master", "[]"},
                       {"gangNotice", R"("帮主很懒，什么都没有留下")"},
                       {"gangJoinLimit", "160"},
@@ -121,14 +112,16 @@ std::vector<DefaultsCase> Cases() {
                       {"lw", R"("")"},
                       {"timer", "[]"}}});
     cases.push_back({"DeifyBase", ToJson(DeifyBase{}), {{"numberlist", "[]"}}});
-    cases.push_back({"DeifyGroup", ToJson(DeifyGroup{}),
+    cases.push_back({"DeifyGroup",
+                     ToJson(DeifyGroup{}),
                      {{"server", "1"},
                       {"nick", R"("新手村的村长鸭")"},
                       {"id", "250"},
                       {"lv", "255"},
                       {"ce", "1e19"},
                       {"ios", "false"}}});
-    cases.push_back({"SuoNaType", ToJson(SuoNaType{}),
+    cases.push_back({"SuoNaType",
+                     ToJson(SuoNaType{}),
                      {{"prefix", R"("冠名大佬")"},
                       {"suffix", R"("已上线")"},
                       {"error", "false"},
@@ -136,8 +129,10 @@ std::vector<DefaultsCase> Cases() {
                       {"numberlist", "[]"},
                       {"radioID", R"("")"}}});
     static const char* const camp = R"({"numberlist":[],"sortType":"rand"})";
-    cases.push_back({"SanGuo", ToJson(SanGuo{}), {{"numberlist", "[]"}, {"sortType", R"("rand")"}}});
-    cases.push_back({"SanGuoPerson", ToJson(SanGuoPerson{}),
+    cases.push_back(
+        {"SanGuo", ToJson(SanGuo{}), {{"numberlist", "[]"}, {"sortType", R"("rand")"}}});
+    cases.push_back({"SanGuoPerson",
+                     ToJson(SanGuoPerson{}),
                      {{"id", R"("")"},
                       {"level", "0"},
                       {"area", "0"},
@@ -145,7 +140,8 @@ std::vector<DefaultsCase> Cases() {
                       {"nick", R"("")"},
                       {"score", "0"},
                       {"gang", R"("")"}}});
-    cases.push_back({"ZhaTianBang", ToJson(ZhaTianBang{}),
+    cases.push_back({"ZhaTianBang",
+                     ToJson(ZhaTianBang{}),
                      {{"first", "[]"},
                       {"second", "[]"},
                       {"third", "[]"},
@@ -160,22 +156,37 @@ std::vector<DefaultsCase> Cases() {
                       {"alreadyReset", "false"},
                       {"round", "0"},
                       {"pk", R"("")"}}});
-    cases.push_back({"FengYunLocalPlayer", ToJson(FengYunLocalPlayer{}),
+    cases.push_back({"FengYunLocalPlayer",
+                     ToJson(FengYunLocalPlayer{}),
                      {{"mvp", "0"},
                       {"score", "0"},
                       {"getReward", R"("")"},
                       {"sign", "1"},
                       {"list", "[]"},
                       {"join", "[]"}}});
-    cases.push_back({"Item2", ToJson(Item2{}),
-                     {{"id", R"("")"},        {"nick", R"("")"},      {"count", "0"},
-                      {"LSprice", "0"},       {"YBprice", "0"},       {"MBprice", "0"},
-                      {"Goldprice", "0"},     {"useLevel", "0"},      {"quality", "0"},
-                      {"bigType", R"("")"},   {"smallType", R"("")"}, {"use", R"("")"},
-                      {"introduce", R"("")"}, {"getAccess", R"("")"}, {"useMax", "0"},
-                      {"att", "0"},           {"lockItem", "false"},  {"collcetion", "false"},
+    cases.push_back({"Item2",
+                     ToJson(Item2{}),
+                     {{"id", R"("")"},
+                      {"nick", R"("")"},
+                      {"count", "0"},
+                      {"LSprice", "0"},
+                      {"YBprice", "0"},
+                      {"MBprice", "0"},
+                      {"Goldprice", "0"},
+                      {"useLevel", "0"},
+                      {"quality", "0"},
+                      {"bigType", R"("")"},
+                      {"smallType", R"("")"},
+                      {"use", R"("")"},
+                      {"introduce", R"("")"},
+                      {"getAccess", R"("")"},
+                      {"useMax", "0"},
+                      {"att", "0"},
+                      {"lockItem", "false"},
+                      {"collcetion", "false"},
                       {"shop", "0"}}});
-    cases.push_back({"Equipment2", ToJson(Equipment2{}),
+    cases.push_back({"Equipment2",
+                     ToJson(Equipment2{}),
                      {{"id", R"("0")"},       {"ce", "0"},           {"area", R"("")"},
                       {"level", "0"},         {"nick", R"("")"},     {"baseAttack", "0"},
                       {"baseDefence", "0"},   {"baseHP", "0"},       {"attack", "0"},
@@ -186,55 +197,56 @@ std::vector<DefaultsCase> Cases() {
                       {"pojia", "0"},         {"price", "0"},        {"quality", "0"},
                       {"introduce", R"("")"}, {"lockItem", "false"}, {"collcetion", "false"},
                       {"made", R"("")"},      {"icon", R"("")"},     {"star", "0"}}});
-    cases.push_back({"GemStone2", ToJson(GemStone2{}),
-                     {{"gem1id", R"("0")"}, {"gem2id", R"("0")"}, {"gem3id", R"("0")"},
-                      {"gem4id", R"("0")"}, {"gem5id", R"("0")"}, {"gem6id", R"("0")"},
-                      {"gem7id", R"("0")"}, {"gem8id", R"("0")"}, {"gem9id", R"("0")"},
-                      {"gem1att", "0"},     {"gem2att", "0"},     {"gem3att", "0"},
-                      {"gem4att", "0"},     {"gem5att", "0"},     {"gem6att", "0"},
-                      {"gem7att", "0"},     {"gem8att", "0"},     {"gem9att", "0"}}});
+    cases.push_back({"GemStone2",
+                     ToJson(GemStone2{}),
+                     {{"gem1id", R"("0")"},
+                      {"gem2id", R"("0")"},
+                      {"gem3id", R"("0")"},
+                      {"gem4id", R"("0")"},
+                      {"gem5id", R"("0")"},
+                      {"gem6id", R"("0")"},
+                      {"gem7id", R"("0")"},
+                      {"gem8id", R"("0")"},
+                      {"gem9id", R"("0")"},
+                      {"gem1att", "0"},
+                      {"gem2att", "0"},
+                      {"gem3att", "0"},
+                      {"gem4att", "0"},
+                      {"gem5att", "0"},
+                      {"gem6att", "0"},
+                      {"gem7att", "0"},
+                      {"gem8att", "0"},
+                      {"gem9att", "0"}}});
     cases.push_back({"SkillInfo", ToJson(SkillInfo{}), {{"id", R"("0")"}, {"level", "1"}}});
-    cases.push_back({"PlantData", ToJson(PlantData{}),
+    cases.push_back({"PlantData",
+                     ToJson(PlantData{}),
                      {{"oldK", "true"}, {"earthSize", "1"}, {"plantTime", R"("")"}}});
     cases.push_back({"LogPropAdd", ToJson(LogPropAdd{}), {{"nick", R"("")"}, {"count", "0"}}});
     cases.push_back(
         {"LogPropReduce", ToJson(LogPropReduce{}), {{"nick", R"("")"}, {"count", "0"}}});
-    cases.push_back({"LogSetting2", ToJson(LogSetting2{}),
-                     {{"drop", "500"},
-                      {"reduceEcount", "0"},
-                      {"makeECount", "0"},
-                      {"allGold", "0"},
-                      {"allYB", "0"},
-                      {"allMB", "0"},
-                      {"alllingshi", "0"},
-                      {"allexp", "0"},
-                      {"alltime", "0"},
-                      {"reduceGold", "0"},
-                      {"reduceYB", "0"},
-                      {"reduceMB", "0"},
-                      {"reducelingshi", "0"},
-                      {"reduceexp", "0"},
-                      {"logerro", R"("")"},
-                      {"sort", "1"},
-                      {"birthtime", R"("")"},
-                      {"closedTime", "0"},
-                      {"maxClosed2", "600"},
-                      {"clearlist", "[false,false,false,false,false]"},
-                      {"clearCopy", "[]"},
-                      {"clearBOSS", "[]"},
-                      {"contrast", "true"},
-                      {"equipReduce", "50"},
-                      {"showmode", "true"},
-                      {"goldCard", "0"},
-                      {"GemCard", "0"},
-                      {"MaxCard", "0"},
-                      {"nextBug1", "1"},
-                      {"nextBug2", "1"},
+    cases.push_back({"LogSetting2",
+                     ToJson(LogSetting2{}),
+                     {{"drop", "500"},        {"reduceEcount", "0"},
+                      {"makeECount", "0"},    {"allGold", "0"},
+                      {"allYB", "0"},         {"allMB", "0"},
+                      {"alllingshi", "0"},    {"allexp", "0"},
+                      {"alltime", "0"},       {"reduceGold", "0"},
+                      {"reduceYB", "0"},      {"reduceMB", "0"},
+                      {"reducelingshi", "0"}, {"reduceexp", "0"},
+                      {"logerro", R"("")"},   {"sort", "1"},
+                      {"birthtime", R"("")"}, {"closedTime", "0"},
+                      {"maxClosed2", "600"},  {"clearlist", "[false,false,false,false,false]"},
+                      {"clearCopy", "[]"},    {"clearBOSS", "[]"},
+                      {"contrast", "true"},   {"equipReduce", "50"},
+                      {"showmode", "true"},   {"goldCard", "0"},
+                      {"GemCard", "0"},       {"MaxCard", "0"},
+                      {"nextBug1", "1"},      {"nextBug2", "1"},
                       {"nextBug3", "1"}}});
     static const std::string skills = "[" + Repeat(R"({"id":"0","level":1})", 5) + "]";
     static const std::string log = ToJson(LogSetting2{});
     static const std::string plant = ToJson(PlantData{});
-    cases.push_back({"PlayerCopy", ToJson(PlayerCopy{}),
+    cases.push_back({"PlayerCopy",
+                     ToJson(PlayerCopy{}),
                      {{"id", "1000"},
                       {"level", "1"},
                       {"killdog", "0"},
@@ -300,7 +312,8 @@ std::vector<DefaultsCase> Cases() {
                       {"lingshouLV", "0"},
                       {"clearLST", "false"},
                       {"plant", plant.c_str()}}});
-    cases.push_back({"Heart(4)", ToJson(Heart(4)),
+    cases.push_back({"Heart(4)",
+                     ToJson(Heart(4)),
                      {{"id", R"("")"},
                       {"heartIndex", "4"},
                       {"use", "false"},
@@ -340,10 +353,10 @@ TEST(RecordDefaults, EquipmentIsTheBaseItemKeysThenItsOwn) {
     nlohmann::ordered_json base = nlohmann::ordered_json::parse(ToJson(BaseItem{}));
     nlohmann::ordered_json piece = nlohmann::ordered_json::parse(ToJson(Equipment{}));
     const std::vector<Key> own = {
-        {"madein", R"("")"},     {"playerMade", "false"}, {"qualityName", R"("")"},
-        {"durability", "100"},   {"sellingPrice", "100"}, {"buyPrice", "0"},
-        {"holeCount", "0"},      {"suit", "0"},           {"ad", "1"},
-        {"organ", "0"},          {"awaken", "0"},         {"echanting", "0"},
+        {"madein", R"("")"},   {"playerMade", "false"}, {"qualityName", R"("")"},
+        {"durability", "100"}, {"sellingPrice", "100"}, {"buyPrice", "0"},
+        {"holeCount", "0"},    {"suit", "0"},           {"ad", "1"},
+        {"organ", "0"},        {"awaken", "0"},         {"echanting", "0"},
         {"HuanHua", "0"}};
     ASSERT_EQ(piece.size(), base.size() + own.size());
     auto it = piece.begin();

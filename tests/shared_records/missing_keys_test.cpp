@@ -28,8 +28,7 @@ struct ManualHolder {
 
 TEST(MissingKeys, HeartKeepsItsIndexAndSkillDefaults) {
     ManualHolder holder;
-    JsonResult r =
-        FromJson(R"({"heart3":{"use":true,"skill2":{"level":5}},"heart7":{}})", holder);
+    JsonResult r = FromJson(R"({"heart3":{"use":true,"skill2":{"level":5}},"heart7":{}})", holder);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(holder.heart3.heartIndex, 3);
     EXPECT_TRUE(holder.heart3.use);
@@ -147,8 +146,7 @@ TEST(MissingKeys, EquipmentKeepsBaseAndOwnDefaults) {
 TEST(MissingKeys, BrokenRowIsRefusedWithItsPath) {
     Gang gang;
     gang.gangNickname = "旧";
-    JsonResult r = FromJson(
-        R"({"gangNickname":"新","gangNumberList":[{},{"level":"x"}]})", gang);
+    JsonResult r = FromJson(R"({"gangNickname":"新","gangNumberList":[{},{"level":"x"}]})", gang);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "gangNumberList[1].level: expected a number");
     EXPECT_EQ(gang.gangNickname, "旧");

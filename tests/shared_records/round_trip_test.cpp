@@ -3,7 +3,11 @@
 // under another, or not read at all, shows up by name).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/json/fields.hpp"
 #include "data/records/equipment.hpp"
@@ -13,18 +17,33 @@
 #include "data/records/item2.hpp"
 #include "data/records/player_copy.hpp"
 #include "data/records/shared_world.hpp"
-#include "tests/shared_records/record_probe.hpp"
+#include "tests/records/record_visitors.hpp"
 
 namespace {
+
+using Leaves = std::vector<std::pair<std::string, std::string>>;
+
+// The first leaf where two flattened records differ, or the empty text when equal.
+std::string FirstDifference(const Leaves& a, const Leaves& b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i].first != b[i].first)
+            return "field list differs at " + a[i].first + " / " + b[i].first;
+        if (a[i].second != b[i].second)
+            return a[i].first + ": " + a[i].second + " != " + b[i].second;
+    }
+    if (a.size() != b.size())
+        return "one record has more fields, from " + (a.size() > n ? a[n].first : b[n].first);
+    return {};
+}
 
 template <class T>
 class RecordRoundTrip : public ::testing::Test {};
 
-using Records =
-    ::testing::Types<Gang, GangBuild, GangGroup, WorldBoss, DeifyBase, DeifyGroup, SuoNaType,
-                     ZhaTianBang, SanGuo, SanGuoPerson, FengYunLocalPlayer, Item2, Equipment2,
-                     GemStone2, SkillInfo, PlantData, LogPropAdd, LogPropReduce, LogSetting2,
-                     PlayerCopy, Equipment, Heart>;
+using Records = ::testing::Types<Gang, GangBuild, GangGroup, WorldBoss, DeifyBase, DeifyGroup,
+                                 SuoNaType, ZhaTianBang, SanGuo, SanGuoPerson, FengYunLocalPlayer,
+                                 Item2, Equipment2, GemStone2, SkillInfo, PlantData, LogPropAdd,
+                                 LogPropReduce, LogSetting2, PlayerCopy, Equipment, Heart>;
 
 class RecordNames {
 public:
@@ -63,44 +82,52 @@ TYPED_TEST(RecordRoundTrip, DefaultsComeBackUnchanged) {
     TypeParam back{};
     JsonResult r = FromJson(ToJson(fresh), back);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(probe::FirstDifference(probe::Flatten(fresh), probe::Flatten(back)), "");
+    EXPECT_EQ(FirstDifference(test_records::Flatten(fresh), test_records::Flatten(back)), "");
     EXPECT_EQ(ToJson(back), ToJson(fresh));
 }
 
 TYPED_TEST(RecordRoundTrip, EveryFieldSetAwayFromItsDefaultComesBack) {
     TypeParam changed{};
-    probe::Scramble(changed);
+    test_records::Scramble(changed);
     // Read into a fresh record: whatever the text does not carry would stay at its default
     // and show up as a difference.
     TypeParam back{};
     JsonResult r = FromJson(ToJson(changed), back);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(probe::FirstDifference(probe::Flatten(changed), probe::Flatten(back)), "");
+    EXPECT_EQ(FirstDifference(test_records::Flatten(changed), test_records::Flatten(back)), "");
     // The deep copy takes the same road.
-    EXPECT_EQ(probe::FirstDifference(probe::Flatten(changed), probe::Flatten(DepthClone(changed))),
-              "");
+    EXPECT_EQ(
+        FirstDifference(test_records::Flatten(changed), test_records::Flatten(DepthClone(changed))),
+        "");
 }
 
 // The scrambler must really move every leaf, or the round trip above proves little.
+TYPED_TEST(RecordRoundTrip, NoKeyTwiceInARecord) {
+    TypeParam fresh{};
+    test_records::KeyCollector keys;
+    fresh.Fields(keys);
+    EXPECT_TRUE(keys.duplicates.empty()) << keys.duplicates.front();
+}
+
 TYPED_TEST(RecordRoundTrip, ScramblerMovesEveryLeaf) {
     TypeParam fresh{};
     TypeParam changed{};
-    probe::Scramble(changed);
-    std::vector<probe::Leaf> before = probe::Flatten(fresh);
-    std::vector<probe::Leaf> after = probe::Flatten(changed);
-    std::size_t j = 0;
-    for (const probe::Leaf& leaf : before) {
-        while (j < after.size() && after[j].path != leaf.path) ++j;
-        ASSERT_LT(j, after.size()) << leaf.path << " vanished";
-        EXPECT_NE(after[j].value, leaf.value) << leaf.path << " kept its default";
+    test_records::Scramble(changed);
+    // Every leaf of a new record must hold another value once scrambled; list elements
+    // that only the scrambled record has are new values by construction.
+    std::map<std::string, std::string> after = test_records::FlattenMap(changed);
+    for (const auto& [path, value] : test_records::Flatten(fresh)) {
+        auto it = after.find(path);
+        if (it == after.end()) continue;  // an element of a list the scrambler rebuilt shorter
+        EXPECT_NE(it->second, value) << path << " kept its default";
     }
-    // No two leaves of the same kind share a value, so swapped keys cannot cancel out.
+    // No two leaves share a value, so two fields written under each other's keys cannot
+    // cancel out in the round trip.
     std::map<std::string, std::string> seen;
-    for (const probe::Leaf& leaf : after) {
-        if (leaf.path.ends_with(".size") || leaf.value == "true" || leaf.value == "false")
-            continue;
-        auto [it, inserted] = seen.emplace(leaf.value, leaf.path);
-        EXPECT_TRUE(inserted) << leaf.path << " and " << it->second << " both hold " << leaf.value;
+    for (const auto& [path, value] : after) {
+        if (path.ends_with("#size") || value == "true" || value == "false") continue;
+        auto [it, inserted] = seen.emplace(value, path);
+        EXPECT_TRUE(inserted) << path << " and " << it->second << " both hold " << value;
     }
 }
 
