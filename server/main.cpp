@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("xiuxian-server: not built yet");
-    return 0;
+#include "server/commands.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return server::RunCommand(args, std::cout, std::cerr);
 }

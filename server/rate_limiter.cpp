@@ -1,0 +1,50 @@
+#include "server/rate_limiter.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace server {
+
+bool RateLimiter::Blocked(const std::string& key, int64_t now) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key);
+    if (it == windows_.end()) return false;
+    if (now - it->second.start >= window_) return false;
+    return it->second.count >= limit_;
+}
+
+void RateLimiter::Fail(const std::string& key, int64_t now) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key);
+    if (it == windows_.end()) {
+        if (windows_.size() >= maxKeys_) Trim(now);
+        windows_[key] = Window{now, 1};
+        return;
+    }
+    if (now - it->second.start >= window_) {
+        it->second = Window{now, 1};
+    } else {
+        ++it->second.count;
+    }
+}
+
+std::size_t RateLimiter::KeyCount() {
+    std::lock_guard lock(mutex_);
+    return windows_.size();
+}
+
+void RateLimiter::Trim(int64_t now) {
+    std::erase_if(windows_, [&](const auto& kv) { return now - kv.second.start >= window_; });
+    if (windows_.size() < maxKeys_) return;
+    // Still full of live windows: drop the older half, so a flood of fresh keys cannot
+    // grow the table without bound.
+    std::vector<int64_t> starts;
+    starts.reserve(windows_.size());
+    for (const auto& kv : windows_) starts.push_back(kv.second.start);
+    auto mid = starts.begin() + static_cast<std::ptrdiff_t>(starts.size() / 2);
+    std::nth_element(starts.begin(), mid, starts.end());
+    int64_t cut = *mid;
+    std::erase_if(windows_, [&](const auto& kv) { return kv.second.start <= cut; });
+}
+
+}  // namespace server

@@ -1,0 +1,748 @@
+#include "server/role_service.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "cloud/wire/wire_records.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/json/fields.hpp"
+#include "data/records/shared_world.hpp"
+
+namespace server {
+namespace {
+
+// Phrases the game looks for in a reply's message.
+constexpr const char* kWrongPassword = "账号或密码错误";
+constexpr const char* kUnknownAccount = "服务器查询异常";
+constexpr const char* kDuplicate = "账号重复";
+// The game shows texts holding "token" as its own fixed advice to log in again.
+constexpr const char* kBadToken = "token无效或已过期，请重新进入游戏";
+constexpr const char* kNoRight = "无权写入该账号";
+constexpr const char* kTooMany = "登录失败次数过多，请稍后再试";
+constexpr const char* kTooLarge = "数据过大";
+constexpr const char* kBadRequest = "请求格式错误：";
+constexpr const char* kBadSave = "存档数据错误：";
+constexpr const char* kInternal = "服务器内部错误";
+
+bool ParseInt32(std::string_view text, int32_t& out) {
+    if (text.empty()) return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool HasControlCharacters(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+template <class T>
+std::string ParseRecord(std::string_view text, T& record, std::size_t maxDepth) {
+    if (JsonTooDeep(text, maxDepth)) return "JSON nested too deeply";
+    JsonResult r = FromJson(text, record);
+    return r.ok ? std::string() : r.error;
+}
+
+std::string PCodeReply(std::string code, std::string message, int32_t time) {
+    PCode reply;
+    reply.code = std::move(code);
+    reply.message = std::move(message);
+    reply.time = time;
+    return ToJson(reply);
+}
+
+std::string LoginReply(int32_t code, std::string message, int32_t time) {
+    PGData reply;
+    reply.code = code;
+    reply.message = std::move(message);
+    reply.token = "";
+    reply.time = time;
+    return ToJson(reply);
+}
+
+std::string RoleReply(std::string message, int32_t time) {
+    PlayerData reply;
+    reply.message = std::move(message);
+    reply.time = time;
+    return ToJson(reply);
+}
+
+// The game reads a ranking reply of 30 characters or fewer as a failure and tells the
+// player so; a longer one it takes as a (possibly empty) ranking and stores the place.
+// Refusals therefore stay short.
+std::string RankRefusal(const std::string& code) { return "{\"code\":\"" + code + "\"}"; }
+
+std::string NoticeJson(const RoleRecord& r) {
+    Notice n;
+    n.currentDownLoad = static_cast<float>(r.currentDownLoad);
+    n.maxDownLoad = static_cast<float>(r.maxDownLoad);
+    return ToJson(n);
+}
+
+// The record as its owner sees it: everything but the password.
+PlayerData OwnView(const RoleRecord& r) {
+    PlayerData p;
+    p.account = r.account;
+    p.password = "";
+    p.roleId = static_cast<int32_t>(r.roleId);
+    p.areaId = r.area;
+    p.nick_name = r.nickName;
+    p.notice = NoticeJson(r);
+    p.roleType = r.roleType;
+    p.playerData1 = r.playerData1;
+    p.playerData2 = r.playerData2;
+    p.playerData3 = r.playerData3;
+    p.time = static_cast<int32_t>(std::clamp<int64_t>(r.time, 0, std::numeric_limits<int32_t>::max()));
+    p.message = "";
+    p.last_ip = r.lastIp;
+    return p;
+}
+
+// The record as anyone else sees it: no account, address or credits.
+PlayerData OtherView(const RoleRecord& r) {
+    PlayerData p = OwnView(r);
+    p.account = "";
+    p.notice = "";
+    p.last_ip = "";
+    return p;
+}
+
+std::vector<std::string_view> Split(std::string_view text, std::string_view sep) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t pos = text.find(sep, start);
+        if (pos == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, pos - start));
+        start = pos + sep.size();
+    }
+}
+
+std::string NoticeRecordText(const std::string& text, const std::string& version) {
+    PGSave notice;
+    notice.playerData1 = EncryptionCode::CompressString(text);
+    notice.playerData2 = version;
+    return EncryptionCode::CompressString(ToJson(notice));
+}
+
+std::string FormatTime(int64_t t) { return std::to_string(t); }
+
+}  // namespace
+
+std::string DefaultNoticeText(int32_t newestArea) {
+    // Twenty placeholder entries per hall-of-fame list; role id 0 is never handed out,
+    // so nobody holds one.
+    std::string hof;
+    for (int i = 0; i < 20; ++i) hof += (i ? "+" : "") + std::string("虚位以待-0-无");
+    std::string body = "欢迎来到修仙世界(" + hof + "(((" + hof + "(" + hof + "(";
+    body += "^" + std::to_string(newestArea);
+    body += "^2020-1-1-2020-1-2";
+    body += "^祝道友修行顺利";
+    body += "^";
+    body += "^";
+    return body + "￥0￥￥0￥0";
+}
+
+std::string CheckNoticeText(int32_t area, std::string_view text) {
+    if (text.size() > (std::size_t{1} << 20)) return "notice text is larger than 1 MiB";
+    std::vector<std::string_view> yen = Split(text, "￥");
+    if (yen.size() < 5)
+        return "notice text has " + std::to_string(yen.size()) +
+               " fields separated by \"￥\"; the game reads five";
+    std::vector<std::string_view> body = Split(yen[0], "^");
+    if (body.size() < 6)
+        return "notice body (before the first \"￥\") has " + std::to_string(body.size()) +
+               " fields separated by \"^\"; the game reads six";
+    if (Split(text, "(").size() < 6)
+        return "notice text lacks the hall-of-fame lists: fewer than six fields separated by \"(\"";
+    if (area == 1) {
+        int32_t newest = 0;
+        if (!ParseInt32(Split(text, "^")[1], newest) || newest < 1)
+            return "the notice of area 1 must hold the newest area as a whole number in its second "
+                   "\"^\" field";
+    }
+    return {};
+}
+
+std::string CheckVersionText(std::string_view version) {
+    std::string digits;
+    for (char c : version) {
+        if (c == '.') continue;
+        if (c < '0' || c > '9') return "version must be digits and dots, e.g. 2.2.80";
+        digits += c;
+    }
+    if (digits.empty() || digits.size() > 18) return "version must hold 1 to 18 digits";
+    return {};
+}
+
+RoleService::RoleService(Storage& storage, const Clock& clock, ServiceSettings settings)
+    : storage_(storage),
+      clock_(clock),
+      settings_(settings),
+      accountFailures_(settings.maxFailuresPerAccount, settings.failureWindow),
+      addressFailures_(settings.maxFailuresPerAddress, settings.failureWindow),
+      hashSlots_(std::max(1, settings.concurrentHashes)),
+      cacheKey_(RandomBytes(32)) {}
+
+bool RoleService::IsPostEndpoint(std::string_view name) {
+    return name == "login" || name == "role" || name == "getRole" || name == "update" ||
+           name == "updateRank" || name == "getRank" || name == "adminLogin" ||
+           name == "listOrder";
+}
+
+int32_t RoleService::Now32() const {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(clock_.Now(), 0, std::numeric_limits<int32_t>::max()));
+}
+
+std::string RoleService::Handle(std::string_view endpoint, std::string_view body,
+                                const std::string& peer) {
+    if (body.size() > settings_.maxBodyBytes) return TooLarge(endpoint);
+    if (endpoint == "login") return Login(body, peer);
+    if (endpoint == "role") return Register(body, peer);
+    if (endpoint == "getRole") return GetRole(body);
+    if (endpoint == "update") return Update(body);
+    if (endpoint == "updateRank") return UpdateRank(body);
+    if (endpoint == "getRank") return GetRankReply(body);
+    if (endpoint == "adminLogin") return AdminLogin();
+    if (endpoint == "listOrder") return ListOrder(body);
+    return PCodeReply("404", "unknown endpoint", Now32());
+}
+
+std::string RoleService::TooLarge(std::string_view endpoint) {
+    std::string message = std::string(kTooLarge) + "：请求超过 " +
+                          std::to_string(settings_.maxBodyBytes) + " 字节";
+    if (endpoint == "login" || endpoint == "adminLogin") return LoginReply(413, message, Now32());
+    if (endpoint == "getRole" || endpoint == "listOrder") return RoleReply(message, Now32());
+    if (endpoint == "getRank") return RankRefusal("413");
+    return PCodeReply("413", message, Now32());
+}
+
+std::string RoleService::InternalError(std::string_view endpoint) {
+    if (endpoint == "login" || endpoint == "adminLogin") return LoginReply(500, kInternal, Now32());
+    if (endpoint == "getRole" || endpoint == "listOrder") return RoleReply(kInternal, Now32());
+    if (endpoint == "getRank") return RankRefusal("500");
+    return PCodeReply("500", kInternal, Now32());
+}
+
+std::string RoleService::Time() {
+    GTime reply;
+    reply.code = 200;
+    reply.time = Now32();
+    return ToJson(reply);
+}
+
+std::optional<RoleRecord> RoleService::TokenOwner(const std::string& token) {
+    if (token.size() != 64) return std::nullopt;
+    std::optional<int64_t> id = storage_.TokenRole(Sha256(token), clock_.Now());
+    if (!id) return std::nullopt;
+    std::optional<RoleRecord> role = storage_.FindRoleById(*id);
+    if (!role || role->banned) return std::nullopt;
+    return role;
+}
+
+std::string RoleService::IssueToken(int64_t roleId) {
+    int64_t now = clock_.Now();
+    {
+        std::lock_guard lock(purgeMutex_);
+        if (now - lastPurge_ >= 3600) {
+            lastPurge_ = now;
+            storage_.PurgeTokens(now);
+        }
+    }
+    std::string token = NewToken();
+    storage_.PutToken(Sha256(token), roleId, now + settings_.tokenLifetime);
+    return token;
+}
+
+bool RoleService::PasswordMatches(const RoleRecord& role, const std::string& password) {
+    if (password.empty() || role.passwordHash.empty() || password.size() > settings_.maxTextField)
+        return false;
+    std::string digest = Sha256(cacheKey_ + password);
+    {
+        std::lock_guard lock(cacheMutex_);
+        auto it = verified_.find(role.roleId);
+        if (it != verified_.end() && it->second.hash == role.passwordHash &&
+            ConstantTimeEquals(it->second.digest, digest))
+            return true;
+    }
+    // A one-time password of the operator's impersonation works once, in place of the
+    // real one, which the operator never sees.
+    if (password.size() == 20 &&
+        storage_.ConsumeOneTimePassword(role.roleId, Sha256(password), clock_.Now()))
+        return true;
+    bool ok;
+    {
+        hashSlots_.acquire();
+        ok = VerifyPassword(password, role.passwordHash);
+        hashSlots_.release();
+    }
+    if (ok) {
+        std::lock_guard lock(cacheMutex_);
+        if (verified_.size() >= 100000) verified_.clear();
+        verified_[role.roleId] = Verified{role.passwordHash, digest};
+    }
+    return ok;
+}
+
+std::string RoleService::Login(std::string_view body, const std::string& peer) {
+    PlayerData request;
+    if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
+        return LoginReply(400, kBadRequest + e, Now32());
+    int64_t now = clock_.Now();
+    if (addressFailures_.Blocked(peer, now)) return LoginReply(429, kTooMany, Now32());
+    std::optional<RoleRecord> role = storage_.FindRole(request.account, request.areaId);
+    if (!role) return LoginReply(404, kUnknownAccount, Now32());
+    if (role->banned) return "";
+    // Fixed accounts' passwords ship with every client, so guessing them gains nothing,
+    // while locking them would stop every player's shared uploads; only the address
+    // limit applies to them.
+    bool fixed = FindFixedAccount(role->account) != nullptr;
+    std::string accountKey = std::to_string(role->roleId);
+    if (!fixed && accountFailures_.Blocked(accountKey, now)) return LoginReply(429, kTooMany, Now32());
+    if (!PasswordMatches(*role, request.password)) {
+        addressFailures_.Fail(peer, now);
+        if (!fixed) accountFailures_.Fail(accountKey, now);
+        return LoginReply(401, kWrongPassword, Now32());
+    }
+    std::string token = IssueToken(role->roleId);
+    storage_.SetLastIp(role->roleId, peer);
+    role->lastIp = peer;
+    PGData reply;
+    reply.code = 200;
+    reply.roleInfo = OwnView(*role);
+    reply.message = "登录成功";
+    reply.token = token;
+    reply.time = Now32();
+    return ToJson(reply);
+}
+
+std::string RoleService::Register(std::string_view body, const std::string& peer) {
+    PlayerData request;
+    if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
+        return PCodeReply("400", kBadRequest + e, Now32());
+    auto bad = [&](const std::string& why) { return PCodeReply("400", kBadRequest + why, Now32()); };
+    const std::size_t maxText = settings_.maxTextField;
+    if (request.account.empty() || request.account.size() > maxText ||
+        HasControlCharacters(request.account))
+        return bad("account: must be 1 to " + std::to_string(maxText) +
+                   " bytes without control characters");
+    if (request.password.empty() || request.password.size() > maxText)
+        return bad("password: must be 1 to " + std::to_string(maxText) + " bytes");
+    if (request.areaId < 1) return bad("areaId: must be 1 or more");
+    if (request.nick_name.size() > maxText) return bad("nick_name: longer than " + std::to_string(maxText) + " bytes");
+    // The names of the fixed accounts are taken in every area, so no player can create,
+    // say, the notice account of an area that has none yet.
+    if (FindFixedAccount(request.account))
+        return PCodeReply("403", "账号名称不可用", Now32());
+    const std::pair<const char*, const std::string*> saves[] = {{"playerData1", &request.playerData1},
+                                                                {"playerData2", &request.playerData2},
+                                                                {"playerData3", &request.playerData3}};
+    for (auto [field, value] : saves) {
+        if (value->empty()) continue;
+        if (std::string e = CheckSaveString(field, *value, settings_.limits); !e.empty())
+            return PCodeReply("400", kBadSave + e, Now32());
+    }
+    if (storage_.FindRole(request.account, request.areaId))
+        return PCodeReply("409", kDuplicate, Now32());
+    RoleRecord record;
+    record.account = request.account;
+    record.area = request.areaId;
+    {
+        hashSlots_.acquire();
+        try {
+            record.passwordHash = HashPassword(request.password, settings_.passwordCost);
+        } catch (...) {
+            hashSlots_.release();
+            throw;
+        }
+        hashSlots_.release();
+    }
+    record.nickName = request.nick_name;
+    record.playerData1 = request.playerData1;
+    record.playerData2 = request.playerData2;
+    record.playerData3 = request.playerData3;
+    record.time = clock_.Now();
+    record.created = record.time;
+    record.lastIp = peer;
+    if (storage_.CreateRole(record) == CreateOutcome::Duplicate)
+        return PCodeReply("409", kDuplicate, Now32());
+    return PCodeReply("200", "注册成功", Now32());
+}
+
+std::string RoleService::GetRole(std::string_view body) {
+    if (JsonTooDeep(body, settings_.limits.maxJsonDepth))
+        return RoleReply(std::string(kBadRequest) + "JSON nested too deeply", Now32());
+    nlohmann::json parsed;
+    std::string error;
+    if (!fields::ParseJson(body, parsed, error) || !parsed.is_object())
+        return RoleReply(kBadRequest + (error.empty() ? std::string("expected an object") : error), Now32());
+    std::optional<RoleRecord> owner;
+    std::optional<RoleRecord> role;
+    if (parsed.contains("account")) {
+        PGRole request;
+        if (JsonResult r = FromJson(parsed, request); !r.ok)
+            return RoleReply(kBadRequest + r.error, Now32());
+        int32_t area = 0;
+        if (!ParseInt32(request.areaId, area))
+            return RoleReply(std::string(kBadRequest) + "areaId: expected a whole number", Now32());
+        // The notice of an area is what a client reads before it has logged in.
+        if (request.account != kNoticeAccount) {
+            owner = TokenOwner(request.token);
+            if (!owner) return RoleReply(kBadToken, Now32());
+        } else if (!request.token.empty()) {
+            owner = TokenOwner(request.token);
+        }
+        role = storage_.FindRole(request.account, area);
+    } else {
+        PPR request;
+        if (JsonResult r = FromJson(parsed, request); !r.ok)
+            return RoleReply(kBadRequest + r.error, Now32());
+        owner = TokenOwner(request.token);
+        if (!owner) return RoleReply(kBadToken, Now32());
+        role = storage_.FindRoleById(request.roleId);
+    }
+    if (!role) return RoleReply(kUnknownAccount, Now32());
+    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role);
+    reply.time = Now32();
+    return ToJson(reply);
+}
+
+std::string RoleService::Update(std::string_view body) {
+    UpRole request;
+    if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
+        return PCodeReply("400", kBadRequest + e, Now32());
+    std::optional<RoleRecord> owner = TokenOwner(request.token);
+    if (!owner) return PCodeReply("401", kBadToken, Now32());
+    PGSave save;
+    if (std::string e = ParseRecord(request.update, save, settings_.limits.maxJsonDepth); !e.empty())
+        return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
+    int64_t now = clock_.Now();
+
+    if (const FixedAccount* fixed = FindFixedAccount(owner->account)) {
+        // A fixed account writes only the first save string of its own record, and only
+        // under the name its update type gives it.
+        if (!fixed->writable || request.account != fixed->alias)
+            return PCodeReply("403", kNoRight, Now32());
+        if (!save.playerData2.empty() || !save.playerData3.empty())
+            return PCodeReply("400", std::string(kBadSave) +
+                                         "playerData2, playerData3: a shared record uses only playerData1",
+                              Now32());
+        if (std::string e = CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
+            !e.empty())
+            return PCodeReply("400", kBadSave + e, Now32());
+        if (!storage_.SaveShared(owner->roleId, save.playerData1, std::nullopt, now,
+                                 settings_.sharedHistoryKeep))
+            return PCodeReply("500", kInternal, Now32());
+        return PCodeReply("200", "上传成功", Now32());
+    }
+
+    if (request.account != owner->account) return PCodeReply("403", kNoRight, Now32());
+    const std::pair<const char*, const std::string*> saves[] = {{"playerData1", &save.playerData1},
+                                                                {"playerData2", &save.playerData2},
+                                                                {"playerData3", &save.playerData3}};
+    for (auto [field, value] : saves) {
+        // An empty string would wipe that part of the cloud save; the game never sends one.
+        if (value->empty()) return PCodeReply("400", std::string(kBadSave) + field + ": empty", Now32());
+        if (std::string e = CheckSaveString(field, *value, settings_.limits); !e.empty())
+            return PCodeReply("400", kBadSave + e, Now32());
+    }
+    OwnSave own;
+    own.playerData1 = save.playerData1;
+    own.playerData2 = save.playerData2;
+    own.playerData3 = save.playerData3;
+    own.currentDownLoad = owner->currentDownLoad;
+    if (!save.notice.empty()) {
+        Notice credits;
+        if (std::string e = ParseRecord(save.notice, credits, 4); !e.empty())
+            return PCodeReply("400", std::string(kBadRequest) + "notice: " + e, Now32());
+        // Only the count of restores used comes from the client, and it can only grow;
+        // the allowance stays the server's.
+        if (std::isfinite(credits.currentDownLoad))
+            own.currentDownLoad = std::max<double>(owner->currentDownLoad, credits.currentDownLoad);
+    }
+    const std::size_t maxText = settings_.maxTextField;
+    if (save.version.size() > maxText || save.reCloud.size() > maxText || save.reward.size() > maxText)
+        return PCodeReply("400", std::string(kBadRequest) + "version, reCloud, reward: longer than " +
+                                     std::to_string(maxText) + " bytes",
+                          Now32());
+    own.roleNick = save.version;
+    own.roleLevel = save.reCloud;
+    own.appVersion = save.reward;
+    own.time = now;
+    if (!storage_.SaveOwn(owner->roleId, own)) return PCodeReply("500", kInternal, Now32());
+    return PCodeReply("200", "上传成功", Now32());
+}
+
+std::string RoleService::UpdateRank(std::string_view body) {
+    UpRole request;
+    if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
+        return PCodeReply("400", kBadRequest + e, Now32());
+    std::optional<RoleRecord> owner = TokenOwner(request.token);
+    if (!owner) return PCodeReply("401", kBadToken, Now32());
+    if (FindFixedAccount(owner->account) || request.account != owner->account)
+        return PCodeReply("403", kNoRight, Now32());
+    PCRank row;
+    if (std::string e = ParseRecord(request.update, row, settings_.limits.maxJsonDepth); !e.empty())
+        return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
+    // The game files area 4 under area 3 (merged areas) except on iOS.
+    int32_t merged = owner->area == 4 ? 3 : owner->area;
+    if (row.areaId != owner->area && row.areaId != merged)
+        return PCodeReply("403", std::string(kNoRight) + "：areaId " + std::to_string(row.areaId), Now32());
+    const std::size_t maxText = 64;
+    if (row.nick_name.size() > maxText || row.artstr.size() > maxText)
+        return PCodeReply("400", std::string(kBadRequest) + "nick_name, artstr: longer than 64 bytes", Now32());
+    int32_t icon = 0;
+    if (!row.icon_path.empty() && !ParseInt32(row.icon_path, icon))
+        return PCodeReply("400", std::string(kBadRequest) + "icon_path: expected a whole number", Now32());
+    RankRow stored;
+    stored.roleId = owner->roleId;
+    stored.area = row.areaId;
+    stored.nickName = row.nick_name;
+    stored.iconPath = icon;
+    stored.artstr = row.artstr;
+    stored.level = row.level;
+    stored.ce = row.ce;
+    stored.pvp = row.pvp;
+    stored.endles = row.endles;
+    stored.answer = row.answer;
+    stored.updated = clock_.Now();
+    storage_.PutRank(stored);
+    return PCodeReply("200", "上传成功", Now32());
+}
+
+std::string RoleService::GetRankReply(std::string_view body) {
+    PGRank request;
+    if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
+        return RankRefusal("400");
+    if (!TokenOwner(request.token)) return RankRefusal("401");
+    RankColumn column;
+    if (request.rankType == "level") column = RankColumn::Level;
+    else if (request.rankType == "ce") column = RankColumn::Ce;
+    else if (request.rankType == "pvp") column = RankColumn::Pvp;
+    else if (request.rankType == "endles") column = RankColumn::Endles;
+    else if (request.rankType == "answer") column = RankColumn::Answer;
+    else return RankRefusal("400");
+    std::vector<int32_t> areas;
+    for (std::string_view part : Split(request.areaId, ",")) {
+        int32_t a = 0;
+        if (!ParseInt32(part, a) || areas.size() >= 4) return RankRefusal("400");
+        areas.push_back(a);
+    }
+    int limit = request.limit <= 0 ? 100 : std::min(request.limit, 100);
+    QueryValue reply;
+    reply.code = "200";
+    int32_t place = 0;
+    for (const RankRow& r : storage_.TopRanks(column, areas, limit)) {
+        GetRank row;
+        row.rank = ++place;
+        row.roleId = static_cast<int32_t>(r.roleId);
+        row.areaId = r.area;
+        row.nickName = r.nickName;
+        row.iconPath = r.iconPath;
+        switch (column) {
+            case RankColumn::Level: row.value = static_cast<float>(r.level); break;
+            case RankColumn::Ce: row.value = static_cast<float>(r.ce); break;
+            case RankColumn::Pvp: row.value = static_cast<float>(r.pvp); break;
+            case RankColumn::Endles: row.value = static_cast<float>(r.endles); break;
+            case RankColumn::Answer: row.value = static_cast<float>(r.answer); break;
+        }
+        row.artstr = r.artstr;
+        reply.rank.push_back(std::move(row));
+    }
+    reply.time = Now32();
+    return ToJson(reply);
+}
+
+std::string RoleService::AdminLogin() {
+    // Impersonation is an operator command of the server; over the network this door
+    // stays shut, whatever secret is sent.
+    return LoginReply(403, "管理员登录已关闭", Now32());
+}
+
+std::string RoleService::ListOrder(std::string_view body) {
+    PGRole request;
+    if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
+        return RoleReply(kBadRequest + e, Now32());
+    if (!TokenOwner(request.token)) return RoleReply(kBadToken, Now32());
+    return RoleReply("暂无订单", Now32());
+}
+
+void RoleService::Seed(const SeedSettings& seed,
+                       const std::map<std::string, std::string>& fixedPasswords) {
+    int64_t now = clock_.Now();
+    std::string text = seed.noticeText.empty() ? DefaultNoticeText(seed.newestArea) : seed.noticeText;
+    std::vector<int32_t> areas;
+    for (int32_t a = 1; a <= seed.newestArea; ++a) areas.push_back(a);
+    areas.push_back(12345);
+    for (int32_t area : areas) {
+        if (storage_.FindRole(kNoticeAccount, area)) continue;
+        RoleRecord r;
+        r.account = std::string(kNoticeAccount);
+        r.area = area;
+        r.playerData1 = NoticeRecordText(text, seed.newestVersion);
+        YCNotice switches;
+        switches.maxArea = seed.newestArea;
+        r.playerData2 = ToJson(switches);
+        r.time = now;
+        r.created = now;
+        storage_.CreateRole(r);
+    }
+    for (const FixedAccount& f : FixedAccounts()) {
+        if (!f.writable) continue;
+        auto pw = fixedPasswords.find(std::string(f.account));
+        if (pw == fixedPasswords.end() || pw->second.empty())
+            throw std::invalid_argument("no password configured for the fixed account " +
+                                        std::string(f.account));
+        std::optional<RoleRecord> existing = storage_.FindRole(f.account, f.area);
+        if (existing) {
+            if (!VerifyPassword(pw->second, existing->passwordHash))
+                storage_.SetPasswordHash(existing->roleId, HashPassword(pw->second, settings_.passwordCost));
+            continue;
+        }
+        RoleRecord r;
+        r.account = std::string(f.account);
+        r.area = f.area;
+        r.passwordHash = HashPassword(pw->second, settings_.passwordCost);
+        r.playerData1 = EncryptionCode::CompressString(EmptySharedRecordJson(f.kind));
+        r.time = now;
+        r.created = now;
+        storage_.CreateRole(r);
+    }
+}
+
+RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::string& text,
+                                                   const std::string& version) {
+    if (area < 1) return {false, "area must be 1 or more"};
+    if (std::string e = CheckNoticeText(area, text); !e.empty()) return {false, e};
+    if (std::string e = CheckVersionText(version); !e.empty()) return {false, e};
+    int64_t now = clock_.Now();
+    std::string record = NoticeRecordText(text, version);
+    std::vector<int32_t> targets{area};
+    std::string out;
+    if (area == 1) {
+        // Raising the newest area must not leave its players without a notice to read.
+        int32_t newest = 0;
+        ParseInt32(Split(text, "^")[1], newest);
+        for (int32_t a = 2; a <= newest; ++a)
+            if (!storage_.FindRole(kNoticeAccount, a)) targets.push_back(a);
+    }
+    for (int32_t a : targets) {
+        std::optional<RoleRecord> existing = storage_.FindRole(kNoticeAccount, a);
+        if (existing) {
+            storage_.SaveShared(existing->roleId, record, std::nullopt, now, settings_.sharedHistoryKeep);
+        } else {
+            RoleRecord r;
+            r.account = std::string(kNoticeAccount);
+            r.area = a;
+            r.playerData1 = record;
+            r.playerData2 = ToJson(YCNotice{});
+            r.time = now;
+            r.created = now;
+            storage_.CreateRole(r);
+        }
+        out += "notice of area " + std::to_string(a) + " set, newest version " + version + "\n";
+    }
+    return {true, out};
+}
+
+RoleService::OperatorResult RoleService::SetMaintenance(bool on,
+                                                        const std::optional<std::string>& versions) {
+    int64_t now = clock_.Now();
+    std::optional<RoleRecord> suona = storage_.FindRole("SuoNa", 7);
+    if (!suona) return {false, "the trumpet account SuoNa of area 7 is missing; start the server once"};
+    SuoNaType record;
+    CodecResult<std::string> text = EncryptionCode::TryDecompressString(suona->playerData1);
+    if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+        return {false, "the trumpet record does not read; roll it back first"};
+    record.error = on;
+    storage_.SaveShared(suona->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
+                        now, settings_.sharedHistoryKeep);
+    std::string out = std::string("maintenance switch ") + (on ? "on" : "off") + "\n";
+    for (const RoleRecord& r : storage_.ListRoles(std::nullopt)) {
+        if (r.account != kNoticeAccount) continue;
+        YCNotice switches;
+        if (!FromJson(std::string_view(r.playerData2), switches).ok) switches = YCNotice{};
+        if (versions) switches.notVersionList = *versions;
+        else if (on) continue;
+        switches.notVersion = on;
+        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now, settings_.sharedHistoryKeep);
+        out += "area " + std::to_string(r.area) + ": versions \"" + switches.notVersionList + "\" " +
+               (on ? "blocked" : "open") + "\n";
+    }
+    return {true, out};
+}
+
+RoleService::OperatorResult RoleService::GrantCredits(int64_t roleId, double count) {
+    if (!(count > 0) || !std::isfinite(count) || count > 1000) return {false, "count must be 1 to 1000"};
+    std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
+    if (!role || FindFixedAccount(role->account)) return {false, "no player with role id " + std::to_string(roleId)};
+    double max = role->maxDownLoad + count;
+    storage_.SetCredits(roleId, role->currentDownLoad, max);
+    std::ostringstream out;
+    out << "role " << roleId << " (" << role->account << ", area " << role->area << "): restores used "
+        << role->currentDownLoad << ", allowed " << max << "\n";
+    return {true, out.str()};
+}
+
+RoleService::OperatorResult RoleService::Impersonate(int64_t roleId) {
+    std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
+    if (!role || role->passwordHash.empty()) return {false, "no role with id " + std::to_string(roleId) + " that can log in"};
+    std::string password = NewOneTimePassword();
+    int64_t expires = clock_.Now() + settings_.oneTimePasswordLifetime;
+    storage_.PutOneTimePassword(roleId, Sha256(password), expires);
+    std::string out = "account: " + role->account + "\narea: " + std::to_string(role->area) +
+                      "\none-time password: " + password + "\nvalid for one login until " +
+                      FormatTime(expires) +
+                      " (seconds since 1970)\nput them into the client's \"Macc\", \"Mpas\" and "
+                      "\"SERVER\" settings\n";
+    return {true, out};
+}
+
+RoleService::OperatorResult RoleService::ListHistory(const std::string& account, int32_t area) {
+    std::optional<RoleRecord> role = storage_.FindRole(account, area);
+    if (!role || !FindFixedAccount(account)) return {false, "no shared record of " + account + " in area " + std::to_string(area)};
+    std::string out;
+    for (const HistoryEntry& h : storage_.History(role->roleId))
+        out += std::to_string(h.id) + "\treplaced at " + FormatTime(h.replacedAt) + "\t" +
+               std::to_string(h.playerData1.size()) + " bytes\n";
+    if (out.empty()) out = "no earlier values\n";
+    return {true, out};
+}
+
+RoleService::OperatorResult RoleService::RollBack(const std::string& account, int32_t area,
+                                                  std::optional<int64_t> historyId) {
+    std::optional<RoleRecord> role = storage_.FindRole(account, area);
+    if (!role || !FindFixedAccount(account)) return {false, "no shared record of " + account + " in area " + std::to_string(area)};
+    std::vector<HistoryEntry> history = storage_.History(role->roleId);
+    if (history.empty()) return {false, "no earlier value to roll back to"};
+    int64_t id = historyId ? *historyId : history.front().id;
+    if (!storage_.Rollback(role->roleId, id, clock_.Now(), settings_.sharedHistoryKeep))
+        return {false, "no history entry " + std::to_string(id) + " for " + account};
+    return {true, account + " of area " + std::to_string(area) + " rolled back to entry " +
+                      std::to_string(id) + "; the replaced value is kept in the history\n"};
+}
+
+RoleService::OperatorResult RoleService::ListAccounts(std::optional<int32_t> area) {
+    std::ostringstream out;
+    out << "roleId\tarea\taccount\tbanned\tlastSave\tnick\tlevel\tapp\trestoresUsed/allowed\n";
+    for (const RoleRecord& r : storage_.ListRoles(area))
+        out << r.roleId << '\t' << r.area << '\t' << r.account << '\t' << (r.banned ? "yes" : "no")
+            << '\t' << r.time << '\t' << r.roleNick << '\t' << r.roleLevel << '\t' << r.appVersion
+            << '\t' << r.currentDownLoad << '/' << r.maxDownLoad << '\n';
+    return {true, out.str()};
+}
+
+RoleService::OperatorResult RoleService::SetBanned(int64_t roleId, bool banned) {
+    std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
+    if (!role || FindFixedAccount(role->account)) return {false, "no player with role id " + std::to_string(roleId)};
+    storage_.SetBanned(roleId, banned);
+    return {true, "role " + std::to_string(roleId) + (banned ? " banned\n" : " unbanned\n")};
+}
+
+}  // namespace server

@@ -1,0 +1,131 @@
+// The application side of the role server: each endpoint takes the request body as
+// text and gives the reply body as text, exactly the records the game reads. Transport,
+// TLS and threads are the HTTP layer's business; this class is called from many request
+// threads at once and keeps no per-request state of its own.
+//
+// Replies follow what the game tests: login replies carry a numeric code (200 is
+// success), upload replies the text "200", and failures a Chinese message holding the
+// phrase the game looks for ("账号或密码错误", "服务器查询异常", "账号重复"). A banned account
+// gets an empty body. No reply ever carries a password, and another player's record
+// goes out without account, address or restore credits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "server/clock.hpp"
+#include "server/credentials.hpp"
+#include "server/rate_limiter.hpp"
+#include "server/shared_records.hpp"
+#include "server/storage.hpp"
+
+namespace server {
+
+struct ServiceSettings {
+    std::size_t maxBodyBytes = std::size_t{16} << 20;
+    UploadLimits limits;
+    PasswordCost passwordCost;
+    int64_t tokenLifetime = 7 * 24 * 3600;  // longer than any play session
+    int64_t oneTimePasswordLifetime = 3600;
+    std::size_t sharedHistoryKeep = 50;
+    int maxFailuresPerAccount = 10;
+    int maxFailuresPerAddress = 50;
+    int64_t failureWindow = 15 * 60;
+    int concurrentHashes = 8;  // scrypt takes 32 MiB each; this bounds the memory
+    std::size_t maxTextField = 256;  // account, password, nicknames and other short texts
+};
+
+// What the server ships in a fresh database.
+struct SeedSettings {
+    int32_t newestArea = 1;
+    std::string newestVersion = "2.2.80";
+    std::string noticeText;  // empty: a placeholder notice in the shape the game reads
+};
+
+// The placeholder notice: every field the game cuts out of a notice is present.
+std::string DefaultNoticeText(int32_t newestArea);
+
+// Checks an operator's notice: "" when fine, else the reason.
+std::string CheckNoticeText(int32_t area, std::string_view text);
+std::string CheckVersionText(std::string_view version);
+
+class RoleService {
+public:
+    RoleService(Storage& storage, const Clock& clock, ServiceSettings settings);
+
+    const ServiceSettings& Settings() const { return settings_; }
+    static bool IsPostEndpoint(std::string_view name);
+
+    // Creates whatever seed record is missing; leaves existing ones alone except that the
+    // fixed accounts' password hashes follow the passwords given.
+    void Seed(const SeedSettings& seed, const std::map<std::string, std::string>& fixedPasswords);
+
+    // One POST request: endpoint name, body, the peer's address.
+    std::string Handle(std::string_view endpoint, std::string_view body, const std::string& peer);
+    // The reply to a POST whose body was larger than maxBodyBytes.
+    std::string TooLarge(std::string_view endpoint);
+    // The reply to a POST that failed inside the server.
+    std::string InternalError(std::string_view endpoint);
+    // GET "time".
+    std::string Time();
+
+    // Operator commands (the same binary, run against the data folder).
+    struct OperatorResult {
+        bool ok = false;
+        std::string text;  // what to print: the result, or the reason of the failure
+    };
+    OperatorResult SetNotice(int32_t area, const std::string& text, const std::string& version);
+    OperatorResult SetMaintenance(bool on, const std::optional<std::string>& versions);
+    OperatorResult GrantCredits(int64_t roleId, double count);
+    OperatorResult Impersonate(int64_t roleId);
+    OperatorResult ListHistory(const std::string& account, int32_t area);
+    OperatorResult RollBack(const std::string& account, int32_t area, std::optional<int64_t> historyId);
+    OperatorResult ListAccounts(std::optional<int32_t> area);
+    OperatorResult SetBanned(int64_t roleId, bool banned);
+
+private:
+    std::string Login(std::string_view body, const std::string& peer);
+    std::string Register(std::string_view body, const std::string& peer);
+    std::string GetRole(std::string_view body);
+    std::string Update(std::string_view body);
+    std::string UpdateRank(std::string_view body);
+    std::string GetRankReply(std::string_view body);
+    std::string AdminLogin();
+    std::string ListOrder(std::string_view body);
+
+    std::optional<RoleRecord> TokenOwner(const std::string& token);
+    bool PasswordMatches(const RoleRecord& role, const std::string& password);
+    std::string IssueToken(int64_t roleId);
+    int32_t Now32() const;
+
+    Storage& storage_;
+    const Clock& clock_;
+    ServiceSettings settings_;
+    RateLimiter accountFailures_;
+    RateLimiter addressFailures_;
+    std::counting_semaphore<> hashSlots_;
+
+    // Passwords already verified by the slow hash in this process, kept as a keyed
+    // digest: the fixed accounts log in before every shared upload, and each such login
+    // would otherwise cost a full scrypt.
+    std::mutex cacheMutex_;
+    std::string cacheKey_;
+    struct Verified {
+        std::string hash;    // the stored hash the password was verified against
+        std::string digest;  // SHA-256 of cacheKey_ and the password
+    };
+    std::unordered_map<int64_t, Verified> verified_;
+
+    std::mutex purgeMutex_;
+    int64_t lastPurge_ = 0;
+};
+
+}  // namespace server

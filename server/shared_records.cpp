@@ -1,0 +1,105 @@
+#include "server/shared_records.hpp"
+
+#include "data/codec/encryption_code.hpp"
+#include "data/json/fields.hpp"
+#include "data/records/shared_world.hpp"
+
+namespace server {
+namespace {
+
+template <class T>
+std::string ReadsAs(std::string_view text) {
+    T record{};
+    JsonResult r = FromJson(text, record);
+    return r.ok ? std::string() : r.error;
+}
+
+// Records whose type this build does not define yet are held to being a JSON object,
+// which is what every shared record is.
+std::string ReadsAsObject(std::string_view text) {
+    nlohmann::json parsed;
+    std::string error;
+    if (!fields::ParseJson(text, parsed, error)) return error;
+    return parsed.is_object() ? std::string() : std::string("expected an object");
+}
+
+std::string Decompressed(std::string_view field, std::string_view value, const UploadLimits& limits,
+                         std::string& text) {
+    if (value.size() > limits.maxSaveStringBytes)
+        return std::string(field) + ": save string of " + std::to_string(value.size()) +
+               " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes);
+    if (value.find("H4sIAA") == std::string_view::npos)
+        return std::string(field) + ": not a compressed save string";
+    CodecResult<std::string> r = EncryptionCode::TryDecompressString(value, limits.maxDecompressedBytes);
+    if (!r.ok) return std::string(field) + ": " + r.error;
+    if (JsonTooDeep(r.value, limits.maxJsonDepth))
+        return std::string(field) + ": JSON nested deeper than " + std::to_string(limits.maxJsonDepth);
+    text = std::move(r.value);
+    return {};
+}
+
+}  // namespace
+
+bool JsonTooDeep(std::string_view text, std::size_t maxDepth) {
+    std::size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::string CheckSaveString(std::string_view field, std::string_view value,
+                            const UploadLimits& limits) {
+    std::string text;
+    std::string error = Decompressed(field, value, limits, text);
+    if (!error.empty()) return error;
+    nlohmann::json parsed;
+    if (!fields::ParseJson(text, parsed, error)) return std::string(field) + ": " + error;
+    return {};
+}
+
+std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field,
+                              std::string_view value, const UploadLimits& limits) {
+    std::string text;
+    std::string error = Decompressed(field, value, limits, text);
+    if (!error.empty()) return error;
+    switch (kind) {
+        case SharedRecordKind::Gang: error = ReadsAs<Gang>(text); break;
+        case SharedRecordKind::WorldBoss: error = ReadsAs<WorldBoss>(text); break;
+        case SharedRecordKind::Deify: error = ReadsAs<DeifyBase>(text); break;
+        case SharedRecordKind::SuoNa: error = ReadsAs<SuoNaType>(text); break;
+        case SharedRecordKind::Brawl: error = ReadsAs<ZhaTianBang>(text); break;
+        case SharedRecordKind::Notice:
+        case SharedRecordKind::CityBoss:
+        case SharedRecordKind::TeamBoss:
+        case SharedRecordKind::FengYun:
+        case SharedRecordKind::NiHongBOSS: error = ReadsAsObject(text); break;
+    }
+    if (!error.empty()) return std::string(field) + ": " + error;
+    return {};
+}
+
+std::string EmptySharedRecordJson(SharedRecordKind kind) {
+    switch (kind) {
+        case SharedRecordKind::Gang: return ToJson(Gang{});
+        case SharedRecordKind::WorldBoss: return ToJson(WorldBoss{});
+        case SharedRecordKind::Deify: return ToJson(DeifyBase{});
+        case SharedRecordKind::SuoNa: return ToJson(SuoNaType{});
+        case SharedRecordKind::Brawl: return ToJson(ZhaTianBang{});
+        default: return "{}";
+    }
+}
+
+}  // namespace server

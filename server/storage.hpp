@@ -1,0 +1,110 @@
+// What the role server keeps, behind an interface narrow enough that a second backend
+// (PostgreSQL for an operator who outgrows one machine) only has to implement these
+// calls. Every call is safe to make from several request threads at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+// One role record: a player's account in one area, or a fixed account's.
+struct RoleRecord {
+    int64_t roleId = 0;
+    std::string account;
+    int32_t area = 0;
+    std::string passwordHash;  // empty: no password login (the notice account)
+    std::string nickName;      // given at registration: app version and platform
+    int32_t roleType = 0;
+    std::string playerData1, playerData2, playerData3;
+    int64_t time = 0;  // last registration or upload, seconds since 1970
+    std::string lastIp;
+    double currentDownLoad = 1;  // restore credits used
+    double maxDownLoad = 1;      // restore credits allowed; only the operator raises it
+    bool banned = false;
+    // From the last own cloud save, for the operator's listing.
+    std::string roleNick, roleLevel, appVersion;
+    int64_t created = 0;
+};
+
+// What an own cloud save changes.
+struct OwnSave {
+    std::string playerData1, playerData2, playerData3;
+    double currentDownLoad = 1;
+    std::string roleNick, roleLevel, appVersion;
+    int64_t time = 0;
+};
+
+// One ranking row; a role has at most one, carrying all five ranked values.
+struct RankRow {
+    int64_t roleId = 0;
+    int32_t area = 0;
+    std::string nickName;
+    int32_t iconPath = 0;
+    std::string artstr;
+    int32_t level = 0;
+    double ce = 0;
+    int64_t pvp = 0;
+    double endles = 0;
+    int32_t answer = 0;
+    int64_t updated = 0;
+};
+
+enum class RankColumn { Level, Ce, Pvp, Endles, Answer };
+
+// One earlier value of a shared record.
+struct HistoryEntry {
+    int64_t id = 0;
+    int64_t roleId = 0;
+    int64_t replacedAt = 0;  // when this value was replaced
+    std::string playerData1;
+};
+
+enum class CreateOutcome { Created, Duplicate };
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    virtual std::optional<RoleRecord> FindRole(std::string_view account, int32_t area) = 0;
+    virtual std::optional<RoleRecord> FindRoleById(int64_t roleId) = 0;
+    // Inserts the record with a new role id (written into record.roleId) unless
+    // (account, area) exists; then nothing changes.
+    virtual CreateOutcome CreateRole(RoleRecord& record) = 0;
+    virtual bool SaveOwn(int64_t roleId, const OwnSave& save) = 0;
+    // Replaces playerData1 (and, for the notice account, playerData2), keeping the
+    // replaced value in the record's history, of which the newest `keep` entries stay.
+    virtual bool SaveShared(int64_t roleId, const std::string& playerData1,
+                            const std::optional<std::string>& playerData2, int64_t time,
+                            std::size_t keep) = 0;
+    virtual void SetLastIp(int64_t roleId, const std::string& ip) = 0;
+    virtual void SetPasswordHash(int64_t roleId, const std::string& hash) = 0;
+    virtual bool SetCredits(int64_t roleId, double current, double max) = 0;
+    virtual bool SetBanned(int64_t roleId, bool banned) = 0;
+    virtual std::vector<RoleRecord> ListRoles(std::optional<int32_t> area) = 0;
+
+    // Tokens are kept only as their SHA-256, so a copy of the database logs nobody in.
+    virtual void PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) = 0;
+    virtual std::optional<int64_t> TokenRole(const std::string& tokenHash, int64_t now) = 0;
+    virtual void PurgeTokens(int64_t now) = 0;
+
+    // One-time passwords, likewise kept as their SHA-256; one per role at a time.
+    virtual void PutOneTimePassword(int64_t roleId, const std::string& hash, int64_t expires) = 0;
+    // Removes and reports the role's one-time password when hash matches and it has not
+    // expired.
+    virtual bool ConsumeOneTimePassword(int64_t roleId, const std::string& hash, int64_t now) = 0;
+
+    virtual void PutRank(const RankRow& row) = 0;
+    // Best rows of the areas by the column, highest first; equal values in upload order.
+    virtual std::vector<RankRow> TopRanks(RankColumn column, const std::vector<int32_t>& areas,
+                                          int limit) = 0;
+
+    virtual std::vector<HistoryEntry> History(int64_t roleId) = 0;
+    // Puts the history entry back as playerData1; the value it replaces joins the history.
+    virtual bool Rollback(int64_t roleId, int64_t historyId, int64_t time, std::size_t keep) = 0;
+};
+
+}  // namespace server
