@@ -1,0 +1,164 @@
+// The save strings of a late-game role with full bags: built (JSON, gzip, Base64) and
+// read back (Base64, gunzip, JSON), beside zlib's own deflate and inflate of the same
+// JSON bytes, which is the floor any save format with compression has to pay.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include "data/json/fields.hpp"
+#include "data/save/save_strings.hpp"
+#include "tests/save/late_game_role.hpp"
+
+namespace {
+
+// Bag capacities of a late role: 500 stacks after start-up plus expansions, and a
+// piece bag grown well past its first 100.
+constexpr int kPieces = 300;
+constexpr int kStacks = 505;
+
+struct Fixture {
+    Player role = savetest::MakeLateGameRole();
+    std::vector<Equipment> pieces = savetest::MakeEquipmentBag(kPieces);
+    std::vector<Item> stacks = savetest::MakeItemBag(kStacks);
+    SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
+    std::vector<std::string> json = JsonTexts();
+
+    std::vector<std::string> JsonTexts() const {
+        std::vector<std::string> out{ToJson(role), "", ""};
+        for (const Equipment& e : pieces) out[1] += ToJson(e) + "#";
+        for (const Item& i : stacks) out[2] += ToJson(i) + "#";
+        return out;
+    }
+    std::size_t JsonBytes() const { return json[0].size() + json[1].size() + json[2].size(); }
+};
+
+const Fixture& Data() {
+    static const Fixture fixture;
+    return fixture;
+}
+
+std::string Deflate(const std::string& in) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, in.size()), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string Inflate(const std::string& in, std::size_t size) {
+    z_stream zs{};
+    inflateInit2(&zs, 15 + 16);
+    std::string out(size, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    inflate(&zs, Z_FINISH);
+    inflateEnd(&zs);
+    return out;
+}
+
+void ZlibRoundTrip(const Fixture& f) {
+    for (const std::string& text : f.json) {
+        std::string packed = Deflate(text);
+        benchmark::DoNotOptimize(Inflate(packed, text.size()));
+    }
+}
+
+void SaveRoundTrip(const Fixture& f) {
+    SaveStrings strings = BuildSaveStrings(f.role, f.pieces, f.stacks);
+    LoadedSave loaded = ReadSaveStrings(strings);
+    if (!loaded.ok) throw std::runtime_error(loaded.error);
+    benchmark::DoNotOptimize(loaded);
+}
+
+void BM_BuildSaveStrings(benchmark::State& state) {
+    const Fixture& f = Data();
+    for (auto _ : state) benchmark::DoNotOptimize(BuildSaveStrings(f.role, f.pieces, f.stacks));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
+}
+BENCHMARK(BM_BuildSaveStrings)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSaveStrings(benchmark::State& state) {
+    const Fixture& f = Data();
+    for (auto _ : state) {
+        LoadedSave loaded = ReadSaveStrings(f.strings);
+        if (!loaded.ok) state.SkipWithError(loaded.error.c_str());
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
+}
+BENCHMARK(BM_ReadSaveStrings)->Unit(benchmark::kMillisecond);
+
+// Where the time goes: the JSON writer and reader alone, no compression.
+void BM_JsonOnly(benchmark::State& state) {
+    const Fixture& f = Data();
+    for (auto _ : state) {
+        Player role;
+        benchmark::DoNotOptimize(FromJson(std::string_view(ToJson(f.role)), role));
+        for (const Equipment& e : f.pieces) {
+            Equipment copy;
+            benchmark::DoNotOptimize(FromJson(std::string_view(ToJson(e)), copy));
+        }
+        for (const Item& i : f.stacks) {
+            Item copy;
+            benchmark::DoNotOptimize(FromJson(std::string_view(ToJson(i)), copy));
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
+}
+BENCHMARK(BM_JsonOnly)->Unit(benchmark::kMillisecond);
+
+// The codec alone (gzip, Base64, UTF-8 check) on the same JSON texts.
+void BM_CodecOnly(benchmark::State& state) {
+    const Fixture& f = Data();
+    for (auto _ : state) {
+        for (const std::string& text : f.json) {
+            benchmark::DoNotOptimize(EncryptionCode::TryDecompressString(EncryptionCode::CompressString(text)));
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
+}
+BENCHMARK(BM_CodecOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibDeflateInflate(benchmark::State& state) {
+    const Fixture& f = Data();
+    for (auto _ : state) ZlibRoundTrip(f);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
+}
+BENCHMARK(BM_ZlibDeflateInflate)->Unit(benchmark::kMillisecond);
+
+// Both round trips timed side by side; the counter "ratio" is save / zlib (goal: 1.5 or less).
+void BM_SaveVersusZlib(benchmark::State& state) {
+    const Fixture& f = Data();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration save{}, zlib{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        SaveRoundTrip(f);
+        const auto t1 = Clock::now();
+        ZlibRoundTrip(f);
+        const auto t2 = Clock::now();
+        save += t1 - t0;
+        zlib += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = std::chrono::duration<double, std::milli>(save).count() / n;
+    state.counters["zlib_ms"] = std::chrono::duration<double, std::milli>(zlib).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(save).count() / std::chrono::duration<double>(zlib).count();
+    state.counters["json_kb"] = static_cast<double>(f.JsonBytes()) / 1024.0;
+    state.counters["saved_kb"] =
+        static_cast<double>(f.strings.player.size() + f.strings.equipment.size() + f.strings.bag.size()) / 1024.0;
+}
+BENCHMARK(BM_SaveVersusZlib)->Unit(benchmark::kMillisecond);
+
+}  // namespace
