@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,11 @@ struct GemStone2 {
 
 private:
     static int Socket(int i) {
-        // A socket number outside 1-9 is a fault in the caller, in every build type.
-        if (i < 1 || i > 9) throw std::out_of_range("GemStone2: socket " + std::to_string(i));
+        // A socket number outside 1-9 is a fault in the caller; stop in every build type.
+        if (i < 1 || i > 9) {
+            std::fprintf(stderr, "GemStone2: no socket %d\n", i);
+            std::abort();
+        }
         return i - 1;
     }
 };

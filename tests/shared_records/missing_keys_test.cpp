@@ -157,3 +157,28 @@ TEST(MissingKeys, BrokenRowIsRefusedWithItsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The partner views walk the sockets by number; socket i must be the i-th id and the
+// i-th value key, and a number outside 1-9 must stop rather than read another field.
+TEST(GemSockets, NumberedAccessMatchesTheKeys) {
+    GemStone2 gems;
+    for (int i = 1; i <= 9; ++i) {
+        gems.GemId(i) = "90" + std::to_string(i);
+        gems.GemAtt(i) = 100 + i;
+    }
+    nlohmann::json j = nlohmann::json::parse(ToJson(gems));
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(j["gem" + std::to_string(i) + "id"], "90" + std::to_string(i)) << i;
+        EXPECT_EQ(j["gem" + std::to_string(i) + "att"], 100 + i) << i;
+    }
+}
+
+TEST(GemSocketsDeathTest, SocketOutsideOneToNineStops) {
+    GemStone2 gems;
+    EXPECT_DEATH(gems.GemId(0), "no socket 0");
+    EXPECT_DEATH(gems.GemAtt(10), "no socket 10");
+}
+
+}  // namespace
