@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kSaveFileName = "data2.xml";
 constexpr const char* kRoot = "PLAYER";
+constexpr const char* kNoPath = "no save path is set (no data folder configured, or no GetFilepath yet)";
 // Old builds kept the strings in the stored settings under these keys.
 constexpr const char* kLegacyKeys[] = {"PlayerInformation", "equipmentList", "itemList"};
 
@@ -228,7 +229,9 @@ void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, SaveF
 }
 
 std::string PlayerInfo::GetFilepath(const std::string& filename) {
-    filepath = Env().dataFolder + "/" + filename;
+    // Without a configured folder the path would be the file system's root: leave the
+    // path unset, so every read and save reports it instead.
+    filepath = Env().dataFolder.empty() ? std::string() : Env().dataFolder + "/" + filename;
     return filepath;
 }
 
@@ -248,7 +251,7 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
             for (const char* key : kLegacyKeys) settings->SetString(key, "99");
         }
     }
-    if (filepath.empty()) return SaveFileResult::Fail("no save path is set");
+    if (filepath.empty()) return SaveFileResult::Fail(kNoPath);
 
     SaveFileOps& files = Files();
     if (!files.Exists(filepath)) {
@@ -284,7 +287,7 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
 }
 
 SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& equient, const std::string& bg) {
-    if (filepath.empty()) return SaveFileResult::Fail("no save path is set; the save was not written");
+    if (filepath.empty()) return SaveFileResult::Fail(std::string(kNoPath) + "; the save was not written");
     SaveFileOps& files = Files();
     pugi::xml_document doc;
     std::string damage;
@@ -341,6 +344,6 @@ SaveFileResult PlayerInfo::Delete() {
 }
 
 SaveFileResult PlayerInfo::DeletePath() {
-    if (filepath.empty()) return SaveFileResult::Fail("no save path is set");
+    if (filepath.empty()) return SaveFileResult::Fail(kNoPath);
     return Files().Remove(filepath);
 }

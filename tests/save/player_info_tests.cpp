@@ -258,6 +258,28 @@ TEST_F(PlayerInfoTest, NothingIsWrittenBeforeAPathIsSet) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+TEST_F(PlayerInfoTest, NoDataFolderMeansNoPathNotTheRootFolder) {
+    PlayerInfo::Configure("", &settings, &files);
+    EXPECT_EQ(PlayerInfo::GetFilepath("data2.xml"), "");
+    const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("no data folder"), std::string::npos) << saved.error;
+    EXPECT_FALSE(PlayerInfo::ReadGame(true).ok);
+}
+
+// Files of the older build carry a byte-order mark, a declaration and CRLF line ends.
+TEST_F(PlayerInfoTest, ReadsAFileWithMarkAndDeclaration) {
+    WriteFile(SavePath(),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<PLAYER>\r\n  <messages id=\"1\">\r\n"
+              "    <contents Equipment=\"2\">E</contents>\r\n    <mission Player=\"1\">R</mission>\r\n"
+              "    <mission Bag=\"3\">B</mission>\r\n  </messages>\r\n</PLAYER>");
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("R", "E", "B");
+    ASSERT_TRUE(PlayerInfo::SaveGame("R2", "E2", "B2").ok);
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ExpectCached("R2", "E2", "B2");
+}
+
 TEST_F(PlayerInfoTest, DeleteEmptiesTheSaveAndTheArea) {
     PlayerInfo::GetFilepath("data2.xml");
     ASSERT_TRUE(PlayerInfo::SaveGame("role", "equipment", "bag").ok);
