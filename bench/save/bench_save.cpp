@@ -1,12 +1,12 @@
 // The save strings of a late-game role with full bags: built (JSON, gzip, Base64) and
 // read back (Base64, gunzip, JSON), beside zlib's own deflate and inflate of the same
 // JSON bytes, which is the floor any save format with compression has to pay.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include "data/json/fields.hpp"
 #include "data/save/save_strings.hpp"
@@ -123,7 +123,8 @@ void BM_CodecOnly(benchmark::State& state) {
     const Fixture& f = Data();
     for (auto _ : state) {
         for (const std::string& text : f.json) {
-            benchmark::DoNotOptimize(EncryptionCode::TryDecompressString(EncryptionCode::CompressString(text)));
+            benchmark::DoNotOptimize(
+                EncryptionCode::TryDecompressString(EncryptionCode::CompressString(text)));
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
@@ -154,10 +155,13 @@ void BM_SaveVersusZlib(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = std::chrono::duration<double, std::milli>(save).count() / n;
     state.counters["zlib_ms"] = std::chrono::duration<double, std::milli>(zlib).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(save).count() / std::chrono::duration<double>(zlib).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(save).count() / std::chrono::duration<double>(zlib).count();
     state.counters["json_kb"] = static_cast<double>(f.JsonBytes()) / 1024.0;
     state.counters["saved_kb"] =
-        static_cast<double>(f.strings.player.size() + f.strings.equipment.size() + f.strings.bag.size()) / 1024.0;
+        static_cast<double>(f.strings.player.size() + f.strings.equipment.size() +
+                            f.strings.bag.size()) /
+        1024.0;
 }
 BENCHMARK(BM_SaveVersusZlib)->Unit(benchmark::kMillisecond);
 

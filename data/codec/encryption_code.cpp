@@ -1,15 +1,15 @@
 #include "data/codec/encryption_code.hpp"
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/provider.h>
-#include <zlib.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
     std::array<std::int8_t, 256> table{};
     for (auto& v : table) v = -1;
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
     return table;
 }
 constexpr std::array<std::int8_t, 256> kDecode = MakeDecodeTable();
@@ -105,11 +106,16 @@ std::size_t FirstInvalidUtf8(const unsigned char* p, std::size_t n) {
 std::string ZlibMessage(const z_stream& zs, int code) {
     if (zs.msg != nullptr) return zs.msg;
     switch (code) {
-        case Z_MEM_ERROR: return "out of memory";
-        case Z_BUF_ERROR: return "data ends before the end of the stream";
-        case Z_DATA_ERROR: return "invalid data";
-        case Z_STREAM_ERROR: return "invalid stream state";
-        default: return "zlib error " + std::to_string(code);
+        case Z_MEM_ERROR:
+            return "out of memory";
+        case Z_BUF_ERROR:
+            return "data ends before the end of the stream";
+        case Z_DATA_ERROR:
+            return "invalid data";
+        case Z_STREAM_ERROR:
+            return "invalid stream state";
+        default:
+            return "zlib error " + std::to_string(code);
     }
 }
 
@@ -130,7 +136,8 @@ public:
         legacy_ = OSSL_PROVIDER_load(context_, "legacy");
         if (default_ == nullptr || legacy_ == nullptr) {
             error_ = std::string("the OpenSSL \"") + (legacy_ == nullptr ? "legacy" : "default") +
-                     "\" provider is not available, so legacy DES strings cannot be read" + OpenSslReason();
+                     "\" provider is not available, so legacy DES strings cannot be read" +
+                     OpenSslReason();
             return;
         }
         cipher_ = EVP_CIPHER_fetch(context_, "DES-CBC", nullptr);
@@ -223,7 +230,8 @@ std::string EncryptionCode::ToBase64(std::string_view bytes) {
     char* o = out.data();
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3) {
-        const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+        const std::uint32_t v =
+            (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
         *o++ = kAlphabet[v >> 18];
         *o++ = kAlphabet[(v >> 12) & 63];
         *o++ = kAlphabet[(v >> 6) & 63];
@@ -247,24 +255,29 @@ CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 4 * 3);
     std::uint32_t acc = 0;
-    int count = 0;      // characters of the current group of four
-    int padding = 0;    // "=" seen in the current group
-    bool ended = false; // a padded group has closed the data
+    int count = 0;       // characters of the current group of four
+    int padding = 0;     // "=" seen in the current group
+    bool ended = false;  // a padded group has closed the data
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (IsBase64Space(c)) continue;
-        if (ended) return R::Fail("Base64: " + DescribeChar(c) + " at character " + std::to_string(i) +
-                                  " follows the closing padding");
+        if (ended)
+            return R::Fail("Base64: " + DescribeChar(c) + " at character " + std::to_string(i) +
+                           " follows the closing padding");
         if (c == '=') {
-            if (count < 2) return R::Fail("Base64: padding '=' at character " + std::to_string(i) +
-                                          " stands too early in its group of four");
+            if (count < 2)
+                return R::Fail("Base64: padding '=' at character " + std::to_string(i) +
+                               " stands too early in its group of four");
             ++padding;
             acc <<= 6;
         } else {
             const int v = kDecode[c];
-            if (v < 0) return R::Fail("Base64: invalid " + DescribeChar(c) + " at character " + std::to_string(i));
-            if (padding > 0) return R::Fail("Base64: " + DescribeChar(c) + " at character " + std::to_string(i) +
-                                            " follows padding '='");
+            if (v < 0)
+                return R::Fail("Base64: invalid " + DescribeChar(c) + " at character " +
+                               std::to_string(i));
+            if (padding > 0)
+                return R::Fail("Base64: " + DescribeChar(c) + " at character " + std::to_string(i) +
+                               " follows padding '='");
             acc = (acc << 6) | static_cast<std::uint32_t>(v);
         }
         if (++count == 4) {
@@ -277,7 +290,8 @@ CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
             acc = 0;
         }
     }
-    if (count != 0) return R::Fail("Base64: the text ends inside a group of four characters (truncated?)");
+    if (count != 0)
+        return R::Fail("Base64: the text ends inside a group of four characters (truncated?)");
     return R::Ok(std::move(out));
 }
 
@@ -324,8 +338,8 @@ std::string EncryptionCode::Compress(std::string_view bytes) {
         const uInt slice = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
         zs.avail_in = slice;
         inLeft -= slice;
-        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(
-            out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
+        zs.avail_out = static_cast<uInt>(
+            std::min<std::size_t>(out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
         code = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
     } while (inLeft > 0 && code == Z_OK);
     const std::string message = ZlibMessage(zs, code);
@@ -337,7 +351,8 @@ std::string EncryptionCode::Compress(std::string_view bytes) {
     return out;
 }
 
-CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes, std::size_t maxBytes) {
+CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes,
+                                                       std::size_t maxBytes) {
     using R = CodecResult<std::string>;
     if (bytes.empty()) return R::Fail("gzip: no data (an empty text is not a gzip member)");
     z_stream zs{};
@@ -357,7 +372,8 @@ CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes, s
         }
         if (produced == out.size()) {
             if (out.size() > maxBytes) {
-                failure = "gzip: the content exceeds the limit of " + std::to_string(maxBytes) + " bytes";
+                failure =
+                    "gzip: the content exceeds the limit of " + std::to_string(maxBytes) + " bytes";
                 break;
             }
             out.resize(std::min<std::size_t>(maxBytes + 1, out.size() * 2));
@@ -370,7 +386,8 @@ CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes, s
         const std::size_t consumed = bytes.size() - inLeft - zs.avail_in;
         if (code == Z_STREAM_END) {
             if (produced > maxBytes) {
-                failure = "gzip: the content exceeds the limit of " + std::to_string(maxBytes) + " bytes";
+                failure =
+                    "gzip: the content exceeds the limit of " + std::to_string(maxBytes) + " bytes";
                 break;
             }
             if (consumed == bytes.size()) break;
@@ -395,11 +412,16 @@ CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes, s
     return R::Ok(std::move(out));
 }
 
-std::string EncryptionCode::Decompress(std::string_view bytes) { return OrThrow(TryDecompress(bytes)); }
+std::string EncryptionCode::Decompress(std::string_view bytes) {
+    return OrThrow(TryDecompress(bytes));
+}
 
-std::string EncryptionCode::CompressString(std::string_view text) { return ToBase64(Compress(text)); }
+std::string EncryptionCode::CompressString(std::string_view text) {
+    return ToBase64(Compress(text));
+}
 
-CodecResult<std::string> EncryptionCode::TryDecompressString(std::string_view text, std::size_t maxBytes) {
+CodecResult<std::string> EncryptionCode::TryDecompressString(std::string_view text,
+                                                             std::size_t maxBytes) {
     using R = CodecResult<std::string>;
     if (text.empty()) return R::Ok("");
     CodecResult<std::string> raw = FromBase64(text);
@@ -409,7 +431,9 @@ CodecResult<std::string> EncryptionCode::TryDecompressString(std::string_view te
     return R::Ok(ReadAsUtf8(std::move(content.value)));
 }
 
-std::string EncryptionCode::DecompressString(std::string_view text) { return OrThrow(TryDecompressString(text)); }
+std::string EncryptionCode::DecompressString(std::string_view text) {
+    return OrThrow(TryDecompressString(text));
+}
 
 // -------------------------------------------------------------------------------------
 // MD5
@@ -417,8 +441,10 @@ std::string EncryptionCode::DecompressString(std::string_view text) { return OrT
 std::string EncryptionCode::GetMD5(std::string_view sDataIn) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(sDataIn.data(), sDataIn.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
-        throw EncryptionCodeError("MD5 is not available from OpenSSL" + LegacyCipherLibrary::OpenSslReason());
+    if (EVP_Digest(sDataIn.data(), sDataIn.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
+        length != 16) {
+        throw EncryptionCodeError("MD5 is not available from OpenSSL" +
+                                  LegacyCipherLibrary::OpenSslReason());
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out(32, '0');
@@ -436,8 +462,9 @@ CodecResult<std::string> EncryptionCode::TryDecrption(std::string_view zippedStr
                                                       const LegacyCipherSettings& legacy) {
     using R = CodecResult<std::string>;
     if (legacy.key.size() != 8 || legacy.iv.size() != 8) {
-        return R::Fail("DES: the legacy key and initialisation vector must be 8 bytes each (they are " +
-                       std::to_string(legacy.key.size()) + " and " + std::to_string(legacy.iv.size()) + ")");
+        return R::Fail(
+            "DES: the legacy key and initialisation vector must be 8 bytes each (they are " +
+            std::to_string(legacy.key.size()) + " and " + std::to_string(legacy.iv.size()) + ")");
     }
     CodecResult<std::string> raw = FromBase64(zippedString);
     if (!raw.ok) return raw;
@@ -454,17 +481,21 @@ CodecResult<std::string> EncryptionCode::TryDecrption(std::string_view zippedStr
     std::string plain(cipherText.size() + 8, '\0');
     int part = 0;
     int total = 0;
-    bool good = EVP_DecryptInit_ex2(ctx, library.cipher(), reinterpret_cast<const unsigned char*>(legacy.key.data()),
-                                    reinterpret_cast<const unsigned char*>(legacy.iv.data()), nullptr) == 1;
+    bool good =
+        EVP_DecryptInit_ex2(ctx, library.cipher(),
+                            reinterpret_cast<const unsigned char*>(legacy.key.data()),
+                            reinterpret_cast<const unsigned char*>(legacy.iv.data()), nullptr) == 1;
     good = good && EVP_CIPHER_CTX_set_padding(ctx, 1) == 1;
     good = good && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &part,
                                      reinterpret_cast<const unsigned char*>(cipherText.data()),
                                      static_cast<int>(cipherText.size())) == 1;
     total = part;
     const bool finalGood =
-        good && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + total, &part) == 1;
+        good && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + total,
+                                    &part) == 1;
     EVP_CIPHER_CTX_free(ctx);
-    if (!good) return R::Fail("DES: the cipher could not run" + LegacyCipherLibrary::OpenSslReason());
+    if (!good)
+        return R::Fail("DES: the cipher could not run" + LegacyCipherLibrary::OpenSslReason());
     if (!finalGood) {
         ERR_clear_error();
         return R::Fail("DES: wrong padding after deciphering (damaged text or another key)");
@@ -474,7 +505,8 @@ CodecResult<std::string> EncryptionCode::TryDecrption(std::string_view zippedStr
     return R::Ok(ReadAsUtf8(std::move(plain)));
 }
 
-std::string EncryptionCode::Decrption(std::string_view zippedString, const LegacyCipherSettings& legacy) {
+std::string EncryptionCode::Decrption(std::string_view zippedString,
+                                      const LegacyCipherSettings& legacy) {
     return OrThrow(TryDecrption(zippedString, legacy));
 }
 
@@ -487,33 +519,39 @@ std::string EncryptionCode::DecryptionRank(std::string_view str) {
     return text;
 }
 
-CodecResult<std::string> EncryptionCode::TryDecrypt(std::string_view zippedString, const LegacyCipherSettings& legacy) {
+CodecResult<std::string> EncryptionCode::TryDecrypt(std::string_view zippedString,
+                                                    const LegacyCipherSettings& legacy) {
     using R = CodecResult<std::string>;
     if (zippedString.empty()) return R::Ok("");
-    if (zippedString.find(kRankMarker) != std::string_view::npos) return R::Ok(DecryptionRank(zippedString));
-    if (zippedString.find(kCompressedPrefix) != std::string_view::npos) return TryDecompressString(zippedString);
+    if (zippedString.find(kRankMarker) != std::string_view::npos)
+        return R::Ok(DecryptionRank(zippedString));
+    if (zippedString.find(kCompressedPrefix) != std::string_view::npos)
+        return TryDecompressString(zippedString);
     return TryDecrption(zippedString, legacy);
 }
 
-std::string EncryptionCode::Decrypt(std::string_view zippedString, const LegacyCipherSettings& legacy) {
+std::string EncryptionCode::Decrypt(std::string_view zippedString,
+                                    const LegacyCipherSettings& legacy) {
     return OrThrow(TryDecrypt(zippedString, legacy));
 }
 
 // -------------------------------------------------------------------------------------
 // Date-times
 
-CodecResult<std::chrono::local_seconds> EncryptionCode::TryGetDateTime(std::int64_t timeStamp,
-                                                                       std::chrono::seconds utcOffset) {
+CodecResult<std::chrono::local_seconds> EncryptionCode::TryGetDateTime(
+    std::int64_t timeStamp, std::chrono::seconds utcOffset) {
     using R = CodecResult<std::chrono::local_seconds>;
     std::int64_t local = 0;
     if (__builtin_add_overflow(timeStamp, static_cast<std::int64_t>(utcOffset.count()), &local) ||
         local < kFirstSecond || local > kLastSecond) {
-        return R::Fail("time stamp " + std::to_string(timeStamp) + " lies outside the years 1 to 9999");
+        return R::Fail("time stamp " + std::to_string(timeStamp) +
+                       " lies outside the years 1 to 9999");
     }
     return R::Ok(std::chrono::local_seconds{std::chrono::seconds{local}});
 }
 
-std::chrono::local_seconds EncryptionCode::GetDateTime(std::int64_t timeStamp, std::chrono::seconds utcOffset) {
+std::chrono::local_seconds EncryptionCode::GetDateTime(std::int64_t timeStamp,
+                                                       std::chrono::seconds utcOffset) {
     return OrThrow(TryGetDateTime(timeStamp, utcOffset));
 }
 

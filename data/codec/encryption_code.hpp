@@ -74,8 +74,8 @@ public:
     static std::string CompressString(std::string_view text);
     // Base64-decodes, gunzips and reads the result as UTF-8. "" gives "".
     static std::string DecompressString(std::string_view text);
-    static CodecResult<std::string> TryDecompressString(std::string_view text,
-                                                        std::size_t maxBytes = kMaxDecompressedBytes);
+    static CodecResult<std::string> TryDecompressString(
+        std::string_view text, std::size_t maxBytes = kMaxDecompressedBytes);
 
     // One gzip member, deflate at the default level, header without flags and mtime 0.
     static std::string Compress(std::string_view bytes);
@@ -91,7 +91,8 @@ public:
     // is a rank record (DecryptionRank); a text holding kCompressedPrefix is a
     // compressed string (DecompressString); anything else is legacy cipher text
     // (Decrption).
-    static std::string Decrypt(std::string_view zippedString, const LegacyCipherSettings& legacy = {});
+    static std::string Decrypt(std::string_view zippedString,
+                               const LegacyCipherSettings& legacy = {});
     static CodecResult<std::string> TryDecrypt(std::string_view zippedString,
                                                const LegacyCipherSettings& legacy = {});
 
@@ -100,14 +101,16 @@ public:
     static std::string DecryptionRank(std::string_view str);
 
     // Legacy decryption: Base64, then DES-CBC with PKCS #7 padding, read as UTF-8.
-    static std::string Decrption(std::string_view zippedString, const LegacyCipherSettings& legacy = {});
+    static std::string Decrption(std::string_view zippedString,
+                                 const LegacyCipherSettings& legacy = {});
     static CodecResult<std::string> TryDecrption(std::string_view zippedString,
                                                  const LegacyCipherSettings& legacy = {});
 
     // 1970-01-01 00:00:00 UTC plus timeStamp seconds, on the wall clock of a zone that
     // is utcOffset ahead of UTC (the game clock runs at UTC+8). Years 1 to 9999 only:
     // the plain form throws outside them.
-    static std::chrono::local_seconds GetDateTime(std::int64_t timeStamp, std::chrono::seconds utcOffset);
+    static std::chrono::local_seconds GetDateTime(std::int64_t timeStamp,
+                                                  std::chrono::seconds utcOffset);
     static CodecResult<std::chrono::local_seconds> TryGetDateTime(std::int64_t timeStamp,
                                                                   std::chrono::seconds utcOffset);
     // Seconds from 1970-01-01 00:00:00 to the date-time, no zone conversion on either

@@ -1,15 +1,14 @@
 #include "data/save/player_info.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sstream>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <pugixml.hpp>
+#include <sstream>
 
 std::string PlayerInfo::player;
 std::string PlayerInfo::equipment;
@@ -20,7 +19,8 @@ namespace {
 
 constexpr const char* kSaveFileName = "data2.xml";
 constexpr const char* kRoot = "PLAYER";
-constexpr const char* kNoPath = "no save path is set (no data folder configured, or no GetFilepath yet)";
+constexpr const char* kNoPath =
+    "no save path is set (no data folder configured, or no GetFilepath yet)";
 // Old builds kept the strings in the stored settings under these keys.
 constexpr const char* kLegacyKeys[] = {"PlayerInformation", "equipmentList", "itemList"};
 
@@ -118,18 +118,28 @@ void BuildFresh(pugi::xml_document& doc, const std::string& pler, const std::str
 
 // Fills the holders of an existing document; the text is empty when every string found
 // a holder, else it names what is missing.
-std::string FillHolders(pugi::xml_document& doc, const std::string& pler, const std::string& equient,
-                        const std::string& bg) {
+std::string FillHolders(pugi::xml_document& doc, const std::string& pler,
+                        const std::string& equient, const std::string& bg) {
     bool hasPlayer = false, hasEquipment = false, hasBag = false;
     for (pugi::xml_node messages : doc.child(kRoot).children()) {
         if (!IsMessages(messages)) continue;
         for (pugi::xml_node holder : messages.children()) {
             if (holder.type() != pugi::node_element) continue;
             switch (HolderOf(holder)) {
-                case Holder::Equipment: SetInnerText(holder, equient); hasEquipment = true; break;
-                case Holder::Player: SetInnerText(holder, pler); hasPlayer = true; break;
-                case Holder::Bag: SetInnerText(holder, bg); hasBag = true; break;
-                case Holder::None: break;
+                case Holder::Equipment:
+                    SetInnerText(holder, equient);
+                    hasEquipment = true;
+                    break;
+                case Holder::Player:
+                    SetInnerText(holder, pler);
+                    hasPlayer = true;
+                    break;
+                case Holder::Bag:
+                    SetInnerText(holder, bg);
+                    hasBag = true;
+                    break;
+                case Holder::None:
+                    break;
             }
         }
     }
@@ -148,8 +158,8 @@ SaveFileResult WriteAtomically(const std::string& path, const std::string& text)
     if (written.ok) written = files.Rename(temp, path);
     if (!written.ok) {
         files.Remove(temp);  // best effort; a stale temporary file is never read
-        return SaveFileResult::Fail("the save was not written, \"" + path + "\" keeps the previous save: " +
-                                    written.error);
+        return SaveFileResult::Fail("the save was not written, \"" + path +
+                                    "\" keeps the previous save: " + written.error);
     }
     return written;
 }
@@ -186,15 +196,16 @@ SaveFileResult DiskSaveFileOps::WriteDurable(const std::string& path, std::strin
     if (put != data.size() || std::fflush(file) != 0) {
         const int code = errno;
         std::fclose(file);
-        return SaveFileResult::Fail(SystemError("cannot write all " + std::to_string(data.size()) + " bytes to",
-                                                path, code));
+        return SaveFileResult::Fail(SystemError(
+            "cannot write all " + std::to_string(data.size()) + " bytes to", path, code));
     }
     if (::fsync(::fileno(file)) != 0) {
         const int code = errno;
         std::fclose(file);
         return SaveFileResult::Fail(SystemError("cannot sync", path, code));
     }
-    if (std::fclose(file) != 0) return SaveFileResult::Fail(SystemError("cannot close", path, errno));
+    if (std::fclose(file) != 0)
+        return SaveFileResult::Fail(SystemError("cannot close", path, errno));
     return {};
 }
 
@@ -205,7 +216,8 @@ SaveFileResult DiskSaveFileOps::Rename(const std::string& from, const std::strin
     // Make the new directory entry itself durable; a folder that cannot be synced (some
     // file systems refuse) still holds a complete file under one of the two names.
     const std::size_t slash = to.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -262,7 +274,8 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
     std::string text;
     if (SaveFileResult read = files.Read(filepath, text); !read.ok) return read;
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed) return SaveFileResult::Fail(ParseError(filepath, parsed));
     const pugi::xml_node root = doc.child(kRoot);
     if (!root) return SaveFileResult::Fail("\"" + filepath + "\" has no root element \"PLAYER\"");
@@ -273,10 +286,17 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
             if (holder.type() != pugi::node_element) continue;
             std::string* target = nullptr;
             switch (HolderOf(holder)) {
-                case Holder::Equipment: target = &equipment; break;
-                case Holder::Player: target = &player; break;
-                case Holder::Bag: target = &bag; break;
-                case Holder::None: break;
+                case Holder::Equipment:
+                    target = &equipment;
+                    break;
+                case Holder::Player:
+                    target = &player;
+                    break;
+                case Holder::Bag:
+                    target = &bag;
+                    break;
+                case Holder::None:
+                    break;
             }
             if (target == nullptr) continue;
             target->clear();
@@ -286,8 +306,10 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
     return {};
 }
 
-SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& equient, const std::string& bg) {
-    if (filepath.empty()) return SaveFileResult::Fail(std::string(kNoPath) + "; the save was not written");
+SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& equient,
+                                    const std::string& bg) {
+    if (filepath.empty())
+        return SaveFileResult::Fail(std::string(kNoPath) + "; the save was not written");
     SaveFileOps& files = Files();
     pugi::xml_document doc;
     std::string damage;
@@ -318,7 +340,8 @@ SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& 
     BuildFresh(doc, pler, equient, bg);
     const std::string temp = TempPath(filepath);
     std::string aside = filepath + ".corrupt";
-    for (int n = 1; files.Exists(aside) && n < 1000; ++n) aside = filepath + ".corrupt." + std::to_string(n);
+    for (int n = 1; files.Exists(aside) && n < 1000; ++n)
+        aside = filepath + ".corrupt." + std::to_string(n);
     SaveFileResult step = files.WriteDurable(temp, Serialize(doc));
     if (step.ok) {
         step = files.Rename(filepath, aside);

@@ -78,7 +78,8 @@ public:
     // The app's persistent data folder and the services to use. Called once at start-up
     // (and by each test with its own folder). settings must outlive its use; files may
     // be null for the real file system.
-    static void Configure(std::string dataFolder, SaveSettings* settings, SaveFileOps* files = nullptr);
+    static void Configure(std::string dataFolder, SaveSettings* settings,
+                          SaveFileOps* files = nullptr);
 
     // Fills the cached strings from the save file. Clears them (and sets the legacy
     // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old
@@ -95,7 +96,8 @@ public:
     // missing) would swallow every later save: it is renamed aside to
     // "<save>.corrupt" (or ".corrupt.N") and a fresh file written; the notice says so.
     // The cached strings are not touched.
-    static SaveFileResult SaveGame(const std::string& pler, const std::string& equient, const std::string& bg);
+    static SaveFileResult SaveGame(const std::string& pler, const std::string& equient,
+                                   const std::string& bg);
 
     static void Reset();
     // Empties the save: every cached string and holder becomes " " (which fails the

@@ -51,8 +51,8 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
         T record{};
         const JsonResult read = FromJson(piece, record);
         if (!read.ok) {
-            return R::Fail("record " + std::to_string(number) + " (at byte " + std::to_string(pieceOffset) +
-                           " of the decoded text): " + read.error);
+            return R::Fail("record " + std::to_string(number) + " (at byte " +
+                           std::to_string(pieceOffset) + " of the decoded text): " + read.error);
         }
         list.push_back(std::move(record));
     }
@@ -61,15 +61,20 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
 
 }  // namespace
 
-std::string BuildRoleString(const Player& player) { return EncryptionCode::CompressString(ToJson(player)); }
+std::string BuildRoleString(const Player& player) {
+    return EncryptionCode::CompressString(ToJson(player));
+}
 
-std::string BuildEquipmentBagString(std::span<const Equipment> equipmentList) { return BuildBag(equipmentList); }
+std::string BuildEquipmentBagString(std::span<const Equipment> equipmentList) {
+    return BuildBag(equipmentList);
+}
 
 std::string BuildItemBagString(std::span<const Item> itemList) { return BuildBag(itemList); }
 
 SaveStrings BuildSaveStrings(const Player& player, std::span<const Equipment> equipmentList,
                              std::span<const Item> itemList) {
-    return SaveStrings{BuildRoleString(player), BuildEquipmentBagString(equipmentList), BuildItemBagString(itemList)};
+    return SaveStrings{BuildRoleString(player), BuildEquipmentBagString(equipmentList),
+                       BuildItemBagString(itemList)};
 }
 
 bool IsAcceptedSaveString(std::string_view text) {
@@ -87,9 +92,13 @@ CodecResult<std::shared_ptr<Player>> ReadRoleString(std::string_view text) {
     return R::Ok(std::move(player));
 }
 
-CodecResult<std::vector<Equipment>> ReadEquipmentBagString(std::string_view text) { return ReadBag<Equipment>(text); }
+CodecResult<std::vector<Equipment>> ReadEquipmentBagString(std::string_view text) {
+    return ReadBag<Equipment>(text);
+}
 
-CodecResult<std::vector<Item>> ReadItemBagString(std::string_view text) { return ReadBag<Item>(text); }
+CodecResult<std::vector<Item>> ReadItemBagString(std::string_view text) {
+    return ReadBag<Item>(text);
+}
 
 LoadedSave ReadSaveStrings(const SaveStrings& strings) {
     LoadedSave loaded;

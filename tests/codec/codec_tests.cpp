@@ -1,4 +1,4 @@
-#include "data/codec/encryption_code.hpp"
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "data/codec/encryption_code.hpp"
 
 using namespace std::chrono;
 using namespace std::string_literals;
@@ -26,7 +26,8 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
 
 TEST(CompressString, RoundTripsEveryKindOfText) {
     std::string big;
-    for (int i = 0; i < 20000; ++i) big += "{\"id\":\"" + std::to_string(i) + "\",\"nickName\":\"玄铁剑\"}#";
+    for (int i = 0; i < 20000; ++i)
+        big += "{\"id\":\"" + std::to_string(i) + "\",\"nickName\":\"玄铁剑\"}#";
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"empty", ""},
         {"one byte", "a"},
@@ -115,7 +116,8 @@ TEST(Decompress, RefusesDamagedData) {
     for (const Row& row : rows) {
         const auto result = EncryptionCode::TryDecompress(row.bytes);
         EXPECT_FALSE(result.ok) << row.name;
-        EXPECT_NE(result.error.find(row.reason), std::string::npos) << row.name << ": " << result.error;
+        EXPECT_NE(result.error.find(row.reason), std::string::npos)
+            << row.name << ": " << result.error;
         EXPECT_THROW(EncryptionCode::Decompress(row.bytes), EncryptionCodeError) << row.name;
     }
 }
@@ -133,11 +135,13 @@ TEST(DecompressString, CorruptBase64IsAnErrorNotAnEmptyText) {
 
 // The limit is on the output: a few kilobytes of gzip must not turn into gigabytes.
 TEST(DecompressString, StopsAtTheSizeLimit) {
-    const std::string bomb = EncryptionCode::CompressString(std::string(EncryptionCode::kMaxDecompressedBytes + 1, '\0'));
+    const std::string bomb = EncryptionCode::CompressString(
+        std::string(EncryptionCode::kMaxDecompressedBytes + 1, '\0'));
     EXPECT_LT(bomb.size(), 200000u);
     const auto result = EncryptionCode::TryDecompressString(bomb);
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("exceeds the limit of 67108864 bytes"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("exceeds the limit of 67108864 bytes"), std::string::npos)
+        << result.error;
     EXPECT_THROW(EncryptionCode::DecompressString(bomb), EncryptionCodeError);
 }
 
@@ -158,8 +162,14 @@ TEST(Decompress, LimitIsInclusive) {
 
 TEST(Base64, MatchesTheStandardVectors) {
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xFF\xFE\xFD", "//79"},
     };
     for (const auto& [plain, encoded] : rows) {
         EXPECT_EQ(EncryptionCode::ToBase64(plain), encoded);
@@ -194,7 +204,8 @@ TEST(Base64, RefusesMalformedText) {
     for (const Row& row : rows) {
         const auto result = EncryptionCode::FromBase64(row.text);
         EXPECT_FALSE(result.ok) << row.text;
-        EXPECT_NE(result.error.find(row.reason), std::string::npos) << row.text << ": " << result.error;
+        EXPECT_NE(result.error.find(row.reason), std::string::npos)
+            << row.text << ": " << result.error;
     }
 }
 
@@ -202,14 +213,21 @@ TEST(ReadAsUtf8, ReplacesEachIllFormedSequenceOnce) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"修仙 plain", "修仙 plain"},
-        {"a\xFF" "b", "a" + fffd + "b"},
-        {"\xE4\xBF", fffd},                         // 修 cut after two bytes
-        {"\xE4\xBF" "x", fffd + "x"},
-        {"\xED\xA0\x80", fffd + fffd + fffd},       // an encoded surrogate
-        {"\xC0\xAF", fffd + fffd},                  // overlong "/"
-        {"\xF0\x9F\x90", fffd},                     // 🐉 cut short
+        {"a\xFF"
+         "b",
+         "a" + fffd + "b"},
+        {"\xE4\xBF", fffd},  // 修 cut after two bytes
+        {"\xE4\xBF"
+         "x",
+         fffd + "x"},
+        {"\xED\xA0\x80", fffd + fffd + fffd},             // an encoded surrogate
+        {"\xC0\xAF", fffd + fffd},                        // overlong "/"
+        {"\xF0\x9F\x90", fffd},                           // 🐉 cut short
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
-        {"\xEF\xBB\xBF" "bom", "\xEF\xBB\xBF" "bom"},     // a mark is text, kept
+        {"\xEF\xBB\xBF"
+         "bom",
+         "\xEF\xBB\xBF"
+         "bom"},  // a mark is text, kept
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(EncryptionCode::ReadAsUtf8(in), out) << in;
 }
@@ -254,7 +272,8 @@ TEST(Decrption, ReadsCipherTextsOfTheOpensslTool) {
         const auto result = EncryptionCode::TryDecrption(row.cipher);
         if (row.expected == "FAIL") {
             EXPECT_FALSE(result.ok) << row.name;
-            EXPECT_NE(result.error.find("wrong padding"), std::string::npos) << row.name << ": " << result.error;
+            EXPECT_NE(result.error.find("wrong padding"), std::string::npos)
+                << row.name << ": " << result.error;
         } else {
             ASSERT_TRUE(result.ok) << row.name << ": " << result.error;
             EXPECT_EQ(result.value, row.expected) << row.name;
@@ -269,7 +288,8 @@ TEST(Decrption, KeyIsASettingNotAConstant) {
     ASSERT_FALSE(rows.empty());
     const DesRow& otherKey = rows.back();
     ASSERT_EQ(otherKey.name, "other-key");
-    const auto result = EncryptionCode::TryDecrption(otherKey.cipher, LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
+    const auto result =
+        EncryptionCode::TryDecrption(otherKey.cipher, LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.value, R"({"nickname":"张三"})");
 }
@@ -291,7 +311,8 @@ TEST(Decrption, RefusesBadInputWithAReason) {
     for (const Row& row : rows) {
         const auto result = EncryptionCode::TryDecrption(row.text, row.legacy);
         EXPECT_FALSE(result.ok) << row.name;
-        EXPECT_NE(result.error.find(row.reason), std::string::npos) << row.name << ": " << result.error;
+        EXPECT_NE(result.error.find(row.reason), std::string::npos)
+            << row.name << ": " << result.error;
     }
     EXPECT_THROW(EncryptionCode::Decrption("EgzLvXSO"), EncryptionCodeError);
 }
@@ -320,7 +341,8 @@ TEST(Decrypt, FirstMatchingFormWins) {
         {"compressed", packed, true, R"({"nickName":"储物戒"})"},
         {"rank record holding the compressed prefix", rankWithPrefix, true,
          R"({"id":"9","nickname":"H4sIAAAAAAA","artstr":"明教"})"},
-        {"prefix in the middle still means compressed", " " + packed, true, R"({"nickName":"储物戒"})"},
+        {"prefix in the middle still means compressed", " " + packed, true,
+         R"({"nickName":"储物戒"})"},
         {"short prefix goes to the legacy cipher", timedText, false, "DES:"},
         {"plain text goes to the legacy cipher", "not a stored form", false, "Base64:"},
     };
@@ -331,7 +353,8 @@ TEST(Decrypt, FirstMatchingFormWins) {
             EXPECT_EQ(result.value, row.expected) << row.name;
             EXPECT_EQ(EncryptionCode::Decrypt(row.text), row.expected) << row.name;
         } else {
-            EXPECT_NE(result.error.find(row.expected), std::string::npos) << row.name << ": " << result.error;
+            EXPECT_NE(result.error.find(row.expected), std::string::npos)
+                << row.name << ": " << result.error;
             EXPECT_THROW(EncryptionCode::Decrypt(row.text), EncryptionCodeError) << row.name;
         }
     }
@@ -340,7 +363,8 @@ TEST(Decrypt, FirstMatchingFormWins) {
 TEST(Decrypt, PassesTheLegacySettingsThrough) {
     const std::vector<DesRow> rows = LoadDesFixture();
     ASSERT_FALSE(rows.empty());
-    const auto result = EncryptionCode::TryDecrypt(rows.back().cipher, LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
+    const auto result = EncryptionCode::TryDecrypt(rows.back().cipher,
+                                                   LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.value, R"({"nickname":"张三"})");
 }
@@ -355,7 +379,8 @@ TEST(DecryptionRank, ExpandsEveryShortTokenInOrder) {
          R"({"id":"1","nickname":"x","artstr":"星宿","pvpScore":5,"answerScore":6,"endlessScore":7,)"
          R"("level":80,"iconpath":"p"})"},
         {R"(["j","k","l","m"])", R"(["天山","明教","慕容","丐帮"])"},
-        {R"({"a":"a"})", R"({"nickname":"nickname"})"},  // a value that is a bare letter is replaced too
+        {R"({"a":"a"})",
+         R"({"nickname":"nickname"})"},  // a value that is a bare letter is replaced too
         {R"({"aa":"ab","n":"z"})", R"({"aa":"ab","n":"z"})"},  // only whole quoted tokens
         {"no quotes a b c", "no quotes a b c"},
         {"", ""},
@@ -378,7 +403,7 @@ TEST(GetDateTime, UnixSecondsToTheLocalWallClock) {
         {0, kUtc8, local_days{1970y / 1 / 1} + 8h},
         {0, 0s, local_days{1970y / 1 / 1}},
         {-28800, kUtc8, local_days{1970y / 1 / 1}},
-        {1735689600, kUtc8, local_days{2025y / 1 / 1} + 8h},     // 2025-01-01 00:00 UTC
+        {1735689600, kUtc8, local_days{2025y / 1 / 1} + 8h},  // 2025-01-01 00:00 UTC
         {1735660800 - 1, kUtc8, local_days{2024y / 12 / 31} + 23h + 59min + 59s},
         {253402300799 - 28800, kUtc8, local_days{9999y / 12 / 31} + 23h + 59min + 59s},
     };
@@ -391,12 +416,13 @@ TEST(GetDateTime, UnixSecondsToTheLocalWallClock) {
 }
 
 TEST(GetDateTime, RefusesStampsOutsideTheCalendar) {
-    for (const std::int64_t stamp : {std::int64_t{253402300800} - 28800, std::int64_t{-62135596800} - 28800 - 1,
-                                     std::numeric_limits<std::int64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t stamp :
+         {std::int64_t{253402300800} - 28800, std::int64_t{-62135596800} - 28800 - 1,
+          std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
         const auto result = EncryptionCode::TryGetDateTime(stamp, kUtc8);
         EXPECT_FALSE(result.ok) << stamp;
-        EXPECT_NE(result.error.find("outside the years 1 to 9999"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("outside the years 1 to 9999"), std::string::npos)
+            << result.error;
         EXPECT_THROW(EncryptionCode::GetDateTime(stamp, kUtc8), EncryptionCodeError);
     }
 }
@@ -424,13 +450,16 @@ TEST(GetDateTime, DateTimeToSecondsRoundsHalvesToEven) {
         {"game time, no zone shift", local_days{2024y / 6 / 1} + 12h, 1717243200},
         {"first day of the calendar", local_days{1y / 1 / 1}, -62135596800},
     };
-    for (const Row& row : rows) EXPECT_EQ(EncryptionCode::GetDateTime(row.when), row.expected) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(EncryptionCode::GetDateTime(row.when), row.expected) << row.name;
 }
 
 TEST(GetDateTime, BothDirectionsAgreeOnTheSameClock) {
-    for (const std::int64_t stamp : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{1700000000}}) {
+    for (const std::int64_t stamp :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{1700000000}}) {
         EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, 0s)), stamp);
-        EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, kUtc8)), stamp + 28800);
+        EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, kUtc8)),
+                  stamp + 28800);
     }
 }
 

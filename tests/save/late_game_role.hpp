@@ -55,9 +55,11 @@ inline Player MakeLateGameRole() {
     p.level = 750;
     p.lingshi = 123456789;
     p.vip = 15;
-    for (int slot = 0; slot < 13; ++slot) p.equipmentlist[static_cast<std::size_t>(slot)] = MakePiece(slot);
-    for (std::vector<Item>* holes : {&p.E1hole, &p.E2hole, &p.E3hole, &p.E4hole, &p.E5hole, &p.E6hole, &p.E7hole,
-                                      &p.E8hole, &p.E9hole, &p.E10hole, &p.E11hole, &p.E12hole}) {
+    for (int slot = 0; slot < 13; ++slot)
+        p.equipmentlist[static_cast<std::size_t>(slot)] = MakePiece(slot);
+    for (std::vector<Item>* holes :
+         {&p.E1hole, &p.E2hole, &p.E3hole, &p.E4hole, &p.E5hole, &p.E6hole, &p.E7hole, &p.E8hole,
+          &p.E9hole, &p.E10hole, &p.E11hole, &p.E12hole}) {
         for (int h = 0; h < 6; ++h) holes->push_back(MakeStack(h));
     }
     for (int i = 0; i < 400; ++i) {

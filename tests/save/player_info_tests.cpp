@@ -1,12 +1,11 @@
-#include "data/save/player_info.hpp"
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
+#include "data/save/player_info.hpp"
 #include "save_test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -88,7 +87,8 @@ TEST_F(PlayerInfoTest, HoldersAreFoundByAttributeInEveryElementWithIdOne) {
               "<?xml version=\"1.0\"?>\n<PLAYER>\n"
               "  <a id=\"1\"><x Player=\"1\">first role</x><y Bag=\"3\">first bag</y></a>\n"
               "  <b id=\"2\"><x Player=\"1\">not read</x></b>\n"
-              "  <c id=\"1\"><note>kept</note><z Equipment=\"2\">equip</z><x Player=\"1\">second role</x></c>\n"
+              "  <c id=\"1\"><note>kept</note><z Equipment=\"2\">equip</z><x Player=\"1\">second "
+              "role</x></c>\n"
               "</PLAYER>\n");
     PlayerInfo::bag = "untouched?";
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
@@ -107,7 +107,9 @@ TEST_F(PlayerInfoTest, HoldersAreFoundByAttributeInEveryElementWithIdOne) {
 }
 
 TEST_F(PlayerInfoTest, AHolderMissingFromTheFileLeavesItsCachedString) {
-    WriteFile(SavePath(), "<PLAYER><messages id=\"1\"><mission Player=\"1\">role</mission></messages></PLAYER>");
+    WriteFile(
+        SavePath(),
+        "<PLAYER><messages id=\"1\"><mission Player=\"1\">role</mission></messages></PLAYER>");
     PlayerInfo::equipment = "old equipment";
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
     ExpectCached("role", "old equipment", "");
@@ -133,7 +135,8 @@ TEST_F(PlayerInfoTest, AnOldCopyInTheSettingsIsDropped) {
         PlayerInfo::player = "p";
         PlayerInfo::equipment = "e";
         PlayerInfo::bag = "b";
-        ASSERT_TRUE(PlayerInfo::ReadGame(true).ok) << row.name;  // no file: only the settings step acts
+        ASSERT_TRUE(PlayerInfo::ReadGame(true).ok)
+            << row.name;  // no file: only the settings step acts
         if (row.dropped) {
             ExpectCached("", "", "");
             for (const char* key : {"PlayerInformation", "equipmentList", "itemList"}) {
@@ -154,9 +157,11 @@ TEST_F(PlayerInfoTest, ADamagedFileIsReportedAndLeftByteForByte) {
     };
     const std::vector<Row> rows = {
         {"empty file", "", "not well-formed XML"},
-        {"cut off mid-write", "<PLAYER><messages id=\"1\"><mission Player=\"1\">H4sIAAAA", "not well-formed XML"},
+        {"cut off mid-write", "<PLAYER><messages id=\"1\"><mission Player=\"1\">H4sIAAAA",
+         "not well-formed XML"},
         {"not XML", "\x1F\x8B\x08garbage", "not well-formed XML"},
-        {"another root", "<SAVE><messages id=\"1\"><mission Player=\"1\">x</mission></messages></SAVE>",
+        {"another root",
+         "<SAVE><messages id=\"1\"><mission Player=\"1\">x</mission></messages></SAVE>",
          "no root element \"PLAYER\""},
     };
     for (const Row& row : rows) {
@@ -167,10 +172,12 @@ TEST_F(PlayerInfoTest, ADamagedFileIsReportedAndLeftByteForByte) {
         const SaveFileResult read = PlayerInfo::ReadGame(true);
         EXPECT_FALSE(read.ok) << row.name;
         EXPECT_NE(read.error.find(row.reason), std::string::npos) << row.name << ": " << read.error;
-        EXPECT_NE(read.error.find(SavePath().string()), std::string::npos) << row.name << ": " << read.error;
+        EXPECT_NE(read.error.find(SavePath().string()), std::string::npos)
+            << row.name << ": " << read.error;
         ExpectCached("kept role", "kept equipment", "kept bag");
         EXPECT_EQ(ReadFile(SavePath()), row.content) << row.name;
-        EXPECT_EQ(fs::directory_iterator(folder)->path(), SavePath()) << row.name << ": nothing else written";
+        EXPECT_EQ(fs::directory_iterator(folder)->path(), SavePath())
+            << row.name << ": nothing else written";
     }
 }
 
@@ -190,7 +197,8 @@ TEST_F(PlayerInfoTest, SavingOverADamagedFileKeepsItAside) {
     WriteFile(SavePath(), second);
     const SaveFileResult again = PlayerInfo::SaveGame("R2", "E2", "B2");
     ASSERT_TRUE(again.ok) << again.error;
-    EXPECT_NE(again.notice.find("no holder with Player=\"1\" Equipment=\"2\" Bag=\"3\""), std::string::npos)
+    EXPECT_NE(again.notice.find("no holder with Player=\"1\" Equipment=\"2\" Bag=\"3\""),
+              std::string::npos)
         << again.notice;
     EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt"), first);
     EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt.1"), second);
@@ -205,8 +213,12 @@ TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
     ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
     const std::string before = ReadFile(SavePath());
 
-    files.rename = [](const std::string&, const std::string&) { return SaveFileResult::Fail("killed"); };
-    files.remove = [](const std::string&) { return SaveFileResult{}; };  // a dead process cleans nothing up
+    files.rename = [](const std::string&, const std::string&) {
+        return SaveFileResult::Fail("killed");
+    };
+    files.remove = [](const std::string&) {
+        return SaveFileResult{};
+    };  // a dead process cleans nothing up
     const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
@@ -241,7 +253,8 @@ TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
     EXPECT_NE(saved.error.find("No space left on device"), std::string::npos) << saved.error;
     EXPECT_EQ(files.renames, 0);
     EXPECT_EQ(ReadFile(SavePath()), before);
-    EXPECT_FALSE(fs::exists(PlayerInfo::TempPath(SavePath().string()))) << "the partial file is cleaned up";
+    EXPECT_FALSE(fs::exists(PlayerInfo::TempPath(SavePath().string())))
+        << "the partial file is cleaned up";
 }
 
 TEST_F(PlayerInfoTest, AFolderThatCannotBeWrittenIsReported) {
@@ -269,10 +282,12 @@ TEST_F(PlayerInfoTest, NoDataFolderMeansNoPathNotTheRootFolder) {
 
 // Files of the older build carry a byte-order mark, a declaration and CRLF line ends.
 TEST_F(PlayerInfoTest, ReadsAFileWithMarkAndDeclaration) {
-    WriteFile(SavePath(),
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<PLAYER>\r\n  <messages id=\"1\">\r\n"
-              "    <contents Equipment=\"2\">E</contents>\r\n    <mission Player=\"1\">R</mission>\r\n"
-              "    <mission Bag=\"3\">B</mission>\r\n  </messages>\r\n</PLAYER>");
+    WriteFile(
+        SavePath(),
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<PLAYER>\r\n  <messages "
+        "id=\"1\">\r\n"
+        "    <contents Equipment=\"2\">E</contents>\r\n    <mission Player=\"1\">R</mission>\r\n"
+        "    <mission Bag=\"3\">B</mission>\r\n  </messages>\r\n</PLAYER>");
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
     ExpectCached("R", "E", "B");
     ASSERT_TRUE(PlayerInfo::SaveGame("R2", "E2", "B2").ok);

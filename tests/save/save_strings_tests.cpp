@@ -1,14 +1,13 @@
-#include "data/save/save_strings.hpp"
+#include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "data/codec/encryption_code.hpp"
 #include "data/json/fields.hpp"
 #include "data/save/player_info.hpp"
+#include "data/save/save_strings.hpp"
 #include "late_game_role.hpp"
 #include "save_test_support.hpp"
 
@@ -56,11 +55,13 @@ TEST(SaveStrings, AHashInsideABagRecordDoesNotSplitIt) {
     const std::vector<Equipment> pieces = {piece, Equipment{}, piece};
     const std::vector<Item> stacks = {stack};
 
-    const std::string equipmentText = EncryptionCode::DecompressString(BuildEquipmentBagString(pieces));
+    const std::string equipmentText =
+        EncryptionCode::DecompressString(BuildEquipmentBagString(pieces));
     // Exactly one separator per record, and each piece alone is valid JSON with the "#".
     std::vector<std::string> cut;
     std::size_t start = 0;
-    for (std::size_t at; (at = equipmentText.find('#', start)) != std::string::npos; start = at + 1) {
+    for (std::size_t at; (at = equipmentText.find('#', start)) != std::string::npos;
+         start = at + 1) {
         cut.push_back(equipmentText.substr(start, at - start));
     }
     EXPECT_EQ(start, equipmentText.size()) << "the text ends with a separator";
@@ -132,13 +133,19 @@ TEST(SaveStrings, AFailedStringIsNamedWithItsReason) {
     };
     const std::vector<Row> rows = {
         {"damaged Base64 in the role", {damagedRole, Pack(""), Pack("")}, {"role string: Base64:"}},
-        {"truncated role", {role.substr(0, role.size() / 2), Pack(""), Pack("")}, {"role string: "}},
-        {"role JSON of the wrong kind", {Pack("{\"level\":\"high\"}"), Pack(""), Pack("")}, {"role string: ", "level"}},
+        {"truncated role",
+         {role.substr(0, role.size() / 2), Pack(""), Pack("")},
+         {"role string: "}},
+        {"role JSON of the wrong kind",
+         {Pack("{\"level\":\"high\"}"), Pack(""), Pack("")},
+         {"role string: ", "level"}},
         {"role not JSON", {Pack("not json"), Pack(""), Pack("")}, {"role string: "}},
         {"second item of the wrong kind",
          {Pack("{}"), Pack(""), Pack("{\"id\":\"1\"}#{\"count\":\"many\"}#")},
          {"item-bag string: record 2", "count"}},
-        {"equipment piece not an object", {Pack("{}"), Pack("[1]#"), Pack("")}, {"equipment-bag string: record 1"}},
+        {"equipment piece not an object",
+         {Pack("{}"), Pack("[1]#"), Pack("")},
+         {"equipment-bag string: record 1"}},
         {"two strings at once",
          {damagedRole, Pack("{\"slot\":}#"), Pack("")},
          {"role string: ", "\nequipment-bag string: record 1"}},
@@ -147,14 +154,16 @@ TEST(SaveStrings, AFailedStringIsNamedWithItsReason) {
         const LoadedSave loaded = ReadSaveStrings(row.strings);
         EXPECT_FALSE(loaded.ok) << row.name;
         for (const std::string& reason : row.reasons) {
-            EXPECT_NE(loaded.error.find(reason), std::string::npos) << row.name << ": " << loaded.error;
+            EXPECT_NE(loaded.error.find(reason), std::string::npos)
+                << row.name << ": " << loaded.error;
         }
     }
 }
 
 TEST(SaveStrings, OtherStringsStillLoadBesideAFailedOne) {
     const std::vector<Item> stacks = savetest::MakeItemBag(3);
-    const LoadedSave loaded = ReadSaveStrings({"H4sIAAAAAAA!!!!", Pack(""), BuildItemBagString(stacks)});
+    const LoadedSave loaded =
+        ReadSaveStrings({"H4sIAAAAAAA!!!!", Pack(""), BuildItemBagString(stacks)});
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.error.rfind("role string: ", 0), 0u) << loaded.error;
     EXPECT_EQ(loaded.player, nullptr);
@@ -173,7 +182,8 @@ TEST_F(SaveRoadTest, ARoleSurvivesTheSaveFile) {
     ASSERT_TRUE(PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag).ok);
 
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    const LoadedSave loaded = ReadSaveStrings({PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    const LoadedSave loaded =
+        ReadSaveStrings({PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_NE(loaded.player, nullptr);
     EXPECT_EQ(ToJson(*loaded.player), ToJson(role));
@@ -187,7 +197,8 @@ TEST_F(SaveRoadTest, AFailedReadLeavesTheFileByteForByte) {
     ASSERT_TRUE(PlayerInfo::SaveGame("H4sIAAAAAAAdamaged", Pack("[1]#"), Pack("")).ok);
     const std::string before = savetest::ReadFile(SavePath());
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    const LoadedSave loaded = ReadSaveStrings({PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    const LoadedSave loaded =
+        ReadSaveStrings({PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
     EXPECT_FALSE(loaded.ok);
     EXPECT_NE(loaded.error.find("role string"), std::string::npos) << loaded.error;
     EXPECT_NE(loaded.error.find("equipment-bag string"), std::string::npos) << loaded.error;

@@ -2,16 +2,15 @@
 // per test, and file steps that fail on request.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "data/save/player_info.hpp"
 
@@ -26,7 +25,9 @@ public:
         auto it = strings.find(key);
         return it == strings.end() ? fallback : it->second;
     }
-    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override {
+        strings[key] = value;
+    }
     void SetInt(const std::string& key, std::int32_t value) override { ints[key] = value; }
 };
 
@@ -68,7 +69,8 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
-                 ("xiuxian_save_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+                 ("xiuxian_save_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
+                  "_" + info->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         PlayerInfo::Configure(folder.string(), &settings, &files);
