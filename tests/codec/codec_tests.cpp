@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -461,6 +463,24 @@ TEST(GetDateTime, BothDirectionsAgreeOnTheSameClock) {
         EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, kUtc8)),
                   stamp + 28800);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without OpenSSL's legacy provider the legacy path must say why, not fail obscurely.
+// A fresh process (threadsafe death-test style) so the provider is looked up anew.
+TEST(DecrptionDeathTest, NamesAMissingLegacyProvider) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("OPENSSL_MODULES", "/nonexistent-openssl-modules", 1);
+            const auto result = EncryptionCode::TryDecrption("EgzLvXSO+Vk=");
+            std::fprintf(stderr, "%s\n", result.error.c_str());
+            std::exit(result.ok ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "the OpenSSL \"legacy\" provider is not available");
 }
 
 }  // namespace
