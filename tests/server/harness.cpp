@@ -1,0 +1,209 @@
+#include "tests/server/harness.hpp"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "cloud/wire/fixed_accounts.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "server/data_folder.hpp"
+
+namespace servertest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-server-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::map<std::string, std::string> TestFixedPasswords() {
+    std::map<std::string, std::string> out;
+    for (const FixedAccount& f : FixedAccounts())
+        if (f.writable) out[std::string(f.account)] = "fixed-" + std::string(f.account);
+    return out;
+}
+
+std::string SaveString(const std::string& json) { return EncryptionCode::CompressString(json); }
+
+namespace {
+bool Blank(const nlohmann::json& j) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "password" && !(it.value().is_string() && it.value().get<std::string>().empty()))
+                return false;
+            if (!Blank(it.value())) return false;
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            if (!Blank(e)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool PasswordsBlank(const std::string& json) {
+    nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    if (parsed.is_discarded()) return true;
+    return Blank(parsed);
+}
+
+void ServerFixture::SetUp() {
+    // Cheap hashing keeps the suite fast; the encoding and the checks are the same.
+    settings_.passwordCost = server::PasswordCost{1 << 10, 8, 1};
+    for (const auto& [account, password] : TestFixedPasswords()) secrets_.push_back(password);
+}
+
+void ServerFixture::StartServer(bool tls) {
+    tls_ = tls;
+    storage_ = std::make_unique<server::SqliteStorage>(dir_.Path() / "roles.sqlite3");
+    service_ = std::make_unique<server::RoleService>(*storage_, clock_, settings_);
+    server::SeedSettings seed;
+    seed.newestArea = 3;
+    service_->Seed(seed, TestFixedPasswords());
+    server::HttpOptions options;
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.tls = tls;
+    options.threads = 16;
+    if (tls) {
+        server::DataFolder folder{dir_.Path()};
+        folder.EnsureCertificate(options.host);
+        options.certFile = folder.Certificate();
+        options.keyFile = folder.Key();
+    }
+    http_ = std::make_unique<server::HttpServer>(*service_, options);
+    port_ = http_->Start();
+}
+
+void ServerFixture::StopServer() {
+    http_.reset();
+    service_.reset();
+    storage_.reset();
+}
+
+void ServerFixture::TearDown() {
+    StopServer();
+    // No reply of the whole test may carry a password, in a "password" field or anywhere.
+    for (const std::string& body : replies_) {
+        EXPECT_TRUE(PasswordsBlank(body)) << "a reply carries a password field: " << body.substr(0, 300);
+        for (const std::string& secret : secrets_) {
+            if (secret.empty()) continue;
+            EXPECT_EQ(body.find(secret), std::string::npos)
+                << "a reply carries the password \"" << secret << "\": " << body.substr(0, 300);
+        }
+    }
+}
+
+Reply ServerFixture::PostRaw(const std::string& endpoint, const std::string& body,
+                             const std::string& contentType) {
+    std::unique_ptr<httplib::ClientImpl> client;
+    if (tls_) {
+        auto ssl = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
+        ssl->set_ca_cert_path((dir_.Path() / "cert.pem").c_str());
+        ssl->enable_server_certificate_verification(true);
+        client = std::move(ssl);
+    } else {
+        client = std::make_unique<httplib::ClientImpl>("127.0.0.1", port_);
+    }
+    client->set_read_timeout(30, 0);
+    httplib::Result r = client->Post(("/" + endpoint).c_str(), body, contentType.c_str());
+    Reply reply;
+    if (!r) {
+        reply.error = httplib::to_string(r.error());
+        return reply;
+    }
+    reply.status = r->status;
+    reply.body = r->body;
+    replies_.push_back(r->body);
+    return reply;
+}
+
+Reply ServerFixture::Post(const std::string& endpoint, const std::string& body) {
+    return PostRaw(endpoint, body, "application/x-www-form-urlencoded");
+}
+
+Reply ServerFixture::Get(const std::string& endpoint) {
+    std::unique_ptr<httplib::ClientImpl> client;
+    if (tls_) {
+        auto ssl = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
+        ssl->set_ca_cert_path((dir_.Path() / "cert.pem").c_str());
+        ssl->enable_server_certificate_verification(true);
+        client = std::move(ssl);
+    } else {
+        client = std::make_unique<httplib::ClientImpl>("127.0.0.1", port_);
+    }
+    httplib::Result r = client->Get(("/" + endpoint).c_str());
+    Reply reply;
+    if (!r) {
+        reply.error = httplib::to_string(r.error());
+        return reply;
+    }
+    reply.status = r->status;
+    reply.body = r->body;
+    replies_.push_back(r->body);
+    return reply;
+}
+
+PCode ServerFixture::Register(const std::string& account, const std::string& password, int32_t area,
+                              const std::string& pd1, const std::string& pd2, const std::string& pd3) {
+    secrets_.push_back(password);
+    PlayerData p;
+    p.account = account;
+    p.password = password;
+    p.areaId = area;
+    p.nick_name = "2.2.80Android";
+    p.playerData1 = pd1;
+    p.playerData2 = pd2;
+    p.playerData3 = pd3;
+    p.message = "1";
+    Reply r = PostRecord("role", p);
+    PCode code;
+    code.code = "unread";
+    EXPECT_EQ(r.status, 200) << r.error;
+    EXPECT_TRUE(FromJson(std::string_view(r.body), code).ok) << r.body;
+    return code;
+}
+
+PGData ServerFixture::Login(const std::string& account, const std::string& password, int32_t area) {
+    PlayerData p;
+    p.account = account;
+    p.password = password;
+    p.areaId = area;
+    Reply r = PostRecord("login", p);
+    PGData data;
+    data.code = 0;
+    EXPECT_EQ(r.status, 200) << r.error;
+    if (!FromJson(std::string_view(r.body), data).ok) data.code = 0;
+    return data;
+}
+
+std::string ServerFixture::NewPlayer(const std::string& account, int32_t area, const std::string& password) {
+    PCode reg = Register(account, password, area);
+    EXPECT_EQ(reg.code, "200") << reg.message;
+    PGData login = Login(account, password, area);
+    EXPECT_EQ(login.code, 200) << login.message;
+    return login.token;
+}
+
+PCode ServerFixture::Upload(const std::string& token, const std::string& account,
+                            const std::string& payloadJson, const std::string& endpoint) {
+    UpRole up;
+    up.update = payloadJson;
+    up.account = account;
+    up.token = token;
+    Reply r = PostRecord(endpoint, up);
+    PCode code;
+    code.code = "unread";
+    EXPECT_EQ(r.status, 200) << r.error;
+    EXPECT_TRUE(FromJson(std::string_view(r.body), code).ok) << r.body;
+    return code;
+}
+
+}  // namespace servertest

@@ -1,0 +1,93 @@
+// A real role server on a loopback port for the tests: a temporary data folder, a
+// manual clock, cheap password hashing, known fixed-account passwords, and a client that
+// posts exactly what the game posts (JSON under the form content type). Every reply the
+// client receives is kept, so a test can check that none of them leaks a password.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cloud/wire/wire_records.hpp"
+#include "server/clock.hpp"
+#include "server/http_server.hpp"
+#include "server/role_service.hpp"
+#include "server/sqlite_storage.hpp"
+
+namespace servertest {
+
+// A fresh folder under the system's temporary directory, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Each fixed account's password in the tests.
+std::map<std::string, std::string> TestFixedPasswords();
+
+// A save string of a small JSON text.
+std::string SaveString(const std::string& json);
+
+// Every "password" key anywhere in the JSON text has an empty value (true for a text
+// that is not JSON or is empty).
+bool PasswordsBlank(const std::string& json);
+
+struct Reply {
+    int status = 0;       // HTTP status; 0 when the request failed
+    std::string body;
+    std::string error;    // transport error
+};
+
+class ServerFixture : public ::testing::Test {
+protected:
+    static constexpr int64_t kStart = 1767225600;  // 2026-01-01 00:00:00 UTC
+
+    // Tests that need other limits set them before calling StartServer.
+    void SetUp() override;
+    void TearDown() override;
+
+    void StartServer(bool tls = false);
+    void StopServer();
+
+    Reply Post(const std::string& endpoint, const std::string& body);
+    Reply PostRaw(const std::string& endpoint, const std::string& body, const std::string& contentType);
+    Reply Get(const std::string& endpoint);
+
+    template <class T>
+    Reply PostRecord(const std::string& endpoint, const T& record) {
+        return Post(endpoint, ToJson(record));
+    }
+
+    // Registers account in area with password and optional saves; returns the PCode.
+    PCode Register(const std::string& account, const std::string& password, int32_t area,
+                   const std::string& pd1 = "", const std::string& pd2 = "", const std::string& pd3 = "");
+    // Logs in; returns the PGData (code 0 when the reply did not read).
+    PGData Login(const std::string& account, const std::string& password, int32_t area);
+    // Registers and logs in; returns the token.
+    std::string NewPlayer(const std::string& account, int32_t area, const std::string& password = "pw123456");
+    // Posts an update of payload with the token under the account name.
+    PCode Upload(const std::string& token, const std::string& account, const std::string& payloadJson,
+                 const std::string& endpoint = "update");
+
+    TempDir dir_;
+    server::ManualClock clock_{kStart};
+    server::ServiceSettings settings_;
+    std::unique_ptr<server::SqliteStorage> storage_;
+    std::unique_ptr<server::RoleService> service_;
+    std::unique_ptr<server::HttpServer> http_;
+    bool tls_ = false;
+    int port_ = 0;
+    std::vector<std::string> replies_;       // every reply body received
+    std::vector<std::string> secrets_;       // passwords the replies must never carry
+};
+
+}  // namespace servertest

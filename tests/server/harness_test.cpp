@@ -1,0 +1,34 @@
+// The harness's own checks must catch what they are there to catch.
+#include "tests/server/harness.hpp"
+
+#include "data/codec/encryption_code.hpp"
+
+namespace servertest {
+namespace {
+
+TEST(Harness, PasswordsBlankFindsNestedPasswords) {
+    struct Row {
+        const char* name;
+        const char* json;
+        bool blank;
+    };
+    const Row rows[] = {
+        {"empty password at top", R"({"password":""})", true},
+        {"password at top", R"({"password":"x"})", false},
+        {"inside roleInfo", R"({"code":200,"roleInfo":{"password":"secret"}})", false},
+        {"inside a list", R"({"rank":[{"password":"a"}]})", false},
+        {"password as a number", R"({"password":5})", false},
+        {"no password key", R"({"code":"200"})", true},
+        {"empty body of a ban", "", true},
+    };
+    for (const Row& row : rows) EXPECT_EQ(PasswordsBlank(row.json), row.blank) << row.name;
+}
+
+TEST(Harness, SaveStringIsWhatTheGameAccepts) {
+    std::string s = SaveString(R"({"a":1})");
+    EXPECT_NE(s.find("H4sIAA"), std::string::npos);
+    EXPECT_EQ(EncryptionCode::DecompressString(s), R"({"a":1})");
+}
+
+}  // namespace
+}  // namespace servertest

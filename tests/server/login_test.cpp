@@ -1,0 +1,316 @@
+// Accounts, login and reads, as the game's boot chain meets them.
+#include <httplib.h>
+
+#include "data/codec/encryption_code.hpp"
+#include "server/certificate.hpp"
+#include "tests/server/harness.hpp"
+
+namespace servertest {
+namespace {
+
+std::vector<std::string> Split(const std::string& text, const std::string& sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0, pos;
+    while ((pos = text.find(sep, start)) != std::string::npos) {
+        out.push_back(text.substr(start, pos - start));
+        start = pos + sep.size();
+    }
+    out.push_back(text.substr(start));
+    return out;
+}
+
+PGRole NoticeRequest(const std::string& area, const std::string& token) {
+    PGRole r;
+    r.account = "MpxkrdLaetzeg";
+    r.areaId = area;
+    r.token = token;
+    return r;
+}
+
+class LoginFlow : public ServerFixture {};
+
+// The boot as the game runs it, over TLS trusted through the generated certificate: the
+// newest area from the notice of area 1, a first login that the server does not know,
+// the registration, the login, and the notice of the player's area.
+TEST_F(LoginFlow, BootChainOverHttps) {
+    StartServer(/*tls=*/true);
+
+    Reply first = PostRecord("getRole", NoticeRequest("1", ""));
+    ASSERT_EQ(first.status, 200) << first.error;
+    ASSERT_GT(first.body.size(), 30u);
+    PlayerData noticeAccount;
+    ASSERT_TRUE(FromJson(std::string_view(first.body), noticeAccount).ok);
+    ASSERT_NE(noticeAccount.playerData1.find("H4sIAA"), std::string::npos);
+    EXPECT_GE(noticeAccount.time, kStart);
+    PGSave notice;
+    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(noticeAccount.playerData1)), notice).ok);
+    std::string text = EncryptionCode::DecompressString(notice.playerData1);
+    EXPECT_EQ(Split(text, "^")[1], "3");  // the newest area the boot reads
+    EXPECT_EQ(notice.playerData2, "2.2.80");
+    EXPECT_GE(Split(text, "￥").size(), 5u);
+    EXPECT_GE(Split(Split(text, "￥")[0], "^").size(), 6u);
+
+    const std::string account = "4850525456X";
+    PGData unknown = Login(account, "49515355", 3);
+    EXPECT_NE(unknown.code, 200);
+    EXPECT_NE(unknown.message.find("服务器查询异常"), std::string::npos) << unknown.message;
+
+    const std::string second = account + "4951535";  // the second derived account
+    PCode reg = Register(second, "49515355", 3);
+    EXPECT_EQ(reg.code, "200") << reg.message;
+    EXPECT_GE(reg.time, kStart);
+
+    PGData login = Login(second, "49515355", 3);
+    ASSERT_EQ(login.code, 200) << login.message;
+    EXPECT_EQ(login.token.size(), 64u);
+    EXPECT_EQ(login.time, kStart);
+    EXPECT_EQ(login.roleInfo.account, second);
+    EXPECT_EQ(login.roleInfo.password, "");
+    EXPECT_EQ(login.roleInfo.areaId, 3);
+    EXPECT_EQ(login.roleInfo.notice, R"({"currentDownLoad":1,"maxDownLoad":1})");
+    EXPECT_EQ(login.roleInfo.last_ip, "127.0.0.1");
+    EXPECT_GT(login.roleInfo.roleId, 0);
+
+    Reply areaNotice = PostRecord("getRole", NoticeRequest("3", login.token));
+    PlayerData n3;
+    ASSERT_TRUE(FromJson(std::string_view(areaNotice.body), n3).ok) << areaNotice.body;
+    EXPECT_NE(n3.playerData1.find("H4sIAA"), std::string::npos);
+    YCNotice switches;
+    ASSERT_TRUE(FromJson(std::string_view(n3.playerData2), switches).ok) << n3.playerData2;
+    EXPECT_EQ(switches.maxArea, 3);
+    EXPECT_EQ(n3.account, "");  // not the reader's own record
+
+    Reply time = Get("time");
+    GTime t;
+    ASSERT_TRUE(FromJson(std::string_view(time.body), t).ok) << time.body;
+    EXPECT_EQ(t.code, 200);
+    EXPECT_EQ(t.time, kStart);
+}
+
+TEST_F(LoginFlow, AClientThatDoesNotTrustTheCertificateIsRefused) {
+    StartServer(/*tls=*/true);
+    // A client that trusts some other certificate, not the one this server made.
+    TempDir other;
+    server::GenerateSelfSignedCertificate(other.Path() / "cert.pem", other.Path() / "key.pem", {"127.0.0.1"}, {});
+    httplib::SSLClient untrusting("127.0.0.1", port_);
+    untrusting.set_ca_cert_path((other.Path() / "cert.pem").c_str());
+    untrusting.enable_server_certificate_verification(true);
+    httplib::Result r = untrusting.Get("/time");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error(), httplib::Error::SSLServerVerification);
+    httplib::Client plain("127.0.0.1", port_);  // plain HTTP on the TLS port gets nothing
+    EXPECT_FALSE(plain.Get("/time"));
+}
+
+TEST_F(LoginFlow, RefusalsCarryThePhrasesTheGameLooksFor) {
+    StartServer();
+    std::string token = NewPlayer("alice", 1, "right-pass");
+    PGData wrong = Login("alice", "wrong-pass", 1);
+    EXPECT_EQ(wrong.code, 401);
+    EXPECT_NE(wrong.message.find("账号或密码错误"), std::string::npos) << wrong.message;
+    EXPECT_EQ(wrong.token, "");
+    PGData otherArea = Login("alice", "right-pass", 2);  // records are keyed by area too
+    EXPECT_NE(otherArea.message.find("服务器查询异常"), std::string::npos);
+    Reply malformed = Post("login", "{not json");
+    PGData m;
+    ASSERT_TRUE(FromJson(std::string_view(malformed.body), m).ok) << malformed.body;
+    EXPECT_EQ(m.code, 400);
+    EXPECT_GT(malformed.body.size(), 30u);  // long enough to be read as a login reply
+    Reply deep = Post("login", std::string(100000, '['));
+    ASSERT_TRUE(FromJson(std::string_view(deep.body), m).ok) << deep.body;
+    EXPECT_EQ(m.code, 400);
+}
+
+TEST_F(LoginFlow, DuplicateRegistrationLeavesTheStoredRecordUntouched) {
+    StartServer();
+    const std::string pd1 = SaveString(R"({"nickName":"first"})");
+    const std::string pd2 = SaveString("[1]"), pd3 = SaveString("[2]");
+    ASSERT_EQ(Register("bob", "bob-pass", 1, pd1, pd2, pd3).code, "200");
+    PCode again = Register("bob", "another-pass", 1, SaveString("{}"), SaveString("[]"), SaveString("[]"));
+    EXPECT_NE(again.code, "200");
+    EXPECT_NE(again.message.find("账号重复"), std::string::npos) << again.message;
+    PGData login = Login("bob", "bob-pass", 1);
+    ASSERT_EQ(login.code, 200);
+    EXPECT_EQ(login.roleInfo.playerData1, pd1);
+    EXPECT_EQ(login.roleInfo.playerData2, pd2);
+    EXPECT_EQ(login.roleInfo.playerData3, pd3);
+    EXPECT_EQ(Login("bob", "another-pass", 1).code, 401);
+}
+
+TEST_F(LoginFlow, RegistrationValidatesWhatItStores) {
+    StartServer();
+    struct Row {
+        const char* name;
+        std::string account, password, pd1;
+        int32_t area;
+        const char* code;
+        const char* mentions;
+    };
+    const Row rows[] = {
+        {"empty account", "", "pw-1234567", "", 1, "400", "account"},
+        {"control character", "a\nb", "pw-1234567", "", 1, "400", "account"},
+        {"empty password", "acc", "", "", 1, "400", "password"},
+        {"area 0", "acc", "pw-1234567", "", 0, "400", "areaId"},
+        {"corrupt save", "acc", "pw-1234567", "H4sIAAAA-not-base64", 1, "400", "playerData1"},
+        // A fixed account's name is taken in every area, also where it has no record.
+        {"notice account elsewhere", "MpxkrdLaetzeg", "pw-1234567", "", 99, "403", ""},
+        {"guild account elsewhere", "HVCDK4309", "pw-1234567", "", 2, "403", ""},
+    };
+    for (const Row& row : rows) {
+        PCode c = Register(row.account, row.password, row.area, row.pd1);
+        EXPECT_EQ(c.code, row.code) << row.name << ": " << c.message;
+        EXPECT_NE(c.message.find(row.mentions), std::string::npos) << row.name << ": " << c.message;
+    }
+    EXPECT_EQ(Login("MpxkrdLaetzeg", "pw-1234567", 99).code, 404);
+}
+
+TEST_F(LoginFlow, ABannedAccountGetsAnEmptyBodyAndItsTokensEnd) {
+    StartServer();
+    std::string token = NewPlayer("carol", 1);
+    PGData login = Login("carol", "pw123456", 1);
+    ASSERT_TRUE(service_->SetBanned(login.roleInfo.roleId, true).ok);
+    PlayerData p;
+    p.account = "carol";
+    p.password = "pw123456";
+    p.areaId = 1;
+    Reply banned = PostRecord("login", p);
+    EXPECT_EQ(banned.status, 200);
+    EXPECT_EQ(banned.body, "");
+    PGRole own;
+    own.account = "carol";
+    own.areaId = "1";
+    own.token = token;
+    PlayerData reply;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", own).body), reply).ok);
+    EXPECT_NE(reply.message.find("token"), std::string::npos) << reply.message;
+    ASSERT_TRUE(service_->SetBanned(login.roleInfo.roleId, false).ok);
+    EXPECT_EQ(Login("carol", "pw123456", 1).code, 200);
+}
+
+TEST_F(LoginFlow, FailedLoginsAreLimitedPerAccountAndPerAddress) {
+    settings_.maxFailuresPerAccount = 3;
+    settings_.maxFailuresPerAddress = 6;
+    settings_.failureWindow = 600;
+    StartServer();
+    NewPlayer("dave", 1, "dave-pass");
+    NewPlayer("erin", 1, "erin-pass");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("dave", "guess", 1).code, 401) << i;
+    PGData locked = Login("dave", "dave-pass", 1);  // even the right password waits now
+    EXPECT_EQ(locked.code, 429);
+    EXPECT_EQ(locked.message.find("账号或密码错误"), std::string::npos)
+        << "a lock must not send the game into its second-account retry";
+    EXPECT_EQ(Login("erin", "erin-pass", 1).code, 200);  // other accounts are unaffected
+    // Fixed accounts are never locked by account (their password ships with the game),
+    // but the address limit still stops the guesser.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("SuoNa", "guess", 7).code, 401) << i;
+    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 429);  // 6 failures from this address
+    clock_.Advance(600);
+    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 200);
+    EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
+}
+
+TEST_F(LoginFlow, ManyTokensOfOneAccountAreValidAtOnceUntilTheyExpire) {
+    settings_.tokenLifetime = 3600;
+    StartServer();
+    PGData a = Login("HVCDK4309", "fixed-HVCDK4309", 1);
+    PGData b = Login("HVCDK4309", "fixed-HVCDK4309", 1);
+    ASSERT_EQ(a.code, 200);
+    ASSERT_EQ(b.code, 200);
+    EXPECT_NE(a.token, b.token);
+    PGRole read = NoticeRequest("1", a.token);
+    read.account = "YHYFGEKU3";
+    read.areaId = "6";
+    for (const std::string& token : {a.token, b.token}) {
+        read.token = token;
+        PlayerData r;
+        ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", read).body), r).ok);
+        EXPECT_NE(r.playerData1.find("H4sIAA"), std::string::npos);
+    }
+    clock_.Advance(3599);
+    EXPECT_EQ(Upload(a.token, "HVCDK4309", ToJson(PGSave{})).code, "400");  // still valid: refused only for content
+    clock_.Advance(1);
+    PCode expired = Upload(a.token, "HVCDK4309", ToJson(PGSave{}));
+    EXPECT_EQ(expired.code, "401");
+    EXPECT_NE(expired.message.find("token"), std::string::npos) << expired.message;
+}
+
+TEST_F(LoginFlow, EveryReadButTheNoticeNeedsAToken) {
+    StartServer();
+    std::string token = NewPlayer("frank", 1);
+    PGRole guild = NoticeRequest("1", "");
+    guild.account = "HVCDK4309";
+    PlayerData r;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
+    EXPECT_EQ(r.playerData1, "");
+    EXPECT_NE(r.message.find("token"), std::string::npos);
+    guild.token = std::string(64, 'a');  // well-formed, never issued
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
+    EXPECT_NE(r.message.find("token"), std::string::npos);
+    guild.token = token;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
+    EXPECT_NE(r.playerData1.find("H4sIAA"), std::string::npos);
+
+    PGRole order;
+    order.token = "1";
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("listOrder", order).body), r).ok);
+    EXPECT_NE(r.message.find("token"), std::string::npos);
+
+    PGRank rank;
+    rank.areaId = "1";
+    rank.rankType = "level";
+    Reply q = PostRecord("getRank", rank);
+    EXPECT_LE(q.body.size(), 30u) << "the game must read a refused ranking as a failure: " << q.body;
+}
+
+TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
+    StartServer();
+    const std::string pd1 = SaveString(R"({"nickName":"grace"})");
+    ASSERT_EQ(Register("grace", "grace-pass", 1, pd1, SaveString("[]"), SaveString("[]")).code, "200");
+    PGData grace = Login("grace", "grace-pass", 1);
+    std::string viewer = NewPlayer("heidi", 1);
+
+    PPR byId;
+    byId.token = viewer;
+    byId.roleId = grace.roleInfo.roleId;
+    PlayerData seen;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    EXPECT_EQ(seen.playerData1, pd1);
+    EXPECT_EQ(seen.account, "");
+    EXPECT_EQ(seen.last_ip, "");
+    EXPECT_EQ(seen.notice, "");
+    EXPECT_EQ(seen.time, kStart);  // a read carries the server's time
+
+    byId.token = grace.token;  // the owner sees its own record whole
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    EXPECT_EQ(seen.account, "grace");
+    EXPECT_NE(seen.notice, "");
+
+    byId.token = viewer;
+    byId.roleId = 987654;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    EXPECT_EQ(seen.playerData1, "");
+    EXPECT_NE(seen.message.find("服务器查询异常"), std::string::npos);
+}
+
+TEST_F(LoginFlow, AdminLoginIsClosedToClients) {
+    StartServer();
+    PGData grace;
+    NewPlayer("ivan", 1);
+    DataDelete request;
+    request.roleId = "1";
+    request.secret = "anything";
+    PGLogin reply;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("adminLogin", request).body), reply).ok);
+    EXPECT_EQ(reply.code, 403);
+    EXPECT_EQ(reply.roleInfo.account, "");
+    EXPECT_EQ(reply.token, "");
+}
+
+TEST_F(LoginFlow, NoticeAccountCannotBeLoggedInto) {
+    StartServer();
+    EXPECT_EQ(Login("MpxkrdLaetzeg", "", 1).code, 401);
+    EXPECT_EQ(Login("MpxkrdLaetzeg", "guess", 1).code, 401);
+}
+
+}  // namespace
+}  // namespace servertest

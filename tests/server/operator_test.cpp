@@ -1,0 +1,165 @@
+// The operator's commands, run the way the operator runs them: the same binary's command
+// line against the data folder.
+#include <fstream>
+#include <sstream>
+
+#include "data/codec/encryption_code.hpp"
+#include "data/records/shared_world.hpp"
+#include "server/commands.hpp"
+#include "tests/server/harness.hpp"
+
+namespace servertest {
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+class Operator : public ServerFixture {
+protected:
+    CommandRun Command(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--data", dir_.Path().string()});
+        std::ostringstream out, err;
+        int status = server::RunCommand(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(Operator, ImpersonationHandsOutAOneTimePassword) {
+    StartServer();
+    NewPlayer("rupert", 5, "rupert-pass");
+    int64_t roleId = Login("rupert", "rupert-pass", 5).roleInfo.roleId;
+    CommandRun r = Command({"impersonate", "--role-id", std::to_string(roleId)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("account: rupert"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("area: 5"), std::string::npos);
+    EXPECT_EQ(r.out.find("rupert-pass"), std::string::npos) << "the real password must stay unknown";
+    std::size_t at = r.out.find("one-time password: ");
+    ASSERT_NE(at, std::string::npos);
+    std::string otp = r.out.substr(at + 19, 20);
+    secrets_.push_back(otp);
+    PGData first = Login("rupert", otp, 5);
+    EXPECT_EQ(first.code, 200);
+    EXPECT_EQ(first.roleInfo.account, "rupert");
+    EXPECT_EQ(Login("rupert", otp, 5).code, 401);  // once only
+    EXPECT_EQ(Login("rupert", "rupert-pass", 5).code, 200);
+
+    // Expiry, on the server's own clock.
+    std::string late = service_->Impersonate(roleId).text;
+    std::string otp2 = late.substr(late.find("one-time password: ") + 19, 20);
+    secrets_.push_back(otp2);
+    clock_.Advance(settings_.oneTimePasswordLifetime);
+    EXPECT_EQ(Login("rupert", otp2, 5).code, 401);  // expired
+}
+
+TEST_F(Operator, NoticeAndVersionAreSetAndChecked) {
+    StartServer();
+    std::filesystem::path file = dir_.Path() / "notice.txt";
+    auto write = [&](const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    write("公告(a(b(c(d(e(^x^y^z^w^v￥1￥2￥3￥4");  // area 1 must name the newest area
+    EXPECT_EQ(Command({"notice", "--area", "1", "--version", "2.3.1", "--text-file", file.string()}).status, 1);
+    const std::string good = "公告(a(b(c(d(e(^5^2024-1-1-2024-12-31^B^C^D￥12345￥L￥r1-r2￥105";
+    write(good + "\n");
+    CommandRun r = Command({"notice", "--area", "1", "--version", "2.3.1", "--text-file", file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("area 5"), std::string::npos) << "the new areas get a notice too: " << r.out;
+    EXPECT_EQ(Command({"notice", "--area", "2", "--version", "v2", "--text-file", file.string()}).status, 1);
+    write("short^text");
+    CommandRun shortText = Command({"notice", "--area", "2", "--version", "2.3.1", "--text-file", file.string()});
+    EXPECT_EQ(shortText.status, 1);
+    EXPECT_NE(shortText.err.find("￥"), std::string::npos) << shortText.err;
+
+    for (int32_t area : {1, 4, 5}) {
+        PGSave notice;
+        ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
+                                 storage_->FindRole("MpxkrdLaetzeg", area)->playerData1)),
+                             notice).ok) << area;
+        EXPECT_EQ(notice.playerData2, "2.3.1") << area;
+        EXPECT_EQ(EncryptionCode::DecompressString(notice.playerData1), good) << area;
+    }
+}
+
+TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
+    StartServer();
+    ASSERT_EQ(Command({"maintenance", "on", "--versions", "-2.2.80-"}).status, 0);
+    PGData suona = Login("SuoNa", "fixed-SuoNa", 7);
+    SuoNaType record;
+    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)), record).ok);
+    EXPECT_TRUE(record.error);
+    YCNotice switches;
+    ASSERT_TRUE(FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches).ok);
+    EXPECT_TRUE(switches.notVersion);
+    EXPECT_EQ(switches.notVersionList, "-2.2.80-");
+    ASSERT_EQ(Command({"maintenance", "off"}).status, 0);
+    suona = Login("SuoNa", "fixed-SuoNa", 7);
+    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)), record).ok);
+    EXPECT_FALSE(record.error);
+    ASSERT_TRUE(FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches).ok);
+    EXPECT_FALSE(switches.notVersion);
+    EXPECT_EQ(Command({"maintenance", "maybe"}).status, 2);
+}
+
+TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
+    StartServer();
+    PGData deify = Login("DeifyRank", "fixed-DeifyRank", 7);
+    auto upload = [&](const std::string& nick) {
+        DeifyBase base;
+        DeifyGroup row;
+        row.nick = nick;
+        base.numberlist.push_back(row);
+        PGSave s;
+        s.playerData1 = SaveString(ToJson(base));
+        return ServerFixture::Upload(deify.token, "DeifyRank", ToJson(s)).code;
+    };
+    ASSERT_EQ(upload("good"), "200");
+    ASSERT_EQ(upload("vandal"), "200");
+    CommandRun history = Command({"history", "--account", "DeifyRank", "--area", "7"});
+    ASSERT_EQ(history.status, 0) << history.err;
+    ASSERT_EQ(Command({"rollback", "--account", "DeifyRank", "--area", "7"}).status, 0);
+    DeifyBase stored;
+    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
+                             storage_->FindRole("DeifyRank", 7)->playerData1)), stored).ok);
+    ASSERT_EQ(stored.numberlist.size(), 1u);
+    EXPECT_EQ(stored.numberlist[0].nick, "good");
+    EXPECT_EQ(Command({"rollback", "--account", "somebody", "--area", "1"}).status, 1);
+}
+
+TEST_F(Operator, AccountsAreListedWithoutSecretsAndBadCommandsAreUsageErrors) {
+    StartServer();
+    NewPlayer("sybil", 1, "sybil-pass");
+    CommandRun list = Command({"accounts", "--area", "1"});
+    ASSERT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("sybil"), std::string::npos);
+    EXPECT_NE(list.out.find("HVCDK4309"), std::string::npos);
+    EXPECT_EQ(list.out.find("scrypt"), std::string::npos);
+    EXPECT_EQ(list.out.find("sybil-pass"), std::string::npos);
+    EXPECT_EQ(Command({"accounts", "--area", "x"}).status, 2);
+    EXPECT_EQ(Command({"credits", "--bogus"}).status, 2);
+    EXPECT_EQ(Command({"launch-missiles"}).status, 2);
+    std::ostringstream out, err;
+    EXPECT_EQ(server::RunCommand({"accounts"}, out, err), 2);  // no data folder given
+    EXPECT_NE(err.str().find("--data"), std::string::npos);
+}
+
+TEST_F(Operator, SeedingAgainKeepsWhatTheServerHolds) {
+    StartServer();
+    std::string token = NewPlayer("trent", 1);
+    std::string before = storage_->FindRole("MpxkrdLaetzeg", 1)->playerData1;
+    server::SeedSettings seed;
+    seed.newestArea = 3;
+    seed.newestVersion = "9.9.9";
+    auto passwords = TestFixedPasswords();
+    passwords["SuoNa"] = "rotated-password";
+    secrets_.push_back("rotated-password");
+    service_->Seed(seed, passwords);
+    EXPECT_EQ(storage_->FindRole("MpxkrdLaetzeg", 1)->playerData1, before);
+    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 401);
+    EXPECT_EQ(Login("SuoNa", "rotated-password", 7).code, 200);
+    EXPECT_EQ(Login("trent", "pw123456", 1).code, 200);
+}
+
+}  // namespace
+}  // namespace servertest

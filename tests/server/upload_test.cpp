@@ -1,0 +1,252 @@
+// Cloud saves and shared records: what is acknowledged reads back unchanged, and what a
+// token may not write, or what does not check out, is refused and changes nothing.
+#include <random>
+
+#include <httplib.h>
+
+#include "data/codec/encryption_code.hpp"
+#include "data/records/shared_world.hpp"
+#include "tests/server/harness.hpp"
+
+namespace servertest {
+namespace {
+
+PGSave OwnSave(const std::string& pd1, const std::string& pd2, const std::string& pd3,
+               const std::string& notice = R"({"currentDownLoad":1,"maxDownLoad":1})") {
+    PGSave s;
+    s.playerData1 = pd1;
+    s.playerData2 = pd2;
+    s.playerData3 = pd3;
+    s.notice = notice;
+    s.version = "韩立";
+    s.reCloud = "150";
+    s.reward = "2.2.80Android";
+    s.readNum = "1767225600";
+    return s;
+}
+
+// A save string with varied content, so that compression leaves it long.
+std::string BigSave(std::size_t entries, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string json = "[";
+    for (std::size_t i = 0; i < entries; ++i)
+        json += (i ? "," : "") + std::string("{\"id\":\"") + std::to_string(rng()) + "\",\"nickName\":\"灵石" +
+                std::to_string(rng() % 1000) + "\"}";
+    return SaveString(json + "]");
+}
+
+std::string SharedEnvelope(const std::string& recordJson) {
+    PGSave s;
+    s.playerData1 = SaveString(recordJson);
+    return ToJson(s);
+}
+
+std::string StoredShared(ServerFixture& f, server::Storage& storage, const std::string& account, int32_t area) {
+    (void)f;
+    return EncryptionCode::DecompressString(storage.FindRole(account, area)->playerData1);
+}
+
+class Uploads : public ServerFixture {};
+
+TEST_F(Uploads, ACloudSaveReadsBackByteForByte) {
+    StartServer();
+    std::string token = NewPlayer("judy", 2);
+    const std::string pd1 = BigSave(3000, 1), pd2 = BigSave(500, 2), pd3 = BigSave(800, 3);
+    ASSERT_GT(pd1.size(), 30000u);
+    clock_.Advance(90000);
+    PCode ok = ServerFixture::Upload(token, "judy", ToJson(OwnSave(pd1, pd2, pd3)));
+    ASSERT_EQ(ok.code, "200") << ok.message;
+    EXPECT_EQ(ok.time, kStart + 90000);
+
+    clock_.Advance(84860 * 2);
+    PGData login = Login("judy", "pw123456", 2);
+    ASSERT_EQ(login.code, 200);
+    EXPECT_EQ(login.roleInfo.playerData1, pd1);
+    EXPECT_EQ(login.roleInfo.playerData2, pd2);
+    EXPECT_EQ(login.roleInfo.playerData3, pd3);
+    // The stored time is the upload's, so the game's offline count sees two periods.
+    EXPECT_EQ(login.roleInfo.time, kStart + 90000);
+    EXPECT_EQ((login.time - login.roleInfo.time) / 84860, 2);
+}
+
+TEST_F(Uploads, RestoreCreditsAreTheServers) {
+    StartServer();
+    std::string token = NewPlayer("ken", 1);
+    int64_t roleId = Login("ken", "pw123456", 1).roleInfo.roleId;
+    const std::string s = SaveString("{}");
+    // The client tries to hand itself ten restores and to forget one it used.
+    PCode c = ServerFixture::Upload(token, "ken", ToJson(OwnSave(s, s, s, R"({"currentDownLoad":0,"maxDownLoad":10})")));
+    ASSERT_EQ(c.code, "200") << c.message;
+    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice, R"({"currentDownLoad":1,"maxDownLoad":1})");
+    ASSERT_TRUE(service_->GrantCredits(roleId, 1).ok);
+    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice, R"({"currentDownLoad":1,"maxDownLoad":2})");
+    // A restore spends one: the upload that follows carries it.
+    ServerFixture::Upload(token, "ken", ToJson(OwnSave(s, s, s, R"({"currentDownLoad":2,"maxDownLoad":2})")));
+    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice, R"({"currentDownLoad":2,"maxDownLoad":2})");
+    PCode bad = ServerFixture::Upload(token, "ken", ToJson(OwnSave(s, s, s, "not json")));
+    EXPECT_EQ(bad.code, "400");
+    EXPECT_NE(bad.message.find("notice"), std::string::npos) << bad.message;
+}
+
+TEST_F(Uploads, ATokenWritesOnlyWhatItOwns) {
+    StartServer();
+    const std::string mine = SaveString(R"({"who":"mallory"})");
+    const std::string theirs = SaveString(R"({"who":"niaj"})");
+    ASSERT_EQ(Register("niaj", "niaj-pass", 1, theirs, theirs, theirs).code, "200");
+    std::string token = NewPlayer("mallory", 1);
+    std::string gangBefore = StoredShared(*this, *storage_, "HVCDK4309", 1);
+
+    struct Row {
+        const char* name;
+        std::string token, account, payload, endpoint;
+    };
+    PGData guild = Login("HVCDK4309", "fixed-HVCDK4309", 1);
+    PGData seaBoss = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
+    ASSERT_EQ(guild.code, 200);
+    ASSERT_EQ(seaBoss.code, 200);
+    const Row rows[] = {
+        {"player names another player", token, "niaj", ToJson(OwnSave(mine, mine, mine)), "update"},
+        {"player names the guild account", token, "HVCDK4309", SharedEnvelope("{}"), "update"},
+        {"guild token names the world boss", guild.token, "YHYFGEKU3", SharedEnvelope(ToJson(WorldBoss{})), "update"},
+        {"guild token names a player", guild.token, "niaj", ToJson(OwnSave(mine, mine, mine)), "update"},
+        {"sea boss under the partner-mode name the client does not send", seaBoss.token, "TEAMCOPY",
+         SharedEnvelope("{}"), "update"},
+        {"player rank row for another player", token, "niaj", ToJson(PCRank{}), "updateRank"},
+        {"fixed account rank row", guild.token, "HVCDK4309", ToJson(PCRank{}), "updateRank"},
+    };
+    for (const Row& row : rows) {
+        PCode c = ServerFixture::Upload(row.token, row.account, row.payload, row.endpoint);
+        EXPECT_EQ(c.code, "403") << row.name << ": " << c.message;
+    }
+    PGData niaj = Login("niaj", "niaj-pass", 1);
+    EXPECT_EQ(niaj.roleInfo.playerData1, theirs);
+    EXPECT_EQ(StoredShared(*this, *storage_, "HVCDK4309", 1), gangBefore);
+}
+
+TEST_F(Uploads, SharedRecordsLandInTheAccountOfTheToken) {
+    StartServer();
+    // The faction war uploads under the name "SanGUO" with the token of its own account;
+    // the brawl's record of "SanGUO" must not be touched.
+    std::string brawlBefore = StoredShared(*this, *storage_, "SanGUO", 7);
+    PGData war = Login("FYZB0001", "fixed-FYZB0001", 222);
+    ASSERT_EQ(war.code, 200);
+    const std::string warRecord = R"({"lv":3,"reset":false,"player":[{"id":12,"nick":"甲"}]})";
+    PCode c = ServerFixture::Upload(war.token, "SanGUO", SharedEnvelope(warRecord));
+    ASSERT_EQ(c.code, "200") << c.message;
+    EXPECT_EQ(StoredShared(*this, *storage_, "FYZB0001", 222), warRecord);
+    EXPECT_EQ(StoredShared(*this, *storage_, "SanGUO", 7), brawlBefore);
+
+    PGData sea = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
+    ASSERT_EQ(ServerFixture::Upload(sea.token, "UBVEUAIW", SharedEnvelope(R"({"lv":2})")).code, "200");
+    PGData again = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
+    EXPECT_EQ(EncryptionCode::DecompressString(again.roleInfo.playerData1), R"({"lv":2})");
+
+    // Last upload wins, as the game expects of shared records.
+    Gang gang;
+    gang.gangNickname = "青云门";
+    PGData g = Login("HVCDK4310", "fixed-HVCDK4310", 1);
+    ASSERT_EQ(ServerFixture::Upload(g.token, "HVCDK4310", SharedEnvelope(ToJson(gang))).code, "200");
+    gang.gangNickname = "天音寺";
+    ASSERT_EQ(ServerFixture::Upload(g.token, "HVCDK4310", SharedEnvelope(ToJson(gang))).code, "200");
+    Gang stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredShared(*this, *storage_, "HVCDK4310", 1)), stored).ok);
+    EXPECT_EQ(stored.gangNickname, "天音寺");
+}
+
+TEST_F(Uploads, UploadsThatDoNotCheckOutAreRefusedAndChangeNothing) {
+    settings_.limits.maxDecompressedBytes = 1 << 20;
+    StartServer();
+    std::string token = NewPlayer("olivia", 1);
+    const std::string good = SaveString("{}");
+    ASSERT_EQ(ServerFixture::Upload(token, "olivia", ToJson(OwnSave(good, good, good))).code, "200");
+    PGData world = Login("YHYFGEKU3", "fixed-YHYFGEKU3", 6);
+    std::string worldBefore = StoredShared(*this, *storage_, "YHYFGEKU3", 6);
+
+    // 64 MiB of zeros: a few kilobytes on the wire, far past the inflation cap.
+    const std::string bomb = EncryptionCode::CompressString(std::string(64 << 20, '0'));
+    ASSERT_LT(bomb.size(), 200000u);
+    std::string notJson = SaveString("this is not JSON");
+    struct Row {
+        const char* name;
+        std::string token, account, payload;
+        const char* mentions;
+    };
+    PGSave wrongType;
+    wrongType.playerData1 = SaveString(R"({"copyLV":"ten"})");
+    PGSave withBags = wrongType;
+    withBags.playerData1 = SaveString(ToJson(WorldBoss{}));
+    withBags.playerData2 = good;
+    const Row rows[] = {
+        {"gzip bomb", token, "olivia", ToJson(OwnSave(bomb, good, good)), "playerData1"},
+        {"not base64", token, "olivia", ToJson(OwnSave(good, "H4sIAA!!!", good)), "playerData2"},
+        {"not JSON inside", token, "olivia", ToJson(OwnSave(good, good, notJson)), "playerData3"},
+        {"empty part would wipe the save", token, "olivia", ToJson(OwnSave(good, "", good)), "playerData2"},
+        {"payload not a PGSave", token, "olivia", "[1,2]", "update"},
+        {"world boss of the wrong shape", world.token, "YHYFGEKU3", ToJson(wrongType), "copyLV"},
+        {"world boss bomb", world.token, "YHYFGEKU3", [&] {
+             PGSave s;
+             s.playerData1 = bomb;
+             return ToJson(s);
+         }(), "playerData1"},
+        {"shared record with bag strings", world.token, "YHYFGEKU3", ToJson(withBags), "playerData2"},
+    };
+    for (const Row& row : rows) {
+        PCode c = ServerFixture::Upload(row.token, row.account, row.payload);
+        EXPECT_EQ(c.code, "400") << row.name << ": " << c.message;
+        EXPECT_NE(c.message.find(row.mentions), std::string::npos) << row.name << ": " << c.message;
+    }
+    EXPECT_EQ(Login("olivia", "pw123456", 1).roleInfo.playerData1, good);
+    EXPECT_EQ(StoredShared(*this, *storage_, "YHYFGEKU3", 6), worldBefore);
+}
+
+TEST_F(Uploads, AnOversizedBodyGetsTheRefusalTheGameReads) {
+    settings_.maxBodyBytes = 64 * 1024;
+    StartServer();
+    std::string token = NewPlayer("peggy", 1);
+    const std::string s = SaveString("{}");
+    ASSERT_EQ(ServerFixture::Upload(token, "peggy", ToJson(OwnSave(s, s, s))).code, "200");
+    PGSave big = OwnSave(s, s, s);
+    big.playerData1 = "H4sIAA" + std::string(70 * 1024, 'A');
+    UpRole up;
+    up.update = ToJson(big);
+    up.account = "peggy";
+    up.token = token;
+    Reply r = PostRecord("update", up);
+    ASSERT_EQ(r.status, 200) << r.error;
+    PCode c;
+    ASSERT_TRUE(FromJson(std::string_view(r.body), c).ok) << r.body;
+    EXPECT_EQ(c.code, "413");
+    EXPECT_NE(c.message.find("数据过大"), std::string::npos) << c.message;
+    EXPECT_EQ(Login("peggy", "pw123456", 1).roleInfo.playerData1, s);
+
+    PlayerData login;
+    login.account = std::string(70 * 1024, 'x');
+    Reply l = PostRecord("login", login);
+    PGData d;
+    ASSERT_TRUE(FromJson(std::string_view(l.body), d).ok) << l.body;
+    EXPECT_EQ(d.code, 413);
+    // The server goes on serving after closing that connection.
+    EXPECT_EQ(Get("time").status, 200);
+}
+
+TEST_F(Uploads, ABodyIsJsonWhateverItsContentTypeSays) {
+    StartServer();
+    std::string token = NewPlayer("quinn", 1);
+    PlayerData p;
+    p.account = "quinn";
+    p.password = "pw123456";
+    p.areaId = 1;
+    for (const char* type : {"application/json", "text/plain", "application/x-www-form-urlencoded"}) {
+        Reply r = PostRaw("login", ToJson(p), type);
+        PGData d;
+        ASSERT_TRUE(FromJson(std::string_view(r.body), d).ok) << type;
+        EXPECT_EQ(d.code, 200) << type;
+    }
+    // A form body beyond the HTTP library's own form limit of 8 KiB still reaches us.
+    const std::string s = BigSave(2000, 9);
+    ASSERT_GT(s.size(), 8192u);
+    EXPECT_EQ(ServerFixture::Upload(token, "quinn", ToJson(OwnSave(s, s, s))).code, "200");
+}
+
+}  // namespace
+}  // namespace servertest
