@@ -58,6 +58,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -302,6 +303,7 @@ private:
             field = static_cast<double>(j.get<int64_t>());
         } else if (j.is_number_float()) {
             field = j.get<double>();
+            if (!std::isfinite(field)) return Fail(error, path, "number out of range of double");
         } else {
             return Fail(error, path, "expected a number");
         }
@@ -355,17 +357,213 @@ JsonResult FromJson(const Json& value, T& record) {
 }
 
 namespace fields {
-// Parses JSON text; on failure returns false with a message giving the byte position.
+
+// Parses JSON text into a json value; on failure returns false with a message giving
+// the byte position. Kept for callers that want the value itself.
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error);
+
+// The text reader reads a record straight from the text, without building a document:
+// each object is indexed once (its keys and where their values start) and each field
+// parses its own value. Numbers are converted from their text by std::from_chars, so a
+// float reads back exactly the float that was written.
+struct Member {
+    std::string_view key;
+    std::size_t value;  // offset of the value in the text
+    uint64_t hash;
+};
+
+class TextInput {
+public:
+    explicit TextInput(std::string_view text) : text_(text) {}
+
+    // Checks that the whole text is one JSON value; the reads below rely on it.
+    bool Validate(std::string& error) const;
+
+    std::string_view Text() const { return text_; }
+    char At(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+    std::size_t SkipSpace(std::size_t pos) const;
+    // Skips one (already validated) value; returns the offset after it.
+    std::size_t SkipValue(std::size_t pos) const;
+    // Indexes the object at pos (a '{'), sorted by key for lookup; returns the offset
+    // after it. Keys written with escapes are decoded into keys_.
+    std::size_t IndexObject(std::size_t pos, std::vector<Member>& members);
+    // The member of key; when the text repeats a key the last one counts.
+    static const Member* Find(const std::vector<Member>& members, std::string_view key);
+    static uint64_t KeyHash(std::string_view key);
+
+    std::size_t ReadString(std::size_t pos, std::string& out) const;
+    std::string_view NumberToken(std::size_t pos) const;
+
+private:
+    std::string_view text_;
+    std::vector<std::unique_ptr<std::string>> keys_;
+};
+
+// Number conversions shared by the text reader; false with the reason on refusal.
+bool IntegerFromText(std::string_view token, int64_t min, int64_t max, int64_t& out,
+                     const char*& why);
+bool FloatFromText(std::string_view token, float& out, const char*& why);
+bool DoubleFromText(std::string_view token, double& out, const char*& why);
+
+template <class I>
+const char* IntegerRangeText() {
+    if constexpr (sizeof(I) == 8) return "number out of range of a 64-bit integer";
+    if constexpr (sizeof(I) == 4) return "number out of range of a 32-bit integer";
+    return "number out of range of the integer";
+}
+
+bool FailAt(std::string& error, const Path& path, std::string_view what);
+
+class TextReader {
+public:
+    TextReader(TextInput& in, const std::vector<Member>& members, const Path* path,
+               std::string& error)
+        : in_(in), members_(members), path_(path), error_(error) {}
+
+    template <class T>
+    void operator()(std::string_view key, T& field) {
+        Field(key, field, 0);
+    }
+    template <class T>
+    void operator()(std::string_view key, std::vector<T>& field, PadTo pad) {
+        Field(key, field, pad.n);
+    }
+
+    // Reads the value at pos into field and moves pos past it.
+    template <class T>
+    static bool Read(TextInput& in, std::size_t& pos, T& field, const Path& path,
+                     std::string& error, std::size_t pad = 0) {
+        char c = in.At(pos);
+        if constexpr (std::is_same_v<T, bool>) {
+            if (c == 't') {
+                field = true;
+                pos += 4;
+                return true;
+            }
+            if (c == 'f') {
+                field = false;
+                pos += 5;
+                return true;
+            }
+            return FailAt(error, path, "expected true or false");
+        } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
+                             std::is_same_v<T, int64_t>) {
+            using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                         std::type_identity<T>>::type;
+            if (!IsNumberStart(c)) return FailAt(error, path, "expected a number");
+            std::string_view token = in.NumberToken(pos);
+            int64_t value = 0;
+            const char* why = nullptr;
+            if (!IntegerFromText(token, std::numeric_limits<I>::min(),
+                                 std::numeric_limits<I>::max(), value, why))
+                return FailAt(error, path, why ? why : IntegerRangeText<I>());
+            field = static_cast<T>(value);
+            pos += token.size();
+            return true;
+        } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+            if (!IsNumberStart(c)) return FailAt(error, path, "expected a number");
+            std::string_view token = in.NumberToken(pos);
+            const char* why = nullptr;
+            bool ok;
+            if constexpr (std::is_same_v<T, float>)
+                ok = FloatFromText(token, field, why);
+            else
+                ok = DoubleFromText(token, field, why);
+            if (!ok) return FailAt(error, path, why);
+            pos += token.size();
+            return true;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (c == 'n') {
+                field.clear();
+                pos += 4;
+                return true;
+            }
+            if (c != '"') return FailAt(error, path, "expected a text");
+            pos = in.ReadString(pos, field);
+            return true;
+        } else if constexpr (IsVector<T>::value) {
+            if (c == 'n') {  // as if absent: the list keeps its content
+                pos += 4;
+                return true;
+            }
+            if (c != '[') return FailAt(error, path, "expected a list");
+            using E = typename T::value_type;
+            T list;
+            pos = in.SkipSpace(pos + 1);
+            std::size_t index = 0;
+            while (in.At(pos) != ']') {
+                Path here{&path, {}, index++};
+                // Read into a local first: std::vector<bool> has no element references.
+                E element{};
+                if (!Read(in, pos, element, here, error)) return false;
+                list.push_back(std::move(element));
+                pos = in.SkipSpace(pos);
+                if (in.At(pos) == ',') pos = in.SkipSpace(pos + 1);
+            }
+            ++pos;
+            for (std::size_t i = list.size(); i < pad; ++i) {
+                if (i < field.size())
+                    list.push_back(std::move(field[i]));
+                else
+                    list.emplace_back();
+            }
+            field = std::move(list);
+            return true;
+        } else if constexpr (Record<T>) {
+            if (c == 'n') {  // an empty slot: the record keeps its defaults
+                pos += 4;
+                return true;
+            }
+            if (c != '{') return FailAt(error, path, "expected an object");
+            std::vector<Member> members;
+            pos = in.IndexObject(pos, members);
+            TextReader inner(in, members, &path, error);
+            field.Fields(inner);
+            return error.empty();
+        } else {
+            static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
+        }
+    }
+
+private:
+    static bool IsNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+    template <class T>
+    void Field(std::string_view key, T& field, std::size_t pad) {
+        if (!error_.empty()) return;
+        const Member* m = TextInput::Find(members_, key);
+        if (m == nullptr) return;
+        Path here{path_, key, 0};
+        std::size_t pos = m->value;
+        Read(in_, pos, field, here, error_, pad);
+    }
+
+    TextInput& in_;
+    const std::vector<Member>& members_;
+    const Path* path_;
+    std::string& error_;
+};
+
 }  // namespace fields
 
-// Reads JSON text into record; all or nothing. A text that is not JSON is refused.
+// Reads JSON text into record; all or nothing. A text that is not JSON is refused with
+// "not JSON: " and the byte position; a text that is JSON but not an object with
+// "expected an object".
 template <fields::Record T>
 JsonResult FromJson(std::string_view text, T& record) {
-    nlohmann::json parsed;
+    fields::TextInput in(text);
     std::string error;
-    if (!fields::ParseJson(text, parsed, error)) return {false, std::move(error)};
-    return FromJson(parsed, record);
+    if (!in.Validate(error)) return {false, std::move(error)};
+    std::size_t pos = in.SkipSpace(0);
+    if (in.At(pos) != '{') return {false, "expected an object"};
+    T copy(record);
+    std::vector<fields::Member> members;
+    in.IndexObject(pos, members);
+    fields::TextReader reader(in, members, nullptr, error);
+    copy.Fields(reader);
+    if (!error.empty()) return {false, std::move(error)};
+    record = std::move(copy);
+    return {};
 }
 
 // Deep copy by writing to JSON and reading back into a freshly built record: what the

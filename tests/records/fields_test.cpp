@@ -228,6 +228,7 @@ TEST(FieldVisitor, NumberSpellingsAndRanges) {
         {R"({"fixed":[1,true]})", false, "fixed[1]: expected a number"},
         {R"([1])", false, "expected an object"},
     };
+    // The text reader and the reader of a parsed value follow the same rules.
     for (const auto& c : cases) {
         Sample s;
         JsonResult r = FromJson(c.text, s);
@@ -235,6 +236,11 @@ TEST(FieldVisitor, NumberSpellingsAndRanges) {
         if (!c.ok) {
             EXPECT_EQ(r.error, c.error) << c.text;
         }
+        Sample d;
+        JsonResult rd = FromJson(nlohmann::json::parse(c.text), d);
+        EXPECT_EQ(rd.ok, c.ok) << "parsed value " << c.text;
+        EXPECT_EQ(rd.error, r.error) << "parsed value " << c.text;
+        EXPECT_EQ(ToJson(d), ToJson(s)) << c.text;
     }
     Sample s;
     ASSERT_TRUE(FromJson(R"({"i":5.0,"f":1e38,"big":1e18,"colour":7.0})", s).ok);
@@ -242,6 +248,66 @@ TEST(FieldVisitor, NumberSpellingsAndRanges) {
     EXPECT_EQ(s.f, 1e38f);
     EXPECT_EQ(s.big, 1000000000000000000);
     EXPECT_EQ(s.colour, Colour::Blue);
+}
+
+TEST(FieldVisitor, FloatTextIsConvertedOnceNotThroughDouble) {
+    // This float's shortest text, read as a double and then narrowed, lands on the
+    // neighbouring float; the text reader converts the text to float directly.
+    const float f = 7.038531e-26f;
+    Sample s;
+    s.f = f;
+    std::string text = ToJson(s);
+    ASSERT_NE(text.find(R"("f":7.038531e-26)"), std::string::npos) << text;
+    Sample back;
+    ASSERT_TRUE(FromJson(text, back).ok);
+    EXPECT_EQ(std::memcmp(&back.f, &f, sizeof f), 0);
+    EXPECT_NE(static_cast<float>(7.038531e-26), f);  // the double road would miss it
+}
+
+TEST(FieldVisitor, TextDetails) {
+    Sample s;
+    ASSERT_TRUE(FromJson(R"( { "\u0069" : 5 , "id" : "\ud83d\ude00\u00e9\/\b" ,)"
+                         R"( "unknown" : [ { "x" : [ 1 , { } ] } , "}" ] } )",
+                         s)
+                    .ok);
+    EXPECT_EQ(s.i, 5);  // an escaped key names the same field
+    EXPECT_EQ(s.id, "\xF0\x9F\x98\x80\xC3\xA9/\b");
+    ASSERT_TRUE(FromJson(R"({"i":1,"i":2})", s).ok);
+    EXPECT_EQ(s.i, 2);  // of repeated keys the last counts, as in a parsed value
+}
+
+TEST(FieldVisitor, NotJsonIsRefusedWithThePosition) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "not JSON: at byte 0: unexpected end of text"},
+        {"{", "not JSON: at byte 1: expected a key"},
+        {R"({"i":01})", "not JSON: at byte 5: invalid number"},
+        {R"({"i":1.})", "not JSON: at byte 5: invalid number"},
+        {R"({"i":.5})", "not JSON: at byte 5: unexpected character"},
+        {R"({"i":-})", "not JSON: at byte 5: invalid number"},
+        {R"({"i":1e})", "not JSON: at byte 5: invalid number"},
+        {R"({"i":1} x)", "not JSON: at byte 8: text after the end of the value"},
+        {R"({"i":1,})", "not JSON: at byte 7: expected a key"},
+        {R"({"i" 1})", "not JSON: at byte 5: expected :"},
+        {R"({"i":[1 2]})", "not JSON: at byte 8: expected , or ]"},
+        {R"({"id":"\x"})", "not JSON: at byte 7: invalid escape"},
+        {R"({"id":"\ud800"})", "not JSON: at byte 7: lone surrogate"},
+        {"{\"id\":\"a\nb\"}", "not JSON: at byte 8: control character in text"},
+        {"{\"id\":\"\xFF\"}", "not JSON: at byte 7: invalid UTF-8"},
+        {R"({"id":"abc)", "not JSON: at byte 6: unterminated text"},
+        {R"({"flag":tru})", "not JSON: at byte 8: unexpected character"},
+    };
+    for (const auto& [text, error] : cases) {
+        Sample s;
+        JsonResult r = FromJson(text, s);
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_EQ(r.error, error) << text;
+    }
+    // Deep nesting under an unknown key is refused, not followed down the stack.
+    std::string deep = R"({"unknown":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    Sample s;
+    JsonResult r = FromJson(deep, s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "not JSON: at byte 522: nested too deeply");
 }
 
 TEST(FieldVisitor, NanAndInfinityAreWrittenFinite) {
