@@ -335,9 +335,14 @@ struct JsonResult {
 // Compact JSON text of a record, keys in declaration order, root class first.
 template <fields::Record T>
 std::string ToJson(const T& record) {
+    // The last text of the same record type is a good guess of this one's size, and
+    // saves the copies of growing a large text step by step.
+    static thread_local std::size_t sizeHint = 256;
     std::string out;
+    out.reserve(sizeHint + sizeHint / 8);
     fields::JsonWriter writer(out);
     writer.WriteRecord(record);
+    sizeHint = out.size();
     return out;
 }
 
