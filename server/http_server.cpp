@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 #include <httplib.h>
 #include <openssl/ssl.h>
 
@@ -41,6 +43,16 @@ HttpServer::HttpServer(RoleService& service, HttpOptions options)
     server_->set_write_timeout(10, 0);
     server_->set_keep_alive_timeout(5);
     server_->set_keep_alive_max_count(1000);
+    // Small request and reply pairs on kept-alive connections: without this, Nagle's
+    // algorithm and delayed acknowledgements add 40 ms to every request.
+    server_->set_tcp_nodelay(true);
+    server_->set_socket_options([this](int sock) {
+        // Address reuse for quick restarts, but not port sharing: no other process may
+        // bind this port beside us.
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;
+    });
     if (options_.accessLog) {
         server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::fprintf(stderr, "%s %s %s %d %zu\n", req.remote_addr.c_str(), req.method.c_str(),
@@ -105,6 +117,10 @@ int HttpServer::Bind() {
             throw std::runtime_error("cannot bind " + options_.host + ":" + std::to_string(options_.port));
         port_ = options_.port;
     }
+    // The library listens with a backlog of 5; a burst of players connecting at once
+    // would see dropped connection attempts and one-second retries. Listening again on
+    // the bound socket raises the backlog.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, 1024);
     return port_;
 }
 

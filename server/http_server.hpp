@@ -52,6 +52,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::atomic<bool> loopDone_{false};
+    std::atomic<int> listenSocket_{-1};
     int port_ = 0;
 };
 
