@@ -33,8 +33,7 @@ const char* HttpErrorKindName(HttpErrorKind kind) {
 
 // ---- HttpRequest ----
 
-HttpRequest::HttpRequest(std::string method, std::string url, std::string body,
-                         HttpHeaders headers)
+HttpRequest::HttpRequest(std::string method, std::string url, std::string body, HttpHeaders headers)
     : method_(std::move(method)),
       url_(std::move(url)),
       body_(std::move(body)),
@@ -156,7 +155,8 @@ HttpErrorKind KindOf(CURLcode code) {
 CurlHttpClient::CurlHttpClient(HttpOptions options) : options_(std::move(options)) {
     GlobalInit();
     multi_ = curl_multi_init();
-    if (multi_ == nullptr) Log::Error("web client: curl_multi_init failed; every request will fail");
+    if (multi_ == nullptr)
+        Log::Error("web client: curl_multi_init failed; every request will fail");
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -219,17 +219,18 @@ std::shared_ptr<HttpRequest> CurlHttpClient::Start(std::shared_ptr<HttpRequest> 
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(options_.maxReplyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION,
-                     +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                         auto* t = static_cast<Transfer*>(user);
-                         const size_t n = size * count;
-                         if (t->reply.size() + n > t->cap) {
-                             t->tooLarge = true;
-                             return 0;  // ends the transfer with a write error
-                         }
-                         t->reply.append(data, n);
-                         return n;
-                     });
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION,
+        +[](char* data, size_t size, size_t count, void* user) -> size_t {
+            auto* t = static_cast<Transfer*>(user);
+            const size_t n = size * count;
+            if (t->reply.size() + n > t->cap) {
+                t->tooLarge = true;
+                return 0;  // ends the transfer with a write error
+            }
+            t->reply.append(data, n);
+            return n;
+        });
     if (request->Method() == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -254,7 +255,8 @@ std::shared_ptr<HttpRequest> CurlHttpClient::Start(std::shared_ptr<HttpRequest> 
     if (transfer->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
 
     const CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
-    if (added != CURLM_OK) return reject(std::string("cannot start: ") + curl_multi_strerror(added));
+    if (added != CURLM_OK)
+        return reject(std::string("cannot start: ") + curl_multi_strerror(added));
     transfers_[easy] = std::move(transfer);
     return request;
 }
@@ -307,8 +309,8 @@ void CurlHttpClient::Poll() {
                 Log::Warn("web request " + t->request->Method() + " " + t->request->Url() +
                           " failed: " + error);
             }
-            ended.push_back({t->request, status, result == CURLE_OK ? std::move(t->reply) : "",
-                             error, kind});
+            ended.push_back(
+                {t->request, status, result == CURLE_OK ? std::move(t->reply) : "", error, kind});
         }
     }
     // Callbacks last: they may start new requests.

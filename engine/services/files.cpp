@@ -41,8 +41,8 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::string& why) {
             return false;
         }
         if (n == 0) {
-            why = "short write (" + std::to_string(done) + " of " + std::to_string(size) +
-                  " bytes)";
+            why =
+                "short write (" + std::to_string(done) + " of " + std::to_string(size) + " bytes)";
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -79,7 +79,7 @@ std::optional<std::string> DiskFiles::Read(const std::string& path, std::string*
         SetError(error, path + ": " + (err == ENOENT ? std::string("no such file") : Errno(err)));
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         SetError(error, path + ": is a folder");
@@ -108,7 +108,8 @@ DiskFiles::Fault DiskFiles::Ask(WriteStep step, const std::string& path) const {
 }
 
 DiskFiles::FaultHook DiskFiles::FaultAt(WriteStep step, Fault fault) {
-    return [step, fault](WriteStep s, const std::string&) { return s == step ? fault : Fault::None; };
+    return
+        [step, fault](WriteStep s, const std::string&) { return s == step ? fault : Fault::None; };
 }
 
 bool DiskFiles::WriteAtomic(const std::string& path, std::string_view data, std::string* error) {
@@ -194,7 +195,7 @@ bool DiskFiles::WriteAtomic(const std::string& path, std::string_view data, std:
 }
 
 bool DiskFiles::Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -218,12 +219,12 @@ std::optional<std::string> DataFolder::ProcessEnv(const std::string& name) {
 
 std::optional<std::string> DataFolder::PlatformDefault(const Env& env, std::string* error) {
     // Relative values are to be ignored, as the base-directory convention says.
-    if (std::optional<std::string> xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() &&
-                                                               fs::path(*xdg).is_absolute()) {
+    if (std::optional<std::string> xdg = env("XDG_DATA_HOME");
+        xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
         return (fs::path(*xdg) / "xiuxian").lexically_normal().string();
     }
-    if (std::optional<std::string> home = env("HOME"); home && !home->empty() &&
-                                                       fs::path(*home).is_absolute()) {
+    if (std::optional<std::string> home = env("HOME");
+        home && !home->empty() && fs::path(*home).is_absolute()) {
         return (fs::path(*home) / ".local" / "share" / "xiuxian").lexically_normal().string();
     }
     SetError(error, "no data folder: neither XDG_DATA_HOME nor HOME is an absolute path");

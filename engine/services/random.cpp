@@ -102,8 +102,8 @@ std::string ScriptedRandom::Call::Describe() const {
         out = "Seed(" + Number(min) + ")";
         return out;
     }
-    out = std::string("Range(") + RandomKindName(kind) + " " + Number(min) + ", " + Number(max) +
-          ")";
+    out =
+        std::string("Range(") + RandomKindName(kind) + " " + Number(min) + ", " + Number(max) + ")";
     if (scripted) out += " -> " + Number(result);
     return out;
 }

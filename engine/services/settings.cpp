@@ -204,8 +204,8 @@ void FileSettings::Load() {
         setAside_ = aside;
         loadError_ = why + "; kept as " + aside + "; starting with empty settings";
     } else {
-        loadError_ = why + "; it could not be kept aside (" + moveError +
-                     "), so it will not be overwritten";
+        loadError_ =
+            why + "; it could not be kept aside (" + moveError + "), so it will not be overwritten";
     }
     Log::Error(loadError_);
 }

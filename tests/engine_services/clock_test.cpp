@@ -58,7 +58,8 @@ TEST(LocalDateTime, RefusesTextsThatAreNotADate) {
 
 TEST(ManualClock, StartsFromLocalTextAndMovesOnlyWhenTold) {
     std::string error;
-    std::optional<ManualClock> clock = ManualClock::FromLocalText("2024-03-05 23:59:59", 28800, &error);
+    std::optional<ManualClock> clock =
+        ManualClock::FromLocalText("2024-03-05 23:59:59", 28800, &error);
     ASSERT_TRUE(clock.has_value()) << error;
     EXPECT_EQ(clock->UtcOffsetSeconds(), 28800);
     const std::int64_t start = clock->NowUnixMillis();

@@ -55,8 +55,8 @@ TEST(DiskFiles, ReadingAFolderIsAnError) {
 // Whatever step of a write fails or is cut by a crash, the old file must still read
 // back whole: this is what keeps a save alive through a kill or a full disk.
 TEST(DiskFiles, AFaultAtAnyStepBeforeTheRenameKeepsTheOldFile) {
-    const WriteStep steps[] = {WriteStep::Open, WriteStep::Write, WriteStep::Sync,
-                               WriteStep::Close, WriteStep::Rename};
+    const WriteStep steps[] = {WriteStep::Open, WriteStep::Write, WriteStep::Sync, WriteStep::Close,
+                               WriteStep::Rename};
     for (DiskFiles::Fault fault : {DiskFiles::Fault::Fail, DiskFiles::Fault::Crash}) {
         for (WriteStep step : steps) {
             const bool crash = fault == DiskFiles::Fault::Crash;
@@ -151,12 +151,15 @@ TEST(DataFolder, PlatformDefaultFollowsTheBaseDirectoryRules) {
         const char* expected;  // null: none
     };
     const Case cases[] = {
-        {"XDG_DATA_HOME wins", {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/p"}},
+        {"XDG_DATA_HOME wins",
+         {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/p"}},
          "/x/data/xiuxian"},
         {"HOME when XDG_DATA_HOME is unset", {{"HOME", "/home/p"}}, "/home/p/.local/share/xiuxian"},
-        {"empty XDG_DATA_HOME is ignored", {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
+        {"empty XDG_DATA_HOME is ignored",
+         {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
          "/home/p/.local/share/xiuxian"},
-        {"relative XDG_DATA_HOME is ignored", {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}},
+        {"relative XDG_DATA_HOME is ignored",
+         {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}},
          "/home/p/.local/share/xiuxian"},
         {"nothing usable", {{"HOME", "relative"}}, nullptr},
     };

@@ -1,5 +1,3 @@
-#include "engine/http/http_client.hpp"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/http/http_client.hpp"
 #include "engine/services/log.hpp"
 #include "temp_folder.hpp"
 #include "test_certificate.hpp"
@@ -171,7 +170,8 @@ TEST_F(PlainHttp, LargePostGoesWithoutAContinueHandshake) {
     // A save upload is tens of kilobytes; it must not wait for a "100 Continue".
     CurlHttpClient client;
     const std::string body = "{\"playerData1\":\"H4sIAA" + std::string(40000, 'x') + "\"}";
-    auto request = client.Post(server.Url("http", "/login"), body, {{"Content-Type", "text/plain"}});
+    auto request =
+        client.Post(server.Url("http", "/login"), body, {{"Content-Type", "text/plain"}});
     ASSERT_TRUE(Finish(client, request));
     EXPECT_EQ(request->Error(), "");
     EXPECT_EQ(request->Status(), 200);
@@ -299,9 +299,8 @@ class TlsHttp : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(testing::MakeSelfSignedCertificate({{"localhost"}, {"127.0.0.1"}},
-                                                      dir / "server.pem", dir / "server.key",
-                                                      &error))
+        ASSERT_TRUE(testing::MakeSelfSignedCertificate(
+            {{"localhost"}, {"127.0.0.1"}}, dir / "server.pem", dir / "server.key", &error))
             << error;
         auto ssl = std::make_unique<httplib::SSLServer>((dir / "server.pem").c_str(),
                                                         (dir / "server.key").c_str());
@@ -328,8 +327,7 @@ TEST_F(TlsHttp, GetAndPostWithTheTrustedCertificate) {
     EXPECT_EQ(post->Text(), "echo:{\"account\":\"a\"}");
 
     // By name as well as by address.
-    auto byName =
-        client.Get("https://localhost:" + std::to_string(server->Port()) + "/time");
+    auto byName = client.Get("https://localhost:" + std::to_string(server->Port()) + "/time");
     ASSERT_TRUE(Finish(client, byName));
     EXPECT_EQ(byName->Error(), "");
 }
@@ -337,7 +335,7 @@ TEST_F(TlsHttp, GetAndPostWithTheTrustedCertificate) {
 TEST_F(TlsHttp, AnUntrustedCertificateIsRefused) {
     std::string error;
     ASSERT_TRUE(testing::MakeSelfSignedCertificate({{"localhost"}, {"127.0.0.1"}},
-                                                  dir / "other.pem", dir / "other.key", &error))
+                                                   dir / "other.pem", dir / "other.key", &error))
         << error;
     struct Case {
         const char* name;
@@ -365,7 +363,7 @@ TEST_F(TlsHttp, ACertificateForAnotherHostIsRefused) {
     // Trusted, but issued for another name: host verification must still refuse it.
     std::string error;
     ASSERT_TRUE(testing::MakeSelfSignedCertificate({{"other.example"}, {}}, dir / "wrong.pem",
-                                                  dir / "wrong.key", &error))
+                                                   dir / "wrong.key", &error))
         << error;
     auto ssl = std::make_unique<httplib::SSLServer>((dir / "wrong.pem").c_str(),
                                                     (dir / "wrong.key").c_str());
@@ -398,7 +396,8 @@ TEST(FakeHttpClient, AnswersByAddressInOrderAndRecords) {
     http.Answer("https://s/login", FakeHttpClient::Ok("first"));
     http.Answer("https://s/login", FakeHttpClient::Status(500, "second"));
     http.AnswerAlways("https://s/login", FakeHttpClient::Ok("always"));
-    http.AnswerAlways("https://s/time", FakeHttpClient::Failure("Cannot connect to destination host"));
+    http.AnswerAlways("https://s/time",
+                      FakeHttpClient::Failure("Cannot connect to destination host"));
 
     auto a = http.Post("https://s/login", "A", kFormHeader);
     auto b = http.Post("https://s/login", "B");
@@ -416,7 +415,8 @@ TEST(FakeHttpClient, AnswersByAddressInOrderAndRecords) {
     EXPECT_EQ(t->ErrorKind(), HttpErrorKind::Connect);
     ASSERT_EQ(http.Requests().size(), 4u);
     EXPECT_EQ(http.Requests()[0]->Body(), "A");
-    EXPECT_EQ(http.Requests()[0]->Headers().at("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(http.Requests()[0]->Headers().at("Content-Type"),
+              "application/x-www-form-urlencoded");
     EXPECT_EQ(http.RequestsTo("https://s/login").size(), 3u);
     EXPECT_EQ(http.Unused(), 0u);
 }

@@ -114,7 +114,8 @@ TEST(FileSettings, ACrashDuringAWriteLeavesTheOldFileReadable) {
             EXPECT_TRUE(log.Contains(LogLevel::Error, "settings not stored"));
             EXPECT_TRUE(s.Dirty());
             // Drop the instance as a killed process would: no retry on the way out.
-            files.SetFaultHook([](WriteStep, const std::string&) { return DiskFiles::Fault::Crash; });
+            files.SetFaultHook(
+                [](WriteStep, const std::string&) { return DiskFiles::Fault::Crash; });
         }
         files.SetFaultHook(nullptr);
         FileSettings restarted(path, &files);
@@ -179,8 +180,7 @@ TEST(FileSettings, ACorruptFileIsReportedAndSetAside) {
          "\"int\".\"SERVER\": out of the 32-bit range: 4294967296"},
         {"text where an int belongs", "{\"format\":1,\"int\":{\"SERVER\":\"3\"}}",
          "\"int\".\"SERVER\": not an integer: \"3\""},
-        {"key under two types",
-         "{\"format\":1,\"int\":{\"k\":1},\"string\":{\"k\":\"1\"}}",
+        {"key under two types", "{\"format\":1,\"int\":{\"k\":1},\"string\":{\"k\":\"1\"}}",
          "\"string\".\"k\": key is stored under two types"},
         {"unknown format", "{\"format\":7}", "field \"format\": unknown format 7"},
         {"unknown section", "{\"format\":1,\"long\":{}}", "unknown section \"long\""},

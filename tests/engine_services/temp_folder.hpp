@@ -11,7 +11,8 @@ namespace engine::testing {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "xiuxian-test-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
         path_ = made ? made : "";
     }

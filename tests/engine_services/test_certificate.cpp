@@ -53,7 +53,8 @@ bool MakeSelfSignedCertificate(const CertificateRequest& request, const std::str
 
     std::string san;
     for (const std::string& d : request.dnsNames) san += (san.empty() ? "" : ",") + ("DNS:" + d);
-    for (const std::string& ip : request.ipAddresses) san += (san.empty() ? "" : ",") + ("IP:" + ip);
+    for (const std::string& ip : request.ipAddresses)
+        san += (san.empty() ? "" : ",") + ("IP:" + ip);
     if (!AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
         !AddExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") ||
         !AddExtension(cert.get(), NID_subject_key_identifier, "hash") ||
@@ -67,8 +68,8 @@ bool MakeSelfSignedCertificate(const CertificateRequest& request, const std::str
         return fail("writing the certificate failed");
     }
     std::unique_ptr<std::FILE, Deleter> keyFile(std::fopen(keyPath.c_str(), "wb"));
-    if (!keyFile ||
-        PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    if (!keyFile || PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                         nullptr) != 1) {
         return fail("writing the key failed");
     }
     return true;
