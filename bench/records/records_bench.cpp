@@ -50,8 +50,8 @@ Player LateGamePlayer() {
         p.logCopy.push_back(c);
     }
     for (int i = 0; i < 5; ++i) p.logcollection.push_back(p.logCopy[static_cast<size_t>(i)]);
-    std::vector<Item>* holes[] = {&p.E1hole, &p.E2hole, &p.E3hole,  &p.E4hole,
-                                  &p.E5hole, &p.E6hole, &p.E7hole,  &p.E8hole,
+    std::vector<Item>* holes[] = {&p.E1hole, &p.E2hole,  &p.E3hole,  &p.E4hole,
+                                  &p.E5hole, &p.E6hole,  &p.E7hole,  &p.E8hole,
                                   &p.E9hole, &p.E10hole, &p.E11hole, &p.E12hole};
     for (auto* hole : holes) {
         for (int g = 0; g < 4; ++g) {

@@ -50,6 +50,14 @@
 //   or "mo.LT[3].lv: expected a whole number".
 // - Reading is all or nothing: the text is read into a copy of the target, which is moved
 //   into the target only when every field was read; on failure the target is untouched.
+//   A text that is not JSON is refused as "not JSON: at byte N: why" before any field is
+//   read; nesting deeper than 512 levels is refused rather than followed.
+// - Two readers, one set of rules: FromJson(text) reads the text itself (saves, replies)
+//   and converts each number from its own digits; FromJson(nlohmann::json) reads a value
+//   already parsed elsewhere, whose numbers have been through double first, so for a
+//   few floats (e.g. 7.038531e-26) it lands on the neighbouring float. Where exactness
+//   matters, pass the text.
+// - Of a key repeated within one object the last one counts.
 #pragma once
 
 #include <algorithm>
@@ -59,14 +67,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace fields {
 
@@ -79,7 +86,9 @@ class JsonWriter;
 
 // A record is anything that declares its saved fields through Fields.
 template <class T>
-concept Record = requires(T& t, JsonWriter& w) { t.Fields(w); };
+concept Record = requires(T& t, JsonWriter& w) {
+    t.Fields(w);
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -349,8 +358,7 @@ std::string ToJson(const T& record) {
 // Reads an already-parsed JSON object into record; all or nothing. (A template on the
 // json type so that texts never convert to a json string value by accident.)
 template <class Json, fields::Record T>
-    requires std::same_as<Json, nlohmann::json>
-JsonResult FromJson(const Json& value, T& record) {
+requires std::same_as<Json, nlohmann::json> JsonResult FromJson(const Json& value, T& record) {
     if (!value.is_object()) return {false, "expected an object"};
     T copy(record);
     std::string error;

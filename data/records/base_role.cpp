@@ -11,12 +11,17 @@ struct Tier {
 // Decoration and multiplier of each strength tier; any value outside them acts as Lord.
 Tier TierOf(MonsterStrength ms) {
     switch (ms) {
-        case MonsterStrength::Normal: return {1.2f, "[", "]"};
-        case MonsterStrength::Commonly: return {1.5f, "【", "】"};
-        case MonsterStrength::SmallHead: return {1.95f, "[强", "]"};
-        case MonsterStrength::EVIL: return {3.21f, "[强", "]"};
+        case MonsterStrength::Normal:
+            return {1.2f, "[", "]"};
+        case MonsterStrength::Commonly:
+            return {1.5f, "【", "】"};
+        case MonsterStrength::SmallHead:
+            return {1.95f, "[强", "]"};
+        case MonsterStrength::EVIL:
+            return {3.21f, "[强", "]"};
         case MonsterStrength::Lord:
-        default: return {2.33f, "【强", "】"};
+        default:
+            return {2.33f, "【强", "】"};
     }
 }
 

@@ -123,7 +123,8 @@ struct LogSetting {
     float d4 = 0;
     float d5 = 0;
     float d6 = 0;
-    int32_t vs = 0;  // score the VIP gifts are marked against when they are not granted; nothing writes it
+    // Score the VIP gifts are marked against when they are not granted; nothing writes it.
+    int32_t vs = 0;
 
     // Properties: plain stored values over the fields.
     float Maxbuyfood() const { return maxbuyfood; }

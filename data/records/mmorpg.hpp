@@ -59,21 +59,20 @@ struct Kennel1 {
     template <class V>
     void Fields(V& v) {
         static constexpr const char* kP[kPets] = {
-        "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "p11", "p12", "p13",
-        "p14", "p15", "p16", "p17", "p18", "p19", "p20", "p21", "p22", "p23", "p24", "p25",
-        "p26", "p27", "p28", "p29", "p30", "p31", "p32", "p33", "p34", "p35", "p36", "p37",
-        "p38", "p39", "p40", "p41", "p42", "p43", "p44", "p45", "p46", "p47", "p48", "p49",
-        "p50", "p51", "p52", "p53", "p54", "p55", "p56", "p57", "p58", "p59", "p60", "p61",
-        "p62", "p63", "p64", "p65", "p66", "p67", "p68", "p69", "p70", "p71", "p72"};
+            "p1",  "p2",  "p3",  "p4",  "p5",  "p6",  "p7",  "p8",  "p9",  "p10", "p11", "p12",
+            "p13", "p14", "p15", "p16", "p17", "p18", "p19", "p20", "p21", "p22", "p23", "p24",
+            "p25", "p26", "p27", "p28", "p29", "p30", "p31", "p32", "p33", "p34", "p35", "p36",
+            "p37", "p38", "p39", "p40", "p41", "p42", "p43", "p44", "p45", "p46", "p47", "p48",
+            "p49", "p50", "p51", "p52", "p53", "p54", "p55", "p56", "p57", "p58", "p59", "p60",
+            "p61", "p62", "p63", "p64", "p65", "p66", "p67", "p68", "p69", "p70", "p71", "p72"};
         static constexpr const char* kPL[kPets] = {
-        "pl1", "pl2", "pl3", "pl4", "pl5", "pl6", "pl7", "pl8", "pl9", "pl10", "pl11",
-        "pl12", "pl13", "pl14", "pl15", "pl16", "pl17", "pl18", "pl19", "pl20", "pl21",
-        "pl22", "pl23", "pl24", "pl25", "pl26", "pl27", "pl28", "pl29", "pl30", "pl31",
-        "pl32", "pl33", "pl34", "pl35", "pl36", "pl37", "pl38", "pl39", "pl40", "pl41",
-        "pl42", "pl43", "pl44", "pl45", "pl46", "pl47", "pl48", "pl49", "pl50", "pl51",
-        "pl52", "pl53", "pl54", "pl55", "pl56", "pl57", "pl58", "pl59", "pl60", "pl61",
-        "pl62", "pl63", "pl64", "pl65", "pl66", "pl67", "pl68", "pl69", "pl70", "pl71",
-        "pl72"};
+            "pl1",  "pl2",  "pl3",  "pl4",  "pl5",  "pl6",  "pl7",  "pl8",  "pl9",  "pl10", "pl11",
+            "pl12", "pl13", "pl14", "pl15", "pl16", "pl17", "pl18", "pl19", "pl20", "pl21", "pl22",
+            "pl23", "pl24", "pl25", "pl26", "pl27", "pl28", "pl29", "pl30", "pl31", "pl32", "pl33",
+            "pl34", "pl35", "pl36", "pl37", "pl38", "pl39", "pl40", "pl41", "pl42", "pl43", "pl44",
+            "pl45", "pl46", "pl47", "pl48", "pl49", "pl50", "pl51", "pl52", "pl53", "pl54", "pl55",
+            "pl56", "pl57", "pl58", "pl59", "pl60", "pl61", "pl62", "pl63", "pl64", "pl65", "pl66",
+            "pl67", "pl68", "pl69", "pl70", "pl71", "pl72"};
         v("curP", curP);
         v("sgl", sgl);
         v("gl", gl);
@@ -202,9 +201,10 @@ struct MMOrpg {
     int32_t TN7 = 0;
     std::string GActive;
     int32_t reward = 100;
-    int32_t Armb = 0;  // selects the food-stack limit of the sweeps; nothing writes it
+    int32_t Armb = 0;   // selects the food-stack limit of the sweeps; nothing writes it
     int32_t LJDAY = 0;  // sign-in reset cards used
-    int32_t LJDAY3 = 0;  // 1 only while the resource recycling spends the sign-in reset cards, 2 after
+    // 1 only while the resource recycling spends the sign-in reset cards, 2 afterwards.
+    int32_t LJDAY3 = 0;
     // YBn: monthly ingot pack n bought this month (1) or not (0).
     int32_t YB1 = 0;
     int32_t YB2 = 0;

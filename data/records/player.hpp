@@ -45,9 +45,9 @@ struct Player : BasePlayer {
     int32_t eCount = 0;
 
     // Not saved: working values of the progression and the VIP page.
-    int32_t MAXEXP = 0;   // experience-cap multiplier, computed at game start
-    int32_t cvip = 0;     // VIP level shown on the VIP page
-    std::string tip;      // scratch texts of the level-up
+    int32_t MAXEXP = 0;  // experience-cap multiplier, computed at game start
+    int32_t cvip = 0;    // VIP level shown on the VIP page
+    std::string tip;     // scratch texts of the level-up
     std::string t;
     int32_t maxNum = 50;  // weekly black-market maximum of the sign-in refill
     std::vector<std::string> list;

@@ -204,8 +204,7 @@ TEST(FieldVisitor, NumberSpellingsAndRanges) {
         {R"({"i":1e38})", false, "i: number out of range of a 32-bit integer"},
         {R"({"i":5.5})", false, "i: expected a whole number"},
         {R"({"i":"5"})", false, "i: expected a number"},
-        {R"({"big":9223372036854775808})", false,
-         "big: number out of range of a 64-bit integer"},
+        {R"({"big":9223372036854775808})", false, "big: number out of range of a 64-bit integer"},
         {R"({"big":1e18})", true, ""},
         {R"({"f":5})", true, ""},
         {R"({"f":1e38})", true, ""},
@@ -350,7 +349,9 @@ TEST(FieldVisitor, InvalidUtf8IsWrittenReadable) {
     Sample back;
     JsonResult r = FromJson(ToJson(s), back);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(back.id, "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(back.id,
+              "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(FieldVisitor, ReadsFromParsedValueAndClonesDeeply) {

@@ -1,5 +1,7 @@
 // The saved role: a whole Player through its JSON text and back, the constructor
 // defaults, and reading of old or damaged saves.
+#include "data/records/player.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "data/json/fields.hpp"
-#include "data/records/player.hpp"
 #include "record_visitors.hpp"
 
 namespace {
@@ -102,9 +103,9 @@ TEST(PlayerRecord, NoRecordDeclaresAKeyTwice) {
     p.Fields(keys);
     EXPECT_TRUE(keys.duplicates.empty()) << ::testing::PrintToString(keys.duplicates);
     // The walk reached the nested records of every owner.
-    for (const char* record : {"log", "log.ff", "log3", "xo", "shenz", "mo", "mo.petinfo",
-                               "mo.kenl", "mo.LT[]", "logCopy[]", "heart1", "skill[]",
-                               "equipmentlist[]", "E1hole[]", "pc", "activity"})
+    for (const char* record :
+         {"log", "log.ff", "log3", "xo", "shenz", "mo", "mo.petinfo", "mo.kenl", "mo.LT[]",
+          "logCopy[]", "heart1", "skill[]", "equipmentlist[]", "E1hole[]", "pc", "activity"})
         EXPECT_TRUE(keys.keysByRecord.count(record)) << record;
 }
 
@@ -117,70 +118,177 @@ struct DefaultRow {
 TEST(PlayerRecord, ConstructorDefaults) {
     const DefaultRow rows[] = {
         // BaseItem
-        {"id", "\"\""}, {"sky", "1"}, {"skycount", "10"}, {"nickName", "\"空\""},
-        {"level", "1"}, {"lvv", "1"}, {"shtc", "30"}, {"count", "1"},
-        {"attackPercent", "1"}, {"defencePercent", "1"}, {"hpPercent", "1"},
-        {"hitratePercent", "1"}, {"use", "false"},
+        {"id", "\"\""},
+        {"sky", "1"},
+        {"skycount", "10"},
+        {"nickName", "\"空\""},
+        {"level", "1"},
+        {"lvv", "1"},
+        {"shtc", "30"},
+        {"count", "1"},
+        {"attackPercent", "1"},
+        {"defencePercent", "1"},
+        {"hpPercent", "1"},
+        {"hitratePercent", "1"},
+        {"use", "false"},
         // BaseRole
-        {"eMax", "10000000"}, {"exp", "2e-04"}, {"iconpath", "100"}, {"title", "999"},
-        {"art", "-100"}, {"sex", "true"}, {"office", "\"无\""}, {"gangnickname", "\"无\""},
-        {"gangcd", "\"2019/3/1 8:44:11\""}, {"cSign", "1000"}, {"YY", "\"-\""},
-        {"creat", "-1"}, {"energy", "86400"}, {"maxenergy", "86400"},
-        {"excessenergy", "1"}, {"rb", "0"}, {"abc", "1"}, {"abd", "1"}, {"abe", "1"},
-        {"vipscore", "0"}, {"Vipscore", "2e+07"}, {"titles#size", "0"},
+        {"eMax", "10000000"},
+        {"exp", "2e-04"},
+        {"iconpath", "100"},
+        {"title", "999"},
+        {"art", "-100"},
+        {"sex", "true"},
+        {"office", "\"无\""},
+        {"gangnickname", "\"无\""},
+        {"gangcd", "\"2019/3/1 8:44:11\""},
+        {"cSign", "1000"},
+        {"YY", "\"-\""},
+        {"creat", "-1"},
+        {"energy", "86400"},
+        {"maxenergy", "86400"},
+        {"excessenergy", "1"},
+        {"rb", "0"},
+        {"abc", "1"},
+        {"abd", "1"},
+        {"abe", "1"},
+        {"vipscore", "0"},
+        {"Vipscore", "2e+07"},
+        {"titles#size", "0"},
         {"logCopy#size", "0"},
         // LogSetting
-        {"log.clearBag", "true"}, {"log.canClick", "true"}, {"log.nineSpeed", "3"},
-        {"log.battleGang", "2"}, {"log.battleHH", "4"}, {"log.curzbHJ", "1"},
-        {"log.curexpHJ", "1"}, {"log.curgoldHJ", "1"}, {"log.curybHJ", "1"},
-        {"log.curvipHJ", "1"}, {"log.maxzbHJ", "0"}, {"log.hjSize5", "10000"},
-        {"log.lv", "10010"}, {"log.end", "10010"}, {"log.ans", "10010"},
-        {"log.sky", "10010"}, {"log.ce", "10010"}, {"log.gcd3", "1"},
-        {"log.buylog#size", "12"}, {"log.buylog[11]", "0"}, {"log.maxlogcount", "128"},
-        {"log.bossCopy2", "\"1\""}, {"log.bossCopy3", "\"1\""}, {"log.bcCount", "3"},
-        {"log.bcHelp", "5"}, {"log.maxBagCount", "100"}, {"log.maxItemBagCount", "50"},
-        {"log.buyBagcount", "5"}, {"log.buyItemcount", "5"}, {"log.makeitemcount", "1000"},
-        {"log.gssCode", "\"1\""}, {"log.orderbyarticle", "1"}, {"log.clearEquipment", "1"},
-        {"log.clearGems", "1"}, {"log.server", "-1"}, {"log.draguiposition.x", "500"},
-        {"log.draguiposition.y", "500"}, {"log.draguiposition.z", "0"}, {"log.vs", "0"},
+        {"log.clearBag", "true"},
+        {"log.canClick", "true"},
+        {"log.nineSpeed", "3"},
+        {"log.battleGang", "2"},
+        {"log.battleHH", "4"},
+        {"log.curzbHJ", "1"},
+        {"log.curexpHJ", "1"},
+        {"log.curgoldHJ", "1"},
+        {"log.curybHJ", "1"},
+        {"log.curvipHJ", "1"},
+        {"log.maxzbHJ", "0"},
+        {"log.hjSize5", "10000"},
+        {"log.lv", "10010"},
+        {"log.end", "10010"},
+        {"log.ans", "10010"},
+        {"log.sky", "10010"},
+        {"log.ce", "10010"},
+        {"log.gcd3", "1"},
+        {"log.buylog#size", "12"},
+        {"log.buylog[11]", "0"},
+        {"log.maxlogcount", "128"},
+        {"log.bossCopy2", "\"1\""},
+        {"log.bossCopy3", "\"1\""},
+        {"log.bcCount", "3"},
+        {"log.bcHelp", "5"},
+        {"log.maxBagCount", "100"},
+        {"log.maxItemBagCount", "50"},
+        {"log.buyBagcount", "5"},
+        {"log.buyItemcount", "5"},
+        {"log.makeitemcount", "1000"},
+        {"log.gssCode", "\"1\""},
+        {"log.orderbyarticle", "1"},
+        {"log.clearEquipment", "1"},
+        {"log.clearGems", "1"},
+        {"log.server", "-1"},
+        {"log.draguiposition.x", "500"},
+        {"log.draguiposition.y", "500"},
+        {"log.draguiposition.z", "0"},
+        {"log.vs", "0"},
         // Log3
-        {"log3.a1", "1"}, {"log3.a0", "0"}, {"log3.c0", "0"},
+        {"log3.a1", "1"},
+        {"log3.a0", "0"},
+        {"log3.c0", "0"},
         // XianJieAtt
-        {"xo.suona", "true"}, {"xo.holyatt2#size", "210"}, {"xo.sacraments2#size", "210"},
-        {"xo.petHelp#size", "50"}, {"xo.fireInfinite#size", "50"},
-        {"xo.szZhuLing#size", "27"}, {"xo.szZhuLing[26]", "false"},
+        {"xo.suona", "true"},
+        {"xo.holyatt2#size", "210"},
+        {"xo.sacraments2#size", "210"},
+        {"xo.petHelp#size", "50"},
+        {"xo.fireInfinite#size", "50"},
+        {"xo.szZhuLing#size", "27"},
+        {"xo.szZhuLing[26]", "false"},
         // MMOrpg and its pet records
-        {"mo.maxExp", "1"}, {"mo.clear", "true"}, {"mo.lv1", "21"}, {"mo.lv5", "21"},
-        {"mo.lvv6", "1029"}, {"mo.lvv10", "1029"}, {"mo.gj98", "5"}, {"mo.HJcount", "70"},
-        {"mo.vTip", "3"}, {"mo.lb1", "20"}, {"mo.lb4", "20"}, {"mo.soarCount", "30"},
-        {"mo.HJRound", "30"}, {"mo.reward", "100"}, {"mo.Armb", "0"}, {"mo.LJDAY", "0"},
-        {"mo.LJDAY3", "0"}, {"mo.YB1", "0"}, {"mo.YB6", "0"},
-        {"mo.petinfo.petLV", "1"}, {"mo.petinfo.nick2", "\"利爪猫\""},
-        {"mo.petinfo.kennel", "1"}, {"mo.kenl.curP", "1"}, {"mo.kenl.p1", "-1"},
-        {"mo.kenl.p72", "-1"}, {"mo.kenl.pl1", "0"}, {"mo.kenl.pl72", "0"},
-        {"mo.LT#size", "8"}, {"mo.LT[0].nick", "\"星芒\""}, {"mo.LT[1].nick", "\"惩戒\""},
-        {"mo.LT[2].nick", "\"炼体\""}, {"mo.LT[3].nick", "\"破甲\""},
-        {"mo.LT[4].nick", "\"神威\""}, {"mo.LT[5].nick", "\"守护\""},
-        {"mo.LT[6].nick", "\"破绽\""}, {"mo.LT[7].nick", "\"虚弱\""}, {"mo.LT[7].lv", "0"},
+        {"mo.maxExp", "1"},
+        {"mo.clear", "true"},
+        {"mo.lv1", "21"},
+        {"mo.lv5", "21"},
+        {"mo.lvv6", "1029"},
+        {"mo.lvv10", "1029"},
+        {"mo.gj98", "5"},
+        {"mo.HJcount", "70"},
+        {"mo.vTip", "3"},
+        {"mo.lb1", "20"},
+        {"mo.lb4", "20"},
+        {"mo.soarCount", "30"},
+        {"mo.HJRound", "30"},
+        {"mo.reward", "100"},
+        {"mo.Armb", "0"},
+        {"mo.LJDAY", "0"},
+        {"mo.LJDAY3", "0"},
+        {"mo.YB1", "0"},
+        {"mo.YB6", "0"},
+        {"mo.petinfo.petLV", "1"},
+        {"mo.petinfo.nick2", "\"利爪猫\""},
+        {"mo.petinfo.kennel", "1"},
+        {"mo.kenl.curP", "1"},
+        {"mo.kenl.p1", "-1"},
+        {"mo.kenl.p72", "-1"},
+        {"mo.kenl.pl1", "0"},
+        {"mo.kenl.pl72", "0"},
+        {"mo.LT#size", "8"},
+        {"mo.LT[0].nick", "\"星芒\""},
+        {"mo.LT[1].nick", "\"惩戒\""},
+        {"mo.LT[2].nick", "\"炼体\""},
+        {"mo.LT[3].nick", "\"破甲\""},
+        {"mo.LT[4].nick", "\"神威\""},
+        {"mo.LT[5].nick", "\"守护\""},
+        {"mo.LT[6].nick", "\"破绽\""},
+        {"mo.LT[7].nick", "\"虚弱\""},
+        {"mo.LT[7].lv", "0"},
         // BasePlayer
-        {"maxExp", "13"}, {"doubleExp", "1"}, {"thirdExp", "1"}, {"speExp", "1"},
-        {"speGold", "1"}, {"speHitrate", "1"}, {"speDodge", "1"}, {"speCrit", "1"},
-        {"artifact", "0"}, {"artifact2", "0"}, {"heart1.heartIndex", "1"},
-        {"heart5.heartIndex", "5"}, {"heart9.heartIndex", "9"}, {"skill#size", "5"},
-        {"skill[4].id", "\"001\""}, {"skill[0].nickName", "\"普通攻击\""},
-        {"skill[0].targetCount", "1"}, {"skill[0].level", "1"},
-        {"equipmentlist#size", "13"}, {"equipmentlist[0].use", "false"},
-        {"equipmentlist[12].use", "false"}, {"equipmentlist[12].nickName", "\"空\""},
-        {"E1hole#size", "0"}, {"E12hole#size", "0"},
+        {"maxExp", "13"},
+        {"doubleExp", "1"},
+        {"thirdExp", "1"},
+        {"speExp", "1"},
+        {"speGold", "1"},
+        {"speHitrate", "1"},
+        {"speDodge", "1"},
+        {"speCrit", "1"},
+        {"artifact", "0"},
+        {"artifact2", "0"},
+        {"heart1.heartIndex", "1"},
+        {"heart5.heartIndex", "5"},
+        {"heart9.heartIndex", "9"},
+        {"skill#size", "5"},
+        {"skill[4].id", "\"001\""},
+        {"skill[0].nickName", "\"普通攻击\""},
+        {"skill[0].targetCount", "1"},
+        {"skill[0].level", "1"},
+        {"equipmentlist#size", "13"},
+        {"equipmentlist[0].use", "false"},
+        {"equipmentlist[12].use", "false"},
+        {"equipmentlist[12].nickName", "\"空\""},
+        {"E1hole#size", "0"},
+        {"E12hole#size", "0"},
         // Player
-        {"fightspeed", "10"}, {"cdk", "true"}, {"server", "7"}, {"exchangeE", "true"},
-        {"maxfloor", "5070103"}, {"startfloor", "5070103"}, {"updateFIX", "1"},
-        {"addgr", "1"}, {"eCount", "0"},
+        {"fightspeed", "10"},
+        {"cdk", "true"},
+        {"server", "7"},
+        {"exchangeE", "true"},
+        {"maxfloor", "5070103"},
+        {"startfloor", "5070103"},
+        {"updateFIX", "1"},
+        {"addgr", "1"},
+        {"eCount", "0"},
         // Active
-        {"activity.luckPercent", "1"}, {"activity.godreachPercent", "1"},
-        {"activity.ninefrontPercent", "1"}, {"activity.goddessPercent", "1"},
-        {"activity.signNum", "1"}, {"activity.ninefrontfreencount", "5"},
-        {"activity.maxnineCount", "10"}, {"activity.start", "false"},
+        {"activity.luckPercent", "1"},
+        {"activity.godreachPercent", "1"},
+        {"activity.ninefrontPercent", "1"},
+        {"activity.goddessPercent", "1"},
+        {"activity.signNum", "1"},
+        {"activity.ninefrontfreencount", "5"},
+        {"activity.maxnineCount", "10"},
+        {"activity.start", "false"},
     };
     Player p;
     auto leaves = FlattenMap(p);
@@ -202,12 +310,11 @@ TEST(PlayerRecord, EmptyTextReadsAsANewPlayer) {
 
 TEST(PlayerRecord, MissingNestedKeysKeepNestedDefaults) {
     Player p;
-    JsonResult r = FromJson(
-        R"({"log3":{"maxClearedXianJieLevel":4},)"
-        R"("log":{"maxlogcount":30,"draguiposition":{"x":12}},)"
-        R"("mo":{"kenl":{"p2":7},"petinfo":{}},)"
-        R"("heart3":{"nickName":"心法"},"activity":{"fff":2.5}})",
-        p);
+    JsonResult r = FromJson(R"({"log3":{"maxClearedXianJieLevel":4},)"
+                            R"("log":{"maxlogcount":30,"draguiposition":{"x":12}},)"
+                            R"("mo":{"kenl":{"p2":7},"petinfo":{}},)"
+                            R"("heart3":{"nickName":"心法"},"activity":{"fff":2.5}})",
+                            p);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(p.log3.maxClearedXianJieLevel, 4);
     EXPECT_EQ(p.log3.a1, 1.0f);  // an older save without the talisman factor multiplies by 1
@@ -235,11 +342,10 @@ TEST(PlayerRecord, MissingNestedKeysKeepNestedDefaults) {
 
 TEST(PlayerRecord, ShortFixedListsArePaddedFromTheirDefaults) {
     Player p;
-    JsonResult r = FromJson(
-        R"({"log":{"buylog":[3]},"xo":{"szZhuLing":[true],"holyatt2":[2,2]},)"
-        R"("mo":{"LT":[{"lv":9,"nick":"星芒"}]},)"
-        R"("skill":[{"nickName":"独孤九剑"}],"equipmentlist":[{"use":true}]})",
-        p);
+    JsonResult r = FromJson(R"({"log":{"buylog":[3]},"xo":{"szZhuLing":[true],"holyatt2":[2,2]},)"
+                            R"("mo":{"LT":[{"lv":9,"nick":"星芒"}]},)"
+                            R"("skill":[{"nickName":"独孤九剑"}],"equipmentlist":[{"use":true}]})",
+                            p);
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(p.log.buylog.size(), 12u);
     EXPECT_EQ(p.log.buylog[0], 3);

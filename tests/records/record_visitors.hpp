@@ -119,15 +119,27 @@ struct Scrambler {
             value = (int64_t{1} << 53) + 2 * counter + 1;  // not representable as a double
         } else if constexpr (std::is_same_v<T, float>) {
             switch (counter % 3) {
-                case 0: value = static_cast<float>(counter) + 0.1f; break;
-                case 1: value = static_cast<float>(counter) * 1.0e30f; break;
-                default: value = 1.0f / static_cast<float>(counter + 3); break;
+                case 0:
+                    value = static_cast<float>(counter) + 0.1f;
+                    break;
+                case 1:
+                    value = static_cast<float>(counter) * 1.0e30f;
+                    break;
+                default:
+                    value = 1.0f / static_cast<float>(counter + 3);
+                    break;
             }
         } else if constexpr (std::is_same_v<T, double>) {
             switch (counter % 3) {
-                case 0: value = counter + 0.1; break;
-                case 1: value = counter * 1.0e200; break;
-                default: value = 1.0 / (counter + 3); break;
+                case 0:
+                    value = counter + 0.1;
+                    break;
+                case 1:
+                    value = counter * 1.0e200;
+                    break;
+                default:
+                    value = 1.0 / (counter + 3);
+                    break;
             }
         } else if constexpr (std::is_same_v<T, std::string>) {
             value = "值" + std::to_string(counter) + "\"\\/\n\t<color=red>";

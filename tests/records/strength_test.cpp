@@ -30,8 +30,8 @@ struct TierRow {
 
 // Tier values outside 0-4 (here 5 and -1) act as Lord.
 const TierRow kTiers[] = {
-    {0, 1.2f, "[", "]"},       {1, 1.5f, "【", "】"},     {2, 1.95f, "[强", "]"},
-    {3, 2.33f, "【强", "】"}, {4, 3.21f, "[强", "]"},    {5, 2.33f, "【强", "】"},
+    {0, 1.2f, "[", "]"},       {1, 1.5f, "【", "】"},  {2, 1.95f, "[强", "]"},
+    {3, 2.33f, "【强", "】"},  {4, 3.21f, "[强", "]"}, {5, 2.33f, "【强", "】"},
     {-1, 2.33f, "【强", "】"},
 };
 
@@ -42,9 +42,9 @@ struct OpRow {
 };
 
 const OpRow kOps[] = {
-    {Op::Attack, "攻", false}, {Op::Attack, "攻", true},   {Op::Defence, "防", false},
-    {Op::Defence, "防", true}, {Op::Hp, "体", false},      {Op::Hp, "体", true},
-    {Op::Gold, "金", false},   {Op::Gold, "金", true},     {Op::Exp, "经", false},
+    {Op::Attack, "攻", false}, {Op::Attack, "攻", true}, {Op::Defence, "防", false},
+    {Op::Defence, "防", true}, {Op::Hp, "体", false},    {Op::Hp, "体", true},
+    {Op::Gold, "金", false},   {Op::Gold, "金", true},   {Op::Exp, "经", false},
 };
 
 TEST(MonsterStrength, EveryOperationOnEveryTier) {
