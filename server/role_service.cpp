@@ -334,7 +334,8 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
                    " bytes without control characters");
     if (request.password.empty() || request.password.size() > maxText)
         return bad("password: must be 1 to " + std::to_string(maxText) + " bytes");
-    if (request.areaId < 1) return bad("areaId: must be 1 or more");
+    // Area 0 is where test builds of the game play.
+    if (request.areaId < 0) return bad("areaId: must be 0 or more");
     if (request.nick_name.size() > maxText) return bad("nick_name: longer than " + std::to_string(maxText) + " bytes");
     // The names of the fixed accounts are taken in every area, so no player can create,
     // say, the notice account of an area that has none yet.
@@ -577,7 +578,8 @@ void RoleService::Seed(const SeedSettings& seed,
                        const std::map<std::string, std::string>& fixedPasswords) {
     int64_t now = clock_.Now();
     std::string text = seed.noticeText.empty() ? DefaultNoticeText(seed.newestArea) : seed.noticeText;
-    std::vector<int32_t> areas;
+    // Area 0 is the one of test builds, 12345 the test area of release builds.
+    std::vector<int32_t> areas{0};
     for (int32_t a = 1; a <= seed.newestArea; ++a) areas.push_back(a);
     areas.push_back(12345);
     for (int32_t area : areas) {
@@ -618,7 +620,7 @@ void RoleService::Seed(const SeedSettings& seed,
 
 RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::string& text,
                                                    const std::string& version) {
-    if (area < 1) return {false, "area must be 1 or more"};
+    if (area < 0) return {false, "area must be 0 or more"};
     if (std::string e = CheckNoticeText(area, text); !e.empty()) return {false, e};
     if (std::string e = CheckVersionText(version); !e.empty()) return {false, e};
     int64_t now = clock_.Now();

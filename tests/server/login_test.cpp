@@ -150,7 +150,7 @@ TEST_F(LoginFlow, RegistrationValidatesWhatItStores) {
         {"empty account", "", "pw-1234567", "", 1, "400", "account"},
         {"control character", "a\nb", "pw-1234567", "", 1, "400", "account"},
         {"empty password", "acc", "", "", 1, "400", "password"},
-        {"area 0", "acc", "pw-1234567", "", 0, "400", "areaId"},
+        {"negative area", "acc", "pw-1234567", "", -1, "400", "areaId"},
         {"corrupt save", "acc", "pw-1234567", "H4sIAAAA-not-base64", 1, "400", "playerData1"},
         // A fixed account's name is taken in every area, also where it has no record.
         {"notice account elsewhere", "MpxkrdLaetzeg", "pw-1234567", "", 99, "403", ""},
@@ -304,6 +304,18 @@ TEST_F(LoginFlow, AdminLoginIsClosedToClients) {
     EXPECT_EQ(reply.code, 403);
     EXPECT_EQ(reply.roleInfo.account, "");
     EXPECT_EQ(reply.token, "");
+}
+
+TEST_F(LoginFlow, TestBuildsPlayInAreaZeroAndTheTestArea) {
+    StartServer();
+    for (int32_t area : {0, 12345}) {
+        Reply notice = PostRecord("getRole", NoticeRequest(std::to_string(area), ""));
+        PlayerData n;
+        ASSERT_TRUE(FromJson(std::string_view(notice.body), n).ok);
+        EXPECT_NE(n.playerData1.find("H4sIAA"), std::string::npos) << area;
+        EXPECT_EQ(Register("tester", "tester-pass", area).code, "200") << area;
+        EXPECT_EQ(Login("tester", "tester-pass", area).code, 200) << area;
+    }
 }
 
 TEST_F(LoginFlow, NoticeAccountCannotBeLoggedInto) {

@@ -1,6 +1,8 @@
 // Cloud saves and shared records: what is acknowledged reads back unchanged, and what a
 // token may not write, or what does not check out, is refused and changes nothing.
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include <httplib.h>
 
@@ -225,7 +227,16 @@ TEST_F(Uploads, AnOversizedBodyGetsTheRefusalTheGameReads) {
     PGData d;
     ASSERT_TRUE(FromJson(std::string_view(l.body), d).ok) << l.body;
     EXPECT_EQ(d.code, 413);
-    // The server goes on serving after closing that connection.
+    // A body sent gzip-encoded is held to the same limit once inflated.
+    httplib::Client raw("127.0.0.1", port_);
+    const std::string zipped = EncryptionCode::Compress(std::string(64 << 20, ' '));
+    ASSERT_LT(zipped.size(), 200000u);
+    auto bomb = raw.Post("/update", httplib::Headers{{"Content-Encoding", "gzip"}}, zipped,
+                         "application/x-www-form-urlencoded");
+    ASSERT_TRUE(bomb);
+    ASSERT_TRUE(FromJson(std::string_view(bomb->body), c).ok) << bomb->body;
+    EXPECT_EQ(c.code, "413");
+    // The server goes on serving after closing those connections.
     EXPECT_EQ(Get("time").status, 200);
 }
 
@@ -246,6 +257,53 @@ TEST_F(Uploads, ABodyIsJsonWhateverItsContentTypeSays) {
     const std::string s = BigSave(2000, 9);
     ASSERT_GT(s.size(), 8192u);
     EXPECT_EQ(ServerFixture::Upload(token, "quinn", ToJson(OwnSave(s, s, s))).code, "200");
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+// Many players saving at once: every acknowledged save is the one the next login returns.
+TEST_F(Uploads, ConcurrentSavesAreNeitherLostNorCrossed) {
+    StartServer();
+    constexpr int kPlayers = 12, kRounds = 15;
+    std::vector<std::string> tokens;
+    for (int p = 0; p < kPlayers; ++p) tokens.push_back(NewPlayer("c" + std::to_string(p), 1));
+    std::atomic<int> mismatches{0}, refused{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kPlayers; ++p)
+        threads.emplace_back([&, p] {
+            httplib::Client client("127.0.0.1", port_);
+            const std::string account = "c" + std::to_string(p);
+            for (int round = 0; round < kRounds; ++round) {
+                const std::string s = SaveString("{\"player\":" + std::to_string(p) + ",\"round\":" +
+                                                 std::to_string(round) + "}");
+                UpRole up;
+                up.update = ToJson(OwnSave(s, s, s));
+                up.account = account;
+                up.token = tokens[p];
+                auto r = client.Post("/update", ToJson(up), "application/x-www-form-urlencoded");
+                PCode code;
+                if (!r || !FromJson(std::string_view(r->body), code).ok || code.code != "200") {
+                    ++refused;
+                    continue;
+                }
+                PlayerData me;
+                me.account = account;
+                me.password = "pw123456";
+                me.areaId = 1;
+                auto l = client.Post("/login", ToJson(me), "application/x-www-form-urlencoded");
+                PGData login;
+                if (!l || !FromJson(std::string_view(l->body), login).ok || login.roleInfo.playerData1 != s ||
+                    login.roleInfo.playerData3 != s)
+                    ++mismatches;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace
