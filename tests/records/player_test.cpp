@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/json/fields.hpp"
+#include "data/records/live_role.hpp"
 #include "record_visitors.hpp"
 
 namespace {
@@ -444,6 +445,29 @@ TEST(PlayerRecord, DamagedSavesAreRefusedNamingTheFieldAndLoseNothing) {
         EXPECT_EQ(r.error.rfind("not JSON", 0), 0u) << r.error;
     }
     EXPECT_EQ(Flatten(target), before);
+}
+
+TEST(LiveRoleContext, ScopePutsARoleInPlaceAndRestoresThePrevious) {
+    EXPECT_EQ(LiveRole::Find(), nullptr);
+    auto outer = std::make_shared<Player>();
+    outer->nickName = "外";
+    {
+        LiveRole::Scope a(outer);
+        EXPECT_EQ(&LiveRole::Get(), outer.get());
+        {
+            auto inner = std::make_shared<Player>();
+            LiveRole::Scope b(inner);
+            EXPECT_EQ(LiveRole::Find(), inner.get());
+            LiveRole::Get().gold = 5;
+            EXPECT_EQ(inner->gold, 5.0f);
+        }
+        EXPECT_EQ(LiveRole::Get().nickName, "外");
+    }
+    EXPECT_EQ(LiveRole::Find(), nullptr);
+}
+
+TEST(LiveRoleContextDeathTest, GetWithoutARoleStopsWithAMessage) {
+    EXPECT_DEATH(LiveRole::Get(), "no live role is set");
 }
 
 }  // namespace
