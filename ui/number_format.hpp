@@ -1,0 +1,11 @@
+// Fixed-point number texts ("F0", "F1", "F4") as the game has always shown them: the
+// value is first taken to 15 significant digits (7 for a 32-bit float), then rounded at
+// the last decimal with halves going away from zero, so 1.25 shows as "1.3" and 2.5 as
+// "3". A result that rounds to zero has no minus sign. NaN shows "NaN", the infinities
+// "Infinity" and "-Infinity".
+#pragma once
+
+#include <string>
+
+std::string FormatFixed(double value, int decimals);
+std::string FormatFixedFloat(float value, int decimals);

@@ -1,0 +1,15 @@
+#include "ui/register.hpp"
+
+#include "engine/component.hpp"
+#include "ui/error_add_group.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/show_roll.hpp"
+#include "ui/ui_manager.hpp"
+
+void RegisterUiComponents() {
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<HelloBmob>();
+    registry.Register<UIManager>();
+    registry.Register<showROLL>();
+    registry.Register<ErrorAddGroup>();
+}

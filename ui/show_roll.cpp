@@ -1,0 +1,27 @@
+#include "ui/show_roll.hpp"
+
+#include "engine/node.hpp"
+#include "engine/widgets.hpp"
+#include "ui/hello_bmob.hpp"
+
+namespace {
+engine::Animator* AnimatorOf(engine::Node* toast) {
+    return toast ? toast->GetComponentInChildren<engine::Animator>(true) : nullptr;
+}
+}  // namespace
+
+void showROLL::OnCreated() {
+    // The clip's end switches this component on; both live and die with the toast.
+    if (engine::Animator* anim = AnimatorOf(node())) anim->onClipEnd.AddListener([this](const std::string&) {
+        SetEnabled(true);
+    });
+}
+
+void showROLL::OnEnabled() {
+    HelloBmob* hub = HelloBmob::instance;
+    if (!hub || hub->tipPool.size() >= 5) return;
+    SetEnabled(false);
+    hub->tipPool.push_back(node());
+    if (engine::Animator* anim = AnimatorOf(node())) anim->SetEnabled(false);
+    node()->SetActive(false);
+}
