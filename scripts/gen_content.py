@@ -1126,7 +1126,7 @@ JOB_TITLES = ["平民", "从九品", "正九品", "从八品", "正八品", "从
 def partner_jobs():
     rows = []
     for n, title in enumerate(JOB_TITLES):
-        prestige = 0 if n == 0 else int(nice(1000 * 2.2 ** (n - 1), 2))
+        prestige = 0 if n == 0 else int(nice(1000 * 2.0 ** (n - 1), 2))
         rows.append([n, title, round(0.025 * n, 3), prestige])
     return rows
 

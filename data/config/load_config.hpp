@@ -1,0 +1,100 @@
+// The table loader of the game screen: reads the packaged text tables once per game
+// screen into the records and lookups that every feature uses (monsters, level costs,
+// the item catalogue, stages, the partner's catalogue and growth tables), and builds
+// the nine cultivation manuals of the live role from the skill table.
+//
+// Rows and columns are counted from 0, as the tables are laid out; a table that does
+// not load reports the table, the row, the column and what was wrong, and the loader
+// keeps what it held before that table.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records/item.hpp"
+#include "data/records/item2.hpp"
+#include "data/records/level_up.hpp"
+#include "data/records/map.hpp"
+#include "data/records/monster.hpp"
+#include "data/records/skill.hpp"
+
+namespace engine {
+class Node;
+}
+struct Player;
+
+struct ConfigResult {
+    bool ok = true;
+    std::string error;  // empty when ok; otherwise names the table, row and column
+    explicit operator bool() const { return ok; }
+    static ConfigResult Fail(std::string why) { return {false, std::move(why)}; }
+};
+
+class LoadConfig {
+public:
+    // The text of a packaged resource by path ("Config/MonsterTable"), or none when
+    // the resource is missing. The game plugs the engine's resources in here.
+    using TextSource = std::function<std::optional<std::string>(std::string_view path)>;
+
+    explicit LoadConfig(TextSource source);
+    ~LoadConfig();
+    LoadConfig(const LoadConfig&) = delete;
+    LoadConfig& operator=(const LoadConfig&) = delete;
+
+    // The loader of the current game screen; set by Init.
+    static LoadConfig* instance;
+
+    // Monster id to its whole raw row; a fight parses the row through GetMonster.
+    std::map<std::string, std::string, std::less<>> monster;
+    // Per-level costs keyed by the level as text ("120").
+    std::map<std::string, LevelUp, std::less<>> levelup;
+    // The item catalogue keyed by item id.
+    std::map<std::string, Item, std::less<>> library;
+    // All stages in table order.
+    std::vector<Map> map;
+    // The partner's item catalogue in table order.
+    std::vector<Item2> itemlist;
+    // Partner growth tables as raw rows; their users cut a row at "^" themselves and
+    // index equiplist by equipment level / 10, ratelist by enhancement step, explist
+    // by partner level and joblist by official rank.
+    std::vector<std::string> equiplist;
+    std::vector<std::string> ratelist;
+    std::vector<std::string> explist;
+    std::vector<std::string> joblist;
+    // Never filled; kept because other code may look into it.
+    std::map<std::string, Skill, std::less<>> skilllist;
+    // The main canvas node, taken by the new-character screen.
+    engine::Node* tran = nullptr;
+
+    // Loads the monster table, the level table, the item catalogue, the stage table
+    // and the four raw partner tables, then makes this the current loader, then loads
+    // the partner catalogue. Stops at the first table that fails.
+    ConfigResult Init();
+
+    ConfigResult LoadMonster();
+    ConfigResult LoadLeveUp();
+    ConfigResult LoadLibrary();
+    ConfigResult LoadMap();
+    ConfigResult LoadProp();
+    ConfigResult LoadPartnerTables();
+
+    // A newly parsed monster of that id, or none when the table has no such id. Each
+    // call parses anew, so a fight may change the record freely.
+    std::optional<Monster> GetMonster(std::string_view id) const;
+    // A deep copy of the first partner catalogue entry with that id, or none.
+    std::optional<Item2> GetItem(std::string_view id) const;
+
+    // Rebuilds heart1 to heart9 of the live role from "Config/Skill": with load 1 (a
+    // new character) as new manuals at level 0, otherwise from deep copies of the
+    // stored manuals that keep their levels and learned flags. Then names the manual
+    // skill of heaven's punishment by the role's VIP level. The role is unchanged when
+    // the table does not load or no live role is set.
+    ConfigResult LoadSkill(int load);
+
+private:
+    TextSource source_;
+};
