@@ -42,7 +42,9 @@ constexpr const char* kTianfaIntro =
     "天罚降临，使目标降低当前生命值的12%。习得方式：可用天罚残页在洞府>奇遇处兑换<color=yellow>"
     "需要先学习心法·阴阳卷才可以使用此技能</color>";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -95,7 +97,8 @@ bool ParseFloat(std::string_view text, float& out) {
     }
     if (t.empty()) return false;
     float value = 0;
-    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
     if (ec != std::errc{} || ptr != t.data() + t.size() || !std::isfinite(value)) return false;
     out = value;
     return true;
@@ -143,7 +146,8 @@ std::string Quote(std::string_view text) {
 // and column of the first thing that is wrong.
 class Row {
 public:
-    Row(std::string_view table, std::size_t index, std::string_view text, char sep, std::string& error)
+    Row(std::string_view table, std::size_t index, std::string_view text, char sep,
+        std::string& error)
         : table_(table), index_(index), cells_(Split(text, sep)), error_(error) {}
 
     std::size_t Count() const { return cells_.size(); }
@@ -151,15 +155,16 @@ public:
     std::string_view Cell(std::size_t c) const { return cells_[c]; }
 
     std::string Where(std::size_t c, std::string_view field) const {
-        return std::string(table_) + " row " + std::to_string(index_) + " column " + std::to_string(c) +
-               " (" + std::string(field) + ")";
+        return std::string(table_) + " row " + std::to_string(index_) + " column " +
+               std::to_string(c) + " (" + std::string(field) + ")";
     }
     std::string Where() const { return std::string(table_) + " row " + std::to_string(index_); }
 
     bool Need(std::size_t c, std::string_view field) {
         if (!error_.empty()) return false;
         if (c < cells_.size()) return true;
-        error_ = Where(c, field) + ": missing, the row has " + std::to_string(cells_.size()) + " columns";
+        error_ = Where(c, field) + ": missing, the row has " + std::to_string(cells_.size()) +
+                 " columns";
         return false;
     }
     bool Text(std::size_t c, std::string_view field, std::string& out) {
@@ -195,16 +200,16 @@ private:
 // The columns of a monster row that a fight reads, parsed but not yet a record.
 struct MonsterRow {
     std::string_view id, nickName, introduce, drops, skill;
-    float ce = 0, level = 0, quality = 0, attack2 = 0, defence2 = 0, maxHp2 = 0, hp = 0, hitRate = 0,
-          dodge = 0, crit = 0, critRisistance = 0, hpReply = 0, luck = 0, notAttack = 0, gold = 0, yB = 0,
-          MB = 0, friendValue = 0, exp = 0;
+    float ce = 0, level = 0, quality = 0, attack2 = 0, defence2 = 0, maxHp2 = 0, hp = 0,
+          hitRate = 0, dodge = 0, crit = 0, critRisistance = 0, hpReply = 0, luck = 0,
+          notAttack = 0, gold = 0, yB = 0, MB = 0, friendValue = 0, exp = 0;
     int32_t art = 0;
 };
 
 bool ParseMonsterRow(Row& row, MonsterRow& m) {
     if (row.Count() < kMonsterColumns) {
-        return row.Fail(row.Where() + ": " + std::to_string(row.Count()) + " columns, a monster needs " +
-                        std::to_string(kMonsterColumns));
+        return row.Fail(row.Where() + ": " + std::to_string(row.Count()) +
+                        " columns, a monster needs " + std::to_string(kMonsterColumns));
     }
     m.id = Trim(row.Cell(1));
     m.nickName = row.Cell(2);
@@ -216,15 +221,24 @@ bool ParseMonsterRow(Row& row, MonsterRow& m) {
         const char* field;
         float* value;
     } numbers[] = {
-        {3, "ce", &m.ce},           {4, "level", &m.level},
-        {5, "quality", &m.quality}, {8, "attack2", &m.attack2},
-        {9, "defence2", &m.defence2}, {10, "maxHp2", &m.maxHp2},
-        {11, "hp", &m.hp},          {12, "hitRate", &m.hitRate},
-        {13, "dodge", &m.dodge},    {14, "crit", &m.crit},
-        {15, "critRisistance", &m.critRisistance}, {16, "hpReply", &m.hpReply},
-        {17, "luck", &m.luck},      {28, "notAttack", &m.notAttack},
-        {29, "Gold", &m.gold},      {30, "yB", &m.yB},
-        {31, "MB", &m.MB},          {32, "friendValue", &m.friendValue},
+        {3, "ce", &m.ce},
+        {4, "level", &m.level},
+        {5, "quality", &m.quality},
+        {8, "attack2", &m.attack2},
+        {9, "defence2", &m.defence2},
+        {10, "maxHp2", &m.maxHp2},
+        {11, "hp", &m.hp},
+        {12, "hitRate", &m.hitRate},
+        {13, "dodge", &m.dodge},
+        {14, "crit", &m.crit},
+        {15, "critRisistance", &m.critRisistance},
+        {16, "hpReply", &m.hpReply},
+        {17, "luck", &m.luck},
+        {28, "notAttack", &m.notAttack},
+        {29, "Gold", &m.gold},
+        {30, "yB", &m.yB},
+        {31, "MB", &m.MB},
+        {32, "friendValue", &m.friendValue},
         {34, "Exp", &m.exp},
     };
     for (auto& n : numbers)
@@ -235,7 +249,8 @@ bool ParseMonsterRow(Row& row, MonsterRow& m) {
         if (piece.empty()) continue;
         std::size_t star = piece.find('*');
         int32_t chance = 0;
-        if (star == std::string_view::npos || star == 0 || piece.find('*', star + 1) != std::string_view::npos ||
+        if (star == std::string_view::npos || star == 0 ||
+            piece.find('*', star + 1) != std::string_view::npos ||
             !ParseWhole(piece.substr(star + 1), chance)) {
             return row.Fail(row.Where(36, "droplist") + ": drop entry " + Quote(piece) +
                             " is not an item id and a whole chance joined by \"*\"");
@@ -256,9 +271,10 @@ bool ReadTable(const LoadConfig::TextSource& source, std::string_view path, std:
     return true;
 }
 
-std::string Duplicate(const Row& row, std::size_t column, std::string_view field, std::string_view id,
-                      std::size_t firstRow) {
-    std::string first = firstRow == SIZE_MAX ? "already loaded" : "first in row " + std::to_string(firstRow);
+std::string Duplicate(const Row& row, std::size_t column, std::string_view field,
+                      std::string_view id, std::size_t firstRow) {
+    std::string first =
+        firstRow == SIZE_MAX ? "already loaded" : "first in row " + std::to_string(firstRow);
     return row.Where(column, field) + ": duplicate id " + Quote(id) + ", " + first;
 }
 
@@ -275,8 +291,8 @@ bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_
     Row head(kSkillTable, r, rows[r], ',', error);
     std::string id, nickName, introduce;
     float learnLevel = 0;
-    if (!head.Text(1, "id", id) || !head.Text(2, "nickName", nickName) || !head.Text(3, "introduce", introduce) ||
-        !head.Number(4, "learnLevel", learnLevel))
+    if (!head.Text(1, "id", id) || !head.Text(2, "nickName", nickName) ||
+        !head.Text(3, "introduce", introduce) || !head.Number(4, "learnLevel", learnLevel))
         return false;
 
     Skill* skills[] = {&heart.skill1, &heart.skill2, &heart.skill3, &heart.skill4};
@@ -288,8 +304,8 @@ bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_
         Row row(kSkillTable, r + j, rows[r + j], ',', error);
         Parsed& p = parsed[j];
         if (!row.Text(6, "skill id", p.id) || !row.Text(7, "skill nickName", p.nickName) ||
-            !row.Text(8, "skill introduce", p.introduce) || !row.Whole(9, "targetCount", p.targetCount) ||
-            !row.Text(10, "main", p.main))
+            !row.Text(8, "skill introduce", p.introduce) ||
+            !row.Whole(9, "targetCount", p.targetCount) || !row.Text(10, "main", p.main))
             return false;
     }
 
@@ -305,7 +321,8 @@ bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_
         s.heartIndex = heart.heartIndex;
         s.id = std::move(p.id);
         // A first skill that carries heaven's punishment keeps its (possibly upgraded) name.
-        if (!(j == 0 && s.nickName.find("天罚") != std::string::npos)) s.nickName = std::move(p.nickName);
+        if (!(j == 0 && s.nickName.find("天罚") != std::string::npos))
+            s.nickName = std::move(p.nickName);
         s.introduce = ReplaceAll(p.introduce, "\\n", "\n");
         s.targetCount = p.targetCount;
         s.main = p.main == "1";
@@ -316,7 +333,8 @@ bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_
 // Validates the numeric columns of a raw partner table, whose users cut the rows themselves.
 bool CheckRawTable(std::string_view table, const std::vector<std::string>& rows,
                    std::initializer_list<std::pair<std::size_t, const char*>> numbers,
-                   std::initializer_list<std::pair<std::size_t, const char*>> wholes, std::string& error) {
+                   std::initializer_list<std::pair<std::size_t, const char*>> wholes,
+                   std::string& error) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Row row(table, i, rows[i], '^', error);
         if (rows[i].empty()) return row.Fail(row.Where() + ": empty row");
@@ -384,14 +402,15 @@ ConfigResult LoadConfig::LoadLeveUp() {
         if (IsBlank(rows[i])) continue;
         Row row(kLevelTable, i, rows[i], ',', error);
         LevelUp lu;
-        float* columns[] = {&lu.level,       &lu.book135,      &lu.book246,       &lu.book789,
-                            &lu.pet,         &lu.gold,         &lu.book135gold,   &lu.book246gold,
-                            &lu.book789gold, &lu.intensifyRate, &lu.intensifyGold, &lu.intensifyValue,
-                            &lu.book9,       &lu.book9gold};
+        float* columns[] = {&lu.level,         &lu.book135,       &lu.book246,
+                            &lu.book789,       &lu.pet,           &lu.gold,
+                            &lu.book135gold,   &lu.book246gold,   &lu.book789gold,
+                            &lu.intensifyRate, &lu.intensifyGold, &lu.intensifyValue,
+                            &lu.book9,         &lu.book9gold};
         static constexpr const char* kFields[] = {
-            "level",         "book135",       "book246",        "book789", "pet",
-            "gold",          "book135gold",   "book246gold",    "book789gold", "intensifyRate",
-            "intensifyGold", "intensifyValue", "book9",         "book9gold"};
+            "level",         "book135",        "book246",     "book789",     "pet",
+            "gold",          "book135gold",    "book246gold", "book789gold", "intensifyRate",
+            "intensifyGold", "intensifyValue", "book9",       "book9gold"};
         if (!row.Need(0, "key")) return ConfigResult::Fail(error);
         for (std::size_t c = 0; c < 14; ++c)
             if (!row.Number(c + 1, kFields[c], *columns[c])) return ConfigResult::Fail(error);
@@ -422,9 +441,11 @@ ConfigResult LoadConfig::LoadLibrary() {
                   row.Number(3, "level", item.level) && row.Number(4, "quality", item.quality) &&
                   row.Text(5, "introduce", item.introduce) && row.Number(8, "sale", item.sale) &&
                   row.Text(9, "use", use) && row.Number(10, "getInShop", item.getInShop) &&
-                  row.Number(11, "yBprice", item.yBprice) && row.Number(12, "MBprice", item.MBprice) &&
-                  row.Number(13, "price", item.price) && row.Number(14, "bigtype", item.bigtype) &&
-                  row.Number(15, "madeType", item.madeType) && row.Text(16, "typeIntroduce", item.typeIntroduce) &&
+                  row.Number(11, "yBprice", item.yBprice) &&
+                  row.Number(12, "MBprice", item.MBprice) && row.Number(13, "price", item.price) &&
+                  row.Number(14, "bigtype", item.bigtype) &&
+                  row.Number(15, "madeType", item.madeType) &&
+                  row.Text(16, "typeIntroduce", item.typeIntroduce) &&
                   row.Whole(18, "smalltype", item.smalltype);
         if (!ok) return ConfigResult::Fail(error);
         item.use = use == "1";
@@ -440,7 +461,8 @@ ConfigResult LoadConfig::LoadLibrary() {
             }
         }
         if (item.id.empty()) return ConfigResult::Fail(row.Where(1, "id") + ": empty id");
-        if (library.count(item.id)) return ConfigResult::Fail(Duplicate(row, 1, "id", item.id, SIZE_MAX));
+        if (library.count(item.id))
+            return ConfigResult::Fail(Duplicate(row, 1, "id", item.id, SIZE_MAX));
         if (auto it = firstRow.find(item.id); it != firstRow.end())
             return ConfigResult::Fail(Duplicate(row, 1, "id", item.id, it->second));
         firstRow.emplace(item.id, i);
@@ -472,7 +494,8 @@ ConfigResult LoadConfig::LoadMap() {
         m.LimitCount(limit);
         loaded.push_back(std::move(m));
     }
-    map.insert(map.end(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
+    map.insert(map.end(), std::make_move_iterator(loaded.begin()),
+               std::make_move_iterator(loaded.end()));
     return {};
 }
 
@@ -484,12 +507,23 @@ ConfigResult LoadConfig::LoadPartnerTables() {
         std::initializer_list<std::pair<std::size_t, const char*>> numbers;
         std::initializer_list<std::pair<std::size_t, const char*>> wholes;
     } tables[] = {
-        {kEquipTable, &equiplist,
-         {{1, "skill damage"}, {2, "wear level"}, {4, "strength points"}, {5, "endurance points"},
-          {6, "vitality points"}, {7, "all points"}, {8, "attack"}, {9, "defence"}, {10, "hit points"},
-          {11, "final damage"}, {12, "damage reduction"}},
+        {kEquipTable,
+         &equiplist,
+         {{1, "skill damage"},
+          {2, "wear level"},
+          {4, "strength points"},
+          {5, "endurance points"},
+          {6, "vitality points"},
+          {7, "all points"},
+          {8, "attack"},
+          {9, "defence"},
+          {10, "hit points"},
+          {11, "final damage"},
+          {12, "damage reduction"}},
          {{15, "wear-level reduction"}}},
-        {kRateTable, &ratelist, {{3, "base multiplier"}, {4, "experience bonus"}, {5, "hit-point bonus"}},
+        {kRateTable,
+         &ratelist,
+         {{3, "base multiplier"}, {4, "experience bonus"}, {5, "hit-point bonus"}},
          {{1, "success rate"}}},
         {kExpTable, &explist, {{1, "experience"}, {2, "level points"}}, {}},
         {kJobTable, &joblist, {{2, "bonus"}}, {{0, "rank"}, {3, "prestige"}}},
@@ -501,7 +535,8 @@ ConfigResult LoadConfig::LoadPartnerTables() {
         if (!ReadTable(source_, t.path, text, error)) return ConfigResult::Fail(error);
         std::vector<std::string> rows;
         for (std::string_view r : Split(text, '&')) rows.emplace_back(r);
-        if (!CheckRawTable(t.path, rows, t.numbers, t.wholes, error)) return ConfigResult::Fail(error);
+        if (!CheckRawTable(t.path, rows, t.numbers, t.wholes, error))
+            return ConfigResult::Fail(error);
         loaded.push_back(std::move(rows));
     }
     for (std::size_t i = 0; i < loaded.size(); ++i) {
@@ -521,17 +556,20 @@ ConfigResult LoadConfig::LoadProp() {
         Row row(kPropTable, i, rows[i], '^', error);
         if (IsBlank(rows[i])) return ConfigResult::Fail(row.Where() + ": empty row");
         Item2 it;
-        bool ok = row.Text(0, "id", it.id) && row.Text(1, "nick", it.nick) && row.Text(2, "introduce", it.introduce) &&
-                  row.Whole(3, "LSprice", it.LSprice) && row.Whole(4, "YBprice", it.YBprice) &&
-                  row.Whole(5, "MBprice", it.MBprice) && row.Whole(6, "Goldprice", it.Goldprice) &&
+        bool ok = row.Text(0, "id", it.id) && row.Text(1, "nick", it.nick) &&
+                  row.Text(2, "introduce", it.introduce) && row.Whole(3, "LSprice", it.LSprice) &&
+                  row.Whole(4, "YBprice", it.YBprice) && row.Whole(5, "MBprice", it.MBprice) &&
+                  row.Whole(6, "Goldprice", it.Goldprice) &&
                   row.Whole(7, "useLevel", it.useLevel) && row.Whole(8, "quality", it.quality) &&
                   row.Text(9, "use", it.use) && row.Text(10, "bigType", it.bigType) &&
-                  row.Text(11, "smallType", it.smallType) && row.Text(12, "getAccess", it.getAccess) &&
-                  row.Whole(13, "att", it.att) && row.Whole(14, "useMax", it.useMax) && row.Whole(15, "shop", it.shop);
+                  row.Text(11, "smallType", it.smallType) &&
+                  row.Text(12, "getAccess", it.getAccess) && row.Whole(13, "att", it.att) &&
+                  row.Whole(14, "useMax", it.useMax) && row.Whole(15, "shop", it.shop);
         if (!ok) return ConfigResult::Fail(error);
         loaded.push_back(std::move(it));
     }
-    itemlist.insert(itemlist.end(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
+    itemlist.insert(itemlist.end(), std::make_move_iterator(loaded.begin()),
+                    std::make_move_iterator(loaded.end()));
     return {};
 }
 

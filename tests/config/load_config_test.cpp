@@ -63,7 +63,8 @@ struct Tables {
 };
 
 // A monster row of `columns` columns: zeros, with the given cells set.
-std::string MonsterLine(const std::string& id, std::map<int, std::string> cells = {}, int columns = 39) {
+std::string MonsterLine(const std::string& id, std::map<int, std::string> cells = {},
+                        int columns = 39) {
     std::vector<std::string> c(std::max(columns, 39), "0");
     c[1] = id;
     c[2] = "怪物" + id;
@@ -93,14 +94,15 @@ std::string LevelLine(const std::string& key, std::map<int, std::string> cells =
 }
 
 std::string MapLine(std::map<int, std::string> cells = {}) {
-    std::vector<std::string> c = {"1", "5010001", "新手村", "1", "1", "1000001/1", "0", "1", "介绍", "0"};
+    std::vector<std::string> c = {"1",         "5010001", "新手村", "1",    "1",
+                                  "1000001/1", "0",       "1",      "介绍", "0"};
     for (auto& [k, v] : cells) c[k] = v;
     return Join(c, ",");
 }
 
 std::string PropLine(const std::string& id, std::map<int, std::string> cells = {}) {
-    std::vector<std::string> c = {id, "强化石", "介绍", "100", "0", "0", "0", "1", "2", "0",
-                                  "材料", "强化材料", "商店", "5", "0", "1"};
+    std::vector<std::string> c = {id,  "强化石", "介绍", "100",      "0",    "0", "0", "1",
+                                  "2", "0",      "材料", "强化材料", "商店", "5", "0", "1"};
     for (auto& [k, v] : cells) c[k] = v;
     return Join(c, "^");
 }
@@ -201,9 +203,9 @@ TEST(PackagedTables, EveryTableLoadsFromTheResourceFolder) {
     EXPECT_GT(config.library.size(), 400u);
     EXPECT_GT(config.map.size(), 150u);
     EXPECT_GT(config.itemlist.size(), 50u);
-    EXPECT_EQ(config.equiplist.size(), 101u);   // wear levels 0 to 1000
-    EXPECT_EQ(config.ratelist.size(), 31u);     // enhancement 0 to 30
-    EXPECT_EQ(config.explist.size(), 1001u);    // partner levels 0 to 1000
+    EXPECT_EQ(config.equiplist.size(), 101u);  // wear levels 0 to 1000
+    EXPECT_EQ(config.ratelist.size(), 31u);    // enhancement 0 to 30
+    EXPECT_EQ(config.explist.size(), 1001u);   // partner levels 0 to 1000
     EXPECT_GE(config.joblist.size(), 2u);
     EXPECT_TRUE(config.skilllist.empty());
 
@@ -227,9 +229,11 @@ TEST(PackagedTables, EveryLiterallyNamedThingExists) {
     }
     for (Heart* h : Hearts(*role)) {
         manualNames.insert(h->nickName);
-        for (Skill* s : {&h->skill1, &h->skill2, &h->skill3, &h->skill4}) skillNames.insert(s->nickName);
+        for (Skill* s : {&h->skill1, &h->skill2, &h->skill3, &h->skill4})
+            skillNames.insert(s->nickName);
     }
-    std::vector<std::string> sectRows = SplitText(*RealResources().LoadText("Config/PlayerArt"), '#');
+    std::vector<std::string> sectRows =
+        SplitText(*RealResources().LoadText("Config/PlayerArt"), '#');
     std::set<std::string> sectNames;
     for (std::size_t i = 1; i < sectRows.size(); ++i) {
         auto cols = SplitText(sectRows[i], ',');
@@ -296,9 +300,11 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
         } else if (f == 5070095) {
             for (int k = 0; k <= 100; ++k) ids.push_back(std::to_string(5020179 + k));
         } else if (f >= startfloor && f <= 5070133) {
-            for (int k = 0; k <= 101; ++k) ids.push_back(std::to_string((f - startfloor) * 102 + 5025000 + k));
+            for (int k = 0; k <= 101; ++k)
+                ids.push_back(std::to_string((f - startfloor) * 102 + 5025000 + k));
         } else if (f >= 5070191 && f <= 5070229) {
-            for (int k = 0; k <= 101; ++k) ids.push_back(std::to_string((f - startfloor) * 102 + 5019186 + k));
+            for (int k = 0; k <= 101; ++k)
+                ids.push_back(std::to_string((f - startfloor) * 102 + 5019186 + k));
         } else {
             ids.push_back(SplitText(m.monsterID, '/')[0]);
         }
@@ -317,8 +323,10 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
                 auto dc = SplitText(drop, '*');
                 ASSERT_EQ(dc.size(), 2u) << drop;
                 const std::string& item = dc[0];
-                bool special = item == "9001001" || (item.size() == 5 && item.rfind("7000", 0) == 0);
-                EXPECT_TRUE(special || config.library.count(item)) << "monster " << id << " drops " << item;
+                bool special =
+                    item == "9001001" || (item.size() == 5 && item.rfind("7000", 0) == 0);
+                EXPECT_TRUE(special || config.library.count(item))
+                    << "monster " << id << " drops " << item;
                 // Monsters below level 10 produce no equipment piece.
                 if (item.rfind("7000", 0) == 0) {
                     EXPECT_GE(mon->level, 10) << id;
@@ -338,11 +346,11 @@ TEST(PackagedTables, StageKindsHaveSensibleEntryLevels) {
         auto [it, fresh] = lowest.emplace(m.maptype, m.level);
         if (!fresh) it->second = std::min(it->second, m.level);
     }
-    EXPECT_EQ(lowest[1], 1);   // normal stages from the start
-    EXPECT_LE(lowest[2], 15);  // the first dungeon the guide sends the player to at 12
-    EXPECT_GE(lowest[4], 20);  // BOSS stages open at 20
-    EXPECT_GE(lowest[3], 65);  // secret realms open at 65
-    EXPECT_GE(lowest[5], 105); // the battlefield opens at 105
+    EXPECT_EQ(lowest[1], 1);    // normal stages from the start
+    EXPECT_LE(lowest[2], 15);   // the first dungeon the guide sends the player to at 12
+    EXPECT_GE(lowest[4], 20);   // BOSS stages open at 20
+    EXPECT_GE(lowest[3], 65);   // secret realms open at 65
+    EXPECT_GE(lowest[5], 105);  // the battlefield opens at 105
 }
 
 TEST(PackagedTables, LevelTableCoversEveryLevelAndManualCost) {
@@ -402,14 +410,16 @@ TEST(PackagedTables, NameListsDecompressAndNoDefaultNameIsBanned) {
     auto list = SplitText(EncryptionCode::DecompressString(names), '^');
     ASSERT_GT(words.size(), 10u);
     ASSERT_GT(list.size(), 50u);
-    for (const std::string& w : words) EXPECT_FALSE(w.empty()) << "an empty banned word matches every name";
+    for (const std::string& w : words)
+        EXPECT_FALSE(w.empty()) << "an empty banned word matches every name";
     for (const std::string& n : list) {
         // The naming panel allows one to seven characters.
         std::size_t chars = 0;
         for (unsigned char c : n) chars += (c & 0xC0) != 0x80;
         EXPECT_GE(chars, 1u);
         EXPECT_LE(chars, 7u) << n;
-        for (const std::string& w : words) EXPECT_EQ(n.find(w), std::string::npos) << n << " holds " << w;
+        for (const std::string& w : words)
+            EXPECT_EQ(n.find(w), std::string::npos) << n << " holds " << w;
     }
 }
 
@@ -431,12 +441,11 @@ TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
         int art;
         const Skill* skill;
     } sect[] = {
-        {0, &p.heart2.skill1}, {0, &p.heart3.skill3}, {0, &p.heart5.skill1},
-        {1, &p.heart2.skill2}, {1, &p.heart8.skill2}, {1, &p.heart3.skill4},
-        {2, &p.heart7.skill1}, {2, &p.heart4.skill1}, {2, &p.heart2.skill3},
-        {3, &p.heart2.skill4}, {3, &p.heart4.skill2}, {3, &p.heart6.skill1},
-        {4, &p.heart3.skill1}, {4, &p.heart4.skill3}, {4, &p.heart8.skill3},
-        {5, &p.heart4.skill4}, {5, &p.heart3.skill2}, {5, &p.heart8.skill4},
+        {0, &p.heart2.skill1}, {0, &p.heart3.skill3}, {0, &p.heart5.skill1}, {1, &p.heart2.skill2},
+        {1, &p.heart8.skill2}, {1, &p.heart3.skill4}, {2, &p.heart7.skill1}, {2, &p.heart4.skill1},
+        {2, &p.heart2.skill3}, {3, &p.heart2.skill4}, {3, &p.heart4.skill2}, {3, &p.heart6.skill1},
+        {4, &p.heart3.skill1}, {4, &p.heart4.skill3}, {4, &p.heart8.skill3}, {5, &p.heart4.skill4},
+        {5, &p.heart3.skill2}, {5, &p.heart8.skill4},
     };
     std::set<const Skill*> sectSet;
     for (auto& s : sect) {
@@ -467,8 +476,8 @@ TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
 
 TEST(PackagedTables, FoodsMatchTheQuickEatFilter) {
     LoadConfig& config = RealConfig();
-    std::set<std::string> quick = {"面包", "汉堡", "炒面", "煎饼", "烧鸡", "牛排", "蛋炒饭", "咖喱饭",
-                                   "青椒肉丝", "鱼香肉丝"};
+    std::set<std::string> quick = {"面包", "汉堡",   "炒面",   "煎饼",     "烧鸡",
+                                   "牛排", "蛋炒饭", "咖喱饭", "青椒肉丝", "鱼香肉丝"};
     int foods = 0;
     for (auto& [id, item] : config.library) {
         if (item.madeType != 26) continue;
@@ -509,7 +518,8 @@ TEST(PackagedTables, GemsFollowTheIdRuleAndShowTheirValues) {
 
 TEST(MonsterTable, RowsBelowThirtyColumnsAreSkipped) {
     Tables t;
-    t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("1", {}, 29) + "#" + MonsterLine("2") + "#";
+    t.texts["Config/MonsterTable"] =
+        "h#h#h#" + MonsterLine("1", {}, 29) + "#" + MonsterLine("2") + "#";
     LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
     EXPECT_FALSE(config.GetMonster("1").has_value());
@@ -520,8 +530,8 @@ TEST(MonsterTable, RowsBelowThirtyColumnsAreSkipped) {
 
 TEST(MonsterTable, HeaderRowsAreNotData) {
     Tables t;
-    t.texts["Config/MonsterTable"] = MonsterLine("1") + "#" + MonsterLine("2") + "#" + MonsterLine("3") + "#" +
-                                     MonsterLine("4");
+    t.texts["Config/MonsterTable"] =
+        MonsterLine("1") + "#" + MonsterLine("2") + "#" + MonsterLine("3") + "#" + MonsterLine("4");
     LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
     EXPECT_EQ(config.monster.size(), 1u);
@@ -546,7 +556,10 @@ TEST(MonsterTable, SectColumnCountsFromOne) {
     struct Case {
         const char* column;
         Art art;
-    } cases[] = {{"0", Art::NONE}, {"7", Art::NONE}, {"-1", Art::NONE}, {"1", Art::ShaoLin},
+    } cases[] = {{"0", Art::NONE},
+                 {"7", Art::NONE},
+                 {"-1", Art::NONE},
+                 {"1", Art::ShaoLin},
                  {"6", Art::GaiBang}};
     for (const Case& c : cases) {
         Tables t;
@@ -598,7 +611,8 @@ TEST(MonsterTable, GetMonsterReadsEachColumnIntoItsField) {
     EXPECT_EQ(m->critTime, 1.5f);
     EXPECT_TRUE(m->boss);
     // An empty piece between separators is no drop entry.
-    EXPECT_EQ(m->droplist, (std::vector<std::string>{"6000101*500000", "9001001*20", "70002*1000000"}));
+    EXPECT_EQ(m->droplist,
+              (std::vector<std::string>{"6000101*500000", "9001001*20", "70002*1000000"}));
     EXPECT_EQ(m->skill, "烈焰吐息");
 }
 
@@ -633,9 +647,15 @@ TEST(ItemTable, GemHoleValuesAndPlaceholders) {
     Tables t;
     t.texts["Config/BaseProp"] =
         "h#h#h#" +
-        ItemLine({{1, "9002005"}, {5, "攻击ef1，防御ef2，再次ef1"}, {14, "3"}, {18, "2"}, {19, "100"}, {20, "200"}}) +
-        "#" + ItemLine({{1, "9006005"}, {5, "攻击ef1 ef2"}, {14, "3"}, {18, "1"}, {19, "1000"}}, 20) + "#" +
-        ItemLine({{1, "6000101"}, {5, "恢复ef1"}, {14, "2"}, {18, "2"}}, 19) + "#";
+        ItemLine({{1, "9002005"},
+                  {5, "攻击ef1，防御ef2，再次ef1"},
+                  {14, "3"},
+                  {18, "2"},
+                  {19, "100"},
+                  {20, "200"}}) +
+        "#" +
+        ItemLine({{1, "9006005"}, {5, "攻击ef1 ef2"}, {14, "3"}, {18, "1"}, {19, "1000"}}, 20) +
+        "#" + ItemLine({{1, "6000101"}, {5, "恢复ef1"}, {14, "2"}, {18, "2"}}, 19) + "#";
     LoadConfig config(t.Source());
     ConfigResult r = config.LoadLibrary();
     ASSERT_TRUE(r.ok) << r.error;
@@ -662,9 +682,20 @@ TEST(ItemTable, GemHoleValuesAndPlaceholders) {
 
 TEST(ItemTable, ColumnsBecomeTheirFields) {
     Tables t;
-    t.texts["Config/BaseProp"] = "h#h#h#" + ItemLine({{1, "6000301"}, {2, "神行の散"}, {3, "60"}, {4, "6"},
-                                                      {5, "光速"}, {8, "7"}, {9, "1"}, {10, "-1"}, {11, "2000"},
-                                                      {12, "30"}, {13, "40"}, {14, "2"}, {15, "25"}, {16, "特殊"},
+    t.texts["Config/BaseProp"] = "h#h#h#" + ItemLine({{1, "6000301"},
+                                                      {2, "神行の散"},
+                                                      {3, "60"},
+                                                      {4, "6"},
+                                                      {5, "光速"},
+                                                      {8, "7"},
+                                                      {9, "1"},
+                                                      {10, "-1"},
+                                                      {11, "2000"},
+                                                      {12, "30"},
+                                                      {13, "40"},
+                                                      {14, "2"},
+                                                      {15, "25"},
+                                                      {16, "特殊"},
                                                       {18, "12"}});
     LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadLibrary().ok);
@@ -689,10 +720,16 @@ TEST(ItemTable, ColumnsBecomeTheirFields) {
 
 TEST(MapTable, ReadsStagesInTableOrder) {
     Tables t;
-    t.texts["Config/BaseMap"] =
-        "h#h#" + MapLine({{1, "5030001"}, {2, "英雄墓园"}, {3, "2"}, {4, "12"}, {5, "2000001//3+2000002//1"},
-                          {7, "5"}, {8, "第一行\\n第二行"}, {9, "3"}}) +
-        "#\n#" + MapLine({{1, "5010001"}});
+    t.texts["Config/BaseMap"] = "h#h#" +
+                                MapLine({{1, "5030001"},
+                                         {2, "英雄墓园"},
+                                         {3, "2"},
+                                         {4, "12"},
+                                         {5, "2000001//3+2000002//1"},
+                                         {7, "5"},
+                                         {8, "第一行\\n第二行"},
+                                         {9, "3"}}) +
+                                "#\n#" + MapLine({{1, "5010001"}});
     LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMap().ok);
     ASSERT_EQ(config.map.size(), 2u);
@@ -710,10 +747,10 @@ TEST(MapTable, ReadsStagesInTableOrder) {
 
 TEST(LevelTable, KeysAreTrimmedAndNumbersReadLikeThePlatform) {
     Tables t;
-    t.texts["Config/LevelUp"] = "h#\n 2 ," + Join({"1e3", " 5 ", "+7", "0.5", "-3", "1", "1", "1", "1", "1", "1", "1",
-                                                   "1", "1"},
-                                                  ",") +
-                                "#\n";
+    t.texts["Config/LevelUp"] =
+        "h#\n 2 ," +
+        Join({"1e3", " 5 ", "+7", "0.5", "-3", "1", "1", "1", "1", "1", "1", "1", "1", "1"}, ",") +
+        "#\n";
     LoadConfig config(t.Source());
     ConfigResult r = config.LoadLeveUp();
     ASSERT_TRUE(r.ok) << r.error;
@@ -736,7 +773,8 @@ TEST(LoadErrors, BrokenRowNamesTableRowAndColumn) {
         std::string text;
         std::string expected;
     } cases[] = {
-        {"item price not a number", "Config/BaseProp", "h#h#h#" + ItemLine({}) + "#" + ItemLine({{1, "7"}, {11, "abc"}}),
+        {"item price not a number", "Config/BaseProp",
+         "h#h#h#" + ItemLine({}) + "#" + ItemLine({{1, "7"}, {11, "abc"}}),
          "Config/BaseProp row 4 column 11 (yBprice): \"abc\" is not a number"},
         {"item row too short", "Config/BaseProp", "h#h#h#" + ItemLine({}, 12),
          "Config/BaseProp row 3 column 12 (MBprice): missing, the row has 12 columns"},
@@ -748,9 +786,11 @@ TEST(LoadErrors, BrokenRowNamesTableRowAndColumn) {
          "Config/MonsterTable row 3: 35 columns, a monster needs 38"},
         {"monster attack text", "Config/MonsterTable", "h#h#h#" + MonsterLine("1", {{8, "强"}}),
          "Config/MonsterTable row 3 column 8 (attack2): \"强\" is not a number"},
-        {"monster drop without chance", "Config/MonsterTable", "h#h#h#" + MonsterLine("1", {{36, "6000101"}}),
+        {"monster drop without chance", "Config/MonsterTable",
+         "h#h#h#" + MonsterLine("1", {{36, "6000101"}}),
          "Config/MonsterTable row 3 column 36 (droplist): drop entry \"6000101\""},
-        {"monster infinite value", "Config/MonsterTable", "h#h#h#" + MonsterLine("1", {{10, "1e39"}}),
+        {"monster infinite value", "Config/MonsterTable",
+         "h#h#h#" + MonsterLine("1", {{10, "1e39"}}),
          "column 10 (maxHp2): \"1e39\" is not a number"},
         {"level number", "Config/LevelUp", "h#" + LevelLine("2", {{4, "五"}}),
          "Config/LevelUp row 1 column 4 (book789): \"五\" is not a number"},
@@ -760,11 +800,14 @@ TEST(LoadErrors, BrokenRowNamesTableRowAndColumn) {
          "Config/BaseMap row 2 column 3 (maptype): \"boss\" is not a whole number"},
         {"partner empty row", "A_New_Config/Prop", PropLine("1") + "&&" + PropLine("2"),
          "A_New_Config/Prop row 1: empty row"},
-        {"partner trailing separator", "A_New_Config/Prop", PropLine("1") + "&", "A_New_Config/Prop row 1: empty row"},
+        {"partner trailing separator", "A_New_Config/Prop", PropLine("1") + "&",
+         "A_New_Config/Prop row 1: empty row"},
         {"partner price", "A_New_Config/Prop", PropLine("1", {{3, "1.5"}}),
          "A_New_Config/Prop row 0 column 3 (LSprice): \"1.5\" is not a whole number"},
-        {"partner growth", "A_New_Config/Exp", "0^0^0&1^五十^5", "A_New_Config/Exp row 1 column 1 (experience)"},
-        {"job prestige", "A_New_Config/JobPanel", "0^平民^0", "A_New_Config/JobPanel row 0 column 3 (prestige): missing"},
+        {"partner growth", "A_New_Config/Exp", "0^0^0&1^五十^5",
+         "A_New_Config/Exp row 1 column 1 (experience)"},
+        {"job prestige", "A_New_Config/JobPanel", "0^平民^0",
+         "A_New_Config/JobPanel row 0 column 3 (prestige): missing"},
         {"missing table", "Config/BaseMap", "", "Config/BaseMap: resource not found"},
     };
     for (const Case& c : cases) {
@@ -789,7 +832,8 @@ TEST(LoadErrors, DuplicateIdsFail) {
         std::string text;
         std::string expected;
     } cases[] = {
-        {"Config/MonsterTable", "h#h#h#" + MonsterLine("5") + "#" + MonsterLine("6") + "#" + MonsterLine(" 5"),
+        {"Config/MonsterTable",
+         "h#h#h#" + MonsterLine("5") + "#" + MonsterLine("6") + "#" + MonsterLine(" 5"),
          "Config/MonsterTable row 5 column 1 (id): duplicate id \"5\", first in row 3"},
         {"Config/LevelUp", "h#" + LevelLine("2") + "#" + LevelLine(" 2 "),
          "Config/LevelUp row 2 column 0 (key): duplicate id \"2\", first in row 1"},
@@ -815,7 +859,8 @@ TEST(LoadErrors, SecondInitFailsOnItsOwnKeys) {
     ASSERT_TRUE(config.Init().ok);
     ConfigResult again = config.Init();
     EXPECT_FALSE(again.ok);
-    EXPECT_NE(again.error.find("duplicate id \"1000001\", already loaded"), std::string::npos) << again.error;
+    EXPECT_NE(again.error.find("duplicate id \"1000001\", already loaded"), std::string::npos)
+        << again.error;
     EXPECT_EQ(config.monster.size(), 1u);
 }
 
@@ -823,12 +868,13 @@ TEST(LoadErrors, FailedTableKeepsWhatTheLoaderHeld) {
     InstanceGuard guard;
     LoadConfig::instance = nullptr;
     Tables t = MinimalTables();
-    t.texts["Config/BaseProp"] = "h#h#h#" + ItemLine({{1, "1"}}) + "#" + ItemLine({{1, "2"}, {4, "?"}});
+    t.texts["Config/BaseProp"] =
+        "h#h#h#" + ItemLine({{1, "1"}}) + "#" + ItemLine({{1, "2"}, {4, "?"}});
     LoadConfig config(t.Source());
     EXPECT_FALSE(config.Init().ok);
-    EXPECT_EQ(config.monster.size(), 1u);   // loaded before the catalogue
-    EXPECT_TRUE(config.library.empty());    // the good first row is not kept either
-    EXPECT_TRUE(config.map.empty());        // never reached
+    EXPECT_EQ(config.monster.size(), 1u);  // loaded before the catalogue
+    EXPECT_TRUE(config.library.empty());   // the good first row is not kept either
+    EXPECT_TRUE(config.map.empty());       // never reached
     EXPECT_EQ(LoadConfig::instance, nullptr);
 }
 
@@ -889,7 +935,8 @@ TEST(LoadSkill, MaxLevelFollowsTheRoleLevel) {
         auto role = NewRole(c.level);
         LiveRole::Scope scope(role);
         ASSERT_TRUE(config.LoadSkill(0).ok);
-        for (Heart* h : Hearts(*role)) EXPECT_EQ(h->maxLevel, c.maxLevel) << "role level " << c.level;
+        for (Heart* h : Hearts(*role))
+            EXPECT_EQ(h->maxLevel, c.maxLevel) << "role level " << c.level;
     }
 }
 
@@ -990,8 +1037,10 @@ TEST(LoadSkill, BrokenTableLeavesTheRoleUnchanged) {
         std::string table;
         std::string expected;
     } cases[] = {
-        {"too few rows", SkillTable(37), "Config/Skill: manual 9 needs rows 34 to 37, the table has 37 rows"},
-        {"learn level text", [] {
+        {"too few rows", SkillTable(37),
+         "Config/Skill: manual 9 needs rows 34 to 37, the table has 37 rows"},
+        {"learn level text",
+         [] {
              auto rows = SplitText(SkillTable(), '#');
              auto cols = SplitText(rows[10], ',');
              cols[4] = "三十";
@@ -999,7 +1048,8 @@ TEST(LoadSkill, BrokenTableLeavesTheRoleUnchanged) {
              return Join(rows, "#");
          }(),
          "Config/Skill row 10 column 4 (learnLevel): \"三十\" is not a number"},
-        {"sect not whole", [] {
+        {"sect not whole",
+         [] {
              auto rows = SplitText(SkillTable(), '#');
              auto cols = SplitText(rows[37], ',');
              cols[9] = "x";
