@@ -4,6 +4,7 @@
 // BaseItem defaults (name "空", level 1, count 1), `use` false.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,50 @@ struct Equipment : BaseItem {
     // Blessing level: a plain stored value over `organ`.
     int32_t Organ() const { return organ; }
     void Organ(int32_t value) { organ = value; }
+
+    // The enhancement suffix shown after a name: "+" and the level, or nothing.
+    std::string NewName() const {
+        if (intensifyLV > 0) return "+" + std::to_string(static_cast<int64_t>(intensifyLV));
+        return std::string();
+    }
+
+    // The stat bonus of the blessing level, as a fraction: one term per level, summed
+    // in single precision in level order. The early terms follow the blessing's stone
+    // price (half of it, in hundredths); from level 211 each term is 15 more than the
+    // last; levels past 500 add nothing.
+    static float OrganTerm(int32_t i) {
+        if (i < 0) return 0;
+        if (i <= 210) {
+            auto stones = static_cast<int64_t>(std::pow(61.0, 1.0 + 0.008 * i));
+            return static_cast<float>(stones / 2) * 0.01f;
+        }
+        if (i <= 500) return static_cast<float>(315 + 15 * (i - 211));
+        return 0;
+    }
+    float GetOrgan() const {
+        float sum = 0;
+        for (int32_t i = 0; i < organ; ++i) sum += OrganTerm(i);
+        return sum;
+    }
+
+    // The bonus of a special piece (fashion, mount, treasure, hidden weapon) when the
+    // lowest blessing level of the worn gear is `adder`: (1 + 0.01 i) summed over the
+    // levels below it, in hundredths. 0 for a level of 0 or less.
+    static float GetAdder(int32_t adder) {
+        if (adder <= 0) return 0;
+        float sum = 0;
+        for (int32_t i = 0; i < adder; ++i) sum += 1.0f + 0.01f * static_cast<float>(i);
+        return sum / 100.0f;
+    }
+
+    // Sets the star text for `star` stars: one "★" per star, then "☆" up to nine.
+    // More than nine counts as nine, less than none as none.
+    void GetQualityName(int32_t star) {
+        if (star > 9) star = 9;
+        if (star < 0) star = 0;
+        qualityName.clear();
+        for (int32_t i = 0; i < 9; ++i) qualityName += i < star ? "\u2605" : "\u2606";
+    }
 
     template <class V>
     void Fields(V& v) {

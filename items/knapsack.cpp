@@ -1,0 +1,462 @@
+#include "items/knapsack.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "items/bag_seams.hpp"
+
+namespace {
+
+constexpr int64_t kStackCap = 2000000000;
+constexpr int32_t kTalismanUnit = 100000000;
+constexpr const char* kTalisman = "五行金刚符";
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// Decimal text of a 128-bit integer.
+std::string Int128Text(__int128 value) {
+    if (value == 0) return "0";
+    bool negative = value < 0;
+    unsigned __int128 u = negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
+                                   : static_cast<unsigned __int128>(value);
+    std::string digits;
+    while (u > 0) {
+        digits.push_back(static_cast<char>('0' + static_cast<int>(u % 10)));
+        u /= 10;
+    }
+    if (negative) digits.push_back('-');
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+__int128 Pow10(int n) {
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+// The float nearest to the decimal number `digits` x 10^exponent.
+float NearestFloat(const std::string& digits, int exponent) {
+    std::string text = digits + "e" + std::to_string(exponent);
+    return std::strtof(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+Knapsack* Knapsack::instance = nullptr;
+
+Knapsack::Knapsack() { instance = this; }
+
+Knapsack::~Knapsack() {
+    if (instance == this) instance = nullptr;
+}
+
+int64_t WholeAmount(float amount) {
+    // Out of the 64-bit range (infinities included) and undefined amounts read as the
+    // lowest value, as the conversion of the stored float always did.
+    constexpr float kLimit = 9223372036854775808.0f;  // 2^63
+    if (std::isnan(amount) || amount >= kLimit || amount < -kLimit) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(amount);
+}
+
+float DecimalSubtract(float amount, int64_t count, bool* enough) {
+    if (std::isnan(amount)) {
+        if (enough) *enough = false;
+        return amount;
+    }
+    if (std::isinf(amount)) {
+        if (enough) *enough = amount > 0;
+        return amount;
+    }
+    // Seven significant digits: m x 10^k with |m| below 10,000,000.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6e", static_cast<double>(amount));
+    std::string mantissa;
+    const char* p = text;
+    if (*p == '-') mantissa.push_back(*p++);
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') mantissa.push_back(*p);
+    }
+    int k = std::atoi(p + 1) - 6;
+    __int128 m = std::strtoll(mantissa.c_str(), nullptr, 10);
+    __int128 c = count;
+
+    if (k >= 0) {
+        if (k > 30) {
+            // Beyond 10^37 no count of units can move the rounded amount.
+            if (enough) *enough = m > 0;
+            return NearestFloat(Int128Text(m), k);
+        }
+        __int128 value = m * Pow10(k);
+        if (enough) *enough = value >= c;
+        return NearestFloat(Int128Text(value - c), 0);
+    }
+    int d = -k;
+    if (d > 28) {
+        // An amount below 10^-21: nothing but the count itself is left.
+        if (enough) *enough = c < 0 || (c == 0 && m >= 0);
+        if (c == 0) return NearestFloat(Int128Text(m), k);
+        return static_cast<float>(-count);
+    }
+    __int128 scaled = c * Pow10(d);
+    if (enough) *enough = m >= scaled;
+    return NearestFloat(Int128Text(m - scaled), k);
+}
+
+int32_t* GrantCounter(Player& player, std::string_view nickName) {
+    MMOrpg& mo = player.mo;
+    struct Entry {
+        std::string_view name;
+        int32_t MMOrpg::*field;
+    };
+    static const Entry kCounters[] = {
+        {"玄星石", &MMOrpg::xxs},
+        {"极冰石胆", &MMOrpg::jbsd},
+        {"龙纹黑金", &MMOrpg::longWenHJ},
+        {"朱雀宝珠", &MMOrpg::zhuQueBZ},
+        {"神器の碎片", &MMOrpg::shenQiSP},
+        {"神级宝石精华", &MMOrpg::shenJiBsjh},
+        {"副本重置卡", &MMOrpg::fuBenKa},
+        {"秘境刷新卡", &MMOrpg::miJingKa},
+        {"BOSS刷新卡", &MMOrpg::bOSSKa},
+        {"心法直升卷", &MMOrpg::xinFaZhiSheng},
+        {"10000元宝", &MMOrpg::yiWanYB},
+        {"青椒肉丝", &MMOrpg::qingJiao},
+        {"鱼香肉丝", &MMOrpg::yuXiang},
+        {"蛋炒饭", &MMOrpg::chaoFan},
+        {"咖喱饭", &MMOrpg::gaLi},
+        {"神壕礼包", &MMOrpg::shenHaoLB},
+        {"霸级宝石精华", &MMOrpg::baBSJH},
+        {"虚级宝石精华", &MMOrpg::xuBSJH},
+        {"超脱级宝石精华", &MMOrpg::chaoTuoBSJH},
+        {"天灵丹", &MMOrpg::tianLingDan},
+    };
+    for (const Entry& e : kCounters) {
+        if (e.name == nickName) return &(mo.*(e.field));
+    }
+    return nullptr;
+}
+
+bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type) {
+    (void)type;  // the caller's source code: nothing reads it
+    if (_item == nullptr) {
+        BagSeams::QuestionLog(27, "不存在的物品");
+        return false;
+    }
+    // Copies: the item may be one of the bag's own stacks, which this call can change
+    // or remove.
+    const std::string id = _item->id;
+    const std::string nickName = _item->nickName;
+    const std::string introduce = _item->introduce;
+    Player& player = LiveRole::Get();
+
+    auto it = std::find_if(itemList.begin(), itemList.end(),
+                           [&](const Item& s) { return s.id == id; });
+    if (it == itemList.end()) {
+        if (!add) {
+            BagSeams::QuestionLog(8, "你没有此物品");
+            return false;
+        }
+        return AddNewStack(nickName, count, player);
+    }
+    const std::size_t index = static_cast<std::size_t>(it - itemList.begin());
+
+    if (count < 0) {
+        // Only an amount that overflowed 32 bits on the caller's side gets here. Going
+        // on would corrupt the bag, so the game stops; the last save stands.
+        BagSeams::ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" + nickName);
+        BagSeams::QuitGame();
+        return false;
+    }
+    if (add) {
+        int64_t whole = WholeAmount(itemList[index].count);
+        if (whole > kStackCap || whole + count > kStackCap) return ConvertToTalismans(index, count);
+    }
+    // Large counts move 100,000 less than asked, grants and costs alike.
+    if (count > 9600000) count -= 100000;
+    if (add) return Grant(itemList[index], introduce, count);
+    return Spend(index, count, player);
+}
+
+bool Knapsack::Grant(Item& stack, const std::string& introduce, int32_t count) {
+    if (int32_t* counter = GrantCounter(LiveRole::Get(), stack.nickName)) {
+        // Lifetime totals: held at the top of their range rather than wrapped.
+        int64_t total = static_cast<int64_t>(*counter) + count;
+        *counter = static_cast<int32_t>(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
+    }
+    stack.count += static_cast<float>(count);
+    stack.introduce = introduce;
+    return true;
+}
+
+bool Knapsack::Spend(std::size_t index, int32_t count, Player& player) {
+    Item& stack = itemList[index];
+    bool enough = false;
+    float left = DecimalSubtract(stack.count, count, &enough);
+    // While the resource recycling spends the sign-in reset cards it may take more
+    // than the stack holds.
+    if (!enough && player.mo.LJDAY3 != 1) {
+        BagSeams::QuestionLog(25, "数量不足");
+        return false;
+    }
+    stack.count = left;
+    if (stack.count < 1) {
+        itemList.erase(itemList.begin() + static_cast<std::ptrdiff_t>(index));
+        BagSeams::CloseDetailView(nullptr);
+    }
+    return true;
+}
+
+bool Knapsack::AddNewStack(const std::string& nickName, int32_t count, Player& player) {
+    if (static_cast<float>(itemList.size()) >= player.log.maxItemBagCount) {
+        BagSeams::ShowRollTip("背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
+        BagSeams::ClearGemsAuto();
+        auto filled = std::count_if(itemList.begin(), itemList.end(),
+                                    [](const Item& s) { return s.count > 0; });
+        if (player.log.maxItemBagCount + 5 <= static_cast<float>(filled)) {
+            BagSeams::ShowRollTip("背包已满，只好丢弃了");
+            return false;
+        }
+    }
+    std::optional<Item> copy = BagSeams::GetItem(nickName, 0);
+    if (!copy) {
+        BagSeams::QuestionLog(29, "未知物品");
+        return false;
+    }
+    copy->Count(static_cast<float>(count));
+    if (copy->Count() < 1) return true;
+    itemList.push_back(std::move(*copy));
+    return true;
+}
+
+bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
+    const float before = itemList[index].count;
+    const std::string stackName = itemList[index].nickName;
+    int64_t n = count / kTalismanUnit;
+    int32_t r = count % kTalismanUnit;
+    {
+        Item& stack = itemList[index];
+        if (r >= 1) stack.count += static_cast<float>(r);
+        // The whole stack is converted, not only the part above the cap.
+        while (stack.count >= static_cast<float>(kTalismanUnit)) {
+            float next = stack.count - static_cast<float>(kTalismanUnit);
+            if (!(next < stack.count)) break;  // an amount too large to count down
+            stack.count = next;
+            ++n;
+        }
+    }
+    std::optional<Item> entry = BagSeams::GetItem(kTalisman, 0);
+    if (!entry) {
+        // Without the talisman nothing may be lost: the stack goes back as it was.
+        itemList[index].count = before;
+        BagSeams::QuestionLog(29, "未知物品：五行金刚符（转化失败）");
+        return false;
+    }
+    auto t = std::find_if(itemList.begin(), itemList.end(),
+                          [&](const Item& s) { return s.id == entry->id; });
+    if (t != itemList.end()) {
+        int64_t whole = WholeAmount(t->count);
+        if (whole + n > kStackCap) {
+            t->count = static_cast<float>(kStackCap);
+            BagSeams::ShowTipALL("五行金刚符数量已达20亿上限，部分转化失败");
+        } else {
+            t->count = static_cast<float>(whole + n);
+        }
+    } else {
+        std::optional<Item> fresh = BagSeams::GetItem(kTalisman, 0);
+        if (!fresh) {
+            itemList[index].count = before;
+            BagSeams::QuestionLog(29, "未知物品：五行金刚符（创建失败）");
+            return false;
+        }
+        fresh->Count(static_cast<float>(n));
+        itemList.push_back(std::move(*fresh));
+    }
+    BagSeams::ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) + "个五行金刚符");
+    return true;
+}
+
+bool Knapsack::AddITEM(const std::string& id, int32_t num) {
+    std::optional<Item> entry = BagSeams::GetItem(id, 1);
+    return AddItem(entry ? &*entry : nullptr, true, num, 0);
+}
+
+bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
+    if (_item == nullptr) return false;
+    if (_item->nickName == "空" || _item->nickName.empty()) {
+        BagSeams::QuestionLog(9, "未知物品");
+        return false;
+    }
+    if (!add) {
+        const Equipment* first = equipmentList.data();
+        if (_item >= first && _item < first + equipmentList.size()) {
+            equipmentList.erase(equipmentList.begin() + (_item - first));
+            return true;
+        }
+        auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
+                               [&](const Equipment& e) { return e.id == _item->id; });
+        if (it == equipmentList.end()) return false;
+        equipmentList.erase(it);
+        return true;
+    }
+
+    // A copy before the recycling can change the list the piece may come from.
+    Equipment piece = *_item;
+    Player& player = LiveRole::Get();
+    if (static_cast<float>(equipmentList.size()) >= player.log.maxBagCount) {
+        BagSeams::ClearEquipmentAuto();
+        if (BagSeams::selllog()) BagSeams::ShowRollTip("背包已满，已经自动清理");
+        if (static_cast<float>(equipmentList.size()) > player.log.maxBagCount) {
+            BagSeams::ShowRollTip("背包已满，只好丢弃了");
+            return false;
+        }
+    }
+    auto hasId = [&](const std::string& id) {
+        return std::any_of(equipmentList.begin(), equipmentList.end(),
+                           [&](const Equipment& e) { return e.id == id; });
+    };
+    if (hasId(piece.id)) {
+        // A second piece with the id of one in the bag gets the next number of the
+        // piece counter, and the counter moves on, so no two pieces ever share an id.
+        int32_t& counter = player.log.makeitemcount;
+        do {
+            if (counter == std::numeric_limits<int32_t>::max()) break;
+            ++counter;
+            piece.id = std::to_string(counter);
+        } while (hasId(piece.id));
+    }
+    equipmentList.push_back(std::move(piece));
+    return true;
+}
+
+bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
+    (void)use;  // every caller wears; taking off happens only by wearing another piece
+    auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
+                           [&](const Equipment& p) { return p.id == e.id; });
+    if (it == equipmentList.end()) {
+        BagSeams::ShowTip("无效物品");
+        return false;
+    }
+    Player& player = LiveRole::Get();
+    Equipment piece = *it;
+
+    const float L = player.level;
+    if (!(L >= piece.level - static_cast<float>(player.articlemaxlv))) {
+        // God gear may also be worn with the relief of the fifth manual, or from 500 on.
+        auto r = static_cast<int32_t>(0.065f * player.heart5.CurrentLevel());
+        bool god = Contains(piece.nickName, "の");
+        if (!(god && (L >= 500 || L >= piece.level - static_cast<float>(r)))) {
+            BagSeams::ShowTip("装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
+                              std::to_string(r) + "级");
+            return false;
+        }
+    }
+    auto s = static_cast<int64_t>(piece.madeType);
+    if (std::isnan(piece.madeType) || s < 0 || s >= static_cast<int64_t>(player.equipmentlist.size())) {
+        BagSeams::ShowTip("无效物品");
+        return false;
+    }
+
+    // The new piece leaves the bag before the old one comes in, so the old piece always
+    // finds room: a swap never grows the bag and never loses the piece taken off.
+    equipmentList.erase(it);
+    piece.use = true;
+    Equipment old = std::move(player.equipmentlist[static_cast<std::size_t>(s)]);
+    player.equipmentlist[static_cast<std::size_t>(s)] = std::move(piece);
+    if (!old.id.empty()) {
+        old.use = false;
+        AddEquipment(old, true);
+    }
+    BagSeams::CalculateBaseAttribute(player);
+    if (refresh) {
+        BagSeams::CloseDetailView(&player.equipmentlist[static_cast<std::size_t>(s)]);
+        BagSeams::OpenKnapsack(true, 1, -1);
+        BagSeams::SaveGame(false);
+    }
+    return true;
+}
+
+Item* Knapsack::FindItem(std::string_view nick) {
+    for (Item& s : itemList) {
+        if (s.nickName == nick) return &s;
+    }
+    return nullptr;
+}
+
+std::vector<Item*> Knapsack::FindGemPrice() {
+    std::vector<Item*> gems;
+    for (Item& s : itemList) {
+        if (s.bigtype == 3 && s.madeType <= 200) gems.push_back(&s);
+    }
+    return gems;
+}
+
+float Knapsack::GetAllYB() {
+    float sum = 0;
+    for (const Item& s : itemList) {
+        if (!Contains(s.nickName, "元宝")) continue;
+        sum += s.yBprice * static_cast<float>(BagSeams::LimitCount(s));
+    }
+    return sum;
+}
+
+float Knapsack::GetAllYB(float& bagYB) {
+    (void)bagYB;  // the caller keeps its own total
+    float sum = 0;
+    std::size_t i = 0;
+    while (i < itemList.size()) {
+        if (!Contains(itemList[i].nickName, "元宝")) {
+            ++i;
+            continue;
+        }
+        Item stack = itemList[i];
+        int32_t n = BagSeams::LimitCount(stack);
+        std::size_t before = itemList.size();
+        // Only what the bag actually gave up is paid for.
+        if (AddItem(stack, false, n, 0)) sum += stack.yBprice * static_cast<float>(n);
+        if (itemList.size() == before) ++i;
+    }
+    return sum;
+}
+
+int32_t Knapsack::MinSuitLV() {
+    Player& player = LiveRole::Get();
+    int32_t low = 999;
+    for (std::size_t i = 0; i < 8 && i < player.equipmentlist.size(); ++i) {
+        const Equipment& piece = player.equipmentlist[i];
+        if (!piece.id.empty() && piece.use) low = std::min(low, piece.Organ());
+    }
+    return low == 999 ? 0 : low;
+}
+
+std::string Knapsack::EquipmentBagString() const { return BuildEquipmentBagString(equipmentList); }
+
+std::string Knapsack::ItemBagString() const { return BuildItemBagString(itemList); }
+
+Knapsack::LoadResult Knapsack::LoadBagStrings(std::string_view equipmentString,
+                                              std::string_view bagString) {
+    auto pieces = ReadEquipmentBagString(equipmentString);
+    auto stacks = ReadItemBagString(bagString);
+    LoadResult result;
+    if (!pieces.ok) result.error = "equipment-bag string: " + pieces.error;
+    if (!stacks.ok) {
+        if (!result.error.empty()) result.error += '\n';
+        result.error += "item-bag string: " + stacks.error;
+    }
+    if (!result.error.empty()) {
+        result.ok = false;
+        return result;
+    }
+    equipmentList = std::move(pieces.value);
+    itemList = std::move(stacks.value);
+    return result;
+}

@@ -1,0 +1,120 @@
+// The bag: everything the player owns that is not worn. Item stacks (`itemList`) and
+// unworn equipment pieces (`equipmentList`). Every grant and every cost of an item in
+// the whole game goes through AddItem; pieces enter and leave through AddEquipment and
+// are worn through UseEquipment.
+//
+// Stacks are matched by `id`. A stack's amount is a 32-bit float; a grant is a float
+// addition, a cost is worked out in exact decimal arithmetic on the amount rounded to
+// seven significant digits. A stack may not grow past 2,000,000,000: a grant that would
+// take it there converts the whole stack into "五行金刚符" talismans, one per
+// 100,000,000. Counts above 9,600,000 move 100,000 less than asked, for grants into an
+// existing stack and costs alike.
+//
+// There is one bag, `Knapsack::instance` (the interface manager's `knapsack`). The
+// bag panel and the detail view drive the same component.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records/equipment.hpp"
+#include "data/records/item.hpp"
+#include "data/save/save_strings.hpp"
+#include "engine/component.hpp"
+
+struct Player;
+
+class Knapsack : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "Knapsack";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    // The bag of the game screen: the one made last, null when none exists.
+    static Knapsack* instance;
+
+    // Unworn pieces, in the bag panel's last equipment order. Saved as the
+    // equipment-bag string.
+    std::vector<Equipment> equipmentList;
+    // Item stacks, in the order they first entered the bag. Saved as the item-bag string.
+    std::vector<Item> itemList;
+
+    Knapsack();
+    ~Knapsack() override;
+
+    // --- The one grant and spend path ------------------------------------------------
+    // Adds `count` units of the item `_item` describes (`add`) or takes them away. Only
+    // the item's `id`, `nickName` and `introduce` are read; it may be a library copy or
+    // the bag's own stack. `type` is the caller's source code; it changes nothing.
+    // True when the grant or cost was carried out (or there was nothing to do), false
+    // when it was refused; the refusal has been shown to the player.
+    bool AddItem(const Item* _item, bool add, int32_t count, int32_t type);
+    bool AddItem(const Item& _item, bool add, int32_t count, int32_t type) {
+        return AddItem(&_item, add, count, type);
+    }
+    // A grant of the library item with this id.
+    bool AddITEM(const std::string& id, int32_t num);
+
+    // Puts a piece into the bag (`add`) or takes it out. Taking out removes that very
+    // piece when it is one of the bag's own, else the first piece with its id. True
+    // when the bag changed.
+    bool AddEquipment(const Equipment* _item, bool add);
+    bool AddEquipment(const Equipment& _item, bool add) { return AddEquipment(&_item, add); }
+
+    // Wears the bag piece with `e`'s id in the slot its `madeType` names; the piece worn
+    // there before goes back into the bag. `use` is always true (nothing takes a piece
+    // off without wearing another). With `refresh` the detail view closes, the bag
+    // panel reopens its equipment page and the game is saved. True when worn.
+    bool UseEquipment(const Equipment& e, bool use, bool refresh);
+
+    // --- Queries ----------------------------------------------------------------------
+    // The first stack with this display name, or null.
+    Item* FindItem(std::string_view nick);
+    // The gem stacks (category 3) of kinds up to 200, in bag order.
+    std::vector<Item*> FindGemPrice();
+    // The ingot value of the bag's ingot stacks ("元宝" in the name).
+    float GetAllYB();
+    // The same value, with the counted units taken out of those stacks. A unit the bag
+    // refuses to give is not counted. `bagYB` is left as it was.
+    float GetAllYB(float& bagYB);
+    // The lowest blessing level among the worn gear pieces (slots 0 to 7), 0 when none
+    // is worn.
+    int32_t MinSuitLV();
+
+    // --- Saving -----------------------------------------------------------------------
+    std::string EquipmentBagString() const;
+    std::string ItemBagString() const;
+    // Fills both lists from the two bag save strings. A string that cannot be read
+    // leaves both lists as they were and is reported, naming the string.
+    struct LoadResult {
+        bool ok = true;
+        std::string error;
+    };
+    LoadResult LoadBagStrings(std::string_view equipmentString, std::string_view bagString);
+
+    // --- Bag panel state -------------------------------------------------------------
+    int32_t Page() const { return page; }
+
+private:
+    std::string prefix;              // colour prefix of the detail view's value lines
+    std::string surfix = "</color>";  // and its suffix
+    int32_t page = 1;                // current bag-panel page
+    bool _isEquipment = false;       // the panel shows pieces (true) or stacks
+    int32_t _bigtype = 0;            // the panel's category
+
+    bool Grant(Item& stack, const std::string& introduce, int32_t count);
+    bool Spend(std::size_t index, int32_t count, Player& player);
+    bool ConvertToTalismans(std::size_t index, int32_t count);
+    bool AddNewStack(const std::string& nickName, int32_t count, Player& player);
+};
+
+// The lifetime grant counter of an item name, or null for a name without one.
+int32_t* GrantCounter(Player& player, std::string_view nickName);
+// A stack's whole amount: truncated towards zero; an infinite or undefined amount
+// counts as the lowest 64-bit value.
+int64_t WholeAmount(float amount);
+// The amount left after taking `count` from `amount`: the amount rounded to seven
+// significant digits, less `count` exactly, back to the nearest float. `enough` tells
+// whether the rounded amount covers the count.
+float DecimalSubtract(float amount, int64_t count, bool* enough);
