@@ -52,7 +52,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         return fail("unknown option \"" + a + "\"");
     }
-    if (!o.script.empty()) o.headless = true;
     return o;
 }
 

@@ -9,7 +9,8 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::string script;         // --script FILE: run a driver script headless and exit
+    std::string script;         // --script FILE: run a driver script and exit (in a hidden window
+                                // unless --headless, so its screenshots are real)
     std::string dataFolder;     // --data DIR
     std::optional<std::uint64_t> seed;  // --seed N
     std::string clock;          // --clock "yyyy-MM-dd HH:mm:ss": device clock at start

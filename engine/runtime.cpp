@@ -304,6 +304,7 @@ void Runtime::Step() {
     clocks_.real = time_.unscaledTime;
     clocks_.frame = time_.frameCount;
 
+    keys_.NextFrame();
     if (services_.http) services_.http->Poll();
     for (auto& hook : beginFrame_) hook();
 

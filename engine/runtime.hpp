@@ -61,6 +61,24 @@ struct Time {
     std::int64_t frameCount = 0;
 };
 
+// Keys the game polls during a frame. The window (or a test) presses them between
+// frames; a press reads as down during the one frame that follows.
+class KeyInput {
+public:
+    // The back key: Escape on a desktop, the back button of a phone.
+    void PressBack() { backPending_ = true; }
+    bool GetBackKeyDown() const { return backDown_; }
+
+private:
+    friend class Runtime;
+    void NextFrame() {
+        backDown_ = backPending_;
+        backPending_ = false;
+    }
+    bool backPending_ = false;
+    bool backDown_ = false;
+};
+
 class Runtime {
 public:
     explicit Runtime(Services services = {});
@@ -74,6 +92,7 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     void SetTimeScale(double scale);
+    KeyInput& keys() { return keys_; }
 
     // The root of the current screen: its children are the screen's top-level nodes.
     Node* screenRoot() const { return screenRoot_.get(); }
@@ -144,6 +163,7 @@ private:
 
     Services services_;
     Time time_;
+    KeyInput keys_;
     Clocks clocks_;
     Scheduler scheduler_;
     Timers timers_;

@@ -1,0 +1,119 @@
+#pragma once
+// The player window: an SDL2 window showing the running tree, drawn with Dear ImGui
+// through SDL's software renderer into a frame surface that is copied to the window.
+// The frame surface is also what a screenshot writes, so a screenshot is exactly what
+// the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
+//
+// The loop runs the 60 Hz step against the wall clock and draws only when something
+// changed (input, a structural or widget change, or a change of anything visible). A
+// few seconds after the last input it also caps drawing to a few frames a second and
+// wakes ten times a second, running the steps that fell due meanwhile, so an idle game
+// costs next to nothing.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/window/fonts.hpp"
+#include "app/window/input.hpp"
+#include "app/window/scene_view.hpp"
+#include "app/window/services.hpp"
+#include "app/window/sprites.hpp"
+#include "engine/runtime.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct ImGuiContext;
+
+namespace engine {
+class Resources;
+class QuitRequest;
+}  // namespace engine
+
+namespace app::window {
+
+struct WindowConfig {
+    int width = 540;
+    int height = 960;
+    std::string title = "修仙";
+    std::string fontFile;  // empty: fontconfig's "WenQuanYi Micro Hei"
+    std::string fontFamily = "WenQuanYi Micro Hei";
+    bool hidden = false;   // no window on screen (screenshots, tests)
+};
+
+struct LoopStats {
+    std::int64_t steps = 0;
+    std::int64_t draws = 0;
+    std::int64_t wakes = 0;
+};
+
+class GameWindow {
+public:
+    // None, with the reason, when SDL, the window or the font cannot be had.
+    static std::unique_ptr<GameWindow> Open(const WindowConfig& config, const engine::Resources* resources,
+                                            std::string* error);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    engine::Clipboard* clipboard() { return &clipboard_; }
+    engine::UrlOpener* urlOpener() { return &urlOpener_; }
+    engine::ScreenCapture* capture() { return &capture_; }
+
+    // The runtime whose tree is shown and which gets the back key.
+    void Attach(engine::Runtime& runtime);
+
+    // Handles the waiting events; false once the window was closed.
+    bool PumpEvents();
+    // Draws the current tree into the frame and shows it.
+    bool Render(std::string* error = nullptr);
+    // Draws the current tree and writes the frame as a PNG file.
+    bool Capture(const std::string& path, std::string* error);
+
+    // Runs the game in real time until it asks to quit, the window is closed or `stop`
+    // says so (checked every wake). Returns the number of the frames stepped.
+    LoopStats Run(engine::QuitRequest* quit, const std::function<bool()>& stop = {});
+
+    SceneView& view() { return view_; }
+    InputRouter& input() { return input_; }
+    Interaction& interaction() { return interaction_; }
+    FontBank& fonts() { return fonts_; }
+    SDL_Surface* frame() { return frame_; }
+    SDL_Window* sdlWindow() { return window_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void Resize(int width, int height);
+
+private:
+    GameWindow() : view_(fonts_), input_(view_, interaction_) {}
+    bool CreateFrame(int width, int height, std::string* error);
+    void DestroyFrame();
+    bool HandleEvent(const SDL_Event& event);
+    void Present();
+    void Report();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    bool platformBackend_ = false;
+    bool rendererBackend_ = false;
+    bool closed_ = false;
+    int width_ = 0, height_ = 0;
+    const engine::Resources* resources_ = nullptr;
+    engine::Runtime* runtime_ = nullptr;
+
+    FontBank fonts_;
+    SpriteCache sprites_;
+    Interaction interaction_;
+    SceneView view_;
+    InputRouter input_;
+    SdlClipboard clipboard_;
+    DesktopUrlOpener urlOpener_;
+    FrameCapture capture_{[this](const std::string& path, std::string* error) { return Capture(path, error); }};
+    std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace app::window

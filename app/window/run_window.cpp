@@ -1,0 +1,88 @@
+// `xiuxian` with a window: the game in an SDL2 window, a driver script run against
+// the window (so its screenshots are real), or one screenshot after start-up.
+#include <cstdio>
+
+#include "app/demo.hpp"
+#include "app/headless.hpp"
+#include "app/options.hpp"
+#include "app/platform.hpp"
+#include "app/window/game_window.hpp"
+#include "engine/script.hpp"
+#include "engine/services/log.hpp"
+
+namespace app {
+
+int RunWindow(const Options& options) {
+    std::string error;
+    auto platform = Platform::Create(options, &error);
+    if (!platform) {
+        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
+        return 2;
+    }
+    window::WindowConfig config;
+    config.fontFile = options.font.empty() ? platform->settings->GetString("WindowFont") : options.font;
+    // A screenshot or a script needs no window on the desktop.
+    config.hidden = !options.screenshot.empty() || !options.script.empty();
+    auto win = window::GameWindow::Open(config, platform->resources.get(), &error);
+    if (!win) {
+        std::fprintf(stderr, "xiuxian: cannot open the window: %s\n", error.c_str());
+        if (!options.script.empty()) {
+            // A script still runs headless; only its screenshots fail, and say why.
+            std::fprintf(stderr, "xiuxian: running the script headless\n");
+            return RunHeadless(options);
+        }
+        return 2;
+    }
+    // The window serves the clipboard, the screen capture and web addresses.
+    engine::Services services = platform->Services();
+    services.clipboard = win->clipboard();
+    services.capture = win->capture();
+    services.urlOpener = win->urlOpener();
+
+    DemoScreen::Register();
+    engine::Runtime runtime(services);
+    platform->Attach(runtime);
+    win->Attach(runtime);
+    bool loaded = options.screen.empty() ? runtime.LoadScreenNow(0, &error)
+                                         : runtime.LoadScreenNow(options.screen, &error);
+    if (!loaded) {
+        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
+        return 2;
+    }
+    // The first frame runs before any input: Start hooks bind the screen's buttons.
+    runtime.Step();
+
+    if (!options.script.empty()) {
+        auto text = platform->files->Read(options.script);
+        if (!text) {
+            std::fprintf(stderr, "xiuxian: cannot read script %s\n", options.script.c_str());
+            return 2;
+        }
+        engine::Driver driver(runtime);
+        engine::ScriptResult result = engine::RunScript(driver, *text, options.script);
+        if (!result.ok) {
+            std::fprintf(stderr, "script failed at %s\n", result.message.c_str());
+            return 1;
+        }
+        std::printf("script passed: %s\n", options.script.c_str());
+        return 0;
+    }
+
+    if (!options.screenshot.empty()) {
+        // Start-up settles: three seconds of frames and no web request in flight.
+        engine::Driver driver(runtime);
+        driver.Seconds(3.0);
+        if (!driver.Settle(10.0, &error)) engine::Log::Warn("screenshot: " + error);
+        if (!win->Capture(options.screenshot, &error)) {
+            std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("screenshot written: %s\n", options.screenshot.c_str());
+        return 0;
+    }
+
+    win->Run(platform->quit.get());
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,302 @@
+// Drawing of one node's widgets with ImGui's draw list (part of SceneView).
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/window/scene_view.hpp"
+#include "app/window/theme.hpp"
+
+namespace app::window {
+
+namespace {
+
+using engine::Node;
+
+ImVec2 Min(const Rect& r) { return {r.x, r.y}; }
+ImVec2 Max(const Rect& r) { return {r.x + r.w, r.y + r.h}; }
+
+template <class T>
+T* Live(const Node& n) {
+    T* c = n.GetComponent<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+bool IsWhite(const engine::Color& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+
+struct Face {
+    std::uint32_t top, bottom, border;
+};
+
+Face FaceOf(const std::string& style, bool disabled) {
+    if (disabled) return {theme::kDisabledTop, theme::kDisabledBottom, theme::kDisabledBorder};
+    if (style == "danger") return {theme::kDangerTop, theme::kDangerBottom, theme::kDangerBorder};
+    if (style == "ghost") return {theme::kGhostTop, theme::kGhostBottom, theme::kGhostBorder};
+    return {theme::kButtonTop, theme::kButtonBottom, theme::kButtonBorder};
+}
+
+void DrawFace(ImDrawList* list, const Rect& r, const Face& f, float rounding, float border, float alpha, bool pressed,
+              bool hovered) {
+    rounding = std::min(rounding, std::min(r.w, r.h) / 2);
+    list->AddRectFilled(Min(r), Max(r), Pack(f.bottom, alpha), rounding);
+    list->AddRectFilled(Min(r), {r.x + r.w, r.y + r.h * 0.5f}, Pack(f.top, alpha), rounding, ImDrawFlags_RoundCornersTop);
+    if (pressed) list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, alpha), rounding);
+    else if (hovered) list->AddRectFilled(Min(r), Max(r), Pack(theme::kHoverShine, alpha), rounding);
+    list->AddRect(Min(r), Max(r), Pack(f.border, alpha), rounding, 0, border);
+}
+
+void DrawField(ImDrawList* list, const Rect& r, float rounding, float border, float alpha, bool focused) {
+    rounding = std::min(rounding, r.h / 2);
+    list->AddRectFilled(Min(r), Max(r), Pack(theme::kField, alpha), rounding);
+    list->AddRect(Min(r), Max(r), Pack(focused ? theme::kFocusBorder : theme::kFieldBorder, alpha), rounding, 0,
+                  focused ? border * 1.5f : border);
+}
+
+}  // namespace
+
+void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color, float px,
+                         float scale, engine::TextAlign align, const Rect& box, float alpha, bool outline, bool wrap) {
+    if (text.empty()) return;
+    TextStyle style{color, px, scale};
+    TextBlock block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
+    for (auto& piece : block.pieces) {
+        ImFont* font = fonts_.Font(piece.px);
+        if (!font) return;
+        float size = static_cast<float>(FontBank::Quantize(piece.px));
+        float ascent = font->Ascent * size / font->FontSize;
+        ImVec2 pos{std::round(box.x + piece.x), std::round(box.y + piece.baseline - ascent)};
+        std::uint32_t col = Pack(piece.color, alpha);
+        const char* begin = piece.text.c_str();
+        const char* end = begin + piece.text.size();
+        int firstVertex = list->VtxBuffer.Size;
+        if (outline) {
+            std::uint32_t dark = IM_COL32(0, 0, 0, static_cast<int>(200 * alpha * piece.color.a));
+            float o = std::max(1.f, std::round(size / 18));
+            for (ImVec2 d : {ImVec2{-o, 0}, ImVec2{o, 0}, ImVec2{0, -o}, ImVec2{0, o}}) {
+                list->AddText(font, size, {pos.x + d.x, pos.y + d.y}, dark, begin, end);
+            }
+        }
+        list->AddText(font, size, pos, col, begin, end);
+        if (piece.bold) {
+            // The face has no bold cut: the glyphs are drawn twice, a pixel apart.
+            list->AddText(font, size, {pos.x + std::max(1.f, std::round(size / 22)), pos.y}, col, begin, end);
+        }
+        if (piece.italic) {
+            float baseline = box.y + piece.baseline;
+            for (int v = firstVertex; v < list->VtxBuffer.Size; ++v) {
+                ImDrawVert& vert = list->VtxBuffer[v];
+                vert.pos.x += (baseline - vert.pos.y) * 0.2f;
+            }
+        }
+    }
+}
+
+void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction, double seconds) {
+    Node& n = *item.node;
+    const LayoutHints& h = layout_.Hints(n);
+    const Rect& r = item.rect;
+    const float a = item.alpha;
+    const float s = item.scale;
+    const float rounding = theme::kRounding * s;
+    const float border = std::max(1.f, theme::kBorder * s);
+    const bool pressed = interaction.pressed.get() == &n;
+    const bool hovered = interaction.hovered.get() == &n;
+
+    auto* button = Live<engine::Button>(n);
+    auto* image = Live<engine::Image>(n);
+    bool faceDrawn = false;
+
+    if (h.style == "panel") {
+        list->AddRectFilled(Min(r), Max(r), Pack(theme::kPanel, a), rounding);
+        list->AddRect(Min(r), Max(r), Pack(theme::kPanelBorder, a), rounding, 0, border);
+    } else if (h.style == "title") {
+        list->AddRectFilled(Min(r), Max(r), Pack(theme::kTitleBand, a), 0);
+        list->AddLine({r.x, r.y + r.h - border}, {r.x + r.w, r.y + r.h - border}, Pack(theme::kGold, a * 0.7f),
+                      border);
+    }
+
+    if (image) {
+        float ia = a * (item.disabled ? 0.8f : 1.f);
+        if (!image->sprite.empty()) {
+            Sprite sprite = sprites_ ? sprites_->Get(image->sprite) : Sprite{};
+            if (sprite.texture) {
+                float fill = std::clamp(image->fillAmount, 0.f, 1.f);
+                std::uint32_t tint = Pack(image->color, ia);
+                list->AddImage(reinterpret_cast<ImTextureID>(sprite.texture), Min(r), {r.x + r.w * fill, r.y + r.h},
+                               {0, 0}, {fill, 1}, tint);
+                if (button && pressed) list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, ia));
+            } else {
+                // Not in the resources: a neutral frame that names what is missing.
+                std::uint32_t fill = IsWhite(image->color) ? Pack(theme::kMissingFill, ia * image->color.a)
+                                                           : Pack(image->color, ia);
+                float rr = std::min(rounding * 0.6f, std::min(r.w, r.h) / 2);
+                list->AddRectFilled(Min(r), Max(r), fill, rr);
+                list->AddRect(Min(r), Max(r), Pack(theme::kMissingBorder, ia), rr, 0, border * 0.75f);
+                float px = theme::kSmallFontSize * s;
+                Rect label{r.x + 6 * s, r.y + 4 * s, std::max(0.f, r.w - 12 * s), std::max(0.f, r.h - 8 * s)};
+                DrawText(list, image->sprite, false, engine::Color::Rgba8(0x9a, 0xa3, 0xb5), px, s,
+                         engine::TextAlign::LowerRight, label, ia * 0.9f, false, false);
+            }
+            faceDrawn = true;
+        } else if (button && IsWhite(image->color) && image->color.a >= 0.999f) {
+            // A plain white button graphic takes the theme's button face.
+        } else {
+            float rr = button ? std::min(rounding, std::min(r.w, r.h) / 2) : 0.f;
+            list->AddRectFilled(Min(r), Max(r), Pack(image->color, ia), rr);
+            if (button && pressed) list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, ia), rr);
+            faceDrawn = true;
+        }
+    }
+    if (button && !faceDrawn) {
+        DrawFace(list, r, FaceOf(h.style, !button->interactable || item.disabled), rounding, border, a,
+                 pressed && hovered, hovered);
+    }
+
+    if (auto* toggle = Live<engine::Toggle>(n)) {
+        float th = std::min(r.h * 0.62f, 46.f * s);
+        float tw = th * 1.85f;
+        Rect track{r.x + r.w - tw - 8 * s, r.y + (r.h - th) / 2, tw, th};
+        bool off = !toggle->interactable || item.disabled;
+        float ta = off ? a * 0.5f : a;
+        list->AddRectFilled(Min(track), Max(track), Pack(toggle->isOn() ? theme::kToggleOn : theme::kToggleOff, ta),
+                            th / 2);
+        float knobR = th / 2 - 4 * s;
+        float cx = toggle->isOn() ? track.x + track.w - th / 2 : track.x + th / 2;
+        list->AddCircleFilled({cx, track.y + th / 2}, knobR, Pack(theme::kKnob, ta), 24);
+    }
+
+    if (auto* field = Live<engine::InputField>(n)) {
+        bool focused = interaction.focused.get() == &n;
+        DrawField(list, r, rounding, border, field->interactable ? a : a * 0.5f, focused);
+        float pad = theme::kFieldPadding * s;
+        Rect inner{r.x + pad, r.y, std::max(0.f, r.w - 2 * pad), r.h};
+        float px = theme::kWidgetFontSize * s;
+        std::string shown = field->text();
+        std::string composing = focused ? interaction.composition : std::string();
+        list->PushClipRect(Min(inner.Intersect(item.clip)), Max(inner.Intersect(item.clip)), false);
+        if (shown.empty() && composing.empty()) {
+            DrawText(list, field->placeholder, false, engine::Color::Rgba8(0x7d, 0x87, 0x99), px, s,
+                     engine::TextAlign::MiddleLeft, inner, a, false, false);
+            if (focused && interaction.caretOn) {
+                float lh = fonts_.LineHeight(px) * 0.8f;
+                list->AddRectFilled({inner.x, r.y + (r.h - lh) / 2}, {inner.x + std::max(1.f, 2 * s), r.y + (r.h + lh) / 2},
+                                    Pack(theme::kCaret, a));
+            }
+        } else {
+            float textW = 0;
+            for (char32_t c : DecodeUtf8(shown + composing)) textW += fonts_.Advance(c, px);
+            float shift = std::max(0.f, textW - inner.w + 4 * s);
+            Rect line{inner.x - shift, r.y, textW + 8 * s, r.h};
+            engine::Color ink = engine::Color::Rgba8(0xf3, 0xec, 0xd8);
+            DrawText(list, shown + composing, false, ink, px, s, engine::TextAlign::MiddleLeft, line, a, false, false);
+            float typedW = 0;
+            for (char32_t c : DecodeUtf8(shown)) typedW += fonts_.Advance(c, px);
+            float lh = fonts_.LineHeight(px) * 0.8f;
+            if (!composing.empty()) {
+                float y = r.y + (r.h + lh) / 2;
+                list->AddLine({line.x + typedW, y}, {line.x + textW, y}, Pack(theme::kCaret, a), std::max(1.f, 2 * s));
+            }
+            if (focused && interaction.caretOn) {
+                float x = line.x + textW + 1;
+                list->AddRectFilled({x, r.y + (r.h - lh) / 2}, {x + std::max(1.f, 2 * s), r.y + (r.h + lh) / 2},
+                                    Pack(theme::kCaret, a));
+            }
+        }
+        list->PopClipRect();
+    }
+
+    if (auto* dd = Live<engine::Dropdown>(n)) {
+        bool open = interaction.openDropdown.get() == &n;
+        DrawField(list, r, rounding, border, dd->interactable ? a : a * 0.5f, open);
+        float pad = theme::kFieldPadding * s;
+        float arrow = std::min(r.h * 0.22f, 14 * s);
+        Rect inner{r.x + pad, r.y, std::max(0.f, r.w - 2 * pad - arrow * 2), r.h};
+        DrawText(list, dd->CaptionText(), true, engine::Color::Rgba8(0xf3, 0xec, 0xd8), theme::kWidgetFontSize * s, s,
+                 engine::TextAlign::MiddleLeft, inner, a, false, false);
+        float cx = r.x + r.w - pad - arrow, cy = r.y + r.h / 2;
+        if (open) {
+            list->AddTriangleFilled({cx - arrow, cy + arrow * 0.5f}, {cx + arrow, cy + arrow * 0.5f},
+                                    {cx, cy - arrow * 0.6f}, Pack(theme::kGold, a));
+        } else {
+            list->AddTriangleFilled({cx - arrow, cy - arrow * 0.5f}, {cx + arrow, cy - arrow * 0.5f},
+                                    {cx, cy + arrow * 0.6f}, Pack(theme::kGold, a));
+        }
+    }
+
+    if (auto* slider = Live<engine::Slider>(n)) {
+        float knobR = std::min(r.h * 0.32f, 20 * s);
+        float trackH = std::max(4.f, 10 * s);
+        Rect track{r.x + knobR, r.y + (r.h - trackH) / 2, std::max(0.f, r.w - 2 * knobR), trackH};
+        float range = slider->maxValue - slider->minValue;
+        float t = range != 0 ? std::clamp((slider->value() - slider->minValue) / range, 0.f, 1.f) : 0.f;
+        float sa = slider->interactable && !item.disabled ? a : a * 0.5f;
+        list->AddRectFilled(Min(track), Max(track), Pack(theme::kTrack, sa), trackH / 2);
+        list->AddRectFilled(Min(track), {track.x + track.w * t, track.y + track.h}, Pack(theme::kFill, sa), trackH / 2);
+        ImVec2 knob{track.x + track.w * t, r.y + r.h / 2};
+        list->AddCircleFilled(knob, knobR, Pack(theme::kKnob, sa), 28);
+        list->AddCircle(knob, knobR, Pack(theme::kGold, sa), 28, border);
+    }
+
+    if (auto* bar = Live<engine::Scrollbar>(n)) {
+        float size = std::clamp(bar->size, 0.05f, 1.f);
+        if (size < 0.999f) {
+            if (bar->vertical) {
+                float w = std::min(r.w, 10 * s);
+                Rect track{r.x + (r.w - w) / 2, r.y, w, r.h};
+                float hh = track.h * size;
+                float y = track.y + (1.f - bar->value()) * (track.h - hh);
+                list->AddRectFilled(Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), w / 2);
+                list->AddRectFilled({track.x, y}, {track.x + w, y + hh}, Pack(theme::kScrollHandle, a), w / 2);
+            } else {
+                float hh = std::min(r.h, 10 * s);
+                Rect track{r.x, r.y + (r.h - hh) / 2, r.w, hh};
+                float w = track.w * size;
+                float x = track.x + bar->value() * (track.w - w);
+                list->AddRectFilled(Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), hh / 2);
+                list->AddRectFilled({x, track.y}, {x + w, track.y + hh}, Pack(theme::kScrollHandle, a), hh / 2);
+            }
+        }
+    }
+
+    if (auto* text = Live<engine::Text>(n)) {
+        DrawText(list, text->text, text->richText, text->color, static_cast<float>(text->fontSize) * s, s,
+                 text->alignment, r, a, text->outline, true);
+    }
+    (void)seconds;
+}
+
+void SceneView::DrawDropdownPopup(ImDrawList* list, const Interaction& interaction) {
+    Node* open = interaction.openDropdown.get();
+    if (!open || dropdownRows_.empty()) return;
+    auto* dd = Live<engine::Dropdown>(*open);
+    const ViewItem* item = Find(open);
+    if (!dd || !item) return;
+    const float s = item->scale;
+    Rect all{dropdownRows_.front().x, dropdownRows_.front().y, dropdownRows_.front().w,
+             dropdownRows_.back().y + dropdownRows_.back().h - dropdownRows_.front().y};
+    float rounding = theme::kRounding * s;
+    list->PushClipRect({0, 0}, {windowW_, windowH_}, false);
+    list->AddRectFilled({all.x + 4 * s, all.y + 6 * s}, {all.x + all.w + 4 * s, all.y + all.h + 6 * s},
+                        IM_COL32(0, 0, 0, 110), rounding);
+    list->AddRectFilled(Min(all), Max(all), Pack(theme::kPopup), rounding);
+    for (size_t i = 0; i < dropdownRows_.size() && i < dd->options.size(); ++i) {
+        const Rect& row = dropdownRows_[i];
+        bool hot = interaction.dropdownHot == static_cast<int>(i);
+        bool chosen = dd->value() == static_cast<int>(i);
+        if (hot || chosen) {
+            list->AddRectFilled(Min(row), Max(row), Pack(hot ? theme::kPopupHot : theme::kTrack, 1.f), rounding * 0.5f);
+        }
+        float pad = theme::kFieldPadding * s;
+        Rect inner{row.x + pad, row.y, row.w - 2 * pad, row.h};
+        DrawText(list, dd->options[i].text, true, engine::Color::Rgba8(0xf3, 0xec, 0xd8), theme::kWidgetFontSize * s,
+                 s, engine::TextAlign::MiddleLeft, inner, 1.f, false, false);
+        if (chosen) {
+            float cx = row.x + row.w - pad - 8 * s, cy = row.y + row.h / 2;
+            list->AddCircleFilled({cx, cy}, 7 * s, Pack(theme::kGold), 16);
+        }
+    }
+    list->AddRect(Min(all), Max(all), Pack(theme::kFocusBorder), rounding, 0, std::max(1.f, theme::kBorder * s));
+    list->PopClipRect();
+}
+
+}  // namespace app::window

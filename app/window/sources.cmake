@@ -1,0 +1,46 @@
+# The player window: SDL2, Dear ImGui (Debian's libimgui-dev) and its SDL2 and
+# SDL_Renderer backends, fontconfig and stb. Only this target links them; the core
+# (engine, game) and the headless run never see SDL.
+if(XIUXIAN_APP)
+  pkg_check_modules(XIUXIAN_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(XIUXIAN_IMGUI REQUIRED IMPORTED_TARGET imgui)
+  pkg_check_modules(XIUXIAN_STB REQUIRED IMPORTED_TARGET stb)
+  pkg_check_modules(XIUXIAN_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+
+  # The backends ship as sources with the package's examples; they are built from there.
+  set(XIUXIAN_IMGUI_BACKENDS "/usr/share/doc/libimgui-dev/examples/backends" CACHE PATH
+      "Folder holding imgui_impl_sdl.cpp and imgui_impl_sdlrenderer.cpp (libimgui-dev)")
+  foreach(backend imgui_impl_sdl.cpp imgui_impl_sdlrenderer.cpp)
+    if(NOT EXISTS "${XIUXIAN_IMGUI_BACKENDS}/${backend}")
+      message(FATAL_ERROR "The ImGui backend ${XIUXIAN_IMGUI_BACKENDS}/${backend} is missing: install libimgui-dev "
+                          "(scripts/setup.sh) or set XIUXIAN_IMGUI_BACKENDS, or configure with -DXIUXIAN_APP=OFF")
+    endif()
+  endforeach()
+
+  add_library(imgui_backends STATIC
+    ${XIUXIAN_IMGUI_BACKENDS}/imgui_impl_sdl.cpp
+    ${XIUXIAN_IMGUI_BACKENDS}/imgui_impl_sdlrenderer.cpp)
+  target_include_directories(imgui_backends PUBLIC /usr/include/imgui/backends)
+  target_link_libraries(imgui_backends PUBLIC PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_SDL2)
+  # Not our code: its warnings are not ours to fix.
+  target_compile_options(imgui_backends PRIVATE -w)
+
+  add_library(app_window STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/layout.hpp ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_layout.hpp ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fonts.hpp ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/theme.hpp
+    ${CMAKE_CURRENT_LIST_DIR}/sprites.hpp ${CMAKE_CURRENT_LIST_DIR}/sprites.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scene_view.hpp ${CMAKE_CURRENT_LIST_DIR}/scene_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scene_draw.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/input.hpp ${CMAKE_CURRENT_LIST_DIR}/input.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/services.hpp ${CMAKE_CURRENT_LIST_DIR}/services.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_window.hpp ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp)
+  target_link_libraries(app_window PUBLIC app_core engine imgui_backends PkgConfig::XIUXIAN_SDL2
+                        PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_STB PkgConfig::XIUXIAN_FONTCONFIG)
+
+  # RunWindow is a weak reference in main.cpp, which does not pull an object out of a
+  # static library: its definition is compiled into the executable itself.
+  target_sources(xiuxian PRIVATE ${CMAKE_CURRENT_LIST_DIR}/run_window.cpp)
+  target_link_libraries(xiuxian PRIVATE app_window)
+endif()
