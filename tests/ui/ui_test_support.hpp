@@ -1,0 +1,270 @@
+// A game screen and a login screen for the hub's tests: a runtime over the real
+// templates ("Prefab/Dialog", "ShowAnim/Showtip2") with small screens of its own, fake
+// platform services, a live role that wears its magic treasure, and a data folder of
+// its own for the save file, whose rename step can be made to fail.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/codec/encryption_code.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "engine/driver.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/clipboard.hpp"
+#include "engine/services/clock.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/services/settings.hpp"
+#include "engine/widgets.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/register.hpp"
+#include "ui/seams.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace uitest {
+
+// The packaged resources, with screens of the test's own laid over them.
+class LayeredResources : public engine::Resources {
+public:
+    LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {}
+    void AddXml(const std::string& path, std::string text) { xml_[path] = std::move(text); }
+    std::optional<std::string> LoadXml(std::string_view path) const override {
+        auto it = xml_.find(std::string(path));
+        if (it != xml_.end()) return it->second;
+        return engine::Resources::LoadXml(path);
+    }
+
+private:
+    std::map<std::string, std::string> xml_;
+};
+
+class MemorySaveSettings : public SaveSettings {
+public:
+    std::map<std::string, std::string> strings;
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        auto it = strings.find(key);
+        return it == strings.end() ? fallback : it->second;
+    }
+    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetInt(const std::string&, std::int32_t) override {}
+};
+
+// The disk, with a rename that fails on request: the moment between writing the new
+// save beside the old one and putting it in place (a crash, a full disk).
+class InterruptibleFileOps : public DiskSaveFileOps {
+public:
+    bool failRename = false;
+    SaveFileResult Rename(const std::string& from, const std::string& to) override {
+        if (failRename) return SaveFileResult::Fail("rename interrupted");
+        return DiskSaveFileOps::Rename(from, to);
+    }
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The game screen: the main canvas with the panels the hub touches, and "Main Camera"
+// with the manager, the hub and the notice panel.
+inline constexpr const char* kGameScreen = R"xml(<screen name="Start 2">
+  <node name="Canvas" w="1080" h="1920">
+    <node name="Fight">
+      <node name="BigLog" w="1000" h="830">
+        <ScrollRect content="Viewport/Content"/>
+        <node name="Viewport" w="1000" h="830">
+          <node name="Content" w="8" h="0"><Text text=""/></node>
+        </node>
+        <node name="Scrollbar Vertical"><Scrollbar/></node>
+      </node>
+    </node>
+    <node name="Role"/>
+    <node name="Article"/>
+    <node name="Shop"/>
+    <node name="Other" active="false">
+      <node name="About">
+        <node name="AddGroup"><Button/></node>
+        <node name="UpdateFile"><Button/></node>
+      </node>
+    </node>
+    <node name="DownFunction">
+      <node name="Fight"><Button/></node>
+      <node name="Role"><Button/></node>
+    </node>
+    <node name="TipPool"/>
+    <node name="Panel" active="false"/>
+  </node>
+  <node name="Main Camera">
+    <UIManager/>
+    <HelloBmob/>
+    <CanvasScaler referenceWidth="720" referenceHeight="1280"/>
+    <node name="Notice" active="false">
+      <node name="Toggle"><Toggle/></node>
+      <node name="Scroll View"><node name="Viewport"><node name="Content" w="700" h="100">
+        <node name="Text"><Text text="(operator notice)"/></node>
+      </node></node></node>
+      <node name="Adder"><Button/><node name="Text"><Text text=""/></node></node>
+      <node name="AddGroup"><Button/></node>
+      <node name="AboutGame"><Button/></node>
+      <node name="Image" active="false"/>
+    </node>
+    <node name="DragPanel"><node name="Notice"/></node>
+    <node name="Top"/>
+    <node name="Bottom"/>
+    <node name="Left"/>
+    <node name="Right"/>
+  </node>
+</screen>
+)xml";
+
+// The login screen: the hub on "Canvas", with the update prompt's nodes.
+inline constexpr const char* kLoginScreen = R"xml(<screen name="Login">
+  <node name="Canvas" w="1080" h="1920">
+    <HelloBmob/>
+    <node name="FirstShow"/>
+    <node name="TestPanel"/>
+    <node name="ImageTip" active="false"><node name="Text"><Text text=""/></node></node>
+    <node name="PercentText"><Text text=""/></node>
+    <node name="Background"/>
+    <node name="Notice" active="false">
+      <node name="Toggle"><Toggle/></node>
+      <node name="Scroll View"><node name="Viewport"><node name="Content" w="700" h="100">
+        <node name="Text"><Text text=""/></node>
+      </node></node></node>
+      <node name="Adder"><Button/><node name="Text"><Text text=""/></node></node>
+      <node name="AddGroup"><Button/></node>
+      <node name="AboutGame"><Button/></node>
+      <node name="Image" active="false"/>
+    </node>
+  </node>
+</screen>
+)xml";
+
+// A role that may be saved: level 30, its magic treasure worn in slot 10.
+inline std::shared_ptr<Player> SaveableRole() {
+    auto role = std::make_shared<Player>();
+    role->nickName = "青云子";
+    role->level = 30;
+    role->equipmentlist[10].use = true;
+    role->equipmentlist[10].nickName = "法宝";
+    return role;
+}
+
+class Stage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterUiComponents();
+        ResetUiSeams();
+        BuildSettings::Reset();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("xiuxian_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        PlayerInfo::Configure(folder.string(), &saveSettings, &files);
+        PlayerInfo::GetFilepath("data2.xml");
+
+        resources.AddXml("Screens/Start 2", kGameScreen);
+        resources.AddXml("Screens/Login", kLoginScreen);
+        engine::Services s;
+        s.resources = &resources;
+        s.settings = &settings;
+        s.clipboard = &clipboard;
+        s.urlOpener = &urls;
+        s.quit = &quit;
+        s.clock = &clock;
+        s.dataFolder = folder.string();
+        s.deviceId = "a1b2c3d4e5f6a7b8";
+        runtime = std::make_unique<engine::Runtime>(s);
+        driver = std::make_unique<engine::Driver>(*runtime);
+        role = std::make_unique<LiveRole::Scope>(SaveableRole());
+    }
+
+    void TearDown() override {
+        role.reset();
+        driver.reset();
+        runtime.reset();
+        ResetUiSeams();
+        BuildSettings::Reset();
+        PlayerInfo::Configure("", nullptr, nullptr);
+        PlayerInfo::SetPath("");
+        PlayerInfo::Reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    // Opens a screen and sets the hub up as the boot script does.
+    HelloBmob& Open(const std::string& screen) {
+        std::string error;
+        EXPECT_TRUE(runtime->LoadScreenNow(screen, &error)) << error;
+        HelloBmob* hub = HelloBmob::instance;
+        EXPECT_NE(hub, nullptr);
+        hub->Init();
+        runtime->Step();
+        return *hub;
+    }
+    HelloBmob& OpenGame() { return Open("Start 2"); }
+    HelloBmob& OpenLogin() { return Open("Login"); }
+
+    // Runs frames until the scaled play clock has passed seconds.
+    void PlayUntil(double seconds) {
+        while (runtime->time().time <= seconds) runtime->Step();
+    }
+
+    Player& role_() { return LiveRole::Get(); }
+    engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
+    std::string LogText() {
+        engine::Text* log = HelloBmob::instance ? HelloBmob::instance->Content() : nullptr;
+        return log ? log->text : std::string("<no log>");
+    }
+    std::string DialogText(engine::Node* dialog) {
+        engine::Node* label = dialog ? dialog->Find("Image/Text") : nullptr;
+        auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text : std::string("<no dialog>");
+    }
+    // Dialogs under the canvas that are still alive, shown or hidden.
+    int LiveDialogs() {
+        int count = 0;
+        for (auto& h : HelloBmob::instance->lg) count += h && !h->IsDestroyPending() ? 1 : 0;
+        return count;
+    }
+    std::filesystem::path SavePath() const { return folder / "data2.xml"; }
+
+    std::filesystem::path folder;
+    LayeredResources resources;
+    engine::MemorySettings settings;
+    engine::MemoryClipboard clipboard;
+    engine::LoggingUrlOpener urls;
+    engine::QuitRequest quit;
+    engine::ManualClock clock{1700000000000LL, 8 * 3600};
+    MemorySaveSettings saveSettings;
+    InterruptibleFileOps files;
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<engine::Driver> driver;
+    std::unique_ptr<LiveRole::Scope> role;
+};
+
+// A notice record as the cloud service keeps it.
+inline PGSave MakeNotice(const std::string& text, const std::string& version) {
+    PGSave notice;
+    notice.playerData1 = text.empty() ? std::string() : EncryptionCode::CompressString(text);
+    notice.playerData2 = version;
+    return notice;
+}
+
+}  // namespace uitest
