@@ -113,7 +113,7 @@ inline constexpr const char* kGameScreen = R"xml(<screen name="Start 2">
   <node name="Main Camera">
     <UIManager/>
     <HelloBmob/>
-    <CanvasScaler referenceWidth="720" referenceHeight="1280"/>
+    <CanvasScaler referenceWidth="1080" referenceHeight="1920"/>
     <node name="Notice" active="false">
       <node name="Toggle"><Toggle/></node>
       <node name="Scroll View"><node name="Viewport"><node name="Content" w="700" h="100">
