@@ -1,0 +1,4 @@
+// The component types of the boot and the cloud service, for screen files.
+#pragma once
+
+void RegisterCloudComponents();

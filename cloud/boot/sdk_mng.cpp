@@ -1,0 +1,98 @@
+#include "cloud/boot/sdk_mng.hpp"
+
+#include "cloud/boot/game_config.hpp"
+#include "engine/node.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/clipboard.hpp"
+#include "engine/services/device.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/settings.hpp"
+
+SdkMng* SdkMng::Instance = nullptr;
+
+SdkMng::~SdkMng() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void SdkMng::OnDestroyed() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void SdkMng::Init() {
+    if (Instance && !Instance->IsDestroyed()) return;
+    Instance = this;
+    node()->SetKept(true);
+    if (GameConfig::isAndroid()) InitAndroid();
+}
+
+void SdkMng::InitAndroid() {
+    // The desktop build has no native activity to reach; the context stays empty.
+    context = nullptr;
+}
+
+std::string SdkMng::getDevideId() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (!rt) return {};
+    engine::Settings* settings = rt->services().settings;
+    if (settings) {
+        std::string stored = settings->GetString(engine::kDeviceIdSetting, "");
+        if (!stored.empty()) return stored;
+    }
+    const std::string system = rt->services().deviceId;
+    if (settings && !system.empty()) settings->SetString(engine::kDeviceIdSetting, system);
+    return system;
+}
+
+void SdkMng::ReqQuitGame() {
+    if (!GameConfig::isAndroid() || !GameConfig::androidHaveSdk()) {
+        RespQuitGame("");
+        return;
+    }
+    engine::Log::Warn("QuitGame: no native side to ask");
+    RespQuitGame("");
+}
+
+void SdkMng::RespQuitGame(const std::string& info) {
+    (void)info;
+    if (engine::QuitRequest* quit = runtime().services().quit) quit->Request();
+}
+
+void SdkMng::ReqEnterGame(std::function<void(const std::string&)> callback) {
+    if (!callback) callback = [](const std::string&) {};
+    if (GameConfig::isIos()) {
+        delEnter = std::move(callback);
+        isLogining = true;
+        return;
+    }
+    if (GameConfig::androidHaveSdk()) {
+        delEnter = std::move(callback);
+        if (isLogining) return;
+        isLogining = true;
+        return;
+    }
+    callback("");
+}
+
+void SdkMng::RespEnterGame(const std::string& text) {
+    isLogining = false;
+    if (delEnter) {
+        if (GameConfig::isIos()) {
+            delEnter(text);
+        } else if (GameConfig::isAndroid() && text != "1") {
+            delEnter(text);
+        }
+    }
+    delEnter = nullptr;
+}
+
+void SdkMng::RequestWriteClipboard(const std::string& text) {
+    if (GameConfig::isIos()) return;
+    if (engine::Clipboard* clipboard = runtime().services().clipboard) clipboard->Set(text);
+}
+
+std::string SdkMng::RequestReadClipboard() {
+    std::string text;
+    if (engine::Clipboard* clipboard = runtime().services().clipboard) text = clipboard->Get();
+    return text.empty() ? "log" : text;
+}

@@ -1,0 +1,64 @@
+// The boot script of the login screen. When its object is created it registers the hub,
+// builds the kept object "sdk" (native bridge, cloud service, music) on the first pass
+// of the process or after a restore destroyed it, reads the channel table into the
+// channel record and sets the hub up.
+//
+// Screen attribute: testSTR, the hub's test text that every derived account carries
+// after its "X" (see LoginRole::GetAccountPass).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/component.hpp"
+#include "ui/other_plat.hpp"
+
+class SelectServer : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "SelectServer";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    std::string testSTR;
+
+    bool Configure(const engine::Attributes& attributes, std::string* error) override;
+
+    // The channel record of a channel table text ("T2"): the first "#" element is the
+    // index of the selected element, whose "," columns are plat, prefix, addGroup,
+    // addContackGM, gmQQ, ggroup and url. False, with the reason naming the table and
+    // the element, when the selected element is missing or has fewer than seven columns.
+    static bool ReadChannel(std::string_view table, std::string_view label, OtherPlat& out,
+                            std::string* error);
+
+    // The hub's test text of this boot (empty before any boot).
+    static const std::string& HubTestText();
+
+protected:
+    void OnCreated() override;
+};
+
+// Keeps its object alive across screen loads.
+class DontDes : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "DontDes";
+    std::string_view TypeName() const override { return kTypeName; }
+
+protected:
+    void OnCreated() override;
+};
+
+// Keeps its object alive across screen loads; its three values are set in the screen
+// file and read by nothing.
+class ReadOtherAccount : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "ReadOtherAccount";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    std::string account;
+    std::string passwor;
+    int32_t server = 0;
+
+    bool Configure(const engine::Attributes& attributes, std::string* error) override;
+
+protected:
+    void OnCreated() override;
+};

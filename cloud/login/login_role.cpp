@@ -1,0 +1,321 @@
+// The cloud service's life, its request layer, the game clock and the music.
+#include "cloud/login/login_role.hpp"
+
+#include <vector>
+
+#include "cloud/boot/loading.hpp"
+#include "cloud/boot/sdk_mng.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/clock.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/resources.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/seams.hpp"
+#include "ui/ui_manager.hpp"
+
+LoginRole* LoginRole::instance = nullptr;
+std::string LoginRole::serverOverride;
+bool LoginRole::cloud = false;
+std::function<bool()> LoginRole::takeSaveToCloudMarker = [] { return false; };
+
+namespace {
+
+std::vector<std::string> SplitText(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text);
+            return parts;
+        }
+        parts.emplace_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::string Trim(std::string_view text) {
+    const char* ws = " \t\r\n\v\f";
+    const std::size_t b = text.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const std::size_t e = text.find_last_not_of(ws);
+    return std::string(text.substr(b, e - b + 1));
+}
+
+// Every unencrypted web scheme becomes the encrypted one.
+std::string Secure(std::string url) {
+    static constexpr std::string_view kPlain = "http://";
+    for (std::size_t at = url.find(kPlain); at != std::string::npos; at = url.find(kPlain, at + 8))
+        url.replace(at, kPlain.size(), "https://");
+    return url;
+}
+
+const char* ReasonPhrase(long status) {
+    switch (status) {
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 408: return "Request Timeout";
+        case 413: return "Payload Too Large";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return "Error";
+    }
+}
+
+// The transport's failure as the player is told it. The texts the hub knows are used
+// for the failures they stand for, so the hub's own advice replaces them.
+std::string TransportText(const engine::HttpRequest& request) {
+    switch (request.ErrorKind()) {
+        case engine::HttpErrorKind::Connect:
+            return "Cannot connect to destination host";
+        case engine::HttpErrorKind::Timeout:
+            return LoginRole::kTimeoutText;
+        case engine::HttpErrorKind::Tls:
+            return "Unable to complete SSL connection: " + request.Error();
+        default:
+            return request.Error();
+    }
+}
+
+}  // namespace
+
+LoginRole::~LoginRole() {
+    if (instance == this) instance = nullptr;
+}
+
+void LoginRole::OnDestroyed() {
+    if (instance == this) instance = nullptr;
+}
+
+engine::HttpHeaders LoginRole::FormHeaders() {
+    return engine::HttpHeaders{{"Content-Type", "application/x-www-form-urlencoded"}};
+}
+
+HelloBmob* LoginRole::Hub() const { return HelloBmob::instance; }
+
+void LoginRole::Tip(const std::string& text) const {
+    if (HelloBmob* hub = Hub()) {
+        hub->ShowTip(text);
+    } else {
+        engine::Log::Warn("cloud message without a hub: " + text);
+    }
+}
+
+void LoginRole::RollTip(const std::string& text) const {
+    HelloBmob* hub = Hub();
+    if (!hub) {
+        engine::Log::Warn("cloud message without a hub: " + text);
+        return;
+    }
+    if (hub->Content() || hub->tp)
+        hub->ShowRollTip(text);
+    else
+        hub->ShowTip(text);
+}
+
+engine::Node* LoginRole::HubNode(std::string_view path) const {
+    engine::Node* hub = tran.get();
+    return hub ? hub->Find(path) : nullptr;
+}
+
+void LoginRole::Start() {
+    instance = this;
+    InstallSeams();
+    audiosource = runtime().services().music;
+    // The battle clip is set first, muted; the game screen applies the player's choice.
+    clip_ = "Battle";
+    if (audiosource) audiosource->SetMuted(true);
+    PlayMusicByName("Normal");
+    if (HelloBmob* hub = Hub()) tran = hub->node();
+    URI();
+    if (base_.empty()) {
+        EndChain();
+        return;
+    }
+    StartCoroutine(GetMaxAreaIEnumerator());
+}
+
+void LoginRole::InstallSeams() {
+    CloudSeams::nowtime = [] {
+        return instance ? instance->clock.nowtime
+                        : std::chrono::local_seconds{} + std::chrono::hours(8);
+    };
+    CloudSeams::notice = []() -> const PGSave* {
+        return instance && instance->notice ? &*instance->notice : nullptr;
+    };
+    CloudSeams::kn = []() -> const YCNotice* { return instance && instance->kn ? &*instance->kn : nullptr; };
+    CloudSeams::areaId = [] { return instance ? instance->pdd.areaId : int32_t{0}; };
+    CloudSeams::Merge = [](int32_t area) {
+        Merge(area);
+        return area;
+    };
+    CloudSeams::UpdateRole = [](const SaveStrings& s) {
+        if (!instance) {
+            engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
+            return;
+        }
+        instance->StartCoroutine(instance->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
+    };
+    StartUpSeams::startGame = [](engine::Node& hubNode) {
+        if (auto* loading = hubNode.GetComponent<Loading>())
+            loading->startGame();
+        else
+            engine::Log::Error("no Loading on \"" + hubNode.Path() + "\": the game screen cannot be loaded");
+    };
+    StartUpSeams::ReqQuitGame = [] {
+        if (SdkMng::Instance) {
+            SdkMng::Instance->ReqQuitGame();
+        } else if (engine::Runtime* rt = engine::Runtime::Current(); rt && rt->services().quit) {
+            rt->services().quit->Request();
+        }
+    };
+    StartUpSeams::getDevideId = [] { return SdkMng::getDevideId(); };
+}
+
+// --- Addresses ---------------------------------------------------------------------------
+
+void LoginRole::URI() {
+    std::string base = serverOverride;
+    if (base.empty()) {
+        const int element = HelloBmob::IOS() ? 1 : 0;
+        engine::Resources* resources = runtime().services().resources;
+        std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
+        std::string error;
+        if (!text) {
+            error = "\"T12\" not found";
+        } else {
+            const std::vector<std::string> parts = SplitText(*text, '^');
+            if (static_cast<std::size_t>(element) >= parts.size()) {
+                error = "\"T12\" has no element " + std::to_string(element);
+            } else {
+                CodecResult<std::string> decoded = EncryptionCode::TryDecompressString(Trim(parts[element]));
+                if (!decoded.ok)
+                    error = "\"T12\" element " + std::to_string(element) + ": " + decoded.error;
+                else
+                    base = Trim(decoded.value);
+            }
+        }
+        if (base.empty() && error.empty()) error = "\"T12\" element " + std::to_string(element) + " is empty";
+        if (!error.empty()) {
+            engine::Log::Error("server address: " + error);
+            Tip("服务器地址读取失败：" + error);
+            base_.clear();
+            return;
+        }
+    }
+    if (base.back() != '/') base += '/';
+    base_ = Secure(base);
+    for (std::string* endpoint : {&getRoleURL, &getRankURL, &registerURL, &loginURL, &updateRankURL,
+                                  &updateRoleURL, &timeURL, &roleidURL}) {
+        // Built once per instance: a second call keeps the full addresses.
+        if (endpoint->find("://") == std::string::npos) *endpoint = Secure(base_ + *endpoint);
+    }
+    aodu = Secure(base_ + aod);
+}
+
+// --- Sending -------------------------------------------------------------------------------
+
+engine::Task LoginRole::Send(std::string url, std::optional<WebBody> body, std::shared_ptr<WebReply> out,
+                             bool wait) {
+    if (wait) co_await engine::WaitSeconds{0.05};
+    url = Secure(std::move(url));
+    engine::HttpClient* http = runtime().services().http;
+    if (!http) {
+        out->done = true;
+        out->error = "no web client in this run";
+        co_return;
+    }
+    std::shared_ptr<engine::HttpRequest> request =
+        body ? http->Post(url, body->body, body->headers) : http->Get(url, {});
+
+    // The deadline is on the device clock, which follows the wall clock in a real run.
+    engine::Runtime* rt = &runtime();
+    auto now = [rt]() -> double {
+        if (engine::Clock* c = rt->services().clock) return static_cast<double>(c->NowUnixMillis()) / 1000.0;
+        return rt->time().unscaledTime;
+    };
+    const double deadline = now() + kRequestTimeoutSeconds;
+    co_await engine::WaitUntil{[request, now, deadline] { return request->Done() || now() >= deadline; }};
+
+    out->done = true;
+    if (!request->Done()) {
+        out->error = kTimeoutText;
+        engine::Log::Warn("no reply from " + url + " within 20 s");
+    } else if (!request->Error().empty()) {
+        out->error = TransportText(*request);
+    } else if (request->Status() >= 400) {
+        out->error = "HTTP/1.1 " + std::to_string(request->Status()) + " " + ReasonPhrase(request->Status());
+        out->text = request->Text();
+    } else {
+        out->text = request->Text();
+    }
+}
+
+// --- The game clock ------------------------------------------------------------------------
+
+void LoginRole::GetTime(int32_t time, bool save) {
+    switch (clock.GetTime(time, save)) {
+        case GameClock::Action::Fetch:
+            StartCoroutine(GetT());
+            break;
+        case GameClock::Action::Save:
+            if (UIManager::instance) UIManager::instance->SaveGame(false);
+            break;
+        case GameClock::Action::None:
+            break;
+    }
+}
+
+engine::Task LoginRole::GetT() {
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(timeURL, std::nullopt, reply);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    GTime t;
+    if (JsonResult r = FromJson(std::string_view(reply->text), t); !r.ok) {
+        engine::Log::Warn("time reply not read: " + r.error);
+        co_return;
+    }
+    GetTime(t.time, false);
+}
+
+// --- Music ---------------------------------------------------------------------------------
+
+void LoginRole::PlayMusicByName(const std::string& name) {
+    if (name == clip_) return;
+    if (name == "Normal") clip_ = "Normal";
+    if (name == "Battle") clip_ = "Battle";
+    if (audiosource) audiosource->Play(clip_ == "Normal" ? normal : battle);
+}
+
+void LoginRole::MuteMusic(bool change) {
+    Player* role = LiveRole::Find();
+    if (change) {
+        const bool muted = audiosource ? !audiosource->Muted() : !(role && role->log.music);
+        if (audiosource) audiosource->SetMuted(muted);
+        if (role) role->log.music = muted;
+        if (UIManager::instance) UIManager::instance->SaveGame(false);
+    } else if (role && audiosource) {
+        audiosource->SetMuted(role->log.music);
+    }
+    if (UIManager::instance) {
+        if (engine::Node* stop = UIManager::instance->FindNode("MuteBG/Stop")) {
+            stop->SetActive(role && role->log.music);
+            runtime().MarkChanged();
+        }
+    }
+}
+
+void LoginRole::MUTBG() {
+    if (audiosource) audiosource->SetMuted(true);
+}

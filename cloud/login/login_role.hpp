@@ -1,0 +1,215 @@
+// The cloud service of the game, on the kept object "sdk": the endpoint addresses and
+// the two request builders, the game clock kept from the server's replies, the device
+// account and its login chain with registration, the notice records, the cloud save
+// upload and restore, another role's save, the account wipe, and the background music.
+//
+// Every request runs as a stepped task on this component: it waits 0.05 s, posts its
+// record, and waits for the reply, at most kRequestTimeoutSeconds; a reply that does
+// not come in time is a transport error like any other, so no chain waits forever. A
+// transport error is shown in a dialog; what a reply must hold is checked by each
+// routine, and a reply that cannot be read is reported with the field at fault.
+//
+// The derived password never reaches the screen, the clipboard or a screenshot: where a
+// label or a copy would name the account and the account is the second one (whose
+// tail is password characters), the first account is shown instead.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cloud/login/game_clock.hpp"
+#include "cloud/wire/fixed_accounts.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "data/json/fields.hpp"
+#include "engine/component.hpp"
+#include "engine/http/http_client.hpp"
+#include "engine/node.hpp"
+#include "engine/task.hpp"
+
+struct Player;
+class HelloBmob;
+
+namespace engine {
+class Music;
+}
+
+// The body and headers of a request.
+struct WebBody {
+    std::string body;
+    engine::HttpHeaders headers;
+};
+
+// What came back for a request: the reply text, or the transport's error text.
+struct WebReply {
+    bool done = false;
+    std::string error;  // non-empty: the transport failed (also a time-out)
+    std::string text;
+};
+
+class LoginRole : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "LoginRole";
+    std::string_view TypeName() const override { return kTypeName; }
+
+    static constexpr double kRequestTimeoutSeconds = 20;
+    static constexpr const char* kTimeoutText = "网络请求超时（20秒无回复），请检查网络后重试";
+    static constexpr const char* kNoCreditsText =
+        "读档次数不足，默认是没有次数的\n此功能为特殊情况使用，比如换手机\n换完之后需要重新进入游戏";
+
+    // The one instance; null when the kept object is gone.
+    static LoginRole* instance;
+
+    // The base address that replaces the one packed in "T12" (the app's --server option,
+    // tests). Empty: "T12" decides.
+    static std::string serverOverride;
+
+    // A restore is under way (the settings panel's `Setting.cloud`): set by the restore
+    // request, never cleared within the process; every later login restores.
+    static bool cloud;
+
+    // The settings panel's marker that the player pressed "SaveToCloud": asked after a
+    // successful own upload, clearing it; true when it was set. Default: never set.
+    static std::function<bool()> takeSaveToCloudMarker;
+
+    // --- Fields, in the service's order -----------------------------------------
+    HVNotice noticeHV;  // extra notice values; no request fills them
+    std::string getRoleURL = "getRole";
+    std::string getRankURL = "getRank";
+    std::string registerURL = "role";
+    std::string loginURL = "login";
+    std::string updateRankURL = "updateRank";
+    std::string updateRoleURL = "update";
+    std::string timeURL = "time";
+    std::string roleidURL = "adminLogin";
+    GameClock clock;                 // nowtime, ttttttime, av, ttt
+    std::optional<PGSave> notice;    // notice record of the player's area
+    std::optional<YCNotice> kn;      // switch record of the player's area
+    std::shared_ptr<Player> pl;      // role record last fetched by role id
+    std::vector<GetRank> lgr;        // rows of the last ranking reply
+    PlayerData pdd;                  // the player's own account record
+    engine::NodeHandle tran;         // the hub's node
+    std::string token;
+    int32_t MaxArea = 1;
+    engine::Music* audiosource = nullptr;
+    std::string normal = "Music/Normal";
+    std::string battle = "Music/Battle";
+    std::string NOC;   // restore credits as Notice JSON
+    bool rere = false;  // log in with the second derived account
+    int32_t lo = 0;     // 84860-second periods since the record's stored time
+    std::string tie;    // version label of the login screen
+    std::string aod = "listOrder";
+    std::string aodu;
+    std::string nnf;  // notice text of area 1
+    bool alreadySuona = false;
+    std::string radioUp;
+    std::chrono::weekday week = std::chrono::Saturday;
+
+    ~LoginRole() override;
+
+    GameTime nowtime() const { return clock.nowtime; }
+
+    // --- Addresses and requests (the request layer) -----------------------------
+    void URI();
+    // The base address of this boot; empty when none could be built.
+    const std::string& baseAddress() const { return base_; }
+    template <class T>
+    static WebBody InitNet(const T& record) {
+        return WebBody{ToJson(record), FormHeaders()};
+    }
+    template <class T>
+    WebBody UPInitNet(const T& payload, int32_t type, const std::string& token) const {
+        UpRole up;
+        up.account = UpdateTypeAccount(type, pdd.areaId, pdd.account);
+        up.token = token;
+        up.update = ToJson(payload);
+        return WebBody{ToJson(up), FormHeaders()};
+    }
+    static engine::HttpHeaders FormHeaders();
+    const std::string& GetupdateRoleURL() const { return updateRoleURL; }
+    const std::string& GetloginURL() const { return loginURL; }
+    int32_t Getol() const { return lo; }
+    const HVNotice& GetNoticeHV() const { return noticeHV; }
+
+    // Sends one request (a POST when body is set, else a GET) after the 0.05 s wait and
+    // fills `out` when it has ended.
+    engine::Task Send(std::string url, std::optional<WebBody> body, std::shared_ptr<WebReply> out,
+                      bool wait = true);
+
+    // --- The game clock ----------------------------------------------------------
+    void GetTime(int32_t time, bool save);
+    engine::Task GetT();
+    void ParseTime(int32_t time) { clock.ParseTime(time); }
+    std::string GetTimer() const { return FormatTimer(clock.nowtime); }
+    static std::string GetNowTimeFormat(GameTime d) { return FormatSlashDateTime(d); }
+    std::string GetNowTimeFormatShort() const { return FormatSlashDate(clock.nowtime); }
+    std::string GetFormatNOWTime() const { return FormatDashParts(clock.nowtime); }
+    static std::optional<GameTime> NewMethod2(std::string_view text) { return ParseDashParts(text); }
+
+    // --- Account and login --------------------------------------------------------
+    engine::Task GetMaxAreaIEnumerator();
+    void LLgoin();
+    void GetAccountPass(bool re);
+    int32_t NewMethod1(int32_t area);
+    static void Merge(int32_t& area);
+    static void Merge(std::string& area, bool rank);
+    engine::Task LoginIEnumerator();
+    engine::Task GetNoticeIEnumerator();
+    void UpdateNotice();
+    engine::Task RegisterIEnumerator(std::string state);
+    void NewMethod(const PGData& reply);
+    void getDATA(Player& role) const;
+    void GA();
+    engine::Task GetAOI();
+
+    // The first derived account (never carries password characters): what the screen,
+    // the clipboard and screenshots show.
+    const std::string& shownAccount() const { return shownAccount_; }
+    // The login chain of this boot has ended (entered, or stopped at an error).
+    bool chainEnded() const { return chainEnded_; }
+
+    // --- Cloud save and restore --------------------------------------------------
+    engine::Task UpdateRoleIEnumerator(std::string player, std::string equipment, std::string bag,
+                                       std::string cloudText, bool re);
+    engine::Task GetRoleInfoRead();
+    engine::Task GetRoleInfoIEnumerator(std::string account);
+    void ResetGame();
+    engine::Task ResetGameIE();
+
+    // --- Music -------------------------------------------------------------------
+    void PlayMusicByName(const std::string& name);
+    void MuteMusic(bool change);
+    void MUTBG();
+    // The clip set now: "Normal" or "Battle".
+    const std::string& clipName() const { return clip_; }
+
+protected:
+    void Start() override;
+    void OnDestroyed() override;
+
+private:
+    HelloBmob* Hub() const;
+    void Tip(const std::string& text) const;
+    // A rolling tip; on a screen without tips (the login screen) a dialog instead, so a
+    // refusal there is never silent.
+    void RollTip(const std::string& text) const;
+    engine::Node* HubNode(std::string_view path) const;
+    void InstallSeams();
+    void LocalLoadAndAdopt(const PGData& reply);
+    void RestoreFromCloud(const PGData& reply);
+    void EndChain() { chainEnded_ = true; }
+    static Notice ReadCredits(const std::string& json);
+
+    std::string base_;
+    std::string clip_;
+    std::string shownAccount_;
+    bool secondAccount_ = false;  // the account of pdd is the second derived one
+    int wrongPasswordSecond_ = 0;  // wrong-password replies for the second account
+    bool chainEnded_ = false;
+};

@@ -1,0 +1,423 @@
+// The device account and the login chain: newest area, account derivation, login,
+// registration, the notice of the player's area and the area rules.
+#include <charconv>
+#include <vector>
+
+#include "cloud/boot/game_config.hpp"
+#include "cloud/boot/loading.hpp"
+#include "cloud/boot/sdk_mng.hpp"
+#include "cloud/boot/select_server.hpp"
+#include "cloud/login/login_role.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "engine/rich_text.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/clipboard.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/services/settings.hpp"
+#include "engine/widgets.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/hello_bmob.hpp"
+
+namespace {
+
+constexpr std::string_view kSaveMarker = "H4sIAA";
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::vector<std::string> SplitText(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text);
+            return parts;
+        }
+        parts.emplace_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+}
+
+bool ReadInt(std::string_view text, int32_t& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+
+engine::Settings* SettingsOf(engine::Runtime& rt) { return rt.services().settings; }
+
+void SetLabel(engine::Node* node, const std::string& text) {
+    if (!node) return;
+    if (auto* label = node->GetComponentInChildren<engine::Text>(true)) label->text = text;
+}
+
+}  // namespace
+
+// --- Newest area -----------------------------------------------------------------------
+
+engine::Task LoginRole::GetMaxAreaIEnumerator() {
+    PGRole query;
+    query.account = std::string(kNoticeAccount);
+    query.areaId = "1";
+    query.token = token;
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(getRoleURL, InitNet(query), reply);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        EndChain();
+        co_return;
+    }
+    if (engine::Utf8Length(reply->text) <= 30) {
+        EndChain();
+        co_return;
+    }
+    PlayerData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        Tip("公告账号回复无法读取（getRole）：" + r.error);
+        EndChain();
+        co_return;
+    }
+    if (!Contains(data.playerData1, kSaveMarker)) {
+        Tip(data.message + "-账号数据错误3");
+        EndChain();
+        co_return;
+    }
+    GetTime(data.time, false);
+
+    // A notice that does not read leaves the newest area as it was; the operator learns
+    // why from the log, and the player still gets in.
+    CodecResult<std::string> record = EncryptionCode::TryDecompressString(data.playerData1);
+    PGSave area1;
+    JsonResult read;
+    if (!record.ok) {
+        engine::Log::Error("notice of area 1: playerData1: " + record.error);
+    } else if (read = FromJson(std::string_view(record.value), area1); !read.ok) {
+        engine::Log::Error("notice of area 1: playerData1: " + read.error);
+    } else if (CodecResult<std::string> text = EncryptionCode::TryDecompressString(area1.playerData1); !text.ok) {
+        engine::Log::Error("notice of area 1: the notice's playerData1: " + text.error);
+    } else {
+        nnf = std::move(text.value);
+        const std::vector<std::string> parts = SplitText(nnf, '^');
+        int32_t newest = 0;
+        if (parts.size() > 1 && ReadInt(parts[1], newest))
+            MaxArea = newest;
+        else
+            engine::Log::Error("notice of area 1: the second \"^\" field is not the newest area; it stays " +
+                               std::to_string(MaxArea));
+    }
+    GetAccountPass(false);
+    StartCoroutine(LoginIEnumerator());
+}
+
+void LoginRole::LLgoin() { StartCoroutine(GetMaxAreaIEnumerator()); }
+
+// --- Account derivation ----------------------------------------------------------------
+
+void LoginRole::GetAccountPass(bool re) {
+    engine::Runtime& rt = runtime();
+    engine::Settings* settings = SettingsOf(rt);
+    pdd = PlayerData{};
+    const std::string device = SdkMng::getDevideId();
+    std::string account;
+    std::string password;
+    for (std::size_t i = 0; i < device.size(); ++i) {
+        const unsigned byte = static_cast<unsigned char>(device[i]);
+        (i % 2 == 0 ? account : password) += std::to_string(byte);
+        if (account.size() > 6 && password.size() > 6) break;
+    }
+    const std::string mark = "X" + SelectServer::HubTestText();
+    account += mark;
+    int32_t area = settings ? settings->GetInt("SERVER", 0) : 0;
+    if (settings) {
+        const std::string macc = settings->GetString("Macc", "");
+        const std::string mpas = settings->GetString("Mpas", "");
+        if (!macc.empty() && !mpas.empty()) {
+            settings->SetString("Macc", "");
+            settings->SetString("Mpas", "");
+            account = macc;
+            password = mpas;
+        }
+    }
+    // What the screen may show: the account up to its mark, never password characters.
+    const std::size_t markAt = account.find(mark);
+    shownAccount_ = markAt == std::string::npos ? account : account.substr(0, markAt + mark.size());
+    secondAccount_ = re || rere;
+    if (secondAccount_) {
+        account += password;
+        if (engine::Utf8Length(account) > 15) account = engine::Utf8Prefix(account, 15);
+    }
+    pdd.account = account;
+    pdd.password = password;
+    pdd.areaId = area;
+
+    if (area == 2 && !HelloBmob::IOS()) {
+        engine::Resources* resources = rt.services().resources;
+        if (resources && resources->LoadXml("Screens/Start 6"))
+            rt.LoadScreen("Start 6");
+        else
+            engine::Log::Warn("area 2: no screen \"Start 6\" to show");
+        return;
+    }
+
+    if (engine::Node* button = HubNode("Button (2)")) {
+        SetLabel(button, shownAccount_);
+        if (engine::Utf8Length(account) > 12) {
+            if (engine::Node* content = HubNode("ShowTip222/Content")) {
+                if (auto* label = content->GetComponent<engine::Text>()) label->text += "\n" + shownAccount_;
+            }
+            SetLabel(HubNode("ShowTip222/Title"), std::to_string(pdd.areaId) + " " + std::to_string(pdd.roleId));
+        }
+        if (auto* click = button->GetComponent<engine::Button>()) {
+            const std::string shown = shownAccount_;
+            click->onClick.AddListener([shown] {
+                engine::Runtime* current = engine::Runtime::Current();
+                if (current && current->services().clipboard)
+                    current->services().clipboard->Set("如果游戏进不去就复制给群主解决\n" + shown);
+                if (HelloBmob::instance) HelloBmob::instance->ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
+            });
+        }
+        rt.MarkChanged();
+    }
+    pdd.areaId = NewMethod1(pdd.areaId);
+}
+
+// --- Area rules --------------------------------------------------------------------------
+
+int32_t LoginRole::NewMethod1(int32_t area) {
+    if (HelloBmob::TestVersion()) return 0;
+    if (area == 12345) {
+        Tip("需要切换到测试区");
+        return area;
+    }
+    if (area > 0) return area;
+    return MaxArea;
+}
+
+void LoginRole::Merge(int32_t& area) {
+    if (!HelloBmob::IOS() && area == 4) area = 3;
+}
+
+void LoginRole::Merge(std::string& area, bool rank) {
+    if (HelloBmob::IOS()) return;
+    if (area == "4") {
+        area = rank ? "3,4" : "3";
+    } else if (area == "2" && rank) {
+        area = "1,2";
+    }
+}
+
+// --- Login -------------------------------------------------------------------------------
+
+engine::Task LoginRole::LoginIEnumerator() {
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(loginURL, InitNet(pdd), reply);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        EndChain();
+        co_return;
+    }
+    if (engine::Utf8Length(reply->text) <= 30) {
+        if (reply->text.empty())
+            Tip("账号存在违规操作\n" + shownAccount_);
+        else
+            Tip(std::to_string(pdd.roleId) + "账号异常1\n" + shownAccount_);
+        EndChain();
+        co_return;
+    }
+    PGData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        Tip("登录回复无法读取（login）：" + r.error);
+        EndChain();
+        co_return;
+    }
+    if (Contains(data.message, "账号或密码错误")) {
+        // The second account is the last one there is: one more try, then the player
+        // is told, rather than asking the server for ever.
+        if (secondAccount_ && ++wrongPasswordSecond_ >= 2) {
+            Tip("账号或密码错误\n" + shownAccount_ + "\n如果游戏进不去就复制给群主解决");
+            EndChain();
+            co_return;
+        }
+        rere = true;
+        StartCoroutine(GetMaxAreaIEnumerator());
+        co_return;
+    }
+
+    token = data.token;
+    pdd.last_ip = data.roleInfo.last_ip;
+    pdd.roleId = data.roleInfo.roleId;
+    lo = static_cast<int32_t>((int64_t{data.time} - int64_t{data.roleInfo.time}) / 84860);
+    NOC = data.roleInfo.notice.empty() ? ToJson(Notice{}) : data.roleInfo.notice;
+
+    engine::TaskHandle noticeFetch = StartCoroutine(GetNoticeIEnumerator());
+    if (HelloBmob* hub = Hub()) {
+        tie = hub->GetVersion();
+        SetLabel(HubNode("Version"), tie);
+        runtime().MarkChanged();
+    }
+    co_await noticeFetch;
+
+    const bool restoreSave = Contains(data.roleInfo.playerData1, kSaveMarker);
+    if (data.code == 200 && !cloud) {
+        LocalLoadAndAdopt(data);
+        NewMethod(data);
+        co_return;
+    }
+    if (data.code == 200 && cloud && restoreSave) {
+        RestoreFromCloud(data);
+        NewMethod(data);
+        co_return;
+    }
+    if (data.code == 200 && pdd.message == "1") {
+        pdd.message = "2";
+        if (HelloBmob* hub = Hub()) {
+            if (auto* loading = hub->node()->GetComponent<Loading>()) loading->startGame();
+        }
+        EndChain();
+        co_return;
+    }
+    if (Contains(data.message, "服务器查询异常")) {
+        GetAccountPass(true);
+        StartCoroutine(RegisterIEnumerator("1"));
+        co_return;
+    }
+    Tip("-账号" + std::to_string(pdd.roleId) + "数据错误1\n" + shownAccount_ + "\n也可能是50级以下的账号没有数据");
+    EndChain();
+}
+
+void LoginRole::NewMethod(const PGData& reply) {
+    GetTime(reply.time, false);
+    HelloBmob* hub = Hub();
+    if (!hub) {
+        engine::Log::Error("login done but no hub to check the version");
+    } else if (!hub->test) {
+        hub->CheckVersion(false);
+    }
+    EndChain();
+}
+
+// --- Notice of the player's area ---------------------------------------------------------
+
+engine::Task LoginRole::GetNoticeIEnumerator() {
+    engine::Settings* settings = SettingsOf(runtime());
+    int32_t area = NewMethod1(settings ? settings->GetInt("SERVER", 0) : 0);
+    Merge(area);
+    PGRole query;
+    query.account = std::string(kNoticeAccount);
+    query.token = token;
+    query.areaId = std::to_string(area);
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(getRoleURL, InitNet(query), reply);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    if (engine::Utf8Length(reply->text) <= 30) co_return;
+    PlayerData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        Tip("公告回复无法读取（getRole）：" + r.error);
+        co_return;
+    }
+    if (!Contains(data.playerData1, kSaveMarker)) {
+        Tip(data.message + "-账号数据错误3");
+        co_return;
+    }
+    GetTime(data.time, false);
+    const std::string where = "notice of area " + query.areaId;
+    CodecResult<std::string> text = EncryptionCode::TryDecompressString(data.playerData1);
+    PGSave read;
+    if (!text.ok) {
+        engine::Log::Error(where + ": playerData1: " + text.error);
+        co_return;
+    }
+    if (JsonResult r = FromJson(std::string_view(text.value), read); !r.ok) {
+        engine::Log::Error(where + ": playerData1: " + r.error);
+        co_return;
+    }
+    notice = std::move(read);
+    YCNotice switches;
+    if (JsonResult r = FromJson(std::string_view(data.playerData2), switches); !r.ok) {
+        engine::Log::Error(where + ": playerData2 (switch record): " + r.error);
+        co_return;
+    }
+    kn = switches;
+}
+
+void LoginRole::UpdateNotice() { StartCoroutine(GetNoticeIEnumerator()); }
+
+// --- Registration ------------------------------------------------------------------------
+
+engine::Task LoginRole::RegisterIEnumerator(std::string state) {
+    co_await engine::WaitSeconds{0.05};
+    pdd.message = state;
+    pdd.playerData1 = PlayerInfo::player;
+    pdd.playerData2 = PlayerInfo::equipment;
+    pdd.playerData3 = PlayerInfo::bag;
+    pdd.nick_name = BuildSettings::version + GameConfig::PlatformName();
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(registerURL, InitNet(pdd), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        EndChain();
+        co_return;
+    }
+    PCode code;
+    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+        Tip("注册回复无法读取（role）：" + r.error);
+        EndChain();
+        co_return;
+    }
+    if (code.code == "200") {
+        GetTime(code.time, false);
+        if (engine::Node* field = HubNode("Login/Account")) {
+            if (auto* input = field->GetComponent<engine::InputField>()) input->SetText(shownAccount_);
+        }
+        if (engine::Node* panel = HubNode("Login")) panel->SetActive(true);
+        runtime().MarkChanged();
+        // The player's account backup: a picture of the screen in the data folder.
+        engine::Runtime& rt = runtime();
+        if (engine::ScreenCapture* capture = rt.services().capture; capture && !HelloBmob::IOS()) {
+            const std::string file = rt.services().dataFolder + "/ScreenShot" + GetFormatNOWTime() + ".png";
+            std::string error;
+            if (!capture->CapturePng(file, &error)) engine::Log::Warn("account screenshot not saved: " + error);
+        }
+        StartCoroutine(LoginIEnumerator());
+        co_return;
+    }
+    if (Contains(code.message, "账号重复")) {
+        StartCoroutine(LoginIEnumerator());
+        co_return;
+    }
+    RollTip(FormatDefaultDateTime(clock.nowtime) + "HHH\n" + code.message);
+    EndChain();
+}
+
+void LoginRole::getDATA(Player& role) const {
+    role.ip = pdd.last_ip;
+    role.Server(pdd.areaId);
+    role.id = std::to_string(pdd.roleId);
+    role.account = pdd.account;
+}
+
+// --- Order list --------------------------------------------------------------------------
+
+void LoginRole::GA() { StartCoroutine(GetAOI()); }
+
+engine::Task LoginRole::GetAOI() {
+    PGRole query;
+    query.token = token;
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(aodu, InitNet(query), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    PlayerData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        engine::Log::Warn("order list reply not read: " + r.error);
+        co_return;
+    }
+    if (!Contains(data.playerData1, kSaveMarker)) Tip(data.message + "-账号数据错误3");
+}

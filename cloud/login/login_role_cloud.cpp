@@ -1,0 +1,267 @@
+// The cloud save: the upload, the login's local load with the one-time adoption of the
+// cloud save, the restore, another role's save and the account wipe.
+#include <charconv>
+#include <cmath>
+
+#include "cloud/boot/game_config.hpp"
+#include "cloud/login/login_role.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "data/save/save_strings.hpp"
+#include "engine/rich_text.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+constexpr std::string_view kSaveMarker = "H4sIAA";
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool RestoreLeft(const Notice& n) { return n.maxDownLoad - n.currentDownLoad > 0; }
+
+std::string FloatText(float value) {
+    std::string out;
+    fields::AppendFloat(out, value);
+    return out;
+}
+
+// Whether the local role is older than the cloud one by their stored exit times. A
+// time that does not read proves nothing, and then the local save stands.
+bool LocalIsOlder(const Player& local, const Player& cloudRole) {
+    std::optional<GameTime> l = ParseMinuteText(local.log.exittime);
+    std::optional<GameTime> c = ParseMinuteText(cloudRole.log.exittime);
+    return l && c && *l < *c;
+}
+
+void ReportSaveRead(const SaveFileResult& result) {
+    if (!result.ok)
+        engine::Log::Error("local save not read: " + result.error);
+    else if (!result.notice.empty())
+        engine::Log::Info("local save: " + result.notice);
+}
+
+}  // namespace
+
+Notice LoginRole::ReadCredits(const std::string& json) {
+    Notice credits;
+    if (json.empty()) return credits;
+    if (JsonResult r = FromJson(std::string_view(json), credits); !r.ok) {
+        // Unreadable credits allow nothing, as the defaults do.
+        engine::Log::Warn("restore credits not read: " + r.error);
+        return Notice{};
+    }
+    return credits;
+}
+
+// --- Upload ------------------------------------------------------------------------------
+
+engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string equipment, std::string bag,
+                                              std::string cloudText, bool re) {
+    (void)cloudText;
+    co_await engine::WaitSeconds{0.05};
+    PGSave save;
+    save.playerData1 = std::move(player);
+    save.playerData2 = std::move(equipment);
+    save.playerData3 = std::move(bag);
+    save.notice = NOC;
+    if (const Player* live = LiveRole::Find()) {
+        save.version = live->nickName;
+        save.reCloud = FloatText(live->level);
+    } else if (CodecResult<std::shared_ptr<Player>> role = ReadRoleString(save.playerData1); role.ok && role.value) {
+        // Before the game screen has a live role (the adoption at login), the role being
+        // uploaded names itself.
+        save.version = role.value->nickName;
+        save.reCloud = FloatText(role.value->level);
+    }
+    save.reward = BuildSettings::version + GameConfig::PlatformName();
+    if (clock.ttttttime > 0) save.readNum = std::to_string(clock.ttttttime);
+
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(updateRoleURL, UPInitNet(save, 0, token), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    PCode code;
+    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+        Tip("云存档回复无法读取（update）：" + r.error);
+        co_return;
+    }
+    if (code.code != "200") {
+        RollTip(FormatDefaultDateTime(clock.nowtime) + "EEE\n" + code.message);
+        co_return;
+    }
+    if (re) co_return;
+    if (UIManager::instance && takeSaveToCloudMarker && takeSaveToCloudMarker()) Tip("保存成功");
+    GetTime(code.time, false);
+}
+
+// --- The login's save strings ------------------------------------------------------------
+
+void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
+    SaveFileResult read = PlayerInfo::ReadGame(true);
+    ReportSaveRead(read);
+    if (!read.ok) Tip("本地存档读取失败：" + read.error);
+    if (HelloBmob::TestVersion()) return;
+
+    CodecResult<std::shared_ptr<Player>> local = ReadRoleString(PlayerInfo::player);
+    if (!local.ok) {
+        // A damaged local role is not replaced behind the player's back.
+        engine::Log::Error("local save: role string: " + local.error);
+        Tip("本地存档损坏：" + local.error);
+        return;
+    }
+    const std::shared_ptr<Player>& localRole = local.value;
+    if (localRole && localRole->log.yc2) return;
+
+    const PlayerData& cloudRecord = reply.roleInfo;
+    if (engine::Utf8Length(cloudRecord.playerData1) < 100) {
+        ReportSaveRead(PlayerInfo::ReadGame(true));
+        return;
+    }
+    CodecResult<std::shared_ptr<Player>> cloudRole = ReadRoleString(cloudRecord.playerData1);
+    if (!cloudRole.ok || !cloudRole.value) {
+        engine::Log::Error("cloud save: role string: " + (cloudRole.ok ? std::string("not a save") : cloudRole.error));
+        return;
+    }
+    if (localRole && !LocalIsOlder(*localRole, *cloudRole.value)) {
+        engine::Log::Info("cloud save not adopted: the local role is not older by its exit time (local \"" +
+                          localRole->log.exittime + "\", cloud \"" + cloudRole.value->log.exittime + "\")");
+        return;
+    }
+    Player& adopted = *cloudRole.value;
+    adopted.log.yc2 = true;
+    const std::string roleString = BuildRoleString(adopted);
+    PlayerInfo::player = roleString;
+    PlayerInfo::equipment = cloudRecord.playerData2;
+    PlayerInfo::bag = cloudRecord.playerData3;
+    SaveFileResult written = PlayerInfo::SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
+    if (!written.ok) {
+        engine::Log::Error("adopted cloud save not written: " + written.error);
+        Tip("本地存档写入失败：" + written.error);
+    }
+    Notice credits = ReadCredits(cloudRecord.notice);
+    credits.currentDownLoad += 1;
+    NOC = ToJson(credits);
+    StartCoroutine(UpdateRoleIEnumerator(cloudRecord.playerData1, cloudRecord.playerData2,
+                                         cloudRecord.playerData3, "", true));
+}
+
+void LoginRole::RestoreFromCloud(const PGData& reply) {
+    const PlayerData& cloudRecord = reply.roleInfo;
+    Notice credits = ReadCredits(cloudRecord.notice);
+    if (!RestoreLeft(credits)) {
+        // Without a restore left the cloud save is not taken: the local save is played.
+        Tip(kNoCreditsText);
+        ReportSaveRead(PlayerInfo::ReadGame(true));
+        return;
+    }
+    PlayerInfo::player = cloudRecord.playerData1;
+    PlayerInfo::equipment = cloudRecord.playerData2;
+    PlayerInfo::bag = cloudRecord.playerData3;
+    credits.currentDownLoad += 1;
+    NOC = ToJson(credits);
+    StartCoroutine(UpdateRoleIEnumerator(cloudRecord.playerData1, cloudRecord.playerData2,
+                                         cloudRecord.playerData3, "", false));
+}
+
+// --- Restore request ---------------------------------------------------------------------
+
+engine::Task LoginRole::GetRoleInfoRead() {
+    co_await engine::WaitSeconds{0.05};
+    if (!RestoreLeft(ReadCredits(NOC))) {
+        Tip(kNoCreditsText);
+        co_return;
+    }
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(loginURL, InitNet(pdd), reply, false);
+    if (!reply->error.empty() || engine::Utf8Length(reply->text) <= 30) co_return;
+    PGData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        engine::Log::Warn("restore login reply not read: " + r.error);
+        co_return;
+    }
+    token = data.token;
+    if (!RestoreLeft(ReadCredits(data.roleInfo.notice))) {
+        Tip(kNoCreditsText);
+        co_return;
+    }
+    if (!Contains(data.roleInfo.playerData1, kSaveMarker)) {
+        Tip("-服务器存档不存在");
+        co_return;
+    }
+    GetTime(data.time, false);
+    cloud = true;
+    // The next boot builds a fresh service, which logs in and restores.
+    engine::Runtime& rt = runtime();
+    rt.Destroy(node());
+    rt.LoadScreen(0);
+}
+
+// --- Another role's save -------------------------------------------------------------------
+
+engine::Task LoginRole::GetRoleInfoIEnumerator(std::string account) {
+    co_await engine::WaitSeconds{0.05};
+    int32_t roleId = 0;
+    auto [ptr, ec] = std::from_chars(account.data(), account.data() + account.size(), roleId);
+    if (account.empty() || ec != std::errc() || ptr != account.data() + account.size()) {
+        engine::Log::Warn("role id \"" + account + "\" is not a whole number: nothing fetched");
+        co_return;
+    }
+    PPR query;
+    query.token = token;
+    query.roleId = roleId;
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(getRoleURL, InitNet(query), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    PlayerData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        Tip("玩家存档回复无法读取（getRole）：" + r.error);
+        co_return;
+    }
+    GetTime(data.time, false);
+    if (!Contains(data.playerData1, kSaveMarker)) {
+        Tip("该玩家没有在服务器存档");
+        co_return;
+    }
+    CodecResult<std::shared_ptr<Player>> role = ReadRoleString(data.playerData1);
+    if (!role.ok || !role.value) {
+        Tip("该玩家的存档无法读取：" + (role.ok ? std::string("not a save") : role.error));
+        co_return;
+    }
+    pl = std::move(role.value);
+}
+
+// --- Account wipe ------------------------------------------------------------------------
+
+void LoginRole::ResetGame() { StartCoroutine(ResetGameIE()); }
+
+engine::Task LoginRole::ResetGameIE() {
+    if (UIManager* ui = UIManager::instance) {
+        // Block the game screen (it saves first).
+        ui->SaveGame(false);
+        if (!HelloBmob::IOS()) {
+            if (engine::Node* cover = ui->FindNode("Occlusion")) cover->SetActive(true);
+            if (engine::Node* drag = ui->FindNode("DragUI")) drag->SetActive(false);
+            runtime().MarkChanged();
+        }
+    }
+    if (Player* role = LiveRole::Find()) role->reset = true;
+    if (UIManager::instance) UIManager::instance->SaveGame(false);
+    Tip("清除数据完毕，3秒钟后退出游戏");
+    co_await engine::WaitSeconds{3};
+    if (HelloBmob* hub = Hub())
+        hub->BtnQuitClick(false);
+    else if (engine::QuitRequest* quit = runtime().services().quit)
+        quit->Request();
+}
