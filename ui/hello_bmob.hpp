@@ -10,6 +10,9 @@
 // interface manager. `instance` names the hub of the current screen.
 //
 // Layout the hub binds on the game screen, under the object "Canvas":
+//   Fight/BigLog                    a ScrollRect over Viewport/Content; with the layout
+//                                   hint follow="end" the window keeps the newest
+//                                   line in view
 //   Fight/BigLog/Viewport/Content   a Text: the whole log, lines separated by "\n";
 //                                   its box grows by 35.3 a line and is moved up so
 //                                   that the newest line stays in the 830-unit viewport
@@ -63,6 +66,7 @@ public:
 
     // --- Other fields of the hub that other features rely on ------------------------
     bool selllog = true;
+    bool mainUI = false;  // the Role tab of the game screen is selected
     int32_t timeState = 2;
     std::string hof;  // the hall-of-fame list of the player's area, from the notice
     float critRisistance = 10000;

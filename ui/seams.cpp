@@ -70,7 +70,10 @@ void ResetUiSeams() {
         engine::Runtime* rt = engine::Runtime::Current();
         return rt ? rt->services().deviceId : std::string();
     };
-    StartUpSeams::backKeyDown = [] { return false; };
+    StartUpSeams::backKeyDown = [] {
+        engine::Runtime* rt = engine::Runtime::Current();
+        return rt != nullptr && rt->keys().GetBackKeyDown();
+    };
 }
 
 namespace {

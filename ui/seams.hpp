@@ -85,7 +85,7 @@ struct StartUpSeams {
     // `SdkMng.getDevideId`: the device identifier. Default: the engine's device id.
     static std::function<std::string()> getDevideId;
     // The back key, pressed this frame (Android's back, Escape on the desktop). Default:
-    // never; the window reports it.
+    // the engine's key input, which the window and the driver press.
     static std::function<bool()> backKeyDown;
 };
 

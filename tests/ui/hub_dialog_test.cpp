@@ -207,14 +207,12 @@ TEST_F(HubDialogs, SilencedQuitPromptDoesNotTurnAnOlderDialogIntoAQuitButton) {
 }
 
 TEST_F(HubDialogs, TheBackKeyAsksToQuit) {
-    bool pressed = false;
-    StartUpSeams::backKeyDown = [&] { return pressed; };
     HelloBmob& hub = OpenGame();
     runtime->Step();
     EXPECT_TRUE(hub.lg.empty());
-    pressed = true;
+    runtime->keys().PressBack();
     runtime->Step();
-    pressed = false;
+    runtime->Step();  // down for one frame only
     ASSERT_EQ(hub.lg.size(), 1u);
     EXPECT_EQ(DialogText(hub.go.get()), "退出将放弃当前副本和秘境\n是否要退出");
 }

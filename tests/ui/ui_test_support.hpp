@@ -86,7 +86,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline constexpr const char* kGameScreen = R"xml(<screen name="Start 2">
   <node name="Canvas" w="1080" h="1920">
     <node name="Fight">
-      <node name="BigLog" w="1000" h="830">
+      <node name="BigLog" w="1000" h="830" follow="end">
         <ScrollRect content="Viewport/Content"/>
         <node name="Viewport" w="1000" h="830">
           <node name="Content" w="8" h="0"><Text text=""/></node>
