@@ -73,6 +73,61 @@ struct BasePlayer : BaseRole {
     int32_t Vip() const { return vip; }
     void Vip(int32_t value) { vip = value; }
 
+    // Set values of the worn pieces, recomputed by GetSuitValue; not saved.
+    float suitAttack = 0;
+    float suitDefence = 0;
+    float suitRate = 0;
+    float suitDodge = 0;
+    float suitCrit = 0;
+    float suitCritTime = 0;
+    float suitAllpoint = 0;
+    float suitFinal = 0;
+    float suitReduce = 0;
+    float SuitRate() const { return suitRate; }
+    void SuitRate(float value) { suitRate = value; }
+    float SuitDodge() const { return suitDodge; }
+    void SuitDodge(float value) { suitDodge = value; }
+    float SuitCrit() const { return suitCrit; }
+    void SuitCrit(float value) { suitCrit = value; }
+    float SuitCritTime() const { return suitCritTime; }
+    void SuitCritTime(float value) { suitCritTime = value; }
+    float SuitFinal() const { return suitFinal; }
+    void SuitFinal(float value) { suitFinal = value; }
+    float SuitReduce() const { return suitReduce; }
+    void SuitReduce(float value) { suitReduce = value; }
+
+    // The gem holes of worn slot 0-11: the saved list E1hole ... E12hole itself, so a
+    // write through it changes the saved holes; null for slot 12 and any other number.
+    // The view is taken from the fields on every call, so it can never point at the
+    // lists of another (copied or reloaded) record, and there is nothing to rebuild.
+    std::vector<Item>* holelist(int slot);
+    void Setholelist() {}
+    // Gives every hole list its four holes (empty entries appended), so a gem can be put
+    // at any hole of slots 0-11.
+    void MakeFourHoles();
+
+    // --- Bonus rules (no engine; data/progression/bonus_rules.cpp) -------------------
+    // With show false recomputes the set values and healthAdd; returns "" either way.
+    std::string GetSuitValue(const std::string& eid, bool show);
+    // The all-points bonus of the VIP score and Sky3.
+    float CalALLpoint() const;
+    // The rank-pattern bonus on attack4, defence4 and maxHp4.
+    void CalculateAndUpdateBonus();
+    static void GetSingleRankPropertyBonus(int32_t equipmentCount, int32_t rank, double& attackBonus,
+                                           double& defenceBonus, double& hpBonus);
+    // Membership tier factors of the live role (not of this record).
+    void GetVIPATT(float& c) const;
+    void GetVIPLingshi(float& c) const;
+    void GetVIPMB(float& c) const;
+    // One worn gem's value added to the role; rrb is not used.
+    void AddGems(const Item& gem, int32_t rrb = 0);
+    // Recomputes ce2 and ce from the current totals.
+    void GetCE();
+
+    // --- Needs the game (data/progression/attribute.cpp) -----------------------------
+    // Learns a manual; with check only answers whether learning is allowed.
+    bool LearnHeart(Heart& heart, bool check);
+
     template <class V>
     void Fields(V& v) {
         BaseRole::Fields(v);

@@ -35,6 +35,12 @@ struct Item {
     const std::string& Id() const { return id; }
     void Id(std::string value) { id = std::move(value); }
 
+    // Rules that need the game (data/progression/item_rules.cpp).
+    // Takes name, description, kind and ingot price from the catalogue entry of this id.
+    Item& SynChronization();
+    // Recycles this copy of a gem stack for gem points; credits what the bag removed.
+    void RecoveryGem();
+
     template <class V>
     void Fields(V& v) {
         v("id", id);

@@ -71,6 +71,42 @@ struct Player : BasePlayer {
     int32_t Server() const { return server; }
     void Server(int32_t value) { server = value; }
 
+    // --- Progression rules with no engine (data/progression/progression_rules.cpp) ----
+    // The gold gain (times speGold when positive); the reason code is only a label.
+    void AddGold(float count, int32_t type);
+    void AddKillCount(int32_t count, bool boss);
+    void AddKillCount(int64_t count, bool boss);
+    // No level-up happens from this level on, whatever the rebirth cap.
+    static int32_t maxLV() { return 749; }
+    // The level cap of a rebirth count.
+    static int32_t LevelCap(int32_t rb);
+    void CountMaxExp();
+    void SetECOUNT();
+    void Cmax();
+    void SetArtivalMax();
+    void InitArt();
+    float GetP() const;
+    float CountHJ() const;
+    void TotalScore();
+
+    // --- Rules that need the game (data/progression) ---------------------------------
+    // Experience gain or loss with at most one level-up per call.
+    void AddExp(float count, int32_t type);
+    void AddExp2(float count, int32_t type) { AddExp(count, type); }
+    void AddYB(float count, int32_t type);
+    void AddMB(float count);
+    void AddLingShi(int32_t count);
+    void AddEnergy(float count, int32_t type);
+    bool FullEnergy();
+    std::string getME() const;
+    // Recomputes every derived attribute and the combat power of this role.
+    void CalculateBaseAttribute();
+    // Rewards, texts and save of the level just reached.
+    void Levelup();
+    void AddLibraryProp(const std::string& nick, float count);
+    void EnterArt();
+    void NewPlayerTip();
+
     template <class V>
     void Fields(V& v) {
         BasePlayer::Fields(v);

@@ -273,6 +273,27 @@ struct PlayerCopy {
     bool clearLST = false;
     PlantData plant;
 
+    // --- Growth rules with no engine (data/progression/partner_rules.cpp) ------------
+    // Adds to the partner currency (negative spends) and to the gained or spent total.
+    float AddLingshi(float count);
+    std::string GetVIP() const;
+    float GetVIPATT() const;
+    float GetVIPATT2() const;
+    // Factors of the main role's membership grade (the live role's xo.vip).
+    float GetGMATT() const;
+    float GetGMATT2() const;
+    // The lowest enhancement level of slots 0-7.
+    int32_t GetStrongMin() const;
+    std::string GetJobStr(bool prefix) const;
+
+    // --- Rules that need the game (data/progression/partner_growth.cpp) --------------
+    void Init();
+    void UpdateATT();
+    // The experience actually added; at most one level per call.
+    float AddExp(float count);
+    void LevelUp();
+    void AddLibraryProp(const std::string& id, float count);
+
     template <class V>
     void Fields(V& v) {
         v("id", id);

@@ -1,0 +1,44 @@
+// Rules of a bag stack that reach the catalogue and the bag: refreshing a stack from its
+// catalogue entry, and recycling a gem stack for gem points.
+#include <optional>
+#include <string>
+
+#include "data/progression/number_text.hpp"
+#include "data/progression/role_hooks.hpp"
+#include "data/records/item.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/services/log.hpp"
+
+Item& Item::SynChronization() {
+    const std::optional<Item> entry = RoleHooks::GetItem(id, 1);
+    if (!entry) {
+        // A stack whose id left the catalogue keeps what it has.
+        engine::Log::Warn("item \"" + id + "\" (" + nickName + ") is not in the item catalogue; stack kept as it is");
+        return *this;
+    }
+    introduce = entry->introduce;
+    use = entry->use;
+    nickName = entry->nickName;
+    quality = entry->quality;
+    sale = entry->sale;
+    yBprice = entry->yBprice;
+    typeIntroduce = entry->typeIntroduce;
+    bigtype = entry->bigtype;
+    madeType = entry->madeType;
+    return *this;
+}
+
+void Item::RecoveryGem() {
+    // The points follow what the bag really took: a refused removal credits nothing, and
+    // a large stack the bag trims credits the trimmed amount.
+    const float before = RoleHooks::BagCountById(id);
+    const int32_t whole = count >= 2147483647.0f ? 2147483647 : count <= 0 ? 0 : static_cast<int32_t>(count);
+    if (!RoleHooks::AddItem(this, false, whole, 55)) return;
+    const float removed = before - RoleHooks::BagCountById(id);
+    if (!(removed > 0)) return;
+    const float v = yBprice * removed;
+    RoleHooks::ShowRollTip("清理" + RoleHooks::GetQualityColor(*this) + "共" + progression::FloatText(removed) +
+                           "件获得宝石积分" + RoleHooks::ConvertNum2(v));
+    if (Player* live = LiveRole::Find()) live->log.gemstoneScore += v;
+}
