@@ -54,7 +54,9 @@ constexpr std::array<const char*, 20> kQualityTags = {
     "<color=#FFFF00>", "<color=#ff00ff>", "<color=#FF6103>", "<color=#ff0000>", "<color=#ee0099>",
 };
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 // A float quality cut toward zero; a value no int can hold is out of every range.
 int TruncQuality(float q) {

@@ -44,10 +44,10 @@ public:
     static HelloBmob* instance;
 
     // --- Dialogs ---------------------------------------------------------------------
-    engine::NodeHandle canvas;                  // parent of every dialog
-    std::string showtip = "Prefab/Dialog";      // the dialog template
-    engine::NodeHandle go;                      // the newest dialog; callers reach into it
-    std::vector<engine::NodeHandle> lg;         // dialogs made and not culled, oldest first
+    engine::NodeHandle canvas;              // parent of every dialog
+    std::string showtip = "Prefab/Dialog";  // the dialog template
+    engine::NodeHandle go;                  // the newest dialog; callers reach into it
+    std::vector<engine::NodeHandle> lg;     // dialogs made and not culled, oldest first
     // While set, ShowTip and ShowRollTip do nothing at all (no dialog, toast or log line).
     bool noshowtip = false;
 

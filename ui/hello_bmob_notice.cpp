@@ -111,7 +111,8 @@ void HelloBmob::Init() {
         rt = FindUi("Fight/BigLog/Viewport/Content");
         bar = FindUi("Fight/BigLog/Scrollbar Vertical");
         tp = FindUi("TipPool");
-        if (!Content()) engine::Log::Warn("hub set-up: no big log at Fight/BigLog/Viewport/Content");
+        if (!Content())
+            engine::Log::Warn("hub set-up: no big log at Fight/BigLog/Viewport/Content");
         if (!tp) engine::Log::Warn("hub set-up: no toast parent TipPool");
     } else if (!EditorVersion()) {
         if (engine::Node* testPanel = own->Find("TestPanel")) testPanel->SetActive(false);
@@ -213,7 +214,8 @@ engine::Task HelloBmob::ShowNotice(engine::NodeHandle t) {
         board += FieldText(body, 4);
     }
 
-    if (const std::string* list = Field(paren, HallOfFameIndex(CloudSeams::areaId()))) hub->hof = *list;
+    if (const std::string* list = Field(paren, HallOfFameIndex(CloudSeams::areaId())))
+        hub->hof = *list;
     board += FieldText(body, 5);
     if (const std::string* link = Field(yen, 2)) hub->op.url = *link;
 
@@ -259,7 +261,9 @@ void HelloBmob::HideNotice(engine::Node* t) {
     if (GetIntSetting(runtime(), "NoShowNotice") != 1) SetActiveAt(t, "Notice", true);
 }
 
-void HelloBmob::NoShowNotice(bool state) { SetIntSetting(runtime(), "NoShowNotice", state ? 1 : 0); }
+void HelloBmob::NoShowNotice(bool state) {
+    SetIntSetting(runtime(), "NoShowNotice", state ? 1 : 0);
+}
 
 // --- The version check -----------------------------------------------------------------
 
@@ -297,7 +301,8 @@ void HelloBmob::CheckVersion(bool sign) {
     int64_t appVersion = 0;
     // An unreadable version holds nobody and lets nobody in: the operator must fix it.
     if (!ReadVersion(notice->playerData2, newVersion)) {
-        engine::Log::Warn("notice playerData2: newest version \"" + notice->playerData2 + "\" is not a number");
+        engine::Log::Warn("notice playerData2: newest version \"" + notice->playerData2 +
+                          "\" is not a number");
         return;
     }
     if (!ReadVersion(BuildSettings::version, appVersion)) {
@@ -322,7 +327,8 @@ void HelloBmob::CheckVersion(bool sign) {
     engine::Node* dialog = Wait(group + "\n或者前往Tap下载即可", newVersion);
     if (engine::Text* percent = LabelAt(node(), "PercentText")) {
         percent->text = "更新时不要卸载，覆盖安装即可\n可以加群<color=orange>" + op.ggroup +
-                        "</color>下载\n或者前往Tap下载即可\n\n<color=red><size=50>版本过低</size></color>，请到tap或者官方群更新";
+                        "</color>下载\n或者前往Tap下载即可\n\n<color=red><size=50>版本过低</size></"
+                        "color>，请到tap或者官方群更新";
     }
     if (engine::Node* other = dialog ? dialog->Find("Other") : nullptr) {
         other->SetActive(true);
@@ -344,8 +350,8 @@ engine::Node* HelloBmob::Wait(const std::string& tip, int64_t newVersion) {
     if (engine::Node* imageTip = node()->Find("ImageTip")) {
         imageTip->SetActive(true);
         if (engine::Text* label = LabelAt(imageTip, "Text")) {
-            label->text = "更新时不要卸载，覆盖安装即可\n当前版本为" + GetVersion() + "\n<color=red>最新版本为" +
-                          std::to_string(newVersion) + "</color>";
+            label->text = "更新时不要卸载，覆盖安装即可\n当前版本为" + GetVersion() +
+                          "\n<color=red>最新版本为" + std::to_string(newVersion) + "</color>";
         }
     }
     engine::Node* dialog = ShowTip(tip);
@@ -419,7 +425,8 @@ void HelloBmob::OtherPlog2() {
     if (engine::Node* dialog = go.get()) dialog->SetActive(false);
     engine::Node* c = FindObject("Canvas");
     if (!c) return;
-    for (const char* path : {"Other/About/AddGroup", "Other/About/UpdateFile", "Role/Gang/Content/GangList/AddGroup"})
+    for (const char* path :
+         {"Other/About/AddGroup", "Other/About/UpdateFile", "Role/Gang/Content/GangList/AddGroup"})
         SetActiveAt(c, path, op.addContackGM);
 }
 

@@ -39,7 +39,8 @@ void HelloBmob::UpdateToTime() {
     // The operator's maintenance block for listed app versions: the player is held on
     // the About page, and again every minute while the switch stays on.
     const YCNotice* kn = CloudSeams::kn();
-    if (kn && kn->notVersion && kn->notVersionList.find("-" + BuildSettings::version + "-") != std::string::npos) {
+    if (kn && kn->notVersion &&
+        kn->notVersionList.find("-" + BuildSettings::version + "-") != std::string::npos) {
         ShowTip("活动正在维护中，请关注Q群公告");
         if (engine::Node* down = FindUi("DownFunction")) {
             std::vector<engine::Button*> buttons;

@@ -62,14 +62,17 @@ std::string Format(double value, int decimals, int significant) {
         whole = "0";
     } else {
         for (int i = 0; i < point; ++i)
-            whole.push_back(i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)] : '0');
+            whole.push_back(i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)]
+                                                                : '0');
         const size_t nonZero = whole.find_first_not_of('0');
         whole = nonZero == std::string::npos ? "0" : whole.substr(nonZero);
     }
     std::string fraction;
     for (int i = 0; i < decimals; ++i) {
         const int at = point + i;
-        fraction.push_back(at >= 0 && at < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(at)] : '0');
+        fraction.push_back(at >= 0 && at < static_cast<int>(digits.size())
+                               ? digits[static_cast<size_t>(at)]
+                               : '0');
     }
 
     const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;

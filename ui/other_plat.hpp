@@ -12,7 +12,7 @@ struct OtherPlat {
     bool addGroup = false;      // the channel offers group joining
     bool addContackGM = false;  // the About page shows the group and update buttons
     std::string gmQQ;
-    std::string ggroup;         // the player group's number, as shown
-    std::string url;            // the player group's join link
+    std::string ggroup;  // the player group's number, as shown
+    std::string url;     // the player group's join link
     std::string up;
 };

@@ -3,6 +3,7 @@
 #include "engine/component.hpp"
 #include "ui/error_add_group.hpp"
 #include "ui/hello_bmob.hpp"
+#include "ui/load_config_panel.hpp"
 #include "ui/show_roll.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -12,4 +13,5 @@ void RegisterUiComponents() {
     registry.Register<UIManager>();
     registry.Register<showROLL>();
     registry.Register<ErrorAddGroup>();
+    registry.Register<LoadConfigPanel>();
 }

@@ -12,9 +12,8 @@ engine::Animator* AnimatorOf(engine::Node* toast) {
 
 void showROLL::OnCreated() {
     // The clip's end switches this component on; both live and die with the toast.
-    if (engine::Animator* anim = AnimatorOf(node())) anim->onClipEnd.AddListener([this](const std::string&) {
-        SetEnabled(true);
-    });
+    if (engine::Animator* anim = AnimatorOf(node()))
+        anim->onClipEnd.AddListener([this](const std::string&) { SetEnabled(true); });
 }
 
 void showROLL::OnEnabled() {

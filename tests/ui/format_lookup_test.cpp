@@ -40,7 +40,8 @@ TEST(MyriadUnits, ConvertNum2PicksTheUnitBeforeRounding) {
         {-5e8, "-500000000"},
         {-0.4, "0"},
     };
-    for (const auto& [number, text] : rows) EXPECT_EQ(UIManager::ConvertNum2(number), text) << number;
+    for (const auto& [number, text] : rows)
+        EXPECT_EQ(UIManager::ConvertNum2(number), text) << number;
 }
 
 TEST(MyriadUnits, OtherFormats) {
@@ -65,13 +66,21 @@ TEST(MyriadUnits, OtherFormats) {
 
 TEST(FixedFormat, FifteenDigitsThenHalvesAwayFromZero) {
     const std::vector<std::tuple<double, int, const char*>> rows = {
-        {1.25, 1, "1.3"},  {-1.25, 1, "-1.3"},   {0.05, 1, "0.1"},  {0.04, 1, "0.0"},
-        {-0.04, 1, "0.0"}, {0.5, 0, "1"},        {0.49, 0, "0"},    {999.95, 1, "1000.0"},
-        {1e20, 0, "100000000000000000000"},      {123456789012345678.0, 0, "123456789012346000"},
+        {1.25, 1, "1.3"},
+        {-1.25, 1, "-1.3"},
+        {0.05, 1, "0.1"},
+        {0.04, 1, "0.0"},
+        {-0.04, 1, "0.0"},
+        {0.5, 0, "1"},
+        {0.49, 0, "0"},
+        {999.95, 1, "1000.0"},
+        {1e20, 0, "100000000000000000000"},
+        {123456789012345678.0, 0, "123456789012346000"},
         {2.675, 2, "2.68"},  // 2.67499999... in binary, but 15 digits read 2.675
         {0, 4, "0.0000"},
     };
-    for (const auto& [value, decimals, text] : rows) EXPECT_EQ(FormatFixed(value, decimals), text) << value;
+    for (const auto& [value, decimals, text] : rows)
+        EXPECT_EQ(FormatFixed(value, decimals), text) << value;
     EXPECT_EQ(FormatFixed(std::nan(""), 1), "NaN");
     EXPECT_EQ(FormatFixed(-INFINITY, 1), "-Infinity");
     EXPECT_EQ(FormatFixedFloat(16777217.0f, 0), "16777220");  // seven digits of a float
@@ -84,20 +93,27 @@ TEST(QualityColours, TableAndNames) {
         const char* tag;
     };
     const std::vector<Row> rows = {
-        {1, "x", "<color=#808a87>"},  {2, "x", "<color=#f5f5f5>"},  {3, "x", "<color=#00ff00>"},
-        {4, "x", "<color=#66ccff>"},  {5, "x", "<color=#1e90ff>"},  {6, "x", "<color=#FFFF00>"},
-        {7, "x", "<color=#ff00ff>"},  {8, "x", "<color=#FF6103>"},  {9, "x", "<color=#ff0000>"},
-        {10, "x", "<color=#808a87>"}, {11, "x", "<color=#f5f5f5>"}, {12, "x", "<color=#00ff00>"},
-        {13, "x", "<color=#00ffff>"}, {14, "x", "<color=#66ccff>"}, {15, "x", "<color=#1e90ff>"},
-        {16, "x", "<color=#FFFF00>"}, {17, "x", "<color=#ff00ff>"}, {18, "x", "<color=#FF6103>"},
-        {19, "x", "<color=#ff0000>"}, {20, "x", "<color=#ee0099>"}, {20.9f, "x", "<color=#ee0099>"},
-        {0, "x", "<color=white>"},    {21, "x", "<color=white>"},   {-3, "x", "<color=white>"},
-        {0.9f, "x", "<color=white>"}, {1e10f, "x", "<color=white>"}, {NAN, "x", "<color=white>"},
-        {1, "破颅者の马加", "<color=#ee0099>"}, {0, "の", "<color=#ee0099>"},
+        {1, "x", "<color=#808a87>"},     {2, "x", "<color=#f5f5f5>"},
+        {3, "x", "<color=#00ff00>"},     {4, "x", "<color=#66ccff>"},
+        {5, "x", "<color=#1e90ff>"},     {6, "x", "<color=#FFFF00>"},
+        {7, "x", "<color=#ff00ff>"},     {8, "x", "<color=#FF6103>"},
+        {9, "x", "<color=#ff0000>"},     {10, "x", "<color=#808a87>"},
+        {11, "x", "<color=#f5f5f5>"},    {12, "x", "<color=#00ff00>"},
+        {13, "x", "<color=#00ffff>"},    {14, "x", "<color=#66ccff>"},
+        {15, "x", "<color=#1e90ff>"},    {16, "x", "<color=#FFFF00>"},
+        {17, "x", "<color=#ff00ff>"},    {18, "x", "<color=#FF6103>"},
+        {19, "x", "<color=#ff0000>"},    {20, "x", "<color=#ee0099>"},
+        {20.9f, "x", "<color=#ee0099>"}, {0, "x", "<color=white>"},
+        {21, "x", "<color=white>"},      {-3, "x", "<color=white>"},
+        {0.9f, "x", "<color=white>"},    {1e10f, "x", "<color=white>"},
+        {NAN, "x", "<color=white>"},     {1, "破颅者の马加", "<color=#ee0099>"},
+        {0, "の", "<color=#ee0099>"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(HelloBmob::GetQualityColor(true, row.q, row.nick), row.tag) << row.q << " " << row.nick;
-        EXPECT_EQ(HelloBmob::GetQualityColor(false, row.q, row.nick), std::string(row.tag) + row.nick + "</color>")
+        EXPECT_EQ(HelloBmob::GetQualityColor(true, row.q, row.nick), row.tag)
+            << row.q << " " << row.nick;
+        EXPECT_EQ(HelloBmob::GetQualityColor(false, row.q, row.nick),
+                  std::string(row.tag) + row.nick + "</color>")
             << row.q;
     }
     EXPECT_EQ(HelloBmob::GetColor(3, "剑", true), "<color=#00ff00>");
@@ -130,7 +146,8 @@ protected:
         library[1].nickName = "回春丹";
         library[2].id = "1003";
         library[2].nickName = "五行金刚符";  // a later duplicate name: the first wins
-        BagSeams::findLibraryItem = [this](const std::function<bool(const Item&)>& accept) -> const Item* {
+        BagSeams::findLibraryItem =
+            [this](const std::function<bool(const Item&)>& accept) -> const Item* {
             for (const Item& item : library)
                 if (accept(item)) return &item;
             return nullptr;
@@ -173,8 +190,12 @@ TEST_F(Lookups, GetBagItemReturnsTheLiveStackWithoutTrimming) {
 TEST_F(Lookups, GetIDIsDevicePartCounterAndLocalTime) {
     ASSERT_TRUE(clock.SetLocalText("2024-03-05 21:07:09"));
     role_().log.makeitemcount = 1000;
-    EXPECT_EQ(UIManager::GetID(), "a1b2c301000" "2024-03-05 21:07:09");
-    EXPECT_EQ(UIManager::GetID(), "a1b2c301001" "2024-03-05 21:07:09");
+    EXPECT_EQ(UIManager::GetID(),
+              "a1b2c301000"
+              "2024-03-05 21:07:09");
+    EXPECT_EQ(UIManager::GetID(),
+              "a1b2c301001"
+              "2024-03-05 21:07:09");
     EXPECT_EQ(role_().log.makeitemcount, 1002);
     EXPECT_EQ(UIManager::GetID().size(), 30u);
     role_().log.makeitemcount = 123456;
@@ -191,7 +212,8 @@ TEST_F(Lookups, GetWeekCountsFromTheTenthOfAugust2020) {
         {local_days{year{2020} / August / 16} + hours(23), 6, 0},
         {local_days{year{2020} / August / 17}, 7, 1},
         {local_days{year{2024} / January / 1}, 1239, 177},
-        {local_days{year{2020} / August / 9} + hours(1), 0, 0},  // part of a day before: cut toward zero
+        {local_days{year{2020} / August / 9} + hours(1), 0,
+         0},  // part of a day before: cut toward zero
     };
     for (const auto& [now, days, weeks] : rows) {
         CloudSeams::nowtime = [now] { return now; };
@@ -202,9 +224,14 @@ TEST_F(Lookups, GetWeekCountsFromTheTenthOfAugust2020) {
 
 TEST(LimitCount, CapsBulkUse) {
     const std::vector<std::pair<float, int>> rows = {
-        {10000000, 8000000}, {9000000, 9000000}, {9000001, 7200001},
-        {2500000000.f, 1000000000}, {2000000000.f, 1600000000}, {12.7f, 12},
-        {0, 0}, {NAN, 0},
+        {10000000, 8000000},
+        {9000000, 9000000},
+        {9000001, 7200001},
+        {2500000000.f, 1000000000},
+        {2000000000.f, 1600000000},
+        {12.7f, 12},
+        {0, 0},
+        {NAN, 0},
     };
     for (const auto& [count, limit] : rows) {
         Item item;

@@ -50,7 +50,8 @@ TEST_F(HubDialogs, ColourOnePaintsTheMessageWhite) {
     const engine::Color templateColour = plainLabel->color;
     plainLabel->color = engine::Color{0.5f, 0.5f, 0.5f, 0.5f};  // a colour a caller set
     engine::Node* white = hub.ShowTip("b", false, 1);
-    EXPECT_EQ(white->Find("Image/Text")->GetComponent<engine::Text>()->color, (engine::Color{1, 1, 1, 1}));
+    EXPECT_EQ(white->Find("Image/Text")->GetComponent<engine::Text>()->color,
+              (engine::Color{1, 1, 1, 1}));
     engine::Node* other = hub.ShowTip("c", false, 2);
     EXPECT_EQ(other->Find("Image/Text")->GetComponent<engine::Text>()->color, templateColour);
 }
@@ -62,13 +63,16 @@ TEST_F(HubDialogs, ServerErrorTextsAreRewrittenFirstMatchFirst) {
         const char* shown;
     };
     const std::vector<Row> rows = {
-        {"server error", "HTTP/1.1 500 Internal Server Error", "服务器繁忙，耐心等待公告或者联系群主。。。"},
+        {"server error", "HTTP/1.1 500 Internal Server Error",
+         "服务器繁忙，耐心等待公告或者联系群主。。。"},
         {"token", "bad token",
          "出现这种情况有2种原因\n1.GM登陆了你的账号\n2.GM给你生成了礼包\n重进游戏即可解决"},
-        {"no host", "Cannot connect to destination host", "游戏正在维护中，请稍候再试\n或者联系群主解决"},
+        {"no host", "Cannot connect to destination host",
+         "游戏正在维护中，请稍候再试\n或者联系群主解决"},
         {"token beats no host", "Cannot connect to destination host (token)",
          "出现这种情况有2种原因\n1.GM登陆了你的账号\n2.GM给你生成了礼包\n重进游戏即可解决"},
-        {"server error beats token", "token: 500 Internal Server Error", "服务器繁忙，耐心等待公告或者联系群主。。。"},
+        {"server error beats token", "token: 500 Internal Server Error",
+         "服务器繁忙，耐心等待公告或者联系群主。。。"},
         {"other text unchanged", "Token expired", "Token expired"},
     };
     HelloBmob& hub = OpenGame();

@@ -16,7 +16,9 @@ std::string LogOfPieces(int pieces, const std::string& prefix = "L") {
     return text;
 }
 
-int Pieces(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1; }
+int Pieces(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
 TEST(LogTrim, CutsBackToTheLimitPlusTwentyLines) {
     struct Row {
@@ -42,7 +44,8 @@ TEST(LogTrim, CutsBackToTheLimitPlusTwentyLines) {
             EXPECT_EQ(out, text) << row.name;
             continue;
         }
-        EXPECT_EQ(out, text.substr(text.find("L" + std::to_string(row.firstKept) + "\n"))) << row.name;
+        EXPECT_EQ(out, text.substr(text.find("L" + std::to_string(row.firstKept) + "\n")))
+            << row.name;
     }
 }
 

@@ -27,7 +27,9 @@ protected:
         hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
         return hub;
     }
-    std::string Board() { return *driver->ReadRawText("Main Camera/Notice/Scroll View/Viewport/Content/Text"); }
+    std::string Board() {
+        return *driver->ReadRawText("Main Camera/Notice/Scroll View/Viewport/Content/Text");
+    }
 
     PGSave notice = MakeNotice(kExample, "2.2.80");
     bool haveNotice = true;
@@ -42,8 +44,10 @@ TEST_F(NoticeBoard, TheThreeCutsOfTheNotice) {
     EXPECT_EQ(hub.GetHof(), "H1");
     EXPECT_EQ(Board(), "ABCD");
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
-    EXPECT_EQ(*driver->ReadRawText("Main Camera/Notice/Adder/Text"), "<color=blue>\n点击加群     </color>12345");
-    EXPECT_FALSE(Find("Main Camera/Notice/AddGroup")->activeSelf());  // the channel offers no group joining
+    EXPECT_EQ(*driver->ReadRawText("Main Camera/Notice/Adder/Text"),
+              "<color=blue>\n点击加群     </color>12345");
+    EXPECT_FALSE(
+        Find("Main Camera/Notice/AddGroup")->activeSelf());  // the channel offers no group joining
     // 0.2 s later the text's box fits the text.
     engine::Node* box = Find("Main Camera/Notice/Scroll View/Viewport/Content");
     box->localPosition = engine::Vec3{5, 5, 0};
@@ -94,7 +98,7 @@ TEST_F(NoticeBoard, NoShowNoticeKeepsThePanelHiddenAndTheToggleStoresTheChoice) 
     ShowOnGame();
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_TRUE(Find("Main Camera/Notice/Toggle")->GetComponent<engine::Toggle>()->isOn());
-    EXPECT_EQ(Board(), "ABCD");  // filled, just not shown
+    EXPECT_EQ(Board(), "ABCD");                   // filled, just not shown
     Find("Main Camera/Notice")->SetActive(true);  // the player opens it from the quick menu
     ASSERT_TRUE(driver->SetToggle("Main Camera/Notice/Toggle", false));
     EXPECT_EQ(settings.GetInt("NoShowNotice"), 0);
@@ -189,7 +193,9 @@ class VersionGate : public NoticeBoard {
 protected:
     void SetUp() override {
         NoticeBoard::SetUp();
-        StartUpSeams::startGame = [this](engine::Node& hubNode) { started.push_back(hubNode.name); };
+        StartUpSeams::startGame = [this](engine::Node& hubNode) {
+            started.push_back(hubNode.name);
+        };
     }
     std::vector<std::string> started;
 };
@@ -202,11 +208,11 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
         bool tooNew;  // the "版本过低" branch
     };
     const std::vector<Row> rows = {
-        {"2.2.77", "2.2.77", true, false},  // d = 0
+        {"2.2.77", "2.2.77", true, false},   // d = 0
         {"2.2.77", "2.2.97", false, false},  // d = -20: older than the newest
-        {"2.2.97", "2.2.77", true, false},  // d = 20
-        {"2.2.98", "2.2.77", false, true},  // d = 21
-        {"2.2.8", "2.2.77", false, false},  // 228 - 2277: older, not part by part
+        {"2.2.97", "2.2.77", true, false},   // d = 20
+        {"2.2.98", "2.2.77", false, true},   // d = 21
+        {"2.2.8", "2.2.77", false, false},   // 228 - 2277: older, not part by part
         {"2.2.76", "2.2.77", false, false},  // d = -1
     };
     for (const Row& row : rows) {
@@ -244,8 +250,9 @@ TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
     engine::NodeHandle dialog = hub.go;
     EXPECT_FALSE(dialog->GetComponent<engine::Button>()->CanPress());
     EXPECT_TRUE(Find("Canvas/ImageTip")->activeSelf());
-    EXPECT_EQ(*driver->ReadRawText("Canvas/ImageTip/Text"),
-              "更新时不要卸载，覆盖安装即可\n当前版本为5区2.2.77\n<color=red>最新版本为2297</color>");
+    EXPECT_EQ(
+        *driver->ReadRawText("Canvas/ImageTip/Text"),
+        "更新时不要卸载，覆盖安装即可\n当前版本为5区2.2.77\n<color=red>最新版本为2297</color>");
     EXPECT_EQ(*driver->ReadText("Canvas/Dialog/Return/Text"), "加群");
     ASSERT_TRUE(driver->Click("Canvas/Dialog/Return"));
     runtime->Step();
@@ -301,7 +308,10 @@ TEST_F(VersionGate, NoNoticeRecordShowsTheFailureAndStays) {
 
 TEST_F(VersionGate, AnUnreadableVersionHoldsNobodyAndLetsNobodyIn) {
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"2.2.80", "2.2.x"}, {"2.2.80", ""}, {"v2.2", "2.2.80"}, {"2.2.80", "9999999999.9999999999"},
+        {"2.2.80", "2.2.x"},
+        {"2.2.80", ""},
+        {"v2.2", "2.2.80"},
+        {"2.2.80", "9999999999.9999999999"},
     };
     for (const auto& [app, newest] : rows) {
         SCOPED_TRACE(app + " against " + newest);
@@ -328,9 +338,17 @@ TEST_F(VersionGate, TheSignInButtonsSignInFirst) {
 
 TEST(ReadVersion, DotsRemovedThenADecimalNumber) {
     const std::vector<std::tuple<const char*, bool, int64_t>> rows = {
-        {"2.2.77", true, 2277}, {"2.2.8", true, 228}, {"10", true, 10}, {" 2.2.80 ", true, 2280},
-        {"2..2", true, 22},    {"", false, 0},       {".", false, 0}, {"2.2.x", false, 0},
-        {"2,2", false, 0},      {"1.2.3.4.5.6.7.8.9.10.11", true, 1234567891011}, {"9999999999.9999999999", false, 0},
+        {"2.2.77", true, 2277},
+        {"2.2.8", true, 228},
+        {"10", true, 10},
+        {" 2.2.80 ", true, 2280},
+        {"2..2", true, 22},
+        {"", false, 0},
+        {".", false, 0},
+        {"2.2.x", false, 0},
+        {"2,2", false, 0},
+        {"1.2.3.4.5.6.7.8.9.10.11", true, 1234567891011},
+        {"9999999999.9999999999", false, 0},
     };
     for (const auto& [text, ok, value] : rows) {
         int64_t out = -1;
@@ -390,7 +408,8 @@ TEST_F(HubSetUp, OtherPlog2AppliesTheChannelsContactButtons) {
 
 TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
     const std::vector<std::pair<int, float>> rows = {
-        {0, 720}, {199, 720}, {200, 720}, {649, 720}, {650, 650}, {800, 800}, {1000, 1000}, {1001, 720},
+        {0, 720},   {199, 720}, {200, 720},   {649, 720},
+        {650, 650}, {800, 800}, {1000, 1000}, {1001, 720},
     };
     HelloBmob& hub = OpenGame();
     auto* scaler = UIManager::instance->node()->GetComponent<engine::CanvasScaler>();
@@ -439,8 +458,8 @@ TEST_F(HubSetUp, LinksAreTrimmedAndTheDownloadPageFollowsThePlatform) {
     BuildSettings::iPhone = true;
     hub.UpDateFile();
     EXPECT_EQ(urls.Opened(), (std::vector<std::string>{"https://qm.qq.com/x", "https://join",
-                                                        BuildSettings::downloadPage,
-                                                        BuildSettings::downloadPageIPhone}));
+                                                       BuildSettings::downloadPage,
+                                                       BuildSettings::downloadPageIPhone}));
 }
 
 TEST_F(HubSetUp, ErrorAddGroupOffersTheHelpGroupAfterTenSeconds) {
@@ -459,10 +478,12 @@ TEST_F(HubSetUp, ErrorAddGroupOffersTheHelpGroupAfterTenSeconds) {
     EXPECT_TRUE(tip->activeSelf());
     ASSERT_TRUE(driver->Click("Help/ShowTip222/Sure"));
     EXPECT_EQ(urls.Opened(), std::vector<std::string>{BuildSettings::helpGroupLink});
-    EXPECT_EQ(*driver->ReadText("Help/ShowTip222/Content"), "如果点击后没有反应，可以先复制群号码再手动查找");
+    EXPECT_EQ(*driver->ReadText("Help/ShowTip222/Content"),
+              "如果点击后没有反应，可以先复制群号码再手动查找");
     ASSERT_TRUE(driver->Click("Help/ShowTip222/Sure (1)"));
     EXPECT_EQ(clipboard.Get(), BuildSettings::helpGroupNumber);
-    EXPECT_EQ(*driver->ReadText("Help/ShowTip222/Content"), "复制成功，在QQ查找此号码的群，然后私聊群主解决问题");
+    EXPECT_EQ(*driver->ReadText("Help/ShowTip222/Content"),
+              "复制成功，在QQ查找此号码的群，然后私聊群主解决问题");
 }
 
 }  // namespace

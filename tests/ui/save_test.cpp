@@ -216,7 +216,7 @@ TEST_F(MinuteTimer, RunsOnScaledTimeFromInit) {
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
     EXPECT_EQ(role_().pc.log.alltime, 1);
     HelloBmob::instance->Init();  // a second set-up keeps one timer
-    PlayUntil(180.2);  // the new timer's minutes fall at 120.05 and 180.05
+    PlayUntil(180.2);             // the new timer's minutes fall at 120.05 and 180.05
     EXPECT_EQ(role_().pc.log.alltime, 3);
 }
 

@@ -59,7 +59,9 @@ public:
         auto it = strings.find(key);
         return it == strings.end() ? fallback : it->second;
     }
-    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override {
+        strings[key] = value;
+    }
     void SetInt(const std::string&, std::int32_t) override {}
 };
 
@@ -174,7 +176,8 @@ protected:
         BuildSettings::Reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
-                 ("xiuxian_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+                 ("xiuxian_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                  info->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         PlayerInfo::Configure(folder.string(), &saveSettings, &files);
