@@ -1,0 +1,64 @@
+// The blessing bonus, the enhancement suffix and the star text of a piece.
+#include <gtest/gtest.h>
+
+#include "data/records/equipment.hpp"
+#include "items/equipment_make.hpp"
+
+namespace {
+
+TEST(EquipmentRecord, BlessingBonus) {
+    const std::pair<int32_t, float> rows[] = {{0, 0}, {1, 0.30f}, {2, 0.61f}, {10, 3.50f}, {-3, 0}};
+    for (auto [level, bonus] : rows) {
+        Equipment e;
+        e.Organ(level);
+        EXPECT_NEAR(e.GetOrgan(), bonus, 1e-5) << level;
+    }
+    // The price-shaped terms end at 210; from 211 each term is 15 more.
+    // 61^2.68 = 60909.x: half of 60909 in hundredths.
+    EXPECT_EQ(Equipment::OrganTerm(210), 30454 * 0.01f);
+    EXPECT_EQ(Equipment::OrganTerm(211), 315);
+    EXPECT_EQ(Equipment::OrganTerm(212), 330);
+    EXPECT_EQ(Equipment::OrganTerm(399), 3135);
+    EXPECT_EQ(Equipment::OrganTerm(500), 315 + 15 * 289);
+    EXPECT_EQ(Equipment::OrganTerm(501), 0);
+    // Summed in order: level 212 is level 211 plus the term of 211.
+    Equipment a, b;
+    a.Organ(211);
+    b.Organ(212);
+    EXPECT_EQ(b.GetOrgan(), a.GetOrgan() + 315.0f);
+}
+
+TEST(EquipmentRecord, SpecialPieceBonus) {
+    EXPECT_FLOAT_EQ(Equipment::GetAdder(10), 0.1045f);
+    EXPECT_EQ(Equipment::GetAdder(0), 0);
+    EXPECT_EQ(Equipment::GetAdder(-1), 0);
+    EXPECT_FLOAT_EQ(Equipment::GetAdder(1), 0.01f);
+    EXPECT_NEAR(Equipment::GetAdder(255), (255 + 0.01 * 255 * 254 / 2) / 100, 1e-3);
+}
+
+TEST(EquipmentRecord, EnhancementSuffix) {
+    Equipment e;
+    EXPECT_EQ(e.NewName(), "");
+    e.intensifyLV = 12;
+    EXPECT_EQ(e.NewName(), "+12");
+    e.intensifyLV = -1;
+    EXPECT_EQ(e.NewName(), "");
+}
+
+TEST(EquipmentRecord, StarText) {
+    const std::pair<int32_t, const char*> rows[] = {
+        {0, "☆☆☆☆☆☆☆☆☆"}, {1, "★☆☆☆☆☆☆☆☆"}, {9, "★★★★★★★★★"}, {12, "★★★★★★★★★"}, {-2, "☆☆☆☆☆☆☆☆☆"}};
+    for (auto [stars, text] : rows) {
+        Equipment e;
+        e.GetQualityName(stars);
+        EXPECT_EQ(e.qualityName, text) << stars;
+        EXPECT_EQ(StarCount(e.qualityName), std::clamp(stars, 0, 9));
+    }
+    Equipment god;
+    god.nickName = "霸王の长剑";
+    EXPECT_TRUE(IsGodGear(god));
+    god.nickName = "霸王长剑";
+    EXPECT_FALSE(IsGodGear(god));
+}
+
+}  // namespace
