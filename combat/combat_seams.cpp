@@ -1,0 +1,64 @@
+#include "combat/combat_seams.hpp"
+
+#include <cmath>
+
+#include "data/records/item.hpp"
+#include "data/records/monster.hpp"
+#include "data/records/player.hpp"
+
+std::function<void(Player&, float, int32_t)> CombatSeams::AddGold;
+std::function<void(Player&, float, int32_t)> CombatSeams::AddExp;
+std::function<void(Player&, float, int32_t)> CombatSeams::AddYB;
+std::function<void(Player&, int64_t, bool)> CombatSeams::AddKillCount;
+std::function<void(Player&)> CombatSeams::TotalScore;
+std::function<void(bool, bool)> CombatSeams::UpdateTopUI;
+std::function<void(const std::string&)> CombatSeams::SelectDownFuction;
+std::function<void(float)> CombatSeams::SetTime;
+std::function<void(int32_t, bool)> CombatSeams::GetTime;
+std::function<void(const std::string&)> CombatSeams::PlayMusicByName;
+std::function<void(const Monster&, const std::string&, engine::Node*)> CombatSeams::QueryMonster;
+std::function<void(bool, Item&, int32_t)> CombatSeams::UseItem;
+std::function<void(bool)> CombatSeams::OneKeyCopy;
+std::function<void(bool)> CombatSeams::OneKeyFam;
+std::function<void(bool)> CombatSeams::OneKeyBOSS;
+std::function<void(int32_t)> CombatSeams::QuickClear;
+std::function<void(bool)> CombatSeams::MoppingUp;
+std::function<void(const std::string&)> CombatSeams::SoarGate;
+std::function<void(engine::Node&)> CombatSeams::EnsureTowerComponent;
+
+void ResetCombatSeams() {
+    CombatSeams::AddGold = [](Player& p, float count, int32_t) {
+        p.Gold(p.Gold() + (count > 0 ? count * p.speGold : count));
+    };
+    CombatSeams::AddExp = [](Player& p, float count, int32_t) {
+        p.Exp(p.Exp() + (count > 0 ? count * p.speExp : count));
+    };
+    CombatSeams::AddYB = [](Player& p, float count, int32_t) { p.yB(p.yB() + std::trunc(count)); };
+    CombatSeams::AddKillCount = [](Player& p, int64_t count, bool boss) {
+        if (boss) {
+            p.Killbosscount(p.Killbosscount() + static_cast<float>(count));
+        } else {
+            p.Killcount(p.Killcount() + static_cast<float>(count));
+        }
+    };
+    CombatSeams::TotalScore = [](Player&) {};
+    CombatSeams::UpdateTopUI = [](bool, bool) {};
+    CombatSeams::SelectDownFuction = [](const std::string&) {};
+    CombatSeams::SetTime = [](float) {};
+    CombatSeams::GetTime = [](int32_t, bool) {};
+    CombatSeams::PlayMusicByName = [](const std::string&) {};
+    CombatSeams::QueryMonster = [](const Monster&, const std::string&, engine::Node*) {};
+    CombatSeams::UseItem = [](bool, Item&, int32_t) {};
+    CombatSeams::OneKeyCopy = [](bool) {};
+    CombatSeams::OneKeyFam = [](bool) {};
+    CombatSeams::OneKeyBOSS = [](bool) {};
+    CombatSeams::QuickClear = [](int32_t) {};
+    CombatSeams::MoppingUp = [](bool) {};
+    CombatSeams::SoarGate = [](const std::string&) {};
+    CombatSeams::EnsureTowerComponent = [](engine::Node&) {};
+}
+
+namespace {
+// The hooks hold their defaults from the start, before any test or owner changes them.
+const bool kDefaultsInPlace = (ResetCombatSeams(), true);
+}  // namespace

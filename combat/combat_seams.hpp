@@ -1,0 +1,71 @@
+// What the stage fight takes from its neighbours and what they have not all landed yet:
+// the role's add operations and score totals (progression), the top bar, bottom tabs
+// and game speed (interface manager), the server time and music (cloud service), the
+// monster look-up (quick menu), the bag's item use, the sweeps, the soaring realm and
+// the secret-realm tower. Each hook has a neutral default so the fight runs on its own;
+// the owner of a service plugs in the real one when it starts, and tests put in what
+// they want to watch (ResetCombatSeams() brings every default back).
+//
+// The energy operation is the interface manager's ProgressionSeams::AddEnergy, shared
+// with the energy tick, so both always agree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct Item;
+struct Monster;
+struct Player;
+namespace engine {
+class Node;
+}
+
+struct CombatSeams {
+    // --- Progression (`Player.AddGold`, `AddExp`, `AddYB`, `AddKillCount`, `TotalScore`) ---
+    // Defaults: the stored-value parts of the rules (gold and experience scaled by the
+    // role's gain factors for gains, ingots truncated to whole numbers, kills counted);
+    // the default experience gain raises no level.
+    static std::function<void(Player&, float count, int32_t type)> AddGold;
+    static std::function<void(Player&, float count, int32_t type)> AddExp;
+    static std::function<void(Player&, float count, int32_t type)> AddYB;
+    static std::function<void(Player&, int64_t count, bool boss)> AddKillCount;
+    // Default: nothing (the ranking totals stay as they are).
+    static std::function<void(Player&)> TotalScore;
+
+    // --- Interface manager (`UIManager`) -------------------------------------------
+    // `UpdateTopUI(calculation, save)`. Default: nothing.
+    static std::function<void(bool calculation, bool save)> UpdateTopUI;
+    // `SelectDownFuction(name)`: switches the bottom tab. Default: nothing.
+    static std::function<void(const std::string& name)> SelectDownFuction;
+    // `SetTime(scale)`: the game speed. Default: nothing.
+    static std::function<void(float scale)> SetTime;
+
+    // --- Cloud service (`LoginRole`) -------------------------------------------------
+    // `GetTime(mode, flag)`: asks the server for its time. Default: nothing.
+    static std::function<void(int32_t mode, bool flag)> GetTime;
+    // `PlayMusicByName(name)`. Default: nothing.
+    static std::function<void(const std::string& name)> PlayMusicByName;
+
+    // --- Quick menu (`DragUI.QueryMonster`) ------------------------------------------
+    static std::function<void(const Monster& monster, const std::string& text, engine::Node* input)> QueryMonster;
+
+    // --- Bag (`Knapsack.UseItem`) ----------------------------------------------------
+    static std::function<void(bool use, Item& item, int32_t usecount)> UseItem;
+
+    // --- Sweeps of the stage lists ---------------------------------------------------
+    static std::function<void(bool report)> OneKeyCopy;
+    static std::function<void(bool report)> OneKeyFam;
+    static std::function<void(bool report)> OneKeyBOSS;
+    static std::function<void(int32_t times)> QuickClear;
+    static std::function<void(bool report)> MoppingUp;
+
+    // --- Dungeons and towers ---------------------------------------------------------
+    // `SoarGate(nowselect)`: the soaring realm's version of the stage-kind tabs.
+    static std::function<void(const std::string& nowselect)> SoarGate;
+    // Adds the secret-realm tower component (`XianJieMiJingBattle`) to the fight node
+    // when it has none. Default: nothing.
+    static std::function<void(engine::Node& fight)> EnsureTowerComponent;
+};
+
+void ResetCombatSeams();

@@ -1,0 +1,9 @@
+#include "combat/register.hpp"
+
+#include "combat/start_battle.hpp"
+#include "engine/component.hpp"
+
+void RegisterCombatComponents() {
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
+    if (!registry.Has(StartBattle::kTypeName)) registry.Register<StartBattle>();
+}

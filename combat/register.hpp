@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the fight tab's components (StartBattle) by their type names for screen files.
+void RegisterCombatComponents();

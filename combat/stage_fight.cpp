@@ -1,0 +1,222 @@
+#include "combat/stage_fight.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/services/random.hpp"
+#include "ui/number_format.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace stagefight {
+
+namespace {
+
+// A cap that leaves "no number" as it is, so that it goes on failing every test.
+float Cap(float chance) { return chance > kChanceCap ? kChanceCap : chance; }
+
+bool IsAny(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+const char* const kCritTag = "(<color=red>暴</color>)";
+
+}  // namespace
+
+float HitChance(float hit, float dodge, float additional) {
+    return Cap(additional + hit / (hit + dodge * 1.61f) * 100000.0f);
+}
+
+float CritChance(float crit, float critRisistance, float additional) {
+    return Cap(additional + crit / (critRisistance * 10.0f) * 100000.0f);
+}
+
+bool Passes(float chance, engine::Random& random) {
+    return chance > static_cast<float>(random.Range(0, 100000));
+}
+
+std::string ConvertNum(float num) {
+    const double d = num;
+    if (num > 1e24f) return FormatFixed(d * 1e-24, 1) + "秭";
+    if (num > 1e20f) return FormatFixed(d * 1e-20, 1) + "垓";
+    if (num > 1e16f) return FormatFixed(d * 1e-16, 2) + "京";
+    if (num > 1e12f) return FormatFixed(d * 1e-12, 2) + "兆";
+    if (num > 1e8f) return FormatFixed(d * 1e-8, 2) + "亿";
+    if (num > 1e4f) return FormatFixed(d * 1e-4, 2) + "万";
+    return FormatFixedFloat(num, 0);
+}
+
+std::string ISHitPercont(float hit, float dodge, float additional, bool mon) {
+    float chance = HitChance(hit, dodge, additional);
+    if (mon) chance = Cap(100000.0f - chance);
+    std::string text = UIManager::ToPercent(chance / 100000.0f);
+    if (chance == kChanceCap) text += "(满)";
+    return text;
+}
+
+std::string ISCritPercent(float crit, float critdistance, float additional) {
+    const float chance = CritChance(crit, critdistance, additional);
+    std::string text = UIManager::ToPercent(chance / 100000.0f);
+    if (chance == kChanceCap) text += "(满)";
+    return text;
+}
+
+void StageFight::UseSkill(const Skill& s, float& mattack, float& hit) {
+    const std::string& name = s.nickName;
+    const float L = static_cast<float>(s.Level());
+    const Player& r = role_;
+    bool scale = true;
+    if (IsAny(name, {"土流大河", "金光乍现", "火蛇之舞", "春木之歌", "上苍之怒"})) {
+        mattack *= 0.5f;
+        scale = false;
+    } else if (IsAny(name, {"炎龙无双", "鬼雾水刃", "棒打狗头"})) {
+        mattack *= 1.5f + 0.25f * L;
+    } else if (IsAny(name, {"醉仙神剑", "不败佛指"})) {
+        hit += r.bodyPoint * 4.86f * (4.5f + 0.7f * L);
+    } else if (name == "断浪龙印") {
+        hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f * (1.0f + 0.68f * L);
+    } else if (name == "摧心魔咒") {
+        const float f = 1.1f + 0.15f * L;
+        hit += r.strongPoint * 4.86f * f + r.healthPoint * f + r.staminaPoint * f;
+    } else if (name == "飞雪龙闪") {
+        const float f = 1.5f + 0.45f * L;
+        hit += r.bodyPoint * 4.86f * f + r.strongPoint * f;
+    } else if (name == "圣火圣隐") {
+        const float f = 2.0f + 0.3f * L;
+        hit += r.healthPoint * 4.86f * f + r.staminaPoint * f;
+    } else if (name == "斗转星移") {
+        hit += reversal * L * 7.0f;
+    } else if (name == "浮舟一掷") {
+        mattack *= 1.0f + 0.1f * L;
+        monster_.defence2 *= 1.0f - 0.05f * L;
+        scale = false;
+    } else if (name == "元素之力") {
+        scale = false;
+    } else if (name == "摩诃无量") {
+        monster_.defence2 *= 1.0f - 0.01f * L;
+    } else if (name == "化功大法") {
+        const float f = 1.0f - 0.0045f * L;
+        monster_.attack2 *= f;
+        monster_.hp *= f;
+    } else if (name == "北冥神功") {
+        const float cut = 0.25f * monster_.attack2;
+        mattack += cut * (1.0f + 0.15f * L);
+        monster_.attack2 -= cut;
+    }
+    if (scale) mattack *= 1.0f + 0.05f * L;
+}
+
+turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
+    const std::string head = "[" + std::to_string(round) + "]";
+    if (!Passes(HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
+        log.Blow(head + "你的攻击被怪物闪避了", monster_.hp);
+        return turnlog::Blow::Continue;
+    }
+    // Five active slots, taken in turn; a save with fewer slots fights with what it has.
+    if (!role_.skill.empty()) {
+        skill = role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
+    } else {
+        skill = Skill{};
+    }
+    float attack = role_.attack2;
+    float bonus = 0;
+    UseSkill(skill, attack, bonus);
+    float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
+                   random_.Range(0.9f, 1.1f);
+    if (skill.nickName == "越战越勇" && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
+    std::string tag;
+    if (Passes(CritChance(role_.crit, monster_.critRisistance, role_.speCrit), random_)) {
+        damage *= role_.critTime;
+        tag = kCritTag;
+    }
+    damage *= role_.finalHit;
+    if (skill.nickName == "天罚") {
+        damage += 0.12f * monster_.hp;
+    } else if (skill.nickName == "真·天罚") {
+        damage += 0.12f * monster_.maxHp2;
+    } else if (skill.nickName == "即死魔法") {
+        if (role_.heart1.CurrentLevel() * 0.006f + 12.0f > static_cast<float>(random_.Range(1, 101)))
+            damage = 10.0f * monster_.maxHp2;
+    }
+    monster_.hp -= damage;
+    log.Blow(head + "你使出<color=green>" + skill.nickName + "</color>对怪物造成<color=green>" + ConvertNum(damage) +
+                 "</color>点伤害" + tag,
+             monster_.hp);
+    return monster_.hp <= 0 ? turnlog::Blow::Down : turnlog::Blow::Continue;
+}
+
+turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
+    const std::string head = "[" + std::to_string(round) + "]";
+    if (!Passes(HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
+        log.Blow(head + "你闪避了怪物的攻击", role_.hp);
+        reversal = 0;
+        return turnlog::Blow::Continue;
+    }
+    float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
+    std::string tag;
+    if (Passes(CritChance(monster_.crit, role_.critRisistance, 0.0f), random_)) {
+        base *= monster_.critTime;
+        tag = kCritTag;
+    }
+    const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
+    std::string text = ConvertNum(taken) + "</color>点伤害" + tag;
+    role_.hp -= taken;
+    if (role_.hp < 1.0f) {
+        bool revived = false;
+        if (role_.heart9.use && role_.heart9.skill1.use) {
+            const int n = static_cast<int>(role_.heart9.CurrentLevel() / 10.0f);
+            const int chance = std::min(600 + 100 * n, 1800) + 100 * role_.speNoDie;
+            if (chance > random_.Range(0, 10000)) {
+                role_.hp = role_.maxHp2 * (0.2f + 0.05f * static_cast<float>(n));
+                text += "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！";
+                revived = true;
+            }
+        }
+        if (!revived && role_.heart6.use && role_.heart6.skill2.use) {
+            const int n = static_cast<int>(role_.heart6.CurrentLevel() / 10.0f);
+            const int chance = std::min(100 + 20 * n, 1000) + 100 * role_.speGreenFire;
+            if (chance > random_.Range(0, 10000)) {
+                role_.hp = taken;
+                text += "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复" + UIManager::ConvertNum2(taken) + "点";
+                revived = true;
+            }
+        }
+        if (!revived) {
+            log.Blow(head + "怪物使用<color=blue>" + monster_.skill + "</color>对你造成<color=blue>" + text, role_.hp);
+            return turnlog::Blow::Down;
+        }
+    }
+    log.Blow(head + "怪物使用<color=blue>" + monster_.skill + "</color>对你造成<color=blue>" + text, role_.hp);
+    reversal = taken;
+    return turnlog::Blow::Continue;
+}
+
+FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random, FightLog& log) {
+    StageFight fight(role, monster, random);
+    fight.reversal = 0;
+    role.hp = role.maxHp2;
+    monster.hp = monster.maxHp2;
+    log.Clear();
+    log.Announce("即将挑战 " + monster.nickName);
+    FightResult out;
+    out.result = turnlog::Run(fight, log, maxRoundNum);
+    switch (out.result.outcome) {
+        case turnlog::Outcome::Won:
+            log.Close(role.nickName + "对着" + monster.nickName + "使出了一招" + fight.skill.nickName);
+            log.Close("经验+" + UIManager::ConvertNum2(monster.Exp() * role.speExp));
+            log.Close("金币+" + UIManager::ConvertNum2(monster.Gold() * role.speGold));
+            log.Close("你赢了这场战斗");
+            break;
+        case turnlog::Outcome::Lost:
+            log.Close("你被<color=red>" + monster.nickName + "</color>击败");
+            break;
+        case turnlog::Outcome::TimedOut:
+            log.Close("<color=red>" + monster.nickName + "</color>说:跟你打太无聊啦");
+            log.Close(monster.nickName);
+            break;
+    }
+    out.skill = fight.skill;
+    out.reversal = fight.reversal;
+    return out;
+}
+
+}  // namespace stagefight

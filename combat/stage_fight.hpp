@@ -1,0 +1,90 @@
+// The stage fight's own rules on the turn-log core: the hit and critical chances, the
+// damage of the role's named skills, the monster's blow and the two revive effects, and
+// every text of a fight's log. Pure computation over the role, the monster and the one
+// random source; the fight controller (StartBattle) adds what a win or a loss does to
+// the rest of the game.
+//
+// Numbers are 32-bit floats throughout, as the records hold them. Random draws, in the
+// order they happen:
+//   role's attack:    hit (int 0..100000); on a hit: spread (float 0.9..1.1), critical
+//                     (int 0..100000), and for "即死魔法" its chance (int 1..101);
+//   monster's attack: hit (int 0..100000); on a hit: critical (int 0..100000), spread
+//                     (float 0.9..1.1); when the blow would fell the role: "不死之身"
+//                     (int 0..10000) when learned, then "复活青炎" (int 0..10000) when
+//                     learned and the first did not revive.
+#pragma once
+
+#include <string>
+
+#include "combat/turn_log.hpp"
+#include "data/records/monster.hpp"
+#include "data/records/player.hpp"
+#include "data/records/skill.hpp"
+
+namespace engine {
+class Random;
+}
+
+namespace stagefight {
+
+// Chances are whole numbers of 1/100000 capped at this.
+inline constexpr float kChanceCap = 95000.0f;
+
+// min(additional + hit / (hit + dodge x 1.61) x 100000, 95000). A hit rate of 0 against
+// a dodge of 0 is no number, and no number never hits.
+float HitChance(float hit, float dodge, float additional);
+// min(additional + crit / (critRisistance x 10) x 100000, 95000).
+float CritChance(float crit, float critRisistance, float additional);
+// The test of a chance against one draw of an integer from 0 to 100000.
+bool Passes(float chance, engine::Random& random);
+
+// A damage number as shown in the log: myriad units from 万 to 秭 (thresholds in 32-bit
+// floats, scaling in doubles), else the number rounded to a whole number.
+std::string ConvertNum(float num);
+// The chance texts of the monster look-up: the hit chance (or, with `mon`, 100000 minus
+// it, the dodge chance) and the critical chance as percentages with two decimals, with
+// "(满)" at the cap.
+std::string ISHitPercont(float hit, float dodge, float additional, bool mon);
+std::string ISCritPercent(float crit, float critdistance, float additional);
+
+using FightLog = turnlog::Log<float>;
+
+// One stage fight between the role and a monster.
+class StageFight {
+public:
+    StageFight(Player& role, Monster& monster, engine::Random& random) : role_(role), monster_(monster), random_(random) {}
+
+    // Damage the role took in the monster's last attack; "斗转星移" turns it back. 0 at
+    // the start of a fight and after a dodge.
+    float reversal = 0;
+    // The skill of the role's last attack (the finishing blow after a win).
+    Skill skill;
+
+    // The turn-log rules.
+    turnlog::Blow RoleAttack(int round, FightLog& log) { return AttackEnemy(round, log); }
+    turnlog::Blow MonsterAttack(int round, FightLog& log) { return AttackPlayer(round, log); }
+
+    turnlog::Blow AttackEnemy(int round, FightLog& log);
+    turnlog::Blow AttackPlayer(int round, FightLog& log);
+    // The named skill's effect on the attack value, the skill bonus and the monster.
+    void UseSkill(const Skill& s, float& mattack, float& hit);
+
+private:
+    Player& role_;
+    Monster& monster_;
+    engine::Random& random_;
+};
+
+struct FightResult {
+    turnlog::Result result;
+    Skill skill;  // of the finishing blow
+    float reversal = 0;
+};
+
+// The whole fight, from full hit points to its closing lines: the announcement, the
+// rounds, and then for a win the four lines of the finishing blow and the rewards, for a
+// loss the defeat line, for a time-out the monster's complaint and its bare name. What a
+// win pays and what the stage kind adds is left to the caller.
+FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random, FightLog& log);
+
+}  // namespace stagefight
