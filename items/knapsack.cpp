@@ -8,7 +8,8 @@
 
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
-#include "items/bag_seams.hpp"
+#include "items/knapsack_seams.hpp"
+#include "ui/seams.hpp"
 
 namespace {
 
@@ -52,7 +53,16 @@ float NearestFloat(const std::string& digits, int exponent) {
 
 Knapsack* Knapsack::instance = nullptr;
 
-Knapsack::Knapsack() { instance = this; }
+Knapsack::Knapsack() {
+    instance = this;
+    // The hub and the interface manager reach the bag's lists through their own hooks.
+    BagSeams::equipmentList = []() -> std::vector<Equipment>* {
+        return Knapsack::instance ? &Knapsack::instance->equipmentList : nullptr;
+    };
+    BagSeams::itemList = []() -> std::vector<Item>* {
+        return Knapsack::instance ? &Knapsack::instance->itemList : nullptr;
+    };
+}
 
 Knapsack::~Knapsack() {
     if (instance == this) instance = nullptr;
@@ -149,7 +159,7 @@ int32_t* GrantCounter(Player& player, std::string_view nickName) {
 bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type) {
     (void)type;  // the caller's source code: nothing reads it
     if (_item == nullptr) {
-        BagSeams::QuestionLog(27, "不存在的物品");
+        KnapsackSeams::QuestionLog(27, "不存在的物品");
         return false;
     }
     // Copies: the item may be one of the bag's own stacks, which this call can change
@@ -163,7 +173,7 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
                            [&](const Item& s) { return s.id == id; });
     if (it == itemList.end()) {
         if (!add) {
-            BagSeams::QuestionLog(8, "你没有此物品");
+            KnapsackSeams::QuestionLog(8, "你没有此物品");
             return false;
         }
         return AddNewStack(nickName, count, player);
@@ -173,8 +183,8 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     if (count < 0) {
         // Only an amount that overflowed 32 bits on the caller's side gets here. Going
         // on would corrupt the bag, so the game stops; the last save stands.
-        BagSeams::ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" + nickName);
-        BagSeams::QuitGame();
+        KnapsackSeams::ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" + nickName);
+        KnapsackSeams::QuitGame();
         return false;
     }
     if (add) {
@@ -205,31 +215,31 @@ bool Knapsack::Spend(std::size_t index, int32_t count, Player& player) {
     // While the resource recycling spends the sign-in reset cards it may take more
     // than the stack holds.
     if (!enough && player.mo.LJDAY3 != 1) {
-        BagSeams::QuestionLog(25, "数量不足");
+        KnapsackSeams::QuestionLog(25, "数量不足");
         return false;
     }
     stack.count = left;
     if (stack.count < 1) {
         itemList.erase(itemList.begin() + static_cast<std::ptrdiff_t>(index));
-        BagSeams::CloseDetailView(nullptr);
+        KnapsackSeams::CloseDetailView(nullptr);
     }
     return true;
 }
 
 bool Knapsack::AddNewStack(const std::string& nickName, int32_t count, Player& player) {
     if (static_cast<float>(itemList.size()) >= player.log.maxItemBagCount) {
-        BagSeams::ShowRollTip("背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
-        BagSeams::ClearGemsAuto();
+        KnapsackSeams::ShowRollTip("背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
+        KnapsackSeams::ClearGemsAuto();
         auto filled = std::count_if(itemList.begin(), itemList.end(),
                                     [](const Item& s) { return s.count > 0; });
         if (player.log.maxItemBagCount + 5 <= static_cast<float>(filled)) {
-            BagSeams::ShowRollTip("背包已满，只好丢弃了");
+            KnapsackSeams::ShowRollTip("背包已满，只好丢弃了");
             return false;
         }
     }
-    std::optional<Item> copy = BagSeams::GetItem(nickName, 0);
+    std::optional<Item> copy = KnapsackSeams::GetItem(nickName, 0);
     if (!copy) {
-        BagSeams::QuestionLog(29, "未知物品");
+        KnapsackSeams::QuestionLog(29, "未知物品");
         return false;
     }
     copy->Count(static_cast<float>(count));
@@ -254,11 +264,11 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
             ++n;
         }
     }
-    std::optional<Item> entry = BagSeams::GetItem(kTalisman, 0);
+    std::optional<Item> entry = KnapsackSeams::GetItem(kTalisman, 0);
     if (!entry) {
         // Without the talisman nothing may be lost: the stack goes back as it was.
         itemList[index].count = before;
-        BagSeams::QuestionLog(29, "未知物品：五行金刚符（转化失败）");
+        KnapsackSeams::QuestionLog(29, "未知物品：五行金刚符（转化失败）");
         return false;
     }
     auto t = std::find_if(itemList.begin(), itemList.end(),
@@ -267,33 +277,33 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
         int64_t whole = WholeAmount(t->count);
         if (whole + n > kStackCap) {
             t->count = static_cast<float>(kStackCap);
-            BagSeams::ShowTipALL("五行金刚符数量已达20亿上限，部分转化失败");
+            KnapsackSeams::ShowTipALL("五行金刚符数量已达20亿上限，部分转化失败");
         } else {
             t->count = static_cast<float>(whole + n);
         }
     } else {
-        std::optional<Item> fresh = BagSeams::GetItem(kTalisman, 0);
+        std::optional<Item> fresh = KnapsackSeams::GetItem(kTalisman, 0);
         if (!fresh) {
             itemList[index].count = before;
-            BagSeams::QuestionLog(29, "未知物品：五行金刚符（创建失败）");
+            KnapsackSeams::QuestionLog(29, "未知物品：五行金刚符（创建失败）");
             return false;
         }
         fresh->Count(static_cast<float>(n));
         itemList.push_back(std::move(*fresh));
     }
-    BagSeams::ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) + "个五行金刚符");
+    KnapsackSeams::ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) + "个五行金刚符");
     return true;
 }
 
 bool Knapsack::AddITEM(const std::string& id, int32_t num) {
-    std::optional<Item> entry = BagSeams::GetItem(id, 1);
+    std::optional<Item> entry = KnapsackSeams::GetItem(id, 1);
     return AddItem(entry ? &*entry : nullptr, true, num, 0);
 }
 
 bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     if (_item == nullptr) return false;
     if (_item->nickName == "空" || _item->nickName.empty()) {
-        BagSeams::QuestionLog(9, "未知物品");
+        KnapsackSeams::QuestionLog(9, "未知物品");
         return false;
     }
     if (!add) {
@@ -313,10 +323,10 @@ bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     Equipment piece = *_item;
     Player& player = LiveRole::Get();
     if (static_cast<float>(equipmentList.size()) >= player.log.maxBagCount) {
-        BagSeams::ClearEquipmentAuto();
-        if (BagSeams::selllog()) BagSeams::ShowRollTip("背包已满，已经自动清理");
+        KnapsackSeams::ClearEquipmentAuto();
+        if (KnapsackSeams::selllog()) KnapsackSeams::ShowRollTip("背包已满，已经自动清理");
         if (static_cast<float>(equipmentList.size()) > player.log.maxBagCount) {
-            BagSeams::ShowRollTip("背包已满，只好丢弃了");
+            KnapsackSeams::ShowRollTip("背包已满，只好丢弃了");
             return false;
         }
     }
@@ -343,7 +353,7 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
     auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
                            [&](const Equipment& p) { return p.id == e.id; });
     if (it == equipmentList.end()) {
-        BagSeams::ShowTip("无效物品");
+        KnapsackSeams::ShowTip("无效物品");
         return false;
     }
     Player& player = LiveRole::Get();
@@ -355,14 +365,14 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
         auto r = static_cast<int32_t>(0.065f * player.heart5.CurrentLevel());
         bool god = Contains(piece.nickName, "の");
         if (!(god && (L >= 500 || L >= piece.level - static_cast<float>(r)))) {
-            BagSeams::ShowTip("装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
+            KnapsackSeams::ShowTip("装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
                               std::to_string(r) + "级");
             return false;
         }
     }
     auto s = static_cast<int64_t>(piece.madeType);
     if (std::isnan(piece.madeType) || s < 0 || s >= static_cast<int64_t>(player.equipmentlist.size())) {
-        BagSeams::ShowTip("无效物品");
+        KnapsackSeams::ShowTip("无效物品");
         return false;
     }
 
@@ -376,11 +386,11 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
         old.use = false;
         AddEquipment(old, true);
     }
-    BagSeams::CalculateBaseAttribute(player);
+    KnapsackSeams::CalculateBaseAttribute(player);
     if (refresh) {
-        BagSeams::CloseDetailView(&player.equipmentlist[static_cast<std::size_t>(s)]);
-        BagSeams::OpenKnapsack(true, 1, -1);
-        BagSeams::SaveGame(false);
+        KnapsackSeams::CloseDetailView(&player.equipmentlist[static_cast<std::size_t>(s)]);
+        KnapsackSeams::OpenKnapsack(true, 1, -1);
+        KnapsackSeams::SaveGame(false);
     }
     return true;
 }
@@ -404,7 +414,7 @@ float Knapsack::GetAllYB() {
     float sum = 0;
     for (const Item& s : itemList) {
         if (!Contains(s.nickName, "元宝")) continue;
-        sum += s.yBprice * static_cast<float>(BagSeams::LimitCount(s));
+        sum += s.yBprice * static_cast<float>(KnapsackSeams::LimitCount(s));
     }
     return sum;
 }
@@ -419,7 +429,7 @@ float Knapsack::GetAllYB(float& bagYB) {
             continue;
         }
         Item stack = itemList[i];
-        int32_t n = BagSeams::LimitCount(stack);
+        int32_t n = KnapsackSeams::LimitCount(stack);
         std::size_t before = itemList.size();
         // Only what the bag actually gave up is paid for.
         if (AddItem(stack, false, n, 0)) sum += stack.yBprice * static_cast<float>(n);

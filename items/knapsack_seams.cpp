@@ -1,93 +1,64 @@
-#include "items/bag_seams.hpp"
-
-#include <cmath>
-#include <limits>
+#include "items/knapsack_seams.hpp"
 
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
-#include "engine/runtime.hpp"
-#include "engine/services/clock.hpp"
-#include "engine/services/platform.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/seams.hpp"
+#include "ui/ui_manager.hpp"
 
-namespace {
+std::function<void(int32_t, const std::string&)> KnapsackSeams::QuestionLog;
+std::function<void(const std::string&)> KnapsackSeams::ShowTip;
+std::function<void(const std::string&)> KnapsackSeams::ShowRollTip;
+std::function<void(const std::string&)> KnapsackSeams::ShowTipALL;
+std::function<bool()> KnapsackSeams::selllog;
+std::function<std::optional<Item>(const std::string&, int32_t)> KnapsackSeams::GetItem;
+std::function<std::string()> KnapsackSeams::GetID;
+std::function<int32_t(const Item&)> KnapsackSeams::LimitCount;
+std::function<void(bool)> KnapsackSeams::SaveGame;
+std::function<void(Player&)> KnapsackSeams::CalculateBaseAttribute;
+std::function<void()> KnapsackSeams::ClearGemsAuto;
+std::function<void()> KnapsackSeams::ClearEquipmentAuto;
+std::function<void(const Equipment*)> KnapsackSeams::CloseDetailView;
+std::function<void(bool, int32_t, int32_t)> KnapsackSeams::OpenKnapsack;
+std::function<void()> KnapsackSeams::QuitGame;
 
-std::string DefaultGetID() {
-    std::string device;
-    std::string when;
-    if (engine::Runtime* rt = engine::Runtime::Current()) {
-        device = rt->services().deviceId.substr(0, 6);
-        if (engine::Clock* clock = rt->services().clock) {
-            when = engine::FormatLocalDateTime(clock->NowUnixMillis(), clock->UtcOffsetSeconds());
-        }
-    }
-    int32_t counter = 0;
-    if (Player* player = LiveRole::Find()) {
-        int32_t& c = player->log.makeitemcount;
-        if (c < std::numeric_limits<int32_t>::max()) ++c;
-        counter = c;
-    }
-    std::string digits = std::to_string(counter);
-    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-    return device + digits + when;
-}
-
-int32_t DefaultLimitCount(const Item& item) {
-    float amount = item.count;
-    if (std::isnan(amount)) return 0;
-    if (amount > 2000000000.0f) return 1000000000;
-    if (amount > 9000000.0f) return static_cast<int32_t>(amount * 0.8f);
-    if (amount < static_cast<float>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(amount);
-}
-
-void DefaultQuit() {
-    if (engine::Runtime* rt = engine::Runtime::Current()) {
-        if (engine::QuitRequest* quit = rt->services().quit) quit->Request();
-    }
-}
-
-}  // namespace
-
-std::function<void(int32_t, const std::string&)> BagSeams::QuestionLog;
-std::function<void(const std::string&)> BagSeams::ShowTip;
-std::function<void(const std::string&)> BagSeams::ShowRollTip;
-std::function<void(const std::string&)> BagSeams::ShowTipALL;
-std::function<bool()> BagSeams::selllog;
-std::function<std::optional<Item>(const std::string&, int32_t)> BagSeams::GetItem;
-std::function<std::string()> BagSeams::GetID;
-std::function<int32_t(const Item&)> BagSeams::LimitCount;
-std::function<void(bool)> BagSeams::SaveGame;
-std::function<void(Player&)> BagSeams::CalculateBaseAttribute;
-std::function<void()> BagSeams::ClearGemsAuto;
-std::function<void()> BagSeams::ClearEquipmentAuto;
-std::function<void(const Equipment*)> BagSeams::CloseDetailView;
-std::function<void(bool, int32_t, int32_t)> BagSeams::OpenKnapsack;
-std::function<void()> BagSeams::QuitGame;
-
-void ResetBagSeams() {
-    BagSeams::QuestionLog = [](int32_t, const std::string&) {};
-    BagSeams::ShowTip = [](const std::string&) {};
-    BagSeams::ShowRollTip = [](const std::string&) {};
-    BagSeams::ShowTipALL = [](const std::string& content) {
-        BagSeams::ShowTip(content);
-        BagSeams::ShowRollTip(content);
+void ResetKnapsackSeams() {
+    // The hub of the current screen, when there is one.
+    KnapsackSeams::QuestionLog = [](int32_t index, const std::string& content) {
+        if (HelloBmob::instance) HelloBmob::instance->QuestionLog(index, content);
     };
-    BagSeams::selllog = [] { return true; };
-    BagSeams::GetItem = [](const std::string&, int32_t) { return std::optional<Item>(); };
-    BagSeams::GetID = DefaultGetID;
-    BagSeams::LimitCount = DefaultLimitCount;
-    BagSeams::SaveGame = [](bool) {};
-    BagSeams::CalculateBaseAttribute = [](Player&) {};
-    BagSeams::ClearGemsAuto = [] {};
-    BagSeams::ClearEquipmentAuto = [] {};
-    BagSeams::CloseDetailView = [](const Equipment*) {};
-    BagSeams::OpenKnapsack = [](bool, int32_t, int32_t) {};
-    BagSeams::QuitGame = DefaultQuit;
+    KnapsackSeams::ShowTip = [](const std::string& content) {
+        if (HelloBmob::instance) HelloBmob::instance->ShowTip(content);
+    };
+    KnapsackSeams::ShowRollTip = [](const std::string& content) {
+        if (HelloBmob::instance) HelloBmob::instance->ShowRollTip(content);
+    };
+    KnapsackSeams::ShowTipALL = [](const std::string& content) {
+        KnapsackSeams::ShowTip(content);
+        KnapsackSeams::ShowRollTip(content);
+    };
+    KnapsackSeams::selllog = [] { return HelloBmob::instance ? HelloBmob::instance->selllog : true; };
+
+    // The interface manager's services.
+    KnapsackSeams::GetItem = [](const std::string& key, int32_t type) { return UIManager::GetItem(key, type); };
+    KnapsackSeams::GetID = [] { return UIManager::GetID(); };
+    KnapsackSeams::LimitCount = [](const Item& item) { return static_cast<int32_t>(UIManager::LimitCount(item)); };
+    KnapsackSeams::SaveGame = [](bool cloud) {
+        if (UIManager::instance) UIManager::instance->SaveGame(cloud);
+    };
+    KnapsackSeams::CalculateBaseAttribute = [](Player& player) { player.CalculateBaseAttribute(); };
+
+    // Not there yet: the workshop's recycling (a full bag simply refuses), the detail
+    // view and the bag panel.
+    KnapsackSeams::ClearGemsAuto = [] {};
+    KnapsackSeams::ClearEquipmentAuto = [] {};
+    KnapsackSeams::CloseDetailView = [](const Equipment*) {};
+    KnapsackSeams::OpenKnapsack = [](bool, int32_t, int32_t) {};
+    // The main interface closes with the app.
+    KnapsackSeams::QuitGame = [] { StartUpSeams::ReqQuitGame(); };
 }
 
 namespace {
 // The defaults are in place before any code of the game runs.
-const bool kSeamsReady = (ResetBagSeams(), true);
+const bool kSeamsReady = (ResetKnapsackSeams(), true);
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "data/records/player.hpp"
 #include "engine/services/log.hpp"
-#include "items/bag_seams.hpp"
+#include "items/knapsack_seams.hpp"
 #include "items/equipment_make.hpp"
 #include "items/equipment_tables.hpp"
 
@@ -102,7 +102,7 @@ void BuildSpecial(Player& player, int32_t lv, Special kind) {
     p.madeType = static_cast<float>(info.slot);
     p.type = info.type;
     p.bigtype = 1;
-    p.id = BagSeams::GetID();
+    p.id = KnapsackSeams::GetID();
     p.use = true;
     Wear(player, info.slot, std::move(p));
 }
@@ -148,7 +148,7 @@ void BaseEquipmentInit(Player& player, bool clear) {
     p.madeType = 10;
     p.type = "法宝";
     p.bigtype = 1;
-    p.id = BagSeams::GetID();
+    p.id = KnapsackSeams::GetID();
     p.use = true;
     Wear(player, 10, std::move(p));
 }

@@ -15,7 +15,7 @@
 #include "data/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
-#include "items/bag_seams.hpp"
+#include "items/knapsack_seams.hpp"
 #include "items/equipment_tables.hpp"
 #include "items/knapsack.hpp"
 
@@ -109,35 +109,35 @@ protected:
             LibraryItem("9001001", "1级攻击宝石", 0, 3, 52),
             LibraryItem("9001195", "洪荒攻击宝石", 0, 3, 195),
         };
-        ResetBagSeams();
-        BagSeams::QuestionLog = [this](int32_t code, const std::string& text) {
+        ResetKnapsackSeams();
+        KnapsackSeams::QuestionLog = [this](int32_t code, const std::string& text) {
             char prefix[8];
             std::snprintf(prefix, sizeof prefix, "Q%03d ", code);
             shown.push_back(prefix + text);
         };
-        BagSeams::ShowTip = [this](const std::string& text) { shown.push_back("tip:" + text); };
-        BagSeams::ShowRollTip = [this](const std::string& text) { shown.push_back("roll:" + text); };
-        BagSeams::GetItem = [this](const std::string& key, int32_t type) -> std::optional<Item> {
+        KnapsackSeams::ShowTip = [this](const std::string& text) { shown.push_back("tip:" + text); };
+        KnapsackSeams::ShowRollTip = [this](const std::string& text) { shown.push_back("roll:" + text); };
+        KnapsackSeams::GetItem = [this](const std::string& key, int32_t type) -> std::optional<Item> {
             for (const Item& item : library) {
                 if ((type == 0 ? item.nickName : item.id) == key) return item;
             }
             return std::nullopt;
         };
-        BagSeams::GetID = [this] { return "id-" + std::to_string(++idCounter); };
-        BagSeams::ClearGemsAuto = [this] { ++gemRecycling; };
-        BagSeams::ClearEquipmentAuto = [this] { ++equipmentRecycling; };
-        BagSeams::QuitGame = [this] { ++quits; };
-        BagSeams::CloseDetailView = [this](const Equipment*) { ++detailClosed; };
-        BagSeams::CalculateBaseAttribute = [this](Player&) { ++attributeRuns; };
-        BagSeams::OpenKnapsack = [this](bool e, int32_t b, int32_t p) {
+        KnapsackSeams::GetID = [this] { return "id-" + std::to_string(++idCounter); };
+        KnapsackSeams::ClearGemsAuto = [this] { ++gemRecycling; };
+        KnapsackSeams::ClearEquipmentAuto = [this] { ++equipmentRecycling; };
+        KnapsackSeams::QuitGame = [this] { ++quits; };
+        KnapsackSeams::CloseDetailView = [this](const Equipment*) { ++detailClosed; };
+        KnapsackSeams::CalculateBaseAttribute = [this](Player&) { ++attributeRuns; };
+        KnapsackSeams::OpenKnapsack = [this](bool e, int32_t b, int32_t p) {
             panelCalls.push_back("open " + std::to_string(e) + " " + std::to_string(b) + " " +
                                  std::to_string(p));
         };
-        BagSeams::SaveGame = [this](bool cloud) { panelCalls.push_back(cloud ? "save cloud" : "save local"); };
+        KnapsackSeams::SaveGame = [this](bool cloud) { panelCalls.push_back(cloud ? "save cloud" : "save local"); };
     }
 
     void TearDown() override {
-        ResetBagSeams();
+        ResetKnapsackSeams();
         EquipmentTables::Set(nullptr);
         bag.reset();
         scope.reset();

@@ -8,6 +8,7 @@
 #include "bag_fixture.hpp"
 #include "data/save/save_strings.hpp"
 #include "engine/services/clock.hpp"
+#include "ui/seams.hpp"
 
 namespace itemstest {
 namespace {
@@ -221,7 +222,7 @@ TEST_F(KnapsackTest, RecyclingThatMakesRoomIsUsed) {
     player->log.maxItemBagCount = 2;
     for (int i = 0; i < 7; ++i) bag->itemList.push_back(LibraryItem("80" + std::to_string(i), "宝石" + std::to_string(i)));
     // The workshop's recycling takes stacks out through the bag itself.
-    BagSeams::ClearGemsAuto = [this] {
+    KnapsackSeams::ClearGemsAuto = [this] {
         ++gemRecycling;
         Item first = bag->itemList.front();
         bag->AddItem(first, false, 1, 55);
@@ -297,7 +298,7 @@ TEST_F(KnapsackTest, FullPieceBagTakesOneMoreThenDiscards) {
     EXPECT_EQ(equipmentRecycling, 1);
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，已经自动清理"});
     shown.clear();
-    BagSeams::selllog = [] { return false; };
+    KnapsackSeams::selllog = [] { return false; };
     EXPECT_FALSE(bag->AddEquipment(Piece("d", "丁戒指", 0, 10), true));
     EXPECT_EQ(equipmentRecycling, 2);
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，只好丢弃了"});
@@ -486,7 +487,7 @@ TEST_F(KnapsackTest, IngotsTheBagRefusesAreNotPaid) {
     Stack("100元宝", 5);
     Stack("1000元宝", 2);
     // A count the stack cannot cover: the bag refuses it, and it is not paid for.
-    BagSeams::LimitCount = [](const Item& s) { return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count); };
+    KnapsackSeams::LimitCount = [](const Item& s) { return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count); };
     float ignored = 0;
     EXPECT_EQ(bag->GetAllYB(ignored), 500);
     ASSERT_EQ(bag->itemList.size(), 1u);
@@ -550,26 +551,34 @@ TEST_F(KnapsackTest, OneBagInstance) {
     EXPECT_EQ(Knapsack::instance, nullptr);
 }
 
-TEST(BagSeamDefaults, PieceIdsComeFromTheDeviceTheCounterAndTheClock) {
-    ResetBagSeams();
-    engine::ManualClock clock(0, 8 * 3600);
-    ASSERT_TRUE(clock.SetLocalText("2024-01-02 03:04:05"));
-    engine::Services services;
-    services.clock = &clock;
-    services.deviceId = "abcdefghij";
-    engine::Runtime runtime(services);
+TEST(KnapsackSeamDefaults, TheInterfaceManagersServices) {
+    ResetKnapsackSeams();
+    engine::Runtime runtime;
     auto role = std::make_shared<Player>();
     role->log.makeitemcount = 1000;
     LiveRole::Scope scope(role);
-    EXPECT_EQ(BagSeams::GetID(), "abcdef010012024-01-02 03:04:05");
-    EXPECT_EQ(role->log.makeitemcount, 1001);
+    std::string first = KnapsackSeams::GetID();
+    std::string second = KnapsackSeams::GetID();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(role->log.makeitemcount, 1002);
 
     Item stack;
     for (auto [amount, units] : std::vector<std::pair<float, int32_t>>{
              {5.9f, 5}, {9000000, 9000000}, {10000000, 8000000}, {2000000000, 1600000000}, {2000000256, 1000000000}}) {
         stack.count = amount;
-        EXPECT_EQ(BagSeams::LimitCount(stack), units) << amount;
+        EXPECT_EQ(KnapsackSeams::LimitCount(stack), units) << amount;
     }
+    // Without a hub nothing is shown and nothing breaks.
+    KnapsackSeams::QuestionLog(25, "数量不足");
+    KnapsackSeams::ShowTipALL("x");
+    EXPECT_TRUE(KnapsackSeams::selllog());
+}
+
+TEST_F(KnapsackTest, TheHubReachesTheBagsLists) {
+    Stack("面包", 2);
+    ASSERT_NE(BagSeams::itemList(), nullptr);
+    EXPECT_EQ(BagSeams::itemList(), &bag->itemList);
+    EXPECT_EQ(BagSeams::equipmentList(), &bag->equipmentList);
 }
 
 }  // namespace

@@ -170,8 +170,8 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
     engine::Runtime runtime(services);
     auto player = std::make_shared<Player>();
     LiveRole::Scope scope(player);
-    ResetBagSeams();
-    BagSeams::GetID = [] { return std::string("x"); };
+    ResetKnapsackSeams();
+    KnapsackSeams::GetID = [] { return std::string("x"); };
     EquipmentTables::Set(std::make_shared<EquipmentTables>(tables));
     Knapsack bag;
     Equipment sword;
@@ -188,7 +188,7 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
     EXPECT_TRUE(IsGodGear(god));
     EXPECT_EQ(god.level, 105);
     EquipmentTables::Set(nullptr);
-    ResetBagSeams();
+    ResetKnapsackSeams();
 }
 
 }  // namespace
