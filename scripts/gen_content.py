@@ -324,6 +324,11 @@ def build_items():
     for id, name, q, intro, yb in materials:
         add_item(id, name, quality=q, intro=intro, yb=yb, bigtype=5, made=62,
                  typeintro="特殊材料")
+    # The bag turns a stack that would pass 2,000,000,000 into these talismans, one per
+    # 100,000,000 units; each one used strengthens the role a little.
+    add_item("6000536", "五行金刚符", quality=10, use=True, bigtype=2, typeintro="道具",
+             intro="由超出上限的物品转化而成，使用后永久提升攻击、防御与生命")
+    need("item", "五行金刚符", "the bag's conversion of a stack past 2,000,000,000")
     essences = [("神级宝石精华", 13), ("皇级宝石精华", 14), ("帝级宝石精华", 15),
                 ("真级宝石精华", 16), ("蛮级宝石精华", 17), ("霸级宝石精华", 18)]
     for i, (name, q) in enumerate(essences):
