@@ -36,6 +36,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const e
     // Typing Chinese: the desktop's IME shows its own candidate list.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The frame is drawn in software already: it goes to the window's own framebuffer,
+    // not through a GL texture (which would start a GL stack to copy one image).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = SdlError("SDL video");
         return nullptr;

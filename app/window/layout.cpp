@@ -174,10 +174,12 @@ LayoutHints ReadHints(const engine::Node& node, std::vector<std::string>* proble
                                  h.layer)) {
                 bad(key, value, "modal or toast");
             }
-        } else if (key == "motion") {
-            if (!ReadEnum<Motion>(value, {{"rise", Motion::Rise}, {"fade", Motion::Fade}, {"none", Motion::None}},
+        } else if (key == "motion" || key == "anim") {
+            if (!ReadEnum<Motion>(value,
+                                  {{"rise", Motion::Rise}, {"rise-fade", Motion::Rise}, {"fade", Motion::Fade},
+                                   {"none", Motion::None}},
                                   h.motion)) {
-                bad(key, value, "rise or fade");
+                bad(key, value, "rise, rise-fade or fade");
             }
         } else if (key == "pad") {
             if (!ReadInsets(value, h.pad)) bad(key, value, "N, \"V,H\" or \"T,R,B,L\"");

@@ -38,9 +38,9 @@
 //   layer="modal|toast"           drawn over everything else: modal dialogs above the
 //                                 screen, toasts above the dialogs (toasts never catch
 //                                 input).
-//   motion="rise|fade"            while the node's Animator plays: rise drifts it up by
-//                                 `rise` units (default 160) and fades it in its last
-//                                 third; fade only fades.
+//   motion="rise|rise-fade|fade"  (also spelled anim=) while the node's Animator plays:
+//                                 rise drifts it up by `rise` units (default 160) and
+//                                 fades it in its last third; fade only fades.
 //   style="primary|danger|ghost|panel|title"
 //                                 the look of a button or a frame (see theme.hpp).
 //

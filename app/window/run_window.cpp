@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/demo.hpp"
+#include "cloud/boot/register.hpp"
+#include "ui/register.hpp"
 #include "app/headless.hpp"
 #include "app/options.hpp"
 #include "app/platform.hpp"
@@ -40,6 +42,8 @@ int RunWindow(const Options& options) {
     services.urlOpener = win->urlOpener();
 
     DemoScreen::Register();
+    RegisterUiComponents();
+    RegisterCloudComponents();
     engine::Runtime runtime(services);
     platform->Attach(runtime);
     win->Attach(runtime);

@@ -24,6 +24,43 @@ T* Live(const Node& n) {
 
 bool IsWhite(const engine::Color& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
 
+// Rounded and shaded fills for the software rasteriser: it fills axis-aligned
+// rectangles of one colour quickly and everything else (large polygon fans, colours
+// blended across a shape) pixel by pixel, so a rounded shape is drawn as rectangles
+// with small corner fans, and a gradient as bands of solid colour.
+void FillRounded(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col, float r, ImDrawFlags flags = 0) {
+    if (b.x <= a.x || b.y <= a.y) return;
+    if ((flags & ImDrawFlags_RoundCornersMask_) == 0) flags |= ImDrawFlags_RoundCornersAll;
+    const bool tl = flags & ImDrawFlags_RoundCornersTopLeft, tr = flags & ImDrawFlags_RoundCornersTopRight;
+    const bool bl = flags & ImDrawFlags_RoundCornersBottomLeft, br = flags & ImDrawFlags_RoundCornersBottomRight;
+    const bool top = tl || tr, bottom = bl || br;
+    r = std::min({r, (b.x - a.x) / 2, (b.y - a.y) / (top && bottom ? 2.f : 1.f)});
+    if (r < 1.5f) {
+        list->AddRectFilled(a, b, col);
+        return;
+    }
+    list->AddRectFilled({a.x, a.y + (top ? r : 0)}, {b.x, b.y - (bottom ? r : 0)}, col);
+    if (top) list->AddRectFilled({a.x + (tl ? r : 0), a.y}, {b.x - (tr ? r : 0), a.y + r}, col);
+    if (bottom) list->AddRectFilled({a.x + (bl ? r : 0), b.y - r}, {b.x - (br ? r : 0), b.y}, col);
+    auto corner = [&](ImVec2 c, int from, int to) {
+        list->PathLineTo(c);
+        list->PathArcToFast(c, r, from, to);
+        list->PathFillConvex(col);
+    };
+    if (tl) corner({a.x + r, a.y + r}, 6, 9);
+    if (tr) corner({b.x - r, a.y + r}, 9, 12);
+    if (br) corner({b.x - r, b.y - r}, 0, 3);
+    if (bl) corner({a.x + r, b.y - r}, 3, 6);
+}
+
+ImU32 Mix(std::uint32_t top, std::uint32_t bottom, float t, float alpha) {
+    auto ch = [t](std::uint32_t x, std::uint32_t y, int shift) {
+        float a = static_cast<float>((x >> shift) & 0xff), b = static_cast<float>((y >> shift) & 0xff);
+        return static_cast<std::uint32_t>(std::lround(a + (b - a) * t)) << shift;
+    };
+    return Pack(ch(top, bottom, 24) | ch(top, bottom, 16) | ch(top, bottom, 8) | ch(top, bottom, 0), alpha);
+}
+
 struct Face {
     std::uint32_t top, bottom, border;
 };
@@ -38,16 +75,29 @@ Face FaceOf(const std::string& style, bool disabled) {
 void DrawFace(ImDrawList* list, const Rect& r, const Face& f, float rounding, float border, float alpha, bool pressed,
               bool hovered) {
     rounding = std::min(rounding, std::min(r.w, r.h) / 2);
-    list->AddRectFilled(Min(r), Max(r), Pack(f.bottom, alpha), rounding);
-    list->AddRectFilled(Min(r), {r.x + r.w, r.y + r.h * 0.5f}, Pack(f.top, alpha), rounding, ImDrawFlags_RoundCornersTop);
-    if (pressed) list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, alpha), rounding);
-    else if (hovered) list->AddRectFilled(Min(r), Max(r), Pack(theme::kHoverShine, alpha), rounding);
+    // A soft vertical gradient: the rounded caps in the end colours, bands between.
+    float cap = std::min(std::max(rounding, 1.f), r.h / 2);
+    FillRounded(list, Min(r), {r.x + r.w, r.y + cap}, Pack(f.top, alpha), rounding, ImDrawFlags_RoundCornersTop);
+    FillRounded(list, {r.x, r.y + r.h - cap}, Max(r), Pack(f.bottom, alpha), rounding,
+                ImDrawFlags_RoundCornersBottom);
+    constexpr int kBands = 8;
+    float y0 = r.y + cap, span = r.h - 2 * cap;
+    for (int i = 0; i < kBands && span > 0; ++i) {
+        float t = (static_cast<float>(i) + 0.5f) / kBands;
+        list->AddRectFilled({r.x, std::round(y0 + span * i / kBands)}, {r.x + r.w, std::round(y0 + span * (i + 1) / kBands)},
+                            Mix(f.top, f.bottom, t, alpha));
+    }
+    // A thin light along the top edge, as on a lacquered tablet.
+    list->AddLine({r.x + rounding, r.y + border * 1.5f}, {r.x + r.w - rounding, r.y + border * 1.5f},
+                  Pack(0xffffff30, alpha), border);
+    if (pressed) FillRounded(list, Min(r), Max(r), Pack(theme::kPressedShade, alpha), rounding);
+    else if (hovered) FillRounded(list, Min(r), Max(r), Pack(theme::kHoverShine, alpha), rounding);
     list->AddRect(Min(r), Max(r), Pack(f.border, alpha), rounding, 0, border);
 }
 
 void DrawField(ImDrawList* list, const Rect& r, float rounding, float border, float alpha, bool focused) {
     rounding = std::min(rounding, r.h / 2);
-    list->AddRectFilled(Min(r), Max(r), Pack(theme::kField, alpha), rounding);
+    FillRounded(list, Min(r), Max(r), Pack(theme::kField, alpha), rounding);
     list->AddRect(Min(r), Max(r), Pack(focused ? theme::kFocusBorder : theme::kFieldBorder, alpha), rounding, 0,
                   focused ? border * 1.5f : border);
 }
@@ -106,8 +156,8 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
     auto* image = Live<engine::Image>(n);
     bool faceDrawn = false;
 
-    if (h.style == "panel") {
-        list->AddRectFilled(Min(r), Max(r), Pack(theme::kPanel, a), rounding);
+    if (h.style == "panel" && !(image && image->sprite.empty())) {
+        FillRounded(list, Min(r), Max(r), Pack(theme::kPanel, a), rounding);
         list->AddRect(Min(r), Max(r), Pack(theme::kPanelBorder, a), rounding, 0, border);
     } else if (h.style == "title") {
         list->AddRectFilled(Min(r), Max(r), Pack(theme::kTitleBand, a), 0);
@@ -130,7 +180,7 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
                 std::uint32_t fill = IsWhite(image->color) ? Pack(theme::kMissingFill, ia * image->color.a)
                                                            : Pack(image->color, ia);
                 float rr = std::min(rounding * 0.6f, std::min(r.w, r.h) / 2);
-                list->AddRectFilled(Min(r), Max(r), fill, rr);
+                FillRounded(list, Min(r), Max(r), fill, rr);
                 list->AddRect(Min(r), Max(r), Pack(theme::kMissingBorder, ia), rr, 0, border * 0.75f);
                 float px = theme::kSmallFontSize * s;
                 Rect label{r.x + 6 * s, r.y + 4 * s, std::max(0.f, r.w - 12 * s), std::max(0.f, r.h - 8 * s)};
@@ -140,10 +190,15 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
             faceDrawn = true;
         } else if (button && IsWhite(image->color) && image->color.a >= 0.999f) {
             // A plain white button graphic takes the theme's button face.
+        } else if (h.style == "panel") {
+            // A panel's own colour, with the panel's rounded frame.
+            FillRounded(list, Min(r), Max(r), Pack(image->color, ia), rounding);
+            list->AddRect(Min(r), Max(r), Pack(theme::kPanelBorder, ia), rounding, 0, border);
+            faceDrawn = true;
         } else {
             float rr = button ? std::min(rounding, std::min(r.w, r.h) / 2) : 0.f;
-            list->AddRectFilled(Min(r), Max(r), Pack(image->color, ia), rr);
-            if (button && pressed) list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, ia), rr);
+            FillRounded(list, Min(r), Max(r), Pack(image->color, ia), rr);
+            if (button && pressed) FillRounded(list, Min(r), Max(r), Pack(theme::kPressedShade, ia), rr);
             faceDrawn = true;
         }
     }
@@ -158,8 +213,7 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         Rect track{r.x + r.w - tw - 8 * s, r.y + (r.h - th) / 2, tw, th};
         bool off = !toggle->interactable || item.disabled;
         float ta = off ? a * 0.5f : a;
-        list->AddRectFilled(Min(track), Max(track), Pack(toggle->isOn() ? theme::kToggleOn : theme::kToggleOff, ta),
-                            th / 2);
+        FillRounded(list, Min(track), Max(track), Pack(toggle->isOn() ? theme::kToggleOn : theme::kToggleOff, ta), th / 2);
         float knobR = th / 2 - 4 * s;
         float cx = toggle->isOn() ? track.x + track.w - th / 2 : track.x + th / 2;
         list->AddCircleFilled({cx, track.y + th / 2}, knobR, Pack(theme::kKnob, ta), 24);
@@ -230,8 +284,8 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         float range = slider->maxValue - slider->minValue;
         float t = range != 0 ? std::clamp((slider->value() - slider->minValue) / range, 0.f, 1.f) : 0.f;
         float sa = slider->interactable && !item.disabled ? a : a * 0.5f;
-        list->AddRectFilled(Min(track), Max(track), Pack(theme::kTrack, sa), trackH / 2);
-        list->AddRectFilled(Min(track), {track.x + track.w * t, track.y + track.h}, Pack(theme::kFill, sa), trackH / 2);
+        FillRounded(list, Min(track), Max(track), Pack(theme::kTrack, sa), trackH / 2);
+        FillRounded(list, Min(track), {track.x + track.w * t, track.y + track.h}, Pack(theme::kFill, sa), trackH / 2);
         ImVec2 knob{track.x + track.w * t, r.y + r.h / 2};
         list->AddCircleFilled(knob, knobR, Pack(theme::kKnob, sa), 28);
         list->AddCircle(knob, knobR, Pack(theme::kGold, sa), 28, border);
@@ -245,15 +299,15 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
                 Rect track{r.x + (r.w - w) / 2, r.y, w, r.h};
                 float hh = track.h * size;
                 float y = track.y + (1.f - bar->value()) * (track.h - hh);
-                list->AddRectFilled(Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), w / 2);
-                list->AddRectFilled({track.x, y}, {track.x + w, y + hh}, Pack(theme::kScrollHandle, a), w / 2);
+                FillRounded(list, Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), w / 2);
+                FillRounded(list, {track.x, y}, {track.x + w, y + hh}, Pack(theme::kScrollHandle, a), w / 2);
             } else {
                 float hh = std::min(r.h, 10 * s);
                 Rect track{r.x, r.y + (r.h - hh) / 2, r.w, hh};
                 float w = track.w * size;
                 float x = track.x + bar->value() * (track.w - w);
-                list->AddRectFilled(Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), hh / 2);
-                list->AddRectFilled({x, track.y}, {x + w, track.y + hh}, Pack(theme::kScrollHandle, a), hh / 2);
+                FillRounded(list, Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), hh / 2);
+                FillRounded(list, {x, track.y}, {x + w, track.y + hh}, Pack(theme::kScrollHandle, a), hh / 2);
             }
         }
     }
@@ -276,15 +330,15 @@ void SceneView::DrawDropdownPopup(ImDrawList* list, const Interaction& interacti
              dropdownRows_.back().y + dropdownRows_.back().h - dropdownRows_.front().y};
     float rounding = theme::kRounding * s;
     list->PushClipRect({0, 0}, {windowW_, windowH_}, false);
-    list->AddRectFilled({all.x + 4 * s, all.y + 6 * s}, {all.x + all.w + 4 * s, all.y + all.h + 6 * s},
+    FillRounded(list, {all.x + 4 * s, all.y + 6 * s}, {all.x + all.w + 4 * s, all.y + all.h + 6 * s},
                         IM_COL32(0, 0, 0, 110), rounding);
-    list->AddRectFilled(Min(all), Max(all), Pack(theme::kPopup), rounding);
+    FillRounded(list, Min(all), Max(all), Pack(theme::kPopup), rounding);
     for (size_t i = 0; i < dropdownRows_.size() && i < dd->options.size(); ++i) {
         const Rect& row = dropdownRows_[i];
         bool hot = interaction.dropdownHot == static_cast<int>(i);
         bool chosen = dd->value() == static_cast<int>(i);
         if (hot || chosen) {
-            list->AddRectFilled(Min(row), Max(row), Pack(hot ? theme::kPopupHot : theme::kTrack, 1.f), rounding * 0.5f);
+            FillRounded(list, Min(row), Max(row), Pack(hot ? theme::kPopupHot : theme::kTrack, 1.f), rounding * 0.5f);
         }
         float pad = theme::kFieldPadding * s;
         Rect inner{row.x + pad, row.y, row.w - 2 * pad, row.h};

@@ -386,9 +386,22 @@ std::vector<std::string> SceneView::TakeProblems() { return std::exchange(proble
 // ---- drawing ----
 
 void SceneView::Draw(ImDrawList* list, const Interaction& interaction, double seconds) {
-    // The backdrop: a deep ink gradient.
-    list->AddRectFilledMultiColor({0, 0}, {windowW_, windowH_}, Pack(theme::kBackdropTop), Pack(theme::kBackdropTop),
-                                  Pack(theme::kBackdropBottom), Pack(theme::kBackdropBottom));
+    // The backdrop: a deep ink gradient, in bands of solid colour (a blended gradient
+    // costs the software rasteriser more than the rest of the frame).
+    constexpr int kBands = 24;
+    for (int i = 0; i < kBands; ++i) {
+        float t = static_cast<float>(i) / (kBands - 1);
+        auto mix = [t](std::uint32_t a, std::uint32_t b, int shift) {
+            float x = static_cast<float>((a >> shift) & 0xff), y = static_cast<float>((b >> shift) & 0xff);
+            return static_cast<std::uint32_t>(std::lround(x + (y - x) * t)) << shift;
+        };
+        std::uint32_t c = mix(theme::kBackdropTop, theme::kBackdropBottom, 24) |
+                          mix(theme::kBackdropTop, theme::kBackdropBottom, 16) |
+                          mix(theme::kBackdropTop, theme::kBackdropBottom, 8) | 0xff;
+        float y0 = std::floor(windowH_ * static_cast<float>(i) / kBands);
+        float y1 = std::floor(windowH_ * static_cast<float>(i + 1) / kBands);
+        list->AddRectFilled({0, y0}, {windowW_, y1}, Pack(c));
+    }
     for (auto& item : items_) {
         // Wholly cut away (scrolled out of its view): nothing of it shows.
         if (item.rect.w > 0 && item.rect.h > 0 && item.rect.Intersect(item.clip).Empty()) continue;

@@ -36,7 +36,8 @@ if(XIUXIAN_APP)
     ${CMAKE_CURRENT_LIST_DIR}/input.hpp ${CMAKE_CURRENT_LIST_DIR}/input.cpp
     ${CMAKE_CURRENT_LIST_DIR}/services.hpp ${CMAKE_CURRENT_LIST_DIR}/services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_window.hpp ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp)
-  target_link_libraries(app_window PUBLIC app_core engine imgui_backends PkgConfig::XIUXIAN_SDL2
+  # The window needs only the engine: its tests do not wait on the game building.
+  target_link_libraries(app_window PUBLIC engine imgui_backends PkgConfig::XIUXIAN_SDL2
                         PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_STB PkgConfig::XIUXIAN_FONTCONFIG)
 
   # RunWindow is a weak reference in main.cpp, which does not pull an object out of a

@@ -1,0 +1,537 @@
+// The window over the real screens, offscreen: what is drawn (read back from the
+// PNG the capture writes) and what synthetic SDL input does to the widgets.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "app/demo.hpp"
+#include "app/window/game_window.hpp"
+#include "app/window/services.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/services/settings.hpp"
+
+namespace app::window {
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+Png ReadPng(const std::string& path) {
+    Png png;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &png.w, &png.h, &n, 4);
+    if (!data) return png;
+    png.rgba.assign(data, data + static_cast<size_t>(png.w) * png.h * 4);
+    stbi_image_free(data);
+    return png;
+}
+
+bool IsRed(const unsigned char* p) { return p[0] > 180 && p[1] < 80 && p[2] < 80; }
+
+int CountRed(const Png& png, Rect r) {
+    int n = 0;
+    int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
+    int x1 = std::min(png.w, static_cast<int>(r.x + r.w)), y1 = std::min(png.h, static_cast<int>(r.y + r.h));
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) n += IsRed(png.At(x, y));
+    }
+    return n;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Never a display: CI has none, and a test must not pop up windows.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        DemoScreen::Register();
+    }
+
+    void SetUp() override {
+        resources_ = std::make_unique<engine::Resources>(XIUXIAN_RESOURCE_DIR);
+        WindowConfig config;
+        config.hidden = true;
+        std::string error;
+        window_ = GameWindow::Open(config, resources_.get(), &error);
+        ASSERT_TRUE(window_) << error;
+        engine::Services s;
+        s.resources = resources_.get();
+        s.settings = &settings_;
+        s.clipboard = window_->clipboard();
+        s.capture = window_->capture();
+        runtime_ = std::make_unique<engine::Runtime>(s);
+        window_->Attach(*runtime_);
+        ASSERT_TRUE(runtime_->LoadScreenNow("Demo", &error)) << error;
+        runtime_->Step();
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        runtime_.reset();
+        window_.reset();
+    }
+
+    engine::Node* Node(const std::string& path) {
+        engine::Node* n = runtime_->Find(path);
+        EXPECT_TRUE(n) << path;
+        return n;
+    }
+
+    // Where the node is on the frame now on screen.
+    Rect Drawn(const std::string& path) {
+        EXPECT_TRUE(window_->Render());
+        const ViewItem* item = window_->view().Find(Node(path));
+        EXPECT_TRUE(item) << path << " is not drawn";
+        return item ? item->rect : Rect{};
+    }
+
+    Png Shot(const std::string& name) {
+        std::string path = (dir_ / name).string();
+        std::string error;
+        EXPECT_TRUE(window_->Capture(path, &error)) << error;
+        return ReadPng(path);
+    }
+
+    void Push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void Button(Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(x);
+        e.button.y = static_cast<int>(y);
+        e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
+        Push(e);
+    }
+    void Motion(float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(x);
+        e.motion.y = static_cast<int>(y);
+        e.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
+        Push(e);
+    }
+    // A player's click: the frame is on screen, the pointer goes down and up on it.
+    void Click(float x, float y) {
+        ASSERT_TRUE(window_->Render());
+        Motion(x, y);
+        Button(SDL_MOUSEBUTTONDOWN, x, y);
+        Button(SDL_MOUSEBUTTONUP, x, y);
+        window_->PumpEvents();
+        runtime_->Step();
+    }
+    void ClickCentre(const Rect& r) { Click(r.x + r.w / 2, r.y + r.h / 2); }
+    void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.windowID = SDL_GetWindowID(window_->sdlWindow());
+        Push(e);
+    }
+    void TextInput(const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        ASSERT_LT(text.size(), sizeof e.text.text);
+        std::memcpy(e.text.text, text.c_str(), text.size() + 1);
+        e.text.windowID = SDL_GetWindowID(window_->sdlWindow());
+        Push(e);
+    }
+
+    engine::Node* OpenDialog(const std::string& message) {
+        std::string error;
+        engine::Node* dialog = runtime_->Instantiate("Prefab/Dialog", Node("Canvas"), &error);
+        EXPECT_TRUE(dialog) << error;
+        if (!dialog) return nullptr;
+        dialog->Find("Image/Text")->GetComponent<engine::Text>()->text = message;
+        runtime_->Step();
+        return dialog;
+    }
+
+    engine::MemorySettings settings_;
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<GameWindow> window_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(WindowTest, DialogShowsRedChineseGlyphsWhereItsTextIs) {
+    engine::Node* dialog = OpenDialog("<color=red>背包已满</color>");
+    ASSERT_TRUE(dialog);
+    Png png = Shot("dialog.png");
+    ASSERT_EQ(png.w, 540);
+    ASSERT_EQ(png.h, 960);
+    Rect text = Drawn("Canvas/Dialog/Image/Text");
+
+    // Red where the message is, and nowhere else on the screen.
+    int inside = CountRed(png, text);
+    EXPECT_GT(inside, 150) << "too few red pixels in the message";
+    EXPECT_EQ(CountRed(png, {0, 0, 540, 960}), inside) << "red outside the message";
+
+    // Four different glyphs: the red columns split into four cells whose masks all
+    // differ (a missing-glyph box or a fallback mark would repeat itself).
+    int minX = png.w, maxX = -1, minY = png.h, maxY = -1;
+    for (int y = 0; y < png.h; ++y) {
+        for (int x = 0; x < png.w; ++x) {
+            if (!IsRed(png.At(x, y))) continue;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    }
+    ASSERT_GE(maxX, minX);
+    float cell = static_cast<float>(maxX - minX + 1) / 4.f;
+    ASSERT_GT(cell, 8.f) << "glyphs too small to be read";
+    std::set<std::vector<bool>> masks;
+    for (int c = 0; c < 4; ++c) {
+        std::vector<bool> mask;
+        int count = 0;
+        for (int y = minY; y <= maxY; ++y) {
+            for (int x = minX + static_cast<int>(c * cell); x < minX + static_cast<int>((c + 1) * cell); ++x) {
+                bool red = IsRed(png.At(x, y));
+                mask.push_back(red);
+                count += red;
+            }
+        }
+        EXPECT_GT(count, 20) << "glyph " << c << " is blank";
+        masks.insert(mask);
+    }
+    EXPECT_EQ(masks.size(), 4u) << "two glyphs look alike: a missing-glyph box?";
+}
+
+TEST_F(WindowTest, ClickOnTheDrawnButtonFiresItsListenerOnce) {
+    engine::Node* dialog = OpenDialog("<color=red>背包已满</color>");
+    ASSERT_TRUE(dialog);
+    int confirmed = 0;
+    auto* ret = dialog->Find("Return")->GetComponent<engine::Button>();
+    ret->onClick.RemoveAllListeners();
+    ret->onClick.AddListener([&] { ++confirmed; });
+    ASSERT_TRUE(window_->Render());
+    ClickCentre(Drawn("Canvas/Dialog/Return"));
+    EXPECT_EQ(confirmed, 1);
+
+    // Pressed on the button and released off it: no click.
+    Rect r = Drawn("Canvas/Dialog/Return");
+    ASSERT_TRUE(window_->Render());
+    Button(SDL_MOUSEBUTTONDOWN, r.x + r.w / 2, r.y + r.h / 2);
+    Button(SDL_MOUSEBUTTONUP, r.x + r.w / 2, 20);
+    window_->PumpEvents();
+    EXPECT_EQ(confirmed, 1);
+
+    // A button that cannot be pressed takes the click and does nothing.
+    ret->interactable = false;
+    ClickCentre(r);
+    EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(WindowTest, ModalDialogEatsInputMeantForWhatLiesBeneath) {
+    int entered = 0;
+    auto* enter = Node("Canvas/Enter")->GetComponent<engine::Button>();
+    enter->onClick.AddListener([&] { ++entered; });
+    ASSERT_TRUE(window_->Render());
+    Rect under = Drawn("Canvas/Enter");
+    ClickCentre(under);
+    ASSERT_EQ(entered, 1);
+
+    ASSERT_TRUE(OpenDialog("提示"));
+    ClickCentre(under);
+    EXPECT_EQ(entered, 1) << "the click went through the dialog";
+}
+
+TEST_F(WindowTest, ChineseTextTypedThroughTextInputReachesTheField) {
+    auto* field = Node("Canvas/Name")->GetComponent<engine::InputField>();
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener([&](std::string t) { ended.push_back(t); });
+    ClickCentre(Drawn("Canvas/Name"));
+    ASSERT_EQ(window_->interaction().focused.get(), Node("Canvas/Name"));
+    TextInput("青云");
+    TextInput("子");
+    window_->PumpEvents();
+    EXPECT_EQ(field->text(), "青云子");
+    EXPECT_TRUE(ended.empty()) << "editing ended while typing";
+
+    Key(SDLK_BACKSPACE);
+    window_->PumpEvents();
+    EXPECT_EQ(field->text(), "青云");
+
+    // The character limit (7) counts characters, not bytes.
+    TextInput("一二三四五六");
+    window_->PumpEvents();
+    EXPECT_EQ(field->text(), "青云一二三四五");
+
+    Key(SDLK_RETURN);
+    window_->PumpEvents();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], "青云一二三四五");
+    EXPECT_FALSE(window_->interaction().focused);
+
+    // The typed name is what the demo greets.
+    ClickCentre(Drawn("Canvas/Enter"));
+    EXPECT_EQ(engine::StripTags(Node("Canvas/Status")->GetComponent<engine::Text>()->text), "欢迎, 青云一二三四五");
+}
+
+TEST_F(WindowTest, HiddenNodeIsNeitherDrawnNorClickable) {
+    // The red "背包已满" panel starts hidden: nothing red on screen, no item for it.
+    Png hidden = Shot("hidden.png");
+    EXPECT_EQ(CountRed(hidden, {0, 0, 540, 960}), 0);
+    EXPECT_EQ(window_->view().Find(Node("Canvas/Panel")), nullptr);
+
+    Node("Canvas/Panel")->SetActive(true);
+    Png shown = Shot("shown.png");
+    EXPECT_GT(CountRed(shown, Drawn("Canvas/Panel")), 100);
+
+    // A hidden button where the pointer lands: its listener does not run, and
+    // neither does that of its hidden parent's children.
+    int entered = 0;
+    Node("Canvas/Enter")->GetComponent<engine::Button>()->onClick.AddListener([&] { ++entered; });
+    Rect was = Drawn("Canvas/Enter");
+    Node("Canvas/Enter")->SetActive(false);
+    ClickCentre(was);
+    EXPECT_EQ(entered, 0);
+    EXPECT_EQ(window_->view().Find(Node("Canvas/Enter")), nullptr);
+}
+
+TEST_F(WindowTest, ToggleDropdownAndSliderAnswerThePointer) {
+    auto* music = Node("Canvas/Music")->GetComponent<engine::Toggle>();
+    ASSERT_TRUE(music->isOn());
+    ClickCentre(Drawn("Canvas/Music"));
+    EXPECT_FALSE(music->isOn());
+
+    auto* area = Node("Canvas/Area")->GetComponent<engine::Dropdown>();
+    ClickCentre(Drawn("Canvas/Area"));
+    ASSERT_EQ(window_->interaction().openDropdown.get(), Node("Canvas/Area"));
+    ASSERT_TRUE(window_->Render());
+    ASSERT_EQ(window_->view().dropdownRows().size(), 3u);
+    Rect row = window_->view().dropdownRows()[2];
+    ClickCentre(row);
+    EXPECT_EQ(area->value(), 2);
+    EXPECT_FALSE(window_->interaction().openDropdown);
+
+    auto* speed = Node("Canvas/Speed")->GetComponent<engine::Slider>();
+    Rect s = Drawn("Canvas/Speed");
+    ASSERT_TRUE(window_->Render());
+    Button(SDL_MOUSEBUTTONDOWN, s.x + 1, s.y + s.h / 2);
+    Motion(s.x + s.w - 1, s.y + s.h / 2);
+    Button(SDL_MOUSEBUTTONUP, s.x + s.w - 1, s.y + s.h / 2);
+    window_->PumpEvents();
+    EXPECT_FLOAT_EQ(speed->value(), 10.f) << "dragged to the end of the track";
+    EXPECT_DOUBLE_EQ(runtime_->time().timeScale, 10.0);
+}
+
+TEST_F(WindowTest, EscapeIsTheBackKeyForOneFrame) {
+    Key(SDLK_ESCAPE);
+    window_->PumpEvents();
+    EXPECT_FALSE(runtime_->keys().GetBackKeyDown()) << "seen before its frame";
+    runtime_->Step();
+    EXPECT_TRUE(runtime_->keys().GetBackKeyDown());
+    runtime_->Step();
+    EXPECT_FALSE(runtime_->keys().GetBackKeyDown());
+
+    // While typing, Escape only ends the typing.
+    ClickCentre(Drawn("Canvas/Name"));
+    Key(SDLK_ESCAPE);
+    window_->PumpEvents();
+    runtime_->Step();
+    EXPECT_FALSE(runtime_->keys().GetBackKeyDown());
+    EXPECT_FALSE(window_->interaction().focused);
+}
+
+TEST_F(WindowTest, SignatureFollowsWhatIsVisibleOnly) {
+    // The idle loop redraws only when this changes.
+    auto& view = window_->view();
+    auto& state = window_->interaction();
+    std::uint64_t a = view.Signature(*runtime_, state);
+    runtime_->RunFrames(10);
+    EXPECT_EQ(view.Signature(*runtime_, state), a) << "frames alone changed the signature";
+    Node("Canvas/Status")->GetComponent<engine::Text>()->text = "变了";
+    EXPECT_NE(view.Signature(*runtime_, state), a);
+    std::uint64_t b = view.Signature(*runtime_, state);
+    // A hidden node's content is not visible.
+    Node("Canvas/Panel")->GetComponent<engine::Text>()->text = "看不见";
+    EXPECT_EQ(view.Signature(*runtime_, state), b);
+}
+
+TEST_F(WindowTest, ScriptScreenshotCommandWritesTheWindowsFrame) {
+    std::string path = (dir_ / "script.png").string();
+    std::string error;
+    ASSERT_TRUE(runtime_->services().capture->CapturePng(path, &error)) << error;
+    Png png = ReadPng(path);
+    EXPECT_EQ(png.w, 540);
+    // A bad path is an error that names it.
+    EXPECT_FALSE(runtime_->services().capture->CapturePng((dir_ / "no/such/dir/x.png").string(), &error));
+    EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
+}
+
+TEST_F(WindowTest, ResizeRescalesTheCanvas) {
+    ASSERT_TRUE(window_->Render());
+    Rect before = Drawn("Canvas/Enter");
+    window_->Resize(270, 480);
+    ASSERT_TRUE(window_->Render());
+    Rect after = Drawn("Canvas/Enter");
+    EXPECT_NEAR(after.w, before.w / 2, 1.0);
+    EXPECT_NEAR(after.y, before.y / 2, 1.0);
+}
+
+// A scroll view in a screen of its own.
+class ScrollTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        auto memory = std::make_unique<engine::MemoryResources>();
+        memory->AddXml("Screens/Log", R"(<screen name="Log">
+          <node name="Canvas"><Canvas/><CanvasScaler referenceWidth="720" referenceHeight="1280"/>
+            <node name="BigLog" w="600" h="400" follow="end">
+              <ScrollRect content="Viewport/Content"/>
+              <node name="Viewport" pad="0"><node name="Content"><Text text="" fontSize="30" align="upper-left"/></node></node>
+              <node name="Scrollbar Vertical" dock="right" w="12"><Scrollbar/></node>
+            </node>
+          </node></screen>)");
+        memory_ = memory.get();
+        engine::Services s = runtime_->services();
+        s.resources = memory_;
+        owned_ = std::move(memory);
+        window_->Attach(*(runtime_ = std::make_unique<engine::Runtime>(s)));
+        std::string error;
+        ASSERT_TRUE(runtime_->LoadScreenNow("Log", &error)) << error;
+        runtime_->Step();
+    }
+    void AddLines(int n) {
+        auto* t = Node("Canvas/BigLog/Viewport/Content")->GetComponent<engine::Text>();
+        for (int i = 0; i < n; ++i) t->text += "第" + std::to_string(lines_++) + "行 获得灵石\n";
+        runtime_->Step();
+        ASSERT_TRUE(window_->Render());
+    }
+    void Wheel(float dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<int>(dy);
+        e.wheel.preciseY = dy;
+        Push(e);
+        window_->PumpEvents();
+    }
+    engine::ScrollRect* Scroll() { return Node("Canvas/BigLog")->GetComponent<engine::ScrollRect>(); }
+    engine::MemoryResources* memory_ = nullptr;
+    std::unique_ptr<engine::MemoryResources> owned_;
+    int lines_ = 0;
+};
+
+TEST_F(ScrollTest, LogAtItsEndFollowsNewLinesAndWheelScrollsBack) {
+    AddLines(3);
+    EXPECT_EQ(window_->view().ScrollOf(Scroll())->contentHeight <= window_->view().ScrollOf(Scroll())->view.h, true);
+    AddLines(40);
+    // It fitted until now: it follows to the end.
+    EXPECT_FLOAT_EQ(Scroll()->verticalNormalizedPosition(), 0.f);
+    auto* bar = Node("Canvas/BigLog/Scrollbar Vertical")->GetComponent<engine::Scrollbar>();
+    EXPECT_LT(bar->size, 0.5f);
+    EXPECT_FLOAT_EQ(bar->value(), 0.f);
+
+    // The newest line is in view, the first is cut away.
+    Rect view = window_->view().ScrollOf(Scroll())->view;
+    Rect content = Drawn("Canvas/BigLog/Viewport/Content");
+    EXPECT_NEAR(content.y + content.h, view.y + view.h, 1.0);
+
+    // Scrolled back by the wheel, it stays where the player left it.
+    Rect log = Drawn("Canvas/BigLog");
+    Motion(log.x + log.w / 2, log.y + log.h / 2);
+    Wheel(2);
+    float back = Scroll()->verticalNormalizedPosition();
+    EXPECT_GT(back, 0.f);
+    AddLines(5);
+    EXPECT_GT(Scroll()->verticalNormalizedPosition(), 0.f);
+
+    // Dragged to the bottom again, it follows again.
+    Scroll()->SetVerticalNormalizedPosition(0);
+    AddLines(5);
+    EXPECT_FLOAT_EQ(Scroll()->verticalNormalizedPosition(), 0.f);
+}
+
+TEST_F(ScrollTest, LinesScrolledOutOfViewAreNotClickable) {
+    AddLines(40);
+    // A button inside the content, scrolled away above the viewport.
+    engine::Node* content = Node("Canvas/BigLog/Viewport/Content");
+    engine::Node* b = content->CreateChild("Btn");
+    b->size = {100, 40};
+    b->hints["anchor"] = "top";
+    int clicks = 0;
+    b->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    runtime_->Step();
+    ASSERT_TRUE(window_->Render());
+    const ViewItem* item = window_->view().Find(b);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->rect.Intersect(item->clip).Empty());
+    EXPECT_EQ(window_->view().Hit(item->rect.x + 5, item->rect.y + 5), nullptr);
+    (void)clicks;
+}
+
+TEST(UrlOpener, OnlyWebAddressesAreOpened) {
+    struct Row {
+        const char* url;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"https://example.org/notice?id=1", true},
+        {"http://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--flag", false},
+        {"-https://example.org", false},
+    };
+    for (auto& row : rows) {
+        std::string why;
+        EXPECT_EQ(IsOpenableUrl(row.url, &why), row.ok) << row.url;
+        if (!row.ok) {
+            EXPECT_FALSE(why.empty()) << row.url;
+        }
+    }
+}
+
+TEST(Fonts, AMissingFontFileIsNamed) {
+    std::string error;
+    EXPECT_FALSE(LocateFont("/no/such/font.ttf", "WenQuanYi Micro Hei", &error));
+    EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
+}
+
+TEST(Fonts, TheDefaultFaceHasChineseAndTheResourcesCharactersAreCollected) {
+    std::string error;
+    auto face = LocateFont("", "WenQuanYi Micro Hei", &error);
+    ASSERT_TRUE(face) << error;
+    auto chars = CharactersOfResources(XIUXIAN_RESOURCE_DIR);
+    for (char32_t c : std::u32string(U"背包已满进入游戏复制确定灵石")) EXPECT_TRUE(chars.count(c)) << static_cast<int>(c);
+
+    FontBank bank;
+    ASSERT_TRUE(bank.Load(*face, &error)) << error;
+    bank.NeedCharacters(chars);
+    bank.NeedSize(20);
+    ImFontAtlas atlas;
+    ASSERT_TRUE(bank.Build(atlas, &error)) << error;
+    EXPECT_FALSE(bank.Dirty());
+    bank.NeedText("背包");
+    EXPECT_FALSE(bank.Dirty()) << "known characters need no rebuild";
+    bank.NeedText("龘");  // in no resource text
+    EXPECT_TRUE(bank.Dirty()) << "a new character must be added before it is drawn";
+    ASSERT_TRUE(bank.Build(atlas, &error)) << error;
+    ImFont* font = bank.Font(20);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->FindGlyphNoFallback(static_cast<ImWchar>(U'龘')));
+    EXPECT_FLOAT_EQ(font->FontSize, 20.f);
+}
+
+}  // namespace
+}  // namespace app::window
