@@ -103,8 +103,9 @@ void ResetRoleHooks() {
     RoleHooks::GetBagItem = [](std::string_view name) -> const Item* {
         return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr;
     };
-    // The interface manager's getters read only the live role's records.
-    RoleHooks::GetSacraments = [] { return LiveRole::Find() ? UIManager::GetSacraments() : 0.0f; };
+    // The interface manager's getters read only the live role's records; without one,
+    // their starting values.
+    RoleHooks::GetSacraments = [] { return LiveRole::Find() ? UIManager::GetSacraments() : 1.0f; };
     RoleHooks::GetHolyAtt = [] { return LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; };
     RoleHooks::GetFireInfinite = [] { return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f; };
     RoleHooks::GetSzZhuling = [] { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; };

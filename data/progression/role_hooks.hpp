@@ -58,8 +58,8 @@ struct RoleHooks {
     static std::function<std::optional<Item>(std::string_view key, int type)> GetItem;
     // The player's own bag stack of that name; null when the bag holds none.
     static std::function<const Item*(std::string_view name)> GetBagItem;
-    // Side-feature multipliers of the interface manager. Defaults: the neutral values
-    // (sacraments 0, holy attire 1, fire 1, spirit infusion 0).
+    // Side-feature multipliers of the interface manager, read from the live role
+    // (without one: sacraments 1, holy attire 1, fire 1, spirit infusion 0).
     static std::function<float()> GetSacraments;
     static std::function<float()> GetHolyAtt;
     static std::function<float()> GetFireInfinite;
