@@ -162,7 +162,9 @@ engine::Node* UIManager::FindNode(std::string_view path) const {
 // --- Saving ----------------------------------------------------------------------------
 
 void UIManager::SaveGame(bool cloud) {
-    if (!save) return;
+    // An unreadable stored save stays untouched on disk and in the cloud until the
+    // player has agreed to start anew.
+    if (!save || storedSaveBlocked) return;
     Player* role = LiveRole::Find();
     if (!role) return;
     ++saveA;

@@ -15,14 +15,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/records/item.hpp"
+#include "data/records/shared_world.hpp"
 #include "data/save/save_strings.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
+#include "engine/task.hpp"
 #include "engine/widgets.hpp"
+#include "items/item_state.hpp"
 
 struct Player;
+class Knapsack;
+class LoadConfig;
 
 class UIManager : public engine::Component {
 public:
@@ -103,13 +109,100 @@ public:
     // main canvas "Canvas".
     engine::Node* FindNode(std::string_view path) const;
 
+    // --- Game-screen start-up (ui_manager_startup.cpp) ----------------------------
+    // The sequence runs when the game screen opens, on a manager that has the table
+    // loader (the LoadConfig component) beside it; a manager without one only offers
+    // the services above.
+    Knapsack* knapsack = nullptr;
+    LoadConfig* Loadconfig = nullptr;
+    bool rese = false;            // the loaded role carried its reset flag
+    float oldversion = 0;         // stored version with the dots removed (2.2.77 -> 2277)
+    int32_t limitOut = 30;        // the cloud service's day count
+    std::string pgn;
+    std::vector<std::string> lh;  // hints of the Fight tab (37)
+    int32_t fmhitrate = 1;
+    int32_t iconstate = 1;
+    SuoNaType suona;
+    int32_t testRate = 100;
+    float cctimer = 1200;
+    bool aabb = true;
+
+    // The stored save could not be read. While set no save of any kind is written, so
+    // the file on disk stays as it was until the player agrees to start anew.
+    bool storedSaveBlocked = false;
+    std::string storedSaveError;  // what could not be read, for the player and the log
+
+    void CreateGame();
+    void Enter();
+    void CG2();
+    void CheckVersion();
+    void RecoveryProp(const std::string& name);
+    void InheritGX();
+    void RushSKY(bool rush);
+    void OldVersion();
+    void SendLimit();
+    engine::Task SFD();
+    // The start-up part that loads or creates the role and repairs old saves. False
+    // when it stopped at an unreadable stored save.
+    bool NewMethod2();
+    void SenBug();
+    // The player agreed to start a new game over an unreadable stored save: the file is
+    // copied aside, then start-up goes on as for a new game. False (with the reason
+    // shown) when the copy could not be made.
+    bool ConfirmNewGameOverUnreadableSave();
+
+    // --- Navigation shell and top bar (ui_manager_navigation.cpp) ------------------
+    std::string nows = "S";       // last selected bottom tab
+    int32_t nowselectSign = 1;    // 1 while the Role tab is selected
+    ItemState itemstate = ItemState::Knapsack;
+
+    void UpdateTopUI(bool down, bool calculation);
+    void RegisterDownFunction();
+    void SelectDownFuction(const std::string& nowselect);
+    void SetTime(int timer);
+    void RegisterTopFunction();
+    void PanelState(bool state);
+    void ShowBlackBG(bool state);
+    void Showgem(bool state);
+    void ShowOrHideWaitPanel(bool a, const std::string& obj);
+    void WAIT();
+    void SK();
+    // The ingot label: a negative balance shown as "-" and its magnitude.
+    static std::string MagicCoinText(float yB);
+
+    // --- Information sheet and titles (ui_manager_sheet.cpp) -----------------------
+    void UpdatePlayerInformation(bool details);
+    void NewMethod1();
+    void RegisterTitle(int state);
+    void SetTitle(engine::Dropdown* dr);
+    void ShowEquipment(const Player& player, int smalltype);
+    void ViewVIP(int cv);
+    // The realm label of a level and rebirth count.
+    static std::string RealmLabel(int level, int rb);
+    // The option text of a title number ("" for a number without one).
+    static std::string TitleText(int32_t number);
+
 protected:
     void OnCreated() override;
+    void Start() override;
     void Update() override;
     void OnDestroyed() override;
 
 private:
     bool cTimeSet_ = false;
+
+    // Start-up steps after the role is in place (the first save, the timers).
+    void FinishStartUp();
+    void ShowUnreadableSave();
+    engine::Task WaitUpdateUI();
+    engine::Task WaitShowEnd();
+    engine::Task WWAit();
+    engine::Task SKK();
+    void LeaveSoar();
+    bool roleUnreadable_ = false;    // the stored role string could not be read
+    bool ignoreStoredRole_ = false;  // the player agreed to start anew over it
+    bool bagsReleased_ = false;      // the player agreed to go on without unreadable bags
+    std::string saveFileError_;      // the local save file itself could not be read
 };
 
 // Counter text of GetID: the value in decimal, padded with "0" to five characters.

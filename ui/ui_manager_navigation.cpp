@@ -1,0 +1,295 @@
+// The navigation shell of the game screen: the six bottom tabs and what each shows, the
+// game speed, the top bar, the input-blocking cover and a few show-and-hide helpers.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/random.hpp"
+#include "engine/services/resources.hpp"
+#include "ui/game_screen_seams.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/seams.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+const char* const kTabs[] = {"Fight", "Role", "Article", "Shop", "Other"};
+const char* const kFightBarButtons[] = {
+    "UpFunction/FunctionBar_Fight/Button", "UpFunction/FunctionBar_Fight/Button (1)",
+    "UpFunction/FunctionBar_Fight/Button (2)", "UpFunction/FunctionBar_Fight/Button (3)"};
+
+void Show(engine::Node* node, bool on) {
+    if (node) node->SetActive(on);
+}
+
+engine::Button* ButtonAt(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+
+int64_t Trunc64(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return INT64_MAX;
+    if (v <= -9.2e18) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+std::string UIManager::MagicCoinText(float yB) {
+    if (yB < 0) return "-" + ConvertNum2(-static_cast<double>(yB));
+    return ConvertNum2(yB);
+}
+
+void UIManager::UpdateTopUI(bool down, bool calculation) {
+    Player* p = LiveRole::Find();
+    if (!p) return;
+    if (calculation) p->CalculateBaseAttribute();
+    if (down) UpdatePlayerInformation(false);
+    const float percent = p->Exp() / p->maxExp * 100.0f;
+    UseText("Top/nickname", "Lv." + std::to_string(Trunc64(p->level)) + " " + p->nickName + "  (" +
+                                ConvertNum2(percent) + "%)" + RoleRuleSeams::GetVIP(*p));
+    UseText("Top/art", "门派:" + p->artstr);
+    UseText("Top/ce", "战力:" + ConvertNum2(p->ce2));
+    UseText("Top/gold", "金币:" + ConvertNum2(p->Gold()));
+    UseText("Top/magiccoin", "元宝:" + MagicCoinText(p->yB()));
+    if (HelloBmob* hub = HelloBmob::instance) UseText("Top/Button/ver", hub->GetVersion());
+}
+
+void UIManager::RegisterDownFunction() {
+    IdentitySeams::PlayMusicByName("Normal");
+    SelectDownFuction("Fight");
+    // Listeners are added: this runs once per game screen.
+    if (engine::Button* b = ButtonAt(FindNode("DownFunction/Fight"))) {
+        b->onClick.AddListener([this] {
+            Show(FindNode("Fight/OutCity"), false);
+            SelectDownFuction("Fight");
+        });
+    }
+    for (const char* tab : {"Role", "Article", "Shop"}) {
+        if (engine::Button* b = ButtonAt(FindNode(std::string("DownFunction/") + tab))) {
+            const std::string name = tab;
+            b->onClick.AddListener([this, name] { SelectDownFuction(name); });
+        }
+    }
+    if (engine::Button* b = ButtonAt(FindNode("DownFunction/Partner"))) {
+        b->onClick.AddListener([this] {
+            SetTime(1);
+            Player* p = LiveRole::Find();
+            if (!p) return;
+            if (p->level < 70) {
+                if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("70级开放伙伴");
+                return;
+            }
+            engine::Node* partner = FindNode("Partner");
+            Show(partner, true);
+            PanelSeams::PartnerOpen(p->nickName);
+            if (partner) partner->localPosition = {0, 0, 0};
+            Show(FindNode("ShowObject"), false);
+            Show(FindNode("Partner/Fight"), true);
+            for (const char* page : {"Partner/Role", "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other"})
+                Show(FindNode(page), false);
+            runtime().MarkChanged();
+        });
+    }
+    if (engine::Button* b = ButtonAt(FindNode("DownFunction/Other"))) {
+        b->onClick.AddListener([this] {
+            Player* p = LiveRole::Find();
+            if (!p) return;
+            if (p->level < 50) {
+                if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("50级开放洞府");
+                return;
+            }
+            SelectDownFuction("Other");
+        });
+    }
+}
+
+void UIManager::LeaveSoar() {
+    if (Player* p = LiveRole::Find()) p->mo.soarState = 0;
+    Show(FindNode("Fight/BigLog/Soar"), true);
+    Show(FindNode("Fight/BigLog/SoarOut"), false);
+    for (const char* path : kFightBarButtons) {
+        engine::Node* n = FindNode(path);
+        if (auto* image = n ? n->GetComponent<engine::Image>() : nullptr) image->sprite = "Picture/blue";
+    }
+    runtime().MarkChanged();
+}
+
+void UIManager::SelectDownFuction(const std::string& nowselect) {
+    Player* p = LiveRole::Find();
+    if (!p) return;
+    // 1. - 3.
+    Show(FindNode("Activity"), false);
+    std::string sprite = "Picture/blue";
+    if (p->mo.soarState == 1) {
+        sprite = "Picture/yellow2";
+        Show(FindNode("Fight/BigLog/Soar"), false);
+        engine::Node* out = FindNode("Fight/BigLog/SoarOut");
+        Show(out, true);
+        if (engine::Button* b = ButtonAt(out)) {
+            b->onClick.RemoveAllListeners();
+            b->onClick.AddListener([this] { LeaveSoar(); });
+        }
+    }
+    for (const char* path : kFightBarButtons) {
+        engine::Node* n = FindNode(path);
+        if (auto* image = n ? n->GetComponent<engine::Image>() : nullptr) image->sprite = sprite;
+    }
+    // 4. - 6.
+    IdentitySeams::PlayMusicByName("Normal");
+    if (nowselect != nows) {
+        nows = nowselect;
+        IdentitySeams::GetTime(0, false);
+    }
+    Show(FindNode("Fight/OutField"), false);
+    p->CalculateBaseAttribute();
+
+    // 7. - 8. Any name outside the five tabs (the partner's among them) means Fight.
+    std::string tab = "Fight";
+    for (const char* t : kTabs) {
+        if (nowselect == t) tab = t;
+    }
+    const bool hangup = PanelSeams::hangup();
+    for (const char* t : kTabs) {
+        const bool selected = tab == t;
+        Show(FindNode(std::string("UpFunction/FunctionBar_") + t), selected);
+        if (std::string(t) == "Fight" && hangup) continue;
+        Show(FindNode(t), selected);
+    }
+    // 9. - 11.
+    if (p->level >= 130) PanelSeams::GangIsJoin();
+    nowselectSign = 2;
+    if (tab == "Fight" && p->quickFight) {
+        SetTime(10);
+    } else {
+        SetTime(1);
+        p->quickFight = false;
+    }
+
+    // 12.
+    HelloBmob* hub = HelloBmob::instance;
+    if (tab == "Article") {
+        itemstate = ItemState::Knapsack;
+        PanelSeams::OpenKnapsack(false, 23, 1);
+    } else if (tab == "Shop") {
+        itemstate = ItemState::YBShop;
+        PanelSeams::OpenShop(2, 1, 0, -1);
+    } else if (tab == "Fight") {
+        Show(FindNode("Fight/BigLog/Soar"), p->level >= 255 && p->mo.soarState == 0);
+        if (hangup) Show(FindNode("Fight/BGClick"), true);
+        Show(FindNode("Fight/BigLog"), true);
+        engine::Random* random = runtime().services().random;
+        if (hub && random && lh.size() > 1) {
+            // Index 0 is never drawn.
+            const int index = random->Range(1, static_cast<int>(lh.size()));
+            StartCoroutine(hub->AdjustmentLog("<color=red>" + lh[static_cast<std::size_t>(index)] + "</color>"));
+        }
+    } else if (tab == "Role") {
+        nowselectSign = 1;
+        PanelSeams::PlayerSelectNode("State");
+        Show(FindNode("Role/State/BGClick"), false);
+    } else if (tab == "Other") {
+        StartUpSeams::selectOtherTab("Make");
+    }
+    // 13. - 16.
+    Show(FindNode("MuteBG"), tab == "Shop");
+    if (tab != "Fight") Show(FindNode("Fight/BigLog"), false);
+    if (hub) hub->mainUI = tab == "Role";
+    Show(FindNode("BG/big"), tab != "Role");
+    Show(FindNode("BG/smallA"), tab == "Role");
+    Show(FindNode("BG/smallB"), tab == "Role");
+    Show(FindNode("Fight/Tip"), false);
+    Show(FindNode("ShowObject"), false);
+    runtime().MarkChanged();
+}
+
+void UIManager::SetTime(int timer) {
+    engine::Node* partner = FindNode("Partner");
+    if (timer > 1 && partner && partner->activeInHierarchy()) {
+        if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("伙伴战斗时无法使用神行");
+        return;
+    }
+    runtime().SetTimeScale(timer);
+}
+
+void UIManager::RegisterTopFunction() {
+    if (engine::Button* b = ButtonAt(FindNode("Top/RankingPanel"))) {
+        b->onClick.AddListener([] { PanelSeams::OpenRank(); });
+    }
+    if (engine::Button* b = ButtonAt(FindNode("Top/SettingPanel"))) {
+        b->onClick.AddListener([this] {
+            Show(FindNode("TopPanel/SettingPanel"), true);
+            runtime().MarkChanged();
+        });
+    }
+    PanelSeams::SettingInit();
+}
+
+void UIManager::PanelState(bool state) {
+    SaveGame(false);
+    if (HelloBmob::IOS()) return;
+    Show(FindNode("Occlusion"), state);
+    Show(FindNode("DragUI"), !state);
+    runtime().MarkChanged();
+}
+
+void UIManager::ShowBlackBG(bool state) {
+    Show(FindNode("BlackBG"), state);
+    runtime().MarkChanged();
+}
+
+void UIManager::Showgem(bool state) {
+    for (const char* path : {"ShowGem/Introduce", "ShowGem/Sure", "ShowGem/OneKeyGem"}) Show(FindNode(path), state);
+    runtime().MarkChanged();
+}
+
+void UIManager::ShowOrHideWaitPanel(bool a, const std::string& obj) {
+    engine::Node* wait = FindNode("waitResult");
+    Show(wait, a);
+    if (a && wait) {
+        if (engine::Node* label = wait->Find("texInfo")) UseText(label, obj.empty() ? "请稍等。。。" : obj);
+    }
+    runtime().MarkChanged();
+}
+
+void UIManager::WAIT() { StartCoroutine(WWAit()); }
+
+engine::Task UIManager::WWAit() {
+    co_await engine::WaitSeconds{0.2};
+    engine::Resources* resources = runtime().services().resources;
+    auto text = resources ? resources->LoadText("Strategy") : std::nullopt;
+    if (!text) {
+        engine::Log::Warn("guide: the text resource Strategy is missing");
+        co_return;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text->find('^', start);
+        parts.push_back(text->substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    if (parts.size() <= 44) {
+        engine::Log::Warn("guide: Strategy holds " + std::to_string(parts.size()) + " entries, entry 44 is missing");
+        co_return;
+    }
+    Show(FindNode("DragPanel2/Introduction"), true);
+    PanelSeams::StrategyShowContent(parts[44], 0);
+    runtime().MarkChanged();
+}
+
+void UIManager::SK() {
+    Show(FindNode("Activity"), true);
+    Show(FindNode("Activity/Main"), true);
+    StartCoroutine(SKK());
+}
+
+engine::Task UIManager::SKK() {
+    co_await engine::WaitSeconds{0.05};
+    Show(FindNode("Activity"), true);
+    Show(FindNode("Activity/Main"), true);
+    runtime().MarkChanged();
+}
