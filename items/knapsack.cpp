@@ -395,6 +395,38 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
     return true;
 }
 
+bool Knapsack::UseItemAllowed(bool use, Item& item) {
+    if (use) {
+        if (item.Count() < 1) {
+            KnapsackSeams::ShowTip("无效物品");
+            return false;
+        }
+        item.use = use;
+        Player& player = LiveRole::Get();
+        std::optional<Item> entry = KnapsackSeams::GetItem(item.nickName, 0);
+        if (!entry) {
+            // A stack whose item the library no longer knows has no use level to check.
+            KnapsackSeams::ShowTip("无效物品");
+            return false;
+        }
+        if (player.level < entry->level - static_cast<float>(player.articlemaxlv)) {
+            KnapsackSeams::ShowTip("装备或物品等级过高无法使用");
+            return false;
+        }
+    }
+    if (item.lockItem) {
+        KnapsackSeams::ShowRollTip("请解锁物品再使用");
+        return false;
+    }
+    return true;
+}
+
+void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
+    (void)usecount;
+    if (!UseItemAllowed(use, item)) return;
+    KnapsackSeams::QuestionLog(15, "不能直接使用");
+}
+
 Item* Knapsack::FindItem(std::string_view nick) {
     for (Item& s : itemList) {
         if (s.nickName == nick) return &s;

@@ -68,6 +68,17 @@ public:
     // panel reopens its equipment page and the game is saved. True when worn.
     bool UseEquipment(const Equipment& e, bool use, bool refresh);
 
+    // --- Item use ---------------------------------------------------------------------
+    // Uses `usecount` units of the bag stack `item` (1: the count typed in the detail
+    // view). The checks that come before any effect: an empty stack is "无效物品", an
+    // item above the role's level (less the treasure relief) is refused, a locked stack
+    // asks to be unlocked; `use` marks the stack usable. The effects of the item names
+    // are not part of this bag yet: an item that passes the checks is answered "不能直接
+    // 使用" and keeps its units.
+    void UseItem(bool use, Item& item, int32_t usecount);
+    // The checks alone: true when the use may go on to the item's effect.
+    bool UseItemAllowed(bool use, Item& item);
+
     // --- Queries ----------------------------------------------------------------------
     // The first stack with this display name, or null.
     Item* FindItem(std::string_view nick);

@@ -442,6 +442,39 @@ TEST_F(KnapsackTest, APieceNamingNoSlotIsRefused) {
     EXPECT_EQ(shown, std::vector<std::string>{"tip:无效物品"});
 }
 
+// --- Item use -----------------------------------------------------------------------
+
+TEST_F(KnapsackTest, ItemUseChecksComeBeforeAnyEffect) {
+    struct Row {
+        const char* label;
+        float count;
+        float itemLevel;
+        bool locked;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"an empty stack", 0.5f, 0, false, "tip:无效物品"},
+        {"above the role's level", 3, 31, false, "tip:装备或物品等级过高无法使用"},
+        {"a locked stack", 3, 0, true, "roll:请解锁物品再使用"},
+        {"the level with the treasure relief", 3, 30, false, "Q015 不能直接使用"},
+    };
+    player->level = 20;
+    player->articlemaxlv = 10;
+    for (const Row& r : rows) {
+        shown.clear();
+        library[0].level = r.itemLevel;
+        bag->itemList.clear();
+        Item& stack = Stack("面包", r.count);
+        stack.lockItem = r.locked;
+        bag->UseItem(true, stack, 1);
+        EXPECT_EQ(shown, std::vector<std::string>{r.shown}) << r.label;
+        // Nothing is consumed before an effect applies.
+        ASSERT_EQ(bag->itemList.size(), 1u) << r.label;
+        EXPECT_EQ(bag->itemList[0].count, r.count) << r.label;
+        EXPECT_EQ(bag->itemList[0].use, r.count >= 1) << r.label;
+    }
+}
+
 // --- Queries ------------------------------------------------------------------------
 
 TEST_F(KnapsackTest, FindersWalkTheBagInOrder) {
