@@ -1166,10 +1166,19 @@ def names():
 # ---------------------------------------------------------------------------
 
 
+def build_late_items():
+    # Appended after every other item so the rows before keep their numbers.
+    # The ticket that ingots above the cap of 2e9 are changed into at game start.
+    add_item("6001339", "元宝票", quality=6, intro="元宝超过20亿时自动转换的票据，每张价值10000元宝",
+             yb=10000, bigtype=2, made=25, typeintro="元宝票")
+    need("item-id", "6001339", "ingot cap repair at game start")
+
+
 def main():
     report = "--report" in sys.argv
     build_items()
     build_gems()
+    build_late_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []
