@@ -29,12 +29,15 @@ bool IsWhite(const engine::Color& c) { return c.r >= 0.999f && c.g >= 0.999f && 
 // blended across a shape) pixel by pixel, so a rounded shape is drawn as rectangles
 // with small corner fans, and a gradient as bands of solid colour.
 void FillRounded(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col, float r, ImDrawFlags flags = 0) {
+    // Whole pixels: the rectangles must meet without a row between them.
+    a = {std::round(a.x), std::round(a.y)};
+    b = {std::round(b.x), std::round(b.y)};
     if (b.x <= a.x || b.y <= a.y) return;
     if ((flags & ImDrawFlags_RoundCornersMask_) == 0) flags |= ImDrawFlags_RoundCornersAll;
     const bool tl = flags & ImDrawFlags_RoundCornersTopLeft, tr = flags & ImDrawFlags_RoundCornersTopRight;
     const bool bl = flags & ImDrawFlags_RoundCornersBottomLeft, br = flags & ImDrawFlags_RoundCornersBottomRight;
     const bool top = tl || tr, bottom = bl || br;
-    r = std::min({r, (b.x - a.x) / 2, (b.y - a.y) / (top && bottom ? 2.f : 1.f)});
+    r = std::floor(std::min({r, (b.x - a.x) / 2, (b.y - a.y) / (top && bottom ? 2.f : 1.f)}));
     if (r < 1.5f) {
         list->AddRectFilled(a, b, col);
         return;

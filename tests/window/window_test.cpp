@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -475,6 +476,170 @@ TEST_F(ScrollTest, LinesScrolledOutOfViewAreNotClickable) {
     EXPECT_TRUE(item->rect.Intersect(item->clip).Empty());
     EXPECT_EQ(window_->view().Hit(item->rect.x + 5, item->rect.y + 5), nullptr);
     (void)clicks;
+}
+
+TEST_F(WindowTest, PointerEventsReachTheNodeThatRegisteredThem) {
+    engine::Node* pad = runtime_->CreateNode("Pad", Node("Canvas"));
+    pad->hints["dock"] = "overlay";
+    pad->hints["layer"] = "modal";
+    auto* pe = pad->AddComponent<engine::PointerEvents>();
+    std::vector<std::string> seen;
+    pe->onPointerDown.AddListener([&](engine::PointerData d) { seen.push_back("down " + std::to_string(int(d.position.y))); });
+    pe->onDrag.AddListener([&](engine::PointerData d) { seen.push_back("drag " + std::to_string(int(d.delta.x))); });
+    pe->onPointerUp.AddListener([&](engine::PointerData) { seen.push_back("up"); });
+    runtime_->Step();
+    ASSERT_TRUE(window_->Render());
+    Button(SDL_MOUSEBUTTONDOWN, 100, 900);
+    Motion(130, 900);
+    Button(SDL_MOUSEBUTTONUP, 130, 900);
+    window_->PumpEvents();
+    // Positions as the toolkit gives them: from the bottom of the window.
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 60", "drag 30", "up"}));
+}
+
+TEST_F(WindowTest, ModalDialogStaysOverPanelsShownAfterIt) {
+    engine::Node* dialog = OpenDialog("提示");
+    ASSERT_TRUE(dialog);
+    int confirmed = 0, panel = 0;
+    auto* ret = dialog->Find("Return")->GetComponent<engine::Button>();
+    ret->onClick.RemoveAllListeners();
+    ret->onClick.AddListener([&] { ++confirmed; });
+    // A full-screen panel opened later, below the dialog in sibling order's terms.
+    engine::Node* later = runtime_->CreateNode("Later", Node("Canvas"));
+    later->hints["dock"] = "overlay";
+    later->AddComponent<engine::Button>()->onClick.AddListener([&] { ++panel; });
+    runtime_->Step();
+    ClickCentre(Drawn("Canvas/Dialog/Return"));
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(panel, 0);
+}
+
+TEST_F(WindowTest, HigherSortingOrderIsDrawnAndHitFirst) {
+    auto memory = std::make_unique<engine::MemoryResources>();
+    memory->AddXml("Screens/Two", R"(<screen name="Two">
+      <node name="Front"><Canvas sortingOrder="5"/><CanvasScaler referenceWidth="720" referenceHeight="1280"/>
+        <node name="B" w="300" h="300"><Button/><Image color="#ff0000"/></node></node>
+      <node name="Back"><Canvas sortingOrder="1"/>
+        <node name="B" w="300" h="300"><Button/><Image color="#0000ff"/></node></node>
+    </screen>)");
+    engine::Services s = runtime_->services();
+    s.resources = memory.get();
+    runtime_ = std::make_unique<engine::Runtime>(s);
+    window_->Attach(*runtime_);
+    std::string error;
+    ASSERT_TRUE(runtime_->LoadScreenNow("Two", &error)) << error;
+    runtime_->Step();
+    int front = 0, back = 0;
+    Node("Front/B")->GetComponent<engine::Button>()->onClick.AddListener([&] { ++front; });
+    Node("Back/B")->GetComponent<engine::Button>()->onClick.AddListener([&] { ++back; });
+    Png png = Shot("sorting.png");
+    const unsigned char* centre = png.At(270, 480);
+    EXPECT_TRUE(IsRed(centre)) << int(centre[0]) << "," << int(centre[1]) << "," << int(centre[2]);
+    Click(270, 480);
+    EXPECT_EQ(front, 1);
+    EXPECT_EQ(back, 0);
+}
+
+TEST_F(WindowTest, ToastsRiseWithTheirAnimationAndNeverCatchInput) {
+    engine::Node* pool = runtime_->CreateNode("TipPool", Node("Canvas"));
+    pool->hints["dock"] = "overlay";
+    pool->hints["layer"] = "toast";
+    engine::Node* toast = pool->CreateChild("Tip");
+    toast->size = {500, 60};
+    toast->hints["motion"] = "rise";
+    toast->hints["rise"] = "200";
+    auto* anim = toast->AddComponent<engine::Animator>();
+    toast->AddComponent<engine::Image>()->color = engine::Color{0, 0, 0, 0.7f};
+    int under = 0;
+    Node("Canvas/Enter")->GetComponent<engine::Button>()->onClick.AddListener([&] { ++under; });
+    anim->Play("Showtip2", 1.0);
+    runtime_->Step();
+    Rect start = Drawn("Canvas/TipPool/Tip");
+    runtime_->RunFrames(30);
+    Rect half = Drawn("Canvas/TipPool/Tip");
+    // Half way through its clip it has risen half of 200 canvas units (0.75 px each).
+    EXPECT_NEAR(start.y - half.y, 200 * 0.75 * (30.0 / 60.0), 3.0);
+    EXPECT_EQ(window_->view().Find(toast)->tier, 2);
+    // A toast over a button lets the click through.
+    Rect enter = Drawn("Canvas/Enter");
+    anim->SetEnabled(false);
+    toast->localPosition.y = -(enter.y + enter.h / 2 - 480) / 0.75f;
+    Rect over = Drawn("Canvas/TipPool/Tip");
+    ASSERT_TRUE(over.Contains(enter.x + enter.w / 2, enter.y + enter.h / 2)) << "the toast is not over the button";
+    ClickCentre(enter);
+    EXPECT_EQ(under, 1);
+}
+
+TEST_F(WindowTest, DisabledButtonLooksDisabled) {
+    Rect r = Drawn("Canvas/Enter");
+    Png on = Shot("on.png");
+    Node("Canvas/Enter")->GetComponent<engine::Button>()->interactable = false;
+    Png off = Shot("off.png");
+    const unsigned char* a = on.At(static_cast<int>(r.x + 12), static_cast<int>(r.y + r.h / 2));
+    const unsigned char* b = off.At(static_cast<int>(r.x + 12), static_cast<int>(r.y + r.h / 2));
+    // Jade when it can be pressed, grey (no hue) when it cannot.
+    EXPECT_GT(a[1], a[0] + 30);
+    EXPECT_LT(std::abs(int(b[1]) - int(b[0])), 16);
+}
+
+// Sprites from PNG files of the resources, and the frame of one that is missing.
+class SpriteTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        root_ = dir_ / "res";
+        std::filesystem::create_directories(root_ / "UI");
+        std::filesystem::create_directories(root_ / "Screens");
+        std::vector<unsigned char> green(8 * 8 * 4);
+        for (size_t i = 0; i < green.size(); i += 4) {
+            green[i] = 0x20, green[i + 1] = 0xe0, green[i + 2] = 0x40, green[i + 3] = 0xff;
+        }
+        ASSERT_TRUE(stbi_write_png((root_ / "UI/Green.png").c_str(), 8, 8, 4, green.data(), 32));
+        std::FILE* f = std::fopen((root_ / "Screens/Sprites.xml").c_str(), "w");
+        std::fputs(R"(<screen name="Sprites"><node name="Canvas"><Canvas/><CanvasScaler referenceWidth="720" referenceHeight="1280"/>
+            <node name="Have" w="200" h="200" y="300"><Image sprite="UI/Green"/></node>
+            <node name="Lack" w="400" h="200" y="-300"><Image sprite="UI/Nowhere"/></node>
+          </node></screen>)", f);
+        std::fclose(f);
+        files_ = std::make_unique<engine::Resources>(root_.string());
+        engine::Services s = runtime_->services();
+        s.resources = files_.get();
+        // The window's sprites come from the resources it was opened with.
+        window_.reset();
+        runtime_.reset();
+        WindowConfig config;
+        config.hidden = true;
+        std::string error;
+        window_ = GameWindow::Open(config, files_.get(), &error);
+        ASSERT_TRUE(window_) << error;
+        runtime_ = std::make_unique<engine::Runtime>(s);
+        window_->Attach(*runtime_);
+        ASSERT_TRUE(runtime_->LoadScreenNow("Sprites", &error)) << error;
+        runtime_->Step();
+    }
+    std::filesystem::path root_;
+    std::unique_ptr<engine::Resources> files_;
+};
+
+TEST_F(SpriteTest, SpriteIsDrawnAndAMissingOneIsANamedFrame) {
+    Png png = Shot("sprites.png");
+    Rect have = Drawn("Canvas/Have");
+    const unsigned char* p = png.At(static_cast<int>(have.x + have.w / 2), static_cast<int>(have.y + have.h / 2));
+    EXPECT_EQ(int(p[0]), 0x20);
+    EXPECT_EQ(int(p[1]), 0xe0);
+    EXPECT_EQ(int(p[2]), 0x40);
+
+    // The missing one: a neutral fill, and its name written in it (light pixels).
+    Rect lack = Drawn("Canvas/Lack");
+    const unsigned char* q = png.At(static_cast<int>(lack.x + 10), static_cast<int>(lack.y + 10));
+    EXPECT_EQ(int(q[0]), 0x2a);
+    int light = 0;
+    for (int y = static_cast<int>(lack.y); y < static_cast<int>(lack.y + lack.h); ++y) {
+        for (int x = static_cast<int>(lack.x + 4); x < static_cast<int>(lack.x + lack.w - 4); ++x) {
+            light += png.At(x, y)[0] > 0x70;
+        }
+    }
+    EXPECT_GT(light, 40) << "the sprite's name is not written in its frame";
 }
 
 TEST(UrlOpener, OnlyWebAddressesAreOpened) {
