@@ -243,7 +243,9 @@ engine::Task LoginRole::Send(std::string url, std::optional<WebBody> body, std::
         return rt->time().unscaledTime;
     };
     const double deadline = now() + kRequestTimeoutSeconds;
-    co_await engine::WaitUntil{[request, now, deadline] { return request->Done() || now() >= deadline; }};
+    // A named awaiter: the compiler keeps a temporary one badly across the suspension.
+    engine::WaitUntil replyOrDeadline{[request, now, deadline] { return request->Done() || now() >= deadline; }};
+    co_await replyOrDeadline;
 
     out->done = true;
     if (!request->Done()) {

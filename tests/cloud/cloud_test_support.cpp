@@ -1,0 +1,177 @@
+#include "tests/cloud/cloud_test_support.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "cloud/boot/register.hpp"
+#include "cloud/boot/sdk_mng.hpp"
+#include "data/records/live_role.hpp"
+#include "data/save/player_info.hpp"
+#include "engine/node.hpp"
+#include "engine/widgets.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/register.hpp"
+#include "ui/seams.hpp"
+
+namespace cloudtest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-cloud-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+LayeredResources::LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {
+    AddXml("Screens/Start 2",
+           "<screen name=\"Start 2\"><node name=\"Main Camera\"><Text text=\"game screen\"/></node></screen>");
+}
+
+std::optional<std::string> LayeredResources::LoadXml(std::string_view path) const {
+    auto it = xml_.find(std::string(path));
+    if (it != xml_.end()) return it->second;
+    return engine::Resources::LoadXml(path);
+}
+
+std::optional<std::string> LayeredResources::LoadText(std::string_view path) const {
+    auto it = texts_.find(std::string(path));
+    if (it != texts_.end()) return it->second;
+    return engine::Resources::LoadText(path);
+}
+
+std::shared_ptr<engine::HttpRequest> RecordingHttp::Get(const std::string& url, const engine::HttpHeaders& headers) {
+    auto r = inner_.Get(url, headers);
+    requests_.push_back(r);
+    return r;
+}
+
+std::shared_ptr<engine::HttpRequest> RecordingHttp::Post(const std::string& url, const std::string& body,
+                                                         const engine::HttpHeaders& headers) {
+    auto r = inner_.Post(url, body, headers);
+    requests_.push_back(r);
+    return r;
+}
+
+std::vector<std::string> RecordingHttp::Endpoints() const {
+    std::vector<std::string> out;
+    for (const auto& r : requests_) {
+        const std::string& url = r->Url();
+        out.push_back(url.substr(url.find_last_of('/') + 1));
+    }
+    return out;
+}
+
+std::vector<std::string> RecordingHttp::BodiesTo(const std::string& endpoint) const {
+    std::vector<std::string> out;
+    for (const auto& r : requests_) {
+        const std::string& url = r->Url();
+        if (url.substr(url.find_last_of('/') + 1) == endpoint) out.push_back(r->Body());
+    }
+    return out;
+}
+
+bool RecordingCapture::CapturePng(const std::string& path, std::string* error) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    out << "\x89PNG\r\n\x1a\n";
+    paths.push_back(path);
+    return true;
+}
+
+void ResetProcessState() {
+    LoginRole::cloud = false;
+    LoginRole::serverOverride.clear();
+    LoginRole::takeSaveToCloudMarker = [] { return false; };
+    BuildSettings::Reset();
+    ResetUiSeams();
+    LiveRole::Set(nullptr);
+    PlayerInfo::Reset();
+    RegisterUiComponents();
+    RegisterCloudComponents();
+}
+
+Device::Device(std::string id) : deviceId(std::move(id)) {}
+
+Device::~Device() { EndProcess(); }
+
+void Device::StartProcess(engine::HttpClient& client) {
+    EndProcess();
+    // What a process starts with: nothing of the last one but the disk and settings.
+    LoginRole::cloud = false;
+    LiveRole::Set(nullptr);
+    PlayerInfo::Reset();
+    engine::Services s;
+    s.settings = &settings;
+    s.clipboard = &clipboard;
+    s.clock = &clock;
+    s.music = &music;
+    s.quit = &quit;
+    s.capture = &capture;
+    s.resources = &resources;
+    s.http = &client;
+    s.dataFolder = data.Path().string();
+    s.deviceId = deviceId;
+    runtime_ = std::make_unique<engine::Runtime>(s);
+}
+
+void Device::EndProcess() { runtime_.reset(); }
+
+void Device::Boot() {
+    std::string error;
+    ASSERT_TRUE(runtime_->LoadScreenNow("Start 1", &error)) << error;
+    runtime_->Step();
+}
+
+bool Device::RunUntil(const std::function<bool()>& done, double maxRealSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > maxRealSeconds)
+            return false;
+        if (engine::HttpClient* http = runtime_->services().http; http && http->InFlight() > 0)
+            http->WaitForActivity(5);
+        runtime_->Step();
+    }
+    return true;
+}
+
+bool Device::RunLogin(double maxRealSeconds) {
+    return RunUntil(
+        [this] {
+            LoginRole* s = service();
+            return (!s || s->chainEnded()) && runtime_->PendingRequests() == 0 &&
+                   runtime_->scheduler().Count() == 0;
+        },
+        maxRealSeconds);
+}
+
+std::vector<std::string> Device::Dialogs() const {
+    std::vector<std::string> out;
+    HelloBmob* hub = HelloBmob::instance;
+    if (!hub) return out;
+    for (const engine::NodeHandle& h : hub->lg) {
+        engine::Node* d = h.get();
+        if (!d || d->IsDestroyPending()) continue;
+        engine::Node* label = d->Find("Image/Text");
+        if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr) out.push_back(text->text);
+    }
+    return out;
+}
+
+std::string Device::LastDialog() const {
+    std::vector<std::string> all = Dialogs();
+    return all.empty() ? std::string() : all.back();
+}
+
+bool Device::OnGameScreen() const { return runtime_ && runtime_->screenName() == "Start 2"; }
+
+}  // namespace cloudtest
