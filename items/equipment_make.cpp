@@ -11,9 +11,9 @@
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
-#include "items/knapsack_seams.hpp"
 #include "items/equipment_tables.hpp"
 #include "items/knapsack.hpp"
+#include "items/knapsack_seams.hpp"
 
 namespace {
 
@@ -27,14 +27,10 @@ struct SlotInfo {
 };
 
 constexpr SlotInfo kSlots[8] = {
-    {"戒指", "戒指", "戒指", 5, 0, 0},
-    {"护符", "护符", "护符", 5, 0, 0},
-    {"长剑", "长剑", "宝剑", 0, 0, 0},
-    {"项链", "项链", "项链", 8, 0, 0},
-    {"裤", "短裤", "裤子", 6, 1.26f, 1.61f},
-    {"衣", "铠甲", "衣服", 8, 1.75f, 2.57f},
-    {"帽", "战盔", "头盔", 2, 1.15f, 1.35f},
-    {"鞋", "战靴", "鞋子", 4, 1.0f, 1.0f},
+    {"戒指", "戒指", "戒指", 5, 0, 0},       {"护符", "护符", "护符", 5, 0, 0},
+    {"长剑", "长剑", "宝剑", 0, 0, 0},       {"项链", "项链", "项链", 8, 0, 0},
+    {"裤", "短裤", "裤子", 6, 1.26f, 1.61f}, {"衣", "铠甲", "衣服", 8, 1.75f, 2.57f},
+    {"帽", "战盔", "头盔", 2, 1.15f, 1.35f}, {"鞋", "战靴", "鞋子", 4, 1.0f, 1.0f},
 };
 
 // The rule source of the running engine. Drawing without one is a fault of the caller.
@@ -61,8 +57,8 @@ struct StarTier {
 };
 
 constexpr StarTier kTiers[] = {
-    {16, 9, 1.28f},   {24, 8, 1.13f},   {40, 7, 1.01f},   {200, 6, 0.89f},
-    {500, 5, 0.83f},  {1100, 4, 0.77f}, {3000, 3, 0.71f}, {5000, 2, 0.68f},
+    {16, 9, 1.28f},  {24, 8, 1.13f},   {40, 7, 1.01f},   {200, 6, 0.89f},
+    {500, 5, 0.83f}, {1100, 4, 0.77f}, {3000, 3, 0.71f}, {5000, 2, 0.68f},
 };
 
 }  // namespace
@@ -84,8 +80,8 @@ int32_t KeptAffixCount(int32_t n) {
         int32_t from, to, kept;
     };
     static constexpr Band kBands[] = {
-        {1, 49, 3},       {51, 149, 4},     {151, 449, 5},    {451, 1449, 6},   {1451, 3449, 7},
-        {3451, 6549, 8},  {6551, 8549, 9},  {8551, 9549, 10}, {9551, 9849, 11}, {9851, 9999, 12},
+        {1, 49, 3},      {51, 149, 4},    {151, 449, 5},    {451, 1449, 6},   {1451, 3449, 7},
+        {3451, 6549, 8}, {6551, 8549, 9}, {8551, 9549, 10}, {9551, 9849, 11}, {9851, 9999, 12},
     };
     for (const Band& b : kBands) {
         if (n >= b.from && n <= b.to) return b.kept;
@@ -138,8 +134,8 @@ void Monitor(Equipment& e, float& att, float num) {
     att = num * e.quality;
 }
 
-void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::string& made, int32_t mq,
-                    bool god, int32_t star, float qq) {
+void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::string& made,
+                    int32_t mq, bool god, int32_t star, float qq) {
     if (lv < 10) return;
     if (_madeType < 0 || _madeType > 7) {
         engine::Log::Error("equipment piece not made: slot " + std::to_string(_madeType) +
@@ -302,19 +298,32 @@ void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32
 
 const std::vector<Item>* SlotHoles(const BasePlayer& player, int32_t slot) {
     switch (slot) {
-        case 0: return &player.E1hole;
-        case 1: return &player.E2hole;
-        case 2: return &player.E3hole;
-        case 3: return &player.E4hole;
-        case 4: return &player.E5hole;
-        case 5: return &player.E6hole;
-        case 6: return &player.E7hole;
-        case 7: return &player.E8hole;
-        case 8: return &player.E9hole;
-        case 9: return &player.E10hole;
-        case 10: return &player.E11hole;
-        case 11: return &player.E12hole;
-        default: return nullptr;
+        case 0:
+            return &player.E1hole;
+        case 1:
+            return &player.E2hole;
+        case 2:
+            return &player.E3hole;
+        case 3:
+            return &player.E4hole;
+        case 4:
+            return &player.E5hole;
+        case 5:
+            return &player.E6hole;
+        case 6:
+            return &player.E7hole;
+        case 7:
+            return &player.E8hole;
+        case 8:
+            return &player.E9hole;
+        case 9:
+            return &player.E10hole;
+        case 10:
+            return &player.E11hole;
+        case 11:
+            return &player.E12hole;
+        default:
+            return nullptr;
     }
 }
 
@@ -360,8 +369,9 @@ void GetGemCe(Equipment& e, std::string_view nick, float value, const BasePlayer
     };
     float factor = 0;
     for (const Kind& kind : kKinds) {
-        bool hit = std::any_of(kind.names.begin(), kind.names.end(),
-                               [&](std::string_view n) { return nick.find(n) != std::string_view::npos; });
+        bool hit = std::any_of(kind.names.begin(), kind.names.end(), [&](std::string_view n) {
+            return nick.find(n) != std::string_view::npos;
+        });
         if (hit) {
             factor = kind.factor;
             break;

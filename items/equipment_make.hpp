@@ -33,8 +33,8 @@ bool IsGodGear(const Equipment& e);
 // roll, 6 or more makes god gear worn from level `mq`; `god` gives nine stars, quality
 // x 1.05 and every affix; `star` (-1 to roll) and `qq` give the stars and the quality
 // factor of a reforge. A level below 10 leaves the piece blank.
-void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::string& made, int32_t mq,
-                    bool god, int32_t star, float qq);
+void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::string& made,
+                    int32_t mq, bool god, int32_t star, float qq);
 
 // Fills `e` as the fixed five-star piece of slot `_madeType` from the row of `lv` and puts
 // it into the bag. `made` 0 signs it with the live role's nickname; `suit` is not used.

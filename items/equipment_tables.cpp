@@ -42,9 +42,9 @@ bool ParseNumber(std::string_view cell, float& out) {
 
 struct Layout {
     const char* path;
-    std::size_t headerRows;    // rows at the top that hold no data
-    std::size_t minDataRows;   // data rows the game needs, headers included in the index
-    std::size_t columns;       // columns every data row must have
+    std::size_t headerRows;            // rows at the top that hold no data
+    std::size_t minDataRows;           // data rows the game needs, headers included in the index
+    std::size_t columns;               // columns every data row must have
     std::vector<std::size_t> numeric;  // columns that must hold numbers
 };
 
@@ -142,19 +142,25 @@ const GearRow& EquipmentTables::EquipmentRow(int level) const {
     return RowOrLast(equipment, level / 10);
 }
 
-const GearRow& EquipmentTables::SpecialBaseRow(int row) const { return RowOrLast(specialBase, row); }
+const GearRow& EquipmentTables::SpecialBaseRow(int row) const {
+    return RowOrLast(specialBase, row);
+}
 
-const GearRow& EquipmentTables::SpecialBase2Row(int row) const { return RowOrLast(specialBase2, row); }
+const GearRow& EquipmentTables::SpecialBase2Row(int row) const {
+    return RowOrLast(specialBase2, row);
+}
 
 TableLoadResult EquipmentTables::ParseEquipment(std::string_view text, std::vector<GearRow>& out) {
     return Parse(EquipmentLayout(), text, out);
 }
 
-TableLoadResult EquipmentTables::ParseSpecialBase(std::string_view text, std::vector<GearRow>& out) {
+TableLoadResult EquipmentTables::ParseSpecialBase(std::string_view text,
+                                                  std::vector<GearRow>& out) {
     return Parse(SpecialBaseLayout(), text, out);
 }
 
-TableLoadResult EquipmentTables::ParseSpecialBase2(std::string_view text, std::vector<GearRow>& out) {
+TableLoadResult EquipmentTables::ParseSpecialBase2(std::string_view text,
+                                                   std::vector<GearRow>& out) {
     return Parse(SpecialBase2Layout(), text, out);
 }
 
@@ -189,8 +195,8 @@ const EquipmentTables* EquipmentTables::Current(std::string* error) {
         return nullptr;
     }
     auto tables = std::make_shared<EquipmentTables>();
-    TableLoadResult r = Load([resources](std::string_view path) { return resources->LoadText(path); },
-                             *tables);
+    TableLoadResult r =
+        Load([resources](std::string_view path) { return resources->LoadText(path); }, *tables);
     if (!r.ok) {
         engine::Log::Error(r.error);
         if (error) *error = r.error;
@@ -200,4 +206,6 @@ const EquipmentTables* EquipmentTables::Current(std::string* error) {
     return Slot().get();
 }
 
-void EquipmentTables::Set(std::shared_ptr<const EquipmentTables> tables) { Slot() = std::move(tables); }
+void EquipmentTables::Set(std::shared_ptr<const EquipmentTables> tables) {
+    Slot() = std::move(tables);
+}

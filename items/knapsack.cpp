@@ -169,8 +169,8 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     const std::string introduce = _item->introduce;
     Player& player = LiveRole::Get();
 
-    auto it = std::find_if(itemList.begin(), itemList.end(),
-                           [&](const Item& s) { return s.id == id; });
+    auto it =
+        std::find_if(itemList.begin(), itemList.end(), [&](const Item& s) { return s.id == id; });
     if (it == itemList.end()) {
         if (!add) {
             KnapsackSeams::QuestionLog(8, "你没有此物品");
@@ -183,7 +183,8 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     if (count < 0) {
         // Only an amount that overflowed 32 bits on the caller's side gets here. Going
         // on would corrupt the bag, so the game stops; the last save stands.
-        KnapsackSeams::ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" + nickName);
+        KnapsackSeams::ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" +
+                                  nickName);
         KnapsackSeams::QuitGame();
         return false;
     }
@@ -201,7 +202,8 @@ bool Knapsack::Grant(Item& stack, const std::string& introduce, int32_t count) {
     if (int32_t* counter = GrantCounter(LiveRole::Get(), stack.nickName)) {
         // Lifetime totals: held at the top of their range rather than wrapped.
         int64_t total = static_cast<int64_t>(*counter) + count;
-        *counter = static_cast<int32_t>(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
+        *counter =
+            static_cast<int32_t>(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
     }
     stack.count += static_cast<float>(count);
     stack.introduce = introduce;
@@ -291,7 +293,8 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
         fresh->Count(static_cast<float>(n));
         itemList.push_back(std::move(*fresh));
     }
-    KnapsackSeams::ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) + "个五行金刚符");
+    KnapsackSeams::ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) +
+                              "个五行金刚符");
     return true;
 }
 
@@ -365,13 +368,15 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
         auto r = static_cast<int32_t>(0.065f * player.heart5.CurrentLevel());
         bool god = Contains(piece.nickName, "の");
         if (!(god && (L >= 500 || L >= piece.level - static_cast<float>(r)))) {
-            KnapsackSeams::ShowTip("装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
-                              std::to_string(r) + "级");
+            KnapsackSeams::ShowTip(
+                "装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
+                std::to_string(r) + "级");
             return false;
         }
     }
     auto s = static_cast<int64_t>(piece.madeType);
-    if (std::isnan(piece.madeType) || s < 0 || s >= static_cast<int64_t>(player.equipmentlist.size())) {
+    if (std::isnan(piece.madeType) || s < 0 ||
+        s >= static_cast<int64_t>(player.equipmentlist.size())) {
         KnapsackSeams::ShowTip("无效物品");
         return false;
     }

@@ -108,11 +108,11 @@ public:
     int32_t Page() const { return page; }
 
 private:
-    std::string prefix;              // colour prefix of the detail view's value lines
+    std::string prefix;               // colour prefix of the detail view's value lines
     std::string surfix = "</color>";  // and its suffix
-    int32_t page = 1;                // current bag-panel page
-    bool _isEquipment = false;       // the panel shows pieces (true) or stacks
-    int32_t _bigtype = 0;            // the panel's category
+    int32_t page = 1;                 // current bag-panel page
+    bool _isEquipment = false;        // the panel shows pieces (true) or stacks
+    int32_t _bigtype = 0;             // the panel's category
 
     bool Grant(Item& stack, const std::string& introduce, int32_t count);
     bool Spend(std::size_t index, int32_t count, Player& player);

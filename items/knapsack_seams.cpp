@@ -37,12 +37,18 @@ void ResetKnapsackSeams() {
         KnapsackSeams::ShowTip(content);
         KnapsackSeams::ShowRollTip(content);
     };
-    KnapsackSeams::selllog = [] { return HelloBmob::instance ? HelloBmob::instance->selllog : true; };
+    KnapsackSeams::selllog = [] {
+        return HelloBmob::instance ? HelloBmob::instance->selllog : true;
+    };
 
     // The interface manager's services.
-    KnapsackSeams::GetItem = [](const std::string& key, int32_t type) { return UIManager::GetItem(key, type); };
+    KnapsackSeams::GetItem = [](const std::string& key, int32_t type) {
+        return UIManager::GetItem(key, type);
+    };
     KnapsackSeams::GetID = [] { return UIManager::GetID(); };
-    KnapsackSeams::LimitCount = [](const Item& item) { return static_cast<int32_t>(UIManager::LimitCount(item)); };
+    KnapsackSeams::LimitCount = [](const Item& item) {
+        return static_cast<int32_t>(UIManager::LimitCount(item));
+    };
     KnapsackSeams::SaveGame = [](bool cloud) {
         if (UIManager::instance) UIManager::instance->SaveGame(cloud);
     };

@@ -4,9 +4,9 @@
 
 #include "data/records/player.hpp"
 #include "engine/services/log.hpp"
-#include "items/knapsack_seams.hpp"
 #include "items/equipment_make.hpp"
 #include "items/equipment_tables.hpp"
+#include "items/knapsack_seams.hpp"
 
 namespace {
 
@@ -22,23 +22,41 @@ enum class Special { HiddenWeapon, Fashion, Mount };
 struct SpecialInfo {
     int32_t slot;
     const char* type;
-    int32_t rowBase;  // stat row lv / 10 + rowBase up to level 100
-    int32_t rowCap;   // stat row above level 100
-    int32_t nameBase; // name row lv / 100 + nameBase below level 1000
+    int32_t rowBase;           // stat row lv / 10 + rowBase up to level 100
+    int32_t rowCap;            // stat row above level 100
+    int32_t nameBase;          // name row lv / 100 + nameBase below level 1000
     const char* bandNames[9];  // names from level 1000, one per thousand
 };
 
 const SpecialInfo& Info(Special kind) {
-    static const SpecialInfo kHidden{11, "暗器", 1, 11, 2,
-        {"火龙镖", "飞蝗石", "龙须针", "飞天神爪", "诸葛神弩", "阎王贴", "佛怒唐莲", "菩提血", "观音泪"}};
-    static const SpecialInfo kFashion{8, "时装", 11, 21, 12,
-        {"仙羽凝月", "翠竹悠悠", "紫陌红尘", "春风余雪", "雪羽霜衣", "才子佳人", "仙侣情缘", "清风怡江", "骷髅战甲"}};
-    static const SpecialInfo kMount{9, "坐骑", 21, 31, 22,
-        {"天河灵鹊", "烈火金刚", "沧海龙驹", "碧甲玄龟", "紫玉灵猫", "鬼马龙舟", "旋转木马", "应龙幻魂", "九州神龙"}};
+    static const SpecialInfo kHidden{11,
+                                     "暗器",
+                                     1,
+                                     11,
+                                     2,
+                                     {"火龙镖", "飞蝗石", "龙须针", "飞天神爪", "诸葛神弩",
+                                      "阎王贴", "佛怒唐莲", "菩提血", "观音泪"}};
+    static const SpecialInfo kFashion{8,
+                                      "时装",
+                                      11,
+                                      21,
+                                      12,
+                                      {"仙羽凝月", "翠竹悠悠", "紫陌红尘", "春风余雪", "雪羽霜衣",
+                                       "才子佳人", "仙侣情缘", "清风怡江", "骷髅战甲"}};
+    static const SpecialInfo kMount{9,
+                                    "坐骑",
+                                    21,
+                                    31,
+                                    22,
+                                    {"天河灵鹊", "烈火金刚", "沧海龙驹", "碧甲玄龟", "紫玉灵猫",
+                                     "鬼马龙舟", "旋转木马", "应龙幻魂", "九州神龙"}};
     switch (kind) {
-        case Special::HiddenWeapon: return kHidden;
-        case Special::Fashion: return kFashion;
-        case Special::Mount: return kMount;
+        case Special::HiddenWeapon:
+            return kHidden;
+        case Special::Fashion:
+            return kFashion;
+        case Special::Mount:
+            return kMount;
     }
     return kHidden;
 }
@@ -117,7 +135,8 @@ void BaseEquipmentInit(Player& player, bool clear) {
         player.equipmentlist.assign(13, Equipment());
     }
 
-    static constexpr float kStarFactor[10] = {1, 1.1f, 1.2f, 1.35f, 1.5f, 1.7f, 1.9f, 2.2f, 2.5f, 2.9f};
+    static constexpr float kStarFactor[10] = {1,    1.1f, 1.2f, 1.35f, 1.5f,
+                                              1.7f, 1.9f, 2.2f, 2.5f,  2.9f};
     const auto stars = static_cast<int32_t>(player.artifact);
     const auto plus = static_cast<int32_t>(player.artifact2);
     float b = stars >= 1 && stars <= 9 ? kStarFactor[stars] : 1.0f;
@@ -153,7 +172,9 @@ void BaseEquipmentInit(Player& player, bool clear) {
     Wear(player, 10, std::move(p));
 }
 
-void BaseHiddenWeapon(Player& player, int32_t lv) { BuildSpecial(player, lv, Special::HiddenWeapon); }
+void BaseHiddenWeapon(Player& player, int32_t lv) {
+    BuildSpecial(player, lv, Special::HiddenWeapon);
+}
 
 void BaseArmor(Player& player, int32_t lv) { BuildSpecial(player, lv, Special::Fashion); }
 

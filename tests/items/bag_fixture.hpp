@@ -15,9 +15,9 @@
 #include "data/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
-#include "items/knapsack_seams.hpp"
 #include "items/equipment_tables.hpp"
 #include "items/knapsack.hpp"
+#include "items/knapsack_seams.hpp"
 
 namespace itemstest {
 
@@ -55,8 +55,10 @@ inline std::shared_ptr<EquipmentTables> FixtureTables() {
     auto tables = std::make_shared<EquipmentTables>();
     // 40 rows: row 26 is the reward pieces' row, row 32 the first god-gear row.
     EXPECT_TRUE(EquipmentTables::ParseEquipment(TableText(40, 19, 0, "行"), tables->equipment).ok);
-    EXPECT_TRUE(EquipmentTables::ParseSpecialBase(TableText(22, 34, 1, "宝"), tables->specialBase).ok);
-    EXPECT_TRUE(EquipmentTables::ParseSpecialBase2(TableText(32, 34, 2, "器"), tables->specialBase2).ok);
+    EXPECT_TRUE(
+        EquipmentTables::ParseSpecialBase(TableText(22, 34, 1, "宝"), tables->specialBase).ok);
+    EXPECT_TRUE(
+        EquipmentTables::ParseSpecialBase2(TableText(32, 34, 2, "器"), tables->specialBase2).ok);
     return tables;
 }
 
@@ -115,9 +117,14 @@ protected:
             std::snprintf(prefix, sizeof prefix, "Q%03d ", code);
             shown.push_back(prefix + text);
         };
-        KnapsackSeams::ShowTip = [this](const std::string& text) { shown.push_back("tip:" + text); };
-        KnapsackSeams::ShowRollTip = [this](const std::string& text) { shown.push_back("roll:" + text); };
-        KnapsackSeams::GetItem = [this](const std::string& key, int32_t type) -> std::optional<Item> {
+        KnapsackSeams::ShowTip = [this](const std::string& text) {
+            shown.push_back("tip:" + text);
+        };
+        KnapsackSeams::ShowRollTip = [this](const std::string& text) {
+            shown.push_back("roll:" + text);
+        };
+        KnapsackSeams::GetItem = [this](const std::string& key,
+                                        int32_t type) -> std::optional<Item> {
             for (const Item& item : library) {
                 if ((type == 0 ? item.nickName : item.id) == key) return item;
             }
@@ -133,7 +140,9 @@ protected:
             panelCalls.push_back("open " + std::to_string(e) + " " + std::to_string(b) + " " +
                                  std::to_string(p));
         };
-        KnapsackSeams::SaveGame = [this](bool cloud) { panelCalls.push_back(cloud ? "save cloud" : "save local"); };
+        KnapsackSeams::SaveGame = [this](bool cloud) {
+            panelCalls.push_back(cloud ? "save cloud" : "save local");
+        };
     }
 
     void TearDown() override {

@@ -22,9 +22,7 @@ protected:
     // The draws of a plain piece that keeps every affix: the star roll, the quality
     // jitter (none for god gear) and the affix count 13.
     void ScriptPlain(float roll, float jitter = 1.0f) { random.Float(roll).Float(jitter).Int(0); }
-    void ExpectScriptUsed() {
-        EXPECT_EQ(random.Remaining(), 0u) << random.CallLog();
-    }
+    void ExpectScriptUsed() { EXPECT_EQ(random.Remaining(), 0u) << random.CallLog(); }
 };
 
 struct StarCase {
@@ -81,12 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         StarCase{"cloth 5 below its bound", 5, false, std::nextafter(500.0f, 0.0f), 5, 0.83f},
         StarCase{"god gear", 1, true, 0, 9, 1.28f},
         StarCase{"god gear at its bound 16", 1, true, 16, 8, 1.13f}),
-    [](const ::testing::TestParamInfo<StarCase>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<StarCase>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 TEST_F(EquipmentTest, StarRollBoundsByClass) {
     // The bound of the roll is the range asked of the random source.
-    const std::pair<int32_t, float> classes[] = {{1, 10000}, {2, 5000}, {3, 3000}, {4, 1100}, {5, 500},
-                                                 {6, 10000}, {-1, 10000}};
+    const std::pair<int32_t, float> classes[] = {{1, 10000}, {2, 5000},  {3, 3000},  {4, 1100},
+                                                 {5, 500},   {6, 10000}, {-1, 10000}};
     for (auto [mq, bound] : classes) {
         engine::ScriptedRandom r;
         r.Float(0).Float(1).Int(0);
@@ -105,9 +105,9 @@ TEST_F(EquipmentTest, StarRollBoundsByClass) {
 
 TEST(KeptAffixCount, Bands) {
     const std::pair<int32_t, int32_t> rows[] = {
-        {0, 13},    {1, 3},     {49, 3},    {50, 13},   {51, 4},     {149, 4},   {150, 13},
-        {151, 5},   {450, 13},  {451, 6},   {1449, 6},  {1450, 13},  {1451, 7},  {3450, 13},
-        {3451, 8},  {6549, 8},  {6550, 13}, {6551, 9},  {8550, 13},  {8551, 10}, {9550, 13},
+        {0, 13},    {1, 3},     {49, 3},    {50, 13},   {51, 4},     {149, 4},    {150, 13},
+        {151, 5},   {450, 13},  {451, 6},   {1449, 6},  {1450, 13},  {1451, 7},   {3450, 13},
+        {3451, 8},  {6549, 8},  {6550, 13}, {6551, 9},  {8550, 13},  {8551, 10},  {9550, 13},
         {9551, 11}, {9850, 13}, {9851, 12}, {9999, 12}, {10000, 13}, {10014, 13},
     };
     for (auto [n, kept] : rows) EXPECT_EQ(KeptAffixCount(n), kept) << n;
@@ -148,7 +148,7 @@ TEST_F(EquipmentTest, AListWithOneCodeLeftIsSkippedWithoutADraw) {
     // n = 100 keeps four: nine removals. The extra list is emptied to one code, then
     // picked again: that try removes nothing and draws no index.
     random.Float(100).Float(1).Int(100);
-    random.Ints({1, 0, 1, 0, 1});          // extra list twice, then a skipped try
+    random.Ints({1, 0, 1, 0, 1});           // extra list twice, then a skipped try
     random.Ints({0, 0, 0, 0, 0, 0, 0, 0});  // first list: four removals
     random.Ints({2, 0, 2, 0, 2, 0});        // point list: three removals
     Equipment e;
@@ -204,7 +204,8 @@ TEST_F(EquipmentTest, GeneratedRingOfLevel35) {
 TEST_F(EquipmentTest, SwordAndNecklaceStats) {
     ScriptPlain(100);
     Equipment sword;
-    CreatEquipment(sword, 2, 48, "", 1, false, 4, 1.0f);  // stars given: the roll is drawn, not used
+    CreatEquipment(sword, 2, 48, "", 1, false, 4,
+                   1.0f);  // stars given: the roll is drawn, not used
     EXPECT_EQ(sword.level, 40);
     EXPECT_EQ(sword.nickName, "行4长剑");
     EXPECT_EQ(StarCount(sword.qualityName), 4);
@@ -255,9 +256,10 @@ TEST_F(EquipmentTest, SlotWordsAndFactorsOfEveryArmourSlot) {
         float level;
     };
     const Row rows[] = {
-        {4, 1, "裤", 1.26f, 26}, {5, 1, "衣", 1.75f, 28}, {6, 1, "帽", 1.15f, 22}, {7, 1, "鞋", 1.0f, 24},
-        {4, 6, "短裤", 1.26f, 6}, {5, 6, "铠甲", 1.75f, 6}, {6, 6, "战盔", 1.15f, 6}, {7, 6, "战靴", 1.0f, 6},
-        {0, 6, "戒指", 0, 6}, {1, 6, "护符", 0, 6}, {2, 6, "长剑", 0, 6}, {3, 6, "项链", 0, 6},
+        {4, 1, "裤", 1.26f, 26},  {5, 1, "衣", 1.75f, 28},  {6, 1, "帽", 1.15f, 22},
+        {7, 1, "鞋", 1.0f, 24},   {4, 6, "短裤", 1.26f, 6}, {5, 6, "铠甲", 1.75f, 6},
+        {6, 6, "战盔", 1.15f, 6}, {7, 6, "战靴", 1.0f, 6},  {0, 6, "戒指", 0, 6},
+        {1, 6, "护符", 0, 6},     {2, 6, "长剑", 0, 6},     {3, 6, "项链", 0, 6},
     };
     for (const Row& r : rows) {
         ScriptPlain(100);
@@ -337,7 +339,8 @@ TEST_F(EquipmentTest, BrokenTablesMakeNothingAndSayWhy) {
     EXPECT_TRUE(e.id.empty());
     EXPECT_TRUE(player->equipmentlist[11].id.empty());
     EXPECT_TRUE(random.Calls().empty());
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Config/Equipment: the table is missing")) << log.Text();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Config/Equipment: the table is missing"))
+        << log.Text();
 }
 
 // --- Fixed pieces ------------------------------------------------------------------
@@ -377,7 +380,7 @@ TEST_F(EquipmentTest, RewardClothesCarryTheMakersName) {
     EXPECT_EQ(c.nickName, "行26衣服");
     EXPECT_EQ(c.level, 8);
     EXPECT_EQ(c.madein, "张三");
-    EXPECT_EQ(c.baseDefence, 4026);  // whole part only
+    EXPECT_EQ(c.baseDefence, 4026);                    // whole part only
     EXPECT_EQ(c.IntensifyDefence(), 2.57f * 4026.0f);  // the factor raises the enhanced value only
     EXPECT_EQ(c.baseHp, Cell(5, 26));
     EXPECT_EQ(c.intensifyHp, c.baseHp);
@@ -387,8 +390,9 @@ TEST_F(EquipmentTest, RewardClothesCarryTheMakersName) {
 }
 
 TEST_F(EquipmentTest, RewardPiecesOfEverySlotLevel) {
-    const std::pair<int32_t, const char*> words[] = {{0, "戒指"}, {1, "护符"}, {2, "宝剑"}, {3, "项链"},
-                                                     {4, "裤子"}, {5, "衣服"}, {6, "头盔"}, {7, "鞋子"}};
+    const std::pair<int32_t, const char*> words[] = {{0, "戒指"}, {1, "护符"}, {2, "宝剑"},
+                                                     {3, "项链"}, {4, "裤子"}, {5, "衣服"},
+                                                     {6, "头盔"}, {7, "鞋子"}};
     const float levels[] = {5, 5, 0, 8, 6, 8, 2, 4};
     for (auto [slot, word] : words) {
         Equipment e;
@@ -455,10 +459,21 @@ TEST_F(EquipmentTest, WornPiecesCountTheGemsOfTheirSlot) {
 
 TEST_F(EquipmentTest, GemFactorsByKind) {
     const std::pair<const char*, float> rows[] = {
-        {"1级生命宝石", 0.05f}, {"1级体力宝石", 2.22f}, {"1级身法宝石", 5},   {"1级力量宝石", 2.22f},
-        {"1级耐力宝石", 2.22f}, {"1级攻击宝石", 0.27f}, {"1级防御宝石", 0.27f}, {"1级金攻石", 2.22f},
-        {"1级火防石", 3.04f},  {"1级命中宝石", 0.25f}, {"1级暴击宝石", 33.33f}, {"1级闪避宝石", 0.74f},
-        {"1级水晶石", 2.86f},  {"", 0},               {"石头", 0},
+        {"1级生命宝石", 0.05f},
+        {"1级体力宝石", 2.22f},
+        {"1级身法宝石", 5},
+        {"1级力量宝石", 2.22f},
+        {"1级耐力宝石", 2.22f},
+        {"1级攻击宝石", 0.27f},
+        {"1级防御宝石", 0.27f},
+        {"1级金攻石", 2.22f},
+        {"1级火防石", 3.04f},
+        {"1级命中宝石", 0.25f},
+        {"1级暴击宝石", 33.33f},
+        {"1级闪避宝石", 0.74f},
+        {"1级水晶石", 2.86f},
+        {"", 0},
+        {"石头", 0},
     };
     for (auto [name, factor] : rows) {
         Equipment e;
@@ -510,7 +525,7 @@ TEST_F(EquipmentTest, SpecialPiecesFromLevel1000AreNamedByTheirBand) {
     const Row rows[] = {
         {BaseHiddenWeapon, 11, 1000, "火龙镖"}, {BaseHiddenWeapon, 11, 2999, "飞蝗石"},
         {BaseHiddenWeapon, 11, 9000, "观音泪"}, {BaseHiddenWeapon, 11, 25000, "观音泪"},
-        {BaseArmor, 8, 3500, "紫陌红尘"},      {BaseArmor, 8, 8999, "清风怡江"},
+        {BaseArmor, 8, 3500, "紫陌红尘"},       {BaseArmor, 8, 8999, "清风怡江"},
         {BaseMounts, 9, 7000, "旋转木马"},      {BaseMounts, 9, 9999, "九州神龙"},
     };
     for (const Row& r : rows) {

@@ -56,7 +56,8 @@ TEST_P(AddItemTable, Row) {
     ASSERT_EQ(bag->itemList.size(), c.after.size()) << Describe(bag->itemList);
     for (std::size_t i = 0; i < c.after.size(); ++i) {
         EXPECT_EQ(bag->itemList[i].nickName, c.after[i].name) << "stack " << i;
-        EXPECT_EQ(bag->itemList[i].count, c.after[i].count) << "stack " << i << ": " << Describe(bag->itemList);
+        EXPECT_EQ(bag->itemList[i].count, c.after[i].count)
+            << "stack " << i << ": " << Describe(bag->itemList);
     }
     EXPECT_EQ(shown, c.messages) << Shown();
 }
@@ -75,50 +76,168 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"a grant of 0 makes no stack", {}, "面包", true, 0, true, {}, {}},
         AddCase{"a negative grant of a new item adds nothing", {}, "面包", true, -3, true, {}, {}},
         AddCase{"growth", {{"面包", 5}}, "面包", true, 7, true, {{"面包", 12}}, {}},
-        AddCase{"a grant of 0 into a stack", {{"面包", 5}}, "面包", true, 0, true, {{"面包", 5}}, {}},
+        AddCase{
+            "a grant of 0 into a stack", {{"面包", 5}}, "面包", true, 0, true, {{"面包", 5}}, {}},
         // The whole stack converts, not only what passes the cap.
-        AddCase{"2,000,000,000 plus 100,000,000", {{"面包", 2e9f}}, "面包", true, 100000000, true,
-                {{"面包", 0}, {"五行金刚符", 21}}, Both("面包数量超限，自动转化21个五行金刚符")},
-        AddCase{"reaching the cap by one unit", {{"面包", 1999999999.0f}}, "面包", true, 1, true,
-                {{"面包", 0}, {"五行金刚符", 20}}, Both("面包数量超限，自动转化20个五行金刚符")},
-        AddCase{"talismans past the cap convert into themselves", {{"五行金刚符", 2e9f}}, "五行金刚符",
-                true, 100000000, true, {{"五行金刚符", 21}},
+        AddCase{"2,000,000,000 plus 100,000,000",
+                {{"面包", 2e9f}},
+                "面包",
+                true,
+                100000000,
+                true,
+                {{"面包", 0}, {"五行金刚符", 21}},
+                Both("面包数量超限，自动转化21个五行金刚符")},
+        AddCase{"reaching the cap by one unit",
+                {{"面包", 1999999999.0f}},
+                "面包",
+                true,
+                1,
+                true,
+                {{"面包", 0}, {"五行金刚符", 20}},
+                Both("面包数量超限，自动转化20个五行金刚符")},
+        AddCase{"talismans past the cap convert into themselves",
+                {{"五行金刚符", 2e9f}},
+                "五行金刚符",
+                true,
+                100000000,
+                true,
+                {{"五行金刚符", 21}},
                 Both("五行金刚符数量超限，自动转化21个五行金刚符")},
-        AddCase{"a talisman stack at its cap stops there", {{"面包", 2e9f}, {"五行金刚符", 1999999990.0f}},
-                "面包", true, 100000000, true, {{"面包", 0}, {"五行金刚符", 2e9f}},
+        AddCase{"a talisman stack at its cap stops there",
+                {{"面包", 2e9f}, {"五行金刚符", 1999999990.0f}},
+                "面包",
+                true,
+                100000000,
+                true,
+                {{"面包", 0}, {"五行金刚符", 2e9f}},
                 Join(Both(kTalismanFull), Both("面包数量超限，自动转化21个五行金刚符"))},
         // Within the cap a big grant stays one stack, 100,000 short.
-        AddCase{"big grant within the cap", {{"面包", 1e9f}}, "面包", true, 500000000, true,
-                {{"面包", 1499900000.0f}}, {}},
-        AddCase{"a new stack may hold more than the cap", {}, "面包", true, 2147483647, true,
-                {{"面包", 2147483648.0f}}, {}},
-        AddCase{"the next grant converts such a stack", {{"面包", 2147483648.0f}}, "面包", true, 1, true,
-                {{"面包", 47483648.0f}, {"五行金刚符", 21}}, Both("面包数量超限，自动转化21个五行金刚符")},
+        AddCase{"big grant within the cap",
+                {{"面包", 1e9f}},
+                "面包",
+                true,
+                500000000,
+                true,
+                {{"面包", 1499900000.0f}},
+                {}},
+        AddCase{"a new stack may hold more than the cap",
+                {},
+                "面包",
+                true,
+                2147483647,
+                true,
+                {{"面包", 2147483648.0f}},
+                {}},
+        AddCase{"the next grant converts such a stack",
+                {{"面包", 2147483648.0f}},
+                "面包",
+                true,
+                1,
+                true,
+                {{"面包", 47483648.0f}, {"五行金刚符", 21}},
+                Both("面包数量超限，自动转化21个五行金刚符")},
         // 9,600,000 is the last count that moves in full.
-        AddCase{"a cost of 9,600,000 takes it all", {{"面包", 1e7f}}, "面包", false, 9600000, true,
-                {{"面包", 400000}}, {}},
-        AddCase{"a cost of 9,600,001 takes 100,000 less", {{"面包", 1e7f}}, "面包", false, 9600001, true,
-                {{"面包", 499999}}, {}},
-        AddCase{"a grant of 9,600,001 gives 100,000 less", {{"面包", 1}}, "面包", true, 9600001, true,
-                {{"面包", 9500002}}, {}},
-        AddCase{"a cost larger than the stack", {{"面包", 5}}, "面包", false, 6, false, {{"面包", 5}},
+        AddCase{"a cost of 9,600,000 takes it all",
+                {{"面包", 1e7f}},
+                "面包",
+                false,
+                9600000,
+                true,
+                {{"面包", 400000}},
+                {}},
+        AddCase{"a cost of 9,600,001 takes 100,000 less",
+                {{"面包", 1e7f}},
+                "面包",
+                false,
+                9600001,
+                true,
+                {{"面包", 499999}},
+                {}},
+        AddCase{"a grant of 9,600,001 gives 100,000 less",
+                {{"面包", 1}},
+                "面包",
+                true,
+                9600001,
+                true,
+                {{"面包", 9500002}},
+                {}},
+        AddCase{"a cost larger than the stack",
+                {{"面包", 5}},
+                "面包",
+                false,
+                6,
+                false,
+                {{"面包", 5}},
                 {"Q025 数量不足"}},
-        AddCase{"a cost of an item the bag lacks", {{"玄星石", 5}}, "面包", false, 1, false, {{"玄星石", 5}},
+        AddCase{"a cost of an item the bag lacks",
+                {{"玄星石", 5}},
+                "面包",
+                false,
+                1,
+                false,
+                {{"玄星石", 5}},
                 {"Q008 你没有此物品"}},
-        AddCase{"no item", {{"面包", 5}}, nullptr, true, 1, false, {{"面包", 5}}, {"Q027 不存在的物品"}},
-        AddCase{"a cost that leaves half a unit removes the stack", {{"面包", 1.5f}}, "面包", false, 1, true,
-                {}, {}},
-        AddCase{"a cost of the whole stack", {{"面包", 5}, {"玄星石", 2}}, "面包", false, 5, true,
-                {{"玄星石", 2}}, {}},
-        AddCase{"the resource recycling may spend more than the stack", {{"面包", 3}}, "面包", false, 10,
-                true, {}, {}, 1},
-        AddCase{"after the recycling the cost is refused again", {{"面包", 3}}, "面包", false, 10, false,
-                {{"面包", 3}}, {"Q025 数量不足"}, 2},
-        AddCase{"a negative grant into a stack stops the game", {{"面包", 5}}, "面包", true, -5, false,
-                {{"面包", 5}}, Both("-5物品异常2，物品数量不能超过20亿面包")},
-        AddCase{"a negative cost stops the game too", {{"面包", 5}}, "面包", false, -1, false,
-                {{"面包", 5}}, Both("-1物品异常2，物品数量不能超过20亿面包")}),
-    [](const ::testing::TestParamInfo<AddCase>& info) { return "row" + std::to_string(info.index); });
+        AddCase{"no item",
+                {{"面包", 5}},
+                nullptr,
+                true,
+                1,
+                false,
+                {{"面包", 5}},
+                {"Q027 不存在的物品"}},
+        AddCase{"a cost that leaves half a unit removes the stack",
+                {{"面包", 1.5f}},
+                "面包",
+                false,
+                1,
+                true,
+                {},
+                {}},
+        AddCase{"a cost of the whole stack",
+                {{"面包", 5}, {"玄星石", 2}},
+                "面包",
+                false,
+                5,
+                true,
+                {{"玄星石", 2}},
+                {}},
+        AddCase{"the resource recycling may spend more than the stack",
+                {{"面包", 3}},
+                "面包",
+                false,
+                10,
+                true,
+                {},
+                {},
+                1},
+        AddCase{"after the recycling the cost is refused again",
+                {{"面包", 3}},
+                "面包",
+                false,
+                10,
+                false,
+                {{"面包", 3}},
+                {"Q025 数量不足"},
+                2},
+        AddCase{"a negative grant into a stack stops the game",
+                {{"面包", 5}},
+                "面包",
+                true,
+                -5,
+                false,
+                {{"面包", 5}},
+                Both("-5物品异常2，物品数量不能超过20亿面包")},
+        AddCase{"a negative cost stops the game too",
+                {{"面包", 5}},
+                "面包",
+                false,
+                -1,
+                false,
+                {{"面包", 5}},
+                Both("-1物品异常2，物品数量不能超过20亿面包")}),
+    [](const ::testing::TestParamInfo<AddCase>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 using KnapsackTest = BagFixture;
 
@@ -195,7 +314,8 @@ TEST_F(KnapsackTest, MissingTalismanKeepsTheStackAsItWas) {
 
 TEST_F(KnapsackTest, FullBagRecyclesThenAcceptsUntilFiveOver) {
     player->log.maxItemBagCount = 3;
-    for (int i = 0; i < 3; ++i) bag->itemList.push_back(LibraryItem("80" + std::to_string(i), "石" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        bag->itemList.push_back(LibraryItem("80" + std::to_string(i), "石" + std::to_string(i)));
     const std::string fullTip = "roll:背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品";
     library.push_back(LibraryItem("81", "新物"));
     // 3, 4, 5, 6 and 7 stacks: each new stack past the capacity runs the recycling again.
@@ -220,7 +340,8 @@ TEST_F(KnapsackTest, FullBagRecyclesThenAcceptsUntilFiveOver) {
 
 TEST_F(KnapsackTest, RecyclingThatMakesRoomIsUsed) {
     player->log.maxItemBagCount = 2;
-    for (int i = 0; i < 7; ++i) bag->itemList.push_back(LibraryItem("80" + std::to_string(i), "宝石" + std::to_string(i)));
+    for (int i = 0; i < 7; ++i)
+        bag->itemList.push_back(LibraryItem("80" + std::to_string(i), "宝石" + std::to_string(i)));
     // The workshop's recycling takes stacks out through the bag itself.
     KnapsackSeams::ClearGemsAuto = [this] {
         ++gemRecycling;
@@ -323,7 +444,8 @@ TEST_F(KnapsackTest, DuplicateIdsAreRenewedAndTheCounterMovesOn) {
 }
 
 TEST_F(KnapsackTest, RemovingTakesThatVeryPieceOrTheFirstWithItsId) {
-    bag->equipmentList = {Piece("x", "甲戒指", 0, 10), Piece("x", "乙戒指", 0, 10), Piece("y", "丙戒指", 0, 10)};
+    bag->equipmentList = {Piece("x", "甲戒指", 0, 10), Piece("x", "乙戒指", 0, 10),
+                          Piece("y", "丙戒指", 0, 10)};
     EXPECT_TRUE(bag->AddEquipment(&bag->equipmentList[1], false));
     ASSERT_EQ(bag->equipmentList.size(), 2u);
     EXPECT_EQ(bag->equipmentList[0].nickName, "甲戒指");
@@ -365,9 +487,11 @@ TEST_P(WearLevelTable, Row) {
         ASSERT_EQ(bag->equipmentList.size(), 1u);
         // A refused piece stays in the bag as it was, not marked as worn.
         EXPECT_FALSE(bag->equipmentList[0].use);
-        EXPECT_EQ(shown, std::vector<std::string>{
-                             "tip:装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
-                             std::to_string(c.relief) + "级"});
+        EXPECT_EQ(
+            shown,
+            std::vector<std::string>{
+                "tip:装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
+                std::to_string(c.relief) + "级"});
     }
 }
 
@@ -385,7 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
         WearCase{"god gear from level 500", 500, 1249, true, 0, 0, true, 0},
         WearCase{"god gear at 499", 499, 1249, true, 0, 0, false, 0},
         WearCase{"plain gear at 500", 500, 1249, false, 0, 0, false, 0}),
-    [](const ::testing::TestParamInfo<WearCase>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<WearCase>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 TEST_F(KnapsackTest, WearingAPieceNotInTheBagIsRefused) {
     EXPECT_FALSE(bag->UseEquipment(Piece("nowhere", "甲戒指", 0, 1), true, true));
@@ -419,7 +545,8 @@ TEST_F(KnapsackTest, SwapWithAFullBagKeepsThePieceTakenOff) {
     old.use = true;
     player->equipmentlist[2] = old;
     // One more than the capacity, as the bag allows.
-    bag->equipmentList = {Piece("a", "甲戒指", 0, 10), Piece("b", "乙戒指", 0, 10), Piece("new", "新长剑", 2, 10)};
+    bag->equipmentList = {Piece("a", "甲戒指", 0, 10), Piece("b", "乙戒指", 0, 10),
+                          Piece("new", "新长剑", 2, 10)};
     EXPECT_TRUE(bag->UseEquipment(bag->equipmentList[2], true, false));
     EXPECT_EQ(player->equipmentlist[2].id, "new");
     ASSERT_EQ(bag->equipmentList.size(), 3u);
@@ -520,7 +647,9 @@ TEST_F(KnapsackTest, IngotsTheBagRefusesAreNotPaid) {
     Stack("100元宝", 5);
     Stack("1000元宝", 2);
     // A count the stack cannot cover: the bag refuses it, and it is not paid for.
-    KnapsackSeams::LimitCount = [](const Item& s) { return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count); };
+    KnapsackSeams::LimitCount = [](const Item& s) {
+        return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count);
+    };
     float ignored = 0;
     EXPECT_EQ(bag->GetAllYB(ignored), 500);
     ASSERT_EQ(bag->itemList.size(), 1u);
@@ -596,8 +725,11 @@ TEST(KnapsackSeamDefaults, TheInterfaceManagersServices) {
     EXPECT_EQ(role->log.makeitemcount, 1002);
 
     Item stack;
-    for (auto [amount, units] : std::vector<std::pair<float, int32_t>>{
-             {5.9f, 5}, {9000000, 9000000}, {10000000, 8000000}, {2000000000, 1600000000}, {2000000256, 1000000000}}) {
+    for (auto [amount, units] : std::vector<std::pair<float, int32_t>>{{5.9f, 5},
+                                                                       {9000000, 9000000},
+                                                                       {10000000, 8000000},
+                                                                       {2000000000, 1600000000},
+                                                                       {2000000256, 1000000000}}) {
         stack.count = amount;
         EXPECT_EQ(KnapsackSeams::LimitCount(stack), units) << amount;
     }

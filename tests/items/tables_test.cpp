@@ -28,15 +28,20 @@ TEST(EquipmentTables, ErrorsNameTheTableRowAndColumn) {
          "Config/Equipment: row 1, column 5: \"5x01\" is not a number"},
         {"a short row", good + "9,90,短#", &EquipmentTables::ParseEquipment,
          "Config/Equipment: row 3 has 3 columns, 19 needed"},
-        {"no rows", " \n", &EquipmentTables::ParseEquipment, "Config/Equipment: has 0 rows, 1 needed"},
+        {"no rows", " \n", &EquipmentTables::ParseEquipment,
+         "Config/Equipment: has 0 rows, 1 needed"},
         {"an empty row inside", TableText(1, 19, 0, "行") + "#" + TableText(1, 19, 0, "行"),
          &EquipmentTables::ParseEquipment, "Config/Equipment: row 1 has 1 columns, 19 needed"},
-        {"infinity is no number", "0,0,行0,inf,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1", &EquipmentTables::ParseEquipment,
+        {"infinity is no number", "0,0,行0,inf,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
+         &EquipmentTables::ParseEquipment,
          "Config/Equipment: row 0, column 3: \"inf\" is not a number"},
         {"a treasure row without crit resistance", TableText(3, 33, 1, "宝"),
-         &EquipmentTables::ParseSpecialBase, "Config/Special_Base: row 1 has 33 columns, 34 needed"},
-        {"a treasure level that is no number", TableText(2, 34, 1, "宝").replace(TableText(1, 34, 1, "宝").size(), 1, "L"),
-         &EquipmentTables::ParseSpecialBase, "Config/Special_Base: row 1, column 0: \"L\" is not a number"},
+         &EquipmentTables::ParseSpecialBase,
+         "Config/Special_Base: row 1 has 33 columns, 34 needed"},
+        {"a treasure level that is no number",
+         TableText(2, 34, 1, "宝").replace(TableText(1, 34, 1, "宝").size(), 1, "L"),
+         &EquipmentTables::ParseSpecialBase,
+         "Config/Special_Base: row 1, column 0: \"L\" is not a number"},
         {"too few special rows", TableText(31, 34, 2, "器"), &EquipmentTables::ParseSpecialBase2,
          "Config/Special_Base2: has 31 rows, 32 needed"},
     };
@@ -44,7 +49,8 @@ TEST(EquipmentTables, ErrorsNameTheTableRowAndColumn) {
         std::vector<GearRow> out;
         TableLoadResult result = r.parse(r.text, out);
         EXPECT_FALSE(result.ok) << r.label;
-        EXPECT_EQ(result.error.substr(0, r.error.size()), r.error) << r.label << ": " << result.error;
+        EXPECT_EQ(result.error.substr(0, r.error.size()), r.error)
+            << r.label << ": " << result.error;
     }
 }
 
@@ -117,9 +123,9 @@ TEST_F(PackagedTables, RowsTheGameNamesLiterally) {
     EXPECT_NE(tables.EquipmentRow(260).Text(2).find("村里"), std::string::npos);
     // The outer forge finds each step by its word, rows 36 to 61 in its order; row 35
     // holds the first step's old word.
-    const char* words[] = {"霸王", "咸鱼", "天仙", "金仙", "玄仙", "仙王", "仙帝", "超圣", "绝圣", "霸圣",
-                           "帝圣", "神圣", "神帝", "至尊", "主宰", "天道", "轮回", "往生", "混沌",
-                           "虚无", "远古", "神魔", "本源", "神罚", "永恒", "砚川", "浮舟"};
+    const char* words[] = {"霸王", "咸鱼", "天仙", "金仙", "玄仙", "仙王", "仙帝", "超圣", "绝圣",
+                           "霸圣", "帝圣", "神圣", "神帝", "至尊", "主宰", "天道", "轮回", "往生",
+                           "混沌", "虚无", "远古", "神魔", "本源", "神罚", "永恒", "砚川", "浮舟"};
     ASSERT_EQ(tables.equipment.size(), 62u);
     for (int i = 0; i < 27; ++i) {
         const std::string& name = tables.equipment[35 + i].Text(2);
@@ -132,7 +138,8 @@ TEST_F(PackagedTables, RowsTheGameNamesLiterally) {
         EXPECT_EQ(god, r >= 32) << r;
         // No name below the forge may be taken for one of its steps.
         if (r < 35) {
-            for (const char* w : words) EXPECT_EQ(tables.equipment[r].Text(2).find(w), std::string::npos) << r;
+            for (const char* w : words)
+                EXPECT_EQ(tables.equipment[r].Text(2).find(w), std::string::npos) << r;
         }
     }
 }
