@@ -1,0 +1,206 @@
+#include "combat/meridians.hpp"
+
+#include <array>
+
+#include "combat/cultivation_seams.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/widgets.hpp"
+#include "ui/game_screen_seams.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/number_format.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace meridian {
+
+namespace {
+
+struct StageRow {
+    int32_t first;  // first Progress value of the stage
+    int32_t last;
+    int32_t needCount;
+    float effect;
+};
+
+// Stage j+1 of a tier: nodes j+2, each of needCount herbs.
+constexpr std::array<StageRow, 8> kStages{{
+    {0, 3, 2, 0.003f},
+    {4, 12, 3, 0.005f},
+    {13, 32, 5, 0.007f},
+    {33, 67, 7, 0.011f},
+    {68, 133, 11, 0.013f},
+    {134, 259, 18, 0.017f},
+    {260, 515, 32, 0.019f},
+    {516, 1028, 57, 0.023f},
+}};
+
+constexpr std::array<const char*, 10> kHerbs{"阴阳玄龙丹", "落葵", "佩兰", "风藤", "蝉衣",
+                                             "莲心",       "淡竹", "风茄", "茱萸", "龙葵"};
+
+constexpr const char* kBadProgress = "意外的错误\n请联系游戏管理员";
+
+// The herb's name in its quality colour: from the bag's stack, else the catalogue,
+// else plain.
+std::string ColouredHerb(std::string_view herb) {
+    if (CultivationSeams::GetBagItem) {
+        if (const Item* stack = CultivationSeams::GetBagItem(herb)) return HelloBmob::GetQualityColor(*stack);
+    }
+    if (CultivationSeams::GetItem) {
+        if (auto item = CultivationSeams::GetItem(herb, 0)) return HelloBmob::GetQualityColor(*item);
+    }
+    return std::string(herb);
+}
+
+}  // namespace
+
+Stage GetStage(int32_t progress) {
+    for (std::size_t j = 0; j < kStages.size(); ++j) {
+        const StageRow& r = kStages[j];
+        if (progress >= r.first && progress <= r.last) {
+            return {static_cast<int32_t>(j) + 1, (progress - r.first) / r.needCount, r.needCount, r.effect, true};
+        }
+    }
+    if (progress == kTierHerbs) return {9, 9, 57, 0.0f, true};
+    return {0, 0, 1, 0.0f, false};
+}
+
+std::string_view HerbOf(int32_t tier) {
+    if (tier < 0 || tier >= kTiers) return kHerbs[0];
+    return kHerbs[static_cast<std::size_t>(tier)];
+}
+
+Outcome Press(Player& role, int32_t& max) {
+    const int32_t tier = role.mo.jinmai;
+    if (tier < 0 || tier >= kTiers) {
+        max = 8;
+        return Outcome::PastLastTier;
+    }
+    const Stage st = GetStage(role.Progress());
+    if (!st.valid) {
+        // A damaged progress would swallow a herb a press and never finish the tier.
+        CultivationTip(kBadProgress);
+        return Outcome::BadProgress;
+    }
+    max = tier * 8 + 8;
+    const std::string_view herb = HerbOf(tier);
+    const bool complete = !(st.index < 8 || st.cindex < 9);
+    if (complete) {
+        CultivationTip("突破成功，当前筋脉已经达到第" + std::to_string(tier + 1) + "阶段");
+        max = 0;
+        role.Progress(0);
+        role.mo.jinmai += 1;
+        if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+        if (CultivationSeams::SelectRoleNode) CultivationSeams::SelectRoleNode("Meridians");
+        return Outcome::TierDone;
+    }
+
+    Item* stack = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(herb) : nullptr;
+    if (!stack || BagCount(stack) < st.needCount) {
+        const std::string coloured = ColouredHerb(herb);
+        CultivationTip("突破材料不足\n需要" + coloured + "*" + std::to_string(st.needCount) + "\n" + coloured +
+                       "只能在战功商店兑换");
+        return Outcome::NoHerbs;
+    }
+    const Item herbs = *stack;
+    if (!CultivationSeams::AddItem || !CultivationSeams::AddItem(herbs, false, st.needCount, 201)) {
+        return Outcome::SpendRefused;
+    }
+    CultivationRollTip("突破成功,消耗" + HelloBmob::GetQualityColor(herbs) + "*" + std::to_string(st.needCount) +
+                       "，综合素质得到提升");
+    role.Progress(role.Progress() + st.needCount);
+    role.Originpoint(role.Originpoint() + st.effect);
+    if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+    if (CultivationSeams::UpdateTopUI) CultivationSeams::UpdateTopUI(false, true);
+    return Outcome::Opened;
+}
+
+std::string TipText(const Player& role, int32_t max) {
+    const Stage st = GetStage(role.Progress());
+    const std::string p = FormatFixedFloat(role.Originpoint() * 100.0f, 2) + "%";
+    const std::string_view herb = HerbOf(role.mo.jinmai);
+    const std::string coloured = ColouredHerb(herb);
+    const Item* stack = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(herb) : nullptr;
+    return "已通经脉:" + std::to_string(st.index + role.mo.jinmai * 8 - 1) + "/" + std::to_string(max) +
+           "\n力量本质:" + p + "\n体力本质:" + p + "\n身法本质:" + p + "\n耐力本质:" + p + "\n打通经脉100%成功\n需要" +
+           coloured + ":" + std::to_string(st.needCount) + "\n拥有" + coloured + ":" + std::to_string(BagCount(stack));
+}
+
+}  // namespace meridian
+
+void Meridians::Init() {
+    imagelist.clear();
+    engine::Node* self = node();
+    for (int32_t j = 1; j <= 8; ++j) {
+        std::vector<engine::NodeHandle> images;
+        for (int32_t i = 1; i <= j + 1; ++i) {
+            const std::string path = "Node_" + std::to_string(j) + "/Image (" + std::to_string(i) + ")";
+            images.emplace_back(self ? self->Find(path) : nullptr);
+        }
+        imagelist.push_back(std::move(images));
+    }
+    if (engine::Node* click = self ? self->Find("Click") : nullptr) {
+        if (auto* b = click->GetComponent<engine::Button>()) {
+            b->onClick.RemoveAllListeners();
+            b->onClick.AddListener([this] { Click(); });
+        }
+    }
+}
+
+void Meridians::OnEnabled() {
+    if (LiveRole::Find()) Refresh();
+}
+
+void Meridians::Refresh() {
+    Player* role = LiveRole::Find();
+    if (!role) return;
+    const meridian::Stage st = meridian::GetStage(role->Progress());
+    if (!st.valid) CultivationTip("意外的错误\n请联系游戏管理员");
+    if (engine::Node* tip = node() ? node()->Find("Tip") : nullptr) {
+        UIManager::UseText(tip, meridian::TipText(*role, max));
+    }
+    SetInterface(st.index, st.cindex);
+}
+
+void Meridians::SetInterface(int32_t index, int32_t cindex) {
+    const engine::Color white{1, 1, 1, 1};
+    for (int32_t j = 1; j <= 8 && static_cast<std::size_t>(j) <= imagelist.size(); ++j) {
+        engine::Color opened = white;
+        if (engine::Node* stage = node() ? node()->Find("Node_" + std::to_string(j)) : nullptr) {
+            if (auto* text = stage->GetComponentInChildren<engine::Text>(true)) opened = text->color;
+        }
+        const auto& images = imagelist[static_cast<std::size_t>(j - 1)];
+        for (std::size_t i = 1; i <= images.size(); ++i) {
+            engine::Node* n = images[i - 1].get();
+            auto* image = n ? n->GetComponent<engine::Image>() : nullptr;
+            if (!image) continue;
+            const bool lit = j < index || (j == index && static_cast<int32_t>(i) <= cindex);
+            image->color = lit ? opened : white;
+        }
+    }
+}
+
+void Meridians::UpdateJinmai() {
+    Player* role = LiveRole::Find();
+    if (!role) return;
+    max = 0;
+    role->Progress(0);
+    role->mo.jinmai += 1;
+    if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+    Refresh();
+    if (CultivationSeams::SelectRoleNode) CultivationSeams::SelectRoleNode("Meridians");
+}
+
+void Meridians::Click() {
+    Player* role = LiveRole::Find();
+    if (!role) return;
+    Refresh();
+    const meridian::Outcome outcome = meridian::Press(*role, max);
+    if (outcome == meridian::Outcome::Opened || outcome == meridian::Outcome::TierDone) Refresh();
+}
+
+void RegisterMeridians() {
+    engine::ComponentRegistry::Instance().Register<Meridians>();
+    PanelSeams::MeridiansInit = [](engine::Node& meridians) {
+        if (auto* panel = meridians.GetComponent<Meridians>()) panel->Init();
+    };
+}
