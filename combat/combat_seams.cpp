@@ -1,16 +1,9 @@
 #include "combat/combat_seams.hpp"
 
-#include <cmath>
-
 #include "data/records/item.hpp"
 #include "data/records/monster.hpp"
 #include "data/records/player.hpp"
 
-std::function<void(Player&, float, int32_t)> CombatSeams::AddGold;
-std::function<void(Player&, float, int32_t)> CombatSeams::AddExp;
-std::function<void(Player&, float, int32_t)> CombatSeams::AddYB;
-std::function<void(Player&, int64_t, bool)> CombatSeams::AddKillCount;
-std::function<void(Player&)> CombatSeams::TotalScore;
 std::function<void(bool, bool)> CombatSeams::UpdateTopUI;
 std::function<void(const std::string&)> CombatSeams::SelectDownFuction;
 std::function<void(float)> CombatSeams::SetTime;
@@ -27,21 +20,6 @@ std::function<void(const std::string&)> CombatSeams::SoarGate;
 std::function<void(engine::Node&)> CombatSeams::EnsureTowerComponent;
 
 void ResetCombatSeams() {
-    CombatSeams::AddGold = [](Player& p, float count, int32_t) {
-        p.Gold(p.Gold() + (count > 0 ? count * p.speGold : count));
-    };
-    CombatSeams::AddExp = [](Player& p, float count, int32_t) {
-        p.Exp(p.Exp() + (count > 0 ? count * p.speExp : count));
-    };
-    CombatSeams::AddYB = [](Player& p, float count, int32_t) { p.yB(p.yB() + std::trunc(count)); };
-    CombatSeams::AddKillCount = [](Player& p, int64_t count, bool boss) {
-        if (boss) {
-            p.Killbosscount(p.Killbosscount() + static_cast<float>(count));
-        } else {
-            p.Killcount(p.Killcount() + static_cast<float>(count));
-        }
-    };
-    CombatSeams::TotalScore = [](Player&) {};
     CombatSeams::UpdateTopUI = [](bool, bool) {};
     CombatSeams::SelectDownFuction = [](const std::string&) {};
     CombatSeams::SetTime = [](float) {};

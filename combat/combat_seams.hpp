@@ -1,13 +1,9 @@
-// What the stage fight takes from its neighbours and what they have not all landed yet:
-// the role's add operations and score totals (progression), the top bar, bottom tabs
-// and game speed (interface manager), the server time and music (cloud service), the
+// What the stage fight takes from neighbours that have not all landed yet: the top bar,
+// bottom tabs and game speed (interface manager), the server time and music (cloud service), the
 // monster look-up (quick menu), the bag's item use, the sweeps, the soaring realm and
 // the secret-realm tower. Each hook has a neutral default so the fight runs on its own;
 // the owner of a service plugs in the real one when it starts, and tests put in what
 // they want to watch (ResetCombatSeams() brings every default back).
-//
-// The energy operation is the interface manager's ProgressionSeams::AddEnergy, shared
-// with the energy tick, so both always agree.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +18,6 @@ class Node;
 }
 
 struct CombatSeams {
-    // --- Progression (`Player.AddGold`, `AddExp`, `AddYB`, `AddKillCount`, `TotalScore`) ---
-    // Defaults: the stored-value parts of the rules (gold and experience scaled by the
-    // role's gain factors for gains, ingots truncated to whole numbers, kills counted);
-    // the default experience gain raises no level.
-    static std::function<void(Player&, float count, int32_t type)> AddGold;
-    static std::function<void(Player&, float count, int32_t type)> AddExp;
-    static std::function<void(Player&, float count, int32_t type)> AddYB;
-    static std::function<void(Player&, int64_t count, bool boss)> AddKillCount;
-    // Default: nothing (the ranking totals stay as they are).
-    static std::function<void(Player&)> TotalScore;
-
     // --- Interface manager (`UIManager`) -------------------------------------------
     // `UpdateTopUI(calculation, save)`. Default: nothing.
     static std::function<void(bool calculation, bool save)> UpdateTopUI;

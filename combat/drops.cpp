@@ -115,7 +115,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
     Monster& mon = m ? *m : monster;
     Player& p = *player;
     std::vector<std::string> listed;
-    CombatSeams::AddKillCount(p, 1, mon.boss);
+    p.AddKillCount(1, mon.boss);
     for (const std::string& entry : mon.droplist) {
         std::string id;
         int64_t chance = 0;
@@ -147,7 +147,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
             Toast("战胜" + mon.nickName + text);
             std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
             if (ingots) {
-                CombatSeams::AddYB(p, *ingots, 105);
+                p.AddYB(*ingots, 105);
             } else if (!IsFood(*item)) {
                 AddToBag(*item, 1, 8);
             } else if (CheckFood(*item, 1)) {
@@ -165,7 +165,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
         Toast("在" + StageName() + "得到 " + (ingot ? HelloBmob::GetQualityColor(*ingot) : std::string("100元宝")) +
               "*" + std::to_string(n));
         if (p.log.autoyb) {
-            CombatSeams::AddYB(p, static_cast<float>(n) * 100.0f, 106);
+            p.AddYB(static_cast<float>(n) * 100.0f, 106);
         } else if (ingot) {
             AddToBag(*ingot, n, 10);
         }
@@ -176,7 +176,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
 void StartBattle::GetReward(int fc, Monster* m) {
     Monster& mon = m ? *m : monster;
     Player& p = *player;
-    CombatSeams::AddKillCount(p, fc, false);
+    p.AddKillCount(fc, false);
     for (const std::string& entry : mon.droplist) {
         std::string id;
         int64_t chance = 0;
@@ -204,7 +204,7 @@ void StartBattle::GetReward(int fc, Monster* m) {
               HelloBmob::GetQualityColor(*item) + "*" + std::to_string(count));
         std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
         if (ingots) {
-            CombatSeams::AddYB(p, *ingots * static_cast<float>(count), 105);
+            p.AddYB(*ingots * static_cast<float>(count), 105);
             continue;
         }
         int source = 8;

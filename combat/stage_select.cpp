@@ -365,7 +365,7 @@ void StartBattle::EnterFight(bool Clearlist) {
             Dialog("挑战需要" + std::to_string(Whole64(cost)) + "点精力");
             return;
         }
-        ProgressionSeams::AddEnergy(p, -cost, 126);
+        p.AddEnergy(-cost, 126);
         if (map.maptype == 4) {
             const storedtime::Clock now = Now();
             rec->dietime = StoredTime(now);
@@ -543,7 +543,7 @@ void StartBattle::ConfirmPurchase(bool all) {
     if (dungeon && !rec) return;
     const float price = ShowBuyTip(rec, all);
     if (price < static_cast<float>(Whole64(p.yB()))) {
-        CombatSeams::AddYB(p, -price, 104);
+        p.AddYB(-price, 104);
         if (!dungeon) {
             p.log.Maxbuyfood(p.log.Maxbuyfood() + 1);
             std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);

@@ -87,7 +87,7 @@ void StartBattle::StartFight(bool playeback) {
             Toast("精力不足");
             return;
         }
-        ProgressionSeams::AddEnergy(p, -60, 127);
+        p.AddEnergy(-60, 127);
     }
     isPlayback = playeback;
     reversal = 0;
@@ -149,7 +149,7 @@ void StartBattle::Win(const Skill& skill) {
             }
             if (std::optional<int64_t> floor = ParseWhole(map.id); floor && *floor <= 5070229 && *floor > p.maxfloor)
                 p.maxfloor = static_cast<int32_t>(*floor);
-            CombatSeams::TotalScore(p);
+            p.TotalScore();
             if (rec) rec->die = true;
             Save();
             closing = "挑战成功";
@@ -168,8 +168,8 @@ void StartBattle::Win(const Skill& skill) {
     EndFight(true);
     if (map.clearup) return;
 
-    CombatSeams::AddGold(p, monster.Gold(), 143);
-    CombatSeams::AddExp(p, monster.Exp(), 123);
+    p.AddGold(monster.Gold(), 143);
+    p.AddExp(monster.Exp(), 123);
     GetReward(&monster, true);
     CombatSeams::UpdateTopUI(false, false);
 
@@ -187,7 +187,7 @@ void StartBattle::Die(const std::string& tip) {
 }
 
 void StartBattle::Lose() {
-    if (cMap && (cMap->maptype == 2 || cMap->maptype == 3)) CombatSeams::TotalScore(*player);
+    if (cMap && (cMap->maptype == 2 || cMap->maptype == 3)) player->TotalScore();
     EndFight(false);
 }
 

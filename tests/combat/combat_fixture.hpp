@@ -1,0 +1,126 @@
+// The fight tab for the stage-fight tests: a game screen with the fight node and its
+// lists, the hub, the interface manager and the bag, over the packaged tables, with a
+// random source the test chooses (scripted or seeded), a game clock the test moves and
+// a data folder of its own for the save file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "combat/combat_seams.hpp"
+#include "combat/register.hpp"
+#include "combat/start_battle.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/config/load_config.hpp"
+#include "data/json/fields.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "engine/driver.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/clipboard.hpp"
+#include "engine/services/clock.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/random.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/services/settings.hpp"
+#include "engine/widgets.hpp"
+#include "items/knapsack.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace combattest {
+
+// The packaged tables, loaded once for the whole test program.
+LoadConfig& Tables();
+
+// Puts the hub's and the bag's hooks back to their defaults, with the item catalogue of
+// the packaged tables behind the interface manager's item lookup.
+void ResetNeighbourHooks();
+
+// The fight node and its lists, as the game screen lays them out.
+std::string FightPanelXml();
+// A whole game screen around it.
+std::string GameScreenXml();
+
+class MemorySaveSettings : public SaveSettings {
+public:
+    std::map<std::string, std::string> strings;
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        auto it = strings.find(key);
+        return it == strings.end() ? fallback : it->second;
+    }
+    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetInt(const std::string&, std::int32_t) override {}
+};
+
+class LayeredResources : public engine::Resources {
+public:
+    LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {}
+    void AddXml(const std::string& path, std::string text) { xml_[path] = std::move(text); }
+    std::optional<std::string> LoadXml(std::string_view path) const override {
+        auto it = xml_.find(std::string(path));
+        if (it != xml_.end()) return it->second;
+        return engine::Resources::LoadXml(path);
+    }
+
+private:
+    std::map<std::string, std::string> xml_;
+};
+
+// A role that may be saved (its magic treasure worn) with plain fight numbers: it hits
+// hard enough to matter and the chance terms are neutral.
+std::shared_ptr<Player> FighterRole();
+// A monster with plain numbers.
+Monster PlainMonster();
+
+class FightStage : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the game screen and registers the fight tab as game start does.
+    StartBattle& Open();
+    // Runs frames until the scaled play clock has moved on by this many seconds.
+    void Play(double seconds);
+
+    // The table row of a stage, by id.
+    static const Map& Stage(const std::string& id);
+    Player& role() { return LiveRole::Get(); }
+    StartBattle& battle() { return *StartBattle::instance; }
+    engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
+    std::string Label(const std::string& path);
+    bool Active(const std::string& path);
+    // The newest dialog's message, or "" when none is open.
+    std::string LastDialog();
+    std::string BigLog();
+    // The bag stack of that name, or null.
+    Item* Bag(const std::string& name);
+
+    std::filesystem::path folder;
+    LayeredResources resources;
+    engine::MemorySettings settings;
+    engine::MemoryClipboard clipboard;
+    engine::QuitRequest quit;
+    engine::ManualClock clock{1700000000000LL, 8 * 3600};
+    engine::SeededRandom seeded{20240601};
+    MemorySaveSettings saveSettings;
+    DiskSaveFileOps files;
+    // The game clock: the server's wall clock at UTC+8.
+    std::chrono::local_seconds now =
+        std::chrono::local_days{std::chrono::year{2024} / 6 / 1} + std::chrono::hours(12);
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<engine::Driver> driver;
+    std::unique_ptr<LiveRole::Scope> scope;
+    std::vector<std::string> topRefreshes;
+};
+
+}  // namespace combattest

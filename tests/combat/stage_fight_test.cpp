@@ -1,0 +1,487 @@
+// The stage fight computed whole with a scripted random source: exact lines and values
+// of hits, misses, criticals, every named skill, the two revives, defeat and time-out,
+// the order of the draws, and the turn-log invariants over many seeded fights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "combat/stage_fight.hpp"
+#include "combat/turn_log.hpp"
+#include "combat_fixture.hpp"
+#include "engine/services/random.hpp"
+
+namespace {
+
+using combattest::FighterRole;
+using combattest::PlainMonster;
+using engine::ScriptedRandom;
+using stagefight::FightLog;
+
+const std::string kCrit = "(<color=red>暴</color>)";
+
+// Draws of the role's attack that hits for its plain damage: hit, spread 1, no critical.
+ScriptedRandom& RoleHits(ScriptedRandom& r) { return r.Int(0).Float(1.0f).Int(50000); }
+ScriptedRandom& RoleMisses(ScriptedRandom& r) { return r.Int(99999); }
+ScriptedRandom& MonsterMisses(ScriptedRandom& r) { return r.Int(99999); }
+// The monster's hit for its plain damage: hit, no critical, spread 1.
+ScriptedRandom& MonsterHits(ScriptedRandom& r) { return r.Int(0).Int(50000).Float(1.0f); }
+
+struct Fight {
+    std::shared_ptr<Player> role = FighterRole();
+    Monster monster = PlainMonster();
+    ScriptedRandom random;
+    FightLog log;
+    stagefight::FightResult Run(int rounds) {
+        stagefight::FightResult r = stagefight::Compute(*role, monster, rounds, random, log);
+        EXPECT_EQ(random.Remaining(), 0u) << "scripted draws left over:\n" << random.CallLog();
+        return r;
+    }
+};
+
+TEST(StageFight, AKillingFirstBlowEndsWithTheFourClosingLines) {
+    Fight f;
+    f.monster.maxHp2 = 80;  // 100 attack - 20 defence: the monster falls at exactly 0
+    RoleHits(f.random);
+    stagefight::FightResult r = f.Run(30);
+    ASSERT_TRUE(r.result.won());
+    EXPECT_EQ(r.result.roundNum, 1);
+    const std::vector<std::string> expected = {
+        "即将挑战 野兔",
+        "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>80</color>点伤害",
+        "青云子对着野兔使出了一招普通攻击",
+        "经验+7",
+        "金币+3",
+        "你赢了这场战斗",
+    };
+    EXPECT_EQ(f.log.log, expected);
+    EXPECT_EQ(f.log.logvalue, std::vector<float>{0.0f});
+    EXPECT_EQ(f.random.CallLog(),
+              "Range(int 0, 100000) -> 0\nRange(float 0.899999976, 1.10000002) -> 1\nRange(int 0, 100000) -> 50000\n");
+}
+
+TEST(StageFight, TwoMissesLeaveBothValuesUnchangedAndTheLimitEndsTheFight) {
+    Fight f;
+    RoleMisses(f.random);
+    MonsterMisses(f.random);
+    stagefight::FightResult r = f.Run(1);
+    EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
+    EXPECT_EQ(r.result.roundNum, 2);  // the counter has passed the limit
+    const std::vector<std::string> expected = {
+        "即将挑战 野兔",
+        "[1]你的攻击被怪物闪避了",
+        "[1]你闪避了怪物的攻击",
+        "<color=red>野兔</color>说:跟你打太无聊啦",
+        "野兔",
+    };
+    EXPECT_EQ(f.log.log, expected);
+    EXPECT_EQ(f.log.logvalue, (std::vector<float>{500.0f, 1000.0f}));
+}
+
+TEST(StageFight, ACriticalMultipliesByTheCriticalFactorAndTagsTheLine) {
+    Fight f;
+    f.random.Int(0).Float(1.0f).Int(9999);  // critical chance 10/(10x10) = 10000 > 9999
+    MonsterHits(f.random);
+    f.Run(1);
+    ASSERT_GE(f.log.log.size(), 3u);
+    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>160</color>点伤害" + kCrit);
+    EXPECT_FLOAT_EQ(f.log.logvalue[0], 340.0f);
+    // The monster's blow: 50 - 10 defence, no critical, whole spread.
+    EXPECT_EQ(f.log.log[2], "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>40</color>点伤害");
+    EXPECT_FLOAT_EQ(f.log.logvalue[1], 960.0f);
+}
+
+TEST(StageFight, TheCriticalDrawAtTheChanceIsNoCritical) {
+    Fight f;
+    f.random.Int(0).Float(1.0f).Int(10000);
+    MonsterMisses(f.random);
+    f.Run(1);
+    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>80</color>点伤害");
+}
+
+TEST(StageFight, SpreadAndDamageReductionScaleTheMonstersBlow) {
+    Fight f;
+    f.role->reduceHit = 0.25f;
+    RoleMisses(f.random);
+    f.random.Int(0).Int(0).Float(0.9f);  // a critical at the low end of the spread
+    f.Run(1);
+    // 40 x 1.5 critical x 0.9 x 0.75 = 40.5
+    EXPECT_EQ(f.log.log[2], "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>41</color>点伤害" + kCrit);
+    EXPECT_NEAR(f.log.logvalue[1], 1000.0f - 40.5f, 1e-3f);
+}
+
+// One row: the skill in slot 0 at level 2 hits once; role points strength 10, health 20,
+// stamina 30, body 40; attack 100 against defence 20 and 5000 hit points, spread 1, no
+// critical.
+struct SkillRow {
+    const char* name;
+    float damage;
+    const char* shown;
+    float defenceAfter;
+    float attackAfter;
+    float hpBefore;  // the monster's when the blow lands
+};
+
+TEST(StageFight, EachNamedSkillChangesTheBlowAsItsRowSays) {
+    const std::vector<SkillRow> rows = {
+        {"普通攻击", 90, "90", 20, 50, 5000},               // x 1.1
+        {"土流大河", 30, "30", 20, 50, 5000},               // attack halved, no level factor
+        {"金光乍现", 30, "30", 20, 50, 5000},
+        {"炎龙无双", 200, "200", 20, 50, 5000},             // x (1.5 + 0.5), x 1.1
+        {"醉仙神剑", 1236.96f, "1237", 20, 50, 5000},       // 40 x 4.86 x 5.9 + 90
+        {"断浪龙印", 1236.96f, "1237", 20, 50, 5000},       // 100 x 4.86 x 2.36 + 90
+        {"摧心魔咒", 228.04f, "228", 20, 50, 5000},         // 10 x 4.86 x 1.4 + 20 x 1.4 + 30 x 1.4 + 90
+        {"飞雪龙闪", 580.56f, "581", 20, 50, 5000},         // 40 x 4.86 x 2.4 + 10 x 2.4 + 90
+        {"圣火圣隐", 420.72f, "421", 20, 50, 5000},         // 20 x 4.86 x 2.6 + 30 x 2.6 + 90
+        {"斗转星移", 90, "90", 20, 50, 5000},               // nothing taken yet
+        {"浮舟一掷", 102, "102", 18, 50, 5000},             // 120 against 18, no level factor
+        {"元素之力", 80, "80", 20, 50, 5000},
+        {"摩诃无量", 90.4f, "90", 19.6f, 50, 5000},
+        {"化功大法", 90, "90", 20, 49.55f, 4955},           // attack and hit points x 0.991
+        {"北冥神功", 107.875f, "108", 20, 37.5f, 5000},     // (100 + 12.5 x 1.3) x 1.1 - 20
+        {"破坏", 90, "90", 20, 50, 5000},
+        {"天罚", 690, "690", 20, 50, 5000},                 // + 0.12 x 5000 hit points
+        {"真·天罚", 690, "690", 20, 50, 5000},
+        {"越战越勇", 90, "90", 20, 50, 5000},               // the monster is above 60 %
+    };
+    for (const SkillRow& row : rows) {
+        Fight f;
+        f.monster.maxHp2 = 5000;
+        f.role->strongPoint = 10;
+        f.role->healthPoint = 20;
+        f.role->staminaPoint = 30;
+        f.role->bodyPoint = 40;
+        f.role->skill[0].nickName = row.name;
+        f.role->skill[0].Level(2);
+        RoleHits(f.random);
+        MonsterMisses(f.random);
+        f.Run(1);
+        ASSERT_GE(f.log.log.size(), 2u) << row.name;
+        EXPECT_EQ(f.log.log[1], std::string("[1]你使出<color=green>") + row.name +
+                                    "</color>对怪物造成<color=green>" + row.shown + "</color>点伤害")
+            << row.name;
+        EXPECT_NEAR(f.log.logvalue[0], row.hpBefore - row.damage, 0.01f) << row.name;
+        EXPECT_NEAR(f.monster.defence2, row.defenceAfter, 1e-4f) << row.name;
+        EXPECT_NEAR(f.monster.attack2, row.attackAfter, 1e-4f) << row.name;
+    }
+}
+
+TEST(StageFight, ANameInNoRowStillTakesTheLevelFactor) {
+    Fight f;
+    f.role->skill[0].nickName = "万剑归宗";
+    f.role->skill[0].Level(4);  // x 1.2
+    RoleHits(f.random);
+    MonsterMisses(f.random);
+    f.Run(1);
+    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>万剑归宗</color>对怪物造成<color=green>100</color>点伤害");
+}
+
+TEST(StageFight, TheSkillOfRoundSixIsSlotOneAgain) {
+    Fight f;
+    f.monster.maxHp2 = 1e9f;
+    const char* names[5] = {"破坏", "偷窃", "碰瓷", "舍命一击", "天地明灭"};
+    for (int i = 0; i < 5; ++i) f.role->skill[i].nickName = names[i];
+    for (int round = 0; round < 6; ++round) {
+        RoleHits(f.random);
+        MonsterMisses(f.random);
+    }
+    f.Run(6);
+    EXPECT_NE(f.log.log[1].find("破坏"), std::string::npos);
+    EXPECT_NE(f.log.log[9].find("天地明灭"), std::string::npos);
+    EXPECT_NE(f.log.log[11].find("[6]你使出<color=green>破坏</color>"), std::string::npos);
+}
+
+TEST(StageFight, LaterRoundsSeeWhatEarlierRoundsDid) {
+    struct Row {
+        const char* skill;
+        const char* shown;
+    };
+    // Round 1: a plain hit of 85 (level 1) and the monster's blow of 40; round 2 the skill.
+    const std::vector<Row> rows = {
+        {"天罚", "680"},       // 90 + 0.12 x 4915 = 679.8: the monster's hit points now
+        {"真·天罚", "690"},    // 90 + 0.12 x 5000: its maximum
+        {"斗转星移", "650"},   // 90 + 40 taken x 2 x 7
+    };
+    for (const Row& row : rows) {
+        Fight f;
+        f.monster.maxHp2 = 5000;
+        f.role->skill[0].Level(1);
+        f.role->skill[1].nickName = row.skill;
+        f.role->skill[1].Level(2);
+        RoleHits(f.random);
+        MonsterHits(f.random);
+        RoleHits(f.random);
+        MonsterMisses(f.random);
+        f.Run(2);
+        ASSERT_GE(f.log.log.size(), 4u) << row.skill;
+        EXPECT_EQ(f.log.log[3], std::string("[2]你使出<color=green>") + row.skill + "</color>对怪物造成<color=green>" +
+                                    row.shown + "</color>点伤害")
+            << row.skill;
+    }
+}
+
+TEST(StageFight, BraveryTriplesBelowSixtyPercent) {
+    Fight f;
+    f.role->attack2 = 320;
+    f.role->skill[0].Level(1);  // 336 - 20 = 316: the monster is left at 184 of 500
+    f.role->skill[1].nickName = "越战越勇";
+    f.role->skill[1].Level(1);
+    RoleHits(f.random);
+    MonsterMisses(f.random);
+    RoleHits(f.random);
+    f.Run(2);
+    EXPECT_EQ(f.log.log[3], "[2]你使出<color=green>越战越勇</color>对怪物造成<color=green>948</color>点伤害");
+    EXPECT_EQ(f.log.log.back(), "你赢了这场战斗");
+}
+
+TEST(StageFight, InstantDeathReplacesTheDamageAndKeepsTheCriticalTag) {
+    Fight f;
+    f.role->heart1.CurrentLevel(100);  // 100 x 0.006 + 12 = 12.6
+    f.role->skill[0].nickName = "即死魔法";
+    f.random.Int(0).Float(1.0f).Int(0).Int(12);
+    stagefight::FightResult r = f.Run(1);
+    ASSERT_TRUE(r.result.won());
+    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>即死魔法</color>对怪物造成<color=green>5000</color>点伤害" + kCrit);
+    EXPECT_FLOAT_EQ(f.log.logvalue[0], -4500.0f);
+    EXPECT_EQ(f.random.Calls().back().max, 101);
+}
+
+TEST(StageFight, InstantDeathThatFailsLeavesTheDamage) {
+    Fight f;
+    f.role->heart1.CurrentLevel(100);
+    f.role->skill[0].nickName = "即死魔法";
+    f.random.Int(0).Float(1.0f).Int(50000).Int(13);  // 12.6 is not above 13
+    MonsterMisses(f.random);
+    f.Run(1);
+    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>即死魔法</color>对怪物造成<color=green>80</color>点伤害");
+}
+
+// The role at 30 hit points takes a blow of 40.
+Fight Felled() {
+    Fight f;
+    f.role->maxHp2 = 30;
+    RoleMisses(f.random);
+    MonsterHits(f.random);
+    return f;
+}
+
+const std::string kBlow = "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>40</color>点伤害";
+
+TEST(StageFight, UndyingBodyAtManualLevel160RestoresExactlyTheMaximum) {
+    Fight f = Felled();
+    f.role->heart9.use = true;
+    f.role->heart9.skill1.use = true;
+    f.role->heart9.CurrentLevel(160);  // chance min(600 + 1600, 1800) = 1800
+    f.random.Int(1799);
+    stagefight::FightResult r = f.Run(1);
+    EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
+    EXPECT_EQ(f.log.log[2], kBlow + "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！");
+    EXPECT_FLOAT_EQ(f.log.logvalue[1], 30.0f);
+    EXPECT_EQ(f.random.Calls().back().max, 10000);
+}
+
+TEST(StageFight, GreenFireRestoresTheDamageTakenWhenTheBodyFails) {
+    Fight f = Felled();
+    f.role->heart9.use = true;
+    f.role->heart9.skill1.use = true;
+    f.role->heart9.CurrentLevel(0);  // chance 600
+    f.role->heart6.use = true;
+    f.role->heart6.skill2.use = true;
+    f.role->heart6.CurrentLevel(0);  // chance 100
+    f.random.Int(600).Int(99);
+    f.Run(1);
+    EXPECT_EQ(f.log.log[2], kBlow + "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复40点");
+    EXPECT_FLOAT_EQ(f.log.logvalue[1], 40.0f);
+}
+
+TEST(StageFight, GuildLevelsRaiseTheReviveChancesPastTheirCaps) {
+    Fight f = Felled();
+    f.role->heart6.use = true;
+    f.role->heart6.skill2.use = true;
+    f.role->heart6.CurrentLevel(1000);  // min(100 + 2000, 1000) = 1000, then + 300
+    f.role->speGreenFire = 3;
+    f.random.Int(1299);
+    f.Run(1);
+    EXPECT_NE(f.log.log[2].find("复活青炎"), std::string::npos);
+}
+
+TEST(StageFight, WithoutAReviveTheRoleFallsBelowOneHitPoint) {
+    Fight f;
+    f.role->maxHp2 = 40.5f;  // 0.5 left is a loss
+    f.role->heart9.use = true;  // learned manual but not its skill: no draw
+    RoleMisses(f.random);
+    MonsterHits(f.random);
+    stagefight::FightResult r = f.Run(30);
+    EXPECT_EQ(r.result.outcome, turnlog::Outcome::Lost);
+    EXPECT_EQ(r.result.roundNum, 1);
+    const std::vector<std::string> expected = {"即将挑战 野兔", "[1]你的攻击被怪物闪避了", kBlow,
+                                               "你被<color=red>野兔</color>击败"};
+    EXPECT_EQ(f.log.log, expected);
+    EXPECT_EQ(f.log.logvalue, (std::vector<float>{500.0f, 0.5f}));
+}
+
+TEST(StageFight, ThirtyRoundsWithoutAnEndIsATimeOut) {
+    Fight f;
+    for (int i = 0; i < 60; ++i) f.random.Int(99999);
+    stagefight::FightResult r = f.Run(30);
+    EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
+    EXPECT_EQ(r.result.roundNum, 31);
+    ASSERT_EQ(f.log.log.size(), 63u);
+    EXPECT_EQ(f.log.logvalue.size(), 60u);
+    EXPECT_EQ(f.log.log[59], "[30]你的攻击被怪物闪避了");
+    EXPECT_EQ(f.log.log[60], "[30]你闪避了怪物的攻击");
+    EXPECT_EQ(f.log.log[61], "<color=red>野兔</color>说:跟你打太无聊啦");
+    EXPECT_EQ(f.log.log[62], "野兔");
+}
+
+TEST(StageFightChances, FormulasCapsAndNoNumber) {
+    EXPECT_FLOAT_EQ(stagefight::HitChance(100, 0, 0), 95000);
+    EXPECT_NEAR(stagefight::HitChance(100, 100, 0), 100.0f / 261.0f * 100000.0f, 0.01f);
+    // The additional term counts before the cap for hits and criticals.
+    EXPECT_FLOAT_EQ(stagefight::HitChance(50, 100, 90000), 95000);
+    EXPECT_FLOAT_EQ(stagefight::CritChance(10, 10, 0), 10000);
+    EXPECT_FLOAT_EQ(stagefight::CritChance(10, 0, 0), 95000);
+    EXPECT_TRUE(std::isnan(stagefight::HitChance(0, 0, 0)));
+    engine::ScriptedRandom r{0};
+    EXPECT_FALSE(stagefight::Passes(stagefight::HitChance(0, 0, 0), r)) << "no number never hits";
+}
+
+TEST(StageFightChances, PercentTexts) {
+    EXPECT_EQ(stagefight::ISHitPercont(100, 0, 0, false), "95.00%(满)");
+    EXPECT_EQ(stagefight::ISHitPercont(100, 100, 0, false), "38.31%");
+    EXPECT_EQ(stagefight::ISHitPercont(100, 100, 0, true), "61.69%");
+    EXPECT_EQ(stagefight::ISHitPercont(100, 0, 0, true), "5.00%");
+    EXPECT_EQ(stagefight::ISCritPercent(10, 10, 0), "10.00%");
+    EXPECT_EQ(stagefight::ISCritPercent(10, 0, 0), "95.00%(满)");
+}
+
+TEST(StageFightText, DamageNumbers) {
+    struct Row {
+        float n;
+        const char* shown;
+    };
+    const std::vector<Row> rows = {
+        {0, "0"},           {9999.4f, "9999"},     {10000, "10000"},      {12345, "1.23万"},
+        {1e8f, "10000.00万"}, {2.5e8f, "2.50亿"},  {1.5e12f, "1.50兆"},   {3e16f, "3.00京"},
+        {4e20f, "4.0垓"},   {3e25f, "30.0秭"},     {-5, "-5"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(stagefight::ConvertNum(row.n), row.shown) << row.n;
+}
+
+// Random fighters, many fights: the log keeps the core's shape whatever happens.
+TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
+    engine::SeededRandom stats(7);
+    for (int n = 0; n < 400; ++n) {
+        engine::SeededRandom draws(static_cast<std::uint64_t>(1000 + n));
+        auto role = FighterRole();
+        Monster m = PlainMonster();
+        role->attack2 = stats.Range(1.0f, 400.0f);
+        role->defence2 = stats.Range(0.0f, 60.0f);
+        role->maxHp2 = stats.Range(50.0f, 2000.0f);
+        role->hitRate = stats.Range(0.0f, 200.0f);
+        role->dodge = stats.Range(0.0f, 200.0f);
+        m.attack2 = stats.Range(1.0f, 300.0f);
+        m.maxHp2 = stats.Range(50.0f, 5000.0f);
+        m.dodge = stats.Range(0.0f, 200.0f);
+        const int limit = stats.Range(1, 40);
+        FightLog log;
+        stagefight::FightResult r = stagefight::Compute(*role, m, limit, draws, log);
+        const std::size_t attacks = log.logvalue.size();
+        const std::size_t closing = r.result.won() ? 4 : r.result.outcome == turnlog::Outcome::Lost ? 1 : 2;
+        ASSERT_EQ(log.log.size(), 1 + attacks + closing) << "fight " << n;
+        EXPECT_EQ(log.log[0], "即将挑战 野兔");
+        for (std::size_t i = 1; i <= attacks; ++i) {
+            const int round = static_cast<int>((i + 1) / 2);
+            const std::string head = "[" + std::to_string(round) + "]";
+            ASSERT_EQ(log.log[i].rfind(head, 0), 0u) << "fight " << n << " line " << i;
+            const bool roleLine = log.log[i].find("你使出") != std::string::npos ||
+                                  log.log[i].find("你的攻击被怪物闪避了") != std::string::npos;
+            EXPECT_EQ(roleLine, i % 2 == 1) << "fight " << n << " line " << i << ": " << log.log[i];
+        }
+        // Odd values are the monster's falling hit points, even ones the role's.
+        for (std::size_t i = 3; i <= attacks; i += 2) EXPECT_LE(log.logvalue[i - 1], log.logvalue[i - 3]);
+        switch (r.result.outcome) {
+            case turnlog::Outcome::Won:
+                EXPECT_EQ(attacks % 2, 1u);
+                EXPECT_LE(log.logvalue.back(), 0.0f);
+                break;
+            case turnlog::Outcome::Lost:
+                EXPECT_EQ(attacks % 2, 0u);
+                EXPECT_LT(log.logvalue.back(), 1.0f);
+                break;
+            case turnlog::Outcome::TimedOut:
+                EXPECT_EQ(attacks, static_cast<std::size_t>(2 * limit));
+                EXPECT_EQ(r.result.roundNum, limit + 1);
+                break;
+        }
+    }
+}
+
+// Rules that never fell anybody: only the core's own bound ends the fight.
+struct Harmless {
+    turnlog::Blow RoleAttack(int, turnlog::Log<double>& log) {
+        log.Blow("hit", 1e300);
+        return turnlog::Blow::Continue;
+    }
+    turnlog::Blow MonsterAttack(int, turnlog::Log<double>& log) {
+        log.Blow("hit back", 1e300);
+        return turnlog::Blow::Continue;
+    }
+};
+
+TEST(TurnLogCore, EveryFightIsBoundedWhateverItsRulesAskFor) {
+    Harmless rules;
+    turnlog::Log<double> log;
+    log.Announce("start");
+    turnlog::Result r = turnlog::Run(rules, log, 2000000000);
+    EXPECT_EQ(r.outcome, turnlog::Outcome::TimedOut);
+    EXPECT_EQ(r.roundNum, turnlog::kHardRoundLimit + 1);
+    EXPECT_EQ(log.logvalue.size(), static_cast<std::size_t>(2 * turnlog::kHardRoundLimit));
+}
+
+TEST(TurnLogCore, ALimitBelowOneStillFightsTheFirstRound) {
+    Harmless rules;
+    turnlog::Log<double> log;
+    log.Announce("start");
+    turnlog::Result r = turnlog::Run(rules, log, 0);
+    EXPECT_EQ(r.roundNum, 2);
+    EXPECT_EQ(log.log.size(), 3u);
+}
+
+struct TwoLines {
+    turnlog::Blow RoleAttack(int, turnlog::Log<double>& log) {
+        log.Blow("one", 1);
+        log.Close("two");
+        return turnlog::Blow::Continue;
+    }
+    turnlog::Blow MonsterAttack(int, turnlog::Log<double>& log) {
+        log.Blow("x", 1);
+        return turnlog::Blow::Continue;
+    }
+};
+
+TEST(TurnLogCoreDeathTest, AnAttackThatAddsTwoLinesIsAFault) {
+    EXPECT_DEATH(
+        {
+            TwoLines rules;
+            turnlog::Log<double> log;
+            log.Announce("start");
+            turnlog::Run(rules, log, 3);
+        },
+        "one line and one value");
+}
+
+TEST(TurnLogCoreDeathTest, AValueWithoutItsLineIsAFault) {
+    EXPECT_DEATH(
+        {
+            turnlog::Log<float> log;
+            log.Announce("start");
+            log.Blow("a", 1);
+            log.Close("end");
+            log.Blow("b", 2);
+        },
+        "attack line");
+}
+
+}  // namespace
