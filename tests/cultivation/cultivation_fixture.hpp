@@ -44,9 +44,8 @@ protected:
     std::vector<std::string> spends;  // "take name count #source" / "add ..."
     std::vector<bool> saves;          // cloud flag of each save that went through
     int topRefreshes = 0;
-    // The bag refuses every grant and cost from the n-th call on (counted from 1);
-    // 0 never.
-    int refuseFrom = 0;
+    // The bag refuses its n-th grant or cost (counted from 1); 0 never.
+    int refuseCall = 0;
     int bagCalls = 0;
     // The pages' nodes; null: no screen.
     engine::Node* screen = nullptr;
@@ -92,7 +91,7 @@ protected:
             spends.push_back(std::string(add ? "add " : "take ") + item.nickName + " " + std::to_string(count) + " #" +
                              std::to_string(source));
             ++bagCalls;
-            if (refuseFrom > 0 && bagCalls >= refuseFrom) return false;
+            if (bagCalls == refuseCall) return false;
             for (auto it = bag.begin(); it != bag.end(); ++it) {
                 if (it->id != item.id) continue;
                 if (add) {

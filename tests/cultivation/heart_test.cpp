@@ -206,7 +206,7 @@ TEST_F(HeartTest, RefusedScrollRaisesNothing) {
     Heart& h = role->heart1;
     Learned(h, 10);
     Give(heart::kScroll, 1);
-    refuseFrom = 1;
+    refuseCall = 1;
     Rich();
     EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::ScrollRefused);
     EXPECT_EQ(h.CurrentLevel(), 10);
