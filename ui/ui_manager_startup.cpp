@@ -199,6 +199,9 @@ void UIManager::Start() {
     engine::Node* canvas = FindObject("Canvas");
     tran = canvas ? canvas : node();
     save = false;
+    // The boot script sets the hub up on the login screen; the hub of this screen is set
+    // up here, so dialogs, toasts and the big log work from the first message on.
+    if (HelloBmob* hub = HelloBmob::instance; hub && !hub->tp) hub->Init();
 
     // Without a login in front (the game screen opened directly, the offline path) the
     // strings come from the local save of this run's data folder.

@@ -1,0 +1,279 @@
+// The game screen "Start 2" over the packaged resources, with fake platform services
+// (seeded random, manual clock, settings in memory), a data folder of its own for the
+// save file, and every static of the game put back between tests: the live role, the
+// cached save strings, the managers' hooks.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/json/fields.hpp"
+#include "data/progression/role_hooks.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "data/save/save_strings.hpp"
+#include "engine/driver.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/clipboard.hpp"
+#include "engine/services/clock.hpp"
+#include "engine/services/files.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/random.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/services/settings.hpp"
+#include "engine/widgets.hpp"
+#include "items/knapsack.hpp"
+#include "items/knapsack_seams.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/game_screen_seams.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/register.hpp"
+#include "ui/seams.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace startuptest {
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        static int counter = 0;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("xiuxian-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            if (std::filesystem::create_directories(path_)) break;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class MemorySaveSettings : public SaveSettings {
+public:
+    std::map<std::string, std::string> strings;
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        auto it = strings.find(key);
+        return it == strings.end() ? fallback : it->second;
+    }
+    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetInt(const std::string&, std::int32_t) override {}
+};
+
+// A stored role that wears its magic treasure (every real role does) and a sword.
+inline Player StoredRole(float level = 120) {
+    Player p;
+    p.id = "1234567890";
+    p.nickName = "老玩家";
+    p.level = level;
+    p.Gold(12345);
+    p.yB(6789);
+    p.log.version = "2.2.80";
+    p.maxExp = 1000;
+    p.Exp(456);
+    Equipment treasure;
+    treasure.id = "T1";
+    treasure.type = "法宝";
+    treasure.nickName = "青铜宝镜";
+    treasure.madeType = 10;
+    treasure.use = true;
+    p.equipmentlist[10] = treasure;
+    Equipment sword;
+    sword.id = "W1";
+    sword.nickName = "青锋剑";
+    sword.qualityName = "★★★";
+    sword.madeType = 2;
+    sword.use = true;
+    sword.attack2 = 100;
+    p.equipmentlist[2] = sword;
+    return p;
+}
+
+inline std::vector<Equipment> SomePieces() {
+    Equipment a;
+    a.id = "B1";
+    a.nickName = "铁戒";
+    a.madeType = 0;
+    a.level = 30;
+    Equipment b;
+    b.id = "B2";
+    b.nickName = "布衣";
+    b.madeType = 5;
+    b.level = 40;
+    return {a, b};
+}
+
+inline std::vector<Item> SomeStacks() {
+    Item bread;
+    bread.id = "6000101";
+    bread.nickName = "面包";
+    bread.count = 5;
+    Item burger;
+    burger.id = "6000102";
+    burger.nickName = "汉堡";
+    burger.count = 2;
+    return {bread, burger};
+}
+
+class GameScreenTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    engine::Resources resources{XIUXIAN_RESOURCE_DIR};
+    engine::SeededRandom random{7};
+    engine::ManualClock clock{1710468000000, 8 * 3600};
+    engine::MemorySettings settings;
+    engine::DiskFiles files;
+    engine::MemoryClipboard clipboard;
+    engine::SilentMusic music;
+    engine::QuitRequest quit;
+    MemorySaveSettings saveSettings;
+    std::unique_ptr<engine::Runtime> rt;
+    std::unique_ptr<engine::Driver> driver;
+    std::vector<SaveStrings> uploads;
+    // The game clock: 2024-03-15 10:00 on the UTC+8 wall clock.
+    std::chrono::local_seconds gameNow =
+        std::chrono::local_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours(10);
+
+    std::filesystem::path SavePath() const { return folder.path() / "data2.xml"; }
+
+    void SetUp() override {
+        static const bool registered = [] {
+            RegisterUiComponents();
+            return true;
+        }();
+        (void)registered;
+        ResetUiSeams();
+        ResetGameScreenSeams();
+        ResetRoleHooks();
+        ResetKnapsackSeams();
+        BuildSettings::Reset();
+        LiveRole::Set(nullptr);
+        UIManager::newgame = true;
+        PlayerInfo::Reset();
+        PlayerInfo::SetPath("");
+        PlayerInfo::Configure(folder.path().string(), &saveSettings);
+        CloudSeams::nowtime = [this] { return gameNow; };
+        CloudSeams::UpdateRole = [this](const SaveStrings& s) { uploads.push_back(s); };
+    }
+
+    void TearDown() override {
+        driver.reset();
+        rt.reset();
+        LiveRole::Set(nullptr);
+        PlayerInfo::Reset();
+        PlayerInfo::SetPath("");
+        ResetUiSeams();
+        ResetGameScreenSeams();
+        ResetRoleHooks();
+        ResetKnapsackSeams();
+    }
+
+    // Writes the three strings into the save file, as an earlier run left them.
+    void WriteSave(const std::string& player, const std::string& equipment, const std::string& bag) {
+        PlayerInfo::GetFilepath("data2.xml");
+        ASSERT_TRUE(PlayerInfo::SaveGame(player, equipment, bag).ok);
+        PlayerInfo::Reset();
+    }
+    void WriteSave(const Player& role, const std::vector<Equipment>& pieces = {},
+                   const std::vector<Item>& stacks = {}) {
+        const SaveStrings s = BuildSaveStrings(role, pieces, stacks);
+        WriteSave(s.player, s.equipment, s.bag);
+    }
+
+    // Reads the save file as the login does and opens the game screen; one frame runs,
+    // in which start-up happens.
+    void Open(bool readLikeTheLogin = true, const std::function<void()>& beforeStart = {}) {
+        if (readLikeTheLogin) {
+            const SaveFileResult read = PlayerInfo::ReadGame(true);
+            ASSERT_TRUE(read.ok) << read.error;
+        }
+        engine::Services s;
+        s.random = &random;
+        s.clock = &clock;
+        s.settings = &settings;
+        s.files = &files;
+        s.resources = &resources;
+        s.clipboard = &clipboard;
+        s.music = &music;
+        s.quit = &quit;
+        s.dataFolder = folder.path().string();
+        s.deviceId = "device-0001";
+        rt = std::make_unique<engine::Runtime>(s);
+        driver = std::make_unique<engine::Driver>(*rt);
+        std::string error;
+        ASSERT_TRUE(rt->LoadScreenNow("Start 2", &error)) << error;
+        if (beforeStart) beforeStart();
+        rt->Step();
+    }
+
+    UIManager& ui() { return *UIManager::instance; }
+    HelloBmob& hub() { return *HelloBmob::instance; }
+
+    bool Active(const std::string& path) {
+        auto on = driver->IsActive(path);
+        EXPECT_TRUE(on.has_value()) << "no node " << path;
+        return on.value_or(false);
+    }
+    std::string Text(const std::string& path) { return driver->ReadRawText(path).value_or("(no label)"); }
+    // The text of the newest dialog, "" when none is open.
+    std::string Dialog() {
+        engine::Node* go = hub().go.get();
+        if (!go || !go->activeInHierarchy()) return "";
+        engine::Node* label = go->Find("Image/Text");
+        auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : "";
+    }
+    std::string BigLog() {
+        engine::Text* log = hub().Content();
+        return log ? log->text : "";
+    }
+
+    // Names the new character and enters the game.
+    void NameAndEnter(const std::string& name, bool male = true) {
+        driver->Seconds(1.6);  // the enter button is locked for 1.5 s
+        std::string error;
+        ASSERT_TRUE(driver->Type("StartGame/SureNickname/InputFieldName", name, &error)) << error;
+        ASSERT_TRUE(driver->SetToggle("StartGame/Enter/SEX", male, &error)) << error;
+        ASSERT_TRUE(driver->Click("StartGame/Enter", &error)) << error;
+        driver->Frames(1);
+    }
+
+    // The role stored in the save file now.
+    std::shared_ptr<Player> StoredNow() {
+        const std::string keepPlayer = PlayerInfo::player, keepEquipment = PlayerInfo::equipment,
+                          keepBag = PlayerInfo::bag;
+        std::shared_ptr<Player> out;
+        if (PlayerInfo::ReadGame(true).ok) {
+            auto read = ReadRoleString(PlayerInfo::player);
+            if (read.ok) out = read.value;
+        }
+        PlayerInfo::player = keepPlayer;
+        PlayerInfo::equipment = keepEquipment;
+        PlayerInfo::bag = keepBag;
+        return out;
+    }
+};
+
+}  // namespace startuptest
