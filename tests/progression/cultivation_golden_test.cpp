@@ -141,6 +141,8 @@ protected:
         CultivationSeams::SaveGame = [this](bool cloud) { saves.push_back(cloud); };
         CultivationSeams::UpdateTopUI = [](bool, bool) {};
 
+        // The manuals of a new character, with their ids: the ids choose the cost columns.
+        ASSERT_TRUE(Tables().LoadSkill(1));
         Player& r = *role;
         r.level = 59;
         r.art = Art::XingXiu;
