@@ -58,8 +58,12 @@ std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::s
         if (error) *error = "fontconfig could not be initialised";
         return std::nullopt;
     }
-    if (auto f = Match(family.c_str())) return f;
-    if (auto f = Match(":lang=zh-cn")) return f;
+    auto face = Match(family.c_str());
+    if (!face) face = Match(":lang=zh-cn");
+    // Only the file name was wanted: fontconfig's configuration goes again (it would
+    // otherwise stay allocated for the life of the process).
+    FcFini();
+    if (face) return face;
     if (error) {
         *error = "no font with Chinese characters found (wanted \"" + family +
                  "\"; install fonts-wqy-microhei or pass --font FILE)";

@@ -42,10 +42,15 @@
 //                                 rise drifts it up by `rise` units (default 160) and
 //                                 fades it in its last third; fade only fades.
 //   style="primary|danger|ghost|panel|title"
-//                                 the look of a button or a frame (see theme.hpp).
+//                                 the look of a button (jade, cinnabar, quiet) or of a
+//                                 frame (a rounded panel, a title band); see theme.hpp.
+//   follow="end"                  on a ScrollRect: a log that shows its newest line as
+//                                 it grows, until the player scrolls away from the end.
 //
 // A ScrollRect's content is laid out by the scroll view: the viewport's width, its own
-// height or the height of what it holds, moved by the scroll position.
+// h or the height of what it holds (whichever is more), moved by the scroll position;
+// the viewport (the content's parent) cuts what it holds, for drawing and for input.
+// Controls with no height of their own in a column get a touch-sized one.
 #include <functional>
 #include <string>
 #include <unordered_map>

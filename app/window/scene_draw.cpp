@@ -42,18 +42,28 @@ void FillRounded(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col, float r, ImDra
         list->AddRectFilled(a, b, col);
         return;
     }
+    // The corner fans first, each reaching a pixel into its neighbouring rectangles so
+    // that their smoothed straight edges lie under the rectangles drawn next.
+    auto corner = [&](ImVec2 c, int from, int to, float dx, float dy) {
+        auto end = [&](int step) {
+            float ax = step % 6 == 0 ? (step % 12 == 0 ? 1.f : -1.f) : 0.f;
+            float ay = step % 6 == 3 ? (step == 3 ? 1.f : -1.f) : 0.f;
+            ImVec2 p{c.x + ax * r, c.y + ay * r};
+            return ax != 0 ? ImVec2{p.x, p.y + dy} : ImVec2{p.x + dx, p.y};
+        };
+        list->PathLineTo({c.x + dx, c.y + dy});
+        list->PathLineTo(end(from));
+        list->PathArcToFast(c, r, from, to);
+        list->PathLineTo(end(to));
+        list->PathFillConvex(col);
+    };
+    if (tl) corner({a.x + r, a.y + r}, 6, 9, 1, 1);
+    if (tr) corner({b.x - r, a.y + r}, 9, 12, -1, 1);
+    if (br) corner({b.x - r, b.y - r}, 0, 3, -1, -1);
+    if (bl) corner({a.x + r, b.y - r}, 3, 6, 1, -1);
     list->AddRectFilled({a.x, a.y + (top ? r : 0)}, {b.x, b.y - (bottom ? r : 0)}, col);
     if (top) list->AddRectFilled({a.x + (tl ? r : 0), a.y}, {b.x - (tr ? r : 0), a.y + r}, col);
     if (bottom) list->AddRectFilled({a.x + (bl ? r : 0), b.y - r}, {b.x - (br ? r : 0), b.y}, col);
-    auto corner = [&](ImVec2 c, int from, int to) {
-        list->PathLineTo(c);
-        list->PathArcToFast(c, r, from, to);
-        list->PathFillConvex(col);
-    };
-    if (tl) corner({a.x + r, a.y + r}, 6, 9);
-    if (tr) corner({b.x - r, a.y + r}, 9, 12);
-    if (br) corner({b.x - r, b.y - r}, 0, 3);
-    if (bl) corner({a.x + r, b.y - r}, 3, 6);
 }
 
 ImU32 Mix(std::uint32_t top, std::uint32_t bottom, float t, float alpha) {

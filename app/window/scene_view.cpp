@@ -307,8 +307,15 @@ void SceneView::Walk(Node& n, Rect rect, Context ctx) {
     }
 }
 
-Rect SceneView::ScrollContent(engine::ScrollRect& scroll, const Node& content, const Rect& viewport,
+Rect SceneView::ScrollContent(engine::ScrollRect& scroll, const Node& content, const Rect& outer,
                               const Context& ctx) {
+    // The viewport's padding keeps the content off its edges.
+    Rect viewport = outer;
+    if (const Node* port = content.parent()) {
+        const Insets& pad = layout_.Hints(*port).pad;
+        viewport = {outer.x + pad.left, outer.y + pad.top, std::max(0.f, outer.w - pad.left - pad.right),
+                    std::max(0.f, outer.h - pad.top - pad.bottom)};
+    }
     float contentH = std::max(content.size.y, layout_.ContentHeight(content, viewport.w, true));
     float viewH = viewport.h;
     const bool follow = scroll.node() && scroll.node()->hints.count("follow") &&
