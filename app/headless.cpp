@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "app/demo.hpp"
+#include "cloud/boot/register.hpp"
+#include "ui/register.hpp"
 #include "app/platform.hpp"
 #include "engine/script.hpp"
 
@@ -18,6 +20,8 @@ int RunHeadless(const Options& options) {
         return 2;
     }
     DemoScreen::Register();
+    RegisterUiComponents();
+    RegisterCloudComponents();
     engine::Runtime runtime(platform->Services());
     platform->Attach(runtime);
 
