@@ -66,7 +66,30 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
     std::string error = Decompressed(field, value, limits, text);
     if (!error.empty()) return error;
     nlohmann::json parsed;
-    if (!fields::ParseJson(text, parsed, error)) return std::string(field) + ": " + error;
+    if (field != "playerData2" && field != "playerData3") {
+        if (!fields::ParseJson(text, parsed, error)) return std::string(field) + ": " + error;
+        return {};
+    }
+    // A bag string is its records' JSON texts, each followed by "#"; a "#" inside a
+    // text value belongs to the record (older saves wrote it unescaped).
+    std::size_t start = 0, index = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '#';
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (c != '#') continue;
+        std::string_view record = std::string_view(text).substr(start, i - start);
+        if (!(i == text.size() && record.empty()) && !fields::ParseJson(record, parsed, error))
+            return std::string(field) + ": record " + std::to_string(index) + ": " + error;
+        start = i + 1;
+        ++index;
+    }
     return {};
 }
 

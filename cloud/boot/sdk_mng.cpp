@@ -19,8 +19,12 @@ void SdkMng::OnDestroyed() {
     if (Instance == this) Instance = nullptr;
 }
 
+bool SdkMng::Present() {
+    return Instance && !Instance->IsDestroyed() && Instance->node() && !Instance->node()->IsDestroyPending();
+}
+
 void SdkMng::Init() {
-    if (Instance && !Instance->IsDestroyed()) return;
+    if (Present()) return;
     Instance = this;
     node()->SetKept(true);
     if (GameConfig::isAndroid()) InitAndroid();

@@ -32,6 +32,10 @@ public:
 
     ~SdkMng() override;
 
+    // Whether a bridge is in place: one that was destroyed, or whose object is about to
+    // be (a restore destroys it in the frame that reloads the login screen), is none.
+    static bool Present();
+
     // Takes the bridge role when none is set: keeps the object across screen loads.
     void Init();
     void InitAndroid();

@@ -115,7 +115,7 @@ void SelectServer::OnCreated() {
     g_saveSettings.settings = rt.services().settings;
     PlayerInfo::Configure(rt.services().dataFolder, &g_saveSettings);
 
-    if (!SdkMng::Instance || SdkMng::Instance->IsDestroyed()) {
+    if (!SdkMng::Present()) {
         engine::Node* sdk = rt.CreateNode("sdk", rt.keptRoot());
         sdk->SetKept(true);
         sdk->AddComponent<SdkMng>()->Init();

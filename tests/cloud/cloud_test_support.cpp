@@ -31,7 +31,7 @@ TempDir::~TempDir() {
 
 LayeredResources::LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {
     AddXml("Screens/Start 2",
-           "<screen name=\"Start 2\"><node name=\"Main Camera\"><Text text=\"game screen\"/></node></screen>");
+           "<screen name=\"Start 2\"><node name=\"Main Camera\"><HelloBmob/><Text text=\"game screen\"/></node></screen>");
 }
 
 std::optional<std::string> LayeredResources::LoadXml(std::string_view path) const {

@@ -1,0 +1,427 @@
+// The cloud save against the real role server: the upload, the one-time adoption on a
+// device whose local record never adopted one, the restore within its credits, another
+// role's save; and with scripted replies the cases the server will not produce.
+#include <gtest/gtest.h>
+
+#include "cloud/login/login_role.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/equipment.hpp"
+#include "data/records/item.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "data/save/save_strings.hpp"
+#include "engine/services/log.hpp"
+#include "tests/cloud/cloud_test_support.hpp"
+#include "tests/server/harness.hpp"
+#include "ui/hello_bmob.hpp"
+
+namespace {
+
+using cloudtest::Device;
+using cloudtest::RecordingHttp;
+
+constexpr const char* kSecond = "48505254X495153";
+
+// A role with something in both bags, so a lost bag shows.
+struct Role {
+    std::shared_ptr<Player> player = std::make_shared<Player>();
+    std::vector<Equipment> equipment;
+    std::vector<Item> items;
+
+    Role(const std::string& nick, float level, const std::string& exittime) {
+        player->nickName = nick;
+        player->level = level;
+        player->log.exittime = exittime;
+        player->LingShi(12345);
+        Equipment sword;
+        sword.id = "e-1";
+        sword.nickName = "青锋剑";
+        sword.qualityName = "★★★☆☆☆☆☆☆";
+        sword.madein = "#3 试炼";
+        equipment.push_back(sword);
+        Item pill;
+        pill.id = "1001";
+        pill.nickName = "筑基丹";
+        pill.count = 7;
+        items.push_back(pill);
+        Item stone;
+        stone.id = "52001";
+        stone.nickName = "1级宝石";
+        stone.count = 3.5f;
+        items.push_back(stone);
+    }
+    SaveStrings Strings() const { return BuildSaveStrings(*player, equipment, items); }
+};
+
+Notice CreditsOf(const std::string& json) {
+    Notice n;
+    EXPECT_TRUE(FromJson(std::string_view(json), n).ok) << json;
+    return n;
+}
+
+class CloudSaveTest : public servertest::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        cloudtest::ResetProcessState();
+        StartServer(true);
+        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        engine::HttpOptions options;
+        options.caFile = (dir_.Path() / "cert.pem").string();
+        curl = std::make_unique<engine::CurlHttpClient>(options);
+        http = std::make_unique<RecordingHttp>(*curl);
+        secrets_.push_back("49515355");
+    }
+    void TearDown() override {
+        phone.EndProcess();
+        tablet.EndProcess();
+        cloudtest::ResetProcessState();
+        http.reset();
+        curl.reset();
+        ServerFixture::TearDown();
+    }
+    void BootAndLogin(Device& d) {
+        d.StartProcess(*http);
+        d.Boot();
+        ASSERT_TRUE(d.RunLogin()) << "the login chain did not end";
+        ASSERT_TRUE(d.OnGameScreen()) << d.LastDialog();
+    }
+    // The role as the game screen would play it, uploaded as the cloud save.
+    void Upload(Device& d, const Role& role) {
+        LiveRole::Set(role.player);
+        const SaveStrings s = role.Strings();
+        d.service()->StartCoroutine(d.service()->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
+        ASSERT_TRUE(d.RunLogin());
+        LiveRole::Set(nullptr);
+        std::vector<std::shared_ptr<engine::HttpRequest>> ups;
+        for (const auto& r : http->Requests())
+            if (r->Url().ends_with("/update")) ups.push_back(r);
+        ASSERT_FALSE(ups.empty());
+        PCode reply;
+        ASSERT_TRUE(FromJson(std::string_view(ups.back()->Text()), reply).ok) << ups.back()->Text();
+        ASSERT_EQ(reply.code, "200") << reply.message;
+    }
+    server::RoleRecord Stored() {
+        std::optional<server::RoleRecord> r = storage_->FindRole(kSecond, 3);
+        EXPECT_TRUE(r);
+        return r.value_or(server::RoleRecord{});
+    }
+    // Plants a local save in a device's data folder before its next boot.
+    static void PlantLocalSave(Device& d, const Role& role) {
+        cloudtest::TempDir* unused = nullptr;
+        (void)unused;
+        PlayerInfo::Configure(d.data.Path().string(), nullptr);
+        PlayerInfo::GetFilepath("data2.xml");
+        const SaveStrings s = role.Strings();
+        SaveFileResult written = PlayerInfo::SaveGame(s.player, s.equipment, s.bag);
+        ASSERT_TRUE(written.ok) << written.error;
+        PlayerInfo::Reset();
+    }
+
+    std::unique_ptr<engine::CurlHttpClient> curl;
+    std::unique_ptr<RecordingHttp> http;
+    Device phone;   // the device that plays first
+    Device tablet;  // a fresh data folder with the same device identifier
+};
+
+TEST_F(CloudSaveTest, UploadCarriesTheRoleBothBagsAndTheClock) {
+    BootAndLogin(phone);
+    const Role role("青云子", 25, "2026-01-01 10:00");
+    Upload(phone, role);
+
+    std::vector<std::string> bodies = http->BodiesTo("update");
+    ASSERT_EQ(bodies.size(), 1u);
+    UpRole up;
+    ASSERT_TRUE(FromJson(std::string_view(bodies[0]), up).ok);
+    EXPECT_EQ(up.account, kSecond);
+    EXPECT_EQ(up.token, phone.service()->token);
+    PGSave save;
+    ASSERT_TRUE(FromJson(std::string_view(up.update), save).ok);
+    const SaveStrings s = role.Strings();
+    EXPECT_EQ(save.playerData1, s.player);
+    EXPECT_EQ(save.playerData2, s.equipment);
+    EXPECT_EQ(save.playerData3, s.bag);
+    EXPECT_EQ(save.version, "青云子");
+    EXPECT_EQ(save.reCloud, "25");
+    EXPECT_EQ(save.reward, "2.2.80LinuxPlayer");
+    EXPECT_EQ(save.nick_name, "");
+    EXPECT_EQ(save.readNum, std::to_string(kStart));
+    EXPECT_EQ(save.notice, phone.service()->NOC);
+
+    server::RoleRecord stored = Stored();
+    EXPECT_EQ(stored.playerData1, s.player);
+    EXPECT_EQ(stored.playerData3, s.bag);
+}
+
+// A second data folder of the same device logs in, finds no local role and adopts the
+// cloud save once: the same role with both bags, marked as adopted, written locally, and
+// the cloud told that one more restore was used.
+TEST_F(CloudSaveTest, FreshDataFolderAdoptsTheCloudSaveWithBothBags) {
+    BootAndLogin(phone);
+    const Role role("青云子", 25, "2026-01-01 10:00");
+    Upload(phone, role);
+    phone.EndProcess();
+    const std::size_t before = http->BodiesTo("update").size();
+
+    BootAndLogin(tablet);
+    LoadedSave loaded = ReadSaveStrings(SaveStrings{PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_TRUE(loaded.player);
+    EXPECT_TRUE(loaded.player->log.yc2);
+    Player expected = *role.player;
+    expected.log.yc2 = true;
+    EXPECT_EQ(ToJson(*loaded.player), ToJson(expected));
+    ASSERT_EQ(loaded.equipmentList.size(), 1u);
+    EXPECT_EQ(ToJson(loaded.equipmentList[0]), ToJson(role.equipment[0]));
+    ASSERT_EQ(loaded.itemList.size(), 2u);
+    EXPECT_EQ(ToJson(loaded.itemList[1]), ToJson(role.items[1]));
+
+    // The local file holds the adopted role.
+    PlayerInfo::Reset();
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    CodecResult<std::shared_ptr<Player>> onDisk = ReadRoleString(PlayerInfo::player);
+    ASSERT_TRUE(onDisk.ok && onDisk.value);
+    EXPECT_TRUE(onDisk.value->log.yc2);
+    EXPECT_EQ(PlayerInfo::bag, role.Strings().bag);
+
+    // The upload of the adoption: the cloud strings as they came, one more credit used.
+    std::vector<std::string> bodies = http->BodiesTo("update");
+    ASSERT_EQ(bodies.size(), before + 1);
+    UpRole up;
+    ASSERT_TRUE(FromJson(std::string_view(bodies.back()), up).ok);
+    PGSave save;
+    ASSERT_TRUE(FromJson(std::string_view(up.update), save).ok);
+    EXPECT_EQ(save.playerData1, role.Strings().player) << "without the adoption mark";
+    EXPECT_EQ(save.version, "青云子") << "no live role yet: the uploaded role names itself";
+    EXPECT_EQ(save.reCloud, "25");
+    EXPECT_EQ(CreditsOf(save.notice).currentDownLoad, 2);
+    EXPECT_EQ(Stored().currentDownLoad, 2);
+}
+
+TEST_F(CloudSaveTest, AdoptedDeviceKeepsItsLocalSaveAtTheNextLogin) {
+    BootAndLogin(phone);
+    Upload(phone, Role("青云子", 25, "2026-01-01 10:00"));
+    phone.EndProcess();
+    BootAndLogin(tablet);
+    tablet.EndProcess();
+
+    // The cloud moves on elsewhere; this device adopted once and keeps what it has.
+    BootAndLogin(phone);
+    Upload(phone, Role("青云子", 60, "2026-01-02 10:00"));
+    phone.EndProcess();
+    const std::size_t uploads = http->BodiesTo("update").size();
+    BootAndLogin(tablet);
+    CodecResult<std::shared_ptr<Player>> local = ReadRoleString(PlayerInfo::player);
+    ASSERT_TRUE(local.ok && local.value);
+    EXPECT_EQ(local.value->level, 25);
+    EXPECT_EQ(http->BodiesTo("update").size(), uploads) << "nothing adopted, nothing uploaded";
+}
+
+// A local role that never adopted is replaced only when it is older by its exit time;
+// a newer local role is the player's latest play and stays.
+TEST_F(CloudSaveTest, LocalRoleWithoutTheMarkIsReplacedOnlyWhenOlder) {
+    struct Row {
+        const char* localExit;
+        bool adopted;
+    };
+    const Row rows[] = {{"2026-01-01 09:59", true}, {"2026-01-01 10:00", false}, {"2026-01-01 12:00", false},
+                        {"", false}};
+    BootAndLogin(phone);
+    Upload(phone, Role("云端", 40, "2026-01-01 10:00"));
+    phone.EndProcess();
+    for (const Row& r : rows) {
+        Device d;
+        PlantLocalSave(d, Role("本地", 30, r.localExit));
+        BootAndLogin(d);
+        CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
+        ASSERT_TRUE(played.ok && played.value) << r.localExit;
+        EXPECT_EQ(played.value->nickName, r.adopted ? "云端" : "本地") << "local exit \"" << r.localExit << "\"";
+        EXPECT_EQ(played.value->log.yc2, r.adopted) << r.localExit;
+        d.EndProcess();
+    }
+}
+
+TEST_F(CloudSaveTest, RestoreWithinCreditsPlaysTheCloudSaveOnTheNextBoot) {
+    BootAndLogin(phone);
+    const Role cloudRole("云端", 40, "2026-01-01 10:00");
+    Upload(phone, cloudRole);
+    // Default credits {1, 1}: no restore.
+    phone.service()->StartCoroutine(phone.service()->GetRoleInfoRead());
+    ASSERT_TRUE(phone.RunLogin());
+    EXPECT_EQ(phone.LastDialog(), LoginRole::kNoCreditsText);
+    EXPECT_FALSE(LoginRole::cloud);
+
+    ASSERT_TRUE(service_->GrantCredits(Stored().roleId, 1).ok);  // {1, 2}: one restore
+    // The credits the client holds come from its login; log in again to read them.
+    phone.EndProcess();
+    PlantLocalSave(phone, Role("本地", 30, "2026-01-02 10:00"));
+    BootAndLogin(phone);
+    ASSERT_EQ(CreditsOf(phone.service()->NOC).maxDownLoad, 2);
+    LoginRole* before = phone.service();
+    before->StartCoroutine(before->GetRoleInfoRead());
+    ASSERT_TRUE(phone.RunUntil([&] { return LoginRole::cloud; }));
+    phone.runtime().Step();  // the login screen again, with a new kept object
+    ASSERT_NE(phone.service(), nullptr);
+    EXPECT_EQ(phone.runtime().keptRoot()->ChildCount(), 1);
+    ASSERT_TRUE(phone.RunLogin());
+    ASSERT_TRUE(phone.OnGameScreen()) << phone.LastDialog();
+    CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
+    ASSERT_TRUE(played.ok && played.value);
+    EXPECT_EQ(played.value->nickName, "云端") << "the restore plays the cloud save";
+    EXPECT_EQ(PlayerInfo::bag, cloudRole.Strings().bag);
+    EXPECT_EQ(Stored().currentDownLoad, 2) << "the credit used reached the server";
+    EXPECT_EQ(Stored().maxDownLoad, 2);
+}
+
+// The mend: a restoring login that finds no credit left keeps and plays the local save.
+TEST_F(CloudSaveTest, RestoringLoginWithoutCreditsKeepsTheLocalSave) {
+    BootAndLogin(phone);
+    Upload(phone, Role("云端", 40, "2026-01-01 10:00"));
+    phone.EndProcess();
+    PlantLocalSave(phone, Role("本地", 30, "2026-01-02 10:00"));
+    LoginRole::cloud = true;  // as after a restore request of this process
+    phone.StartProcess(*http);
+    LoginRole::cloud = true;
+    phone.Boot();
+    ASSERT_TRUE(phone.RunLogin());
+    ASSERT_TRUE(phone.OnGameScreen());
+    CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
+    ASSERT_TRUE(played.ok && played.value);
+    EXPECT_EQ(played.value->nickName, "本地");
+    EXPECT_EQ(Stored().currentDownLoad, 1) << "no credit used";
+}
+
+TEST_F(CloudSaveTest, AnotherRolesSaveIsFetchedByRoleId) {
+    BootAndLogin(phone);
+    Upload(phone, Role("青云子", 25, "2026-01-01 10:00"));
+    const int32_t id = Stored().roleId;
+    LoginRole* role = phone.service();
+    role->StartCoroutine(role->GetRoleInfoIEnumerator(std::to_string(id)));
+    ASSERT_TRUE(phone.RunLogin());
+    ASSERT_TRUE(role->pl);
+    EXPECT_EQ(role->pl->nickName, "青云子");
+    PPR asked;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRole").back()), asked).ok);
+    EXPECT_EQ(asked.roleId, id);
+
+    role->StartCoroutine(role->GetRoleInfoIEnumerator("999999"));
+    ASSERT_TRUE(phone.RunLogin());
+    EXPECT_EQ(phone.LastDialog(), "该玩家没有在服务器存档");
+    EXPECT_EQ(role->pl->nickName, "青云子") << "the last role stays";
+}
+
+// --- Scripted replies ----------------------------------------------------------------
+
+std::string NoticeAccountReply() {
+    PGSave notice;
+    notice.playerData1 = EncryptionCode::CompressString("公告^3^2020-1-1-2020-1-2^^^￥0￥￥0￥0");
+    notice.playerData2 = "2.2.80";
+    PlayerData record;
+    record.playerData1 = EncryptionCode::CompressString(ToJson(notice));
+    record.playerData2 = ToJson(YCNotice{});
+    record.time = 1767225600;
+    return ToJson(record);
+}
+
+class ScriptedCloudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cloudtest::ResetProcessState();
+        LoginRole::serverOverride = "https://role.test/";
+    }
+    void Boot() {
+        device.StartProcess(fake);
+        device.Boot();
+    }
+    void BootHanging() {
+        fake.SetHandler([](const engine::HttpRequest&) { return engine::FakeHttpClient::Hang(); });
+        Boot();
+    }
+    void TearDown() override {
+        device.EndProcess();
+        cloudtest::ResetProcessState();
+    }
+    PGSave LastUpload() {
+        std::vector<std::shared_ptr<engine::HttpRequest>> ups = fake.RequestsTo("https://role.test/update");
+        EXPECT_FALSE(ups.empty());
+        UpRole up;
+        PGSave save;
+        if (ups.empty()) return save;
+        EXPECT_TRUE(FromJson(std::string_view(ups.back()->Body()), up).ok);
+        EXPECT_TRUE(FromJson(std::string_view(up.update), save).ok);
+        return save;
+    }
+    engine::FakeHttpClient fake;
+    Device device;
+};
+
+TEST_F(ScriptedCloudTest, UploadBeforeAnyClockSendsNoReadNumAndRefusalIsShown) {
+    BootHanging();
+    PCode refused;
+    refused.code = "400";
+    refused.message = "存档数据错误：playerData1";
+    fake.Answer("https://role.test/update", engine::FakeHttpClient::Ok(ToJson(refused)));
+    LoginRole* role = device.service();
+    role->StartCoroutine(role->UpdateRoleIEnumerator("a", "b", "c", "", false));
+    device.runtime().RunSeconds(0.2);
+    EXPECT_EQ(LastUpload().readNum, "");
+    EXPECT_EQ(device.LastDialog(), "1/1/1 0:00:00EEE\n存档数据错误：playerData1");
+}
+
+TEST_F(ScriptedCloudTest, OnlyTheOwnUploadTakesTheReplysTime) {
+    Boot();
+    PCode ok;
+    ok.code = "200";
+    ok.message = "上传成功";
+    ok.time = 1767225600;
+    fake.AnswerAlways("https://role.test/update", engine::FakeHttpClient::Ok(ToJson(ok)));
+    LoginRole* role = device.service();
+    role->StartCoroutine(role->UpdateRoleIEnumerator("a", "b", "c", "", true));
+    device.runtime().RunSeconds(0.2);
+    EXPECT_EQ(role->clock.ttttttime, 0) << "the adoption's upload leaves the clock alone";
+    role->StartCoroutine(role->UpdateRoleIEnumerator("a", "b", "c", "", false));
+    device.runtime().RunSeconds(0.2);
+    EXPECT_EQ(role->nowtime(), FromServerSeconds(1767225600));
+}
+
+// A cloud role string of 99 characters is not even looked at; from 100 on it is read
+// (and this one, not being a save, is refused with the reason and adopts nothing).
+TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) {
+    for (std::size_t length : {99u, 100u}) {
+        fake = engine::FakeHttpClient{};
+        PGData reply;
+        reply.code = 200;
+        reply.message = "登录成功";
+        reply.token = "t";
+        reply.time = 1767225600;
+        reply.roleInfo.playerData1 = "H4sIAA" + std::string(length - 6, 'A');
+        reply.roleInfo.playerData2 = "H4sIAA" + std::string(200, 'B');
+        fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(NoticeAccountReply()));
+        fake.AnswerAlways("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(reply)));
+        engine::LogCapture log;
+        Boot();
+        ASSERT_TRUE(device.RunLogin()) << length;
+        EXPECT_TRUE(device.OnGameScreen()) << length << ": " << device.LastDialog();
+        EXPECT_TRUE(fake.RequestsTo("https://role.test/update").empty()) << length;
+        EXPECT_EQ(PlayerInfo::player, "") << length;
+        EXPECT_EQ(PlayerInfo::equipment, "") << length;
+        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "cloud save: role string:"), length == 100) << length;
+    }
+}
+
+TEST_F(ScriptedCloudTest, AccountWipeMarksTheRoleAndQuitsThreeSecondsLater) {
+    BootHanging();
+    auto player = std::make_shared<Player>();
+    LiveRole::Scope scope(player);
+    device.service()->ResetGame();
+    device.runtime().Step();
+    EXPECT_TRUE(player->reset);
+    EXPECT_EQ(device.LastDialog(), "清除数据完毕，3秒钟后退出游戏");
+    device.runtime().RunSeconds(2.9);
+    EXPECT_FALSE(device.quit.Requested());
+    device.runtime().RunSeconds(0.2);
+    EXPECT_TRUE(device.quit.Requested());
+}
+
+}  // namespace
