@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cloud/login/login_role.hpp"
 #include "engine/services/device.hpp"
 
 namespace app {
@@ -53,6 +54,8 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     web.caFile = options.caFile;
     p->http = std::make_unique<engine::CurlHttpClient>(web);
     p->server = options.server;
+    // The role server of this run replaces the address packed in the game's resources.
+    LoginRole::serverOverride = options.server;
     p->caFile = options.caFile;
     return p;
 }
