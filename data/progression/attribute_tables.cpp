@@ -32,6 +32,14 @@ struct SectCache {
     const engine::Resources* folder = nullptr;           // the folder the text came from
     bool loaded = false;
     std::optional<std::string> text;
+    // Rows already parsed out of `text`, by row index (1 to 6).
+    std::optional<SectRow> parsed[7];
+    void Drop() {
+        loaded = false;
+        folder = nullptr;
+        text.reset();
+        for (auto& row : parsed) row.reset();
+    }
 };
 
 SectCache& Cache() {
@@ -71,6 +79,7 @@ bool ReadSectRow(int32_t art, SectRow& row, std::string& error) {
     SectCache& cache = Cache();
     if (cache.source) {
         if (!cache.loaded) {
+            cache.Drop();
             cache.text = cache.source();
             cache.loaded = true;
         }
@@ -78,6 +87,7 @@ bool ReadSectRow(int32_t art, SectRow& row, std::string& error) {
         engine::Runtime* runtime = engine::Runtime::Current();
         const engine::Resources* folder = runtime ? runtime->services().resources : nullptr;
         if (!cache.loaded || cache.folder != folder) {
+            cache.Drop();
             cache.text = folder ? folder->LoadText(kSectTable) : std::nullopt;
             cache.folder = folder;
             cache.loaded = true;
@@ -89,23 +99,23 @@ bool ReadSectRow(int32_t art, SectRow& row, std::string& error) {
         cache.loaded = false;
         return false;
     }
-    return ParseSectRow(*cache.text, art, row, error);
+    const std::size_t index = art >= 0 && art <= 4 ? static_cast<std::size_t>(art) + 1 : 6;
+    if (cache.parsed[index]) {
+        row = *cache.parsed[index];
+        return true;
+    }
+    if (!ParseSectRow(*cache.text, art, row, error)) return false;
+    cache.parsed[index] = row;
+    return true;
 }
 
 void SetSectTableSource(std::function<std::optional<std::string>()> source) {
     SectCache& cache = Cache();
     cache.source = std::move(source);
-    cache.loaded = false;
-    cache.folder = nullptr;
-    cache.text.reset();
+    cache.Drop();
 }
 
-void ForgetSectTable() {
-    SectCache& cache = Cache();
-    cache.loaded = false;
-    cache.folder = nullptr;
-    cache.text.reset();
-}
+void ForgetSectTable() { Cache().Drop(); }
 
 bool RowColumn(std::string_view row, char separator, std::size_t column, float& out) {
     std::size_t start = 0;

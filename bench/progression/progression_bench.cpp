@@ -1,0 +1,136 @@
+// The full attribute recomputation of a late-game role, per call: it runs after every
+// change of worn gear and inside the sweeps. The role wears eight blessed set pieces
+// with gems in every hole, a magic treasure, high manuals, a sect, VIP and membership,
+// the yearly buffs and both bag stacks the computation reads; the tables are the
+// packaged ones.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/config/load_config.hpp"
+#include "data/progression/attribute_tables.hpp"
+#include "data/progression/role_hooks.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/services/resources.hpp"
+
+namespace {
+
+std::shared_ptr<Player> LateGameRole() {
+    auto role = std::make_shared<Player>();
+    Player& r = *role;
+    r.id = "c1";
+    r.level = 745;
+    r.rb = Rebirth::Seventeen;
+    r.art = Art::XingXiu;
+    r.eMax = 19900000;
+    Heart* hearts[] = {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5,
+                       &r.heart6, &r.heart7, &r.heart8, &r.heart9};
+    for (Heart* h : hearts) {
+        h->currentLevel = 400;
+        h->use = true;
+    }
+    const char* names[8] = {"仙3阶·戒指", "仙3阶·护符", "仙3阶·宝剑", "仙3阶·项链",
+                            "仙3阶·裤子", "仙3阶·衣服", "仙5阶·帽子", "仙5阶·靴子"};
+    const char* gems[4] = {"五级攻击宝石", "五级生命宝石", "五级力量宝石", "五级会心暴击宝石"};
+    for (int i = 0; i < 8; ++i) {
+        Equipment e;
+        e.id = "c" + std::to_string(i);
+        e.nickName = names[i];
+        e.madeType = static_cast<float>(i);
+        e.level = 700;
+        e.use = true;
+        e.suit = 3;
+        e.Organ(120);
+        e.strongPoint = 40000;
+        e.healthPoint = 30000;
+        e.staminaPoint = 20000;
+        e.bodyPoint = 10000;
+        e.allPoint = 5000;
+        e.attack2 = 2.5e6f;
+        e.defence2 = 8e5f;
+        e.maxHp2 = 9e6f;
+        e.intensifyAttack = 4e5f;
+        e.intensifyHp = 2e6f;
+        e.crit = 5;
+        e.dodge = 120;
+        e.hitRate = 150;
+        r.equipmentlist[i] = e;
+    }
+    for (int slot = 8; slot < 12; ++slot) {
+        Equipment special;
+        special.id = "s" + std::to_string(slot);
+        special.nickName = "特殊装备";
+        special.madeType = static_cast<float>(slot);
+        special.level = 745;
+        special.use = true;
+        special.strongPoint = 5000;
+        special.attack2 = 1e6f;
+        r.equipmentlist[slot] = special;
+    }
+    for (int slot = 0; slot < 12; ++slot) {
+        std::vector<Item>& holes = *r.holelist(slot);
+        for (const char* name : gems) {
+            Item gem;
+            gem.id = "9001005";
+            gem.nickName = name;
+            gem.hole1 = 5000;
+            gem.use = true;
+            holes.push_back(gem);
+        }
+    }
+    r.AnswerScore2 = 3000;
+    r.log.iconlist = "1+2+3+4+5";
+    r.log.sidelist = {800001, 800002};
+    r.sky = 1000;
+    r.vipscore = 60000000;
+    r.originpoint = 1.5f;
+    r.YY = "-1-2-3-5-9-";
+    r.sY = 5;
+    r.pc.joblv = 12;
+    r.mo.petinfo.petLV = 200;
+    r.mo.petinfo.att = 0.5f;
+    r.mo.ajms = 150;
+    r.mo.HN2 = 1;
+    r.mo.TN3 = 1;
+    r.xo.vip = 3;
+    r.Vip(10);
+    r.log3.a1 = 2;
+    return role;
+}
+
+void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
+    engine::Resources resources(XIUXIAN_RESOURCE_DIR);
+    LoadConfig config([&resources](std::string_view path) { return resources.LoadText(path); });
+    if (!config.Init()) {
+        state.SkipWithError("packaged tables do not load");
+        return;
+    }
+    ResetRoleHooks();
+    progression::SetSectTableSource([&resources] { return resources.LoadText("Config/PlayerArt"); });
+    std::vector<Item> bag(2);
+    bag[0].nickName = "古兰玉";
+    bag[0].count = 100;
+    bag[1].nickName = "神兽精华";
+    bag[1].count = 150;
+    RoleHooks::GetBagItem = [&bag](std::string_view name) -> const Item* {
+        for (const Item& stack : bag) {
+            if (stack.nickName == name) return &stack;
+        }
+        return nullptr;
+    };
+    RoleHooks::hof = [] { return std::string("-a9-c1-b7-"); };
+
+    std::shared_ptr<Player> role = LateGameRole();
+    LiveRole::Scope scope(role);
+    for (auto _ : state) {
+        role->CalculateBaseAttribute();
+        benchmark::DoNotOptimize(role->ce2);
+    }
+    ResetRoleHooks();
+}
+BENCHMARK(BM_CalculateBaseAttribute_LateGameRole);
+
+}  // namespace
