@@ -1,16 +1,9 @@
 #include "combat/combat_seams.hpp"
 
-#include "data/records/item.hpp"
 #include "data/records/monster.hpp"
 #include "data/records/player.hpp"
 
-std::function<void(bool, bool)> CombatSeams::UpdateTopUI;
-std::function<void(const std::string&)> CombatSeams::SelectDownFuction;
-std::function<void(float)> CombatSeams::SetTime;
-std::function<void(int32_t, bool)> CombatSeams::GetTime;
-std::function<void(const std::string&)> CombatSeams::PlayMusicByName;
 std::function<void(const Monster&, const std::string&, engine::Node*)> CombatSeams::QueryMonster;
-std::function<void(bool, Item&, int32_t)> CombatSeams::UseItem;
 std::function<void(bool)> CombatSeams::OneKeyCopy;
 std::function<void(bool)> CombatSeams::OneKeyFam;
 std::function<void(bool)> CombatSeams::OneKeyBOSS;
@@ -20,13 +13,7 @@ std::function<void(const std::string&)> CombatSeams::SoarGate;
 std::function<void(engine::Node&)> CombatSeams::EnsureTowerComponent;
 
 void ResetCombatSeams() {
-    CombatSeams::UpdateTopUI = [](bool, bool) {};
-    CombatSeams::SelectDownFuction = [](const std::string&) {};
-    CombatSeams::SetTime = [](float) {};
-    CombatSeams::GetTime = [](int32_t, bool) {};
-    CombatSeams::PlayMusicByName = [](const std::string&) {};
     CombatSeams::QueryMonster = [](const Monster&, const std::string&, engine::Node*) {};
-    CombatSeams::UseItem = [](bool, Item&, int32_t) {};
     CombatSeams::OneKeyCopy = [](bool) {};
     CombatSeams::OneKeyFam = [](bool) {};
     CombatSeams::OneKeyBOSS = [](bool) {};

@@ -1,6 +1,5 @@
-// What the stage fight takes from neighbours that have not all landed yet: the top bar,
-// bottom tabs and game speed (interface manager), the server time and music (cloud service), the
-// monster look-up (quick menu), the bag's item use, the sweeps, the soaring realm and
+// What the stage fight takes from neighbours that have not landed yet: the monster
+// look-up (quick menu), the sweeps, the soaring realm and
 // the secret-realm tower. Each hook has a neutral default so the fight runs on its own;
 // the owner of a service plugs in the real one when it starts, and tests put in what
 // they want to watch (ResetCombatSeams() brings every default back).
@@ -10,7 +9,6 @@
 #include <functional>
 #include <string>
 
-struct Item;
 struct Monster;
 struct Player;
 namespace engine {
@@ -18,25 +16,8 @@ class Node;
 }
 
 struct CombatSeams {
-    // --- Interface manager (`UIManager`) -------------------------------------------
-    // `UpdateTopUI(calculation, save)`. Default: nothing.
-    static std::function<void(bool calculation, bool save)> UpdateTopUI;
-    // `SelectDownFuction(name)`: switches the bottom tab. Default: nothing.
-    static std::function<void(const std::string& name)> SelectDownFuction;
-    // `SetTime(scale)`: the game speed. Default: nothing.
-    static std::function<void(float scale)> SetTime;
-
-    // --- Cloud service (`LoginRole`) -------------------------------------------------
-    // `GetTime(mode, flag)`: asks the server for its time. Default: nothing.
-    static std::function<void(int32_t mode, bool flag)> GetTime;
-    // `PlayMusicByName(name)`. Default: nothing.
-    static std::function<void(const std::string& name)> PlayMusicByName;
-
     // --- Quick menu (`DragUI.QueryMonster`) ------------------------------------------
     static std::function<void(const Monster& monster, const std::string& text, engine::Node* input)> QueryMonster;
-
-    // --- Bag (`Knapsack.UseItem`) ----------------------------------------------------
-    static std::function<void(bool use, Item& item, int32_t usecount)> UseItem;
 
     // --- Sweeps of the stage lists ---------------------------------------------------
     static std::function<void(bool report)> OneKeyCopy;

@@ -199,8 +199,13 @@ void Meridians::Click() {
 }
 
 void RegisterMeridians() {
-    engine::ComponentRegistry::Instance().Register<Meridians>();
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
+    if (!registry.Has(Meridians::kTypeName)) registry.Register<Meridians>();
+    // The screen's meridian node carries no component of its own: the panel is put on
+    // it here, so the screen loads whether or not this part is registered.
     PanelSeams::MeridiansInit = [](engine::Node& meridians) {
-        if (auto* panel = meridians.GetComponent<Meridians>()) panel->Init();
+        auto* panel = meridians.GetComponent<Meridians>();
+        if (!panel) panel = meridians.AddComponent<Meridians>();
+        panel->Init();
     };
 }

@@ -75,5 +75,6 @@ protected:
     void OnEnabled() override;
 };
 
-// Puts the panel into the game screen's start-up and registers the component type.
+// Puts the panel into the game screen's start-up (on "Role/Meridians") and registers
+// the component type.
 void RegisterMeridians();

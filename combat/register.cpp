@@ -1,9 +1,12 @@
 #include "combat/register.hpp"
 
+#include "combat/cultivation.hpp"
 #include "combat/start_battle.hpp"
 #include "engine/component.hpp"
 
 void RegisterCombatComponents() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(StartBattle::kTypeName)) registry.Register<StartBattle>();
+    RegisterCultivation();
+    StartBattle::PlugIntoGameScreen();
 }

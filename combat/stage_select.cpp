@@ -15,6 +15,7 @@
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
 #include "ui/hello_bmob.hpp"
+#include "ui/game_screen_seams.hpp"
 #include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -108,16 +109,16 @@ void StartBattle::OutField() {
 void StartBattle::WaitSelect(const std::string& waittype) {
     SetActive(At("Tip"), false);
     const bool battle = IsStageKind(waittype) || waittype == "OutField";
-    CombatSeams::PlayMusicByName(battle ? "Battle" : "Normal");
+    IdentitySeams::PlayMusicByName(battle ? "Battle" : "Normal");
     SelectNode(waittype);
 }
 
 void StartBattle::SelectNode(std::string nowselect) {
     Player& p = *player;
     if (nowselect == "BOSS" || nowselect == "Collection") {
-        CombatSeams::GetTime(2, false);
+        IdentitySeams::GetTime(2, false);
     } else {
-        CombatSeams::GetTime(0, false);
+        IdentitySeams::GetTime(0, false);
     }
     if (std::find(kKinds.begin(), kKinds.end(), nowselect) == kKinds.end()) {
         if (HelloBmob* hub = HelloBmob::instance) hub->QuestionLog(12, "为什么会进来呢");
@@ -310,8 +311,8 @@ void StartBattle::SureEnter() {
                 Knapsack::instance->AddItem(*def, true, 1, -1);
             item = UIManager::GetBagItem("神行の散", 0);
         }
-        if (item) CombatSeams::UseItem(true, *item, 1);
-        CombatSeams::SetTime(10);
+        if (item && Knapsack::instance) Knapsack::instance->UseItem(true, *item, 1);
+        if (UIManager* ui = UIManager::instance) ui->SetTime(10);
     }
 }
 

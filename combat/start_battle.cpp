@@ -17,6 +17,7 @@
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
 #include "ui/hello_bmob.hpp"
+#include "ui/game_screen_seams.hpp"
 #include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -31,7 +32,17 @@ StartBattle::~StartBattle() {
     if (instance == this) instance = nullptr;
 }
 
-void StartBattle::OnCreated() { instance = this; }
+void StartBattle::OnCreated() {
+    instance = this;
+    PlugIntoGameScreen();
+}
+
+void StartBattle::PlugIntoGameScreen() {
+    PanelSeams::StartBattleRegister = [](engine::Node& fight) {
+        if (auto* b = fight.GetComponent<StartBattle>()) b->Register();
+    };
+    PanelSeams::hangup = [] { return StartBattle::instance && StartBattle::instance->hangup; };
+}
 
 void StartBattle::OnDestroyed() {
     if (instance == this) instance = nullptr;
@@ -171,7 +182,7 @@ void StartBattle::Win(const Skill& skill) {
     p.AddGold(monster.Gold(), 143);
     p.AddExp(monster.Exp(), 123);
     GetReward(&monster, true);
-    CombatSeams::UpdateTopUI(false, false);
+    if (UIManager* ui = UIManager::instance) ui->UpdateTopUI(false, false);
 
     SetFill("BGClick/MapProgress/Image", map.maxIndex > 0 ? map.currentIndex / map.maxIndex : 1.0f);
     SetText(At("BGClick/MapProgress/Text"),
@@ -263,7 +274,7 @@ void StartBattle::Register() {
             SetActive(At("ClearUp"), false);
             SetActive(At(k), false);
             page = 0;
-            CombatSeams::PlayMusicByName("Normal");
+            IdentitySeams::PlayMusicByName("Normal");
         });
     }
     OnClick(At("Copy/OneKey"), [this] { OneKey(CombatSeams::OneKeyCopy); });
@@ -272,14 +283,14 @@ void StartBattle::Register() {
     OnClick(At("BGClick/HangUp"), [this] {
         hangup = true;
         SetActive(At("BGClick"), false);
-        CombatSeams::SelectDownFuction("Role");
+        if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Role");
     });
     OnClick(At("BGClick/HangUp2"), [] {
         if (HelloBmob* hub = HelloBmob::instance) hub->BtnQuitClick(true);
     });
     OnClick(At("BGClick/Return"), [this] {
         ExitFight();
-        CombatSeams::SelectDownFuction("Fight");
+        if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Fight");
     });
     OnClick(At("Tip/MoppingUp"), [this] {
         int n = 0;

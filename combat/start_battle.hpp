@@ -167,6 +167,10 @@ public:
     static engine::Random& Rng();
     // The game clock.
     static std::chrono::local_seconds Now();
+    // Puts the controller's services into the game screen's start-up and navigation
+    // hooks (registration at game start, the hang-up state the tabs respect).
+    static void PlugIntoGameScreen();
+
     // A node under the fight node, or null.
     engine::Node* At(std::string_view path) const;
     // A node under the main canvas, or null.

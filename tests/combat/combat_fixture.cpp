@@ -99,7 +99,7 @@ std::string GameScreenXml() {
         "</node></node></node></node>";
     return "<screen name=\"Start 2\"><node name=\"Canvas\" w=\"1080\" h=\"1920\">" + FightPanelXml() + tabs + other +
            "<node name=\"DragPanel2\"><node name=\"QueryDrop\"><node name=\"InputField\"><InputField/></node></node>"
-           "</node><node name=\"TipPool\"/><node name=\"Panel\" active=\"false\"/></node>"
+           "</node><node name=\"Top\">" + Label("gold") + "</node><node name=\"TipPool\"/><node name=\"Panel\" active=\"false\"/></node>"
            "<node name=\"Main Camera\"><UIManager/><HelloBmob/><Knapsack/></node></screen>";
 }
 
@@ -164,9 +164,6 @@ void FightStage::SetUp() {
     BuildSettings::Reset();
     LoadConfig::instance = &Tables();
     CloudSeams::nowtime = [this] { return now; };
-    CombatSeams::UpdateTopUI = [this](bool down, bool calc) {
-        topRefreshes.push_back(std::string(down ? "down" : "-") + (calc ? "+calc" : ""));
-    };
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::temp_directory_path() /
@@ -210,6 +207,8 @@ StartBattle& FightStage::Open() {
     HelloBmob* hub = HelloBmob::instance;
     EXPECT_NE(hub, nullptr);
     if (hub) hub->Init();
+    // The manager's paths start at the main canvas, as game start sets them.
+    if (UIManager* ui = UIManager::instance) ui->tran = runtime->FindTopLevel("Canvas");
     runtime->Step();
     StartBattle* b = StartBattle::instance;
     EXPECT_NE(b, nullptr);

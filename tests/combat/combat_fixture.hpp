@@ -120,7 +120,6 @@ protected:
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::Driver> driver;
     std::unique_ptr<LiveRole::Scope> scope;
-    std::vector<std::string> topRefreshes;
 };
 
 }  // namespace combattest

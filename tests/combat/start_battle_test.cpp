@@ -62,7 +62,7 @@ TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
     Item* stone = Bag("碎石头");
     ASSERT_NE(stone, nullptr);
     EXPECT_FLOAT_EQ(stone->count, 1);
-    EXPECT_EQ(topRefreshes.size(), 1u);
+    EXPECT_EQ(Label("Top/gold"), "金币:3") << "the top bar is refreshed";
     EXPECT_NE(BigLog().find("战胜野兔在新手村得到 "), std::string::npos) << BigLog();
 
     // The save is on disk and holds the reward.
