@@ -192,3 +192,86 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+struct CompensationRow {
+    const char* why;
+    int32_t pet5;
+    float partnerLevel;
+    const char* dialog;
+    const char* partnerTip;
+    bool granted;
+    bool saves;
+};
+
+class CompensationTest : public SheetTest, public ::testing::WithParamInterface<CompensationRow> {};
+
+TEST_P(CompensationTest, PartnerVersionCompensationIsGivenOnce) {
+    const CompensationRow& row = GetParam();
+    role.pet5 = row.pet5;
+    int granted = 0;
+    std::string tip;
+    int partnerSaves = 0;
+    PanelSeams::PartnerLevel = [&] { return row.partnerLevel; };
+    PanelSeams::PartnerCompensation = [&] { ++granted; };
+    PanelSeams::PartnerTip = [&](const std::string& text) { tip = text; };
+    PartnerSeams::SaveGame = [&](bool) { ++partnerSaves; };
+    OpenRole();
+    ui().OldVersion();
+    EXPECT_EQ(Dialog(), row.dialog) << row.why;
+    EXPECT_EQ(tip, row.partnerTip) << row.why;
+    EXPECT_EQ(granted, row.granted ? 1 : 0) << row.why;
+    EXPECT_EQ(LiveRole::Get().pet5, row.granted || row.pet5 == 666 ? 666 : row.pet5) << row.why;
+    EXPECT_EQ(partnerSaves, row.saves ? 1 : 0) << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompensationTest,
+    ::testing::Values(
+        CompensationRow{"already given", 666, 150, "已经领取过补偿", "", false, true},
+        CompensationRow{"partner below 100", 0, 99, "", "需要100级以上才可以领取版本补偿", false, false},
+        CompensationRow{"given now", 0, 100, "",
+                        "<color=red>获得版本补偿300.0万VB，九天魔晶*500，详情请看公告</color>", true, true}),
+    [](const ::testing::TestParamInfo<CompensationRow>& info) { return "row" + std::to_string(info.index); });
+
+TEST_F(SheetTest, GuildContributionIsInheritedOnlyByOldVersions) {
+    role.log.version = "2.1.86";
+    PanelSeams::GangContribution = [](const std::string& id) -> std::optional<int32_t> {
+        if (id == "1234567890") return 4321;
+        return std::nullopt;
+    };
+    OpenRole();
+    ASSERT_EQ(ui().oldversion, 2186);
+    ui().InheritGX();
+    EXPECT_EQ(LiveRole::Get().log.gx, 4321);
+    EXPECT_EQ(ui().oldversion, 2187);
+    LiveRole::Get().log.gx = 0;
+    ui().InheritGX();  // 2187 is past the versions that need it
+    EXPECT_EQ(LiveRole::Get().log.gx, 0);
+}
+
+TEST_F(SheetTest, EnergyGrowsEverySecondAfterStartUp) {
+    role.Energy(100);
+    role.Maxenergy(86400);
+    OpenRole();
+    const float before = LiveRole::Get().Energy();
+    driver->Seconds(3.05);
+    const float gained = LiveRole::Get().Energy() - before;
+    EXPECT_GE(gained, 2 * LiveRole::Get().Excessenergy());
+    EXPECT_LE(gained, 4 * LiveRole::Get().Excessenergy());
+}
+
+TEST_F(SheetTest, SignInListOfAnOldRoleIsPaddedOneSecondAfterOpening) {
+    role.level = 220;
+    role.log.signlist = {"2024-03-01 08:00"};
+    OpenRole();
+    EXPECT_EQ(LiveRole::Get().log.signlist.size(), 1u);
+    driver->Seconds(1.1);
+    const std::vector<std::string> expected = {"2024-03-01 08:00", "2024-03-09", "2024-03-09", "2024-03-09"};
+    EXPECT_EQ(LiveRole::Get().log.signlist, expected);
+}
+
+}  // namespace
+}  // namespace startuptest
