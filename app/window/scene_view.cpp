@@ -266,6 +266,7 @@ void SceneView::Walk(Node& n, Rect rect, Context ctx) {
     }
     ViewItem item;
     item.node = &n;
+    item.handle = &n;
     item.rect = Scaled(rect, ctx.scale);
     item.clip = ctx.clip;
     item.alpha = ctx.alpha;
@@ -355,7 +356,7 @@ Rect SceneView::ScrollContent(engine::ScrollRect& scroll, const Node& content, c
 
 const ViewItem* SceneView::Hit(float x, float y) const {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-        if (!it->catches) continue;
+        if (!it->catches || it->Gone()) continue;
         if (it->rect.Intersect(it->clip).Contains(x, y)) return &*it;
     }
     return nullptr;
@@ -363,7 +364,7 @@ const ViewItem* SceneView::Hit(float x, float y) const {
 
 const ViewItem* SceneView::Find(const Node* node) const {
     for (auto& i : items_) {
-        if (i.node == node) return &i;
+        if (i.node == node && !i.Gone()) return &i;
     }
     return nullptr;
 }

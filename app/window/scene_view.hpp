@@ -31,6 +31,9 @@ struct Interaction {
 
 struct ViewItem {
     engine::Node* node = nullptr;
+    // Input comes between frames, after steps that may have destroyed the node.
+    engine::NodeHandle handle;
+    bool Gone() const { return !handle || handle->IsDestroyPending(); }
     Rect rect;       // pixels
     Rect clip;       // pixels: the part that may be drawn and hit
     float alpha = 1;

@@ -45,7 +45,7 @@ constexpr std::uint32_t kKnob = 0xf3ecd8ff;
 constexpr std::uint32_t kToggleOn = 0x3fae8cff;
 constexpr std::uint32_t kToggleOff = 0x4a5163ff;
 constexpr std::uint32_t kScrollHandle = 0x56647fcc;
-constexpr std::uint32_t kPopup = 0x1a2130fa;
+constexpr std::uint32_t kPopup = 0x1a2130ff;
 constexpr std::uint32_t kPopupHot = 0x2e3a52ff;
 
 // A sprite that is not in the resources: a neutral frame with its name.

@@ -253,6 +253,21 @@ TEST_F(WindowTest, ModalDialogEatsInputMeantForWhatLiesBeneath) {
     EXPECT_EQ(entered, 1) << "the click went through the dialog";
 }
 
+TEST_F(WindowTest, ClickOnANodeDestroyedSinceTheFrameWasDrawnIsSafe) {
+    engine::Node* dialog = OpenDialog("提示");
+    ASSERT_TRUE(dialog);
+    Rect r = Drawn("Canvas/Dialog/Return");
+    // The frame on screen still shows the dialog; the game destroys it before the click.
+    runtime_->Destroy(dialog);
+    runtime_->Step();
+    Motion(r.x + r.w / 2, r.y + r.h / 2);
+    Button(SDL_MOUSEBUTTONDOWN, r.x + r.w / 2, r.y + r.h / 2);
+    Button(SDL_MOUSEBUTTONUP, r.x + r.w / 2, r.y + r.h / 2);
+    window_->PumpEvents();
+    EXPECT_FALSE(window_->interaction().pressed);
+    EXPECT_EQ(window_->view().Find(dialog), nullptr);
+}
+
 TEST_F(WindowTest, ChineseTextTypedThroughTextInputReachesTheField) {
     auto* field = Node("Canvas/Name")->GetComponent<engine::InputField>();
     std::vector<std::string> ended;
@@ -457,6 +472,38 @@ TEST_F(ScrollTest, LogAtItsEndFollowsNewLinesAndWheelScrollsBack) {
     // Dragged to the bottom again, it follows again.
     Scroll()->SetVerticalNormalizedPosition(0);
     AddLines(5);
+    EXPECT_FLOAT_EQ(Scroll()->verticalNormalizedPosition(), 0.f);
+}
+
+TEST_F(ScrollTest, DraggingTheLogScrollsItAndClicksNothing) {
+    AddLines(40);
+    Scroll()->SetVerticalNormalizedPosition(1);  // at the top
+    engine::Node* content = Node("Canvas/BigLog/Viewport/Content");
+    engine::Node* b = content->CreateChild("Btn");
+    b->size = {600, 1000};
+    int clicks = 0;
+    b->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    runtime_->Step();
+    Rect log = Drawn("Canvas/BigLog");
+    float x = log.x + log.w / 2, y = log.y + log.h / 2;
+    Button(SDL_MOUSEBUTTONDOWN, x, y);
+    Motion(x, y - 40);
+    Motion(x, y - 120);
+    Button(SDL_MOUSEBUTTONUP, x, y - 120);
+    window_->PumpEvents();
+    const ScrollView* sv = window_->view().ScrollOf(Scroll());
+    ASSERT_TRUE(sv);
+    // Dragged up by 120 px: the content moved 120 px towards its end.
+    float range = sv->contentHeight - sv->view.h;
+    EXPECT_NEAR(Scroll()->verticalNormalizedPosition(), 1.f - 120.f / range, 1e-3);
+    EXPECT_EQ(clicks, 0) << "a drag is not a click";
+
+    // The scroll bar's handle drags the log too: to its bottom is the end.
+    Rect bar = Drawn("Canvas/BigLog/Scrollbar Vertical");
+    Button(SDL_MOUSEBUTTONDOWN, bar.x + bar.w / 2, bar.y + 2);
+    Motion(bar.x + bar.w / 2, bar.y + bar.h + 50);
+    Button(SDL_MOUSEBUTTONUP, bar.x + bar.w / 2, bar.y + bar.h + 50);
+    window_->PumpEvents();
     EXPECT_FLOAT_EQ(Scroll()->verticalNormalizedPosition(), 0.f);
 }
 
