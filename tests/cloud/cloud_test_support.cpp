@@ -115,6 +115,8 @@ void Device::StartProcess(engine::HttpClient& client) {
     s.clipboard = &clipboard;
     s.clock = &clock;
     s.music = &music;
+    s.random = &random;
+    s.files = &files;
     s.quit = &quit;
     s.capture = &capture;
     s.resources = &resources;

@@ -20,7 +20,9 @@
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/services/clock.hpp"
+#include "engine/services/files.hpp"
 #include "engine/services/platform.hpp"
+#include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"
 
@@ -44,6 +46,8 @@ class LayeredResources : public engine::Resources {
 public:
     LayeredResources();
     void AddXml(const std::string& path, std::string text) { xml_[path] = std::move(text); }
+    // The packaged screen again in place of the test's own.
+    void RemoveXml(const std::string& path) { xml_.erase(path); }
     std::optional<std::string> LoadXml(std::string_view path) const override;
     // A text table of the test's own; none stands for a missing table.
     void SetText(const std::string& path, std::optional<std::string> text) { texts_[path] = std::move(text); }
@@ -113,6 +117,8 @@ public:
     engine::MemoryClipboard clipboard;
     engine::ManualClock clock{kStartSeconds * 1000};
     engine::SilentMusic music;
+    engine::SeededRandom random{1};
+    engine::DiskFiles files;
     engine::QuitRequest quit;
     RecordingCapture capture;
     std::string deviceId;

@@ -1,0 +1,108 @@
+// The whole road of a player's progress through the cloud, driven as a player drives
+// it: a fresh data folder boots through the login screen against the role server,
+// names a character on the game screen, plays until the periodic cloud save at 50 s has
+// gone up, and a second data folder of the same device then boots and plays that role.
+#include <gtest/gtest.h>
+
+#include "cloud/login/login_role.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/driver.hpp"
+#include "engine/script.hpp"
+#include "tests/cloud/cloud_test_support.hpp"
+#include "tests/server/harness.hpp"
+
+namespace {
+
+using cloudtest::Device;
+using cloudtest::RecordingHttp;
+
+class EndToEndTest : public servertest::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        cloudtest::ResetProcessState();
+        StartServer(true);
+        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        engine::HttpOptions options;
+        options.caFile = (dir_.Path() / "cert.pem").string();
+        curl = std::make_unique<engine::CurlHttpClient>(options);
+        http = std::make_unique<RecordingHttp>(*curl);
+        secrets_.push_back("49515355");
+        for (Device* d : {&phone, &tablet}) d->resources.RemoveXml("Screens/Start 2");
+    }
+    void TearDown() override {
+        phone.EndProcess();
+        tablet.EndProcess();
+        cloudtest::ResetProcessState();
+        http.reset();
+        curl.reset();
+        ServerFixture::TearDown();
+    }
+    // A script of player actions; "settle" also waits out the short pause before each
+    // request, so the network is quiet when the next line runs.
+    void Play(Device& d, const std::string& script, const std::string& label) {
+        engine::Driver driver(d.runtime());
+        std::string text;
+        for (std::size_t start = 0; start < script.size();) {
+            std::size_t end = script.find('\n', start);
+            if (end == std::string::npos) end = script.size();
+            const std::string line = script.substr(start, end - start);
+            start = end + 1;
+            if (line == "settle") {
+                ASSERT_TRUE(d.RunUntil([&] {
+                    return d.runtime().PendingRequests() == 0 && (!d.service() || d.service()->chainEnded());
+                })) << label;
+                d.runtime().RunSeconds(0.2);
+                ASSERT_TRUE(d.RunUntil([&] { return d.runtime().PendingRequests() == 0; })) << label;
+                continue;
+            }
+            engine::ScriptResult r = engine::RunScript(driver, line, label);
+            ASSERT_TRUE(r.ok) << label << ": " << line << ": " << r.message;
+        }
+    }
+
+    std::unique_ptr<engine::CurlHttpClient> curl;
+    std::unique_ptr<RecordingHttp> http;
+    Device phone{"dev-0123456789"};
+    Device tablet{"dev-0123456789"};
+};
+
+TEST_F(EndToEndTest, RoleNamedOnOneDataFolderIsPlayedOnAnotherOfTheSameDevice) {
+    phone.StartProcess(*http);
+    phone.Boot();
+    Play(phone,
+         "settle\n"
+         "wait 2\n"
+         "expect-active StartGame/SureNickname\n"
+         "type StartGame/SureNickname/InputFieldName 青云子\n"
+         "toggle StartGame/Enter/SEX on\n"
+         "click StartGame/Enter\n"
+         "wait 3\n"
+         "expect-inactive StartGame\n"
+         "expect-contains Top/nickname 青云子\n",
+         "first data folder");
+    ASSERT_NE(LiveRole::Find(), nullptr);
+    // The cloud save starts at level 20. The fights that bring a new character there
+    // are not on the game screen yet; the role is put where they would leave it.
+    LiveRole::Get().level = 20;
+    const std::size_t uploadsBefore = http->BodiesTo("update").size();
+    Play(phone, "wait 50\nsettle\n", "first data folder, periodic save");
+    ASSERT_EQ(http->BodiesTo("update").size(), uploadsBefore + 1) << "the 50 s cloud save went up";
+    phone.EndProcess();
+
+    tablet.StartProcess(*http);
+    tablet.Boot();
+    Play(tablet,
+         "settle\n"
+         "wait 3\n"
+         "expect-inactive StartGame\n"
+         "expect-contains Top/nickname 青云子\n",
+         "second data folder");
+    ASSERT_NE(LiveRole::Find(), nullptr);
+    EXPECT_EQ(LiveRole::Get().nickName, "青云子");
+    EXPECT_EQ(LiveRole::Get().level, 20);
+    EXPECT_TRUE(LiveRole::Get().log.yc2) << "adopted from the cloud";
+}
+
+}  // namespace
