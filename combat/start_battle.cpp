@@ -38,8 +38,13 @@ void StartBattle::OnCreated() {
 }
 
 void StartBattle::PlugIntoGameScreen() {
+    // The controller lives on the fight node; a screen file that does not name it gets
+    // it here, so the game screen loads whether or not the fight tab is built in.
     PanelSeams::StartBattleRegister = [](engine::Node& fight) {
-        if (auto* b = fight.GetComponent<StartBattle>()) b->Register();
+        StartBattle* b = fight.GetComponent<StartBattle>();
+        if (!b) b = fight.AddComponent<StartBattle>();
+        instance = b;
+        b->Register();
     };
     PanelSeams::hangup = [] { return StartBattle::instance && StartBattle::instance->hangup; };
 }
