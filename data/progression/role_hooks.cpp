@@ -1,5 +1,6 @@
 #include "data/progression/role_hooks.hpp"
 
+#include "cloud/login/login_role.hpp"
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
 #include "data/records/live_role.hpp"
@@ -78,11 +79,18 @@ void ResetRoleHooks() {
     RoleHooks::hof = []() -> std::string { return HelloBmob::instance ? HelloBmob::instance->hof : std::string(); };
     RoleHooks::productIsTest = [] { return BuildSettings::testBuild; };
 
-    RoleHooks::UpdateTopUI = [](bool, bool calculation) {
-        if (!calculation) return;
-        if (Player* live = LiveRole::Find()) live->CalculateBaseAttribute();
+    // Without the interface manager the top bar is not there, but a refresh that asks
+    // for the recomputation still gets it.
+    RoleHooks::UpdateTopUI = [](bool down, bool calculation) {
+        if (UIManager::instance) {
+            UIManager::instance->UpdateTopUI(down, calculation);
+        } else if (calculation) {
+            if (Player* live = LiveRole::Find()) live->CalculateBaseAttribute();
+        }
     };
-    RoleHooks::UpdatePlayerInformation = [](bool) {};
+    RoleHooks::UpdatePlayerInformation = [](bool details) {
+        if (UIManager::instance) UIManager::instance->UpdatePlayerInformation(details);
+    };
     RoleHooks::SaveGame = [](bool cloud) {
         if (UIManager::instance) UIManager::instance->SaveGame(cloud);
     };
@@ -149,7 +157,7 @@ void ResetRoleHooks() {
     RoleHooks::ChangeArt = [](int32_t) {};
 
     RoleHooks::partnerBattle = []() -> PlayerCopy* { return PartnerSeams::livePartner(); };
-    RoleHooks::roleId = [] { return int32_t{0}; };
+    RoleHooks::roleId = [] { return LoginRole::instance ? LoginRole::instance->pdd.roleId : int32_t{0}; };
     RoleHooks::ShowTip2 = [](const std::string&, bool) -> engine::Node* { return nullptr; };
     RoleHooks::AddChat = [](const std::string&, bool) {};
     RoleHooks::AddItem2 = [](const Item2&, int64_t) {};

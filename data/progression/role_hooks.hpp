@@ -47,7 +47,7 @@ struct RoleHooks {
 
     // --- The interface manager (UIManager) -------------------------------------------
     // The top-bar refresh; with `calculation` it first recomputes the live role's
-    // attributes. Default: only that recomputation.
+    // attributes. Without the interface manager: only that recomputation.
     static std::function<void(bool down, bool calculation)> UpdateTopUI;
     static std::function<void(bool details)> UpdatePlayerInformation;
     static std::function<void(bool cloud)> SaveGame;
