@@ -140,8 +140,9 @@ void SelectServer::OnCreated() {
     hub->OtherPlog2();
     hub->Init();
 
-    // The account panels of the login screen close with their own button.
-    for (const char* panel : {"ShowTip222", "Login"}) {
+    // The account panels and the notice board of the login screen close with their
+    // own button.
+    for (const char* panel : {"ShowTip222", "Login", "Notice"}) {
         engine::Node* p = node()->Find(panel);
         engine::Node* close = p ? p->Find("Close") : nullptr;
         auto* button = close ? close->GetComponent<engine::Button>() : nullptr;
