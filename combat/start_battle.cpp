@@ -240,6 +240,9 @@ void StartBattle::Register() {
     bar = Widget<engine::Scrollbar>(At("BGClick/FightLog/Scrollbar Vertical"));
     if (node()) CombatSeams::EnsureTowerComponent(*node());
 
+    // The purchase dialog has no close button of its own: a press beside its confirm
+    // button closes it, as every dialog of the game closes.
+    OnClick(At("CopyDialog"), [this] { SetActive(At("CopyDialog"), false); });
     OnClick(At("BGClick/Query"), [this] {
         CombatSeams::QueryMonster(monster, "", Canvas("DragPanel2/QueryDrop/InputField"));
     });

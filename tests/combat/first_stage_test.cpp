@@ -1,0 +1,129 @@
+// End to end on the packaged game screen: a new character names itself, opens the
+// normal stages, enters the first one and is left to fight for a minute of game time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "combat_fixture.hpp"
+#include "data/progression/role_hooks.hpp"
+#include "engine/script.hpp"
+#include "engine/services/log.hpp"
+#include "items/knapsack_seams.hpp"
+#include "items/register.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/game_screen_seams.hpp"
+#include "ui/register.hpp"
+#include "ui/seams.hpp"
+
+namespace {
+
+const char* const kScript = R"script(# The first minute of a new character.
+wait 1.6
+type StartGame/SureNickname/InputFieldName 青云子
+click StartGame/Enter
+frames 1
+expect-active Fight
+click UpFunction/FunctionBar_Fight/Button
+expect-active Fight/NormalLevel
+expect-text Fight/NormalLevel/NormalLevelItem0/Text 新手村
+expect-text "Fight/NormalLevel/NormalLevelItem0/Text (1)" 怪物等级:1
+click Fight/NormalLevel/NormalLevelItem0
+expect-active Fight/Tip
+expect-contains Fight/Tip/Content 消耗：60点精力
+click Fight/Tip/Sure
+expect-active Fight/BGClick
+expect-inactive Fight/BigLog
+expect-contains Fight/BGClick/Battle/Enemy/Name Lv.1
+wait 60
+expect-active Fight/BGClick
+expect-contains Fight/BGClick/FightLog/Viewport/Content 即将挑战
+)script";
+
+class FirstStage : public ::testing::Test {
+protected:
+    std::filesystem::path folder;
+    engine::Resources resources{XIUXIAN_RESOURCE_DIR};
+    engine::SeededRandom random{20240601};
+    engine::ManualClock clock{1700000000000LL, 8 * 3600};
+    engine::MemorySettings settings;
+    engine::MemoryClipboard clipboard;
+    engine::QuitRequest quit;
+    combattest::MemorySaveSettings saveSettings;
+    std::chrono::local_seconds now =
+        std::chrono::local_days{std::chrono::year{2024} / 6 / 1} + std::chrono::hours(12);
+
+    void SetUp() override {
+        engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+        RegisterUiComponents();
+        RegisterItemsComponents();
+        ResetUiSeams();
+        ResetGameScreenSeams();
+        ResetRoleHooks();
+        ResetKnapsackSeams();
+        ResetCombatSeams();
+        RegisterCombatComponents();
+        BuildSettings::Reset();
+        LiveRole::Set(nullptr);
+        UIManager::newgame = true;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("xiuxian_first_stage_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        PlayerInfo::Reset();
+        PlayerInfo::SetPath("");
+        PlayerInfo::Configure(folder.string(), &saveSettings);
+        CloudSeams::nowtime = [this] { return now; };
+    }
+    void TearDown() override {
+        LiveRole::Set(nullptr);
+        PlayerInfo::Reset();
+        PlayerInfo::SetPath("");
+        PlayerInfo::Configure("", nullptr, nullptr);
+        ResetUiSeams();
+        ResetGameScreenSeams();
+        ResetRoleHooks();
+        ResetKnapsackSeams();
+        ResetCombatSeams();
+        std::filesystem::remove_all(folder);
+        engine::Log::SetSink(nullptr);
+    }
+};
+
+TEST_F(FirstStage, ANewCharacterFightsItsFirstStageForAMinuteAndGainsALevel) {
+    engine::Services s;
+    s.random = &random;
+    s.clock = &clock;
+    s.settings = &settings;
+    s.resources = &resources;
+    s.clipboard = &clipboard;
+    s.quit = &quit;
+    s.dataFolder = folder.string();
+    s.deviceId = "device-0001";
+    engine::Runtime rt(s);
+    engine::Driver driver(rt);
+    std::string error;
+    ASSERT_TRUE(rt.LoadScreenNow("Start 2", &error)) << error;
+    rt.Step();
+
+    engine::ScriptResult result = engine::RunScript(driver, kScript, "first stage");
+    ASSERT_TRUE(result.ok) << "line " << result.line << ": " << result.message;
+
+    ASSERT_NE(StartBattle::instance, nullptr);
+    Player& p = LiveRole::Get();
+    EXPECT_GE(p.level, 2) << "a minute of the first stage gains a level";
+    EXPECT_GT(p.Gold(), 0);
+    EXPECT_GE(p.Killcount(), 10) << "the chain went on by itself";
+    EXPECT_LT(p.Energy(), p.Maxenergy()) << "every fight paid its energy";
+    EXPECT_NE(StartBattle::instance->log.front().find("即将挑战 "), std::string::npos);
+    EXPECT_NE(driver.ReadRawText("Top/nickname").value_or("").find("Lv." + std::to_string(static_cast<int>(p.level))),
+              std::string::npos);
+    // The local save follows the fights.
+    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    Player saved;
+    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), saved).ok);
+    EXPECT_GE(saved.level, 2);
+}
+
+}  // namespace
