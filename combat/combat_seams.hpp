@@ -17,7 +17,8 @@ class Node;
 
 struct CombatSeams {
     // --- Quick menu (`DragUI.QueryMonster`) ------------------------------------------
-    static std::function<void(const Monster& monster, const std::string& text, engine::Node* input)> QueryMonster;
+    static std::function<void(const Monster& monster, const std::string& text, engine::Node* input)>
+        QueryMonster;
 
     // --- Sweeps of the stage lists ---------------------------------------------------
     static std::function<void(bool report)> OneKeyCopy;

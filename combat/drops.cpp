@@ -107,7 +107,8 @@ bool StartBattle::CheckFood(const Item& item, int getcount) {
     Player& p = *player;
     if (p.level < 50) return true;
     if (p.Alreadyenergy() >= 3.0f * p.Maxenergy()) return false;
-    p.Alreadyenergy(p.Alreadyenergy() + FoodEnergy(p, item.nickName) * static_cast<float>(getcount));
+    p.Alreadyenergy(p.Alreadyenergy() +
+                    FoodEnergy(p, item.nickName) * static_cast<float>(getcount));
     return true;
 }
 
@@ -127,7 +128,9 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
         if (!(Rng().Range(0, 1000000) < chance)) continue;
         int slot = 0;
         if (IsEquipmentDrop(id, slot)) {
-            const int level = mon.level >= static_cast<float>(maxlv) ? minlv : static_cast<int>(Whole64(mon.level));
+            const int level = mon.level >= static_cast<float>(maxlv)
+                                  ? minlv
+                                  : static_cast<int>(Whole64(mon.level));
             Equipment piece;
             CreatEquipment(piece, slot, level, mon.nickName, mon.boss ? 2 : 1, false, -1, -1);
             Toast("在" + StageName() + "得到 " + HelloBmob::GetQualityColor(piece));
@@ -162,8 +165,9 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
     if (mon.boss && BossStage()) {
         const int n = std::max(1, static_cast<int>(Whole64(mon.level / 44.7f)));
         std::optional<Item> ingot = UIManager::GetItem("100元宝", 0);
-        Toast("在" + StageName() + "得到 " + (ingot ? HelloBmob::GetQualityColor(*ingot) : std::string("100元宝")) +
-              "*" + std::to_string(n));
+        Toast("在" + StageName() + "得到 " +
+              (ingot ? HelloBmob::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
+              std::to_string(n));
         if (p.log.autoyb) {
             p.AddYB(static_cast<float>(n) * 100.0f, 106);
         } else if (ingot) {
@@ -185,7 +189,8 @@ void StartBattle::GetReward(int fc, Monster* m) {
                               "\" is not an item id and a chance joined by \"*\"");
             continue;
         }
-        const double expected = static_cast<double>(static_cast<float>(chance) / 1000000.0f * static_cast<float>(fc));
+        const double expected =
+            static_cast<double>(static_cast<float>(chance) / 1000000.0f * static_cast<float>(fc));
         // A count the bag's whole-number grant cannot hold is the most it can.
         const int count = expected >= static_cast<double>(std::numeric_limits<int32_t>::max())
                               ? std::numeric_limits<int32_t>::max()
@@ -214,5 +219,7 @@ void StartBattle::GetReward(int fc, Monster* m) {
         }
         AddToBag(*item, count, source);
     }
-    Toast("<color=red>扫荡次数超过10000将会把获得的装备转换为3级棉布\n精力上限之后将不会获得食物</color>");
+    Toast(
+        "<color=red>扫荡次数超过10000将会把获得的装备转换为3级棉布\n精力上限之后将不会获得食物</"
+        "color>");
 }

@@ -78,7 +78,8 @@ std::optional<int64_t> ParseWhole(std::string_view text) {
 
 std::optional<int32_t> ParseInt32(std::string_view text) {
     std::optional<int64_t> v = ParseWhole(text);
-    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
     return static_cast<int32_t>(*v);
 }
 

@@ -73,7 +73,8 @@ void StageFight::UseSkill(const Skill& s, float& mattack, float& hit) {
     } else if (IsAny(name, {"醉仙神剑", "不败佛指"})) {
         hit += r.bodyPoint * 4.86f * (4.5f + 0.7f * L);
     } else if (name == "断浪龙印") {
-        hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f * (1.0f + 0.68f * L);
+        hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f *
+               (1.0f + 0.68f * L);
     } else if (name == "摧心魔咒") {
         const float f = 1.1f + 0.15f * L;
         hit += r.strongPoint * 4.86f * f + r.healthPoint * f + r.staminaPoint * f;
@@ -134,12 +135,13 @@ turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     } else if (skill.nickName == "真·天罚") {
         damage += 0.12f * monster_.maxHp2;
     } else if (skill.nickName == "即死魔法") {
-        if (role_.heart1.CurrentLevel() * 0.006f + 12.0f > static_cast<float>(random_.Range(1, 101)))
+        if (role_.heart1.CurrentLevel() * 0.006f + 12.0f >
+            static_cast<float>(random_.Range(1, 101)))
             damage = 10.0f * monster_.maxHp2;
     }
     monster_.hp -= damage;
-    log.Blow(head + "你使出<color=green>" + skill.nickName + "</color>对怪物造成<color=green>" + ConvertNum(damage) +
-                 "</color>点伤害" + tag,
+    log.Blow(head + "你使出<color=green>" + skill.nickName + "</color>对怪物造成<color=green>" +
+                 ConvertNum(damage) + "</color>点伤害" + tag,
              monster_.hp);
     return monster_.hp <= 0 ? turnlog::Blow::Down : turnlog::Blow::Continue;
 }
@@ -176,21 +178,26 @@ turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
             const int chance = std::min(100 + 20 * n, 1000) + 100 * role_.speGreenFire;
             if (chance > random_.Range(0, 10000)) {
                 role_.hp = taken;
-                text += "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复" + UIManager::ConvertNum2(taken) + "点";
+                text += "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复" +
+                        UIManager::ConvertNum2(taken) + "点";
                 revived = true;
             }
         }
         if (!revived) {
-            log.Blow(head + "怪物使用<color=blue>" + monster_.skill + "</color>对你造成<color=blue>" + text, role_.hp);
+            log.Blow(head + "怪物使用<color=blue>" + monster_.skill +
+                         "</color>对你造成<color=blue>" + text,
+                     role_.hp);
             return turnlog::Blow::Down;
         }
     }
-    log.Blow(head + "怪物使用<color=blue>" + monster_.skill + "</color>对你造成<color=blue>" + text, role_.hp);
+    log.Blow(head + "怪物使用<color=blue>" + monster_.skill + "</color>对你造成<color=blue>" + text,
+             role_.hp);
     reversal = taken;
     return turnlog::Blow::Continue;
 }
 
-FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random, FightLog& log) {
+FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
+                    FightLog& log) {
     StageFight fight(role, monster, random);
     fight.reversal = 0;
     role.hp = role.maxHp2;
@@ -201,7 +208,8 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
     out.result = turnlog::Run(fight, log, maxRoundNum);
     switch (out.result.outcome) {
         case turnlog::Outcome::Won:
-            log.Close(role.nickName + "对着" + monster.nickName + "使出了一招" + fight.skill.nickName);
+            log.Close(role.nickName + "对着" + monster.nickName + "使出了一招" +
+                      fight.skill.nickName);
             log.Close("经验+" + UIManager::ConvertNum2(monster.Exp() * role.speExp));
             log.Close("金币+" + UIManager::ConvertNum2(monster.Gold() * role.speGold));
             log.Close("你赢了这场战斗");

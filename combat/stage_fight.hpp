@@ -52,7 +52,8 @@ using FightLog = turnlog::Log<float>;
 // One stage fight between the role and a monster.
 class StageFight {
 public:
-    StageFight(Player& role, Monster& monster, engine::Random& random) : role_(role), monster_(monster), random_(random) {}
+    StageFight(Player& role, Monster& monster, engine::Random& random)
+        : role_(role), monster_(monster), random_(random) {}
 
     // Damage the role took in the monster's last attack; "斗转星移" turns it back. 0 at
     // the start of a fight and after a dodge.
@@ -85,6 +86,7 @@ struct FightResult {
 // rounds, and then for a win the four lines of the finishing blow and the rewards, for a
 // loss the defeat line, for a time-out the monster's complaint and its bare name. What a
 // win pays and what the stage kind adds is left to the caller.
-FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random, FightLog& log);
+FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
+                    FightLog& log);
 
 }  // namespace stagefight

@@ -14,8 +14,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
 #include "ui/game_screen_seams.hpp"
+#include "ui/hello_bmob.hpp"
 #include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -23,7 +23,8 @@ using namespace fightui;
 
 namespace {
 
-constexpr std::array<const char*, 6> kKinds = {"NormalLevel", "Copy", "Fam", "BOSS", "Collection", "OutField"};
+constexpr std::array<const char*, 6> kKinds = {"NormalLevel", "Copy",       "Fam",
+                                               "BOSS",        "Collection", "OutField"};
 // A wave entry asking for more monsters than this is a broken stage row; the wave is
 // cut there rather than filling memory.
 constexpr int64_t kMaxWaveCount = 1000;
@@ -34,7 +35,9 @@ bool IsStageKind(const std::string& name) {
     return name == "NormalLevel" || name == "Copy" || name == "Fam" || name == "BOSS";
 }
 
-std::vector<Map>* StageTable() { return LoadConfig::instance ? &LoadConfig::instance->map : nullptr; }
+std::vector<Map>* StageTable() {
+    return LoadConfig::instance ? &LoadConfig::instance->map : nullptr;
+}
 
 Map* StageById(std::string_view id) {
     std::vector<Map>* table = StageTable();
@@ -62,20 +65,26 @@ std::optional<storedtime::Clock> RespawnTime(const LogCopy& rec) {
     return t;
 }
 
-std::string StoredTime(storedtime::Clock t) { return EncryptionCode::CompressString(storedtime::Format(t)); }
+std::string StoredTime(storedtime::Clock t) {
+    return EncryptionCode::CompressString(storedtime::Format(t));
+}
 
 struct DropGroup {
     std::array<const char*, 10> items;
     const char* shown;
 };
 const std::array<DropGroup, 6> kDropGroups = {{
-    {{"技能·化功大法", "技能·北冥神功", "技能·棒打狗头", "技能·斗转星移", "技能·摩诃无量", "技能·炎龙无双"},
+    {{"技能·化功大法", "技能·北冥神功", "技能·棒打狗头", "技能·斗转星移", "技能·摩诃无量",
+      "技能·炎龙无双"},
      "135门派技能"},
-    {{"技能·上苍之怒", "技能·金光乍现", "技能·鬼雾水刃", "技能·土流大河", "技能·春木之歌", "技能·火蛇之舞"},
+    {{"技能·上苍之怒", "技能·金光乍现", "技能·鬼雾水刃", "技能·土流大河", "技能·春木之歌",
+      "技能·火蛇之舞"},
      "85门派技能"},
-    {{"技能·飞雪龙闪", "技能·圣火圣隐", "技能·醉仙神剑", "技能·摧心魔咒", "技能·断浪龙印", "技能·不败佛指"},
+    {{"技能·飞雪龙闪", "技能·圣火圣隐", "技能·醉仙神剑", "技能·摧心魔咒", "技能·断浪龙印",
+      "技能·不败佛指"},
      "65门派技能"},
-    {{"煎饼", "青椒肉丝", "炒面", "面包", "鱼香肉丝", "汉堡", "牛排", "咖喱饭", "烧鸡", "蛋炒饭"}, "食物"},
+    {{"煎饼", "青椒肉丝", "炒面", "面包", "鱼香肉丝", "汉堡", "牛排", "咖喱饭", "烧鸡", "蛋炒饭"},
+     "食物"},
     {{"白虎宝珠", "青龙宝珠", "玄武宝珠", "朱雀宝珠"}, "四象宝珠"},
     {{"一级生命宝石"}, "一级宝石"},
 }};
@@ -162,7 +171,8 @@ void StartBattle::RecomputeFloors(Player& p, int32_t T) {
             rec = FindCopy(p, std::to_string(i));
         }
         if (rec && rec->addcount >= 1 && rec->maptype != 4 && !(i >= 5070191 && i <= 5070229)) {
-            if (Map* next = StageById(std::to_string(i + 1))) next->level = static_cast<float>((i - start) * 5 + 95);
+            if (Map* next = StageById(std::to_string(i + 1)))
+                next->level = static_cast<float>((i - start) * 5 + 95);
         }
     }
 }
@@ -175,8 +185,10 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
         const float minlevel = p.log.mapfilter ? std::min(p.level, 280.0f) - 25.0f : 0.0f;
         if (table)
             for (const Map& m : *table)
-                if (m.maptype == 1 && minlevel < m.level && m.level <= static_cast<float>(maxlevel)) list.push_back(&m);
-        std::stable_sort(list.begin(), list.end(), [](const Map* a, const Map* b) { return a->level < b->level; });
+                if (m.maptype == 1 && minlevel < m.level && m.level <= static_cast<float>(maxlevel))
+                    list.push_back(&m);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Map* a, const Map* b) { return a->level < b->level; });
     } else {
         maptype = kind == "Copy" ? 2 : kind == "Fam" ? 3 : 4;
         int32_t T = 0;
@@ -184,7 +196,8 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
             int64_t highest = -1;
             for (const LogCopy& c : p.logCopy)
                 if (c.maxFloor >= 100)
-                    if (std::optional<int64_t> id = ParseWhole(c.id)) highest = std::max(highest, *id);
+                    if (std::optional<int64_t> id = ParseWhole(c.id))
+                        highest = std::max(highest, *id);
             if (highest < 0) {
                 T = 1;
             } else {
@@ -194,10 +207,13 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
         RecomputeFloors(p, T);
         if (table)
             for (const Map& m : *table)
-                if (m.maptype == maptype && m.level <= static_cast<float>(maxlevel)) list.push_back(&m);
-        std::stable_sort(list.begin(), list.end(), [](const Map* a, const Map* b) { return a->level < b->level; });
+                if (m.maptype == maptype && m.level <= static_cast<float>(maxlevel))
+                    list.push_back(&m);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Map* a, const Map* b) { return a->level < b->level; });
         if (p.log.famup)
-            std::stable_sort(list.begin(), list.end(), [](const Map* a, const Map* b) { return a->level > b->level; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Map* a, const Map* b) { return a->level > b->level; });
     }
 
     for (int j = 0; j < 12; ++j) {
@@ -284,13 +300,16 @@ void StartBattle::OpenPanel(const Map& map) {
             AddStr(DropName(def->nickName), names, i + 1 < monster.droplist.size());
         }
         const std::string sep = "、";
-        if (names.size() >= sep.size() && names.compare(names.size() - sep.size(), sep.size(), sep) == 0)
+        if (names.size() >= sep.size() &&
+            names.compare(names.size() - sep.size(), sep.size(), sep) == 0)
             names.erase(names.size() - sep.size());
     }
     cMap->introduce = "消耗：" + std::to_string(energy) + "点精力\n掉落：" + names;
     if (map.level == 1 && map.maptype != 1)
         cMap->introduce +=
-            "\n<color=yellow><size=28>该BOSS挑战不消耗精力，只为测试伤害，战斗回合额外增加20，战力500w左右可战胜</size></color>";
+            "\n<color=yellow><size=28>"
+            "该BOSS挑战不消耗精力，只为测试伤害，战斗回合额外增加20，战力500w左右可战胜</size></"
+            "color>";
     SetText(At("Tip/Content"), cMap->introduce);
     SetActive(At("Tip"), true);
     SetActive(At("Tip/MoppingUp"), map.level >= 25);
@@ -307,7 +326,8 @@ void StartBattle::SureEnter() {
     if (cMap && cMap->id == "5070000") {
         Item* item = UIManager::GetBagItem("神行の散", 0);
         if (!item) {
-            if (std::optional<Item> def = UIManager::GetItem("神行の散", 0); def && Knapsack::instance)
+            if (std::optional<Item> def = UIManager::GetItem("神行の散", 0);
+                def && Knapsack::instance)
                 Knapsack::instance->AddItem(*def, true, 1, -1);
             item = UIManager::GetBagItem("神行の散", 0);
         }
@@ -354,7 +374,8 @@ void StartBattle::EnterFight(bool Clearlist) {
             return;
         }
         if (map.maptype == 4) {
-            if (std::optional<storedtime::Clock> back = RespawnTime(*rec); back && Now() < *back) return;
+            if (std::optional<storedtime::Clock> back = RespawnTime(*rec); back && Now() < *back)
+                return;
         }
         float cost = map.maptype == 4 ? 1500.23f : 1200.12f;
         maxRoundNum = 30;
@@ -385,11 +406,21 @@ void StartBattle::RollElite(Monster& m) {
     // Five strength kinds in the order attack, defence, hit points, gold, experience.
     auto apply = [&m](int which, MonsterStrength tier) {
         switch (which) {
-            case 0: m.StrengthenAttack(tier, true); break;
-            case 1: m.StrengthenDefence(tier, true); break;
-            case 2: m.StrengthenHp(tier, true); break;
-            case 3: m.StrengthenGold(tier, true); break;
-            default: m.StrengthenExp(tier); break;
+            case 0:
+                m.StrengthenAttack(tier, true);
+                break;
+            case 1:
+                m.StrengthenDefence(tier, true);
+                break;
+            case 2:
+                m.StrengthenHp(tier, true);
+                break;
+            case 3:
+                m.StrengthenGold(tier, true);
+                break;
+            default:
+                m.StrengthenExp(tier);
+                break;
         }
     };
     if (r >= 1 && r <= 26) {
@@ -450,15 +481,17 @@ void StartBattle::GetMonsters() {
             pos = next + 1;
             const std::size_t slash = part.find('/');
             std::optional<int64_t> count =
-                slash == std::string::npos ? std::nullopt : ParseWhole(std::string_view(part).substr(slash + 1));
+                slash == std::string::npos ? std::nullopt
+                                           : ParseWhole(std::string_view(part).substr(slash + 1));
             if (!count) {
                 engine::Log::Warn("stage " + map.id + ": monsterID entry \"" + part +
                                   "\" is not a monster id and a count joined by \"/\"");
                 continue;
             }
             if (*count > kMaxWaveCount) {
-                engine::Log::Warn("stage " + map.id + ": monsterID entry \"" + part + "\" asks for more than " +
-                                  std::to_string(kMaxWaveCount) + " monsters; cut there");
+                engine::Log::Warn("stage " + map.id + ": monsterID entry \"" + part +
+                                  "\" asks for more than " + std::to_string(kMaxWaveCount) +
+                                  " monsters; cut there");
                 count = kMaxWaveCount;
             }
             std::optional<Monster> m = MakeMonster(std::string_view(part).substr(0, slash));
@@ -477,7 +510,8 @@ void StartBattle::GetMonsters() {
     const std::optional<int64_t> F = ParseWhole(map.id);
     auto run = [this](int64_t first, int count) {
         for (int k = 0; k < count; ++k)
-            if (std::optional<Monster> m = MakeMonster(std::to_string(first + k))) monsterlist.push_back(std::move(*m));
+            if (std::optional<Monster> m = MakeMonster(std::to_string(first + k)))
+                monsterlist.push_back(std::move(*m));
     };
     if (F && *F == 5070095) {
         run(5020179, 101);
@@ -486,7 +520,8 @@ void StartBattle::GetMonsters() {
     } else if (F && *F >= p.startfloor && *F >= 5070191 && *F <= 5070229) {
         run((*F - p.startfloor) * 102 + 5019186, 102);
     } else {
-        if (std::optional<Monster> m = MakeMonster(waves.substr(0, waves.find('/')))) monsterlist.push_back(std::move(*m));
+        if (std::optional<Monster> m = MakeMonster(waves.substr(0, waves.find('/'))))
+            monsterlist.push_back(std::move(*m));
     }
 }
 
@@ -495,14 +530,16 @@ void StartBattle::GetMonsters() {
 float StartBattle::ShowBuyTip(LogCopy* mc, bool all) {
     Player& p = *player;
     const int kind = cMap ? cMap->maptype : 1;
-    const int n = mc ? static_cast<int>(Whole64(mc->LimitCount() - 2)) : static_cast<int>(Whole64(p.log.Maxbuyfood()));
+    const int n = mc ? static_cast<int>(Whole64(mc->LimitCount() - 2))
+                     : static_cast<int>(Whole64(p.log.Maxbuyfood()));
     float price = 800.0f * std::pow(1.6f, static_cast<float>(n));
     if (n >= 20) price *= 3.0f;
     std::string text = "第" + std::to_string(kind == 1 ? n + 1 : n) + "次购买需要花费" +
                        std::to_string(Whole64(price)) + "元宝";
     if (kind == 1) {
         std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);
-        text += "\n刚出炉的" + (food ? HelloBmob::GetQualityColor(*food) : std::string("咖喱饭")) + "！";
+        text += "\n刚出炉的" + (food ? HelloBmob::GetQualityColor(*food) : std::string("咖喱饭")) +
+                "！";
     }
     if (kind == 2 && all && cMap) {
         float sum = 0;
@@ -515,8 +552,9 @@ float StartBattle::ShowBuyTip(LogCopy* mc, bool all) {
             lastN = static_cast<int>(Whole64(c.LimitCount() - 2));
         }
         price = sum;
-        text = "<color=yellow>是否要购买所有大于" + FloatText(cMap->level) + "级的副本\n通关3次才能购买\n</color>\n第" +
-               std::to_string(lastN) + "次购买需要花费" + std::to_string(Whole64(sum)) + "元宝";
+        text = "<color=yellow>是否要购买所有大于" + FloatText(cMap->level) +
+               "级的副本\n通关3次才能购买\n</color>\n第" + std::to_string(lastN) +
+               "次购买需要花费" + std::to_string(Whole64(sum)) + "元宝";
     }
     SetText(At("CopyDialog/Image/Text"), text);
     return price;
@@ -529,7 +567,8 @@ void StartBattle::OpenPurchase() {
         return;
     }
     bool all = false;
-    if (auto* toggle = Widget<engine::Toggle>(Canvas("Other/Set/Viewport/Content/AddALLCount/Toggle")))
+    if (auto* toggle =
+            Widget<engine::Toggle>(Canvas("Other/Set/Viewport/Content/AddALLCount/Toggle")))
         all = toggle->isOn();
     ShowBuyTip(cMap->maptype == 2 ? FindCopy(*player, cMap->id) : nullptr, all);
     SetActive(At("CopyDialog"), true);

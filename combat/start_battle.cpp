@@ -16,8 +16,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
 #include "ui/game_screen_seams.hpp"
+#include "ui/hello_bmob.hpp"
 #include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -108,13 +108,15 @@ void StartBattle::StartFight(bool playeback) {
     isPlayback = playeback;
     reversal = 0;
 
-    SetText(te3, "Lv." + std::to_string(Whole64(p.level)) + " " + p.nickName + "[" + p.artstr + "]");
+    SetText(te3,
+            "Lv." + std::to_string(Whole64(p.level)) + " " + p.nickName + "[" + p.artstr + "]");
     SetText(te4, "Lv." + std::to_string(Whole64(monster.level)) + " " + monster.nickName +
                      (monster.boss ? "[BOSS]" : ""));
     if (im1) im1->fillAmount = 1;
     if (im2) im2->fillAmount = 1;
     SetText(te1, std::to_string(Whole64(p.maxHp2)) + "/" + std::to_string(Whole64(p.maxHp2)));
-    SetText(te2, std::to_string(Whole64(monster.maxHp2)) + "/" + std::to_string(Whole64(monster.maxHp2)));
+    SetText(te2, std::to_string(Whole64(monster.maxHp2)) + "/" +
+                     std::to_string(Whole64(monster.maxHp2)));
 
     stagefight::FightLog fight;
     stagefight::FightResult r = stagefight::Compute(p, monster, maxRoundNum, Rng(), fight);
@@ -163,7 +165,8 @@ void StartBattle::Win(const Skill& skill) {
                     rec->dietime = storedtime::FormatMinutes(Now());
                 }
             }
-            if (std::optional<int64_t> floor = ParseWhole(map.id); floor && *floor <= 5070229 && *floor > p.maxfloor)
+            if (std::optional<int64_t> floor = ParseWhole(map.id);
+                floor && *floor <= 5070229 && *floor > p.maxfloor)
                 p.maxfloor = static_cast<int32_t>(*floor);
             p.TotalScore();
             if (rec) rec->die = true;
@@ -190,10 +193,11 @@ void StartBattle::Win(const Skill& skill) {
     if (UIManager* ui = UIManager::instance) ui->UpdateTopUI(false, false);
 
     SetFill("BGClick/MapProgress/Image", map.maxIndex > 0 ? map.currentIndex / map.maxIndex : 1.0f);
-    SetText(At("BGClick/MapProgress/Text"),
-            std::to_string(Whole64(map.currentIndex)) + "/" + std::to_string(Whole64(map.maxIndex)));
+    SetText(At("BGClick/MapProgress/Text"), std::to_string(Whole64(map.currentIndex)) + "/" +
+                                                std::to_string(Whole64(map.maxIndex)));
     SetFill("BGClick/Exp/Image", p.maxExp > 0 ? p.Exp() / p.maxExp : 0.0f);
-    SetText(At("BGClick/Exp/Text"), std::to_string(Whole64(p.Exp())) + "/" + std::to_string(Whole64(p.maxExp)));
+    SetText(At("BGClick/Exp/Text"),
+            std::to_string(Whole64(p.Exp())) + "/" + std::to_string(Whole64(p.maxExp)));
     if (sav) Save();
 }
 
@@ -302,7 +306,8 @@ void StartBattle::Register() {
     });
     OnClick(At("Tip/MoppingUp"), [this] {
         int n = 0;
-        if (auto* field = Widget<engine::InputField>(Canvas("Other/Set/Viewport/Content/AutoReply/InputField")))
+        if (auto* field = Widget<engine::InputField>(
+                Canvas("Other/Set/Viewport/Content/AutoReply/InputField")))
             n = ParseInt32(field->text()).value_or(0);
         if (cMap && cMap->maptype == 1 && n > 1) {
             CombatSeams::QuickClear(n);
@@ -354,9 +359,12 @@ void StartBattle::ChangeFightSpeed(int state) {
     Toast("战斗速度调整为" + SpeedText(m) + "倍速");
 }
 
-void StartBattle::UpdateUI(int index) { ShowValue(logvalue, monster.maxHp2, player->maxHp2, index); }
+void StartBattle::UpdateUI(int index) {
+    ShowValue(logvalue, monster.maxHp2, player->maxHp2, index);
+}
 
-void StartBattle::ShowValue(const std::vector<float>& values, float monsterMax, float roleMax, int index) {
+void StartBattle::ShowValue(const std::vector<float>& values, float monsterMax, float roleMax,
+                            int index) {
     if (index < 1 || static_cast<std::size_t>(index) > values.size()) return;
     const int64_t v = Whole64(values[static_cast<std::size_t>(index - 1)]);
     const bool onMonster = index % 2 == 1;
@@ -371,7 +379,9 @@ void StartBattle::ShowRollTip(const std::string& info) {
     if (!Content) return;
     if (engine::Utf8Length(Content->text) > 10000) Content->text.clear();
     Content->text += info + "\n";
-    const float h = roundNum <= 30 ? std::max(rtshift * static_cast<float>(Content->LineCount()), 500.0f) : 2200.0f;
+    const float h = roundNum <= 30
+                        ? std::max(rtshift * static_cast<float>(Content->LineCount()), 500.0f)
+                        : 2200.0f;
     if (engine::Node* box = rt.get()) box->size.y = h;
     if (engine::Node* viewport = At("BGClick/FightLog/Viewport")) viewport->size.y = h;
     if (bar) bar->SetValue(0);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "combat/stage_fight.hpp"
+#include "data/records/item.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/log_copy.hpp"
 #include "data/records/map.hpp"
@@ -44,8 +45,6 @@
 #include "engine/node.hpp"
 #include "engine/task.hpp"
 #include "engine/widgets.hpp"
-
-#include "data/records/item.hpp"
 
 namespace engine {
 class Random;

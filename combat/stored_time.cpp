@@ -16,16 +16,19 @@ Civil ToCivil(Clock t) {
     const local_days days = floor<std::chrono::days>(t);
     const year_month_day ymd(days);
     const hh_mm_ss<seconds> hms(t - days);
-    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-            static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(hms.hours().count()),
+            static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count())};
 }
 
 // Reads a run of 1 to `maxDigits` decimal digits; `exact` asks for exactly that many.
 bool Number(std::string_view& s, int maxDigits, bool exact, int& out) {
     int n = 0, v = 0;
-    while (n < maxDigits && n < static_cast<int>(s.size()) && s[static_cast<std::size_t>(n)] >= '0' &&
-           s[static_cast<std::size_t>(n)] <= '9') {
+    while (n < maxDigits && n < static_cast<int>(s.size()) &&
+           s[static_cast<std::size_t>(n)] >= '0' && s[static_cast<std::size_t>(n)] <= '9') {
         v = v * 10 + (s[static_cast<std::size_t>(n)] - '0');
         ++n;
     }
@@ -43,7 +46,8 @@ bool Char(std::string_view& s, char c) {
 
 std::optional<Clock> Make(int y, int mo, int d, int h, int mi, int sec) {
     using namespace std::chrono;
-    const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)},
+                             day{static_cast<unsigned>(d)}};
     if (!ymd.ok() || h > 23 || mi > 59 || sec > 59) return std::nullopt;
     return local_days(ymd) + hours(h) + minutes(mi) + seconds(sec);
 }
@@ -53,15 +57,16 @@ std::optional<Clock> Make(int y, int mo, int d, int h, int mi, int sec) {
 std::string Format(Clock t) {
     const Civil c = ToCivil(t);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
-                  c.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
+                  c.minute, c.second);
     return buf;
 }
 
 std::string FormatMinutes(Clock t) {
     const Civil c = ToCivil(t);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", c.year, c.month, c.day, c.hour, c.minute);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", c.year, c.month, c.day, c.hour,
+                  c.minute);
     return buf;
 }
 
@@ -97,9 +102,11 @@ std::string Span(std::chrono::seconds d) {
     const long long rest = total % 86400;
     char buf[48];
     if (days > 0) {
-        std::snprintf(buf, sizeof buf, "%lld.%02lld:%02lld:%02lld", days, rest / 3600, rest / 60 % 60, rest % 60);
+        std::snprintf(buf, sizeof buf, "%lld.%02lld:%02lld:%02lld", days, rest / 3600,
+                      rest / 60 % 60, rest % 60);
     } else {
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", rest / 3600, rest / 60 % 60, rest % 60);
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", rest / 3600, rest / 60 % 60,
+                      rest % 60);
     }
     return out + buf;
 }

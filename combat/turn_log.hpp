@@ -54,7 +54,8 @@ struct Log {
     }
     // One attack: its line, then the defender's hit points after it.
     void Blow(std::string line, Number defenderHp) {
-        if (log.size() != logvalue.size() + 1) ContractFailure("an attack line must follow a valued line");
+        if (log.size() != logvalue.size() + 1)
+            ContractFailure("an attack line must follow a valued line");
         log.push_back(std::move(line));
         logvalue.push_back(defenderHp);
     }
@@ -89,7 +90,8 @@ struct Result {
 // fight stops once it passes `roundLimit` (never more than kHardRoundLimit).
 template <class Rules, class Number>
 Result Run(Rules& rules, Log<Number>& log, int roundLimit) {
-    if (log.log.size() != 1 || !log.logvalue.empty()) ContractFailure("a fight starts after its announcement");
+    if (log.log.size() != 1 || !log.logvalue.empty())
+        ContractFailure("a fight starts after its announcement");
     const int limit = std::clamp(roundLimit, 1, kHardRoundLimit);
     for (int round = 1;; ++round) {
         std::size_t before = log.logvalue.size();

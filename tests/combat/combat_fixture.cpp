@@ -53,7 +53,8 @@ std::string KindList(const std::string& kind, bool oneKey) {
 }
 
 std::string Bar(const std::string& side) {
-    return "<node name=\"" + side + "\"><node name=\"HP\"><Image/></node>" + Label("Text") + Label("Name") + "</node>";
+    return "<node name=\"" + side + "\"><node name=\"HP\"><Image/></node>" + Label("Text") +
+           Label("Name") + "</node>";
 }
 
 }  // namespace
@@ -65,25 +66,31 @@ std::string FightPanelXml() {
     xml += "<node name=\"Battle\">" + Bar("Player") + Bar("Enemy") + "</node>";
     xml +=
         "<node name=\"FightLog\"><ScrollRect content=\"Viewport/Content\"/>"
-        "<node name=\"Viewport\" w=\"700\" h=\"500\"><node name=\"Content\" w=\"700\" h=\"500\"><Text text=\"\"/></node>"
+        "<node name=\"Viewport\" w=\"700\" h=\"500\"><node name=\"Content\" w=\"700\" "
+        "h=\"500\"><Text text=\"\"/></node>"
         "</node><node name=\"Scrollbar Vertical\"><Scrollbar/></node></node>";
     xml += "<node name=\"CutSpeed\"><Dropdown/>" + Label("LabelShow") + "</node>";
-    xml += "<node name=\"MapProgress\"><node name=\"Image\"><Image/></node>" + Label("Text") + "</node>";
+    xml += "<node name=\"MapProgress\"><node name=\"Image\"><Image/></node>" + Label("Text") +
+           "</node>";
     xml += "<node name=\"Exp\"><node name=\"Image\"><Image/></node>" + Label("Text") + "</node>";
-    xml += ButtonNode("HangUp") + ButtonNode("HangUp2") + ButtonNode("Return") + ButtonNode("Query");
+    xml +=
+        ButtonNode("HangUp") + ButtonNode("HangUp2") + ButtonNode("Return") + ButtonNode("Query");
     xml += "</node>";
     xml +=
-        "<node name=\"BigLog\"><ScrollRect content=\"Viewport/Content\"/><node name=\"Viewport\" w=\"700\" h=\"830\">"
+        "<node name=\"BigLog\"><ScrollRect content=\"Viewport/Content\"/><node name=\"Viewport\" "
+        "w=\"700\" h=\"830\">"
         "<node name=\"Content\" w=\"700\" h=\"0\"><Text text=\"\"/></node></node>"
         "<node name=\"Scrollbar Vertical\"><Scrollbar/></node></node>";
-    xml += KindList("NormalLevel", false) + KindList("Copy", true) + KindList("Fam", true) + KindList("BOSS", true);
+    xml += KindList("NormalLevel", false) + KindList("Copy", true) + KindList("Fam", true) +
+           KindList("BOSS", true);
     xml += "<node name=\"Collection\" active=\"false\"/>";
     xml += "<node name=\"OutField\" active=\"false\"><node name=\"BGClick\"/></node>";
-    xml += "<node name=\"Tip\" active=\"false\">" + Label("Title") + Label("Content") + ButtonNode("Sure") +
-           ButtonNode("Add", Label("Text")) + ButtonNode("MoppingUp") + "</node>";
+    xml += "<node name=\"Tip\" active=\"false\">" + Label("Title") + Label("Content") +
+           ButtonNode("Sure") + ButtonNode("Add", Label("Text")) + ButtonNode("MoppingUp") +
+           "</node>";
     xml += "<node name=\"ClearUp\" active=\"false\"/>";
-    xml += "<node name=\"CopyDialog\" active=\"false\"><node name=\"Image\">" + Label("Text") + "</node>" +
-           ButtonNode("Sure") + "</node>";
+    xml += "<node name=\"CopyDialog\" active=\"false\"><node name=\"Image\">" + Label("Text") +
+           "</node>" + ButtonNode("Sure") + "</node>";
     return xml + "</node>";
 }
 
@@ -93,13 +100,18 @@ std::string GameScreenXml() {
     for (int i = 1; i <= 6; ++i) tabs += ButtonNode("Button (" + std::to_string(i) + ")");
     tabs += "</node></node>";
     const std::string other =
-        "<node name=\"Other\" active=\"false\"><node name=\"Set\"><node name=\"Viewport\"><node name=\"Content\">"
+        "<node name=\"Other\" active=\"false\"><node name=\"Set\"><node name=\"Viewport\"><node "
+        "name=\"Content\">"
         "<node name=\"AutoReply\"><node name=\"InputField\"><InputField/></node></node>"
         "<node name=\"AddALLCount\"><node name=\"Toggle\"><Toggle/></node></node>"
         "</node></node></node></node>";
-    return "<screen name=\"Start 2\"><node name=\"Canvas\" w=\"1080\" h=\"1920\">" + FightPanelXml() + tabs + other +
-           "<node name=\"DragPanel2\"><node name=\"QueryDrop\"><node name=\"InputField\"><InputField/></node></node>"
-           "</node><node name=\"Top\">" + Label("gold") + "</node><node name=\"TipPool\"/><node name=\"Panel\" active=\"false\"/></node>"
+    return "<screen name=\"Start 2\"><node name=\"Canvas\" w=\"1080\" h=\"1920\">" +
+           FightPanelXml() + tabs + other +
+           "<node name=\"DragPanel2\"><node name=\"QueryDrop\"><node "
+           "name=\"InputField\"><InputField/></node></node>"
+           "</node><node name=\"Top\">" +
+           Label("gold") +
+           "</node><node name=\"TipPool\"/><node name=\"Panel\" active=\"false\"/></node>"
            "<node name=\"Main Camera\"><UIManager/><HelloBmob/><Knapsack/></node></screen>";
 }
 
@@ -167,7 +179,8 @@ void FightStage::SetUp() {
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::temp_directory_path() /
-             ("xiuxian_combat_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+             ("xiuxian_combat_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+              info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     PlayerInfo::Configure(folder.string(), &saveSettings, &files);

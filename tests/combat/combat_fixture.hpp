@@ -58,7 +58,9 @@ public:
         auto it = strings.find(key);
         return it == strings.end() ? fallback : it->second;
     }
-    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override {
+        strings[key] = value;
+    }
     void SetInt(const std::string&, std::int32_t) override {}
 };
 

@@ -58,7 +58,8 @@ TEST_F(Drops, EquipmentFollowsTheLevelBandOfTheRebirths) {
     };
     // A piece of slot 2 takes the level of its table row, the tens of the level it was
     // made for: the band shows where it moves the level out of the monster's tens.
-    const std::vector<Row> rows = {{0, 70, 50}, {0, 60, 50}, {0, 45, 40}, {2, 100, 100}, {2, 130, 110}};
+    const std::vector<Row> rows = {
+        {0, 70, 50}, {0, 60, 50}, {0, 45, 40}, {2, 100, 100}, {2, 130, 110}};
     runtime->services().random = &seeded;
     for (const Row& row : rows) {
         role().rb = static_cast<Rebirth>(row.rb);
@@ -69,7 +70,8 @@ TEST_F(Drops, EquipmentFollowsTheLevelBandOfTheRebirths) {
         battle().GetReward(&mon, true);
         ASSERT_EQ(Knapsack::instance->equipmentList.size(), 1u) << row.monsterLevel;
         const Equipment& piece = Knapsack::instance->equipmentList.front();
-        EXPECT_FLOAT_EQ(piece.level, row.pieceLevel) << "rb " << row.rb << " monster " << row.monsterLevel;
+        EXPECT_FLOAT_EQ(piece.level, row.pieceLevel)
+            << "rb " << row.rb << " monster " << row.monsterLevel;
         EXPECT_FLOAT_EQ(piece.madeType, 2);
     }
     EXPECT_EQ(battle().maxlv, 120);
@@ -89,7 +91,8 @@ TEST_F(Drops, TheGemDropPicksOneOfTwentyItems) {
         int r;
         const char* id;  // none for the gap
     };
-    const std::vector<Row> rows = {{1, "9001001"}, {17, "9017001"}, {18, nullptr}, {22, nullptr}, {23, "9023001"}};
+    const std::vector<Row> rows = {
+        {1, "9001001"}, {17, "9017001"}, {18, nullptr}, {22, nullptr}, {23, "9023001"}};
     for (const Row& row : rows) {
         Knapsack::instance->itemList.clear();
         mon.droplist = {"9001001*1000000"};

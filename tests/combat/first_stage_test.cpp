@@ -117,7 +117,9 @@ TEST_F(FirstStage, ANewCharacterFightsItsFirstStageForAMinuteAndGainsALevel) {
     EXPECT_GE(p.Killcount(), 10) << "the chain went on by itself";
     EXPECT_LT(p.Energy(), p.Maxenergy()) << "every fight paid its energy";
     EXPECT_NE(StartBattle::instance->log.front().find("即将挑战 "), std::string::npos);
-    EXPECT_NE(driver.ReadRawText("Top/nickname").value_or("").find("Lv." + std::to_string(static_cast<int>(p.level))),
+    EXPECT_NE(driver.ReadRawText("Top/nickname")
+                  .value_or("")
+                  .find("Lv." + std::to_string(static_cast<int>(p.level))),
               std::string::npos);
     // The local save follows the fights.
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);

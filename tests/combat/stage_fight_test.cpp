@@ -1,13 +1,14 @@
 // The stage fight computed whole with a scripted random source: exact lines and values
 // of hits, misses, criticals, every named skill, the two revives, defeat and time-out,
 // the order of the draws, and the turn-log invariants over many seeded fights.
+#include "combat/stage_fight.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "combat/stage_fight.hpp"
 #include "combat/turn_log.hpp"
 #include "combat_fixture.hpp"
 #include "engine/services/random.hpp"
@@ -58,7 +59,8 @@ TEST(StageFight, AKillingFirstBlowEndsWithTheFourClosingLines) {
     EXPECT_EQ(f.log.log, expected);
     EXPECT_EQ(f.log.logvalue, std::vector<float>{0.0f});
     EXPECT_EQ(f.random.CallLog(),
-              "Range(int 0, 100000) -> 0\nRange(float 0.899999976, 1.10000002) -> 1\nRange(int 0, 100000) -> 50000\n");
+              "Range(int 0, 100000) -> 0\nRange(float 0.899999976, 1.10000002) -> 1\nRange(int 0, "
+              "100000) -> 50000\n");
 }
 
 TEST(StageFight, TwoMissesLeaveBothValuesUnchangedAndTheLimitEndsTheFight) {
@@ -85,10 +87,13 @@ TEST(StageFight, ACriticalMultipliesByTheCriticalFactorAndTagsTheLine) {
     MonsterHits(f.random);
     f.Run(1);
     ASSERT_GE(f.log.log.size(), 3u);
-    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>160</color>点伤害" + kCrit);
+    EXPECT_EQ(
+        f.log.log[1],
+        "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>160</color>点伤害" + kCrit);
     EXPECT_FLOAT_EQ(f.log.logvalue[0], 340.0f);
     // The monster's blow: 50 - 10 defence, no critical, whole spread.
-    EXPECT_EQ(f.log.log[2], "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>40</color>点伤害");
+    EXPECT_EQ(f.log.log[2],
+              "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>40</color>点伤害");
     EXPECT_FLOAT_EQ(f.log.logvalue[1], 960.0f);
 }
 
@@ -97,7 +102,8 @@ TEST(StageFight, TheCriticalDrawAtTheChanceIsNoCritical) {
     f.random.Int(0).Float(1.0f).Int(10000);
     MonsterMisses(f.random);
     f.Run(1);
-    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>80</color>点伤害");
+    EXPECT_EQ(f.log.log[1],
+              "[1]你使出<color=green>普通攻击</color>对怪物造成<color=green>80</color>点伤害");
 }
 
 TEST(StageFight, SpreadAndDamageReductionScaleTheMonstersBlow) {
@@ -107,7 +113,8 @@ TEST(StageFight, SpreadAndDamageReductionScaleTheMonstersBlow) {
     f.random.Int(0).Int(0).Float(0.9f);  // a critical at the low end of the spread
     f.Run(1);
     // 40 x 1.5 critical x 0.9 x 0.75 = 40.5
-    EXPECT_EQ(f.log.log[2], "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>41</color>点伤害" + kCrit);
+    EXPECT_EQ(f.log.log[2],
+              "[1]怪物使用<color=blue>撕咬</color>对你造成<color=blue>41</color>点伤害" + kCrit);
     EXPECT_NEAR(f.log.logvalue[1], 1000.0f - 40.5f, 1e-3f);
 }
 
@@ -125,25 +132,25 @@ struct SkillRow {
 
 TEST(StageFight, EachNamedSkillChangesTheBlowAsItsRowSays) {
     const std::vector<SkillRow> rows = {
-        {"普通攻击", 90, "90", 20, 50, 5000},               // x 1.1
-        {"土流大河", 30, "30", 20, 50, 5000},               // attack halved, no level factor
+        {"普通攻击", 90, "90", 20, 50, 5000},  // x 1.1
+        {"土流大河", 30, "30", 20, 50, 5000},  // attack halved, no level factor
         {"金光乍现", 30, "30", 20, 50, 5000},
-        {"炎龙无双", 200, "200", 20, 50, 5000},             // x (1.5 + 0.5), x 1.1
-        {"醉仙神剑", 1236.96f, "1237", 20, 50, 5000},       // 40 x 4.86 x 5.9 + 90
-        {"断浪龙印", 1236.96f, "1237", 20, 50, 5000},       // 100 x 4.86 x 2.36 + 90
-        {"摧心魔咒", 228.04f, "228", 20, 50, 5000},         // 10 x 4.86 x 1.4 + 20 x 1.4 + 30 x 1.4 + 90
-        {"飞雪龙闪", 580.56f, "581", 20, 50, 5000},         // 40 x 4.86 x 2.4 + 10 x 2.4 + 90
-        {"圣火圣隐", 420.72f, "421", 20, 50, 5000},         // 20 x 4.86 x 2.6 + 30 x 2.6 + 90
-        {"斗转星移", 90, "90", 20, 50, 5000},               // nothing taken yet
-        {"浮舟一掷", 102, "102", 18, 50, 5000},             // 120 against 18, no level factor
+        {"炎龙无双", 200, "200", 20, 50, 5000},        // x (1.5 + 0.5), x 1.1
+        {"醉仙神剑", 1236.96f, "1237", 20, 50, 5000},  // 40 x 4.86 x 5.9 + 90
+        {"断浪龙印", 1236.96f, "1237", 20, 50, 5000},  // 100 x 4.86 x 2.36 + 90
+        {"摧心魔咒", 228.04f, "228", 20, 50, 5000},    // 10 x 4.86 x 1.4 + 20 x 1.4 + 30 x 1.4 + 90
+        {"飞雪龙闪", 580.56f, "581", 20, 50, 5000},    // 40 x 4.86 x 2.4 + 10 x 2.4 + 90
+        {"圣火圣隐", 420.72f, "421", 20, 50, 5000},    // 20 x 4.86 x 2.6 + 30 x 2.6 + 90
+        {"斗转星移", 90, "90", 20, 50, 5000},          // nothing taken yet
+        {"浮舟一掷", 102, "102", 18, 50, 5000},        // 120 against 18, no level factor
         {"元素之力", 80, "80", 20, 50, 5000},
         {"摩诃无量", 90.4f, "90", 19.6f, 50, 5000},
-        {"化功大法", 90, "90", 20, 49.55f, 4955},           // attack and hit points x 0.991
-        {"北冥神功", 107.875f, "108", 20, 37.5f, 5000},     // (100 + 12.5 x 1.3) x 1.1 - 20
+        {"化功大法", 90, "90", 20, 49.55f, 4955},        // attack and hit points x 0.991
+        {"北冥神功", 107.875f, "108", 20, 37.5f, 5000},  // (100 + 12.5 x 1.3) x 1.1 - 20
         {"破坏", 90, "90", 20, 50, 5000},
-        {"天罚", 690, "690", 20, 50, 5000},                 // + 0.12 x 5000 hit points
+        {"天罚", 690, "690", 20, 50, 5000},  // + 0.12 x 5000 hit points
         {"真·天罚", 690, "690", 20, 50, 5000},
-        {"越战越勇", 90, "90", 20, 50, 5000},               // the monster is above 60 %
+        {"越战越勇", 90, "90", 20, 50, 5000},  // the monster is above 60 %
     };
     for (const SkillRow& row : rows) {
         Fight f;
@@ -159,7 +166,8 @@ TEST(StageFight, EachNamedSkillChangesTheBlowAsItsRowSays) {
         f.Run(1);
         ASSERT_GE(f.log.log.size(), 2u) << row.name;
         EXPECT_EQ(f.log.log[1], std::string("[1]你使出<color=green>") + row.name +
-                                    "</color>对怪物造成<color=green>" + row.shown + "</color>点伤害")
+                                    "</color>对怪物造成<color=green>" + row.shown +
+                                    "</color>点伤害")
             << row.name;
         EXPECT_NEAR(f.log.logvalue[0], row.hpBefore - row.damage, 0.01f) << row.name;
         EXPECT_NEAR(f.monster.defence2, row.defenceAfter, 1e-4f) << row.name;
@@ -174,7 +182,8 @@ TEST(StageFight, ANameInNoRowStillTakesTheLevelFactor) {
     RoleHits(f.random);
     MonsterMisses(f.random);
     f.Run(1);
-    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>万剑归宗</color>对怪物造成<color=green>100</color>点伤害");
+    EXPECT_EQ(f.log.log[1],
+              "[1]你使出<color=green>万剑归宗</color>对怪物造成<color=green>100</color>点伤害");
 }
 
 TEST(StageFight, TheSkillOfRoundSixIsSlotOneAgain) {
@@ -199,9 +208,9 @@ TEST(StageFight, LaterRoundsSeeWhatEarlierRoundsDid) {
     };
     // Round 1: a plain hit of 85 (level 1) and the monster's blow of 40; round 2 the skill.
     const std::vector<Row> rows = {
-        {"天罚", "680"},       // 90 + 0.12 x 4915 = 679.8: the monster's hit points now
-        {"真·天罚", "690"},    // 90 + 0.12 x 5000: its maximum
-        {"斗转星移", "650"},   // 90 + 40 taken x 2 x 7
+        {"天罚", "680"},      // 90 + 0.12 x 4915 = 679.8: the monster's hit points now
+        {"真·天罚", "690"},   // 90 + 0.12 x 5000: its maximum
+        {"斗转星移", "650"},  // 90 + 40 taken x 2 x 7
     };
     for (const Row& row : rows) {
         Fight f;
@@ -215,8 +224,9 @@ TEST(StageFight, LaterRoundsSeeWhatEarlierRoundsDid) {
         MonsterMisses(f.random);
         f.Run(2);
         ASSERT_GE(f.log.log.size(), 4u) << row.skill;
-        EXPECT_EQ(f.log.log[3], std::string("[2]你使出<color=green>") + row.skill + "</color>对怪物造成<color=green>" +
-                                    row.shown + "</color>点伤害")
+        EXPECT_EQ(f.log.log[3], std::string("[2]你使出<color=green>") + row.skill +
+                                    "</color>对怪物造成<color=green>" + row.shown +
+                                    "</color>点伤害")
             << row.skill;
     }
 }
@@ -231,7 +241,8 @@ TEST(StageFight, BraveryTriplesBelowSixtyPercent) {
     MonsterMisses(f.random);
     RoleHits(f.random);
     f.Run(2);
-    EXPECT_EQ(f.log.log[3], "[2]你使出<color=green>越战越勇</color>对怪物造成<color=green>948</color>点伤害");
+    EXPECT_EQ(f.log.log[3],
+              "[2]你使出<color=green>越战越勇</color>对怪物造成<color=green>948</color>点伤害");
     EXPECT_EQ(f.log.log.back(), "你赢了这场战斗");
 }
 
@@ -242,7 +253,9 @@ TEST(StageFight, InstantDeathReplacesTheDamageAndKeepsTheCriticalTag) {
     f.random.Int(0).Float(1.0f).Int(0).Int(12);
     stagefight::FightResult r = f.Run(1);
     ASSERT_TRUE(r.result.won());
-    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>即死魔法</color>对怪物造成<color=green>5000</color>点伤害" + kCrit);
+    EXPECT_EQ(
+        f.log.log[1],
+        "[1]你使出<color=green>即死魔法</color>对怪物造成<color=green>5000</color>点伤害" + kCrit);
     EXPECT_FLOAT_EQ(f.log.logvalue[0], -4500.0f);
     EXPECT_EQ(f.random.Calls().back().max, 101);
 }
@@ -254,7 +267,8 @@ TEST(StageFight, InstantDeathThatFailsLeavesTheDamage) {
     f.random.Int(0).Float(1.0f).Int(50000).Int(13);  // 12.6 is not above 13
     MonsterMisses(f.random);
     f.Run(1);
-    EXPECT_EQ(f.log.log[1], "[1]你使出<color=green>即死魔法</color>对怪物造成<color=green>80</color>点伤害");
+    EXPECT_EQ(f.log.log[1],
+              "[1]你使出<color=green>即死魔法</color>对怪物造成<color=green>80</color>点伤害");
 }
 
 // The role at 30 hit points takes a blow of 40.
@@ -276,7 +290,8 @@ TEST(StageFight, UndyingBodyAtManualLevel160RestoresExactlyTheMaximum) {
     f.random.Int(1799);
     stagefight::FightResult r = f.Run(1);
     EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
-    EXPECT_EQ(f.log.log[2], kBlow + "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！");
+    EXPECT_EQ(f.log.log[2],
+              kBlow + "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！");
     EXPECT_FLOAT_EQ(f.log.logvalue[1], 30.0f);
     EXPECT_EQ(f.random.Calls().back().max, 10000);
 }
@@ -291,7 +306,8 @@ TEST(StageFight, GreenFireRestoresTheDamageTakenWhenTheBodyFails) {
     f.role->heart6.CurrentLevel(0);  // chance 100
     f.random.Int(600).Int(99);
     f.Run(1);
-    EXPECT_EQ(f.log.log[2], kBlow + "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复40点");
+    EXPECT_EQ(f.log.log[2],
+              kBlow + "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复40点");
     EXPECT_FLOAT_EQ(f.log.logvalue[1], 40.0f);
 }
 
@@ -308,7 +324,7 @@ TEST(StageFight, GuildLevelsRaiseTheReviveChancesPastTheirCaps) {
 
 TEST(StageFight, WithoutAReviveTheRoleFallsBelowOneHitPoint) {
     Fight f;
-    f.role->maxHp2 = 40.5f;  // 0.5 left is a loss
+    f.role->maxHp2 = 40.5f;     // 0.5 left is a loss
     f.role->heart9.use = true;  // learned manual but not its skill: no draw
     RoleMisses(f.random);
     MonsterHits(f.random);
@@ -362,9 +378,17 @@ TEST(StageFightText, DamageNumbers) {
         const char* shown;
     };
     const std::vector<Row> rows = {
-        {0, "0"},           {9999.4f, "9999"},     {10000, "10000"},      {12345, "1.23万"},
-        {1e8f, "10000.00万"}, {2.5e8f, "2.50亿"},  {1.5e12f, "1.50兆"},   {3e16f, "3.00京"},
-        {4e20f, "4.0垓"},   {3e25f, "30.0秭"},     {-5, "-5"},
+        {0, "0"},
+        {9999.4f, "9999"},
+        {10000, "10000"},
+        {12345, "1.23万"},
+        {1e8f, "10000.00万"},
+        {2.5e8f, "2.50亿"},
+        {1.5e12f, "1.50兆"},
+        {3e16f, "3.00京"},
+        {4e20f, "4.0垓"},
+        {3e25f, "30.0秭"},
+        {-5, "-5"},
     };
     for (const Row& row : rows) EXPECT_EQ(stagefight::ConvertNum(row.n), row.shown) << row.n;
 }
@@ -388,7 +412,9 @@ TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
         FightLog log;
         stagefight::FightResult r = stagefight::Compute(*role, m, limit, draws, log);
         const std::size_t attacks = log.logvalue.size();
-        const std::size_t closing = r.result.won() ? 4 : r.result.outcome == turnlog::Outcome::Lost ? 1 : 2;
+        const std::size_t closing = r.result.won()                               ? 4
+                                    : r.result.outcome == turnlog::Outcome::Lost ? 1
+                                                                                 : 2;
         ASSERT_EQ(log.log.size(), 1 + attacks + closing) << "fight " << n;
         EXPECT_EQ(log.log[0], "即将挑战 野兔");
         for (std::size_t i = 1; i <= attacks; ++i) {
@@ -400,7 +426,8 @@ TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
             EXPECT_EQ(roleLine, i % 2 == 1) << "fight " << n << " line " << i << ": " << log.log[i];
         }
         // Odd values are the monster's falling hit points, even ones the role's.
-        for (std::size_t i = 3; i <= attacks; i += 2) EXPECT_LE(log.logvalue[i - 1], log.logvalue[i - 3]);
+        for (std::size_t i = 3; i <= attacks; i += 2)
+            EXPECT_LE(log.logvalue[i - 1], log.logvalue[i - 3]);
         switch (r.result.outcome) {
             case turnlog::Outcome::Won:
                 EXPECT_EQ(attacks % 2, 1u);

@@ -39,11 +39,11 @@ protected:
 TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
     Open();
     UseScript();
-    scripted.Int(0);                          // the panel's wave: the first of three monsters
-    scripted.Int(0);                          // the entry's wave: the same
-    scripted.Int(1000);                       // no elite
-    scripted.Int(0).Float(1.0f).Int(99999);   // one blow of 91.46 fells 85.4 hit points
-    scripted.Int(0);                          // the first drop, "碎石头" at 60000 per million
+    scripted.Int(0);                         // the panel's wave: the first of three monsters
+    scripted.Int(0);                         // the entry's wave: the same
+    scripted.Int(1000);                      // no elite
+    scripted.Int(0).Float(1.0f).Int(99999);  // one blow of 91.46 fells 85.4 hit points
+    scripted.Int(0);                         // the first drop, "碎石头" at 60000 per million
     for (int i = 0; i < 6; ++i) scripted.Int(999999);
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button"));
     ASSERT_TRUE(Active("Fight/NormalLevel"));
@@ -150,7 +150,8 @@ TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
     EXPECT_EQ(LastDialog(), "精力不足");
     engine::Node* dialog = HelloBmob::instance->go.get();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(dialog->GetComponent<engine::Button>()->interactable) << "the player is held on the dialog";
+    EXPECT_FALSE(dialog->GetComponent<engine::Button>()->interactable)
+        << "the player is held on the dialog";
     EXPECT_NE(BigLog().find("精力不足"), std::string::npos);
     EXPECT_FLOAT_EQ(role().Energy(), 59.9f);
     EXPECT_TRUE(b.log.empty());
@@ -192,7 +193,8 @@ TEST_F(Battle, EntryRefusalsOfDungeonsSecretRealmsAndBosses) {
         EXPECT_EQ(LastDialog(), row.dialog) << row.name;
         EXPECT_FLOAT_EQ(role().Energy(), row.energy) << row.name;
         EXPECT_TRUE(battle().log.empty()) << row.name;
-        ASSERT_NE(Record(row.stage), nullptr) << row.name << ": the entry keeps a record of the stage";
+        ASSERT_NE(Record(row.stage), nullptr)
+            << row.name << ": the entry keeps a record of the stage";
         EXPECT_FLOAT_EQ(Record(row.stage)->AlreadyCount(), row.used) << row.name;
     }
 }
@@ -235,7 +237,8 @@ TEST_F(Battle, TheBossRespawnTimeIsStoredInOneFixedFormAndSurvivesASave) {
     PlayerInfo::player.clear();
     ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
     auto reloaded = std::make_shared<Player>();
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), *reloaded).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), *reloaded).ok);
     LiveRole::Set(reloaded);
 
     now += std::chrono::minutes(59);
@@ -449,7 +452,8 @@ TEST_F(Battle, BuyingDungeonAttemptsAndFood) {
     b.SelectMap(&Stage("5010001"), 2, "");
     EXPECT_EQ(Label("Fight/Tip/Add/Text"), "购买食物");
     ASSERT_TRUE(driver->Click("Fight/Tip/Add"));
-    EXPECT_EQ(Label("Fight/CopyDialog/Image/Text").rfind("第1次购买需要花费800元宝\n刚出炉的", 0), 0u);
+    EXPECT_EQ(Label("Fight/CopyDialog/Image/Text").rfind("第1次购买需要花费800元宝\n刚出炉的", 0),
+              0u);
     ASSERT_TRUE(driver->Click("Fight/CopyDialog/Sure"));
     EXPECT_FLOAT_EQ(role().yB(), 4200);
     EXPECT_FLOAT_EQ(role().log.Maxbuyfood(), 1);
@@ -501,7 +505,8 @@ TEST_F(Battle, StageListsPageByTwelve) {
     EXPECT_EQ(b.page, 1);
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem0/Text"), "关0");
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem1/Text"), "");
-    EXPECT_FALSE(Find("Fight/NormalLevel/NormalLevelItem1")->GetComponent<engine::Button>()->interactable);
+    EXPECT_FALSE(
+        Find("Fight/NormalLevel/NormalLevelItem1")->GetComponent<engine::Button>()->interactable);
     EXPECT_TRUE(Active("Fight/NormalLevel/Up"));
     EXPECT_FALSE(Active("Fight/NormalLevel/Down"));
     local.map.pop_back();
