@@ -109,7 +109,8 @@ void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
         return;
     }
     ResetRoleHooks();
-    progression::SetSectTableSource([&resources] { return resources.LoadText("Config/PlayerArt"); });
+    progression::SetSectTableSource(
+        [&resources] { return resources.LoadText("Config/PlayerArt"); });
     std::vector<Item> bag(2);
     bag[0].nickName = "古兰玉";
     bag[0].count = 100;

@@ -25,9 +25,13 @@
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
-bool ArtifactActive(const std::string& YY, int k) { return Contains(YY, "-" + std::to_string(k) + "-"); }
+bool ArtifactActive(const std::string& YY, int k) {
+    return Contains(YY, "-" + std::to_string(k) + "-");
+}
 
 // The tiger-year and rabbit-year factors, as single- and double-precision constants;
 // 1 without the buff.
@@ -178,7 +182,8 @@ void Player::CalculateBaseAttribute() {
 
     // 6. All points.
     if (static_cast<int32_t>(rb) >= 2) allPoint += 384;
-    allPoint = allPoint + AnswerScore2 * 10 + suitAllpoint + static_cast<float>(PartCount(log.iconlist) * 30 - 30) +
+    allPoint = allPoint + AnswerScore2 * 10 + suitAllpoint +
+               static_cast<float>(PartCount(log.iconlist) * 30 - 30) +
                static_cast<float>(static_cast<int64_t>(log.sidelist.size()) * 10000);
     if (static_cast<int32_t>(rb) >= 6) allPoint += 28888;
     if (const float jade = BagCount("古兰玉"); jade > 1) allPoint += jade * 3;
@@ -209,7 +214,8 @@ void Player::CalculateBaseAttribute() {
         int64_t high = 0;
         for (int i = 0; i < 8 && i < static_cast<int>(equipmentlist.size()); ++i) {
             int64_t n = 0;
-            if (!progression::FirstNumber(equipmentlist[static_cast<std::size_t>(i)].nickName, n)) continue;
+            if (!progression::FirstNumber(equipmentlist[static_cast<std::size_t>(i)].nickName, n))
+                continue;
             if (!found) {
                 low = high = n;
                 found = true;
@@ -250,10 +256,12 @@ void Player::CalculateBaseAttribute() {
     // 10. Base values.
     float op = Originpoint();
     if (static_cast<int32_t>(rb) >= 7) op *= 1.61f;
-    baseAttack = strongPoint * (op + StrongOrigin() * 0.1f + 1) * (heart4.CurrentLevel() * 0.01f + 1) * sect.attack;
-    baseHp = healthPoint * (op + HeathOrigin() * 0.1f + 1) * (heart6.CurrentLevel() * 0.01f + 1) * sect.hp;
-    baseDefence =
-        staminaPoint * (op + EnduranceOrigin() * 0.1f + 1) * (heart5.CurrentLevel() * 0.01f + 1) * sect.defence;
+    baseAttack = strongPoint * (op + StrongOrigin() * 0.1f + 1) *
+                 (heart4.CurrentLevel() * 0.01f + 1) * sect.attack;
+    baseHp = healthPoint * (op + HeathOrigin() * 0.1f + 1) * (heart6.CurrentLevel() * 0.01f + 1) *
+             sect.hp;
+    baseDefence = staminaPoint * (op + EnduranceOrigin() * 0.1f + 1) *
+                  (heart5.CurrentLevel() * 0.01f + 1) * sect.defence;
     const float b = op + BodyOrigin() * 0.1f + 1;
     baseHitrate = b * sect.hitRate * bodyPoint;
     baseDodge = b * sect.dodge * bodyPoint;
@@ -272,7 +280,8 @@ void Player::CalculateBaseAttribute() {
     const float defenceArtifact = 1 + M;
     const float hpArtifact = 1 + N;
     attack2 = (attack2 + partner.attack * 100 + eAttack + baseAttack) * attackSet * attackArtifact;
-    defence2 = (defence2 + partner.defence * 100 + eDefence + baseDefence) * defenceSet * defenceArtifact;
+    defence2 =
+        (defence2 + partner.defence * 100 + eDefence + baseDefence) * defenceSet * defenceArtifact;
     maxHp2 = hpArtifact * (maxHp2 + partner.maxHp * 100 + eHp + baseHp) * hpSet;
     attack4 = (attack4 + eAttack + baseAttack) * attackSet * attackArtifact;
     defence4 = (defence4 + eDefence + baseDefence) * defenceSet * defenceArtifact;
@@ -399,8 +408,9 @@ void Player::CalculateBaseAttribute() {
     attack4 *= job;
 
     // 18. Energy from the first eight manuals.
-    const float S = heart1.CurrentLevel() + heart2.CurrentLevel() + heart3.CurrentLevel() + heart4.CurrentLevel() +
-                    heart5.CurrentLevel() + heart6.CurrentLevel() + heart7.CurrentLevel() + heart8.CurrentLevel();
+    const float S = heart1.CurrentLevel() + heart2.CurrentLevel() + heart3.CurrentLevel() +
+                    heart4.CurrentLevel() + heart5.CurrentLevel() + heart6.CurrentLevel() +
+                    heart7.CurrentLevel() + heart8.CurrentLevel();
     float energyMax = S * 300.84f + 86400.23f;
     if (energyMax > static_cast<float>(eMax)) energyMax = static_cast<float>(eMax);
     Maxenergy(energyMax);

@@ -53,22 +53,25 @@ bool ParseSectRow(std::string_view table, int32_t art, SectRow& row, std::string
     const std::vector<std::string_view> rows = Split(table, '#');
     const std::size_t index = art >= 0 && art <= 4 ? static_cast<std::size_t>(art) + 1 : 6;
     if (rows.size() <= index) {
-        error = std::string(kSectTable) + ": " + std::to_string(rows.size()) + " rows, row " + std::to_string(index) +
-                " (sect " + std::to_string(art) + ") is missing";
+        error = std::string(kSectTable) + ": " + std::to_string(rows.size()) + " rows, row " +
+                std::to_string(index) + " (sect " + std::to_string(art) + ") is missing";
         return false;
     }
     const std::vector<std::string_view> cells = Split(rows[index], ',');
-    float* targets[] = {&row.attack, &row.defence, &row.hp, &row.hitRate, &row.dodge, &row.crit, &row.critRisistance};
+    float* targets[] = {&row.attack, &row.defence,       &row.hp, &row.hitRate, &row.dodge,
+                        &row.crit,   &row.critRisistance};
     for (std::size_t k = 0; k < 7; ++k) {
         const std::size_t column = 10 + k;
         if (cells.size() <= column) {
-            error = std::string(kSectTable) + " row " + std::to_string(index) + ": " + std::to_string(cells.size()) +
-                    " columns, column " + std::to_string(column) + " is missing";
+            error = std::string(kSectTable) + " row " + std::to_string(index) + ": " +
+                    std::to_string(cells.size()) + " columns, column " + std::to_string(column) +
+                    " is missing";
             return false;
         }
         if (!ParseFloat(cells[column], *targets[k])) {
-            error = std::string(kSectTable) + " row " + std::to_string(index) + " column " + std::to_string(column) +
-                    ": \"" + std::string(cells[column]) + "\" is not a number";
+            error = std::string(kSectTable) + " row " + std::to_string(index) + " column " +
+                    std::to_string(column) + ": \"" + std::string(cells[column]) +
+                    "\" is not a number";
             return false;
         }
     }
@@ -125,7 +128,9 @@ bool RowColumn(std::string_view row, char separator, std::size_t column, float& 
         start = at + 1;
     }
     const std::size_t end = row.find(separator, start);
-    return ParseFloat(row.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), out);
+    return ParseFloat(
+        row.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+        out);
 }
 
 }  // namespace progression

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 constexpr std::string_view kXian = "仙";
 constexpr std::string_view kJie = "阶";
@@ -24,16 +26,19 @@ constexpr std::string_view kJie = "阶";
 int32_t SuitTier(std::string_view name) {
     const std::size_t a = name.find(kXian);
     const std::size_t b = name.find(kJie);
-    if (a == std::string_view::npos || b == std::string_view::npos || b < a + kXian.size()) return 1;
+    if (a == std::string_view::npos || b == std::string_view::npos || b < a + kXian.size())
+        return 1;
     int32_t tier = 0;
-    if (!progression::ParseInt32(name.substr(a + kXian.size(), b - a - kXian.size()), tier)) return 1;
+    if (!progression::ParseInt32(name.substr(a + kXian.size(), b - a - kXian.size()), tier))
+        return 1;
     return tier;
 }
 
 // The number of the first "仙" digits "阶" in a name; false when the name has no such
 // pattern or the number does not fit a 32-bit integer.
 bool RankOf(std::string_view name, int32_t& rank) {
-    for (std::size_t at = name.find(kXian); at != std::string_view::npos; at = name.find(kXian, at + 1)) {
+    for (std::size_t at = name.find(kXian); at != std::string_view::npos;
+         at = name.find(kXian, at + 1)) {
         std::size_t p = at + kXian.size();
         const std::size_t digits = p;
         while (p < name.size() && name[p] >= '0' && name[p] <= '9') ++p;
@@ -141,8 +146,9 @@ float BasePlayer::CalALLpoint() const {
     return coefficient * s * static_cast<float>(Sky3());
 }
 
-void BasePlayer::GetSingleRankPropertyBonus(int32_t equipmentCount, int32_t rank, double& attackBonus,
-                                            double& defenceBonus, double& hpBonus) {
+void BasePlayer::GetSingleRankPropertyBonus(int32_t equipmentCount, int32_t rank,
+                                            double& attackBonus, double& defenceBonus,
+                                            double& hpBonus) {
     if (equipmentCount >= 8) {
         attackBonus = defenceBonus = hpBonus = 0.3;
     } else if (equipmentCount >= 6) {
@@ -220,11 +226,11 @@ void BasePlayer::AddGems(const Item& gem, int32_t rrb) {
         k = live->heart9.CurrentLevel() * r + 1.0f;
     }
     static constexpr std::pair<std::string_view, float BasePlayer::*> kTargets[] = {
-        {"生命宝石", &BasePlayer::maxHp2},      {"体力宝石", &BasePlayer::healthPoint},
-        {"身法宝石", &BasePlayer::bodyPoint},   {"力量宝石", &BasePlayer::strongPoint},
+        {"生命宝石", &BasePlayer::maxHp2},       {"体力宝石", &BasePlayer::healthPoint},
+        {"身法宝石", &BasePlayer::bodyPoint},    {"力量宝石", &BasePlayer::strongPoint},
         {"耐力宝石", &BasePlayer::staminaPoint}, {"攻击宝石", &BasePlayer::attack2},
-        {"防御宝石", &BasePlayer::defence2},    {"命中宝石", &BasePlayer::hitRate},
-        {"暴击宝石", &BasePlayer::crit},        {"闪避宝石", &BasePlayer::dodge},
+        {"防御宝石", &BasePlayer::defence2},     {"命中宝石", &BasePlayer::hitRate},
+        {"暴击宝石", &BasePlayer::crit},         {"闪避宝石", &BasePlayer::dodge},
     };
     for (const auto& [name, field] : kTargets) {
         if (Contains(gem.nickName, name)) {

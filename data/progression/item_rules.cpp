@@ -14,7 +14,8 @@ Item& Item::SynChronization() {
     const std::optional<Item> entry = RoleHooks::GetItem(id, 1);
     if (!entry) {
         // A stack whose id left the catalogue keeps what it has.
-        engine::Log::Warn("item \"" + id + "\" (" + nickName + ") is not in the item catalogue; stack kept as it is");
+        engine::Log::Warn("item \"" + id + "\" (" + nickName +
+                          ") is not in the item catalogue; stack kept as it is");
         return *this;
     }
     introduce = entry->introduce;
@@ -33,12 +34,15 @@ void Item::RecoveryGem() {
     // The points follow what the bag really took: a refused removal credits nothing, and
     // a large stack the bag trims credits the trimmed amount.
     const float before = RoleHooks::BagCountById(id);
-    const int32_t whole = count >= 2147483647.0f ? 2147483647 : count <= 0 ? 0 : static_cast<int32_t>(count);
+    const int32_t whole = count >= 2147483647.0f ? 2147483647
+                          : count <= 0           ? 0
+                                                 : static_cast<int32_t>(count);
     if (!RoleHooks::AddItem(this, false, whole, 55)) return;
     const float removed = before - RoleHooks::BagCountById(id);
     if (!(removed > 0)) return;
     const float v = yBprice * removed;
-    RoleHooks::ShowRollTip("清理" + RoleHooks::GetQualityColor(*this) + "共" + progression::FloatText(removed) +
-                           "件获得宝石积分" + RoleHooks::ConvertNum2(v));
+    RoleHooks::ShowRollTip("清理" + RoleHooks::GetQualityColor(*this) + "共" +
+                           progression::FloatText(removed) + "件获得宝石积分" +
+                           RoleHooks::ConvertNum2(v));
     if (Player* live = LiveRole::Find()) live->log.gemstoneScore += v;
 }

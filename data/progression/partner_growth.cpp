@@ -20,15 +20,17 @@ namespace {
 
 // One numeric cell of a partner table row; 0, with a report naming the table, row and
 // column, when the row or the cell is missing.
-float Cell(const std::vector<std::string>* rows, const char* table, int64_t row, std::size_t column) {
+float Cell(const std::vector<std::string>* rows, const char* table, int64_t row,
+           std::size_t column) {
     float value = 0;
     if (!rows || row < 0 || static_cast<std::size_t>(row) >= rows->size()) {
-        engine::Log::Error(std::string("partner: ") + table + " has no row " + std::to_string(row) + "; taken as 0");
+        engine::Log::Error(std::string("partner: ") + table + " has no row " + std::to_string(row) +
+                           "; taken as 0");
         return 0;
     }
     if (!progression::RowColumn((*rows)[static_cast<std::size_t>(row)], '^', column, value)) {
-        engine::Log::Error(std::string("partner: ") + table + " row " + std::to_string(row) + " column " +
-                           std::to_string(column) + " is not a number; taken as 0");
+        engine::Log::Error(std::string("partner: ") + table + " row " + std::to_string(row) +
+                           " column " + std::to_string(column) + " is not a number; taken as 0");
         return 0;
     }
     return value;
@@ -43,7 +45,9 @@ constexpr const char* kExp = "A_New_Config/Exp";
 constexpr const char* kRate = "A_New_Config/EquipmentStrengthen";
 constexpr const char* kJob = "A_New_Config/JobPanel";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 int32_t OfflineCap(int32_t vip) {
     static constexpr int32_t kCaps[] = {660, 720, 780, 900, 1080, 1260, 1500, 1860};
@@ -155,8 +159,8 @@ float PlayerCopy::AddExp(float count) {
     const std::vector<std::string>* rows = ExpRows();
     if (!rows || level < 0 || static_cast<std::size_t>(level) + 1 >= rows->size()) {
         // No row for this level or the next: the level stays, the experience is kept.
-        engine::Log::Error("partner: " + std::string(kExp) + " has no row for level " + std::to_string(level) +
-                           " and the next");
+        engine::Log::Error("partner: " + std::string(kExp) + " has no row for level " +
+                           std::to_string(level) + " and the next");
         return count;
     }
     const float needed = Cell(rows, kExp, level, 1);
@@ -179,7 +183,8 @@ float PlayerCopy::AddExp(float count) {
 void PlayerCopy::AddLibraryProp(const std::string& itemId, float count) {
     std::optional<Item2> item = Config() ? Config()->GetItem(itemId) : std::nullopt;
     if (!item) {
-        engine::Log::Error("partner reward \"" + itemId + "\" is not in the partner item catalogue");
+        engine::Log::Error("partner reward \"" + itemId +
+                           "\" is not in the partner item catalogue");
         return;
     }
     const int64_t whole = count >= 9.2e18f ? INT64_MAX : static_cast<int64_t>(count);
@@ -188,19 +193,24 @@ void PlayerCopy::AddLibraryProp(const std::string& itemId, float count) {
 
 void PlayerCopy::LevelUp() {
     static constexpr const char* kJobChange =
-        "<color=red><size=32>现在可以转职，之后每50级都可以转职1次，转职可增加大量角色属性，龙语者消耗的转职凭证是其他职业的3倍。"
+        "<color=red><size=32>"
+        "现在可以转职，之后每50级都可以转职1次，转职可增加大量角色属性，龙语者消耗的转职凭证是其他"
+        "职业的3倍。"
         "点击洞府》职业进阶</size></color>";
     std::string tip;
     switch (level) {
         case 2: {
             engine::Node* dialog = RoleHooks::ShowTip2(
-                "<color=red><size=28>放置游戏，主要是打怪升级爆装备，游戏略肝，起步5-7天，慢热游戏，一个月也未必能玩好，做好心理准备。"
-                "让所有人玩好，让大佬们割草，游戏更新可能会慢，但是不会断，敬请期待。现在可以前往洞府修炼，开始您的修行之旅。\n"
+                "<color=red><size=28>放置游戏，主要是打怪升级爆装备，游戏略肝，起步5-"
+                "7天，慢热游戏，一个月也未必能玩好，做好心理准备。"
+                "让所有人玩好，让大佬们割草，游戏更新可能会慢，但是不会断，敬请期待。现在可以前往洞"
+                "府修炼，开始您的修行之旅。\n"
                 "</size></color>",
                 true);
             // Only the dialog made for this text; none is made while tips are muted.
             if (dialog) {
-                if (auto* button = dialog->GetComponent<engine::Button>()) button->interactable = false;
+                if (auto* button = dialog->GetComponent<engine::Button>())
+                    button->interactable = false;
             }
             RoleHooks::ShowPartnerNode("DownFunction/Other");
             break;
@@ -210,26 +220,38 @@ void PlayerCopy::LevelUp() {
             AddLibraryProp("90201", 1);
             AddLibraryProp("90301", 1);
             RoleHooks::ShowPartnerNode("DownFunction/Other");
-            tip = "<color=red><size=32>宝石功能已经开启，可以在已经穿戴的装备上面镶嵌宝石获取其强大的属性\n点击装备》宝石\n</size></color>";
+            tip =
+                "<color=red><size=32>"
+                "宝石功能已经开启，可以在已经穿戴的装备上面镶嵌宝石获取其强大的属性\n点击装备》宝石"
+                "\n</size></color>";
             break;
         case 25:
-            tip = "<color=red><size=32>老夫看你骨骼清奇，天赋异禀，实乃百年难遇的旷世奇才，假以时日，定能雄霸武林！我这里有一本"
-                  "<color=purple>狂风剑法</color>在洞府》灵石商店可以低价买到。</size></color>";
+            tip =
+                "<color=red><size=32>"
+                "老夫看你骨骼清奇，天赋异禀，实乃百年难遇的旷世奇才，假以时日，定能雄霸武林！我这里"
+                "有一本"
+                "<color=purple>狂风剑法</color>在洞府》灵石商店可以低价买到。</size></color>";
             break;
         case 60:
             if (equipList.size() < 12) equipList.resize(12);
             equipList[11] = Equipment2();
             RoleHooks::CreatArtifact(equipList[11]);
             RoleHooks::ShowPartnerNode("Role/RolePanle/Equipment/Equipment_11");
-            tip = "<color=red><size=32>法宝可以通过不断修炼进化成为更加强大的法宝，甚至可以达到封神榜的级别</size></color>";
+            tip =
+                "<color=red><size=32>"
+                "法宝可以通过不断修炼进化成为更加强大的法宝，甚至可以达到封神榜的级别</size></"
+                "color>";
             break;
         case 80:
             AddLibraryProp("50101", 8);
-            tip = "<color=red><size=32>现在可以对装备进行强化，使其变得更加强大\n点击装备》强化</size></color>";
+            tip =
+                "<color=red><size=32>现在可以对装备进行强化，使其变得更加强大\n点击装备》强化</"
+                "size></color>";
             break;
         case 100:
             AddLibraryProp("64106", 1);
-            tip = "<color=red><size=32>现在可以进行职业选择，点击背包》道具》转职凭证</size></color>";
+            tip =
+                "<color=red><size=32>现在可以进行职业选择，点击背包》道具》转职凭证</size></color>";
             break;
         case 150:
         case 200:
@@ -238,15 +260,24 @@ void PlayerCopy::LevelUp() {
         case 350:
         case 400:
         case 450:
-        case 500: tip = kJobChange; break;
+        case 500:
+            tip = kJobChange;
+            break;
         case 180:
-            tip = "<color=red><size=32>现在可以重铸装备，重铸后装备的等级会比角色等级高一个等级，点击背包》装备》重铸</size></color>";
+            tip =
+                "<color=red><size=32>"
+                "现在可以重铸装备，重铸后装备的等级会比角色等级高一个等级，点击背包》装备》重铸</"
+                "size></color>";
             break;
         case 201:
-            tip = "<color=red><size=32>现在可以升星装备，使用升星石可以提升装备的品质，但是不会继承到其他装备。点击角色》装备》升星"
-                  "</size></color>";
+            tip =
+                "<color=red><size=32>"
+                "现在可以升星装备，使用升星石可以提升装备的品质，但是不会继承到其他装备。点击角色》"
+                "装备》升星"
+                "</size></color>";
             break;
-        default: break;
+        default:
+            break;
     }
     if (tip.empty()) return;
     RoleHooks::ShowTip2(tip, false);

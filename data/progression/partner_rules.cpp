@@ -30,22 +30,22 @@ struct JobTitles {
 };
 
 const std::array<JobTitles, 4> kJobs = {{
-    {"战士", "战：",
-     {"战士", "狂战士", "魔剑士", "剑圣", "剑皇", "噬魂者", "刀锋武者", "毁灭者", "灵魂武者", "战神",
-      "破晓勇者", "深渊战士", "荣耀守卫", "神圣裁决", "火龙战士", "狂暴战士", "钢铁壁垒", "无畏勇士",
-      "狮心骑士", "驭光骑士"}},
-    {"法师", "法：",
-     {"法师", "元素师", "魔导师", "火舞", "冰灵", "灵魂巫师", "冰雪法师", "大魔导师", "暗影法师",
-      "混沌法师", "时空领主", "虚空巫师", "元素游侠", "夜之君主", "深渊祭司", "塑能法师", "奥术统帅",
-      "寒冰领主", "夜之女皇", "驭光骑士"}},
-    {"骑士", "骑：",
-     {"骑士", "魔枪骑士", "皇家骑士", "圣骑士", "萌骑士", "龙骑士", "冰魂骑士", "雷神", "火灵骑士",
-      "荣耀骑士", "狮心骑士", "夜影骑士", "银翼骑士", "晨星骑士", "战争骑士", "火龙骑士", "影月骑士",
-      "烈焰骑士", "圣殿骑士", "驭光骑士"}},
-    {"龙语者", "龙：",
-     {"龙语者", "龙魂使者", "游侠", "风行者", "影舞者", "龙心武者", "驭龙斗士", "神圣武士", "龙之舞者",
-      "龙翼舞者", "龙息术士", "龙威剑客", "龙血武者", "龙影行者", "龙驯者", "龙骑将", "龙心导师",
-      "龙语诗人", "龙影猎手", "神谕者"}},
+    {"战士", "战：", {"战士",     "狂战士",   "魔剑士",   "剑圣",     "剑皇",
+                      "噬魂者",   "刀锋武者", "毁灭者",   "灵魂武者", "战神",
+                      "破晓勇者", "深渊战士", "荣耀守卫", "神圣裁决", "火龙战士",
+                      "狂暴战士", "钢铁壁垒", "无畏勇士", "狮心骑士", "驭光骑士"}},
+    {"法师", "法：", {"法师",     "元素师",   "魔导师",   "火舞",     "冰灵",
+                      "灵魂巫师", "冰雪法师", "大魔导师", "暗影法师", "混沌法师",
+                      "时空领主", "虚空巫师", "元素游侠", "夜之君主", "深渊祭司",
+                      "塑能法师", "奥术统帅", "寒冰领主", "夜之女皇", "驭光骑士"}},
+    {"骑士", "骑：", {"骑士",     "魔枪骑士", "皇家骑士", "圣骑士",   "萌骑士",
+                      "龙骑士",   "冰魂骑士", "雷神",     "火灵骑士", "荣耀骑士",
+                      "狮心骑士", "夜影骑士", "银翼骑士", "晨星骑士", "战争骑士",
+                      "火龙骑士", "影月骑士", "烈焰骑士", "圣殿骑士", "驭光骑士"}},
+    {"龙语者", "龙：", {"龙语者",   "龙魂使者", "游侠",     "风行者",   "影舞者",
+                        "龙心武者", "驭龙斗士", "神圣武士", "龙之舞者", "龙翼舞者",
+                        "龙息术士", "龙威剑客", "龙血武者", "龙影行者", "龙驯者",
+                        "龙骑将",   "龙心导师", "龙语诗人", "龙影猎手", "神谕者"}},
 }};
 
 }  // namespace
@@ -70,12 +70,14 @@ std::string PlayerCopy::GetVIP() const {
 }
 
 float PlayerCopy::GetVIPATT() const {
-    static constexpr std::array<float, 8> kTable = {0.01f, 0.02f, 0.03f, 0.04f, 0.06f, 0.08f, 0.1f, 0.12f};
+    static constexpr std::array<float, 8> kTable = {0.01f, 0.02f, 0.03f, 0.04f,
+                                                    0.06f, 0.08f, 0.1f,  0.12f};
     return ByLevel(kTable, vip);
 }
 
 float PlayerCopy::GetVIPATT2() const {
-    static constexpr std::array<float, 8> kTable = {0.05f, 0.11f, 0.18f, 0.26f, 0.35f, 0.45f, 0.56f, 0.68f};
+    static constexpr std::array<float, 8> kTable = {0.05f, 0.11f, 0.18f, 0.26f,
+                                                    0.35f, 0.45f, 0.56f, 0.68f};
     return ByLevel(kTable, vip);
 }
 
@@ -94,14 +96,16 @@ int32_t PlayerCopy::GetStrongMin() const {
     // read as far as it goes.
     const std::size_t n = std::min<std::size_t>(strongList.size(), 8);
     if (n == 0) return 0;
-    return *std::min_element(strongList.begin(), strongList.begin() + static_cast<std::ptrdiff_t>(n));
+    return *std::min_element(strongList.begin(),
+                             strongList.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 std::string PlayerCopy::GetJobStr(bool prefix) const {
     for (const JobTitles& job : kJobs) {
         if (jobs != job.job) continue;
         std::string text = prefix ? job.prefix : "";
-        if (jobQuality >= 1 && jobQuality <= 20) text += job.titles[static_cast<std::size_t>(jobQuality - 1)];
+        if (jobQuality >= 1 && jobQuality <= 20)
+            text += job.titles[static_cast<std::size_t>(jobQuality - 1)];
         return text;
     }
     return "";

@@ -33,7 +33,8 @@ void Player::AddExp(float count, int32_t type) {
     if (Exp() < maxExp) return;
 
     const float needed = maxExp;
-    if (level < static_cast<float>(LevelCap(static_cast<int32_t>(rb))) && level < static_cast<float>(maxLV())) {
+    if (level < static_cast<float>(LevelCap(static_cast<int32_t>(rb))) &&
+        level < static_cast<float>(maxLV())) {
         Exp(Exp() - needed);
         level += 1;
         lvv += level;
@@ -51,9 +52,14 @@ void Player::AddYB(float count, int32_t type) {
         case 120:
         case 175:
         case 176:
-        case 300: MB += count; break;
-        case 174: MB -= count; break;
-        default: break;
+        case 300:
+            MB += count;
+            break;
+        case 174:
+            MB -= count;
+            break;
+        default:
+            break;
     }
 }
 

@@ -84,13 +84,27 @@ void Player::SetArtivalMax() {
 
 void Player::InitArt() {
     switch (art) {
-        case Art::ShaoLin: artstr = "少林"; break;
-        case Art::XingXiu: artstr = "星宿"; break;
-        case Art::TianShan: artstr = "天山"; break;
-        case Art::MingJiao: artstr = "明教"; break;
-        case Art::MuRong: artstr = "慕容"; break;
-        case Art::GaiBang: artstr = "丐帮"; break;
-        default: artstr = "无门派"; break;
+        case Art::ShaoLin:
+            artstr = "少林";
+            break;
+        case Art::XingXiu:
+            artstr = "星宿";
+            break;
+        case Art::TianShan:
+            artstr = "天山";
+            break;
+        case Art::MingJiao:
+            artstr = "明教";
+            break;
+        case Art::MuRong:
+            artstr = "慕容";
+            break;
+        case Art::GaiBang:
+            artstr = "丐帮";
+            break;
+        default:
+            artstr = "无门派";
+            break;
     }
 }
 
@@ -106,11 +120,13 @@ float Player::GetP() const {
         float start;
     };
     static constexpr Band kBands[] = {
-        {20, 9, 2.5f, 18},     {30, 19, 3, 43},       {40, 29, 3.5f, 73},    {50, 39, 4, 108},
-        {60, 49, 4.5f, 148},   {70, 59, 5, 193},      {80, 69, 5.5f, 243},   {90, 79, 6, 298},
-        {100, 89, 6.5f, 358},  {110, 99, 7, 423},     {120, 109, 7.5f, 493}, {130, 119, 8, 565},
-        {140, 129, 8.5f, 639}, {150, 139, 9, 716},    {160, 149, 9.5f, 797}, {170, 159, 10, 883},
-        {180, 169, 10.5f, 974}, {190, 179, 11, 1070}, {99999, 189, 11.5f, 1170},
+        {20, 9, 2.5f, 18},         {30, 19, 3, 43},        {40, 29, 3.5f, 73},
+        {50, 39, 4, 108},          {60, 49, 4.5f, 148},    {70, 59, 5, 193},
+        {80, 69, 5.5f, 243},       {90, 79, 6, 298},       {100, 89, 6.5f, 358},
+        {110, 99, 7, 423},         {120, 109, 7.5f, 493},  {130, 119, 8, 565},
+        {140, 129, 8.5f, 639},     {150, 139, 9, 716},     {160, 149, 9.5f, 797},
+        {170, 159, 10, 883},       {180, 169, 10.5f, 974}, {190, 179, 11, 1070},
+        {99999, 189, 11.5f, 1170},
     };
     for (const Band& band : kBands) {
         if (a <= band.last) return static_cast<float>(a - band.base) * band.step + band.start;
@@ -119,7 +135,8 @@ float Player::GetP() const {
 }
 
 float Player::CountHJ() const {
-    const int64_t sum = int64_t{log.maxzbHJ} + log.maxexpHJ + log.maxgoldHJ + log.maxybHJ + log.maxvipHJ;
+    const int64_t sum =
+        int64_t{log.maxzbHJ} + log.maxexpHJ + log.maxgoldHJ + log.maxybHJ + log.maxvipHJ;
     return static_cast<float>(sum);
 }
 

@@ -76,7 +76,9 @@ void ResetRoleHooks() {
         return dialog;
     };
     RoleHooks::GetQualityColor = [](const Item& item) { return HelloBmob::GetQualityColor(item); };
-    RoleHooks::hof = []() -> std::string { return HelloBmob::instance ? HelloBmob::instance->hof : std::string(); };
+    RoleHooks::hof = []() -> std::string {
+        return HelloBmob::instance ? HelloBmob::instance->hof : std::string();
+    };
     RoleHooks::productIsTest = [] { return BuildSettings::testBuild; };
 
     // Without the interface manager the top bar is not there, but a refresh that asks
@@ -115,7 +117,9 @@ void ResetRoleHooks() {
     // their starting values.
     RoleHooks::GetSacraments = [] { return LiveRole::Find() ? UIManager::GetSacraments() : 1.0f; };
     RoleHooks::GetHolyAtt = [] { return LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; };
-    RoleHooks::GetFireInfinite = [] { return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f; };
+    RoleHooks::GetFireInfinite = [] {
+        return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f;
+    };
     RoleHooks::GetSzZhuling = [] { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; };
     RoleHooks::FindMainNode = [](std::string_view path) -> engine::Node* {
         return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
@@ -141,7 +145,9 @@ void ResetRoleHooks() {
         Equipment piece;
         ::Customized(piece, madeType, lv, made, suit);
     };
-    RoleHooks::BaseEquipmentInit = [](Player& role, bool clear) { ::BaseEquipmentInit(role, clear); };
+    RoleHooks::BaseEquipmentInit = [](Player& role, bool clear) {
+        ::BaseEquipmentInit(role, clear);
+    };
     RoleHooks::BaseHiddenWeapon = [](Player& role, int32_t lv) { ::BaseHiddenWeapon(role, lv); };
     RoleHooks::BaseArmor = [](Player& role, int32_t lv) { ::BaseArmor(role, lv); };
     RoleHooks::BaseMounts = [](Player& role, int32_t lv) { ::BaseMounts(role, lv); };
@@ -157,7 +163,9 @@ void ResetRoleHooks() {
     RoleHooks::ChangeArt = [](int32_t) {};
 
     RoleHooks::partnerBattle = []() -> PlayerCopy* { return PartnerSeams::livePartner(); };
-    RoleHooks::roleId = [] { return LoginRole::instance ? LoginRole::instance->pdd.roleId : int32_t{0}; };
+    RoleHooks::roleId = [] {
+        return LoginRole::instance ? LoginRole::instance->pdd.roleId : int32_t{0};
+    };
     RoleHooks::ShowTip2 = [](const std::string&, bool) -> engine::Node* { return nullptr; };
     RoleHooks::AddChat = [](const std::string&, bool) {};
     RoleHooks::AddItem2 = [](const Item2&, int64_t) {};

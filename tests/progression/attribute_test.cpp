@@ -48,11 +48,15 @@ TEST_F(Attributes, SectFactorFollowsTheRebirthCount) {
     const Row rows[] = {
         {"rebirth 0, 星宿: nothing", Art::XingXiu, Rebirth::Zero, 1, 1, 1, 1, 1, 1},
         {"rebirth 1, 少林: hit and crit", Art::ShaoLin, Rebirth::One, 1, 1, 1, 1.05f, 1.05f, 1},
-        {"rebirth 1, 星宿: all six totals", Art::XingXiu, Rebirth::One, 1.07f, 1.07f, 1.07f, 1, 1, 1},
+        {"rebirth 1, 星宿: all six totals", Art::XingXiu, Rebirth::One, 1.07f, 1.07f, 1.07f, 1, 1,
+         1},
         {"rebirth 1, 天山: attack and crit", Art::TianShan, Rebirth::One, 1.07f, 1, 1, 1, 1.05f, 1},
-        {"rebirth 1, 明教: defence and hit points", Art::MingJiao, Rebirth::One, 1, 1.105f, 1.105f, 1, 1, 1},
-        {"rebirth 1, 慕容: dodge, hit, crit", Art::MuRong, Rebirth::One, 1, 1, 1, 1.04f, 1.035f, 1.04f},
-        {"rebirth 1, 丐帮: nine values", Art::GaiBang, Rebirth::One, 1.02f, 1.02f, 1.02f, 1.02f, 1.02f, 1.02f},
+        {"rebirth 1, 明教: defence and hit points", Art::MingJiao, Rebirth::One, 1, 1.105f, 1.105f,
+         1, 1, 1},
+        {"rebirth 1, 慕容: dodge, hit, crit", Art::MuRong, Rebirth::One, 1, 1, 1, 1.04f, 1.035f,
+         1.04f},
+        {"rebirth 1, 丐帮: nine values", Art::GaiBang, Rebirth::One, 1.02f, 1.02f, 1.02f, 1.02f,
+         1.02f, 1.02f},
         {"rebirth 1, no sect: nothing", Art::NONE, Rebirth::One, 1, 1, 1, 1, 1, 1},
     };
     for (const Row& row : rows) {
@@ -179,7 +183,8 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     // The post factor is on the all points; 100 of Sky3 are all there is.
     EXPECT_EQ(r.allPoint, 100 * 1.04f);
     // Defence 2 gives x 1.1 on top of the points the post raised.
-    EXPECT_NEAR(r.defence4 / alone.defence4, (r.baseDefence + 3000.0) / (alone.baseDefence + 3000.0) * 1.1, 1e-5);
+    EXPECT_NEAR(r.defence4 / alone.defence4,
+                (r.baseDefence + 3000.0) / (alone.baseDefence + 3000.0) * 1.1, 1e-5);
 
     // A master gets 1.1 instead of the post; the hall of fame adds 0.5 to it.
     master = true;
@@ -282,7 +287,8 @@ TEST_F(Attributes, HugeAttackIsCapped) {
 
 TEST_F(Attributes, EnergyMaximumNeverPassesTheLimit) {
     Player& r = *role;
-    for (Heart* h : {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6, &r.heart7, &r.heart8})
+    for (Heart* h :
+         {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6, &r.heart7, &r.heart8})
         h->currentLevel = 10000;
     r.heart9.currentLevel = 99999;  // the ninth manual does not count
     r.eMax = 10000000;
@@ -328,10 +334,12 @@ TEST_F(Attributes, DamagedSectTableLeavesTheRoleUnchanged) {
     const std::string header = "h,h,h,h,h,h,h,h,h,h,h,h,h,h,h,h,h#";
     const std::string good = "0,x,x,x,0,0,0,0,0,0,20,11,55,15,3.5,0.085,0.05#";
     const Row rows[] = {
-        {"too few rows for no sect", header + good + good, Art::NONE, "row 6 (sect -100) is missing"},
-        {"short row", header + "0,x,x,x,0,0,0,0,0,0,20,11,55#", Art::ShaoLin, "row 1: 13 columns, column 13 is missing"},
-        {"not a number", header + "0,x,x,x,0,0,0,0,0,0,20,11,五十五,15,3.5,0.085,0.05#", Art::ShaoLin,
-         "row 1 column 12: \"五十五\" is not a number"},
+        {"too few rows for no sect", header + good + good, Art::NONE,
+         "row 6 (sect -100) is missing"},
+        {"short row", header + "0,x,x,x,0,0,0,0,0,0,20,11,55#", Art::ShaoLin,
+         "row 1: 13 columns, column 13 is missing"},
+        {"not a number", header + "0,x,x,x,0,0,0,0,0,0,20,11,五十五,15,3.5,0.085,0.05#",
+         Art::ShaoLin, "row 1 column 12: \"五十五\" is not a number"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -347,8 +355,10 @@ TEST_F(Attributes, DamagedSectTableLeavesTheRoleUnchanged) {
         EXPECT_EQ(r.attack2, 123.0f);
         EXPECT_EQ(r.ce, 456.0f);
         ASSERT_EQ(log.Entries().size(), 1u);
-        EXPECT_NE(log.Entries()[0].message.find("Config/PlayerArt"), std::string::npos) << log.Entries()[0].message;
-        EXPECT_NE(log.Entries()[0].message.find(row.reported), std::string::npos) << log.Entries()[0].message;
+        EXPECT_NE(log.Entries()[0].message.find("Config/PlayerArt"), std::string::npos)
+            << log.Entries()[0].message;
+        EXPECT_NE(log.Entries()[0].message.find(row.reported), std::string::npos)
+            << log.Entries()[0].message;
     }
     progression::SetSectTableSource([] { return std::optional<std::string>(); });
     engine::LogCapture log;

@@ -34,7 +34,8 @@ TEST_F(Bonuses, SetBonusBySizeAndTier) {
         {"three of tier 2: attack only", 3, "2", 0.13f, 0, 0},
         {"four of tier 1", 4, "1", 0.1f, 0.16f, 0.16f},
         {"six of tier 3", 6, "3", 0.16f + 0.26f, 0.16f + 0.26f, 0.16f + 0.26f},
-        {"eight of tier 2", 8, "2", 0.13f + 0.26f + 0.1f, 0.16f + 0.26f + 0.1f, 0.16f + 0.26f + 0.1f},
+        {"eight of tier 2", 8, "2", 0.13f + 0.26f + 0.1f, 0.16f + 0.26f + 0.1f,
+         0.16f + 0.26f + 0.1f},
         {"tier 9 counts as 3", 2, "9", 0.16f, 0, 0},
         {"tier 0 counts as 1", 2, "0", 0.1f, 0, 0},
         {"no number between: tier 1", 2, "", 0.1f, 0, 0},
@@ -45,7 +46,8 @@ TEST_F(Bonuses, SetBonusBySizeAndTier) {
         Player& r = *role;
         r = Player();
         for (int i = 0; i < row.pieces; ++i)
-            r.equipmentlist[i] = SetPiece("p" + std::to_string(i), std::string("仙") + row.tierText + "阶·甲", i);
+            r.equipmentlist[i] =
+                SetPiece("p" + std::to_string(i), std::string("仙") + row.tierText + "阶·甲", i);
         r.suitRate = 5;  // reset by the recomputation; no rule raises it
         EXPECT_EQ(r.GetSuitValue("", false), "");
         EXPECT_EQ(r.suitAttack, row.attack);
@@ -111,10 +113,18 @@ TEST_F(Bonuses, SingleRankPropertyBonusTable) {
         double a, d, h;
     };
     const Row rows[] = {
-        {9, 1, 0.3, 0.3, 0.3},           {8, 1, 0.3, 0.3, 0.3},           {7, 1, 0.2, 0.2, 0.2},
-        {6, 1, 0.2, 0.2, 0.2},           {5, 1, 0.1, 0.1, 0.1},           {4, 1, 0.1, 0.1, 0.1},
-        {3, 1, 0.1, 0, 0},               {2, 1, 0.1, 0, 0},               {1, 1, 0, 0, 0},
-        {0, 1, 0, 0, 0},                 {1, 3, 0.06, 0.06, 0.06},        {8, 2, 0.3 + 0.03, 0.3 + 0.03, 0.3 + 0.03},
+        {9, 1, 0.3, 0.3, 0.3},
+        {8, 1, 0.3, 0.3, 0.3},
+        {7, 1, 0.2, 0.2, 0.2},
+        {6, 1, 0.2, 0.2, 0.2},
+        {5, 1, 0.1, 0.1, 0.1},
+        {4, 1, 0.1, 0.1, 0.1},
+        {3, 1, 0.1, 0, 0},
+        {2, 1, 0.1, 0, 0},
+        {1, 1, 0, 0, 0},
+        {0, 1, 0, 0, 0},
+        {1, 3, 0.06, 0.06, 0.06},
+        {8, 2, 0.3 + 0.03, 0.3 + 0.03, 0.3 + 0.03},
         {2, 0, 0.1 - 0.03, -0.03, -0.03},
     };
     for (const Row& row : rows) {
@@ -145,16 +155,14 @@ TEST_F(Bonuses, AllPointsOfTheVipScore) {
         float coefficient;
     };
     const Row rows[] = {
-        {0, 5, 0.00005f},
-        {2000000, 3, 0.00005f},
-        {2000001, 3, 0.0000495f},        // t = 2
-        {3000000, 1, 0.0000495f},        // exactly 3 million is still t = 2
-        {40000000, 1, 0.000031f},        // t = 39
-        {40000004, 1, 0.0000305f},       // t = 40 (the next float above 40 million)
-        {49000004, 1, 0.0000278f},       // t = 49
-        {59500000, 2, 0.0000258f},       // t = 59
-        {99000000, 1, 0.0000219f},       // t = 98
-        {99000064, 1, 0.0000218f},       // above 99 million
+        {0, 5, 0.00005f},          {2000000, 3, 0.00005f}, {2000001, 3, 0.0000495f},  // t = 2
+        {3000000, 1, 0.0000495f},   // exactly 3 million is still t = 2
+        {40000000, 1, 0.000031f},   // t = 39
+        {40000004, 1, 0.0000305f},  // t = 40 (the next float above 40 million)
+        {49000004, 1, 0.0000278f},  // t = 49
+        {59500000, 2, 0.0000258f},  // t = 59
+        {99000000, 1, 0.0000219f},  // t = 98
+        {99000064, 1, 0.0000218f},  // above 99 million
         {3e12, 1, 0.0000218f},
     };
     for (const Row& row : rows) {
@@ -177,8 +185,9 @@ TEST_F(Bonuses, MembershipTiersOfTheLiveRole) {
         float att, lingshi, mb;
     };
     const Row rows[] = {
-        {0, 0, 0, 7}, {1, 0.02f, 0.1f, 1.2f}, {2, 0.04f, 0.2f, 1.3f}, {3, 0.06f, 0.3f, 1.5f},
-        {4, 0.1f, 0.5f, 2.0f}, {5, 0.2f, 1.0f, 3.0f}, {6, 0, 0, 7}, {-1, 0, 0, 7},
+        {0, 0, 0, 7},           {1, 0.02f, 0.1f, 1.2f}, {2, 0.04f, 0.2f, 1.3f},
+        {3, 0.06f, 0.3f, 1.5f}, {4, 0.1f, 0.5f, 2.0f},  {5, 0.2f, 1.0f, 3.0f},
+        {6, 0, 0, 7},           {-1, 0, 0, 7},
     };
     Player other;
     other.xo.vip = 5;
@@ -191,7 +200,8 @@ TEST_F(Bonuses, MembershipTiersOfTheLiveRole) {
         other.GetVIPMB(mb);
         EXPECT_EQ(att, row.att);
         EXPECT_EQ(lingshi, row.lingshi);
-        EXPECT_EQ(mb, row.mb) << "the magic-coin multiplier is assigned, the default kept without a tier";
+        EXPECT_EQ(mb, row.mb)
+            << "the magic-coin multiplier is assigned, the default kept without a tier";
     }
     // No live role: no tier.
     scope.reset();
@@ -206,11 +216,16 @@ TEST_F(Bonuses, GemTargetsAndTheNinthManual) {
         float BasePlayer::*target;
     };
     const Row rows[] = {
-        {"五级生命宝石", &BasePlayer::maxHp2},     {"五级体力宝石", &BasePlayer::healthPoint},
-        {"五级身法宝石", &BasePlayer::bodyPoint},  {"五级力量宝石", &BasePlayer::strongPoint},
-        {"五级耐力宝石", &BasePlayer::staminaPoint}, {"五级攻击宝石", &BasePlayer::attack2},
-        {"五级防御宝石", &BasePlayer::defence2},   {"五级命中宝石", &BasePlayer::hitRate},
-        {"五级会心暴击宝石", &BasePlayer::crit},   {"五级闪避宝石", &BasePlayer::dodge},
+        {"五级生命宝石", &BasePlayer::maxHp2},
+        {"五级体力宝石", &BasePlayer::healthPoint},
+        {"五级身法宝石", &BasePlayer::bodyPoint},
+        {"五级力量宝石", &BasePlayer::strongPoint},
+        {"五级耐力宝石", &BasePlayer::staminaPoint},
+        {"五级攻击宝石", &BasePlayer::attack2},
+        {"五级防御宝石", &BasePlayer::defence2},
+        {"五级命中宝石", &BasePlayer::hitRate},
+        {"五级会心暴击宝石", &BasePlayer::crit},
+        {"五级闪避宝石", &BasePlayer::dodge},
         // Both names: the first in the rule's order decides.
         {"攻击宝石生命宝石", &BasePlayer::maxHp2},
     };
@@ -283,8 +298,8 @@ TEST_F(Bonuses, CombatPowerSumsInDouble) {
     r.crit = 3;
     r.dodge = 50;
     r.GetCE();
-    const double want = 1e6 * 0.05 + 10 * 2.22f + 20 * 5.0f + 30 * 2.22f + 40 * 2.22f + 5000 * 0.27 + 3000 * 0.27 +
-                        100 * 0.25f + 3 * 33.33f + 50 * 0.74f;
+    const double want = 1e6 * 0.05 + 10 * 2.22f + 20 * 5.0f + 30 * 2.22f + 40 * 2.22f +
+                        5000 * 0.27 + 3000 * 0.27 + 100 * 0.25f + 3 * 33.33f + 50 * 0.74f;
     EXPECT_EQ(r.ce2, want);
     EXPECT_EQ(r.ce, static_cast<float>(want));
     r.maxHp4 = 1e40;

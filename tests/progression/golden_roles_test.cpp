@@ -25,9 +25,9 @@ struct Outside {
     float col10, col11, col12, col13, col14, col15, col16;  // Config/PlayerArt
     float jobFactor;                                        // A_New_Config/JobPanel column 2
     float sacraments = 1, holy = 1, fire = 1, infusion = 0;
-    float jade = 0;         // bag count of 古兰玉
-    float beast = -1;       // bag count of 神兽精华, -1 without a stack
-    bool famous = false;    // the role's id stands in the hall of fame
+    float jade = 0;       // bag count of 古兰玉
+    float beast = -1;     // bag count of 神兽精华, -1 without a stack
+    bool famous = false;  // the role's id stands in the hall of fame
 };
 
 struct Sheet {
@@ -47,8 +47,8 @@ struct Sheet {
 // The sheet worked out by hand for a role with no guild, no partner screen, no peerage,
 // outside the tower of heaven, in a release build. Straight from the rules, in their
 // order; only the lines these three roles need.
-Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefence, float healthAdd,
-             double rankA, double rankD, double rankH) {
+Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefence,
+             float healthAdd, double rankA, double rankD, double rankH) {
     Sheet s{};
     const float h1 = r.heart1.currentLevel, h2 = r.heart2.currentLevel, h3 = r.heart3.currentLevel;
     const float h4 = r.heart4.currentLevel, h5 = r.heart5.currentLevel, h6 = r.heart6.currentLevel;
@@ -89,8 +89,9 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
         critTime += e.critTime;
         hpAbsorb += e.hpAbsorb;
         if (e.level >= 30 && i < 12) {
-            const std::vector<Item>* holes[] = {&r.E1hole, &r.E2hole, &r.E3hole, &r.E4hole,  &r.E5hole,  &r.E6hole,
-                                                &r.E7hole, &r.E8hole, &r.E9hole, &r.E10hole, &r.E11hole, &r.E12hole};
+            const std::vector<Item>* holes[] = {&r.E1hole, &r.E2hole,  &r.E3hole,  &r.E4hole,
+                                                &r.E5hole, &r.E6hole,  &r.E7hole,  &r.E8hole,
+                                                &r.E9hole, &r.E10hole, &r.E11hole, &r.E12hole};
             for (std::size_t hole = 0; hole < holes[i]->size() && hole < 4; ++hole) {
                 const Item& g = (*holes[i])[hole];
                 if (!g.use) continue;
@@ -115,8 +116,10 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     // All points.
     float all = s.allPoint;
     if (rb >= 2) all += 384;
-    const float icons = static_cast<float>(std::count(r.log.iconlist.begin(), r.log.iconlist.end(), '+') + 1);
-    all = all + r.AnswerScore2 * 10 + 0 + (icons * 30 - 30) + static_cast<float>(r.log.sidelist.size()) * 10000;
+    const float icons =
+        static_cast<float>(std::count(r.log.iconlist.begin(), r.log.iconlist.end(), '+') + 1);
+    all = all + r.AnswerScore2 * 10 + 0 + (icons * 30 - 30) +
+          static_cast<float>(r.log.sidelist.size()) * 10000;
     if (rb >= 6) all += 28888;
     if (o.jade > 1) all += o.jade * 3;
     all += static_cast<float>(r.sky * 100);
@@ -124,9 +127,11 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     const float score = static_cast<float>(r.vipscore);
     float coefficient = 0.00005f;
     if (score > 2000000.0f) {
-        const int t = static_cast<int>(score / 1000000.0f) - (static_cast<int>(score) % 1000000 == 0 ? 1 : 0);
-        coefficient = t <= 39 ? static_cast<float>((495 - 5 * (t - 2)) / 1e7)
-                              : t >= 59 ? static_cast<float>((258 - (t - 59)) / 1e7) : -1;
+        const int t =
+            static_cast<int>(score / 1000000.0f) - (static_cast<int>(score) % 1000000 == 0 ? 1 : 0);
+        coefficient = t <= 39   ? static_cast<float>((495 - 5 * (t - 2)) / 1e7)
+                      : t >= 59 ? static_cast<float>((258 - (t - 59)) / 1e7)
+                                : -1;
     }
     all += coefficient * score * static_cast<float>(r.sky);
     const float tiger = r.mo.HN3 >= 1 ? 1.06f : r.mo.HN2 >= 1 ? 1.03f : r.mo.HN1 >= 1 ? 1.01f : 1;
@@ -148,7 +153,9 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     }
 
     // Artifacts.
-    auto active = [&](int a) { return r.YY.find("-" + std::to_string(a) + "-") != std::string::npos; };
+    auto active = [&](int a) {
+        return r.YY.find("-" + std::to_string(a) + "-") != std::string::npos;
+    };
     float O = 0, M = 0, N = 0;
     for (int a : {0, 3, 6}) O += active(a) ? 0.2f : 0;
     for (int a : {1, 4, 7}) M += active(a) ? 0.6f : 0;
@@ -159,7 +166,8 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     if (rb >= 7) op *= 1.61f;
     s.baseAttack = s.strongPoint * (op + r.strongOrigin * 0.1f + 1) * (h4 * 0.01f + 1) * o.col10;
     s.baseHp = s.healthPoint * (op + r.heathOrigin * 0.1f + 1) * (h6 * 0.01f + 1) * o.col12;
-    s.baseDefence = s.staminaPoint * (op + r.enduranceOrigin * 0.1f + 1) * (h5 * 0.01f + 1) * o.col11;
+    s.baseDefence =
+        s.staminaPoint * (op + r.enduranceOrigin * 0.1f + 1) * (h5 * 0.01f + 1) * o.col11;
     const float b = op + r.bodyOrigin * 0.1f + 1;
     s.baseHitrate = b * o.col13 * s.bodyPoint;
     s.baseDodge = b * o.col14 * s.bodyPoint;
@@ -170,8 +178,10 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     s.dodge = gemDodge + (s.eDodge + s.baseDodge);
     s.hitRate = gemHit + (s.eHitrate + s.baseHitrate);
     const float artifactAttack = 1 + O + 0.1f * static_cast<float>(r.sY);
-    s.attack2 = (gemAttack + r.pc.attack * 100 + s.eAttack + s.baseAttack) * (suitAttack + 1) * artifactAttack;
-    s.defence2 = (gemDefence + r.pc.defence * 100 + s.eDefence + s.baseDefence) * (suitDefence + 1) * (1 + M);
+    s.attack2 = (gemAttack + r.pc.attack * 100 + s.eAttack + s.baseAttack) * (suitAttack + 1) *
+                artifactAttack;
+    s.defence2 = (gemDefence + r.pc.defence * 100 + s.eDefence + s.baseDefence) *
+                 (suitDefence + 1) * (1 + M);
     s.maxHp2 = (1 + N) * (gemHp + r.pc.maxHp * 100 + s.eHp + s.baseHp) * (healthAdd + 1);
     double a4 = (0.0 + s.eAttack + s.baseAttack) * (suitAttack + 1) * artifactAttack;
     double d4 = (0.0 + s.eDefence + s.baseDefence) * (suitDefence + 1) * (1 + M);
@@ -209,14 +219,18 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     if (o.beast >= 0) {
         const float g = std::min(o.beast * 0.01f + 1, 3.0f);
         if (r.level > 255) {
-            s.attack2 += 168486880.0f * g, s.defence2 += 44056640.0f * g, s.maxHp2 += 259279280.0f * g;
+            s.attack2 += 168486880.0f * g, s.defence2 += 44056640.0f * g,
+                s.maxHp2 += 259279280.0f * g;
         } else if (r.level > 119) {
             s.attack2 += 860100.0f * g, s.defence2 += 433100.0f * g, s.maxHp2 += 2610800.0f * g;
         }
     }
 
     // Sacraments, with the bonus percent of mo.ajms (12 gives 25.5, 150 gives 815).
-    const float p = r.mo.ajms == 0 ? 1 : r.mo.ajms == 12 ? (12 - 9) * 2.5f + 18 : r.mo.ajms == 150 ? (150 - 139) * 9.0f + 716 : -1;
+    const float p = r.mo.ajms == 0     ? 1
+                    : r.mo.ajms == 12  ? (12 - 9) * 2.5f + 18
+                    : r.mo.ajms == 150 ? (150 - 139) * 9.0f + 716
+                                       : -1;
     const float sac = p * 0.01f * o.sacraments + 1;
     s.attack2 *= sac;
     a4 *= sac;
@@ -269,9 +283,10 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     if (r.log3.a1 > 1) a4 *= r.log3.a1, d4 *= r.log3.a1, m4 *= r.log3.a1;
 
     // Combat power before the rank-pattern bonus.
-    s.ce2 = m4 * 0.05 + static_cast<double>(s.healthPoint * 2.22f) + static_cast<double>(s.bodyPoint * 5.0f) +
-            static_cast<double>(s.strongPoint * 2.22f) + static_cast<double>(s.staminaPoint * 2.22f) + a4 * 0.27 +
-            d4 * 0.27 + static_cast<double>(s.hitRate * 0.25f) + static_cast<double>(s.crit * 33.33f) +
+    s.ce2 = m4 * 0.05 + static_cast<double>(s.healthPoint * 2.22f) +
+            static_cast<double>(s.bodyPoint * 5.0f) + static_cast<double>(s.strongPoint * 2.22f) +
+            static_cast<double>(s.staminaPoint * 2.22f) + a4 * 0.27 + d4 * 0.27 +
+            static_cast<double>(s.hitRate * 0.25f) + static_cast<double>(s.crit * 33.33f) +
             static_cast<double>(s.dodge * 0.74f);
     s.ce = static_cast<float>(s.ce2);
 
@@ -376,7 +391,8 @@ class GoldenRoles : public RoleFixture {};
 // part: 1 x 30 - 30 = 0; VIP score 0); so every point is 100.
 //   baseAttack  = 100 x 1 x 1 x 21 = 2100     baseHp = 100 x 60 = 6000
 //   baseDefence = 100 x 12 = 1200             baseHitrate = 1 x 12 x 100 = 1200
-//   baseDodge   = 3.5 x 100 = 350             baseCrit = 0.065 x 100, baseCritRisistance = 0.05 x 100
+//   baseDodge   = 3.5 x 100 = 350             baseCrit = 0.065 x 100, baseCritRisistance = 0.05 x
+//   100
 // Totals with the partner's defaults (20, 2, 100, each x 100 into the single set):
 //   attack2 = 2000 + 2100 = 4100, defence2 = 200 + 1200 = 1400, maxHp2 = 10000 + 6000 = 16000
 //   attack4 = 2100, defence4 = 1200, maxHp4 = 6000
@@ -548,7 +564,8 @@ TEST_F(GoldenRoles, LateGameRole) {
     treasure.strongPoint = 5000;
     treasure.attack2 = 1e6f;
     r.equipmentlist[10] = treasure;
-    r.E1hole = {Gem("五级攻击宝石", 5000), Gem("五级力量宝石", 100), Item(), Gem("五级生命宝石", 20000)};
+    r.E1hole = {Gem("五级攻击宝石", 5000), Gem("五级力量宝石", 100), Item(),
+                Gem("五级生命宝石", 20000)};
     r.E1hole[3].use = false;  // an empty hole keeps a gem record that is not in use
     r.E2hole = {Gem("五级命中宝石", 300), Gem("五级会心暴击宝石", 120), Gem("五级闪避宝石", 200),
                 Gem("五级防御宝石", 3000)};

@@ -1,5 +1,7 @@
 // The rewards and texts of each level reached, the guide texts, and that every item a
 // level grants exists in the packaged catalogue.
+#include "data/progression/level_rewards.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "data/progression/level_rewards.hpp"
 #include "engine/runtime.hpp"
 #include "engine/widgets.hpp"
 #include "role_fixture.hpp"
@@ -16,7 +17,8 @@ namespace progressiontest {
 namespace {
 
 constexpr const char* kSpeedTip =
-    "*5\n砚川浮舟六周年，59级送筑基丹，89级送昊元丹，助力直升119级！\n每升5级送神行散*5，光速打怪，悠闲收菜";
+    "*5\n砚川浮舟六周年，59级送筑基丹，89级送昊元丹，助力直升119级！\n每升5级送神行散*"
+    "5，光速打怪，悠闲收菜";
 
 class LevelRewards : public RoleFixture {
 protected:
@@ -46,11 +48,13 @@ TEST(LevelRewardCatalogue, EveryGrantedItemExists) {
         for (const progression::LevelReward::Grant& g : progression::RewardOf(a).grants)
             EXPECT_TRUE(names.count(g.name)) << "level " << a << " grants " << g.name;
     }
-    for (const char* name : {"神行の散", "咖喱饭", "青椒肉丝", "鱼香肉丝"}) EXPECT_TRUE(names.count(name)) << name;
+    for (const char* name : {"神行の散", "咖喱饭", "青椒肉丝", "鱼香肉丝"})
+        EXPECT_TRUE(names.count(name)) << name;
     for (int art : {-100, 0, 1, 2, 3, 4, 5}) {
         const std::vector<std::string> ids = progression::GemSetIds(art);
         ASSERT_EQ(ids.size(), 48u) << "sect " << art;
-        for (const std::string& id : ids) EXPECT_TRUE(tables.library.count(id)) << "sect " << art << " gem " << id;
+        for (const std::string& id : ids)
+            EXPECT_TRUE(tables.library.count(id)) << "sect " << art << " gem " << id;
     }
     // The partner's milestone rewards, in the partner catalogue.
     for (const char* id : {"90101", "90201", "90301", "50101", "64106"})
@@ -61,8 +65,9 @@ TEST(LevelRewardCatalogue, EveryGrantedItemExists) {
 // the last grant of its own row; the five "神行の散" come first.
 TEST_F(LevelRewards, LevelTwentyFiveShowsItsLastGrant) {
     Reach(25);
-    EXPECT_EQ(Grants(), (std::vector<std::string>{"add 牛排 1 #97", "add 烧鸡 1 #97", "add 煎饼 1 #97",
-                                                  "add 神行の散 5 #-1", "add 咖喱饭 1 #97"}));
+    EXPECT_EQ(Grants(),
+              (std::vector<std::string>{"add 牛排 1 #97", "add 烧鸡 1 #97", "add 煎饼 1 #97",
+                                        "add 神行の散 5 #-1", "add 咖喱饭 1 #97"}));
     EXPECT_EQ(Shown("roll:"), (std::vector<std::string>{std::string("得到<神行の散>") + kSpeedTip,
                                                         "获得升级奖励：<煎饼>*1"}));
     EXPECT_EQ(BagCount("煎饼"), 1.0f);
@@ -104,8 +109,8 @@ TEST_F(LevelRewards, FoodByLevelBand) {
         float level;
         const char* food;  // "" for none
     };
-    const Row rows[] = {{21, ""}, {22, "咖喱饭"}, {80, "咖喱饭"}, {81, "青椒肉丝"}, {150, "青椒肉丝"},
-                        {151, "鱼香肉丝"}, {999, "鱼香肉丝"}};
+    const Row rows[] = {{21, ""},          {22, "咖喱饭"},    {80, "咖喱饭"},   {81, "青椒肉丝"},
+                        {150, "青椒肉丝"}, {151, "鱼香肉丝"}, {999, "鱼香肉丝"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
         calls.clear();
@@ -154,7 +159,8 @@ TEST_F(LevelRewards, LevelThirtyGemSetOfASect) {
     EXPECT_EQ(ids.front(), "9021005");
     for (int k = 0; k < 48; ++k) EXPECT_EQ((*r.holelist(k / 4))[k % 4].id, ids[k]) << "hole " << k;
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "sect choice 0"), calls.end());
-    EXPECT_EQ(Shown("roll:").back(), "宝石镶嵌功能已经开启\n村长赠送给你一套五级宝石\n快点开洞府》修复》我的宝石查看吧");
+    EXPECT_EQ(Shown("roll:").back(),
+              "宝石镶嵌功能已经开启\n村长赠送给你一套五级宝石\n快点开洞府》修复》我的宝石查看吧");
 }
 
 TEST_F(LevelRewards, SectChoiceOnlyWithoutASect) {
@@ -197,7 +203,8 @@ TEST_F(LevelRewards, MountsManualsAndBottlenecks) {
     role->level = 13;
     role->Levelup();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "mounts 10"), calls.end());
-    EXPECT_EQ(Shown("roll:").back(), "战力足够就可以扫荡了哦\n不过只有25级以上的地图才可以进行扫荡");
+    EXPECT_EQ(Shown("roll:").back(),
+              "战力足够就可以扫荡了哦\n不过只有25级以上的地图才可以进行扫荡");
 
     role->level = 15;
     role->Levelup();
@@ -223,7 +230,8 @@ TEST_F(LevelRewards, RefusedGrantIsNotAnnounced) {
 TEST_F(LevelRewards, NameMissingFromTheCatalogue) {
     engine::LogCapture log;
     role->AddLibraryProp("不存在的东西", 2);
-    EXPECT_EQ(Grants(), std::vector<std::string>{"add (none) 2 #97"}) << "the bag refuses it with its own message";
+    EXPECT_EQ(Grants(), std::vector<std::string>{"add (none) 2 #97"})
+        << "the bag refuses it with its own message";
     EXPECT_TRUE(role->tip.empty());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "不存在的东西"));
 }
@@ -257,7 +265,9 @@ TEST_F(LevelRewards, GuideDialogIsTheOneJustMade) {
     engine::Node* drag = runtime.CreateNode("DragUI");
     runtime.CreateNode("Other");
     engine::Node* made = nullptr;
-    RoleHooks::FindMainNode = [drag](std::string_view path) { return path == "DragUI" ? drag : nullptr; };
+    RoleHooks::FindMainNode = [drag](std::string_view path) {
+        return path == "DragUI" ? drag : nullptr;
+    };
     RoleHooks::ShowTipALL = [&](const std::string& text, int type) -> engine::Node* {
         EXPECT_EQ(type, 1);
         shown.push_back("all:" + text);

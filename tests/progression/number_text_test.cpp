@@ -1,5 +1,7 @@
 // The number readers and the default float text the progression rules use for table
 // keys, table cells, names and tips.
+#include "data/progression/number_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "data/progression/attribute_tables.hpp"
-#include "data/progression/number_text.hpp"
 
 namespace {
 
@@ -18,10 +19,19 @@ TEST(NumberText, ParseInt32) {
         int32_t value;
     };
     const Row rows[] = {
-        {"3", true, 3},          {" 12 ", true, 12},     {"-7", true, -7},       {"+5", true, 5},
-        {"", false, 0},          {"-", false, 0},        {"1.5", false, 0},      {"七", false, 0},
-        {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},
-        {"99999999999", false, 0}, {"1 2", false, 0},
+        {"3", true, 3},
+        {" 12 ", true, 12},
+        {"-7", true, -7},
+        {"+5", true, 5},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {"七", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"99999999999", false, 0},
+        {"1 2", false, 0},
     };
     for (const Row& row : rows) {
         int32_t value = 0;
@@ -66,9 +76,10 @@ TEST(NumberText, FloatText) {
         const char* text;
     };
     const Row rows[] = {
-        {0, "0"},         {30, "30"},           {750, "750"},        {6.5f, "6.5"},     {-2.5f, "-2.5"},
-        {0.5f, "0.5"},    {1234567, "1234567"}, {0.0001f, "0.0001"}, {1e7f, "1E+07"},   {1.5e7f, "1.5E+07"},
-        {1e-6f, "1E-06"}, {0.1f, "0.1"},        {1.01f, "1.01"},     {3e38f, "3E+38"},
+        {0, "0"},        {30, "30"},          {750, "750"},         {6.5f, "6.5"},
+        {-2.5f, "-2.5"}, {0.5f, "0.5"},       {1234567, "1234567"}, {0.0001f, "0.0001"},
+        {1e7f, "1E+07"}, {1.5e7f, "1.5E+07"}, {1e-6f, "1E-06"},     {0.1f, "0.1"},
+        {1.01f, "1.01"}, {3e38f, "3E+38"},
     };
     for (const Row& row : rows) EXPECT_EQ(progression::FloatText(row.value), row.text) << row.text;
     EXPECT_EQ(progression::FloatText(std::nanf("")), "NaN");
@@ -77,7 +88,8 @@ TEST(NumberText, FloatText) {
 
 TEST(SectTable, RowsBySect) {
     const std::string table =
-        "head#\n0,少林,a,b,0,0,0,0,0,0,20,11,55,15,3.5,0.085,0.05#\n1,星宿,a,b,0,0,0,0,0,0,24,14,66,11,3,0.06,0.05#"
+        "head#\n0,少林,a,b,0,0,0,0,0,0,20,11,55,15,3.5,0.085,0.05#\n1,星宿,a,b,0,0,0,0,0,0,24,14,"
+        "66,11,3,0.06,0.05#"
         "\n2#\n3#\n4#\n5,丐帮,a,b,0,0,0,0,0,0,21,12,60,12,3.5,0.065,0.05";
     progression::SectRow row;
     std::string error;

@@ -66,7 +66,8 @@ TEST_F(Partner, SheetWithoutGear) {
     EXPECT_EQ(pc.reduceHit, 0.0f);
     EXPECT_EQ(pc.log.drop, 500);
     EXPECT_EQ(pc.log.maxClosed2, 600);
-    EXPECT_EQ(pc.CE3, std::pow(pc.attack, 0.61f) + std::pow(pc.defence, 0.61f) + std::pow(pc.maxHp, 0.61f));
+    EXPECT_EQ(pc.CE3,
+              std::pow(pc.attack, 0.61f) + std::pow(pc.defence, 0.61f) + std::pow(pc.maxHp, 0.61f));
 }
 
 TEST_F(Partner, GearEnhancementGemsJobAndVip) {
@@ -187,7 +188,9 @@ TEST_F(Partner, Milestones) {
     pc.level = 60;
     pc.LevelUp();
     EXPECT_EQ(pc.equipList[11].area, "法宝");
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "partner show Role/RolePanle/Equipment/Equipment_11"), calls.end());
+    EXPECT_NE(
+        std::find(calls.begin(), calls.end(), "partner show Role/RolePanle/Equipment/Equipment_11"),
+        calls.end());
 
     calls.clear();
     pc.level = 80;
@@ -232,9 +235,10 @@ TEST_F(Partner, CurrencyLabelsAndTitles) {
         const char* title;
     };
     const Row rows[] = {
-        {"战士", 1, false, "战士"},     {"战士", 20, true, "战：驭光骑士"}, {"法师", 19, false, "夜之女皇"},
-        {"骑士", 21, true, "骑："},     {"骑士", 0, false, ""},            {"龙语者", 20, true, "龙：神谕者"},
-        {"龙语者", 3, false, "游侠"},   {"弓手", 5, true, ""},
+        {"战士", 1, false, "战士"},      {"战士", 20, true, "战：驭光骑士"},
+        {"法师", 19, false, "夜之女皇"}, {"骑士", 21, true, "骑："},
+        {"骑士", 0, false, ""},          {"龙语者", 20, true, "龙：神谕者"},
+        {"龙语者", 3, false, "游侠"},    {"弓手", 5, true, ""},
     };
     for (const Row& row : rows) {
         pc.jobs = row.job;
@@ -264,7 +268,8 @@ TEST_F(Partner, MissingTableRow) {
     pc.joblv = 999;
     engine::LogCapture log;
     pc.UpdateATT();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "A_New_Config/JobPanel has no row 999")) << log.Text();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "A_New_Config/JobPanel has no row 999"))
+        << log.Text();
     EXPECT_GT(pc.attack, 0.0f);
 }
 
@@ -304,7 +309,8 @@ TEST_F(ItemRules, RecoveryGemCreditsWhatTheBagRemoved) {
     copy.RecoveryGem();
     EXPECT_EQ(BagCount("五级攻击宝石"), 0.0f);
     EXPECT_EQ(role->log.gemstoneScore, 10 + 6000.0f);
-    EXPECT_EQ(Shown("roll:"), std::vector<std::string>{"清理<五级攻击宝石>共3件获得宝石积分[6000]"});
+    EXPECT_EQ(Shown("roll:"),
+              std::vector<std::string>{"清理<五级攻击宝石>共3件获得宝石积分[6000]"});
     EXPECT_EQ(calls.back(), "take 五级攻击宝石 3 #55");
 
     // The bag holds fewer than the copy says: the removal is refused, nothing credited.

@@ -114,7 +114,8 @@ TEST_F(Progression, MissingLevelRow) {
     r.AddExp(1e9f, 1);
     EXPECT_EQ(r.level, 5.5f);
     EXPECT_EQ(r.Exp(), 1e9f);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Config/LevelUp has no row \"6.5\"")) << log.Text();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Config/LevelUp has no row \"6.5\""))
+        << log.Text();
 }
 
 TEST_F(Progression, IngotsAndTheSpendingTally) {
@@ -125,9 +126,15 @@ TEST_F(Progression, IngotsAndTheSpendingTally) {
         float tally;   // change of MB
     };
     const Row rows[] = {
-        {1.9f, 1, 1, 0},         {-1.9f, 1, -1, 0},       {-30000, 175, -30000, -30000},
-        {-70000, 176, -70000, -70000}, {-2.5f, 120, -2, -2.5f}, {-10000, 300, -10000, -10000},
-        {-400, 104, -400, -400}, {500, 174, 500, -500},   {-7, 121, -7, 0},
+        {1.9f, 1, 1, 0},
+        {-1.9f, 1, -1, 0},
+        {-30000, 175, -30000, -30000},
+        {-70000, 176, -70000, -70000},
+        {-2.5f, 120, -2, -2.5f},
+        {-10000, 300, -10000, -10000},
+        {-400, 104, -400, -400},
+        {500, 174, 500, -500},
+        {-7, 121, -7, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.count << " for code " << row.type);
@@ -206,7 +213,8 @@ TEST_F(Progression, EnergyAndItsTips) {
         r.Energy(row.energy);
         r.AddEnergy(row.count, 127);
         EXPECT_EQ(r.Energy(), row.after);
-        EXPECT_EQ(Shown("tip:"), row.tip ? std::vector<std::string>{"精力已经回复满"} : std::vector<std::string>{});
+        EXPECT_EQ(Shown("tip:"), row.tip ? std::vector<std::string>{"精力已经回复满"}
+                                         : std::vector<std::string>{});
     }
     shown.clear();
     role->Energy(10000);
@@ -222,10 +230,13 @@ TEST_F(Progression, BonusPercentCurve) {
         float p;
     };
     const Row rows[] = {
-        {-5, 1},   {0, 1},      {1, 1},      {2, 2},      {10, 18},     {11, 23},     {20, 45.5f},
-        {21, 49},  {30, 76},    {31, 80},    {41, 116},   {51, 157},    {61, 203},    {71, 254},
-        {81, 310}, {91, 371},   {101, 437},  {111, 508},  {121, 581},   {131, 656},   {141, 734},
-        {151, 816}, {161, 903}, {171, 995},  {181, 1092}, {190, 1191},  {191, 1193},  {99999, 1170 + 99810 * 11.5f},
+        {-5, 1},     {0, 1},      {1, 1},      {2, 2},
+        {10, 18},    {11, 23},    {20, 45.5f}, {21, 49},
+        {30, 76},    {31, 80},    {41, 116},   {51, 157},
+        {61, 203},   {71, 254},   {81, 310},   {91, 371},
+        {101, 437},  {111, 508},  {121, 581},  {131, 656},
+        {141, 734},  {151, 816},  {161, 903},  {171, 995},
+        {181, 1092}, {190, 1191}, {191, 1193}, {99999, 1170 + 99810 * 11.5f},
         {100000, 1},
     };
     for (const Row& row : rows) {
@@ -297,8 +308,9 @@ TEST_F(Progression, EnergyLimitAndTreasureCap) {
 
 TEST_F(Progression, SectNames) {
     const std::pair<Art, const char*> rows[] = {
-        {Art::ShaoLin, "少林"}, {Art::XingXiu, "星宿"}, {Art::TianShan, "天山"}, {Art::MingJiao, "明教"},
-        {Art::MuRong, "慕容"},  {Art::GaiBang, "丐帮"}, {Art::NONE, "无门派"},   {static_cast<Art>(6), "无门派"},
+        {Art::ShaoLin, "少林"},  {Art::XingXiu, "星宿"},          {Art::TianShan, "天山"},
+        {Art::MingJiao, "明教"}, {Art::MuRong, "慕容"},           {Art::GaiBang, "丐帮"},
+        {Art::NONE, "无门派"},   {static_cast<Art>(6), "无门派"},
     };
     for (const auto& [art, name] : rows) {
         role->art = art;
@@ -318,7 +330,7 @@ TEST_F(Progression, ScoreTotals) {
     r.startfloor = 5070103;
     r.maxfloor = 5070104;
     r.logCopy = {copy("5070095", 41), copy("5070103", 150), copy("5070104", 30), copy("5070105", 7),
-                 copy("5070106", 99), copy("5070103", 60), copy("abc", 5)};
+                 copy("5070106", 99), copy("5070103", 60),  copy("abc", 5)};
     r.EndlessScore2 = 10;
     r.AnswerScore2 = 0;
     r.TotalScore();

@@ -43,14 +43,14 @@ class RoleFixture : public ::testing::Test {
 protected:
     std::shared_ptr<Player> role = std::make_shared<Player>();
     std::unique_ptr<LiveRole::Scope> scope;
-    std::vector<Item> bag;             // the item bag
-    std::vector<Equipment> pieces;     // the bag's unworn pieces
-    std::vector<std::string> shown;    // "tip:..", "roll:..", "all:..", "tip2:..", "chat:.."
-    std::vector<std::string> calls;    // equipment builders, sect choice, partner calls
+    std::vector<Item> bag;           // the item bag
+    std::vector<Equipment> pieces;   // the bag's unworn pieces
+    std::vector<std::string> shown;  // "tip:..", "roll:..", "all:..", "tip2:..", "chat:.."
+    std::vector<std::string> calls;  // equipment builders, sect choice, partner calls
     int topRefreshes = 0;
     int calculations = 0;
-    std::vector<bool> saves;           // cloud flag of each save
-    bool bagRefuses = false;           // the bag refuses every grant and cost
+    std::vector<bool> saves;  // cloud flag of each save
+    bool bagRefuses = false;  // the bag refuses every grant and cost
 
     void SetUp() override {
         ResetRoleHooks();
@@ -79,7 +79,9 @@ protected:
         };
         RoleHooks::UpdatePlayerInformation = [](bool) {};
         RoleHooks::SaveGame = [this](bool cloud) { saves.push_back(cloud); };
-        RoleHooks::ConvertNum2 = [](double n) { return "[" + std::to_string(static_cast<int64_t>(n)) + "]"; };
+        RoleHooks::ConvertNum2 = [](double n) {
+            return "[" + std::to_string(static_cast<int64_t>(n)) + "]";
+        };
         RoleHooks::GetBagItem = [this](std::string_view name) -> const Item* {
             for (const Item& stack : bag) {
                 if (stack.nickName == name) return &stack;
@@ -93,8 +95,9 @@ protected:
             return 0;
         };
         RoleHooks::AddItem = [this](const Item* item, bool add, int32_t count, int32_t type) {
-            calls.push_back(std::string(add ? "add " : "take ") + (item ? item->nickName : "(none)") + " " +
-                            std::to_string(count) + " #" + std::to_string(type));
+            calls.push_back(std::string(add ? "add " : "take ") +
+                            (item ? item->nickName : "(none)") + " " + std::to_string(count) +
+                            " #" + std::to_string(type));
             if (!item || bagRefuses) return false;
             for (auto it = bag.begin(); it != bag.end(); ++it) {
                 if (it->id != item->id) continue;
@@ -114,10 +117,12 @@ protected:
             return true;
         };
         RoleHooks::equipmentList = [this]() { return &pieces; };
-        RoleHooks::UseEquipment = [this](Equipment& piece, bool, bool) { calls.push_back("wear " + piece.nickName); };
+        RoleHooks::UseEquipment = [this](Equipment& piece, bool, bool) {
+            calls.push_back("wear " + piece.nickName);
+        };
         RoleHooks::Customized = [this](int32_t madeType, int32_t lv, int32_t made, int32_t suit) {
-            calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) + " " +
-                            std::to_string(made) + " " + std::to_string(suit));
+            calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) +
+                            " " + std::to_string(made) + " " + std::to_string(suit));
             Equipment piece;
             piece.id = "starter" + std::to_string(madeType);
             piece.nickName = "村里的装备" + std::to_string(madeType);
@@ -126,10 +131,18 @@ protected:
         RoleHooks::BaseEquipmentInit = [this](Player&, bool clear) {
             calls.push_back(std::string("treasure ") + (clear ? "clear" : "keep"));
         };
-        RoleHooks::BaseHiddenWeapon = [this](Player&, int32_t lv) { calls.push_back("hidden " + std::to_string(lv)); };
-        RoleHooks::BaseArmor = [this](Player&, int32_t lv) { calls.push_back("armor " + std::to_string(lv)); };
-        RoleHooks::BaseMounts = [this](Player&, int32_t lv) { calls.push_back("mounts " + std::to_string(lv)); };
-        RoleHooks::ChangeArt = [this](int32_t mode) { calls.push_back("sect choice " + std::to_string(mode)); };
+        RoleHooks::BaseHiddenWeapon = [this](Player&, int32_t lv) {
+            calls.push_back("hidden " + std::to_string(lv));
+        };
+        RoleHooks::BaseArmor = [this](Player&, int32_t lv) {
+            calls.push_back("armor " + std::to_string(lv));
+        };
+        RoleHooks::BaseMounts = [this](Player&, int32_t lv) {
+            calls.push_back("mounts " + std::to_string(lv));
+        };
+        RoleHooks::ChangeArt = [this](int32_t mode) {
+            calls.push_back("sect choice " + std::to_string(mode));
+        };
         RoleHooks::ShowTip2 = [this](const std::string& t, bool clickExit) -> engine::Node* {
             shown.push_back(std::string(clickExit ? "tip2:" : "tip2 confirm:") + t);
             return nullptr;
@@ -138,14 +151,18 @@ protected:
         RoleHooks::AddItem2 = [this](const Item2& item, int64_t count) {
             calls.push_back("partner add " + item.id + " " + std::to_string(count));
         };
-        RoleHooks::SaveGame2 = [this](bool cloud) { calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local")); };
+        RoleHooks::SaveGame2 = [this](bool cloud) {
+            calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local"));
+        };
         RoleHooks::UpdateTopUI2 = [this] { calls.push_back("partner top"); };
         RoleHooks::UpdateALLUI2 = [this] { calls.push_back("partner all"); };
         RoleHooks::CreatArtifact = [this](Equipment2& piece) {
             piece.area = "法宝";
             calls.push_back("partner artifact");
         };
-        RoleHooks::ShowPartnerNode = [this](std::string_view path) { calls.push_back("partner show " + std::string(path)); };
+        RoleHooks::ShowPartnerNode = [this](std::string_view path) {
+            calls.push_back("partner show " + std::string(path));
+        };
     }
 
     void TearDown() override {
