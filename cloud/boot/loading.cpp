@@ -89,20 +89,21 @@ engine::Task Loading::MonitorLoadProgress() {
             co_return;
         }
         if (_loadTimer >= _maxLoadTime) {
-            engine::Log::Error("加载超时（" + Fixed(_maxLoadTime, 0) + "秒），强制终止！最后进度：" +
-                               Fixed(progress, 2));
+            engine::Log::Error("加载超时（" + Fixed(_maxLoadTime, 0) +
+                               "秒），强制终止！最后进度：" + Fixed(progress, 2));
             ShowSimpleTip("加载超时超时，请重启游戏或检查网络");
             ResetLoadState();
             co_return;
         }
         if (_loadTimer > _freezeCheckInterval && std::fabs(progress - _lastProgress) < 0.01f) {
-            engine::Log::Error("加载卡住！当前进度：" + Fixed(progress, 2) + "，已耗时：" + Fixed(_loadTimer, 1) +
-                               "秒");
+            engine::Log::Error("加载卡住！当前进度：" + Fixed(progress, 2) + "，已耗时：" +
+                               Fixed(_loadTimer, 1) + "秒");
             ShowSimpleTip("加载中（" + Percent(progress) + "%），若长时间无响应请重试");
         }
         if (std::fabs(progress - _lastProgress) >= 0.01f) {
             _lastProgress = progress;
-            engine::Log::Info("加载进度：" + Percent(progress) + "%（耗时：" + Fixed(_loadTimer, 1) + "秒）");
+            engine::Log::Info("加载进度：" + Percent(progress) + "%（耗时：" +
+                              Fixed(_loadTimer, 1) + "秒）");
         }
         co_await engine::NextFrame{};
     }

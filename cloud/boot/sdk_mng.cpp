@@ -20,7 +20,8 @@ void SdkMng::OnDestroyed() {
 }
 
 bool SdkMng::Present() {
-    return Instance && !Instance->IsDestroyed() && Instance->node() && !Instance->node()->IsDestroyPending();
+    return Instance && !Instance->IsDestroyed() && Instance->node() &&
+           !Instance->node()->IsDestroyPending();
 }
 
 void SdkMng::Init() {

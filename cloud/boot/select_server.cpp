@@ -89,7 +89,8 @@ bool SelectServer::ReadChannel(std::string_view table, std::string_view label, O
     if (index < 0 || static_cast<std::size_t>(index) >= elements.size())
         return fail("element 0 selects line " + std::to_string(index) + ", but the table has " +
                     std::to_string(elements.size()) + " elements");
-    const std::vector<std::string_view> columns = Split(elements[static_cast<std::size_t>(index)], ',');
+    const std::vector<std::string_view> columns =
+        Split(elements[static_cast<std::size_t>(index)], ',');
     if (columns.size() < 7)
         return fail("line " + std::to_string(index) + " has " + std::to_string(columns.size()) +
                     " columns separated by \",\"; seven are needed");
@@ -125,10 +126,11 @@ void SelectServer::OnCreated() {
     const char* table = GameConfig::isIos() ? "T14" : "T2";
     OtherPlat op;
     std::string error;
-    std::optional<std::string> text = rt.services().resources ? rt.services().resources->LoadText(table)
-                                                              : std::nullopt;
+    std::optional<std::string> text =
+        rt.services().resources ? rt.services().resources->LoadText(table) : std::nullopt;
     if (!text) {
-        engine::Log::Error(std::string("channel table \"") + table + "\" not found; the channel buttons stay hidden");
+        engine::Log::Error(std::string("channel table \"") + table +
+                           "\" not found; the channel buttons stay hidden");
     } else if (!ReadChannel(*text, table, op, &error)) {
         engine::Log::Error("channel table " + error + "; the channel buttons stay hidden");
     }
@@ -169,7 +171,8 @@ bool ReadOtherAccount::Configure(const engine::Attributes& attributes, std::stri
         } else if (key == "server") {
             auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), server);
             if (ec != std::errc() || ptr != value.data() + value.size()) {
-                if (error) *error = "ReadOtherAccount: server \"" + value + "\" is not a whole number";
+                if (error)
+                    *error = "ReadOtherAccount: server \"" + value + "\" is not a whole number";
                 return false;
             }
         } else {

@@ -18,14 +18,18 @@ Parts Split(GameTime t) {
     const local_days day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss<seconds> hms{t - day};
-    return Parts{static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                 static_cast<unsigned>(ymd.day()), static_cast<long>(hms.hours().count()),
-                 static_cast<long>(hms.minutes().count()), static_cast<long>(hms.seconds().count())};
+    return Parts{static_cast<int>(ymd.year()),
+                 static_cast<unsigned>(ymd.month()),
+                 static_cast<unsigned>(ymd.day()),
+                 static_cast<long>(hms.hours().count()),
+                 static_cast<long>(hms.minutes().count()),
+                 static_cast<long>(hms.seconds().count())};
 }
 
 std::string Printf(const char* format, const Parts& p) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, p.year, p.month, p.day, p.hour, p.minute, p.second);
+    std::snprintf(buffer, sizeof buffer, format, p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
     return buffer;
 }
 
@@ -92,11 +96,13 @@ std::optional<GameTime> ParseDashParts(std::string_view text, std::string* error
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find('-', start);
-        const std::string_view part = text.substr(start, at == std::string_view::npos ? text.npos : at - start);
+        const std::string_view part =
+            text.substr(start, at == std::string_view::npos ? text.npos : at - start);
         int64_t v = 0;
         if (!ReadInt(part, v)) {
-            if (error) *error = "\"" + std::string(text) + "\": part " + std::to_string(values.size() + 1) +
-                                " is not a whole number";
+            if (error)
+                *error = "\"" + std::string(text) + "\": part " +
+                         std::to_string(values.size() + 1) + " is not a whole number";
             return std::nullopt;
         }
         values.push_back(v);
@@ -104,8 +110,10 @@ std::optional<GameTime> ParseDashParts(std::string_view text, std::string* error
         start = at + 1;
     }
     if (values.size() != 6) {
-        if (error) *error = "\"" + std::string(text) + "\": expected six numbers separated by \"-\", found " +
-                            std::to_string(values.size());
+        if (error)
+            *error = "\"" + std::string(text) +
+                     "\": expected six numbers separated by \"-\", found " +
+                     std::to_string(values.size());
         return std::nullopt;
     }
     auto t = Make(values[0], values[1], values[2], values[3], values[4], values[5]);
@@ -113,17 +121,22 @@ std::optional<GameTime> ParseDashParts(std::string_view text, std::string* error
     return t;
 }
 
-std::string FormatDefaultDateTime(GameTime t) { return Printf("%d/%u/%u %ld:%02ld:%02ld", Split(t)); }
+std::string FormatDefaultDateTime(GameTime t) {
+    return Printf("%d/%u/%u %ld:%02ld:%02ld", Split(t));
+}
 
 std::string FormatMinuteText(GameTime t) { return Printf("%04d-%02u-%02u %02ld:%02ld", Split(t)); }
 
 std::optional<GameTime> ParseMinuteText(std::string_view text) {
     // yyyy-MM-dd HH:mm, optionally :ss
     if (text.size() != 16 && text.size() != 19) return std::nullopt;
-    auto num = [&](std::size_t at, std::size_t n, int64_t& out) { return ReadInt(text.substr(at, n), out); };
+    auto num = [&](std::size_t at, std::size_t n, int64_t& out) {
+        return ReadInt(text.substr(at, n), out);
+    };
     int64_t y, mo, d, h, mi, s = 0;
     if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':') return std::nullopt;
-    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi)) return std::nullopt;
+    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi))
+        return std::nullopt;
     if (text.size() == 19 && (text[16] != ':' || !num(17, 2, s))) return std::nullopt;
     return Make(y, mo, d, h, mi, s);
 }

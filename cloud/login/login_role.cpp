@@ -55,18 +55,30 @@ std::string Secure(std::string url) {
 
 const char* ReasonPhrase(long status) {
     switch (status) {
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 408: return "Request Timeout";
-        case 413: return "Payload Too Large";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Error";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 408:
+            return "Request Timeout";
+        case 413:
+            return "Payload Too Large";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Error";
     }
 }
 
@@ -151,7 +163,9 @@ void LoginRole::InstallSeams() {
     CloudSeams::notice = []() -> const PGSave* {
         return instance && instance->notice ? &*instance->notice : nullptr;
     };
-    CloudSeams::kn = []() -> const YCNotice* { return instance && instance->kn ? &*instance->kn : nullptr; };
+    CloudSeams::kn = []() -> const YCNotice* {
+        return instance && instance->kn ? &*instance->kn : nullptr;
+    };
     CloudSeams::areaId = [] { return instance ? instance->pdd.areaId : int32_t{0}; };
     CloudSeams::Merge = [](int32_t area) {
         Merge(area);
@@ -162,13 +176,15 @@ void LoginRole::InstallSeams() {
             engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
             return;
         }
-        instance->StartCoroutine(instance->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
+        instance->StartCoroutine(
+            instance->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
     };
     StartUpSeams::startGame = [](engine::Node& hubNode) {
         if (auto* loading = hubNode.GetComponent<Loading>())
             loading->startGame();
         else
-            engine::Log::Error("no Loading on \"" + hubNode.Path() + "\": the game screen cannot be loaded");
+            engine::Log::Error("no Loading on \"" + hubNode.Path() +
+                               "\": the game screen cannot be loaded");
     };
     StartUpSeams::ReqQuitGame = [] {
         if (SdkMng::Instance) {
@@ -196,14 +212,16 @@ void LoginRole::URI() {
             if (static_cast<std::size_t>(element) >= parts.size()) {
                 error = "\"T12\" has no element " + std::to_string(element);
             } else {
-                CodecResult<std::string> decoded = EncryptionCode::TryDecompressString(Trim(parts[element]));
+                CodecResult<std::string> decoded =
+                    EncryptionCode::TryDecompressString(Trim(parts[element]));
                 if (!decoded.ok)
                     error = "\"T12\" element " + std::to_string(element) + ": " + decoded.error;
                 else
                     base = Trim(decoded.value);
             }
         }
-        if (base.empty() && error.empty()) error = "\"T12\" element " + std::to_string(element) + " is empty";
+        if (base.empty() && error.empty())
+            error = "\"T12\" element " + std::to_string(element) + " is empty";
         if (!error.empty()) {
             engine::Log::Error("server address: " + error);
             Tip("服务器地址读取失败：" + error);
@@ -223,8 +241,8 @@ void LoginRole::URI() {
 
 // --- Sending -------------------------------------------------------------------------------
 
-engine::Task LoginRole::Send(std::string url, std::optional<WebBody> body, std::shared_ptr<WebReply> out,
-                             bool wait) {
+engine::Task LoginRole::Send(std::string url, std::optional<WebBody> body,
+                             std::shared_ptr<WebReply> out, bool wait) {
     if (wait) co_await engine::WaitSeconds{0.05};
     url = Secure(std::move(url));
     engine::HttpClient* http = runtime().services().http;
@@ -239,12 +257,14 @@ engine::Task LoginRole::Send(std::string url, std::optional<WebBody> body, std::
     // The deadline is on the device clock, which follows the wall clock in a real run.
     engine::Runtime* rt = &runtime();
     auto now = [rt]() -> double {
-        if (engine::Clock* c = rt->services().clock) return static_cast<double>(c->NowUnixMillis()) / 1000.0;
+        if (engine::Clock* c = rt->services().clock)
+            return static_cast<double>(c->NowUnixMillis()) / 1000.0;
         return rt->time().unscaledTime;
     };
     const double deadline = now() + kRequestTimeoutSeconds;
     // A named awaiter: the compiler keeps a temporary one badly across the suspension.
-    engine::WaitUntil replyOrDeadline{[request, now, deadline] { return request->Done() || now() >= deadline; }};
+    engine::WaitUntil replyOrDeadline{
+        [request, now, deadline] { return request->Done() || now() >= deadline; }};
     co_await replyOrDeadline;
 
     out->done = true;
@@ -254,7 +274,8 @@ engine::Task LoginRole::Send(std::string url, std::optional<WebBody> body, std::
     } else if (!request->Error().empty()) {
         out->error = TransportText(*request);
     } else if (request->Status() >= 400) {
-        out->error = "HTTP/1.1 " + std::to_string(request->Status()) + " " + ReasonPhrase(request->Status());
+        out->error =
+            "HTTP/1.1 " + std::to_string(request->Status()) + " " + ReasonPhrase(request->Status());
         out->text = request->Text();
     } else {
         out->text = request->Text();

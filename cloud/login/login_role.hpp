@@ -61,7 +61,8 @@ public:
     static constexpr double kRequestTimeoutSeconds = 20;
     static constexpr const char* kTimeoutText = "网络请求超时（20秒无回复），请检查网络后重试";
     static constexpr const char* kNoCreditsText =
-        "读档次数不足，默认是没有次数的\n此功能为特殊情况使用，比如换手机\n换完之后需要重新进入游戏";
+        "读档次数不足，默认是没有次数的\n此功能为特殊情况使用，比如换手机\n换完之后需要重新进入游"
+        "戏";
 
     // The one instance; null when the kept object is gone.
     static LoginRole* instance;
@@ -88,19 +89,19 @@ public:
     std::string updateRoleURL = "update";
     std::string timeURL = "time";
     std::string roleidURL = "adminLogin";
-    GameClock clock;                 // nowtime, ttttttime, av, ttt
-    std::optional<PGSave> notice;    // notice record of the player's area
-    std::optional<YCNotice> kn;      // switch record of the player's area
-    std::shared_ptr<Player> pl;      // role record last fetched by role id
-    std::vector<GetRank> lgr;        // rows of the last ranking reply
-    PlayerData pdd;                  // the player's own account record
-    engine::NodeHandle tran;         // the hub's node
+    GameClock clock;               // nowtime, ttttttime, av, ttt
+    std::optional<PGSave> notice;  // notice record of the player's area
+    std::optional<YCNotice> kn;    // switch record of the player's area
+    std::shared_ptr<Player> pl;    // role record last fetched by role id
+    std::vector<GetRank> lgr;      // rows of the last ranking reply
+    PlayerData pdd;                // the player's own account record
+    engine::NodeHandle tran;       // the hub's node
     std::string token;
     int32_t MaxArea = 1;
     engine::Music* audiosource = nullptr;
     std::string normal = "Music/Normal";
     std::string battle = "Music/Battle";
-    std::string NOC;   // restore credits as Notice JSON
+    std::string NOC;    // restore credits as Notice JSON
     bool rere = false;  // log in with the second derived account
     int32_t lo = 0;     // 84860-second periods since the record's stored time
     std::string tie;    // version label of the login screen
@@ -150,7 +151,9 @@ public:
     static std::string GetNowTimeFormat(GameTime d) { return FormatSlashDateTime(d); }
     std::string GetNowTimeFormatShort() const { return FormatSlashDate(clock.nowtime); }
     std::string GetFormatNOWTime() const { return FormatDashParts(clock.nowtime); }
-    static std::optional<GameTime> NewMethod2(std::string_view text) { return ParseDashParts(text); }
+    static std::optional<GameTime> NewMethod2(std::string_view text) {
+        return ParseDashParts(text);
+    }
 
     // --- Account and login --------------------------------------------------------
     engine::Task GetMaxAreaIEnumerator();
@@ -209,7 +212,7 @@ private:
     std::string base_;
     std::string clip_;
     std::string shownAccount_;
-    bool secondAccount_ = false;  // the account of pdd is the second derived one
+    bool secondAccount_ = false;   // the account of pdd is the second derived one
     int wrongPasswordSecond_ = 0;  // wrong-password replies for the second account
     bool chainEnded_ = false;
 };

@@ -26,7 +26,9 @@ namespace {
 
 constexpr std::string_view kSaveMarker = "H4sIAA";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 std::vector<std::string> SplitText(std::string_view text, char separator) {
     std::vector<std::string> parts;
@@ -95,7 +97,9 @@ engine::Task LoginRole::GetMaxAreaIEnumerator() {
         engine::Log::Error("notice of area 1: playerData1: " + record.error);
     } else if (read = FromJson(std::string_view(record.value), area1); !read.ok) {
         engine::Log::Error("notice of area 1: playerData1: " + read.error);
-    } else if (CodecResult<std::string> text = EncryptionCode::TryDecompressString(area1.playerData1); !text.ok) {
+    } else if (CodecResult<std::string> text =
+                   EncryptionCode::TryDecompressString(area1.playerData1);
+               !text.ok) {
         engine::Log::Error("notice of area 1: the notice's playerData1: " + text.error);
     } else {
         nnf = std::move(text.value);
@@ -104,8 +108,9 @@ engine::Task LoginRole::GetMaxAreaIEnumerator() {
         if (parts.size() > 1 && ReadInt(parts[1], newest))
             MaxArea = newest;
         else
-            engine::Log::Error("notice of area 1: the second \"^\" field is not the newest area; it stays " +
-                               std::to_string(MaxArea));
+            engine::Log::Error(
+                "notice of area 1: the second \"^\" field is not the newest area; it stays " +
+                std::to_string(MaxArea));
     }
     GetAccountPass(false);
     StartCoroutine(LoginIEnumerator());
@@ -165,9 +170,11 @@ void LoginRole::GetAccountPass(bool re) {
         SetLabel(button, shownAccount_);
         if (engine::Utf8Length(account) > 12) {
             if (engine::Node* content = HubNode("ShowTip222/Content")) {
-                if (auto* label = content->GetComponent<engine::Text>()) label->text += "\n" + shownAccount_;
+                if (auto* label = content->GetComponent<engine::Text>())
+                    label->text += "\n" + shownAccount_;
             }
-            SetLabel(HubNode("ShowTip222/Title"), std::to_string(pdd.areaId) + " " + std::to_string(pdd.roleId));
+            SetLabel(HubNode("ShowTip222/Title"),
+                     std::to_string(pdd.areaId) + " " + std::to_string(pdd.roleId));
         }
         if (auto* click = button->GetComponent<engine::Button>()) {
             const std::string shown = shownAccount_;
@@ -175,7 +182,8 @@ void LoginRole::GetAccountPass(bool re) {
                 engine::Runtime* current = engine::Runtime::Current();
                 if (current && current->services().clipboard)
                     current->services().clipboard->Set("如果游戏进不去就复制给群主解决\n" + shown);
-                if (HelloBmob::instance) HelloBmob::instance->ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
+                if (HelloBmob::instance)
+                    HelloBmob::instance->ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
             });
         }
         rt.MarkChanged();
@@ -283,7 +291,8 @@ engine::Task LoginRole::LoginIEnumerator() {
         StartCoroutine(RegisterIEnumerator("1"));
         co_return;
     }
-    Tip("-账号" + std::to_string(pdd.roleId) + "数据错误1\n" + shownAccount_ + "\n也可能是50级以下的账号没有数据");
+    Tip("-账号" + std::to_string(pdd.roleId) + "数据错误1\n" + shownAccount_ +
+        "\n也可能是50级以下的账号没有数据");
     EndChain();
 }
 
@@ -372,16 +381,19 @@ engine::Task LoginRole::RegisterIEnumerator(std::string state) {
     if (code.code == "200") {
         GetTime(code.time, false);
         if (engine::Node* field = HubNode("Login/Account")) {
-            if (auto* input = field->GetComponent<engine::InputField>()) input->SetText(shownAccount_);
+            if (auto* input = field->GetComponent<engine::InputField>())
+                input->SetText(shownAccount_);
         }
         if (engine::Node* panel = HubNode("Login")) panel->SetActive(true);
         runtime().MarkChanged();
         // The player's account backup: a picture of the screen in the data folder.
         engine::Runtime& rt = runtime();
         if (engine::ScreenCapture* capture = rt.services().capture; capture && !HelloBmob::IOS()) {
-            const std::string file = rt.services().dataFolder + "/ScreenShot" + GetFormatNOWTime() + ".png";
+            const std::string file =
+                rt.services().dataFolder + "/ScreenShot" + GetFormatNOWTime() + ".png";
             std::string error;
-            if (!capture->CapturePng(file, &error)) engine::Log::Warn("account screenshot not saved: " + error);
+            if (!capture->CapturePng(file, &error))
+                engine::Log::Warn("account screenshot not saved: " + error);
         }
         StartCoroutine(LoginIEnumerator());
         co_return;

@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::string_view kSaveMarker = "H4sIAA";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 bool RestoreLeft(const Notice& n) { return n.maxDownLoad - n.currentDownLoad > 0; }
 
@@ -62,8 +64,8 @@ Notice LoginRole::ReadCredits(const std::string& json) {
 
 // --- Upload ------------------------------------------------------------------------------
 
-engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string equipment, std::string bag,
-                                              std::string cloudText, bool re) {
+engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string equipment,
+                                              std::string bag, std::string cloudText, bool re) {
     (void)cloudText;
     co_await engine::WaitSeconds{0.05};
     PGSave save;
@@ -74,7 +76,8 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
     if (const Player* live = LiveRole::Find()) {
         save.version = live->nickName;
         save.reCloud = FloatText(live->level);
-    } else if (CodecResult<std::shared_ptr<Player>> role = ReadRoleString(save.playerData1); role.ok && role.value) {
+    } else if (CodecResult<std::shared_ptr<Player>> role = ReadRoleString(save.playerData1);
+               role.ok && role.value) {
         // Before the game screen has a live role (the adoption at login), the role being
         // uploaded names itself.
         save.version = role.value->nickName;
@@ -128,12 +131,14 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     }
     CodecResult<std::shared_ptr<Player>> cloudRole = ReadRoleString(cloudRecord.playerData1);
     if (!cloudRole.ok || !cloudRole.value) {
-        engine::Log::Error("cloud save: role string: " + (cloudRole.ok ? std::string("not a save") : cloudRole.error));
+        engine::Log::Error("cloud save: role string: " +
+                           (cloudRole.ok ? std::string("not a save") : cloudRole.error));
         return;
     }
     if (localRole && !LocalIsOlder(*localRole, *cloudRole.value)) {
-        engine::Log::Info("cloud save not adopted: the local role is not older by its exit time (local \"" +
-                          localRole->log.exittime + "\", cloud \"" + cloudRole.value->log.exittime + "\")");
+        engine::Log::Info(
+            "cloud save not adopted: the local role is not older by its exit time (local \"" +
+            localRole->log.exittime + "\", cloud \"" + cloudRole.value->log.exittime + "\")");
         return;
     }
     Player& adopted = *cloudRole.value;
@@ -142,7 +147,8 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     PlayerInfo::player = roleString;
     PlayerInfo::equipment = cloudRecord.playerData2;
     PlayerInfo::bag = cloudRecord.playerData3;
-    SaveFileResult written = PlayerInfo::SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
+    SaveFileResult written =
+        PlayerInfo::SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
     if (!written.ok) {
         engine::Log::Error("adopted cloud save not written: " + written.error);
         Tip("本地存档写入失败：" + written.error);

@@ -69,7 +69,7 @@ struct NiHongPlayer {
     int32_t score = 0;
     int32_t server = 0;
     int32_t round = 0;
-    int64_t Whit = 0;  // total damage dealt
+    int64_t Whit = 0;               // total damage dealt
     std::vector<std::string> time;  // day keys on which the player fought
 
     template <class V>

@@ -100,8 +100,8 @@ TEST_F(AccountTest, AreaRules) {
         int32_t expected;
     };
     const Row rows[] = {
-        {0, false, 57},  {-3, false, 57}, {4, false, 4}, {31, false, 31},
-        {12345, false, 12345}, {0, true, 0}, {12345, true, 0}, {9, true, 0},
+        {0, false, 57},        {-3, false, 57}, {4, false, 4},    {31, false, 31},
+        {12345, false, 12345}, {0, true, 0},    {12345, true, 0}, {9, true, 0},
     };
     for (const Row& r : rows) {
         Device d;
@@ -110,7 +110,8 @@ TEST_F(AccountTest, AreaRules) {
         LoginRole& role = Service(d);
         role.MaxArea = 57;
         role.GetAccountPass(false);
-        EXPECT_EQ(role.pdd.areaId, r.expected) << "stored " << r.stored << (r.testBuild ? " test build" : "");
+        EXPECT_EQ(role.pdd.areaId, r.expected)
+            << "stored " << r.stored << (r.testBuild ? " test build" : "");
     }
     BuildSettings::Reset();
 
@@ -151,14 +152,16 @@ TEST_F(AccountTest, LoginScreenShowsAndCopiesOnlyTheFirstAccount) {
     engine::Node* button = rt.Find("Canvas/Button (2)");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Find("Text")->GetComponent<engine::Text>()->text, "48505254X");
-    const std::string list = rt.Find("Canvas/ShowTip222/Content")->GetComponent<engine::Text>()->text;
+    const std::string list =
+        rt.Find("Canvas/ShowTip222/Content")->GetComponent<engine::Text>()->text;
     EXPECT_NE(list.find("\n48505254X"), std::string::npos) << list;
     EXPECT_EQ(rt.Find("Canvas/ShowTip222/Title")->GetComponent<engine::Text>()->text, "0 1");
 
     button->GetComponent<engine::Button>()->onClick.Invoke();
     EXPECT_EQ(d.clipboard.Get(), "如果游戏进不去就复制给群主解决\n48505254X");
     EXPECT_EQ(d.LastDialog(), "复制成功。\n如果游戏进不去就复制给群主解决");
-    for (const std::string& dialog : d.Dialogs()) EXPECT_EQ(dialog.find("49515355"), std::string::npos) << dialog;
+    for (const std::string& dialog : d.Dialogs())
+        EXPECT_EQ(dialog.find("49515355"), std::string::npos) << dialog;
     EXPECT_EQ(d.clipboard.Get().find("495153"), std::string::npos);
 }
 

@@ -36,7 +36,8 @@ protected:
 TEST(ChannelTable, SelectedLineFillsTheChannelRecord) {
     OtherPlat op;
     std::string error;
-    ASSERT_TRUE(SelectServer::ReadChannel("2#x,y,0,0,1,2,3# c ,p ,1,1, 7 ,g,l\n", "T2", op, &error)) << error;
+    ASSERT_TRUE(SelectServer::ReadChannel("2#x,y,0,0,1,2,3# c ,p ,1,1, 7 ,g,l\n", "T2", op, &error))
+        << error;
     EXPECT_EQ(op.plat, "c");
     EXPECT_EQ(op.prefix, "p ") << "the prefix is kept as written";
     EXPECT_TRUE(op.addGroup);
@@ -154,7 +155,8 @@ TEST_F(BootTest, MissingOrGarbledAddressTableIsReportedAndNothingIsSent) {
         const std::string label = t12 ? t12 : "(missing)";
         EXPECT_TRUE(http.Requests().empty()) << label;
         EXPECT_TRUE(LoginRole::instance->chainEnded()) << label;
-        EXPECT_EQ(device.LastDialog().rfind("服务器地址读取失败：\"T12\"", 0), 0u) << label << ": " << device.LastDialog();
+        EXPECT_EQ(device.LastDialog().rfind("服务器地址读取失败：\"T12\"", 0), 0u)
+            << label << ": " << device.LastDialog();
     }
 }
 

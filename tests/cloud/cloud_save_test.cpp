@@ -91,7 +91,8 @@ protected:
     void Upload(Device& d, const Role& role) {
         LiveRole::Set(role.player);
         const SaveStrings s = role.Strings();
-        d.service()->StartCoroutine(d.service()->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
+        d.service()->StartCoroutine(
+            d.service()->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
         ASSERT_TRUE(d.RunLogin());
         LiveRole::Set(nullptr);
         std::vector<std::shared_ptr<engine::HttpRequest>> ups;
@@ -165,7 +166,8 @@ TEST_F(CloudSaveTest, FreshDataFolderAdoptsTheCloudSaveWithBothBags) {
     const std::size_t before = http->BodiesTo("update").size();
 
     BootAndLogin(tablet);
-    LoadedSave loaded = ReadSaveStrings(SaveStrings{PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    LoadedSave loaded =
+        ReadSaveStrings(SaveStrings{PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_TRUE(loaded.player);
     EXPECT_TRUE(loaded.player->log.yc2);
@@ -225,7 +227,9 @@ TEST_F(CloudSaveTest, LocalRoleWithoutTheMarkIsReplacedOnlyWhenOlder) {
         const char* localExit;
         bool adopted;
     };
-    const Row rows[] = {{"2026-01-01 09:59", true}, {"2026-01-01 10:00", false}, {"2026-01-01 12:00", false},
+    const Row rows[] = {{"2026-01-01 09:59", true},
+                        {"2026-01-01 10:00", false},
+                        {"2026-01-01 12:00", false},
                         {"", false}};
     BootAndLogin(phone);
     Upload(phone, Role("云端", 40, "2026-01-01 10:00"));
@@ -236,7 +240,8 @@ TEST_F(CloudSaveTest, LocalRoleWithoutTheMarkIsReplacedOnlyWhenOlder) {
         BootAndLogin(d);
         CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
         ASSERT_TRUE(played.ok && played.value) << r.localExit;
-        EXPECT_EQ(played.value->nickName, r.adopted ? "云端" : "本地") << "local exit \"" << r.localExit << "\"";
+        EXPECT_EQ(played.value->nickName, r.adopted ? "云端" : "本地")
+            << "local exit \"" << r.localExit << "\"";
         EXPECT_EQ(played.value->log.yc2, r.adopted) << r.localExit;
         d.EndProcess();
     }
@@ -343,7 +348,8 @@ protected:
         cloudtest::ResetProcessState();
     }
     PGSave LastUpload() {
-        std::vector<std::shared_ptr<engine::HttpRequest>> ups = fake.RequestsTo("https://role.test/update");
+        std::vector<std::shared_ptr<engine::HttpRequest>> ups =
+            fake.RequestsTo("https://role.test/update");
         EXPECT_FALSE(ups.empty());
         UpRole up;
         PGSave save;
@@ -397,7 +403,8 @@ TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) 
         reply.time = 1767225600;
         reply.roleInfo.playerData1 = "H4sIAA" + std::string(length - 6, 'A');
         reply.roleInfo.playerData2 = "H4sIAA" + std::string(200, 'B');
-        fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(NoticeAccountReply()));
+        fake.AnswerAlways("https://role.test/getRole",
+                          engine::FakeHttpClient::Ok(NoticeAccountReply()));
         fake.AnswerAlways("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(reply)));
         engine::LogCapture log;
         Boot();
@@ -406,7 +413,8 @@ TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) 
         EXPECT_TRUE(fake.RequestsTo("https://role.test/update").empty()) << length;
         EXPECT_EQ(PlayerInfo::player, "") << length;
         EXPECT_EQ(PlayerInfo::equipment, "") << length;
-        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "cloud save: role string:"), length == 100) << length;
+        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "cloud save: role string:"), length == 100)
+            << length;
     }
 }
 

@@ -19,7 +19,8 @@
 namespace cloudtest {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-cloud-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "xiuxian-cloud-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
@@ -31,7 +32,8 @@ TempDir::~TempDir() {
 
 LayeredResources::LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {
     AddXml("Screens/Start 2",
-           "<screen name=\"Start 2\"><node name=\"Main Camera\"><HelloBmob/><Text text=\"game screen\"/></node></screen>");
+           "<screen name=\"Start 2\"><node name=\"Main Camera\"><HelloBmob/><Text text=\"game "
+           "screen\"/></node></screen>");
 }
 
 std::optional<std::string> LayeredResources::LoadXml(std::string_view path) const {
@@ -46,13 +48,15 @@ std::optional<std::string> LayeredResources::LoadText(std::string_view path) con
     return engine::Resources::LoadText(path);
 }
 
-std::shared_ptr<engine::HttpRequest> RecordingHttp::Get(const std::string& url, const engine::HttpHeaders& headers) {
+std::shared_ptr<engine::HttpRequest> RecordingHttp::Get(const std::string& url,
+                                                        const engine::HttpHeaders& headers) {
     auto r = inner_.Get(url, headers);
     requests_.push_back(r);
     return r;
 }
 
-std::shared_ptr<engine::HttpRequest> RecordingHttp::Post(const std::string& url, const std::string& body,
+std::shared_ptr<engine::HttpRequest> RecordingHttp::Post(const std::string& url,
+                                                         const std::string& body,
                                                          const engine::HttpHeaders& headers) {
     auto r = inner_.Post(url, body, headers);
     requests_.push_back(r);
@@ -137,7 +141,8 @@ void Device::Boot() {
 bool Device::RunUntil(const std::function<bool()>& done, double maxRealSeconds) {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > maxRealSeconds)
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+            maxRealSeconds)
             return false;
         if (engine::HttpClient* http = runtime_->services().http; http && http->InFlight() > 0)
             http->WaitForActivity(5);
@@ -164,7 +169,8 @@ std::vector<std::string> Device::Dialogs() const {
         engine::Node* d = h.get();
         if (!d || d->IsDestroyPending()) continue;
         engine::Node* label = d->Find("Image/Text");
-        if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr) out.push_back(text->text);
+        if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr)
+            out.push_back(text->text);
     }
     return out;
 }

@@ -50,7 +50,9 @@ public:
     void RemoveXml(const std::string& path) { xml_.erase(path); }
     std::optional<std::string> LoadXml(std::string_view path) const override;
     // A text table of the test's own; none stands for a missing table.
-    void SetText(const std::string& path, std::optional<std::string> text) { texts_[path] = std::move(text); }
+    void SetText(const std::string& path, std::optional<std::string> text) {
+        texts_[path] = std::move(text);
+    }
     std::optional<std::string> LoadText(std::string_view path) const override;
 
 private:
@@ -62,7 +64,8 @@ private:
 class RecordingHttp : public engine::HttpClient {
 public:
     explicit RecordingHttp(engine::HttpClient& inner) : inner_(inner) {}
-    std::shared_ptr<engine::HttpRequest> Get(const std::string& url, const engine::HttpHeaders& headers) override;
+    std::shared_ptr<engine::HttpRequest> Get(const std::string& url,
+                                             const engine::HttpHeaders& headers) override;
     std::shared_ptr<engine::HttpRequest> Post(const std::string& url, const std::string& body,
                                               const engine::HttpHeaders& headers) override;
     void Poll() override { inner_.Poll(); }

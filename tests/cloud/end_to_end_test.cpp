@@ -51,10 +51,12 @@ protected:
             start = end + 1;
             if (line == "settle") {
                 ASSERT_TRUE(d.RunUntil([&] {
-                    return d.runtime().PendingRequests() == 0 && (!d.service() || d.service()->chainEnded());
+                    return d.runtime().PendingRequests() == 0 &&
+                           (!d.service() || d.service()->chainEnded());
                 })) << label;
                 d.runtime().RunSeconds(0.2);
-                ASSERT_TRUE(d.RunUntil([&] { return d.runtime().PendingRequests() == 0; })) << label;
+                ASSERT_TRUE(d.RunUntil([&] { return d.runtime().PendingRequests() == 0; }))
+                    << label;
                 continue;
             }
             engine::ScriptResult r = engine::RunScript(driver, line, label);

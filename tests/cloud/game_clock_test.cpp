@@ -1,7 +1,7 @@
 // The game clock's guard and its texts.
-#include <gtest/gtest.h>
-
 #include "cloud/login/game_clock.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,18 +30,16 @@ TEST(GameClock, RepeatGuardTakesAStampOnlyFiveSecondsAfterTheLastValue) {
         bool moves;
     };
     const Row rows[] = {
-        {"3 s later", kStamp + 3, false},
-        {"4 s later", kStamp + 4, false},
-        {"5 s later", kStamp + 5, true},
-        {"an hour later", kStamp + 3600, true},
-        {"earlier", kStamp - 60, false},
-        {"the same", kStamp, false},
+        {"3 s later", kStamp + 3, false}, {"4 s later", kStamp + 4, false},
+        {"5 s later", kStamp + 5, true},  {"an hour later", kStamp + 3600, true},
+        {"earlier", kStamp - 60, false},  {"the same", kStamp, false},
     };
     for (const Row& r : rows) {
         GameClock c;
         c.GetTime(kStamp, false);
         EXPECT_EQ(c.GetTime(r.next, false), GameClock::Action::None) << r.name;
-        EXPECT_EQ(c.nowtime, r.moves ? FromServerSeconds(r.next) : FromServerSeconds(kStamp)) << r.name;
+        EXPECT_EQ(c.nowtime, r.moves ? FromServerSeconds(r.next) : FromServerSeconds(kStamp))
+            << r.name;
         EXPECT_EQ(c.ttttttime, r.moves ? r.next : kStamp) << r.name;
     }
 }

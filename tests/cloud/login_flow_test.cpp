@@ -104,7 +104,8 @@ TEST_F(LoginFlowTest, LaterBootFindsTheAccountTakenAndLogsInAsTheSecondAccount) 
     device.EndProcess();
 
     BootAndLogin();
-    EXPECT_EQ(Since(firstBoot), (Endpoints{"getRole", "login", "getRole", "role", "login", "getRole"}));
+    EXPECT_EQ(Since(firstBoot),
+              (Endpoints{"getRole", "login", "getRole", "role", "login", "getRole"}));
     PCode duplicate;
     ASSERT_TRUE(FromJson(std::string_view(http->Requests()[firstBoot + 3]->Text()), duplicate).ok);
     EXPECT_NE(duplicate.message.find("账号重复"), std::string::npos) << duplicate.message;
@@ -122,7 +123,8 @@ TEST_F(LoginFlowTest, WrongPasswordForTheSecondAccountEndsInADialog) {
               (Endpoints{"getRole", "login", "getRole", "role", "login", "getRole", "login"}));
     EXPECT_FALSE(device.OnGameScreen());
     EXPECT_TRUE(device.service()->rere);
-    EXPECT_EQ(device.LastDialog(), std::string("账号或密码错误\n") + kFirst + "\n如果游戏进不去就复制给群主解决");
+    EXPECT_EQ(device.LastDialog(),
+              std::string("账号或密码错误\n") + kFirst + "\n如果游戏进不去就复制给群主解决");
     device.runtime().RunSeconds(5);
     EXPECT_EQ(http->Endpoints().size(), 7u) << "nothing more is sent";
 }
@@ -145,7 +147,8 @@ TEST_F(LoginFlowTest, OperatorOneTimeLoginEntersThatRoleOnce) {
     const std::string marker = "one-time password: ";
     const std::size_t at = grant.text.find(marker);
     ASSERT_NE(at, std::string::npos);
-    const std::string once = grant.text.substr(at + marker.size(), grant.text.find('\n', at) - at - marker.size());
+    const std::string once =
+        grant.text.substr(at + marker.size(), grant.text.find('\n', at) - at - marker.size());
     secrets_.push_back(once);
     device.settings.SetString("Macc", "77777777X123456");
     device.settings.SetString("Mpas", once);
@@ -203,8 +206,9 @@ TEST_F(ScriptedLoginTest, UnansweredRequestIsATransportErrorAfterTwentySeconds) 
 }
 
 TEST_F(ScriptedLoginTest, TransportTimeoutOfTheClientReadsTheSame) {
-    fake.AnswerAlways("https://role.test/getRole",
-                      engine::FakeHttpClient::Failure("Timeout was reached", engine::HttpErrorKind::Timeout));
+    fake.AnswerAlways(
+        "https://role.test/getRole",
+        engine::FakeHttpClient::Failure("Timeout was reached", engine::HttpErrorKind::Timeout));
     device.StartProcess(fake);
     device.Boot();
     ASSERT_TRUE(device.RunLogin());
@@ -225,11 +229,13 @@ TEST_F(ScriptedLoginTest, LoginRepliesByLength) {
         {"", std::string("账号存在违规操作\n") + kFirst},
         {thirty, std::string("1账号异常1\n") + kFirst},
         {thirtyOne, std::string("-账号1数据错误1\n") + kFirst + "\n也可能是50级以下的账号没有数据"},
-        {R"({"code":"200","message":"0123456789abcdef"})", "登录回复无法读取（login）：code: expected a number"},
+        {R"({"code":"200","message":"0123456789abcdef"})",
+         "登录回复无法读取（login）：code: expected a number"},
     };
     for (const Row& r : rows) {
         fake = engine::FakeHttpClient{};
-        fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
+        fake.AnswerAlways("https://role.test/getRole",
+                          engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
         fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(r.reply));
         device.StartProcess(fake);
         device.Boot();
@@ -260,7 +266,8 @@ TEST_F(ScriptedLoginTest, RefusedRegistrationIsShownOnTheLoginScreen) {
     PCode refused;
     refused.code = "400";
     refused.message = "请求格式错误：account";
-    fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
+    fake.AnswerAlways("https://role.test/getRole",
+                      engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
     fake.AnswerAlways("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(unknown)));
     fake.AnswerAlways("https://role.test/role", engine::FakeHttpClient::Ok(ToJson(refused)));
     device.StartProcess(fake);

@@ -25,10 +25,12 @@ struct Golden {
 };
 
 TEST(WireGolden, DefaultRecordsWriteTheirAgreedText) {
-    const std::string fyText = R"({"lv":1,"id":2,"ce":0,"nick":"","kill":0,"server":0,"sign":0,"icon":"1"})";
+    const std::string fyText =
+        R"({"lv":1,"id":2,"ce":0,"nick":"","kill":0,"server":0,"sign":0,"icon":"1"})";
     const Golden rows[] = {
         {"PlayerData", [] { return ToJson(PlayerData{}); }, kPlayerData},
-        {"PGRole", [] { return ToJson(PGRole{}); }, R"({"type":0,"roleId":2,"account":"1","areaId":"1","token":"1"})"},
+        {"PGRole", [] { return ToJson(PGRole{}); },
+         R"({"type":0,"roleId":2,"account":"1","areaId":"1","token":"1"})"},
         {"PPR", [] { return ToJson(PPR{}); }, R"({"token":"1","roleId":2})"},
         {"PGData", [] { return ToJson(PGData{}); },
          R"({"code":1,"roleInfo":)" + kPlayerData + R"(,"message":"1","token":"1","time":1})"},
@@ -79,7 +81,10 @@ TEST(WireGolden, DefaultRecordsWriteTheirAgreedText) {
 // them must be refused with the field named, not read as a failure code.
 TEST(WireGolden, CodeKindsAreKeptApartWhenRead) {
     PGData login;
-    ASSERT_TRUE(FromJson(std::string_view(R"({"code":200,"message":"登录成功","token":"t","time":5})"), login).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(R"({"code":200,"message":"登录成功","token":"t","time":5})"),
+                 login)
+            .ok);
     EXPECT_EQ(login.code, 200);
     EXPECT_EQ(login.roleInfo.areaId, 12345) << "a missing roleInfo keeps its defaults";
     JsonResult wrong = FromJson(std::string_view(R"({"code":"200"})"), login);
@@ -104,10 +109,14 @@ TEST(WireGolden, FilledRecordsNestAndEscape) {
     reply.token = "abc";
     reply.time = 1767225600;
     const std::string text = ToJson(reply);
-    EXPECT_NE(text.find(R"("code":200,"roleInfo":{"account":"48505254X495153","password":"","roleId":7,)"),
+    EXPECT_NE(
+        text.find(
+            R"("code":200,"roleInfo":{"account":"48505254X495153","password":"","roleId":7,)"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("notice":"{\"currentDownLoad\":1,\"maxDownLoad\":2}")"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find(R"("notice":"{\"currentDownLoad\":1,\"maxDownLoad\":2}")"), std::string::npos) << text;
     PGData back;
     ASSERT_TRUE(FromJson(std::string_view(text), back).ok);
     EXPECT_EQ(ToJson(back), text);
@@ -115,9 +124,10 @@ TEST(WireGolden, FilledRecordsNestAndEscape) {
     QueryValue ranks;
     ranks.code = "200";
     ranks.rank.push_back(GetRank{1, 9, 3, "道友", 101, 88.5f, "少林"});
-    EXPECT_EQ(ToJson(ranks),
-              R"({"code":"200","rank":[{"rank":1,"roleId":9,"areaId":3,"nickName":"道友","iconPath":101,)"
-              R"("value":88.5,"artstr":"少林"}],"time":0})");
+    EXPECT_EQ(
+        ToJson(ranks),
+        R"({"code":"200","rank":[{"rank":1,"roleId":9,"areaId":3,"nickName":"道友","iconPath":101,)"
+        R"("value":88.5,"artstr":"少林"}],"time":0})");
 }
 
 TEST(WireGolden, PlayerRankIsMadeFromTheRole) {
@@ -131,9 +141,10 @@ TEST(WireGolden, PlayerRankIsMadeFromTheRole) {
     p.Sky3(77);
     p.EndlessScore2 = 12;
     p.AnswerScore2 = 3;
-    EXPECT_EQ(ToJson(PlayerRank(p)),
-              R"({"account":"42","nick_name":"青云子","icon_path":201,"artstr":"明教","level":130,"ce":5e+06,)"
-              R"("pvp":77,"endles":12,"answer":3})");
+    EXPECT_EQ(
+        ToJson(PlayerRank(p)),
+        R"({"account":"42","nick_name":"青云子","icon_path":201,"artstr":"明教","level":130,"ce":5e+06,)"
+        R"("pvp":77,"endles":12,"answer":3})");
 }
 
 // The request builders: one header, the record's JSON as the body, and the account an
@@ -148,13 +159,16 @@ TEST(RequestBuilders, InitNetAndUPInitNetBuildTheAgreedBodies) {
     query.account = "MpxkrdLaetzeg";
     query.token = "";
     WebBody plain = LoginRole::InitNet(query);
-    EXPECT_EQ(plain.body, R"({"type":0,"roleId":2,"account":"MpxkrdLaetzeg","areaId":"1","token":""})");
+    EXPECT_EQ(plain.body,
+              R"({"type":0,"roleId":2,"account":"MpxkrdLaetzeg","areaId":"1","token":""})");
     ASSERT_EQ(plain.headers.size(), 1u);
     EXPECT_EQ(plain.headers.at("Content-Type"), "application/x-www-form-urlencoded");
 
     Notice n1;
     WebBody up = role->UPInitNet(n1, 0, "tok");
-    EXPECT_EQ(up.body, R"({"update":"{\"currentDownLoad\":1,\"maxDownLoad\":1}","account":"own","token":"tok"})");
+    EXPECT_EQ(
+        up.body,
+        R"({"update":"{\"currentDownLoad\":1,\"maxDownLoad\":1}","account":"own","token":"tok"})");
     EXPECT_EQ(up.headers, plain.headers);
 
     struct Row {
@@ -163,16 +177,27 @@ TEST(RequestBuilders, InitNetAndUPInitNetBuildTheAgreedBodies) {
         const char* account;
     };
     const Row rows[] = {
-        {0, 30, "own"},           {2, 30, "own"},       {4, 30, "MpxkrdLaetzeg"},
-        {5, 30, "HVCDK4309"},     {5, 31, "HVCDK4310"}, {6, 1, "YHYFGEKU3"},
-        {7, 1, "48207316X9City2"}, {8, 1, "30918427X208813"}, {9, 1, "DeifyRank"},
-        {10, 1, "SuoNa"},         {11, 1, "UBVEUAIW"},  {12, 1, "SanGUO"},
-        {1, 1, "1"},              {3, 1, "1"},          {13, 1, "1"},
+        {0, 30, "own"},
+        {2, 30, "own"},
+        {4, 30, "MpxkrdLaetzeg"},
+        {5, 30, "HVCDK4309"},
+        {5, 31, "HVCDK4310"},
+        {6, 1, "YHYFGEKU3"},
+        {7, 1, "48207316X9City2"},
+        {8, 1, "30918427X208813"},
+        {9, 1, "DeifyRank"},
+        {10, 1, "SuoNa"},
+        {11, 1, "UBVEUAIW"},
+        {12, 1, "SanGUO"},
+        {1, 1, "1"},
+        {3, 1, "1"},
+        {13, 1, "1"},
     };
     for (const Row& r : rows) {
         role->pdd.areaId = r.area;
         UpRole read;
-        ASSERT_TRUE(FromJson(std::string_view(role->UPInitNet(Notice{}, r.type, "t").body), read).ok);
+        ASSERT_TRUE(
+            FromJson(std::string_view(role->UPInitNet(Notice{}, r.type, "t").body), read).ok);
         EXPECT_EQ(read.account, r.account) << "type " << r.type << " area " << r.area;
     }
 }
