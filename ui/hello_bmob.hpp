@@ -83,6 +83,9 @@ public:
     bool test = false;        // developer tools: no save is written while set
     bool saveeditor = false;  // set on every device build; cloud saves only while set
     OtherPlat op;             // the channel record, from the boot script
+    // The test text of the screen, set by the boot script from the screen file; every
+    // derived account carries it after its "X".
+    std::string testSTR;
 
     HelloBmob();
     ~HelloBmob() override;

@@ -17,8 +17,6 @@
 
 namespace {
 
-std::string g_testText;
-
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
@@ -59,8 +57,6 @@ public:
 EngineSaveSettings g_saveSettings;
 
 }  // namespace
-
-const std::string& SelectServer::HubTestText() { return g_testText; }
 
 bool SelectServer::Configure(const engine::Attributes& attributes, std::string* error) {
     for (const auto& [key, value] : attributes) {
@@ -110,7 +106,7 @@ void SelectServer::OnCreated() {
     engine::Runtime& rt = runtime();
     HelloBmob* hub = node()->GetComponentInParent<HelloBmob>();
     HelloBmob::instance = hub;
-    g_testText = testSTR;
+    if (hub) hub->testSTR = testSTR;
 
     // The save file belongs to this run's data folder and settings.
     g_saveSettings.settings = rt.services().settings;

@@ -3,8 +3,8 @@
 // of the process or after a restore destroyed it, reads the channel table into the
 // channel record and sets the hub up.
 //
-// Screen attribute: testSTR, the hub's test text that every derived account carries
-// after its "X" (see LoginRole::GetAccountPass).
+// Screen attribute: testSTR, handed to the hub (`HelloBmob.testSTR`): the test text that
+// every derived account carries after its "X" (see LoginRole::GetAccountPass).
 #pragma once
 
 #include <string>
@@ -28,9 +28,6 @@ public:
     // the element, when the selected element is missing or has fewer than seven columns.
     static bool ReadChannel(std::string_view table, std::string_view label, OtherPlat& out,
                             std::string* error);
-
-    // The hub's test text of this boot (empty before any boot).
-    static const std::string& HubTestText();
 
 protected:
     void OnCreated() override;

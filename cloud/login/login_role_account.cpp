@@ -6,7 +6,6 @@
 #include "cloud/boot/game_config.hpp"
 #include "cloud/boot/loading.hpp"
 #include "cloud/boot/sdk_mng.hpp"
-#include "cloud/boot/select_server.hpp"
 #include "cloud/login/login_role.hpp"
 #include "data/codec/encryption_code.hpp"
 #include "data/records/player.hpp"
@@ -132,7 +131,7 @@ void LoginRole::GetAccountPass(bool re) {
         (i % 2 == 0 ? account : password) += std::to_string(byte);
         if (account.size() > 6 && password.size() > 6) break;
     }
-    const std::string mark = "X" + SelectServer::HubTestText();
+    const std::string mark = "X" + (Hub() ? Hub()->testSTR : std::string());
     account += mark;
     int32_t area = settings ? settings->GetInt("SERVER", 0) : 0;
     if (settings) {

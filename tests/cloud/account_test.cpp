@@ -165,6 +165,23 @@ TEST_F(AccountTest, LoginScreenShowsAndCopiesOnlyTheFirstAccount) {
     EXPECT_EQ(d.clipboard.Get().find("495153"), std::string::npos);
 }
 
+TEST_F(AccountTest, HubTestTextFollowsTheMarkInBothAccounts) {
+    Device d;
+    d.resources.AddXml("Screens/Start 1", [] {
+        engine::Resources packaged(XIUXIAN_RESOURCE_DIR);
+        std::string xml = *packaged.LoadXml("Screens/Start 1");
+        const std::string from = "<SelectServer testSTR=\"\"/>";
+        xml.replace(xml.find(from), from.size(), "<SelectServer testSTR=\"qz\"/>");
+        return xml;
+    }());
+    d.StartProcess(http);
+    d.Boot();
+    EXPECT_EQ(HelloBmob::instance->testSTR, "qz");
+    LoginRole::instance->GetAccountPass(true);
+    EXPECT_EQ(LoginRole::instance->pdd.account, "48505254Xqz4951");
+    EXPECT_EQ(LoginRole::instance->shownAccount(), "48505254Xqz");
+}
+
 TEST_F(AccountTest, StoredTestAreaAsksToSwitch) {
     Device d;
     d.settings.SetInt("SERVER", 12345);
