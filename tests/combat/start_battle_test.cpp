@@ -93,6 +93,13 @@ TEST_F(Battle, PlaybackShowsALinePerStepAndTheNextFightFollowsOneSecondLater) {
 
     Play(0.09);
     EXPECT_EQ(Label("Fight/BGClick/FightLog/Viewport/Content"), lines[0] + "\n");
+    Play(0.09);
+    // Before line 1, its value on the monster's bar.
+    EXPECT_EQ(Label("Fight/BGClick/Battle/Enemy/Text"),
+              std::to_string(static_cast<int64_t>(b.logvalue[0])) + "/" +
+                  std::to_string(static_cast<int64_t>(b.monster.maxHp2)));
+    EXPECT_FLOAT_EQ(
+        Find("Fight/BGClick/Battle/Enemy/HP")->GetComponent<engine::Image>()->fillAmount, 0);
     Play(0.09 * static_cast<double>(lines.size()));
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
@@ -512,6 +519,46 @@ TEST_F(Battle, StageListsPageByTwelve) {
     local.map.pop_back();
     ASSERT_TRUE(driver->Click("Fight/NormalLevel/Up"));
     EXPECT_FALSE(Active("Fight/NormalLevel/Down")) << "twelve stages need no pages";
+    LoadConfig::instance = &combattest::Tables();
+}
+
+TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
+    // A table of its own: the list changes the levels of the loaded stages.
+    static engine::Resources packaged(XIUXIAN_RESOURCE_DIR);
+    LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
+    ASSERT_TRUE(local.Init().ok);
+    StartBattle& b = Open();
+    LoadConfig::instance = &local;
+    auto level = [&](const std::string& id) {
+        for (const Map& m : local.map)
+            if (m.id == id) return m.level;
+        return -1.0f;
+    };
+    Player& p = role();
+    p.level = 300;
+    p.maxfloor = 5070134;
+    LogCopy first;  // the first floor cleared once
+    first.id = "5070103";
+    first.maptype = 3;
+    first.addcount = 1;
+    LogCopy last;  // the last floor of the first tier, all 100 waves
+    last.id = "5070133";
+    last.maptype = 3;
+    last.addcount = 1;
+    last.maxFloor = 100;
+    p.logCopy = {first, last};
+    b.SelectNode("Fam");
+    EXPECT_FLOAT_EQ(level("5070104"), 95) << "the floor after a cleared one opens";
+    EXPECT_FLOAT_EQ(level("5070105"), 999) << "the next stays closed";
+    // The first tier's floor i stands for the second tier's floor i + 58.
+    EXPECT_FLOAT_EQ(level("5070191"), 245) << "(88 x 5 - 195), the highest unlocked floor";
+    EXPECT_FLOAT_EQ(level("5070192"), 999) << "past the highest unlocked floor";
+    EXPECT_EQ(Label("Fight/Fam/NormalLevelItem0/Text (1)"), "剩余次数:1");
+
+    // From the highest level down with the setting.
+    p.log.famup = true;
+    b.SelectNode("Copy");
+    EXPECT_EQ(Label("Fight/Copy/NormalLevelItem0/Text"), "Lv.290仙帝陵");
     LoadConfig::instance = &combattest::Tables();
 }
 
