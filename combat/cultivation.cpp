@@ -2,8 +2,10 @@
 
 #include "combat/heart_controller.hpp"
 #include "combat/meridians.hpp"
+#include "combat/sweeps.hpp"
 
 void RegisterCultivation() {
     RegisterHeartPages();
     RegisterMeridians();
+    RegisterSweeps();
 }

@@ -19,6 +19,7 @@ std::function<std::optional<Item>(std::string_view, int)> CultivationSeams::GetI
 std::function<bool(const Item&, bool, int32_t, int32_t)> CultivationSeams::AddItem;
 std::function<void(const std::string&)> CultivationSeams::SelectRoleNode;
 std::function<void()> CultivationSeams::SetEquipmentLV;
+std::function<void()> CultivationSeams::QuickEat;
 std::function<void(Player&)> CultivationSeams::ResetSkill;
 
 namespace {
@@ -75,12 +76,52 @@ void ResetCultivationSeams() {
         if (PanelSeams::PlayerSelectNode) PanelSeams::PlayerSelectNode(name);
     };
     CultivationSeams::SetEquipmentLV = [] {};
+    CultivationSeams::QuickEat = [] {};
     CultivationSeams::ResetSkill = [](Player& role) {
         role.heart1.skill1.use = true;
         role.skill.assign(5, role.heart1.skill1);
         if (role.level > 10) CultivationTip("技能已经重置");
     };
 }
+
+namespace {
+
+int gSaveDepth = 0;
+int gSilenceDepth = 0;
+bool gSaveBefore = true;
+bool gSilenceBefore = false;
+bool gSaveWanted = false;
+
+}  // namespace
+
+BatchHold::BatchHold(bool silence, bool saveAtEnd) : silence_(silence) {
+    if (gSaveDepth++ == 0) {
+        gSaveBefore = CultivationSeams::save();
+        gSaveWanted = false;
+        CultivationSeams::save() = false;
+    }
+    gSaveWanted = gSaveWanted || saveAtEnd;
+    if (silence_ && gSilenceDepth++ == 0) {
+        gSilenceBefore = CultivationSeams::noshowtip();
+        CultivationSeams::noshowtip() = true;
+    }
+}
+
+void BatchHold::EndSilence() {
+    if (!silence_) return;
+    silence_ = false;
+    if (--gSilenceDepth == 0) CultivationSeams::noshowtip() = gSilenceBefore;
+}
+
+BatchHold::~BatchHold() {
+    EndSilence();
+    if (--gSaveDepth == 0) {
+        CultivationSeams::save() = gSaveBefore;
+        if (gSaveWanted && gSaveBefore && CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+    }
+}
+
+int BatchHold::Depth() { return gSaveDepth; }
 
 namespace {
 // The defaults are in place before any rule runs.

@@ -57,6 +57,9 @@ struct CultivationSeams {
     // The stage fight's equipment drop band after a breakthrough
     // (`StartBattle.SetEquipmentLV`). Default: nothing.
     static std::function<void()> SetEquipmentLV;
+    // The quick menu's eating for energy (`DragUI.QuickEatSure1(false)`). Default:
+    // nothing.
+    static std::function<void()> QuickEat;
     // The identity service's skill reset (`Increment.ResetSkill`). Default: the first
     // skill of the first manual learned and put into all five active slots.
     static std::function<void(Player& role)> ResetSkill;
@@ -82,6 +85,27 @@ public:
 private:
     T& target_;
     T previous_;
+};
+
+// A batch of changes (a sweep, a continuous sweep, a one-key sweep, the drop collection
+// of a sweep): while any batch is held, the manager refuses every save request, and
+// while any silent batch is held no message is shown. When the last batch ends, however
+// it ends (a task stopped half way included), both switches get back the values they
+// had before the first one began, and one save is made if any batch asked for it and
+// saving was on before.
+class BatchHold {
+public:
+    explicit BatchHold(bool silence, bool saveAtEnd = true);
+    ~BatchHold();
+    BatchHold(const BatchHold&) = delete;
+    BatchHold& operator=(const BatchHold&) = delete;
+    // Ends the silence of this batch early (the batch's save hold stays).
+    void EndSilence();
+    // Batches held right now.
+    static int Depth();
+
+private:
+    bool silence_;
 };
 
 // Shorthands used throughout the rules.
