@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "cloud/login/login_role.hpp"
+#include "combat/combat_seams.hpp"
+#include "combat/register.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/driver.hpp"
 #include "engine/script.hpp"
+#include "items/knapsack_seams.hpp"
+#include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
+#include "ui/game_screen_seams.hpp"
 
 namespace {
 
@@ -30,11 +35,20 @@ protected:
         http = std::make_unique<RecordingHttp>(*curl);
         secrets_.push_back("49515355");
         for (Device* d : {&phone, &tablet}) d->resources.RemoveXml("Screens/Start 2");
+        // The whole game screen: the bag and the fight tab too.
+        ResetGameScreenSeams();
+        ResetKnapsackSeams();
+        ResetCombatSeams();
+        RegisterItemsComponents();
+        RegisterCombatComponents();
     }
     void TearDown() override {
         phone.EndProcess();
         tablet.EndProcess();
         cloudtest::ResetProcessState();
+        ResetGameScreenSeams();
+        ResetKnapsackSeams();
+        ResetCombatSeams();
         http.reset();
         curl.reset();
         ServerFixture::TearDown();
@@ -82,14 +96,19 @@ TEST_F(EndToEndTest, RoleNamedOnOneDataFolderIsPlayedOnAnotherOfTheSameDevice) {
          "click StartGame/Enter\n"
          "wait 3\n"
          "expect-inactive StartGame\n"
-         "expect-contains Top/nickname 青云子\n",
+         "expect-contains Top/nickname 青云子\n"
+         "click UpFunction/FunctionBar_Fight/Button\n"
+         "click Fight/NormalLevel/NormalLevelItem0\n"
+         "click Fight/Tip/Sure\n"
+         "expect-active Fight/BGClick\n",
          "first data folder");
     ASSERT_NE(LiveRole::Find(), nullptr);
-    // The cloud save starts at level 20. The fights that bring a new character there
-    // are not on the game screen yet; the role is put where they would leave it.
+    // The cloud save starts at level 20, a good hour of fights away for a new character;
+    // the role is put there while it fights its first stage.
     LiveRole::Get().level = 20;
     const std::size_t uploadsBefore = http->BodiesTo("update").size();
-    Play(phone, "wait 50\nsettle\n", "first data folder, periodic save");
+    Play(phone, "wait 50\nsettle\nexpect-active Fight/BGClick\n",
+         "first data folder, fighting to the periodic save");
     ASSERT_EQ(http->BodiesTo("update").size(), uploadsBefore + 1) << "the 50 s cloud save went up";
     phone.EndProcess();
 
