@@ -48,19 +48,8 @@ void ResetUiSeams() {
         return nullptr;
     };
 
-    ProgressionSeams::AddEnergy = [](Player& p, float count, int32_t) {
-        p.Energy(p.Energy() + count);
-        if (p.Energy() > p.Maxenergy()) {
-            p.Energy(p.Maxenergy());
-            if (count > 1000 && p.level > 10 && HelloBmob::instance)
-                HelloBmob::instance->ShowTip("精力已经回复满");
-        }
-    };
-    ProgressionSeams::CountHJ = [](const Player& p) {
-        const int64_t sum = int64_t{p.log.maxzbHJ} + p.log.maxexpHJ + p.log.maxgoldHJ +
-                            p.log.maxybHJ + p.log.maxvipHJ;
-        return static_cast<float>(sum);
-    };
+    ProgressionSeams::AddEnergy = [](Player& p, float count, int32_t type) { p.AddEnergy(count, type); };
+    ProgressionSeams::CountHJ = [](const Player& p) { return p.CountHJ(); };
 
     StartUpSeams::startGame = [](engine::Node&) {};
     StartUpSeams::dailySign = [] {};

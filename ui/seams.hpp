@@ -64,10 +64,9 @@ struct BagSeams {
 
 // Rules of the role's progression.
 struct ProgressionSeams {
-    // `Player.AddEnergy(count, type)`. Default: energy grows by count and is capped at
-    // the maximum energy, with the "full" tip for big gains above level 10.
+    // `Player.AddEnergy(count, type)`; tests replace it to watch the energy tick.
     static std::function<void(Player&, float count, int32_t type)> AddEnergy;
-    // `Player.CountHJ`. Default: the sum of the five best dream-realm floors.
+    // `Player.CountHJ`.
     static std::function<float(const Player&)> CountHJ;
 };
 
