@@ -3,6 +3,8 @@
 // sweeps and the refresh card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,36 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     EXPECT_TRUE(UIManager::instance->save);
     EXPECT_FALSE(HelloBmob::instance->noshowtip);
     EXPECT_TRUE(AnyDialog("扫荡结束。获得奖励:\n经验+"));
+}
+
+// The drop lines of a thousand rolls reach the bag as one grant per item (source 11),
+// each an item the stage's monster drops.
+TEST_F(SweepTest, SweptDropsReachTheBag) {
+    OnStage("5010013");
+    battle().cMap->monsterID = "1000037/1";
+    std::vector<std::string> granted;
+    CultivationSeams::AddItem = [&granted](const Item& item, bool add, int32_t count, int32_t source) {
+        if (source == 11) granted.push_back(item.id + "*" + std::to_string(count));
+        return Knapsack::instance->AddItem(item, add, count, source);
+    };
+    role().Energy(1e6f);
+    Type("1000");
+    sweeps->MoppingUp_1(1, 0, false, nullptr, nullptr);
+    Play(1.0);
+    ASSERT_FALSE(granted.empty());
+    const std::optional<Monster> m = combattest::Tables().GetMonster("1000037");
+    ASSERT_TRUE(m);
+    std::set<std::string> seen;
+    for (const std::string& g : granted) {
+        const std::string id = g.substr(0, g.find('*'));
+        EXPECT_TRUE(seen.insert(id).second) << "one grant per item: " << id;
+        const bool dropped = std::any_of(m->droplist.begin(), m->droplist.end(),
+                                         [&](const std::string& e) { return e.rfind(id + "*", 0) == 0; });
+        // The random gem drop "9001001" resolves to one of the first gems of each kind.
+        const bool gem = id.size() == 7 && id[0] == '9' && id.substr(4) == "001";
+        EXPECT_TRUE(dropped || gem) << g << " is no drop of the monster";
+        EXPECT_GE(std::stoi(g.substr(g.find('*') + 1)), 1);
+    }
 }
 
 TEST_F(SweepTest, StageSweepRefusals) {

@@ -1,0 +1,126 @@
+// A sweep of 1,000 fights of a normal stage, whole: the refusal checks, gold, energy and
+// experience, and the drop collection to its end (1,000 drop rolls of the stage's
+// monster, the lines counted and granted through the bag, the closing save refused and
+// made once), run on the engine's frame loop as the game runs it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "combat/cultivation_seams.hpp"
+#include "combat/register.hpp"
+#include "combat/start_battle.hpp"
+#include "combat/sweeps.hpp"
+#include "data/config/load_config.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/random.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/widgets.hpp"
+#include "items/knapsack.hpp"
+#include "items/register.hpp"
+#include "ui/register.hpp"
+#include "ui/seams.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+const char* const kScreen = R"xml(<screen name="Bench">
+  <node name="Canvas" w="720" h="1280">
+    <node name="Fight">
+      <StartBattle/>
+      <node name="BigLog"><node name="Viewport"><node name="Content" w="660" h="0"><Text text=""/></node></node></node>
+      <node name="ClearUp" active="false">
+        <node name="Text"><Text text=""/></node>
+        <node name="InputField"><InputField/></node>
+        <node name="Sure"><Button/></node>
+      </node>
+    </node>
+    <node name="TipPool"/>
+  </node>
+  <node name="Main Camera"><UIManager/><HelloBmob/><Knapsack/></node>
+</screen>
+)xml";
+
+class BenchResources : public engine::Resources {
+public:
+    BenchResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {}
+    std::optional<std::string> LoadXml(std::string_view path) const override {
+        if (path == "Screens/Bench") return std::string(kScreen);
+        return engine::Resources::LoadXml(path);
+    }
+};
+
+void BM_StageSweep1000(benchmark::State& state) {
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+    RegisterUiComponents();
+    RegisterItemsComponents();
+    RegisterCombatComponents();
+    ResetCultivationSeams();
+    BenchResources resources;
+    auto config = std::make_unique<LoadConfig>([&resources](std::string_view path) { return resources.LoadText(path); });
+    if (ConfigResult r = config->Init(); !r) {
+        state.SkipWithError(r.error.c_str());
+        return;
+    }
+    // The catalogue behind the manager's item lookup, as the game screen's start-up sets it.
+    LoadConfig* tables = config.get();
+    BagSeams::findLibraryItem = [tables](const std::function<bool(const Item&)>& accept) -> const Item* {
+        for (const auto& [id, item] : tables->library)
+            if (accept(item)) return &item;
+        return nullptr;
+    };
+    engine::SeededRandom random(42);
+    engine::Services s;
+    s.resources = &resources;
+    s.random = &random;
+    engine::Runtime rt(s);
+    auto role = std::make_shared<Player>();
+    role->level = 59;
+    role->MAXEXP = 1 << 30;
+    LiveRole::Scope scope(role);
+    std::string error;
+    if (!rt.LoadScreenNow("Bench", &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    rt.Step();
+    StartBattle* b = StartBattle::instance;
+    Sweeps* sweeps = b ? Sweeps::On(*b) : nullptr;
+    engine::Node* count = rt.FindTopLevel("Canvas")->Find("Fight/ClearUp/InputField");
+    if (!sweeps || !count) {
+        state.SkipWithError("no fight controller or sweep panel");
+        return;
+    }
+    for (const Map& m : config->map) {
+        if (m.id == "5010041") b->cMap = m;
+    }
+    if (!b->cMap) {
+        state.SkipWithError("stage 5010041 missing from the packaged table");
+        return;
+    }
+    b->maptype = 1;
+    int64_t fights = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        role->Energy(1e6f);
+        Knapsack::instance->itemList.clear();
+        Knapsack::instance->equipmentList.clear();
+        count->GetComponent<engine::InputField>()->SetText("1000");
+        state.ResumeTiming();
+        sweeps->MoppingUp_1(30, 0, false, nullptr, nullptr);
+        while (sweeps->Running() > 0) rt.Step();
+        fights += 1000;
+    }
+    state.SetItemsProcessed(fights);
+    // What the last sweep left in the bag: its drops arrived.
+    state.counters["bag stacks"] = static_cast<double>(Knapsack::instance->itemList.size());
+    state.counters["pieces"] = static_cast<double>(Knapsack::instance->equipmentList.size());
+    engine::Log::SetSink(nullptr);
+}
+BENCHMARK(BM_StageSweep1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
