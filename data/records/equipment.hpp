@@ -4,7 +4,10 @@
 // BaseItem defaults (name "空", level 1, count 1), `use` false.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,11 +55,26 @@ struct Equipment : BaseItem {
         if (i <= 500) return static_cast<float>(315 + 15 * (i - 211));
         return 0;
     }
-    float GetOrgan() const {
-        float sum = 0;
-        for (int32_t i = 0; i < organ; ++i) sum += OrganTerm(i);
-        return sum;
+    // Levels past this one add nothing, so every level from it on has the same bonus.
+    static constexpr int32_t kOrganLevels = 501;
+    // The bonus of `level`: the running sum of OrganTerm over the levels below it, built
+    // once in the same order and precision as the plain loop, so every level gives
+    // exactly the loop's float. (Attribute recomputation asks for it per worn piece.)
+    static float OrganBonus(int32_t level) {
+        static const std::array<float, kOrganLevels + 1> sums = [] {
+            std::array<float, kOrganLevels + 1> table{};
+            float sum = 0;
+            table[0] = sum;
+            for (int32_t i = 0; i < kOrganLevels; ++i) {
+                sum += OrganTerm(i);
+                table[static_cast<std::size_t>(i) + 1] = sum;
+            }
+            return table;
+        }();
+        if (level <= 0) return 0;
+        return sums[static_cast<std::size_t>(std::min(level, kOrganLevels))];
     }
+    float GetOrgan() const { return OrganBonus(organ); }
 
     // The bonus of a special piece (fashion, mount, treasure, hidden weapon) when the
     // lowest blessing level of the worn gear is `adder`: (1 + 0.01 i) summed over the

@@ -1,6 +1,8 @@
 // The blessing bonus, the enhancement suffix and the star text of a piece.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/records/equipment.hpp"
 #include "items/equipment_make.hpp"
 
@@ -26,6 +28,32 @@ TEST(EquipmentRecord, BlessingBonus) {
     a.Organ(211);
     b.Organ(212);
     EXPECT_EQ(b.GetOrgan(), a.GetOrgan() + 315.0f);
+}
+
+// The bonus comes from a table of running sums; it must be the very float of summing the
+// terms level by level, over the whole level range and past the last level that adds.
+TEST(EquipmentRecord, BlessingBonusEqualsTheLevelByLevelSum) {
+    float sum = 0;
+    for (int32_t level = 0; level <= 700; ++level) {
+        Equipment e;
+        e.Organ(level);
+        ASSERT_EQ(e.GetOrgan(), sum) << "level " << level;
+        sum += Equipment::OrganTerm(level);
+    }
+    // Levels past 500 add nothing, however high a save claims the level to be.
+    Equipment top;
+    top.Organ(500);
+    const float last = top.GetOrgan() + Equipment::OrganTerm(500);
+    for (int32_t level : {501, 502, 100000, std::numeric_limits<int32_t>::max()}) {
+        Equipment e;
+        e.Organ(level);
+        EXPECT_EQ(e.GetOrgan(), last) << "level " << level;
+    }
+    for (int32_t level : {-1, -400, std::numeric_limits<int32_t>::min()}) {
+        Equipment e;
+        e.Organ(level);
+        EXPECT_EQ(e.GetOrgan(), 0.0f) << "level " << level;
+    }
 }
 
 TEST(EquipmentRecord, SpecialPieceBonus) {
