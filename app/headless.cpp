@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/demo.hpp"
-#include "cloud/boot/register.hpp"
-#include "ui/register.hpp"
+#include "app/game_components.hpp"
 #include "app/platform.hpp"
 #include "engine/script.hpp"
 
@@ -19,9 +17,7 @@ int RunHeadless(const Options& options) {
         std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
         return 2;
     }
-    DemoScreen::Register();
-    RegisterUiComponents();
-    RegisterCloudComponents();
+    RegisterGameComponents();
     engine::Runtime runtime(platform->Services());
     platform->Attach(runtime);
 

@@ -4,6 +4,11 @@
 // started on a component and runs until it returns or its component is destroyed; it
 // keeps running while its node is hidden. The first stretch runs at once, up to the
 // first wait.
+//
+// Never write a lambda inside a co_await expression (co_await WaitUntil{<a lambda>}):
+// GCC 12 destroys that closure twice when the task is destroyed while it waits, which
+// frees its captures twice. Name the awaiter first (`auto w = WaitUntil{...}; co_await
+// w;`) or use a function that builds it (`WaitWeb`). A test scans the sources for it.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -2,9 +2,7 @@
 // the window (so its screenshots are real), or one screenshot after start-up.
 #include <cstdio>
 
-#include "app/demo.hpp"
-#include "cloud/boot/register.hpp"
-#include "ui/register.hpp"
+#include "app/game_components.hpp"
 #include "app/headless.hpp"
 #include "app/options.hpp"
 #include "app/platform.hpp"
@@ -41,9 +39,7 @@ int RunWindow(const Options& options) {
     services.capture = win->capture();
     services.urlOpener = win->urlOpener();
 
-    DemoScreen::Register();
-    RegisterUiComponents();
-    RegisterCloudComponents();
+    RegisterGameComponents();
     engine::Runtime runtime(services);
     platform->Attach(runtime);
     win->Attach(runtime);

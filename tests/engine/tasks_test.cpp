@@ -229,3 +229,36 @@ TEST(Tasks, TheFrameDeliversWebRepliesToWaitingTasks) {
 }
 
 }  // namespace
+
+namespace {
+
+Task AwaitReplyForever(std::shared_ptr<FakeReply> reply, int* resumed) {
+    // Destroying the task while it is suspended here must free each awaiter's callable
+    // exactly once. The second wait is named: a lambda written inside the co_await
+    // expression itself is destroyed twice by GCC 12 (see task.hpp).
+    co_await WaitWeb(reply);
+    ++*resumed;
+    auto cleared = WaitUntil{[reply] { return !reply->done; }};
+    co_await cleared;
+    ++*resumed;
+}
+
+TEST(Tasks, ATaskDestroyedWhileAwaitingATemporaryConditionFreesItOnce) {
+    for (int stopAfter = 0; stopAfter < 2; ++stopAfter) {
+        Fixture f;
+        auto reply = std::make_shared<FakeReply>();
+        int resumed = 0;
+        f.host->StartCoroutine(AwaitReplyForever(reply, &resumed));
+        if (stopAfter == 1) {
+            reply->done = true;
+            f.s.runtime->Step();
+            EXPECT_EQ(resumed, 1);
+        }
+        EXPECT_GT(reply.use_count(), 1) << "the waiting task holds the reply";
+        f.s.runtime->Destroy(f.s.runtime->Find("Root"));
+        f.s.runtime->Step();
+        EXPECT_EQ(reply.use_count(), 1) << "the task's frame and its awaiter are gone";
+    }
+}
+
+}  // namespace

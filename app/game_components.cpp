@@ -1,0 +1,20 @@
+#include "app/game_components.hpp"
+
+#include "app/demo.hpp"
+#include "cloud/boot/register.hpp"
+#include "combat/register.hpp"
+#include "items/register.hpp"
+#include "ui/register.hpp"
+
+namespace app {
+
+void RegisterGameComponents() {
+    DemoScreen::Register();
+    RegisterUiComponents();
+    RegisterItemsComponents();
+    // After the hub: the fight plugs itself into the game screen's start-up.
+    RegisterCombatComponents();
+    RegisterCloudComponents();
+}
+
+}  // namespace app
