@@ -1,5 +1,6 @@
 #include "combat/cultivation_seams.hpp"
 
+#include "combat/start_battle.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/node.hpp"
@@ -67,15 +68,21 @@ void ResetCultivationSeams() {
     CultivationSeams::FindNode = [](std::string_view path) -> engine::Node* {
         return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
     };
-    CultivationSeams::GetBagItem = [](std::string_view name) { return UIManager::GetBagItem(name, 0); };
-    CultivationSeams::GetItem = [](std::string_view key, int type) { return UIManager::GetItem(key, type); };
+    CultivationSeams::GetBagItem = [](std::string_view name) {
+        return UIManager::GetBagItem(name, 0);
+    };
+    CultivationSeams::GetItem = [](std::string_view key, int type) {
+        return UIManager::GetItem(key, type);
+    };
     CultivationSeams::AddItem = [](const Item& item, bool add, int32_t count, int32_t source) {
         return Knapsack::instance ? Knapsack::instance->AddItem(item, add, count, source) : false;
     };
     CultivationSeams::SelectRoleNode = [](const std::string& name) {
         if (PanelSeams::PlayerSelectNode) PanelSeams::PlayerSelectNode(name);
     };
-    CultivationSeams::SetEquipmentLV = [] {};
+    CultivationSeams::SetEquipmentLV = [] {
+        if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
+    };
     CultivationSeams::QuickEat = [] {};
     CultivationSeams::ResetSkill = [](Player& role) {
         role.heart1.skill1.use = true;
@@ -117,7 +124,8 @@ BatchHold::~BatchHold() {
     EndSilence();
     if (--gSaveDepth == 0) {
         CultivationSeams::save() = gSaveBefore;
-        if (gSaveWanted && gSaveBefore && CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+        if (gSaveWanted && gSaveBefore && CultivationSeams::SaveGame)
+            CultivationSeams::SaveGame(false);
     }
 }
 

@@ -55,7 +55,7 @@ struct CultivationSeams {
     // A page of the role panel (`Player.SelectNode`). Default: the game screen's hook.
     static std::function<void(const std::string& name)> SelectRoleNode;
     // The stage fight's equipment drop band after a breakthrough
-    // (`StartBattle.SetEquipmentLV`). Default: nothing.
+    // (`StartBattle.SetEquipmentLV`). Default: the fight controller's, when there is one.
     static std::function<void()> SetEquipmentLV;
     // The quick menu's eating for energy (`DragUI.QuickEatSure1(false)`). Default:
     // nothing.

@@ -7,11 +7,16 @@
 
 int32_t PlayerCultivation::OriginCount(const Player& role, int32_t state) {
     switch (state) {
-        case 0: return role.StrongOrigin();
-        case 1: return role.BodyOrigin();
-        case 2: return role.HeathOrigin();
-        case 3: return role.EnduranceOrigin();
-        default: return 0;
+        case 0:
+            return role.StrongOrigin();
+        case 1:
+            return role.BodyOrigin();
+        case 2:
+            return role.HeathOrigin();
+        case 3:
+            return role.EnduranceOrigin();
+        default:
+            return 0;
     }
 }
 
@@ -26,11 +31,13 @@ bool PlayerCultivation::CheckMaxOri(const Player& role, int32_t state) {
     const int32_t a = OriginCount(role, top);
 
     if (c >= 70 && role.level < 270.0f) {
-        CultivationTip("当前最多可使用" + std::to_string(70) + "个，" + std::to_string(270) + "级可继续使用");
+        CultivationTip("当前最多可使用" + std::to_string(70) + "个，" + std::to_string(270) +
+                       "级可继续使用");
         return false;
     }
     if (c >= 100 && role.level < 370.0f) {
-        CultivationTip("当前最多可使用" + std::to_string(100) + "个，" + std::to_string(370) + "级可继续使用");
+        CultivationTip("当前最多可使用" + std::to_string(100) + "个，" + std::to_string(370) +
+                       "级可继续使用");
         return false;
     }
     const int32_t cap = role.level >= 470.0f ? 160 : role.level >= 370.0f ? 130 : 100;
@@ -54,8 +61,9 @@ void PlayerCultivation::NewMethod(const Player& role, int32_t shift, int32_t max
     int64_t s = 0;
     for (int32_t k = 0; k <= 3; ++k) s += OriginCount(role, k);
     if (s < e) {
-        CultivationTip("所有本质数量需要达到" + std::to_string(e) + "才可以进入下一阶段，当前进度：" +
-                       std::to_string(s) + "/" + std::to_string(e));
+        CultivationTip("所有本质数量需要达到" + std::to_string(e) +
+                       "才可以进入下一阶段，当前进度：" + std::to_string(s) + "/" +
+                       std::to_string(e));
         pass = false;
     }
 }

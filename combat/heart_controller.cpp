@@ -15,14 +15,18 @@
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 const heart::LevelTable& Table() {
     static const heart::LevelTable kEmpty;
     return LoadConfig::instance ? LoadConfig::instance->levelup : kEmpty;
 }
 
-engine::Button* ButtonOf(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+engine::Button* ButtonOf(engine::Node* node) {
+    return node ? node->GetComponent<engine::Button>() : nullptr;
+}
 
 // Replaces every handler of the button at `node` with `handler`.
 template <class F>
@@ -57,11 +61,16 @@ Skill* SkillAt(Player& role, SkillRef ref) {
     Heart* h = heart::HeartAt(role, ref.heart);
     if (!h) return nullptr;
     switch (ref.slot) {
-        case 1: return &h->skill1;
-        case 2: return &h->skill2;
-        case 3: return &h->skill3;
-        case 4: return &h->skill4;
-        default: return nullptr;
+        case 1:
+            return &h->skill1;
+        case 2:
+            return &h->skill2;
+        case 3:
+            return &h->skill3;
+        case 4:
+            return &h->skill4;
+        default:
+            return nullptr;
     }
 }
 
@@ -76,7 +85,8 @@ engine::Node* HeartController::Find(const char* path) const {
 
 void HeartController::Label(engine::Node* node, const std::string& text) const {
     if (!node) return;
-    if (auto* label = node->GetComponentInChildren<engine::Text>(true)) UIManager::UseText(label, text);
+    if (auto* label = node->GetComponentInChildren<engine::Text>(true))
+        UIManager::UseText(label, text);
 }
 
 void HeartController::Label(const std::string& path, const std::string& text) const {
@@ -195,10 +205,12 @@ void HeartController::ShowHeart(int32_t h) {
     if (costed) heart::UpGrateHeart(*shown);
     const std::string gap = "     ";
     Label("Role/ShowHeart/Information",
-          "学习等级:" + Whole(shown->learnLevel) + gap + "当前等级:" + Whole(shown->CurrentLevel()) + gap +
-              "最高等级:" + Whole(shown->maxLevel) + "\n拥有经验:" + UIManager::ConvertNum2(role->exp) + gap +
-              "需要经验:" + UIManager::ConvertNum2(shown->exp) + "\n拥有金币:" + UIManager::ConvertNum2(role->gold) +
-              gap + "需要金币:" + UIManager::ConvertNum2(shown->gold));
+          "学习等级:" + Whole(shown->learnLevel) + gap + "当前等级:" +
+              Whole(shown->CurrentLevel()) + gap + "最高等级:" + Whole(shown->maxLevel) +
+              "\n拥有经验:" + UIManager::ConvertNum2(role->exp) + gap +
+              "需要经验:" + UIManager::ConvertNum2(shown->exp) +
+              "\n拥有金币:" + UIManager::ConvertNum2(role->gold) + gap +
+              "需要金币:" + UIManager::ConvertNum2(shown->gold));
     for (int32_t i = 1; i <= 4; ++i) {
         const std::string path = "Role/ShowHeart/Skill" + std::to_string(i);
         engine::Node* button = Find(path.c_str());
@@ -274,7 +286,8 @@ void HeartController::SelectSkill(int32_t index, SkillRef ref, bool interactable
 void HeartController::OpenSkillList2(int32_t state) {
     Player* role = LiveRole::Find();
     if (!role || state < 0 || state > 4) return;
-    Bind(Find("Role/Skill/SkillList (1)/Skill5 (10)"), [this] { Show("Role/Skill/SkillList (1)", false); });
+    Bind(Find("Role/Skill/SkillList (1)/Skill5 (10)"),
+         [this] { Show("Role/Skill/SkillList (1)", false); });
     for (int32_t k = 0; k <= 8; ++k) {
         const std::string path = "Role/Skill/SkillList (1)/Skill5 (" + std::to_string(k) + ")";
         engine::Node* entry = Find(path.c_str());
@@ -322,5 +335,7 @@ void HeartController::UpdateSkill() {
 }
 
 void RegisterHeartPages() {
-    RoleRuleSeams::HeartInit = [](Player&, bool newgame) { HeartController::Instance().Init(newgame); };
+    RoleRuleSeams::HeartInit = [](Player&, bool newgame) {
+        HeartController::Instance().Init(newgame);
+    };
 }

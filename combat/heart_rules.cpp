@@ -13,7 +13,9 @@ namespace heart {
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 constexpr const char* kBasicSword = "基本剑术";
 
@@ -21,24 +23,37 @@ constexpr const char* kBasicSword = "基本剑术";
 
 Heart* HeartAt(Player& role, int32_t index) {
     switch (index) {
-        case 1: return &role.heart1;
-        case 2: return &role.heart2;
-        case 3: return &role.heart3;
-        case 4: return &role.heart4;
-        case 5: return &role.heart5;
-        case 6: return &role.heart6;
-        case 7: return &role.heart7;
-        case 8: return &role.heart8;
-        case 9: return &role.heart9;
-        default: return nullptr;
+        case 1:
+            return &role.heart1;
+        case 2:
+            return &role.heart2;
+        case 3:
+            return &role.heart3;
+        case 4:
+            return &role.heart4;
+        case 5:
+            return &role.heart5;
+        case 6:
+            return &role.heart6;
+        case 7:
+            return &role.heart7;
+        case 8:
+            return &role.heart8;
+        case 9:
+            return &role.heart9;
+        default:
+            return nullptr;
     }
 }
 
-const Heart* HeartAt(const Player& role, int32_t index) { return HeartAt(const_cast<Player&>(role), index); }
+const Heart* HeartAt(const Player& role, int32_t index) {
+    return HeartAt(const_cast<Player&>(role), index);
+}
 
 CostGroup GroupOf(const Player& role, const Heart& h) {
     if (h.id == role.heart2.id || h.id == role.heart5.id) return CostGroup::Book135;
-    if (h.id == role.heart3.id || h.id == role.heart8.id || h.id == role.heart6.id) return CostGroup::Book246;
+    if (h.id == role.heart3.id || h.id == role.heart8.id || h.id == role.heart6.id)
+        return CostGroup::Book246;
     if (h.id == role.heart9.id) return CostGroup::Book9;
     return CostGroup::Book789;
 }
@@ -57,10 +72,22 @@ bool GetHeartExp(const Player& role, Heart& h, const LevelTable& table, int32_t 
     if (row == table.end()) return false;
     const LevelUp& r = row->second;
     switch (GroupOf(role, h)) {
-        case CostGroup::Book135: h.exp = r.book135; h.gold = r.book135gold; break;
-        case CostGroup::Book246: h.exp = r.book246; h.gold = r.book246gold; break;
-        case CostGroup::Book9: h.exp = r.book9; h.gold = r.book9gold; break;
-        case CostGroup::Book789: h.exp = r.book789; h.gold = r.book789gold; break;
+        case CostGroup::Book135:
+            h.exp = r.book135;
+            h.gold = r.book135gold;
+            break;
+        case CostGroup::Book246:
+            h.exp = r.book246;
+            h.gold = r.book246gold;
+            break;
+        case CostGroup::Book9:
+            h.exp = r.book9;
+            h.gold = r.book9gold;
+            break;
+        case CostGroup::Book789:
+            h.exp = r.book789;
+            h.gold = r.book789gold;
+            break;
     }
     return true;
 }
@@ -161,8 +188,10 @@ std::vector<Refusal> ChooseChecks(const Player& role, const Skill& s) {
         }
     }
     if (Contains(s.nickName, "即死魔法") && role.artstr != "慕容" && role.artstr != "少林") {
-        out.push_back({"此技能根据全区全服职业最少的2个门派独有，会不定期根据情况变更为其他门派，当前为慕容和少林专属特技",
-                       true});
+        out.push_back(
+            {"此技能根据全区全服职业最少的2个门派独有，会不定期根据情况变更为其他门派，当前为慕容和"
+             "少林专属特技",
+             true});
     }
     if (Contains(s.nickName, "天罚")) {
         for (const Skill& slot : role.skill) {
@@ -209,7 +238,8 @@ Refusal SecondSetRule(const Player& role, const Skill& s) {
     }
     for (const Skill& held : role.mo.alreadySkill) {
         for (const auto& [a, b] : kPairs) {
-            if ((s.nickName == a && held.nickName == b) || (s.nickName == b && held.nickName == a)) {
+            if ((s.nickName == a && held.nickName == b) ||
+                (s.nickName == b && held.nickName == a)) {
                 return {"不能装备同类型的技能", true};
             }
         }
@@ -219,13 +249,20 @@ Refusal SecondSetRule(const Player& role, const Skill& s) {
 
 std::vector<int32_t> SectEntries(int32_t art) {
     switch (art) {
-        case 0: return {5, 11, 17};
-        case 1: return {6, 30, 12};
-        case 2: return {25, 13, 7};
-        case 3: return {8, 14, 21};
-        case 4: return {9, 15, 31};
-        case 5: return {16, 10, 32};
-        default: return {};
+        case 0:
+            return {5, 11, 17};
+        case 1:
+            return {6, 30, 12};
+        case 2:
+            return {25, 13, 7};
+        case 3:
+            return {8, 14, 21};
+        case 4:
+            return {9, 15, 31};
+        case 5:
+            return {16, 10, 32};
+        default:
+            return {};
     }
 }
 

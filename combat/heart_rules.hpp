@@ -51,12 +51,12 @@ float GrowthFactor(float level);
 
 // Why one level step did or did not happen.
 enum class StepResult {
-    Raised,       // paid and raised
-    NoRow,        // "此等级尚未开放"
-    AtCap,        // "已经是最高等级！276级开放上限\n已经升级了的可以重启游戏试试"
-    NoGold,       // "金币不足"
-    NoExp,        // "经验不足"
-    ScrollRefused // the bag refused to take the scroll; nothing raised
+    Raised,  // paid and raised
+    NoRow,   // "此等级尚未开放"
+    AtCap,  // "已经是最高等级！276级开放上限\n已经升级了的可以重启游戏试试"
+    NoGold,        // "金币不足"
+    NoExp,         // "经验不足"
+    ScrollRefused  // the bag refused to take the scroll; nothing raised
 };
 
 // `NewMethod`: one level step of manual h of the role. Pays with one unlocked scroll

@@ -43,10 +43,12 @@ constexpr const char* kBadProgress = "意外的错误\n请联系游戏管理员"
 // else plain.
 std::string ColouredHerb(std::string_view herb) {
     if (CultivationSeams::GetBagItem) {
-        if (const Item* stack = CultivationSeams::GetBagItem(herb)) return HelloBmob::GetQualityColor(*stack);
+        if (const Item* stack = CultivationSeams::GetBagItem(herb))
+            return HelloBmob::GetQualityColor(*stack);
     }
     if (CultivationSeams::GetItem) {
-        if (auto item = CultivationSeams::GetItem(herb, 0)) return HelloBmob::GetQualityColor(*item);
+        if (auto item = CultivationSeams::GetItem(herb, 0))
+            return HelloBmob::GetQualityColor(*item);
     }
     return std::string(herb);
 }
@@ -57,7 +59,8 @@ Stage GetStage(int32_t progress) {
     for (std::size_t j = 0; j < kStages.size(); ++j) {
         const StageRow& r = kStages[j];
         if (progress >= r.first && progress <= r.last) {
-            return {static_cast<int32_t>(j) + 1, (progress - r.first) / r.needCount, r.needCount, r.effect, true};
+            return {static_cast<int32_t>(j) + 1, (progress - r.first) / r.needCount, r.needCount,
+                    r.effect, true};
         }
     }
     if (progress == kTierHerbs) return {9, 9, 57, 0.0f, true};
@@ -97,16 +100,16 @@ Outcome Press(Player& role, int32_t& max) {
     Item* stack = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(herb) : nullptr;
     if (!stack || BagCount(stack) < st.needCount) {
         const std::string coloured = ColouredHerb(herb);
-        CultivationTip("突破材料不足\n需要" + coloured + "*" + std::to_string(st.needCount) + "\n" + coloured +
-                       "只能在战功商店兑换");
+        CultivationTip("突破材料不足\n需要" + coloured + "*" + std::to_string(st.needCount) + "\n" +
+                       coloured + "只能在战功商店兑换");
         return Outcome::NoHerbs;
     }
     const Item herbs = *stack;
     if (!CultivationSeams::AddItem || !CultivationSeams::AddItem(herbs, false, st.needCount, 201)) {
         return Outcome::SpendRefused;
     }
-    CultivationRollTip("突破成功,消耗" + HelloBmob::GetQualityColor(herbs) + "*" + std::to_string(st.needCount) +
-                       "，综合素质得到提升");
+    CultivationRollTip("突破成功,消耗" + HelloBmob::GetQualityColor(herbs) + "*" +
+                       std::to_string(st.needCount) + "，综合素质得到提升");
     role.Progress(role.Progress() + st.needCount);
     role.Originpoint(role.Originpoint() + st.effect);
     if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
@@ -120,9 +123,11 @@ std::string TipText(const Player& role, int32_t max) {
     const std::string_view herb = HerbOf(role.mo.jinmai);
     const std::string coloured = ColouredHerb(herb);
     const Item* stack = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(herb) : nullptr;
-    return "已通经脉:" + std::to_string(st.index + role.mo.jinmai * 8 - 1) + "/" + std::to_string(max) +
-           "\n力量本质:" + p + "\n体力本质:" + p + "\n身法本质:" + p + "\n耐力本质:" + p + "\n打通经脉100%成功\n需要" +
-           coloured + ":" + std::to_string(st.needCount) + "\n拥有" + coloured + ":" + std::to_string(BagCount(stack));
+    return "已通经脉:" + std::to_string(st.index + role.mo.jinmai * 8 - 1) + "/" +
+           std::to_string(max) + "\n力量本质:" + p + "\n体力本质:" + p + "\n身法本质:" + p +
+           "\n耐力本质:" + p + "\n打通经脉100%成功\n需要" + coloured + ":" +
+           std::to_string(st.needCount) + "\n拥有" + coloured + ":" +
+           std::to_string(BagCount(stack));
 }
 
 }  // namespace meridian
@@ -133,7 +138,8 @@ void Meridians::Init() {
     for (int32_t j = 1; j <= 8; ++j) {
         std::vector<engine::NodeHandle> images;
         for (int32_t i = 1; i <= j + 1; ++i) {
-            const std::string path = "Node_" + std::to_string(j) + "/Image (" + std::to_string(i) + ")";
+            const std::string path =
+                "Node_" + std::to_string(j) + "/Image (" + std::to_string(i) + ")";
             images.emplace_back(self ? self->Find(path) : nullptr);
         }
         imagelist.push_back(std::move(images));
@@ -166,7 +172,8 @@ void Meridians::SetInterface(int32_t index, int32_t cindex) {
     for (int32_t j = 1; j <= 8 && static_cast<std::size_t>(j) <= imagelist.size(); ++j) {
         engine::Color opened = white;
         if (engine::Node* stage = node() ? node()->Find("Node_" + std::to_string(j)) : nullptr) {
-            if (auto* text = stage->GetComponentInChildren<engine::Text>(true)) opened = text->color;
+            if (auto* text = stage->GetComponentInChildren<engine::Text>(true))
+                opened = text->color;
         }
         const auto& images = imagelist[static_cast<std::size_t>(j - 1)];
         for (std::size_t i = 1; i <= images.size(); ++i) {

@@ -37,12 +37,12 @@ std::string_view HerbOf(int32_t tier);
 
 // What one press of the breakthrough button did.
 enum class Outcome {
-    Opened,       // a node opened: herbs spent, bonus raised
-    NoHerbs,      // "突破材料不足..." shown, nothing spent
-    TierDone,     // the tier was complete: the next tier begins
-    PastLastTier, // every tier is done; nothing happens
-    BadProgress,  // the stored progress is damaged: the error is shown, nothing spent
-    SpendRefused  // the bag refused to give the herbs: nothing raised
+    Opened,        // a node opened: herbs spent, bonus raised
+    NoHerbs,       // "突破材料不足..." shown, nothing spent
+    TierDone,      // the tier was complete: the next tier begins
+    PastLastTier,  // every tier is done; nothing happens
+    BadProgress,   // the stored progress is damaged: the error is shown, nothing spent
+    SpendRefused   // the bag refused to give the herbs: nothing raised
 };
 
 // The press for `role`. `max` is the panel's shown tier total.

@@ -27,28 +27,32 @@ namespace {
 
 // Floors 5070103..5070133, then 5070191..5070228, in units of 10,000.
 constexpr std::array<FloorReward, 31> kFirstTier{{
-    {14155, 38107},   {40685, 113016},  {67215, 187925},  {93746, 262834},  {120276, 337742},
-    {146806, 412651}, {173336, 487560}, {199866, 562469}, {226397, 637378}, {252927, 712286},
-    {279457, 787195}, {305987, 862104}, {332517, 937013}, {359048, 1011922}, {385578, 1086830},
+    {14155, 38107},    {40685, 113016},   {67215, 187925},   {93746, 262834},   {120276, 337742},
+    {146806, 412651},  {173336, 487560},  {199866, 562469},  {226397, 637378},  {252927, 712286},
+    {279457, 787195},  {305987, 862104},  {332517, 937013},  {359048, 1011922}, {385578, 1086830},
     {412108, 1161739}, {438638, 1236648}, {465168, 1311557}, {491699, 1386466}, {518229, 1461374},
     {544759, 1536283}, {571289, 1611192}, {597819, 1686101}, {624350, 1761010}, {650880, 1835918},
     {677410, 1910827}, {703940, 1985736}, {730470, 2060645}, {757001, 2135554}, {783531, 2210462},
     {810061, 2285371},
 }};
 constexpr std::array<FloorReward, 38> kSecondTier{{
-    {827465, 2331762},  {834039, 2344307},  {840594, 2356792},  {847148, 2369276},  {853703, 2381761},
-    {860257, 2394246},  {866812, 2406731},  {873366, 2419216},  {879921, 2431700},  {886475, 2444185},
-    {893030, 2456670},  {899584, 2469155},  {906139, 2481640},  {912693, 2494124},  {919248, 2506609},
-    {925802, 2519094},  {932357, 2531579},  {938912, 2544064},  {945466, 2556548},  {952021, 2569033},
-    {958575, 2581518},  {965130, 2594003},  {971684, 2606488},  {978239, 2618972},  {984793, 2631457},
-    {991348, 2643942},  {997902, 2656427},  {1004457, 2668912}, {1011011, 2681396}, {1017557, 2693890},
-    {1024968, 2706356}, {1032379, 2718822}, {1039790, 2731288}, {1047201, 2743754}, {1054612, 2756220},
-    {1062023, 2768686}, {1069434, 2781152}, {1076845, 2793618},
+    {827465, 2331762},  {834039, 2344307},  {840594, 2356792},  {847148, 2369276},
+    {853703, 2381761},  {860257, 2394246},  {866812, 2406731},  {873366, 2419216},
+    {879921, 2431700},  {886475, 2444185},  {893030, 2456670},  {899584, 2469155},
+    {906139, 2481640},  {912693, 2494124},  {919248, 2506609},  {925802, 2519094},
+    {932357, 2531579},  {938912, 2544064},  {945466, 2556548},  {952021, 2569033},
+    {958575, 2581518},  {965130, 2594003},  {971684, 2606488},  {978239, 2618972},
+    {984793, 2631457},  {991348, 2643942},  {997902, 2656427},  {1004457, 2668912},
+    {1011011, 2681396}, {1017557, 2693890}, {1024968, 2706356}, {1032379, 2718822},
+    {1039790, 2731288}, {1047201, 2743754}, {1054612, 2756220}, {1062023, 2768686},
+    {1069434, 2781152}, {1076845, 2793618},
 }};
 
 std::optional<int64_t> MapNumber(std::string_view id) { return fightui::ParseWhole(id); }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -74,8 +78,9 @@ std::vector<FloorItem> FloorItems(int32_t floors) {
         int32_t source;
     };
     static const Row kRows[] = {
-        {"小魔石", 7.53f, 211}, {"天罚残页", 12.04f, 212}, {"龙鳞", 1.26f, 213},     {"龙血石", 1.26f, 214},
-        {"五级原石", 0.88f, 215}, {"六级原石", 0.3f, 216}, {"500元宝", 5.73f, 217}, {"1000元宝", 0.65f, 218},
+        {"小魔石", 7.53f, 211},  {"天罚残页", 12.04f, 212}, {"龙鳞", 1.26f, 213},
+        {"龙血石", 1.26f, 214},  {"五级原石", 0.88f, 215},  {"六级原石", 0.3f, 216},
+        {"500元宝", 5.73f, 217}, {"1000元宝", 0.65f, 218},
     };
     std::vector<FloorItem> out;
     for (const Row& r : kRows) {
@@ -144,7 +149,9 @@ namespace {
 using fightui::Dialog;
 using fightui::Toast;
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 Player* Role() { return LiveRole::Find(); }
 
@@ -170,7 +177,8 @@ std::vector<Map> StagesOf(int32_t kind, float maxLevel) {
     for (const Map& m : LoadConfig::instance->map) {
         if (m.maptype == kind && m.level <= maxLevel) out.push_back(m);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Map& a, const Map& b) { return a.level < b.level; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Map& a, const Map& b) { return a.level < b.level; });
     return out;
 }
 
@@ -187,7 +195,9 @@ Sweeps* Sweeps::On(StartBattle& b) {
     return s ? s : fight->AddComponent<Sweeps>();
 }
 
-StartBattle* Sweeps::Battle() const { return node() ? node()->GetComponent<StartBattle>() : nullptr; }
+StartBattle* Sweeps::Battle() const {
+    return node() ? node()->GetComponent<StartBattle>() : nullptr;
+}
 
 bool Sweeps::ToggleOn(const char* path) const {
     StartBattle* b = Battle();
@@ -238,8 +248,12 @@ void Sweeps::MoppingUp(bool sure) {
             per = sweep::NormalCost(score);
             break;
         }
-        case 2: per = 1200; break;
-        case 3: per = 0; break;
+        case 2:
+            per = 1200;
+            break;
+        case 3:
+            per = 0;
+            break;
         case 4:
             Toast("BOSS暂不支持扫荡");
             map.clearup = false;
@@ -272,7 +286,8 @@ void Sweeps::MoppingUp(bool sure) {
     }
     fightui::SetText(b.At("ClearUp/Text"), "预计每场战斗消耗" + TwoDecimals(per) + "点精力");
     if (sure) {
-        fightui::Rebind(b.At("ClearUp/Sure"), [this, per] { MoppingUp_1(per, 0, false, nullptr, nullptr); });
+        fightui::Rebind(b.At("ClearUp/Sure"),
+                        [this, per] { MoppingUp_1(per, 0, false, nullptr, nullptr); });
     } else {
         MoppingUp_1(per, count, false, nullptr, nullptr);
     }
@@ -333,7 +348,8 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
                 if (std::optional<Item> item = CultivationSeams::GetItem("6001565", 1)) {
                     const int32_t grant = static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX));
                     AddItemTo(*item, grant, 190);
-                    Toast("获得 " + HelloBmob::GetQualityColor(*item) + "*" + std::to_string(grant));
+                    Toast("获得 " + HelloBmob::GetQualityColor(*item) + "*" +
+                          std::to_string(grant));
                 }
             }
         }
@@ -395,13 +411,15 @@ void Sweeps::GrantLines(const std::vector<std::string>& lines) {
     if (!role) return;
     for (const sweep::LineCount& c : sweep::CountLines(lines)) {
         const std::string name = sweep::ItemNameOfLine(c.line);
-        std::optional<Item> item = CultivationSeams::GetItem ? CultivationSeams::GetItem(name, 0) : std::nullopt;
+        std::optional<Item> item =
+            CultivationSeams::GetItem ? CultivationSeams::GetItem(name, 0) : std::nullopt;
         if (!item) continue;
         if (role->log.autoyb && Contains(name, "元宝")) {
             std::string digits = name;
             digits.erase(digits.find("元宝"), std::string_view("元宝").size());
             float each = 0;
-            if (progression::ParseFloat(digits, each)) role->AddYB(each * static_cast<float>(c.count), 107);
+            if (progression::ParseFloat(digits, each))
+                role->AddYB(each * static_cast<float>(c.count), 107);
         } else {
             AddItemTo(*item, c.count, 11);
         }
@@ -461,7 +479,8 @@ engine::Task Sweeps::CollectDrops(int64_t fights, std::shared_ptr<BatchHold> hol
         for (int64_t i = 0; i < size; ++i) RollFight(*b, normal, lines);
         if (size > 0) {
             // Measured on the real clock for the player's information only.
-            const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+            const float seconds =
+                std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
             Toast("第" + std::to_string(n) + "次扫荡完毕，用时" + TwoDecimals(seconds) + "秒");
             co_await engine::WaitSeconds{0.07};
         } else {
@@ -485,8 +504,9 @@ engine::Task Sweeps::Continuous(int32_t num) {
     } counted{running_};
     std::optional<BatchHold> hold;
     hold.emplace(false, true);
-    if (engine::Node* dialog = Dialog("扫荡中请稍候...\n预计耗时" + fightui::FloatText(static_cast<float>(num) * 0.25f) +
-                                      "秒\n请不要关闭此窗口，如果时间太久了可以使用神行之后再扫荡，可能会很卡")) {
+    if (engine::Node* dialog = Dialog(
+            "扫荡中请稍候...\n预计耗时" + fightui::FloatText(static_cast<float>(num) * 0.25f) +
+            "秒\n请不要关闭此窗口，如果时间太久了可以使用神行之后再扫荡，可能会很卡")) {
         if (auto* root = dialog->GetComponent<engine::Button>()) root->interactable = false;
         fightui::SetInteractable(dialog->Find("Return"), false);
     }
@@ -548,7 +568,8 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
         p.AddKillCount(static_cast<int64_t>(n) * 20, true);
         for (const sweep::FloorItem& item : sweep::FloorItems(n)) {
             if (item.count < 1) continue;
-            if (std::optional<Item> def = CultivationSeams::GetItem(item.name, 0)) AddItemTo(*def, item.count, item.source);
+            if (std::optional<Item> def = CultivationSeams::GetItem(item.name, 0))
+                AddItemTo(*def, item.count, item.source);
         }
     }
     if (CultivationSeams::UpdateTopUI) CultivationSeams::UpdateTopUI(false, true);
@@ -568,7 +589,8 @@ void Sweeps::OneKeyCopy(bool tip) {
     b->ExitFight();
     hold.EndSilence();
     Closing();
-    if (ToggleOn("Other/Set/Viewport/Content/AutoEjectRefreshCopy/Toggle")) AutoEjectRefresh("副本重置卡");
+    if (ToggleOn("Other/Set/Viewport/Content/AutoEjectRefreshCopy/Toggle"))
+        AutoEjectRefresh("副本重置卡");
 }
 
 void Sweeps::OneKeyFam(bool tip) {
@@ -579,7 +601,8 @@ void Sweeps::OneKeyFam(bool tip) {
     b->ExitFight();
     hold.EndSilence();
     Closing();
-    if (ToggleOn("Other/Set/Viewport/Content/AutoEjectRefreshFam/Toggle")) AutoEjectRefresh("秘境刷新卡");
+    if (ToggleOn("Other/Set/Viewport/Content/AutoEjectRefreshFam/Toggle"))
+        AutoEjectRefresh("秘境刷新卡");
 }
 
 void Sweeps::OneKeyBOSS(bool tip) {
@@ -606,7 +629,8 @@ void Sweeps::OneKeyBOSS(bool tip) {
     b.ExitFight();
     hold.EndSilence();
     Closing();
-    if (ToggleOn("Other/Set/Viewport/Content/AutoEjectRefreshBoss/Toggle")) AutoEjectRefresh("BOSS刷新卡");
+    if (ToggleOn("Other/Set/Viewport/Content/AutoEjectRefreshBoss/Toggle"))
+        AutoEjectRefresh("BOSS刷新卡");
 }
 
 void Sweeps::AutoEjectRefresh(const std::string& stateid) {
@@ -618,11 +642,12 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
         const std::string text = "精力低于30%是否要快速补充";
         Toast(text);
         if (engine::Node* dialog = Dialog(text)) {
-            fightui::Rebind(dialog->Find("Return"), [this, stateid, dialog = engine::NodeHandle(dialog)] {
-                if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
-                if (CultivationSeams::QuickEat) CultivationSeams::QuickEat();
-                AutoEjectRefresh(stateid);
-            });
+            fightui::Rebind(dialog->Find("Return"),
+                            [this, stateid, dialog = engine::NodeHandle(dialog)] {
+                                if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
+                                if (CultivationSeams::QuickEat) CultivationSeams::QuickEat();
+                                AutoEjectRefresh(stateid);
+                            });
         }
         return;
     }
@@ -634,14 +659,15 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
         StartBattle* b = Battle();
         Item* now = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(stateid) : nullptr;
         if (!b || !now) return;
-        if (auto* field = fightui::Widget<engine::InputField>(b->Canvas("ShowObject/Content/InputField"))) {
+        if (auto* field =
+                fightui::Widget<engine::InputField>(b->Canvas("ShowObject/Content/InputField"))) {
             field->SetText("1");
         }
         const Item used = *now;
         if (Knapsack* bag = Knapsack::instance) bag->UseItem(true, *now, 1);
         Item* left = CultivationSeams::GetBagItem(stateid);
-        Toast("使用成功" + HelloBmob::GetQualityColor(used) + "剩余数量:" + std::to_string(BagCount(left)) +
-              "\n在此页面扫荡不会显示日志");
+        Toast("使用成功" + HelloBmob::GetQualityColor(used) +
+              "剩余数量:" + std::to_string(BagCount(left)) + "\n在此页面扫荡不会显示日志");
         if (stateid == "秘境刷新卡") {
             b->WaitSelect("Fam");
             OneKeyFam(false);

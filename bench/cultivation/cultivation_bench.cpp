@@ -61,14 +61,16 @@ void BM_StageSweep1000(benchmark::State& state) {
     RegisterCombatComponents();
     ResetCultivationSeams();
     BenchResources resources;
-    auto config = std::make_unique<LoadConfig>([&resources](std::string_view path) { return resources.LoadText(path); });
+    auto config = std::make_unique<LoadConfig>(
+        [&resources](std::string_view path) { return resources.LoadText(path); });
     if (ConfigResult r = config->Init(); !r) {
         state.SkipWithError(r.error.c_str());
         return;
     }
     // The catalogue behind the manager's item lookup, as the game screen's start-up sets it.
     LoadConfig* tables = config.get();
-    BagSeams::findLibraryItem = [tables](const std::function<bool(const Item&)>& accept) -> const Item* {
+    BagSeams::findLibraryItem =
+        [tables](const std::function<bool(const Item&)>& accept) -> const Item* {
         for (const auto& [id, item] : tables->library)
             if (accept(item)) return &item;
         return nullptr;

@@ -24,8 +24,8 @@ protected:
         role->exp = 0;
     }
     void Manuals(float level) {
-        for (Heart* h : {&role->heart1, &role->heart2, &role->heart3, &role->heart4, &role->heart5, &role->heart6,
-                         &role->heart7, &role->heart8, &role->heart9}) {
+        for (Heart* h : {&role->heart1, &role->heart2, &role->heart3, &role->heart4, &role->heart5,
+                         &role->heart6, &role->heart7, &role->heart8, &role->heart9}) {
             h->CurrentLevel(level);
         }
     }
@@ -99,7 +99,8 @@ TEST_F(BreakthroughTest, SameMaterialInThreeSlotsCostsThree) {
     Give("精金石", 3);
     ASSERT_TRUE(PlayerCultivation::Transfer(*role));
     EXPECT_EQ(Held("精金石"), 0);
-    EXPECT_EQ(spends, (std::vector<std::string>{"take 精金石 1 #101", "take 精金石 1 #102", "take 精金石 1 #103"}));
+    EXPECT_EQ(spends, (std::vector<std::string>{"take 精金石 1 #101", "take 精金石 1 #102",
+                                                "take 精金石 1 #103"}));
     EXPECT_EQ(role->Killcount(), 10000) << "kills are thresholds, never spent";
     EXPECT_EQ(role->Killbosscount(), 5);
 }
@@ -122,7 +123,8 @@ TEST_F(BreakthroughTest, RefusedSpendUndoesTheAttempt) {
     EXPECT_EQ(Held("小魔石"), 1000);
     EXPECT_EQ(Held("天罚残页"), 1000);
     EXPECT_EQ(Held("玄星石"), 10);
-    EXPECT_EQ(spends, (std::vector<std::string>{"take 小魔石 1000 #101", "take 天罚残页 1000 #102", "add 小魔石 1000 #101"}));
+    EXPECT_EQ(spends, (std::vector<std::string>{"take 小魔石 1000 #101", "take 天罚残页 1000 #102",
+                                                "add 小魔石 1000 #101"}));
 }
 
 TEST_F(BreakthroughTest, CostMessage) {
@@ -178,7 +180,8 @@ TEST_F(BreakthroughTest, RequirementMessages) {
         {"rb 3 ninth manual", 149, 3, 99, "roll:第九本心法提升至100级"},
         {"rb 4 total", 179, 4, 155, "roll:心法总等级需要达到1395/1400级"},
         {"rb 9 power", 349, 9, 0, "roll:战力需要达到<color=orange>2021</color>亿"},
-        {"rb 12 one level short", 549, 12, 8192, "roll:心法总等级需要达到73727/<color=orange>73728</color>级"},
+        {"rb 12 one level short", 549, 12, 8192,
+         "roll:心法总等级需要达到73727/<color=orange>73728</color>级"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,10 +203,11 @@ TEST_F(BreakthroughTest, ThreeLineRequirementOfRebirthSeven) {
     role->ce = 1e9f;
     EXPECT_FALSE(PlayerCultivation::Transfer(*role));
     ASSERT_EQ(Shown("tip:").size(), 1u);
-    EXPECT_EQ(Shown("tip:")[0],
-              "<color=orange>心法总等级需要达到18000/<color=orange>12306</color>级[已达成]</color>\n"
-              "<color=red>至少要拥有<color=orange>五</color>件霸王或者咸鱼系列装备[未达成]</color>\n"
-              "<color=red>战力需要达到<color=orange>50</color>亿[未达成]</color>");
+    EXPECT_EQ(
+        Shown("tip:")[0],
+        "<color=orange>心法总等级需要达到18000/<color=orange>12306</color>级[已达成]</color>\n"
+        "<color=red>至少要拥有<color=orange>五</color>件霸王或者咸鱼系列装备[未达成]</color>\n"
+        "<color=red>战力需要达到<color=orange>50</color>亿[未达成]</color>");
 }
 
 TEST_F(BreakthroughTest, LastRebirthsAreRefusedSilently) {

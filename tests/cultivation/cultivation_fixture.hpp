@@ -87,9 +87,10 @@ protected:
             }
             return nullptr;
         };
-        CultivationSeams::AddItem = [this](const Item& item, bool add, int32_t count, int32_t source) {
-            spends.push_back(std::string(add ? "add " : "take ") + item.nickName + " " + std::to_string(count) + " #" +
-                             std::to_string(source));
+        CultivationSeams::AddItem = [this](const Item& item, bool add, int32_t count,
+                                           int32_t source) {
+            spends.push_back(std::string(add ? "add " : "take ") + item.nickName + " " +
+                             std::to_string(count) + " #" + std::to_string(source));
             ++bagCalls;
             if (bagCalls == refuseCall) return false;
             for (auto it = bag.begin(); it != bag.end(); ++it) {

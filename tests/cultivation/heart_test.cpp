@@ -138,7 +138,8 @@ TEST_F(HeartTest, PaymentRefusals) {
     }
     role->gold = gold;
     role->exp = exp;
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
+    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::Raised);
     EXPECT_EQ(h.CurrentLevel(), 11);
     EXPECT_EQ(role->gold, 0);
     EXPECT_EQ(role->exp, 0);
@@ -151,7 +152,8 @@ TEST_F(HeartTest, LateCostsAreTakenWhole) {
     h.maxLevel = 8192;
     role->gold = 1e15f;
     role->exp = 1e15f;
-    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
+    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::Raised);
     const LevelUp& r = Row("1026");
     const double expCost = static_cast<double>(r.book9) * 62.8416;
     const double goldCost = static_cast<double>(r.book9gold) * 62.8416;
@@ -165,17 +167,20 @@ TEST_F(HeartTest, CapRefusesWithoutGrowth) {
     Learned(h, 4096);
     h.maxLevel = 4096;
     Rich();
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::AtCap);
+    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::AtCap);
     EXPECT_EQ(h.CurrentLevel(), 4096);
     EXPECT_EQ(h.exp, Row("1026").book789);
-    EXPECT_EQ(Shown("tip:"), std::vector<std::string>{"已经是最高等级！276级开放上限\n已经升级了的可以重启游戏试试"});
+    EXPECT_EQ(Shown("tip:"), std::vector<std::string>{
+                                 "已经是最高等级！276级开放上限\n已经升级了的可以重启游戏试试"});
 }
 
 TEST_F(HeartTest, ScrollPaysBeforeMoney) {
     Heart& h = role->heart1;
     Learned(h, 10);
     Give(heart::kScroll, 2);
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
+    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::Raised);
     EXPECT_EQ(h.CurrentLevel(), 11);
     EXPECT_EQ(Held(heart::kScroll), 1);
     EXPECT_EQ(spends, std::vector<std::string>{"take 心法直升卷 1 #-1"});
@@ -185,7 +190,8 @@ TEST_F(HeartTest, ScrollPaysBeforeMoney) {
 
     // The last scroll leaves the bag; the dialog still names it and shows 0 left.
     shown.clear();
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
+    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::Raised);
     EXPECT_EQ(Held(heart::kScroll), 0);
     ASSERT_EQ(Shown("tip:").size(), 1u);
     EXPECT_NE(Shown("tip:")[0].find("心法直升卷"), std::string::npos);
@@ -197,7 +203,8 @@ TEST_F(HeartTest, LockedScrollIsNotUsed) {
     Learned(h, 10);
     Give(heart::kScroll, 1);
     bag[0].lockItem = true;
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::NoGold);
+    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::NoGold);
     EXPECT_EQ(Held(heart::kScroll), 1);
 }
 
@@ -208,7 +215,8 @@ TEST_F(HeartTest, RefusedScrollRaisesNothing) {
     Give(heart::kScroll, 1);
     refuseCall = 1;
     Rich();
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::ScrollRefused);
+    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::ScrollRefused);
     EXPECT_EQ(h.CurrentLevel(), 10);
     EXPECT_EQ(role->gold, 1e30f);
 }
@@ -222,9 +230,12 @@ TEST_F(HeartTest, SkillLevelsFollowTheManual) {
     Learned(h, 188);
     role->skill[2] = h.skill1;
     role->skill[4] = h.skill4;
-    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
-    for (const Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4}) EXPECT_EQ(s->Level(), 19) << s->nickName;
-    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
+    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::Raised);
+    for (const Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4})
+        EXPECT_EQ(s->Level(), 19) << s->nickName;
+    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
+              heart::StepResult::Raised);
     EXPECT_EQ(h.CurrentLevel(), 190);
     EXPECT_EQ(h.skill1.Level(), 20);
     EXPECT_EQ(h.skill3.Level(), 20);
@@ -239,7 +250,8 @@ TEST_F(HeartTest, SkillLevelTable) {
         float level;
         int32_t skill;
     };
-    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{9, 1}, Case{10, 2}, Case{19, 2}, Case{189, 19}, Case{190, 20}}) {
+    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{9, 1}, Case{10, 2}, Case{19, 2},
+                          Case{189, 19}, Case{190, 20}}) {
         EXPECT_EQ(heart::SkillLevelFor(c.level), c.skill) << c.level;
     }
 }
@@ -350,8 +362,10 @@ TEST_F(HeartTest, ChooseChecks) {
         {"own sect skill", role->heart2.skill2, {}},
         {"other sect skill", role->heart2.skill3, {"无法使用其他门派的技能"}},
         {"already in a slot", role->heart1.skill1, {"技能列表已经有这个技能了"}},
-        {"instant death outside its sects", role->heart1.skill3,
-         {"此技能根据全区全服职业最少的2个门派独有，会不定期根据情况变更为其他门派，当前为慕容和少林专属特技"}},
+        {"instant death outside its sects",
+         role->heart1.skill3,
+         {"此技能根据全区全服职业最少的2个门派独有，会不定期根据情况变更为其他门派，当前为慕容和少"
+          "林专属特技"}},
         {"a second heaven's punishment", truePunish, {}},
     };
     for (const Case& c : cases) {
@@ -372,13 +386,16 @@ TEST_F(HeartTest, ChooseChecks) {
 
     role->art = Art::MuRong;
     role->artstr = "慕容";
-    EXPECT_TRUE(heart::ChooseChecks(*role, role->heart1.skill3).empty()) << "慕容 may take 即死魔法";
-    EXPECT_FALSE(heart::CanChoose(*role, role->heart5.skill2)) << "a passive skill never goes into a slot";
+    EXPECT_TRUE(heart::ChooseChecks(*role, role->heart1.skill3).empty())
+        << "慕容 may take 即死魔法";
+    EXPECT_FALSE(heart::CanChoose(*role, role->heart5.skill2))
+        << "a passive skill never goes into a slot";
 }
 
 TEST_F(HeartTest, SelectSkillRule) {
     Skill s = role->heart3.skill2;
-    EXPECT_EQ(heart::SelectSkillRule(*role, 1, s, true).text, "只有学习了" + role->heart3.nickName + "才可使用该技能");
+    EXPECT_EQ(heart::SelectSkillRule(*role, 1, s, true).text,
+              "只有学习了" + role->heart3.nickName + "才可使用该技能");
     role->heart3.use = true;
     EXPECT_EQ(heart::SelectSkillRule(*role, 1, s, false).text, "你还没有学会这个技能");
     Skill orphan = s;
@@ -394,8 +411,8 @@ TEST_F(HeartTest, SecondSetRule) {
         s.nickName = name;
         return s;
     };
-    role->mo.alreadySkill = {named("基本剑术"), named("仙法·治疗术"), named("仙法·真天罚"), named("基本剑术"),
-                             named("基本剑术")};
+    role->mo.alreadySkill = {named("基本剑术"), named("仙法·治疗术"), named("仙法·真天罚"),
+                             named("基本剑术"), named("基本剑术")};
     EXPECT_FALSE(heart::SecondSetRule(*role, named("基本剑术")));
     EXPECT_EQ(heart::SecondSetRule(*role, named("仙法·治疗术")).text, "不能装备相同的技能");
     EXPECT_EQ(heart::SecondSetRule(*role, named("仙法·圣疗术")).text, "不能装备同类型的技能");

@@ -19,10 +19,12 @@ TEST(MeridianStage, ProgressTable) {
         bool valid;
     };
     const Case cases[] = {
-        {0, 1, 0, 2, 0.003f, true},     {3, 1, 1, 2, 0.003f, true},      {4, 2, 0, 3, 0.005f, true},
-        {12, 2, 2, 3, 0.005f, true},    {13, 3, 0, 5, 0.007f, true},     {33, 4, 0, 7, 0.011f, true},
-        {68, 5, 0, 11, 0.013f, true},   {134, 6, 0, 18, 0.017f, true},   {260, 7, 0, 32, 0.019f, true},
-        {516, 8, 0, 57, 0.023f, true},  {1028, 8, 8, 57, 0.023f, true},  {1029, 9, 9, 57, 0.0f, true},
+        {0, 1, 0, 2, 0.003f, true},     {3, 1, 1, 2, 0.003f, true},
+        {4, 2, 0, 3, 0.005f, true},     {12, 2, 2, 3, 0.005f, true},
+        {13, 3, 0, 5, 0.007f, true},    {33, 4, 0, 7, 0.011f, true},
+        {68, 5, 0, 11, 0.013f, true},   {134, 6, 0, 18, 0.017f, true},
+        {260, 7, 0, 32, 0.019f, true},  {516, 8, 0, 57, 0.023f, true},
+        {1028, 8, 8, 57, 0.023f, true}, {1029, 9, 9, 57, 0.0f, true},
         {1030, 0, 0, 1, 0.0f, false},   {-1, 0, 0, 1, 0.0f, false},
     };
     for (const Case& c : cases) {
@@ -150,10 +152,12 @@ TEST_F(MeridianTest, TipText) {
     role->Originpoint(0.125f);
     Give("佩兰", 7);
     const std::string text = meridian::TipText(*role, 24);
-    EXPECT_EQ(text.rfind("已通经脉:16/24\n力量本质:12.50%\n体力本质:12.50%\n身法本质:12.50%\n耐力本质:12.50%\n"
-                         "打通经脉100%成功\n需要",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(
+            "已通经脉:16/24\n力量本质:12.50%\n体力本质:12.50%\n身法本质:12.50%\n耐力本质:12.50%\n"
+            "打通经脉100%成功\n需要",
+            0),
+        0u)
         << text;
     EXPECT_NE(text.find(":2\n拥有"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 2), ":7") << text;
@@ -208,9 +212,11 @@ TEST_F(EssenceTest, BalanceHoldsTheLeadingKind) {
     role->level = 500;
     Counts(40, 10, 10, 10);
     EXPECT_FALSE(PlayerCultivation::CheckMaxOri(*role, 0));
-    EXPECT_EQ(Shown("tip:"), std::vector<std::string>{"所有本质数量需要达到80才可以进入下一阶段，当前进度：70/80"});
+    EXPECT_EQ(Shown("tip:"), std::vector<std::string>{
+                                 "所有本质数量需要达到80才可以进入下一阶段，当前进度：70/80"});
     shown.clear();
-    EXPECT_TRUE(PlayerCultivation::CheckMaxOri(*role, 1)) << "a kind that does not lead is not held";
+    EXPECT_TRUE(PlayerCultivation::CheckMaxOri(*role, 1))
+        << "a kind that does not lead is not held";
     EXPECT_TRUE(shown.empty());
 
     // Leading at 25 needs nothing yet; at 26 the total must reach 80.

@@ -59,7 +59,9 @@ TEST_F(PagesTest, ManualDetailAndLevelUp) {
     EXPECT_TRUE(Active("Role/ShowHeart"));
     EXPECT_EQ(Text("Role/ShowHeart/Name"), r.heart4.nickName);
     EXPECT_EQ(Text("Role/ShowHeart/Learn/Text"), "升级");
-    EXPECT_EQ(Text("Role/ShowHeart/Information").rfind("学习等级:89     当前等级:1     最高等级:4096\n拥有经验:", 0), 0u)
+    EXPECT_EQ(Text("Role/ShowHeart/Information")
+                  .rfind("学习等级:89     当前等级:1     最高等级:4096\n拥有经验:", 0),
+              0u)
         << Text("Role/ShowHeart/Information");
     EXPECT_EQ(Text("Role/ShowHeart/Skill1"), r.heart4.skill1.nickName);
 
@@ -92,11 +94,13 @@ TEST_F(PagesTest, ChoosingAnActiveSkill) {
     EXPECT_TRUE(ButtonAt("Role/Skill/SkillList/SkillItem (1)")->interactable);
     EXPECT_FALSE(ButtonAt("Role/Skill/SkillList/SkillItem (2)")->interactable);
     for (int entry : {6, 12, 30}) {
-        EXPECT_TRUE(ButtonAt("Role/Skill/SkillList/SkillItem (" + std::to_string(entry - 1) + ")")->interactable)
+        EXPECT_TRUE(ButtonAt("Role/Skill/SkillList/SkillItem (" + std::to_string(entry - 1) + ")")
+                        ->interactable)
             << entry;
     }
     for (int entry : {5, 7, 8, 31}) {
-        EXPECT_FALSE(ButtonAt("Role/Skill/SkillList/SkillItem (" + std::to_string(entry - 1) + ")")->interactable)
+        EXPECT_FALSE(ButtonAt("Role/Skill/SkillList/SkillItem (" + std::to_string(entry - 1) + ")")
+                         ->interactable)
             << entry;
     }
     EXPECT_EQ(Text("Role/Skill/SkillList/SkillItem (1)"), r.heart1.skill2.nickName);
@@ -148,17 +152,20 @@ TEST_F(PagesTest, MeridianPanel) {
     Show("Role");
     Show("Role/Meridians");
     driver->Frames(1);
-    EXPECT_EQ(Text("Role/Meridians/Tip").rfind("已通经脉:0/0\n", 0), 0u) << Text("Role/Meridians/Tip");
+    EXPECT_EQ(Text("Role/Meridians/Tip").rfind("已通经脉:0/0\n", 0), 0u)
+        << Text("Role/Meridians/Tip");
     Press("Role/Meridians/Click");
     EXPECT_EQ(r.Progress(), 2);
-    EXPECT_EQ(Text("Role/Meridians/Tip").rfind("已通经脉:0/8\n", 0), 0u) << Text("Role/Meridians/Tip");
+    EXPECT_EQ(Text("Role/Meridians/Tip").rfind("已通经脉:0/8\n", 0), 0u)
+        << Text("Role/Meridians/Tip");
     Press("Role/Meridians/Click");
     EXPECT_EQ(r.Progress(), 4);
     // Stage 1's two nodes are lit in the stage label's colour; stage 2's first is not.
     engine::Node* panel = ui().FindNode("Role/Meridians");
     const engine::Color opened = panel->Find("Node_1/Label")->GetComponent<engine::Text>()->color;
     EXPECT_EQ(panel->Find("Node_1/Image (2)")->GetComponent<engine::Image>()->color, opened);
-    EXPECT_EQ(panel->Find("Node_2/Image (1)")->GetComponent<engine::Image>()->color, engine::Color::White());
+    EXPECT_EQ(panel->Find("Node_2/Image (1)")->GetComponent<engine::Image>()->color,
+              engine::Color::White());
 }
 
 }  // namespace

@@ -36,10 +36,12 @@ TEST(SweepRules, FloorTableAndRanges) {
 TEST(SweepRules, FloorItemsOfTwoFloors) {
     std::vector<std::string> got;
     for (const sweep::FloorItem& i : sweep::FloorItems(2)) {
-        got.push_back(std::string(i.name) + "*" + std::to_string(i.count) + "#" + std::to_string(i.source));
+        got.push_back(std::string(i.name) + "*" + std::to_string(i.count) + "#" +
+                      std::to_string(i.source));
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"小魔石*15#211", "天罚残页*24#212", "龙鳞*2#213", "龙血石*2#214",
-                                             "五级原石*1#215", "六级原石*0#216", "500元宝*11#217", "1000元宝*1#218"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"小魔石*15#211", "天罚残页*24#212", "龙鳞*2#213",
+                                             "龙血石*2#214", "五级原石*1#215", "六级原石*0#216",
+                                             "500元宝*11#217", "1000元宝*1#218"}));
 }
 
 TEST(SweepRules, Batches) {
@@ -64,8 +66,8 @@ TEST(SweepRules, TrialScoreAndCost) {
     };
     // The fraction is a 32-bit quotient compared in double precision: 99 / 100 is a
     // little above 0.99 and earns the top step, 70 / 100 a little below 0.7.
-    for (const Case& c : {Case{70, 0.4f}, Case{71, 0.5f}, Case{81, 0.6f}, Case{91, 0.7f}, Case{98, 0.7f},
-                          Case{99, 0.9f}, Case{100, 0.9f}}) {
+    for (const Case& c : {Case{70, 0.4f}, Case{71, 0.5f}, Case{81, 0.6f}, Case{91, 0.7f},
+                          Case{98, 0.7f}, Case{99, 0.9f}, Case{100, 0.9f}}) {
         EXPECT_FLOAT_EQ(sweep::TrialScore(c.hp, 100), c.score) << c.hp;
     }
     EXPECT_NEAR(sweep::NormalCost(2.0f), 53.28f, 1e-4);
@@ -97,9 +99,11 @@ protected:
         const std::string empty = "<node name=\"ClearUp\" active=\"false\"/>";
         const std::size_t at = xml.find(empty);
         ASSERT_NE(at, std::string::npos);
-        xml.replace(at, empty.size(),
-                    "<node name=\"ClearUp\" active=\"false\"><node name=\"Text\"><Text text=\"\"/></node>"
-                    "<node name=\"InputField\"><InputField/></node><node name=\"Sure\"><Button/></node></node>");
+        xml.replace(
+            at, empty.size(),
+            "<node name=\"ClearUp\" active=\"false\"><node name=\"Text\"><Text text=\"\"/></node>"
+            "<node name=\"InputField\"><InputField/></node><node "
+            "name=\"Sure\"><Button/></node></node>");
         resources.AddXml("Screens/Start 2", xml);
         Open();
         sweeps = Sweeps::On(battle());
@@ -141,7 +145,8 @@ protected:
         if (log.size() < 2) return "";
         const std::size_t end = log.size() - 1;  // the final "\n"
         const std::size_t start = log.rfind('\n', end - 1);
-        return log.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+        return log.substr(start == std::string::npos ? 0 : start + 1,
+                          end - (start == std::string::npos ? 0 : start + 1));
     }
     Sweeps* sweeps = nullptr;
 };
@@ -163,7 +168,8 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
         battle().StartFight(false);
         ASSERT_TRUE(battle().thiswin);
     }
-    const float foughtGold = p.Gold() - gold0, foughtExp = p.Exp() - exp0, foughtKills = p.Killcount() - kills0;
+    const float foughtGold = p.Gold() - gold0, foughtExp = p.Exp() - exp0,
+                foughtKills = p.Killcount() - kills0;
     ASSERT_GT(foughtGold, 0);
 
     // The same stage swept.
@@ -191,7 +197,8 @@ TEST_F(SweepTest, SweptDropsReachTheBag) {
     OnStage("5010013");
     battle().cMap->monsterID = "1000037/1";
     std::vector<std::string> granted;
-    CultivationSeams::AddItem = [&granted](const Item& item, bool add, int32_t count, int32_t source) {
+    CultivationSeams::AddItem = [&granted](const Item& item, bool add, int32_t count,
+                                           int32_t source) {
         if (source == 11) granted.push_back(item.id + "*" + std::to_string(count));
         return Knapsack::instance->AddItem(item, add, count, source);
     };
@@ -206,8 +213,9 @@ TEST_F(SweepTest, SweptDropsReachTheBag) {
     for (const std::string& g : granted) {
         const std::string id = g.substr(0, g.find('*'));
         EXPECT_TRUE(seen.insert(id).second) << "one grant per item: " << id;
-        const bool dropped = std::any_of(m->droplist.begin(), m->droplist.end(),
-                                         [&](const std::string& e) { return e.rfind(id + "*", 0) == 0; });
+        const bool dropped =
+            std::any_of(m->droplist.begin(), m->droplist.end(),
+                        [&](const std::string& e) { return e.rfind(id + "*", 0) == 0; });
         // The random gem drop "9001001" resolves to one of the first gems of each kind.
         const bool gem = id.size() == 7 && id[0] == '9' && id.substr(4) == "001";
         EXPECT_TRUE(dropped || gem) << g << " is no drop of the monster";
@@ -314,7 +322,8 @@ TEST_F(SweepTest, DungeonProposal) {
         p.logCopy[0].LimitCount(c.limit);
         p.Energy(c.energy);
         sweeps->MoppingUp(true);
-        EXPECT_EQ(Find("Fight/ClearUp/InputField")->GetComponent<engine::InputField>()->text(), c.proposed);
+        EXPECT_EQ(Find("Fight/ClearUp/InputField")->GetComponent<engine::InputField>()->text(),
+                  c.proposed);
         EXPECT_EQ(Label("Fight/ClearUp/Text"), "预计每场战斗消耗1200.00点精力");
     }
     // Confirmed: three attempts used, three clears counted.

@@ -32,7 +32,8 @@ struct BareSheet {
 // every point is the 100 of the tower floor. Sect row 1 (星宿): 24, 14, 66, 11, 3,
 // 0.06, 0.05; the partner's defaults 20, 2, 100 go into the single set x 100.
 BareSheet ByHand(const Player& r) {
-    const float col10 = 24, col11 = 14, col12 = 66, col13 = 11, col14 = 3, col15 = 0.06f, col16 = 0.05f;
+    const float col10 = 24, col11 = 14, col12 = 66, col13 = 11, col14 = 3, col15 = 0.06f,
+                col16 = 0.05f;
     const float points = 100;
     const float h1 = r.heart1.currentLevel, h2 = r.heart2.currentLevel, h3 = r.heart3.currentLevel;
     const float h4 = r.heart4.currentLevel, h5 = r.heart5.currentLevel, h6 = r.heart6.currentLevel;
@@ -80,9 +81,9 @@ BareSheet ByHand(const Player& r) {
     s.hp4 = m4;
     a4 *= 1.61, d4 *= 1.61, m4 *= 1.61;
     s.ce2 = m4 * 0.05 + static_cast<double>(points * 2.22f) + static_cast<double>(points * 5.0f) +
-            static_cast<double>(points * 2.22f) + static_cast<double>(points * 2.22f) + a4 * 0.27 + d4 * 0.27 +
-            static_cast<double>(s.hitRate * 0.25f) + static_cast<double>(s.crit * 33.33f) +
-            static_cast<double>(s.dodge * 0.74f);
+            static_cast<double>(points * 2.22f) + static_cast<double>(points * 2.22f) + a4 * 0.27 +
+            d4 * 0.27 + static_cast<double>(s.hitRate * 0.25f) +
+            static_cast<double>(s.crit * 33.33f) + static_cast<double>(s.dodge * 0.74f);
     s.ce = static_cast<float>(s.ce2);
     s.attack4 = a4;
     s.defence4 = d4;
@@ -137,7 +138,9 @@ protected:
             shown.push_back("tip:" + t);
             return nullptr;
         };
-        CultivationSeams::ShowRollTip = [this](const std::string& t) { shown.push_back("roll:" + t); };
+        CultivationSeams::ShowRollTip = [this](const std::string& t) {
+            shown.push_back("roll:" + t);
+        };
         CultivationSeams::SaveGame = [this](bool cloud) { saves.push_back(cloud); };
         CultivationSeams::UpdateTopUI = [](bool, bool) {};
 
@@ -146,8 +149,8 @@ protected:
         Player& r = *role;
         r.level = 59;
         r.art = Art::XingXiu;
-        for (Heart* h : {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6, &r.heart7, &r.heart8,
-                         &r.heart9}) {
+        for (Heart* h : {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6,
+                         &r.heart7, &r.heart8, &r.heart9}) {
             h->currentLevel = 0;
         }
         auto next = Tables().levelup.find("60");
@@ -177,7 +180,8 @@ TEST_F(CultivationGolden, ManualMeridianAndRealm) {
         r.heart4.use = true;
         r.gold = 337;
         r.exp = 674;
-        ASSERT_EQ(heart::LevelStep(r, r.heart4, Tables().levelup, heart::kRuleLevel), heart::StepResult::Raised);
+        ASSERT_EQ(heart::LevelStep(r, r.heart4, Tables().levelup, heart::kRuleLevel),
+                  heart::StepResult::Raised);
         EXPECT_EQ(r.gold, 0);
         EXPECT_EQ(r.exp, 0);
         r.CalculateBaseAttribute();
