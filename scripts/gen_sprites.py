@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""Draws the interface sprites of the screens into resources/ as PNG files.
+
+Standard library only (zlib + struct write the PNG). Every sprite is drawn at about the
+size it is shown on the 720-unit canvas, since the window stretches a sprite to its
+node's rectangle and samples it nearest: a sprite drawn at its own size keeps its round
+corners round and its hairlines sharp.
+
+Sprites meant to be tinted by a screen's colour (the dialog buttons) are drawn light and
+neutral, so the tint gives their hue; the others are drawn in their final colours and
+shown untinted (colour white in the screens).
+
+    python3 scripts/gen_sprites.py            # writes into resources/
+    python3 scripts/gen_sprites.py --out DIR  # writes into DIR instead
+"""
+import argparse
+import math
+import os
+import struct
+import sys
+import zlib
+
+# The dark ink-and-jade theme of the window, and its gold accent (0xRRGGBB).
+INK_TOP = 0x222B3B
+INK_BOTTOM = 0x151A25
+PANEL_BORDER = 0x3A4763
+GOLD = 0xD9B25C
+GOLD_LIGHT = 0xF3DC9A
+GOLD_DARK = 0x8A6A2E
+
+
+def rgb(hex_value, alpha=1.0):
+    return ((hex_value >> 16 & 255) / 255.0, (hex_value >> 8 & 255) / 255.0, (hex_value & 255) / 255.0, alpha)
+
+
+def mix(a, b, t):
+    return tuple(x + (y - x) * t for x, y in zip(a, b))
+
+
+def clamp01(v):
+    return 0.0 if v < 0 else 1.0 if v > 1 else v
+
+
+def smoothstep(e0, e1, v):
+    t = clamp01((v - e0) / (e1 - e0))
+    return t * t * (3 - 2 * t)
+
+
+class Canvas:
+    """A straight-alpha RGBA picture of floats, drawn with anti-aliased shapes."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+
+    def blend(self, x, y, color, coverage):
+        """Lays `color` over the pixel with `coverage` (0..1) times its alpha."""
+        a = color[3] * coverage
+        if a <= 0:
+            return
+        p = self.px[y * self.w + x]
+        out_a = a + p[3] * (1 - a)
+        if out_a <= 0:
+            return
+        for i in range(3):
+            p[i] = (color[i] * a + p[i] * p[3] * (1 - a)) / out_a
+        p[3] = out_a
+
+    def shape(self, distance, paint, bounds=None):
+        """Fills where the signed distance is negative (one pixel of soft edge).
+
+        `distance(x, y)` is evaluated at pixel centres; `paint(x, y)` gives the colour.
+        """
+        x0, y0, x1, y1 = bounds or (0, 0, self.w, self.h)
+        for y in range(max(0, int(y0)), min(self.h, int(math.ceil(y1)))):
+            cy = y + 0.5
+            for x in range(max(0, int(x0)), min(self.w, int(math.ceil(x1)))):
+                cx = x + 0.5
+                d = distance(cx, cy)
+                coverage = clamp01(0.5 - d)
+                if coverage > 0:
+                    self.blend(x, y, paint(cx, cy), coverage)
+
+    def png(self):
+        raw = bytearray()
+        for p in self.px:
+            raw += bytes(int(round(clamp01(c) * 255)) for c in p)
+        return encode_png(self.w, self.h, bytes(raw))
+
+
+def encode_png(w, h, rgba):
+    """An 8-bit RGBA PNG; each row takes the filter that leaves the smallest residue."""
+    stride = w * 4
+    rows = bytearray()
+    prev = bytes(stride)
+    for y in range(h):
+        row = rgba[y * stride:(y + 1) * stride]
+        candidates = [(0, row)]
+        sub = bytes((row[i] - (row[i - 4] if i >= 4 else 0)) & 255 for i in range(stride))
+        up = bytes((row[i] - prev[i]) & 255 for i in range(stride))
+        candidates += [(1, sub), (2, up)]
+
+        def cost(data):
+            return sum(v if v < 128 else 256 - v for v in data)
+
+        kind, data = min(candidates, key=lambda c: cost(c[1]))
+        rows.append(kind)
+        rows += data
+        prev = row
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) +
+            chunk(b"IEND", b""))
+
+
+# Signed distances (negative inside).
+
+def rounded_rect(x0, y0, x1, y1, r):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def d(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        outside = math.hypot(max(qx, 0), max(qy, 0))
+        return outside + min(max(qx, qy), 0) - r
+    return d
+
+
+def ring(distance, width):
+    """The band of `width` just inside a shape's edge."""
+    return lambda x, y: abs(distance(x, y) + width / 2) - width / 2
+
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def ellipse(cx, cy, rx, ry):
+    # Scaled circle distance: close enough to one pixel of soft edge at these sizes.
+    k = min(rx, ry)
+    return lambda x, y: (math.hypot((x - cx) / rx, (y - cy) / ry) - 1) * k
+
+
+def diamond(cx, cy, r):
+    return lambda x, y: (abs(x - cx) + abs(y - cy) - r) / math.sqrt(2)
+
+
+def segment(ax, ay, bx, by, half_width):
+    def d(x, y):
+        vx, vy = bx - ax, by - ay
+        t = clamp01(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy))
+        return math.hypot(x - ax - vx * t, y - ay - vy * t) - half_width
+    return d
+
+
+def union(*ds):
+    return lambda x, y: min(d(x, y) for d in ds)
+
+
+def subtract(a, b):
+    return lambda x, y: max(a(x, y), -b(x, y))
+
+
+def vertical(top, bottom, y0, y1):
+    return lambda x, y: mix(top, bottom, clamp01((y - y0) / (y1 - y0)))
+
+
+def solid(color):
+    return lambda x, y: color
+
+
+# The sprites.
+
+def panel(w, h, radius, top, bottom, border, inner_line=None, ornaments=True, glow=None):
+    """A lacquered panel: gradient body, a soft border, an inner hairline, corner studs."""
+    c = Canvas(w, h)
+    body = rounded_rect(1, 1, w - 1, h - 1, radius)
+    c.shape(body, vertical(rgb(top), rgb(bottom), 0, h))
+    if glow:
+        # A faint light under the top edge, as on a tablet lit from above.
+        g = rgb(glow[0])
+        c.shape(rounded_rect(1, 1, w - 1, h - 1, radius),
+                lambda x, y: (g[0], g[1], g[2], glow[1] * (1 - smoothstep(0, h * 0.35, y))))
+    c.shape(ring(body, 3), lambda x, y: mix(rgb(border), rgb(GOLD_DARK), clamp01(y / h) * 0.6))
+    if inner_line:
+        inset = 9
+        c.shape(ring(rounded_rect(inset, inset, w - inset, h - inset, max(2, radius - inset + 2)), 1.2),
+                solid(rgb(inner_line[0], inner_line[1])))
+    if ornaments:
+        for cx, cy in ((9, 9), (w - 9, 9), (9, h - 9), (w - 9, h - 9)):
+            c.shape(diamond(cx, cy, 6), solid(rgb(GOLD_LIGHT)), (cx - 8, cy - 8, cx + 8, cy + 8))
+            c.shape(diamond(cx, cy, 2.5), solid(rgb(GOLD_DARK)), (cx - 4, cy - 4, cx + 4, cy + 4))
+    return c
+
+
+def button_face(w, h, radius):
+    """A neutral, light button face for tinting: lit rim, soft body, a gloss on top."""
+    c = Canvas(w, h)
+    body = rounded_rect(1, 1, w - 1, h - 1, radius)
+    c.shape(body, vertical(rgb(0xF2F2F2), rgb(0xB8B8B8), 0, h))
+    c.shape(rounded_rect(5, 4, w - 5, h * 0.5, radius - 4),
+            lambda x, y: (1, 1, 1, 0.28 * (1 - clamp01((y - 4) / (h * 0.46)))))
+    c.shape(ring(body, 2.5), vertical(rgb(0xFFFFFF), rgb(0xD8D8D8), 0, h))
+    c.shape(ring(rounded_rect(4, 4, w - 4, h - 4, radius - 3), 1), solid(rgb(0x808080, 0.35)))
+    return c
+
+
+def tab_face(w, h, top, bottom, rim, shine):
+    """A sub-tab button in its final colours."""
+    c = Canvas(w, h)
+    radius = 14
+    body = rounded_rect(1, 1, w - 1, h - 1, radius)
+    c.shape(body, vertical(rgb(top), rgb(bottom), 0, h))
+    c.shape(rounded_rect(4, 3, w - 4, h * 0.5, radius - 3),
+            lambda x, y: (1, 1, 1, shine * (1 - clamp01((y - 3) / (h * 0.47)))))
+    c.shape(ring(body, 2), vertical(rgb(rim), rgb(rim, 0.55), 0, h))
+    return c
+
+
+def tip_bar(w, h):
+    """A translucent ink band with gold hairlines, fading out at both ends."""
+    c = Canvas(w, h)
+
+    def fade(x):
+        return smoothstep(0, w * 0.18, x) * smoothstep(0, w * 0.18, w - x)
+
+    c.shape(lambda x, y: -1, lambda x, y: (0.05, 0.06, 0.09, 0.82 * fade(x)))
+    for line_y in (2, h - 3):
+        c.shape(lambda x, y, ly=line_y: abs(y - ly) - 0.9, lambda x, y: rgb(GOLD, 0.9 * fade(x)))
+    return c
+
+
+def portrait(size, girl):
+    """A cultivator's bust in a gold-framed medallion: jade robe for him, rose for her."""
+    c = Canvas(size, size)
+    s = size / 120.0
+    frame = rounded_rect(1, 1, size - 1, size - 1, 18 * s)
+    sky_top, sky_bottom = (0x5A3550, 0x24172A) if girl else (0x2E4A6E, 0x16223A)
+    c.shape(frame, vertical(rgb(sky_top), rgb(sky_bottom), 0, size))
+    # A pale moon behind the head.
+    c.shape(circle(60 * s, 50 * s, 34 * s), solid(rgb(0xF3E7C4, 0.16)))
+    skin = rgb(0xF1D2B0)
+    hair = rgb(0x1A1420)
+    robe_top, robe_bottom = (0xC4607E, 0x7A2E48) if girl else (0x3F9A80, 0x22604F)
+    inside = lambda d: (lambda x, y: max(d(x, y), frame(x, y) + 3 * s))
+    # Shoulders and robe, with the crossed collar.
+    robe = ellipse(60 * s, 124 * s, 46 * s, 36 * s)
+    c.shape(inside(robe), vertical(rgb(robe_top), rgb(robe_bottom), 88 * s, size))
+    collar = union(segment(46 * s, 92 * s, 60 * s, 112 * s, 3 * s), segment(74 * s, 92 * s, 60 * s, 112 * s, 3 * s))
+    c.shape(inside(collar), solid(rgb(0xF3ECD8)))
+    # Neck and face.
+    c.shape(rounded_rect(52 * s, 70 * s, 68 * s, 94 * s, 5 * s), solid(mix(skin, (0, 0, 0, 1), 0.12)))
+    c.shape(ellipse(60 * s, 60 * s, 19 * s, 23 * s), solid(skin))
+    # Hair: a topknot for him, a bun with a pin and long sides for her.
+    fringe = subtract(ellipse(60 * s, 52 * s, 21 * s, 20 * s), rounded_rect(38 * s, 54 * s, 82 * s, 90 * s, 4 * s))
+    if girl:
+        sides = union(rounded_rect(38 * s, 48 * s, 46 * s, 92 * s, 4 * s), rounded_rect(74 * s, 48 * s, 82 * s, 92 * s, 4 * s))
+        c.shape(sides, solid(hair))
+        c.shape(fringe, solid(hair))
+        c.shape(circle(60 * s, 28 * s, 12 * s), solid(hair))
+        c.shape(segment(42 * s, 22 * s, 80 * s, 30 * s, 1.8 * s), solid(rgb(GOLD)))
+        c.shape(circle(80 * s, 30 * s, 3.2 * s), solid(rgb(0xE0506A)))
+    else:
+        c.shape(fringe, solid(hair))
+        c.shape(ellipse(60 * s, 27 * s, 9 * s, 8 * s), solid(hair))
+        c.shape(segment(46 * s, 27 * s, 74 * s, 27 * s, 1.8 * s), solid(rgb(GOLD)))
+    # Eyes.
+    for ex in (53 * s, 67 * s):
+        c.shape(ellipse(ex, 62 * s, 2.6 * s, 1.8 * s), solid(rgb(0x2A2030)))
+    c.shape(ring(frame, 4 * s), vertical(rgb(GOLD_LIGHT), rgb(GOLD_DARK), 0, size))
+    return c
+
+
+SPRITES = {
+    # Dialog template: the buttons are tinted by their Image colour.
+    "UI/Button": lambda: button_face(180, 84, 22),
+    "UI/DialogPanel": lambda: panel(648, 520, 26, 0x252F42, 0x151A25, GOLD, inner_line=(GOLD, 0.28),
+                                    glow=(0x6C82B0, 0.10)),
+    # The rolling tip.
+    "UI/TipBar": lambda: tip_bar(648, 64),
+    # Sub-tab buttons: the usual blue, and the gold of the immortal realm.
+    "Picture/blue": lambda: tab_face(108, 60, 0x30507E, 0x1C2F50, 0x7FA6DE, 0.20),
+    "Picture/yellow2": lambda: tab_face(108, 60, 0xA27A2E, 0x6E4E17, 0xF3DC9A, 0.22),
+    # Backgrounds of the information sheet: mortal and immortal realm.
+    "Picture/showItem": lambda: panel(352, 456, 16, INK_TOP, INK_BOTTOM, GOLD, inner_line=(GOLD, 0.22)),
+    "_A_UI/Test/role_bg": lambda: panel(352, 456, 16, 0x2E2446, 0x15101F, 0xC7A6F0, inner_line=(0xC7A6F0, 0.25),
+                                        glow=(0xB08AE0, 0.12)),
+    # Default portraits of the top bar.
+    "icon/Boy/100": lambda: portrait(120, girl=False),
+    "icon/Girl/200": lambda: portrait(120, girl=True),
+}
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+    parser.add_argument("--out", default=root, help="folder to write into (default: resources/)")
+    parser.add_argument("names", nargs="*", help="only these sprites (default: all)")
+    args = parser.parse_args(argv)
+    unknown = [n for n in args.names if n not in SPRITES]
+    if unknown:
+        print("gen_sprites.py: unknown sprite(s): " + ", ".join(unknown), file=sys.stderr)
+        return 2
+    for name in args.names or SPRITES:
+        data = SPRITES[name]().png()
+        path = os.path.join(args.out, name + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        tmp = path + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(data)
+        os.replace(tmp, path)
+        print("%s.png %d bytes" % (name, len(data)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
