@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -12,7 +13,7 @@ namespace fields {
 namespace {
 
 // Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not valid.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
+inline std::size_t Utf8Length(std::string_view s, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
     std::size_t n;
@@ -45,89 +46,234 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-void AppendString(std::string& out, std::string_view text) {
-    static const char* const kHex = "0123456789abcdef";
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // Copy a run of characters that need nothing done in one go.
-        std::size_t run = i;
-        while (run < text.size()) {
-            unsigned char r = static_cast<unsigned char>(text[run]);
-            if (r < 0x20 || r == '"' || r == '\\' || r >= 0x80) break;
-            ++run;
+namespace {
+
+// Bytes a text can carry as they are: printable ASCII other than the quote and the
+// backslash. Everything else (control characters, UTF-8 sequences to check) is looked at.
+struct PlainTable {
+    bool plain[256] = {};
+    constexpr explicit PlainTable(bool hashToo) {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+        plain[static_cast<unsigned char>('"')] = false;
+        plain[static_cast<unsigned char>('\\')] = false;
+        if (hashToo) plain[static_cast<unsigned char>('#')] = false;
+    }
+};
+constexpr PlainTable kPlain(false);
+constexpr PlainTable kPlainNoHash(true);
+
+// Whether any of the eight bytes of w is a control character, a quote, a backslash, a
+// byte from 0x80 on, or (hash) "#": the bytes a plain run stops at. Each test is exact
+// about whether such a byte exists, which is all the caller needs.
+inline bool WordNeedsLook(uint64_t w, bool hash) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    auto hasZero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    uint64_t m = w & kHigh;
+    m |= (w - kOnes * 0x20) & ~w & kHigh;
+    m |= hasZero(w ^ (kOnes * static_cast<unsigned char>('"')));
+    m |= hasZero(w ^ (kOnes * static_cast<unsigned char>('\\')));
+    if (hash) m |= hasZero(w ^ (kOnes * static_cast<unsigned char>('#')));
+    return m != 0;
+}
+
+// Length of the run of bytes from i on that need no escape: plain bytes and valid UTF-8.
+inline std::size_t PlainRun(std::string_view s, std::size_t i, const bool* plain) {
+    const std::size_t n = s.size();
+    const bool hash = !plain[static_cast<unsigned char>('#')];
+    while (i < n) {
+        // Eight plain ASCII bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if (WordNeedsLook(w, hash)) break;
+            i += 8;
         }
-        if (run > i) {
-            out.append(text.data() + i, run - i);
-            i = run;
-            if (i == text.size()) break;
-        }
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            std::size_t n = Utf8Length(text, i);
-            if (n == 0) {
-                out += "\xEF\xBF\xBD";  // U+FFFD: the reader refuses raw invalid UTF-8
-                ++i;
-            } else {
-                out.append(text.substr(i, n));
-                i += n;
-            }
+        if (i >= n) break;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (plain[c]) {
+            ++i;
             continue;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+        if (c >= 0x80) {
+            const std::size_t len = Utf8Length(s, i);
+            if (len != 0) {
+                i += len;
+                continue;
+            }
         }
+        break;
+    }
+    return i;
+}
+
+// Writes the escape for the byte at s[i] (one that PlainRun stopped at) at p; returns
+// the end of what was written (at most 6 bytes).
+inline char* WriteEscape(char* p, unsigned char c) {
+    static const char* const kHex = "0123456789abcdef";
+    if (c >= 0x80) {  // an invalid UTF-8 byte: the reader refuses raw invalid UTF-8
+        std::memcpy(p, "\xEF\xBF\xBD", 3);  // U+FFFD
+        return p + 3;
+    }
+    char e = 0;
+    switch (c) {
+        case '"':
+            e = '"';
+            break;
+        case '\\':
+            e = '\\';
+            break;
+        case '\n':
+            e = 'n';
+            break;
+        case '\r':
+            e = 'r';
+            break;
+        case '\t':
+            e = 't';
+            break;
+        case '\b':
+            e = 'b';
+            break;
+        case '\f':
+            e = 'f';
+            break;
+        default:
+            break;
+    }
+    if (e != 0) {
+        p[0] = '\\';
+        p[1] = e;
+        return p + 2;
+    }
+    // Other control characters, and "#" where it separates records.
+    std::memcpy(p, "\\u00", 4);
+    p[4] = kHex[c >> 4];
+    p[5] = kHex[c & 0xF];
+    return p + 6;
+}
+
+// Writes text as a JSON string through the writer's cursor.
+void WriteString(JsonWriter& w, std::string_view text, const bool* plain) {
+    const std::size_t n = text.size();
+    const char* s = text.data();
+    // Room for the text as it is and both quotes; each escape asks for its own room.
+    char* p = w.Reserve(n + 2);
+    *p++ = '"';
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t run = PlainRun(text, i, plain);
+        std::memcpy(p, s + i, run - i);
+        p += run - i;
+        i = run;
+        if (i == n) break;
+        w.Advance(p);
+        // The escape (at most 6 bytes), the rest of the text and the closing quote.
+        p = w.Reserve(6 + (n - i - 1) + 1);
+        p = WriteEscape(p, static_cast<unsigned char>(s[i]));
         ++i;
     }
-    out += '"';
+    *p++ = '"';
+    w.Advance(p);
 }
 
 template <class F>
-static void AppendFloating(std::string& out, F value) {
+char* WriteFloating(char* p, F value) {
     // JSON has no NaN or infinity: NaN is saved as 0, infinities as the extreme finite values.
     if (std::isnan(value)) value = 0;
     if (std::isinf(value))
         value = value > 0 ? std::numeric_limits<F>::max() : std::numeric_limits<F>::lowest();
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    // Most saved numbers are small whole ones. Below 100000 the shortest text of a whole
+    // value is its digits (the exponent form is never shorter), exactly what to_chars
+    // writes; -0 keeps its sign through to_chars.
+    if (value > F(-100000) && value < F(100000)) {
+        const auto whole = static_cast<int32_t>(value);
+        if (static_cast<F>(whole) == value && !(whole == 0 && std::signbit(value)))
+            return std::to_chars(p, p + 32, whole).ptr;
+    }
+    return std::to_chars(p, p + 32, value).ptr;
 }
 
-void AppendFloat(std::string& out, float value) { AppendFloating(out, value); }
-void AppendDouble(std::string& out, double value) { AppendFloating(out, value); }
+}  // namespace
+
+JsonWriter::JsonWriter(std::string& out, bool escapeHash) : out_(out), escapeHash_(escapeHash) {
+    cursor_ = out_.data() + out_.size();
+    end_ = cursor_;
+}
+
+void JsonWriter::Finish() {
+    out_.resize(static_cast<std::size_t>(cursor_ - out_.data()));
+    cursor_ = out_.data() + out_.size();
+    end_ = cursor_;
+}
+
+void JsonWriter::Grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(cursor_ - out_.data());
+    std::size_t size = out_.capacity();
+    if (size < used + n) size = std::max(used + n, 2 * size);
+    out_.resize(size);
+    cursor_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
+void JsonWriter::Key(std::string_view key) {
+    const bool* plain = escapeHash_ ? kPlainNoHash.plain : kPlain.plain;
+    char* p = Reserve(key.size() + 4);
+    if (!first_) *p++ = ',';
+    first_ = false;
+    bool simple = true;
+    for (char c : key) simple = simple && plain[static_cast<unsigned char>(c)];
+    if (simple) {
+        *p++ = '"';
+        std::memcpy(p, key.data(), key.size());
+        p += key.size();
+        *p++ = '"';
+        *p++ = ':';
+        Advance(p);
+        return;
+    }
+    Advance(p);
+    WriteString(*this, key, plain);
+    Put(':');
+}
+
+void JsonWriter::String(std::string_view text) {
+    WriteString(*this, text, escapeHash_ ? kPlainNoHash.plain : kPlain.plain);
+}
+
+void JsonWriter::Int(int64_t value) {
+    char* p = Reserve(24);
+    Advance(std::to_chars(p, p + 24, value).ptr);
+}
+
+void JsonWriter::Float(float value) {
+    char* p = Reserve(32);
+    Advance(WriteFloating(p, value));
+}
+
+void JsonWriter::Double(double value) {
+    char* p = Reserve(32);
+    Advance(WriteFloating(p, value));
+}
+
+void AppendString(std::string& out, std::string_view text) {
+    JsonWriter w(out);
+    WriteString(w, text, kPlain.plain);
+}
+
+void AppendFloat(std::string& out, float value) {
+    char buffer[32];
+    out.append(buffer, WriteFloating(buffer, value));
+}
+
+void AppendDouble(std::string& out, double value) {
+    char buffer[32];
+    out.append(buffer, WriteFloating(buffer, value));
+}
 
 void AppendInt(std::string& out, int64_t value) {
     char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 std::string Path::Text() const {
@@ -217,7 +363,16 @@ public:
     Validator(std::string_view text, std::string& error) : s_(text), error_(error) {}
 
     bool Run() {
-        std::vector<char> stack;
+        // The open brackets; the depth limit keeps them on the stack.
+        struct {
+            char open[kMaxDepth];
+            std::size_t n = 0;
+            std::size_t size() const { return n; }
+            bool empty() const { return n == 0; }
+            char back() const { return open[n - 1]; }
+            void push_back(char c) { open[n++] = c; }
+            void pop_back() { --n; }
+        } stack;
         std::size_t i = 0;
         bool expectValue = true;
         for (;;) {
@@ -331,6 +486,7 @@ private:
     bool String(std::size_t& i) {
         std::size_t start = i++;
         for (;;) {
+            i = PlainRun(s_, i, kPlain.plain);
             if (i >= s_.size()) return Fail(start, "unterminated text");
             unsigned char c = static_cast<unsigned char>(s_[i]);
             if (c == '"') {
@@ -396,13 +552,24 @@ std::size_t TextInput::SkipSpace(std::size_t pos) const {
 }
 
 namespace {
-// Offset of the first quote or backslash at or after pos, or npos. (A plain loop: the
-// library's find_first_of calls memchr once per byte.)
+// Offset of the first quote or backslash at or after pos, or npos. (memchr runs many
+// bytes at a time; a text seldom holds a backslash before its closing quote.)
 std::size_t FindQuoteOrBackslash(std::string_view s, std::size_t pos) {
+    if (pos >= s.size()) return std::string_view::npos;
     const char* p = s.data() + pos;
     const char* end = s.data() + s.size();
-    while (p < end && *p != '"' && *p != '\\') ++p;
-    return p < end ? static_cast<std::size_t>(p - s.data()) : std::string_view::npos;
+    // Keys and most texts are short: look at their bytes before calling out.
+    for (const char* near = std::min(end, p + 24); p < near; ++p) {
+        if (*p == '"' || *p == '\\') return static_cast<std::size_t>(p - s.data());
+    }
+    if (p == end) return std::string_view::npos;
+    const char* quote =
+        static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+    const char* stop = quote != nullptr ? quote : end;
+    const char* slash =
+        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(stop - p)));
+    if (slash != nullptr) stop = slash;
+    return stop < end ? static_cast<std::size_t>(stop - s.data()) : std::string_view::npos;
 }
 
 std::size_t SkipStringAt(std::string_view s, std::size_t pos) {
@@ -562,6 +729,51 @@ std::string_view TextInput::NumberToken(std::size_t pos) const {
     return text_.substr(pos, i - pos);
 }
 
+std::size_t TextInput::ReadKey(std::size_t pos, std::string_view& key) {
+    const std::size_t end = FindQuoteOrBackslash(text_, pos + 1);
+    if (end != std::string_view::npos && text_[end] == '"') {
+        key = text_.substr(pos + 1, end - pos - 1);
+        pos = end + 1;
+    } else {
+        pos = ReadString(pos, keyScratch_);
+        key = keyScratch_;
+    }
+    pos = SkipSpace(pos);
+    return SkipSpace(pos + 1);  // past ':'
+}
+
+std::size_t FieldTable::MatchSlow(std::string_view key, std::size_t next) const {
+    // A key the text skipped over (missing) moves the reading forward; one found before
+    // next is out of order or repeated.
+    for (std::size_t k = next; k < entries.size(); ++k) {
+        if (entries[k].key == key) return k;
+    }
+    for (std::size_t k = 0; k < next && k < entries.size(); ++k) {
+        if (entries[k].key == key) return kEarlier;
+    }
+    return kUnknown;
+}
+
+void FieldTable::Finish() {
+    std::vector<std::string_view> keys;
+    keys.reserve(entries.size());
+    for (const FieldEntry& e : entries) keys.push_back(e.key);
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) usable = false;
+}
+
+void FieldTableBuilder::Add(std::string_view key, const void* field, std::size_t size,
+                            FieldReadFn read, std::size_t pad) {
+    const auto at = reinterpret_cast<uintptr_t>(field);
+    // A field reached through a pointer (or anything not inside the record) has no fixed
+    // place in the record.
+    if (at < record_ || at - record_ > size_ || size > size_ - (at - record_)) {
+        table_.usable = false;
+        return;
+    }
+    table_.entries.push_back({key, static_cast<std::size_t>(at - record_), read, pad});
+}
+
 bool IntegerFromText(std::string_view token, int64_t min, int64_t max, int64_t& out,
                      const char*& why) {
     why = nullptr;
@@ -587,7 +799,28 @@ bool IntegerFromText(std::string_view token, int64_t min, int64_t max, int64_t& 
     return out <= max;
 }
 
+namespace {
+// A token of at most `digits` decimal digits, with an optional minus, is a whole number
+// that the type holds exactly, so converting the integer is the correctly rounded value.
+template <class F>
+bool WholeFromText(std::string_view token, std::size_t digits, F& out) {
+    const bool negative = !token.empty() && token[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    const std::size_t n = token.size() - first;
+    if (n == 0 || n > digits) return false;
+    int64_t v = 0;
+    for (std::size_t i = first; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = negative ? -static_cast<F>(v) : static_cast<F>(v);
+    return true;
+}
+}  // namespace
+
 bool FloatFromText(std::string_view token, float& out, const char*& why) {
+    if (WholeFromText(token, 7, out)) return true;  // below 2^24
     auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), out);
     (void)ptr;
     if (ec == std::errc()) return true;
@@ -601,6 +834,7 @@ bool FloatFromText(std::string_view token, float& out, const char*& why) {
 }
 
 bool DoubleFromText(std::string_view token, double& out, const char*& why) {
+    if (WholeFromText(token, 15, out)) return true;  // below 2^53
     if (ParseDouble(token, out)) return true;
     why = "number out of range of double";
     return false;

@@ -65,6 +65,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -101,10 +102,20 @@ void AppendFloat(std::string& out, float value);
 void AppendDouble(std::string& out, double value);
 void AppendInt(std::string& out, int64_t value);
 
-// Streams a record as compact JSON text.
+// Streams records as compact JSON text onto the end of out. The text is written into
+// out's own storage through a cursor (out is grown ahead and trimmed by Finish or the
+// destructor), so a field costs no temporaries and no per-character appends.
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out) : out_(out) {}
+    // escapeHash: "#" inside texts is written as the escape \u0023, for lists that use
+    // "#" as their record separator (the text means the same to any JSON reader).
+    explicit JsonWriter(std::string& out, bool escapeHash = false);
+    ~JsonWriter() { Finish(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Trims out to the text written so far; writing may go on afterwards.
+    void Finish();
 
     template <class T>
     void operator()(std::string_view key, const T& value) {
@@ -120,26 +131,29 @@ public:
     template <class T>
     void Value(const T& value) {
         if constexpr (std::is_same_v<T, bool>) {
-            out_ += value ? "true" : "false";
+            if (value)
+                Put("true", 4);
+            else
+                Put("false", 5);
         } else if constexpr (std::is_enum_v<T>) {
-            AppendInt(out_, static_cast<int64_t>(value));
+            Int(static_cast<int64_t>(value));
         } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
-            AppendInt(out_, value);
+            Int(value);
         } else if constexpr (std::is_same_v<T, float>) {
-            AppendFloat(out_, value);
+            Float(value);
         } else if constexpr (std::is_same_v<T, double>) {
-            AppendDouble(out_, value);
+            Double(value);
         } else if constexpr (std::is_same_v<T, std::string>) {
-            AppendString(out_, value);
+            String(value);
         } else if constexpr (IsVector<T>::value) {
-            out_ += '[';
+            Put('[');
             bool first = true;
             for (const auto& element : value) {
-                if (!first) out_ += ',';
+                if (!first) Put(',');
                 first = false;
                 Value(element);
             }
-            out_ += ']';
+            Put(']');
         } else if constexpr (Record<T>) {
             WriteRecord(value);
         } else {
@@ -149,25 +163,47 @@ public:
 
     template <class T>
     void WriteRecord(const T& record) {
-        out_ += '{';
+        Put('{');
         bool saved = first_;
         first_ = true;
         // The writer only reads the fields; Fields is one non-const list for all visitors.
         const_cast<T&>(record).Fields(*this);
         first_ = saved;
-        out_ += '}';
+        Put('}');
     }
+
+    // Raw text between records, e.g. a list's separator.
+    void Raw(std::string_view text) { Put(text.data(), text.size()); }
+
+    // Room for n more bytes at the cursor.
+    char* Reserve(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - cursor_) < n) Grow(n);
+        return cursor_;
+    }
+    void Advance(char* to) { cursor_ = to; }
 
 private:
-    void Key(std::string_view key) {
-        if (!first_) out_ += ',';
-        first_ = false;
-        AppendString(out_, key);
-        out_ += ':';
+    void Put(char c) {
+        Reserve(1);
+        *cursor_++ = c;
     }
+    void Put(const char* text, std::size_t n) {
+        Reserve(n);
+        std::memcpy(cursor_, text, n);
+        cursor_ += n;
+    }
+    void Key(std::string_view key);
+    void String(std::string_view text);
+    void Int(int64_t value);
+    void Float(float value);
+    void Double(double value);
+    void Grow(std::size_t n);
 
     std::string& out_;
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
     bool first_ = true;
+    bool escapeHash_ = false;
 };
 
 // Where in the document a value sits; turned into text only when an error is reported.
@@ -349,8 +385,10 @@ std::string ToJson(const T& record) {
     static thread_local std::size_t sizeHint = 256;
     std::string out;
     out.reserve(sizeHint + sizeHint / 8);
-    fields::JsonWriter writer(out);
-    writer.WriteRecord(record);
+    {
+        fields::JsonWriter writer(out);
+        writer.WriteRecord(record);
+    }
     sizeHint = out.size();
     return out;
 }
@@ -406,10 +444,14 @@ public:
 
     std::size_t ReadString(std::size_t pos, std::string& out) const;
     std::string_view NumberToken(std::size_t pos) const;
+    // Reads the key at pos (its opening quote) and returns the offset of its value. A key
+    // written with escapes is decoded into a scratch text that the next call reuses.
+    std::size_t ReadKey(std::size_t pos, std::string_view& key);
 
 private:
     std::string_view text_;
     std::vector<std::unique_ptr<std::string>> keys_;
+    std::string keyScratch_;
 };
 
 // Number conversions shared by the text reader; false with the reason on refusal.
@@ -557,6 +599,241 @@ private:
     std::string& error_;
 };
 
+// ---- the in-order reader ----
+//
+// Saved keys nearly always come in declaration order, each once. The in-order reader reads
+// such a text in one pass: each member goes straight to its field through the record
+// type's table of fields (key, place in the record, reader of its type), built once per
+// type from a default record. It reads a text only while every known key comes after the
+// last one it read. At a key out of order, a repeated key or anything the rules refuse it
+// gives up, and the caller reads the text again from the start with TextReader, which
+// applies every rule (the last of repeated keys counts) and words the errors. So both
+// readers always give the same record.
+
+using FieldReadFn = bool (*)(TextInput& in, std::size_t& pos, void* field, std::size_t pad);
+
+struct FieldEntry {
+    std::string_view key;
+    std::size_t offset;  // of the field from the start of the record
+    FieldReadFn read;
+    std::size_t pad;
+};
+
+struct FieldTable {
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kEarlier = static_cast<std::size_t>(-2);
+
+    std::vector<FieldEntry> entries;
+    // False when the type's fields cannot be reached by their place in the record (a
+    // field outside the record itself) or a key is declared twice: such a type is always
+    // read by TextReader.
+    bool usable = false;
+
+    // The entry of key at or after next; kEarlier when the key belongs before next (out of
+    // order or repeated), kUnknown when the record has no such key.
+    std::size_t Match(std::string_view key, std::size_t next) const {
+        if (next < entries.size() && entries[next].key == key) return next;
+        return MatchSlow(key, next);
+    }
+    std::size_t MatchSlow(std::string_view key, std::size_t next) const;
+    // Checks the finished table; clears usable when a key is declared twice.
+    void Finish();
+};
+
+template <class T>
+bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad);
+
+template <class T>
+bool InOrderReadErased(TextInput& in, std::size_t& pos, void* field, std::size_t pad) {
+    return InOrderRead(in, pos, *static_cast<T*>(field), pad);
+}
+
+class FieldTableBuilder {
+public:
+    FieldTableBuilder(const void* record, std::size_t size, FieldTable& table)
+        : record_(reinterpret_cast<uintptr_t>(record)), size_(size), table_(table) {}
+
+    template <class T>
+    void operator()(std::string_view key, T& field) {
+        Add(key, std::addressof(field), sizeof(T), &InOrderReadErased<T>, 0);
+    }
+    template <class T>
+    void operator()(std::string_view key, std::vector<T>& field, PadTo pad) {
+        Add(key, std::addressof(field), sizeof field, &InOrderReadErased<std::vector<T>>, pad.n);
+    }
+
+private:
+    void Add(std::string_view key, const void* field, std::size_t size, FieldReadFn read,
+             std::size_t pad);
+
+    uintptr_t record_;
+    std::size_t size_;
+    FieldTable& table_;
+};
+
+template <class T>
+const FieldTable& FieldTableOf() {
+    static const FieldTable table = [] {
+        FieldTable t;
+        if constexpr (std::is_default_constructible_v<T>) {
+            auto sample = std::make_unique<T>();  // on the heap: a record can be large
+            t.usable = true;
+            FieldTableBuilder builder(sample.get(), sizeof(T), t);
+            sample->Fields(builder);
+            t.Finish();
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Reads the object at pos (a '{') into record in place; false when it gives up (see above),
+// leaving record partly read.
+template <class T>
+bool InOrderReadRecord(TextInput& in, std::size_t& pos, T& record) {
+    const FieldTable& table = FieldTableOf<T>();
+    if (!table.usable) return false;
+    char* base = reinterpret_cast<char*>(std::addressof(record));
+    pos = in.SkipSpace(pos + 1);
+    if (in.At(pos) == '}') {
+        ++pos;
+        return true;
+    }
+    std::size_t next = 0;
+    for (;;) {
+        std::string_view key;
+        pos = in.ReadKey(pos, key);
+        const std::size_t k = table.Match(key, next);
+        if (k == FieldTable::kEarlier) return false;
+        if (k == FieldTable::kUnknown) {
+            pos = in.SkipValue(pos);
+        } else {
+            const FieldEntry& e = table.entries[k];
+            if (!e.read(in, pos, base + e.offset, e.pad)) return false;
+            next = k + 1;
+        }
+        pos = in.SkipSpace(pos);
+        if (in.At(pos) != ',') {
+            ++pos;  // past '}'
+            return true;
+        }
+        pos = in.SkipSpace(pos + 1);
+    }
+}
+
+// The value at pos into field, by the same rules as TextReader::Read; false on anything
+// TextReader would refuse.
+template <class T>
+bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
+    const char c = in.At(pos);
+    if constexpr (std::is_same_v<T, bool>) {
+        if (c == 't') {
+            field = true;
+            pos += 4;
+            return true;
+        }
+        if (c == 'f') {
+            field = false;
+            pos += 5;
+            return true;
+        }
+        return false;
+    } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
+                         std::is_same_v<T, int64_t>) {
+        using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                     std::type_identity<T>>::type;
+        if (c != '-' && (c < '0' || c > '9')) return false;
+        const std::string_view token = in.NumberToken(pos);
+        int64_t value = 0;
+        const char* why = nullptr;
+        if (!IntegerFromText(token, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
+                             value, why))
+            return false;
+        field = static_cast<T>(value);
+        pos += token.size();
+        return true;
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        if (c != '-' && (c < '0' || c > '9')) return false;
+        const std::string_view token = in.NumberToken(pos);
+        const char* why = nullptr;
+        bool ok;
+        if constexpr (std::is_same_v<T, float>)
+            ok = FloatFromText(token, field, why);
+        else
+            ok = DoubleFromText(token, field, why);
+        if (!ok) return false;
+        pos += token.size();
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (c == '"') {
+            pos = in.ReadString(pos, field);
+            return true;
+        }
+        if (c == 'n') {
+            field.clear();
+            pos += 4;
+            return true;
+        }
+        return false;
+    } else if constexpr (IsVector<T>::value) {
+        if (c == 'n') {  // as if absent: the list keeps its content
+            pos += 4;
+            return true;
+        }
+        if (c != '[') return false;
+        using E = typename T::value_type;
+        T list;
+        list.reserve(std::max(field.size(), pad));
+        pos = in.SkipSpace(pos + 1);
+        while (in.At(pos) != ']') {
+            // Read into a local first: std::vector<bool> has no element references.
+            E element{};
+            if (!InOrderRead(in, pos, element, 0)) return false;
+            list.push_back(std::move(element));
+            pos = in.SkipSpace(pos);
+            if (in.At(pos) == ',') pos = in.SkipSpace(pos + 1);
+        }
+        ++pos;
+        for (std::size_t i = list.size(); i < pad; ++i) {
+            if (i < field.size())
+                list.push_back(std::move(field[i]));
+            else
+                list.emplace_back();
+        }
+        field = std::move(list);
+        return true;
+    } else if constexpr (Record<T>) {
+        if (c == '{') return InOrderReadRecord(in, pos, field);
+        if (c == 'n') {  // an empty slot: the record keeps its defaults
+            pos += 4;
+            return true;
+        }
+        return false;
+    } else {
+        static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
+    }
+}
+
+// The whole text into record, which must hold what record held before the read; see
+// FromJson. `reset` puts record back to that content before the second reading.
+template <class T, class Reset>
+JsonResult ReadText(std::string_view text, T& record, Reset reset) {
+    TextInput in(text);
+    std::string error;
+    if (!in.Validate(error)) return {false, std::move(error)};
+    std::size_t pos = in.SkipSpace(0);
+    if (in.At(pos) != '{') return {false, "expected an object"};
+    std::size_t at = pos;
+    if (InOrderReadRecord(in, at, record)) return {};
+    reset(record);
+    std::vector<Member> members;
+    in.IndexObject(pos, members);
+    TextReader reader(in, members, nullptr, error);
+    record.Fields(reader);
+    if (!error.empty()) return {false, std::move(error)};
+    return {};
+}
+
 }  // namespace fields
 
 // Reads JSON text into record; all or nothing. A text that is not JSON is refused with
@@ -564,19 +841,18 @@ private:
 // "expected an object".
 template <fields::Record T>
 JsonResult FromJson(std::string_view text, T& record) {
-    fields::TextInput in(text);
-    std::string error;
-    if (!in.Validate(error)) return {false, std::move(error)};
-    std::size_t pos = in.SkipSpace(0);
-    if (in.At(pos) != '{') return {false, "expected an object"};
     T copy(record);
-    std::vector<fields::Member> members;
-    in.IndexObject(pos, members);
-    fields::TextReader reader(in, members, nullptr, error);
-    copy.Fields(reader);
-    if (!error.empty()) return {false, std::move(error)};
-    record = std::move(copy);
-    return {};
+    JsonResult result = fields::ReadText(text, copy, [&record](T& target) { target = record; });
+    if (result.ok) record = std::move(copy);
+    return result;
+}
+
+// Reads JSON text into a record just built with its default constructor, by the rules of
+// FromJson but without its copy: on failure the record is left partly read, so this is
+// for callers that drop it then (a bag read in full or not at all).
+template <fields::Record T>
+JsonResult FromJsonNew(std::string_view text, T& record) {
+    return fields::ReadText(text, record, [](T& target) { target = T{}; });
 }
 
 // Deep copy by writing to JSON and reading back into a freshly built record: what the
@@ -584,7 +860,7 @@ JsonResult FromJson(std::string_view text, T& record) {
 template <fields::Record T>
 T DepthClone(const T& record) {
     T copy{};
-    JsonResult result = FromJson(std::string_view(ToJson(record)), copy);
+    JsonResult result = FromJsonNew(std::string_view(ToJson(record)), copy);
     // Our own writer's text always reads back; a failure here is a fault in a record.
     if (!result.ok) throw std::logic_error("DepthClone: " + result.error);
     return copy;

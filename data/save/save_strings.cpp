@@ -1,32 +1,31 @@
 #include "data/save/save_strings.hpp"
 
+#include <algorithm>
+
 #include "data/json/fields.hpp"
 
 namespace {
 
 constexpr std::string_view kAcceptMark = "H4sIAAAA";
+// "#" is never structural in JSON, so it can only stand inside a text (a key or a
+// value), where the writer's escape \u0023 means the same character.
 constexpr char kSeparator = '#';
-// "#" is never structural in JSON, so it can only stand inside a string value, where
-// this escape means the same character.
-constexpr std::string_view kEscapedSeparator = "\\u0023";
-
-template <class T>
-void AppendBagRecord(std::string& out, const T& record) {
-    const std::string json = ToJson(record);
-    for (const char c : json) {
-        if (c == kSeparator) {
-            out += kEscapedSeparator;
-        } else {
-            out += c;
-        }
-    }
-    out += kSeparator;
-}
 
 template <class T>
 std::string BuildBag(std::span<const T> list) {
+    // The last bag of the same kind is a good guess of this one's size.
+    static thread_local std::size_t sizeHint = 0;
     std::string joined;
-    for (const T& record : list) AppendBagRecord(joined, record);
+    joined.reserve(sizeHint + sizeHint / 8);
+    {
+        // Each record's JSON goes straight onto the joined text, "#" in its texts escaped.
+        fields::JsonWriter writer(joined, /*escapeHash=*/true);
+        for (const T& record : list) {
+            writer.WriteRecord(record);
+            writer.Raw(std::string_view(&kSeparator, 1));
+        }
+    }
+    sizeHint = joined.size();
     return EncryptionCode::CompressString(joined);
 }
 
@@ -37,6 +36,8 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
     CodecResult<std::string> decoded = EncryptionCode::TryDecrypt(text);
     if (!decoded.ok) return R::Fail(std::move(decoded.error));
     std::vector<T> list;
+    list.reserve(static_cast<std::size_t>(
+        std::count(decoded.value.begin(), decoded.value.end(), kSeparator)));
     std::string_view rest = decoded.value;
     std::size_t number = 0;
     std::size_t offset = 0;
@@ -49,7 +50,7 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
         if (piece.empty()) continue;
         ++number;
         T record{};
-        const JsonResult read = FromJson(piece, record);
+        const JsonResult read = FromJsonNew(piece, record);
         if (!read.ok) {
             return R::Fail("record " + std::to_string(number) + " (at byte " +
                            std::to_string(pieceOffset) + " of the decoded text): " + read.error);
@@ -87,7 +88,7 @@ CodecResult<std::shared_ptr<Player>> ReadRoleString(std::string_view text) {
     CodecResult<std::string> decoded = EncryptionCode::TryDecrypt(text);
     if (!decoded.ok) return R::Fail(std::move(decoded.error));
     auto player = std::make_shared<Player>();
-    const JsonResult read = FromJson(std::string_view(decoded.value), *player);
+    const JsonResult read = FromJsonNew(std::string_view(decoded.value), *player);
     if (!read.ok) return R::Fail(read.error);
     return R::Ok(std::move(player));
 }
