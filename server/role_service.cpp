@@ -139,13 +139,19 @@ std::string DefaultNoticeText(int32_t newestArea) {
     // so nobody holds one.
     std::string hof;
     for (int i = 0; i < 20; ++i) hof += (i ? "+" : "") + std::string("虚位以待-0-无");
-    std::string body = "欢迎来到修仙世界(" + hof + "(((" + hof + "(" + hof + "(";
+    // Body fields at "^": 0 the first text, 1 the newest area (the login reads it from
+    // area 1's notice), 2 the guild boss's event window, 3 to 5 the texts shown after
+    // the first.
+    std::string body = "<size=34>欢迎来到修仙世界</size>\n";
     body += "^" + std::to_string(newestArea);
     body += "^2020-1-1-2020-1-2";
+    body += "^道友初入仙途，先在战斗页挑战关卡，积累修为与装备。\n";
+    body += "^修炼心法、打通经脉、突破境界，方能登临大道。\n";
     body += "^祝道友修行顺利";
-    body += "^";
-    body += "^";
-    return body + "￥0￥￥0￥0";
+    // The hall-of-fame lists are cut from the whole text at "(" (lists 1, 4 and 5). They
+    // stand in a sixth "￥" field, which no reader takes, so they neither show on the
+    // board nor disturb the fields that are read by position.
+    return body + "￥0￥￥0￥0￥(" + hof + "(((" + hof + "(" + hof + "(";
 }
 
 std::string CheckNoticeText(int32_t area, std::string_view text) {
