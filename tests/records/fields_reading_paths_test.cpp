@@ -1,0 +1,285 @@
+// The text reader has two paths: an in-order one that reads a text whose keys come in
+// declaration order in one pass, and the indexing one it hands over to on anything else.
+// These tests hold both to the same record, and the writer's and reader's number short
+// cuts to the library conversions they stand in for.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "data/json/fields.hpp"
+
+namespace {
+
+struct Part {
+    int32_t a = 1;
+    std::string b = "x";
+    template <class V>
+    void Fields(V& v) {
+        v("a", a);
+        v("b", b);
+    }
+};
+
+struct Root {
+    std::string id = "r";
+    bool flag = false;
+    int32_t i = 3;
+    int64_t big = 1;
+    float f = 0.5f;
+    double d = 2.5;
+    Part part;
+    std::vector<Part> parts;
+    std::vector<int32_t> fixed = std::vector<int32_t>(3, 9);
+    std::vector<std::string> names;
+    template <class V>
+    void Fields(V& v) {
+        v("id", id);
+        v("flag", flag);
+        v("i", i);
+        v("big", big);
+        v("f", f);
+        v("d", d);
+        v("part", part);
+        v("parts", parts);
+        v("fixed", fixed, fields::PadTo{3});
+        v("names", names);
+    }
+};
+
+Root Filled() {
+    Root r;
+    r.id = "玩家#1 \"引号\"";
+    r.flag = true;
+    r.i = -77;
+    r.big = 9007199254740993;
+    r.f = 7.038531e-26f;
+    r.d = 1e300;
+    r.part = {5, "五"};
+    r.parts = {{1, "a"}, {2, "b"}};
+    r.fixed = {1, 2, 3, 4};
+    r.names = {"甲", "", "丙\n"};
+    return r;
+}
+
+// The same text with its keys in another order (nlohmann's objects keep keys sorted),
+// numbers written by the field writer itself so nothing goes through double.
+std::string Reordered(const std::string& text) { return nlohmann::json::parse(text).dump(); }
+
+// A key the reader meets out of declaration order, repeated, unknown or escaped must
+// give what the indexing reader gives; each row's text is read from a default Root.
+struct OrderCase {
+    const char* name;
+    const char* text;
+    const char* expected;  // ToJson of the result
+};
+
+TEST(FieldReadingPaths, KeysInAnyOrderGiveTheSameRecord) {
+    const std::string inOrder = ToJson(Filled());
+    const std::string sorted = Reordered(inOrder);
+    ASSERT_NE(sorted, inOrder);  // the sorted text really is out of order
+    Root a, b;
+    ASSERT_TRUE(FromJson(std::string_view(inOrder), a).ok);
+    ASSERT_TRUE(FromJson(std::string_view(sorted), b).ok);
+    EXPECT_EQ(ToJson(a), inOrder);
+    EXPECT_EQ(ToJson(b), inOrder);
+}
+
+TEST(FieldReadingPaths, EveryOrderRuleHolds) {
+    const OrderCase rows[] = {
+        {"missing keys skipped in order", R"({"id":"q","d":4})",
+         R"({"id":"q","flag":false,"i":3,"big":1,"f":0.5,"d":4,"part":{"a":1,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"unknown keys between known ones", R"({"zz":[1,{"i":9}],"i":8,"Id":"no","d":4})",
+         R"({"id":"r","flag":false,"i":8,"big":1,"f":0.5,"d":4,"part":{"a":1,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"a key after its successor", R"({"d":4,"i":8})",
+         R"({"id":"r","flag":false,"i":8,"big":1,"f":0.5,"d":4,"part":{"a":1,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"repeated key: the last counts", R"({"i":1,"d":4,"i":2})",
+         R"({"id":"r","flag":false,"i":2,"big":1,"f":0.5,"d":4,"part":{"a":1,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"repeated record: only the last is read in place",
+         R"({"part":{"a":7,"b":"y"},"part":{"a":8}})",
+         R"({"id":"r","flag":false,"i":3,"big":1,"f":0.5,"d":2.5,"part":{"a":8,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"a bad value under a repeated key that is not the last", R"({"i":"bad","i":6})",
+         R"({"id":"r","flag":false,"i":6,"big":1,"f":0.5,"d":2.5,"part":{"a":1,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"escaped key", R"({"\u0069":5,"d":4})",
+         R"({"id":"r","flag":false,"i":5,"big":1,"f":0.5,"d":4,"part":{"a":1,"b":"x"},"parts":[],"fixed":[9,9,9],"names":[]})"},
+        {"out of order inside a list element", R"({"parts":[{"b":"p","a":2},{"a":3}]})",
+         R"({"id":"r","flag":false,"i":3,"big":1,"f":0.5,"d":2.5,"part":{"a":1,"b":"x"},"parts":[{"a":2,"b":"p"},{"a":3,"b":"x"}],"fixed":[9,9,9],"names":[]})"},
+        {"nulls and spaces", " { \"id\" : null , \"part\" : null , \"fixed\" : [ 1 ] } ",
+         R"({"id":"","flag":false,"i":3,"big":1,"f":0.5,"d":2.5,"part":{"a":1,"b":"x"},"parts":[],"fixed":[1,9,9],"names":[]})"},
+    };
+    for (const OrderCase& row : rows) {
+        Root r;
+        JsonResult read = FromJson(std::string_view(row.text), r);
+        ASSERT_TRUE(read.ok) << row.name << ": " << read.error;
+        EXPECT_EQ(ToJson(r), row.expected) << row.name;
+        Root fresh;
+        ASSERT_TRUE(FromJsonNew(std::string_view(row.text), fresh).ok) << row.name;
+        EXPECT_EQ(ToJson(fresh), row.expected) << row.name;
+    }
+}
+
+TEST(FieldReadingPaths, RefusalsNameTheFieldAndLeaveTheTargetUntouched) {
+    const std::pair<const char*, const char*> rows[] = {
+        // the in-order reader had read id and i before it met the bad value
+        {R"({"id":"z","i":4,"part":{"a":1.5}})", "part.a: expected a whole number"},
+        {R"({"i":1,"i":"two"})", "i: expected a number"},
+        {R"({"parts":[{"a":1},{"a":true}]})", "parts[1].a: expected a number"},
+        {R"({"f":1e39})", "f: number out of range of float"},
+    };
+    for (auto [text, error] : rows) {
+        Root r = Filled();
+        const std::string before = ToJson(r);
+        JsonResult read = FromJson(std::string_view(text), r);
+        EXPECT_FALSE(read.ok) << text;
+        EXPECT_EQ(read.error, error) << text;
+        EXPECT_EQ(ToJson(r), before) << text;
+    }
+}
+
+// A field the record reaches through something outside itself has no fixed place in it;
+// such a record is read by the indexing reader alone, with the same result.
+int32_t gOutside = 0;
+struct ReachesOutside {
+    int32_t a = 0;
+    template <class V>
+    void Fields(V& v) {
+        v("a", a);
+        v("outside", gOutside);
+    }
+};
+
+// The same key declared twice reads the one member into both fields, as before.
+struct TwiceDeclared {
+    int32_t first = 0;
+    int32_t second = 0;
+    template <class V>
+    void Fields(V& v) {
+        v("n", first);
+        v("n", second);
+    }
+};
+
+TEST(FieldReadingPaths, RecordsTheTableCannotPlaceAreStillRead) {
+    ReachesOutside r;
+    ASSERT_TRUE(FromJson(std::string_view(R"({"a":3,"outside":4})"), r).ok);
+    EXPECT_EQ(r.a, 3);
+    EXPECT_EQ(gOutside, 4);
+    EXPECT_FALSE(fields::FieldTableOf<ReachesOutside>().usable);
+
+    TwiceDeclared t;
+    ASSERT_TRUE(FromJson(std::string_view(R"({"n":6})"), t).ok);
+    EXPECT_EQ(t.first, 6);
+    EXPECT_EQ(t.second, 6);
+    EXPECT_FALSE(fields::FieldTableOf<TwiceDeclared>().usable);
+    EXPECT_TRUE(fields::FieldTableOf<Root>().usable);
+}
+
+TEST(FieldReadingPaths, WriterEscapesHashOnlyWhenAskedAndJoinsRecords) {
+    Root r;
+    r.id = "#a#";
+    std::string out = "head|";
+    {
+        fields::JsonWriter w(out, /*escapeHash=*/true);
+        w.WriteRecord(r.part);
+        w.Raw("#");
+        w.WriteRecord(r);
+        w.Raw("#");
+    }
+    EXPECT_EQ(out.substr(0, 5), "head|");
+    EXPECT_EQ(out.substr(5, 18), R"({"a":1,"b":"x"}#{")");
+    EXPECT_NE(out.find(R"("id":"\u0023a\u0023")"), std::string::npos);
+    EXPECT_EQ(out.back(), '#');
+    EXPECT_EQ(ToJson(r).find("\\u0023"), std::string::npos);
+    Root back;
+    const std::size_t start = out.find("#{") + 1;
+    ASSERT_TRUE(FromJson(std::string_view(out).substr(start, out.size() - start - 1), back).ok);
+    EXPECT_EQ(back.id, "#a#");
+}
+
+// The writer prints small whole numbers itself; it must print what to_chars prints,
+// which picks the shorter of the fixed and exponent forms.
+template <class F>
+std::string LibraryText(F value) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+template <class F>
+std::string WriterText(F value) {
+    std::string out;
+    if constexpr (std::is_same_v<F, float>)
+        fields::AppendFloat(out, value);
+    else
+        fields::AppendDouble(out, value);
+    return out;
+}
+
+TEST(FieldReadingPaths, WholeNumbersAreWrittenAsToCharsWritesThem) {
+    for (int32_t n = -100001; n <= 100001; ++n) {
+        const auto f = static_cast<float>(n);
+        ASSERT_EQ(WriterText(f), LibraryText(f)) << n;
+        const auto d = static_cast<double>(n);
+        ASSERT_EQ(WriterText(d), LibraryText(d)) << n;
+    }
+    for (float f : {-0.0f, 0.5f, -99999.5f, 99999.9921875f, 1e5f, 123456.0f, 1e6f, 16777216.0f}) {
+        EXPECT_EQ(WriterText(f), LibraryText(f)) << f;
+        EXPECT_EQ(WriterText(static_cast<double>(f)), LibraryText(static_cast<double>(f))) << f;
+    }
+    EXPECT_EQ(WriterText(-0.0f), "-0");
+    EXPECT_EQ(WriterText(1e5f), "1e+05");
+    EXPECT_EQ(WriterText(10000.0f), "10000");
+}
+
+// The reader converts short digit strings itself; it must land on what from_chars gives.
+template <class F>
+F LibraryValue(const std::string& text) {
+    F value{};
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+template <class F>
+::testing::AssertionResult SameAsLibrary(const std::string& text) {
+    F mine{};
+    const char* why = nullptr;
+    bool ok;
+    if constexpr (std::is_same_v<F, float>)
+        ok = fields::FloatFromText(text, mine, why);
+    else
+        ok = fields::DoubleFromText(text, mine, why);
+    if (!ok) return ::testing::AssertionFailure() << text << " refused";
+    const F library = LibraryValue<F>(text);
+    if (std::memcmp(&mine, &library, sizeof mine) != 0)
+        return ::testing::AssertionFailure() << text << " gives " << mine << ", not " << library;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(FieldReadingPaths, WholeNumberTextsReadAsFromCharsReadsThem) {
+    // Every whole number of up to six digits, both signs, then wider ones in steps.
+    for (int64_t n = 0; n < 1000000; ++n) {
+        const std::string text = std::to_string(n);
+        ASSERT_TRUE(SameAsLibrary<float>(text));
+        ASSERT_TRUE(SameAsLibrary<float>("-" + text));
+        ASSERT_TRUE(SameAsLibrary<double>(text));
+    }
+    for (int64_t n = 1000000; n < 100000000; n += 997) {
+        ASSERT_TRUE(SameAsLibrary<float>(std::to_string(n)));
+        ASSERT_TRUE(SameAsLibrary<double>("-" + std::to_string(n)));
+    }
+    // The edges of exactness: 2^24 + 1 rounds as a float, 2^53 + 1 as a double.
+    for (const char* text : {"9999999", "16777216", "16777217", "99999999", "-16777217"})
+        EXPECT_TRUE(SameAsLibrary<float>(text)) << text;
+    for (const char* text : {"999999999999999", "9007199254740992", "9007199254740993",
+                             "-9007199254740993", "123456789012345678901234567890"})
+        EXPECT_TRUE(SameAsLibrary<double>(text)) << text;
+    EXPECT_TRUE(SameAsLibrary<float>("-0"));
+    EXPECT_TRUE(SameAsLibrary<double>("-0"));
+}
+
+}  // namespace
