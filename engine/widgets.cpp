@@ -104,7 +104,7 @@ XX_CLONE_FIELDS(Text, c->text = text; c->color = color; c->fontSize = fontSize; 
                 c->outline = outline; c->richText = richText; c->raycastTarget = raycastTarget;)
 XX_CLONE_FIELDS(Image, c->sprite = sprite; c->color = color; c->fillAmount = fillAmount;
                 c->raycastTarget = raycastTarget;)
-XX_CLONE_FIELDS(Button, c->interactable = interactable;)
+XX_CLONE_FIELDS(Button, c->interactable = interactable; c->hideOnClick = hideOnClick; c->showOnClick = showOnClick;)
 XX_CLONE_FIELDS(Toggle, c->interactable = interactable; c->isOn_ = isOn_;)
 XX_CLONE_FIELDS(InputField, c->placeholder = placeholder; c->characterLimit = characterLimit;
                 c->interactable = interactable; c->text_ = text_;)
@@ -153,14 +153,49 @@ bool Image::Configure(const Attributes& a, std::string* error) {
     return r.Done();
 }
 
+namespace {
+std::vector<std::string> SplitPaths(const std::string& list) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t semi = list.find(';', start);
+        std::string part = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        if (!part.empty()) out.push_back(part);
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    return out;
+}
+}  // namespace
+
+Node* FindRelative(Node* from, std::string_view path) {
+    Node* n = from;
+    while (n && (path.substr(0, 3) == "../" || path == "..")) {
+        n = n->parent();
+        path.remove_prefix(path.size() >= 3 ? 3 : path.size());
+    }
+    return n ? n->Find(path) : nullptr;
+}
+
 bool Button::Configure(const Attributes& a, std::string* error) {
     AttributeReader r(a, error);
     r.Bool("interactable", interactable);
+    std::string hide, show;
+    r.Str("hide", hide);  // ";"-separated paths
+    r.Str("show", show);
+    hideOnClick = SplitPaths(hide);
+    showOnClick = SplitPaths(show);
     return r.Done();
 }
 
 bool Button::Press() {
     if (!CanPress()) return false;
+    for (const std::string& path : hideOnClick) {
+        if (Node* target = FindRelative(node(), path)) target->SetActive(false);
+    }
+    for (const std::string& path : showOnClick) {
+        if (Node* target = FindRelative(node(), path)) target->SetActive(true);
+    }
     onClick.Invoke();
     return true;
 }

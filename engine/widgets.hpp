@@ -60,10 +60,18 @@ public:
 
     Event<> onClick;
     bool interactable = true;
+    // Actions bound in the screen file, as a designer binds them: nodes to hide and to
+    // show, by paths relative to the button's node ("../" goes up one node). They run
+    // before the listeners and stay when code clears the listeners.
+    std::vector<std::string> hideOnClick;
+    std::vector<std::string> showOnClick;
     // A press by the player: fires onClick once when the button can be pressed.
     bool Press();
     bool CanPress() const { return interactable && IsActiveAndEnabled(); }
 };
+
+// A node by a path relative to `from`, where each leading "../" goes up one node.
+Node* FindRelative(Node* from, std::string_view path);
 
 class Toggle : public Component {
 public:

@@ -209,3 +209,33 @@ TEST(Widgets, ValueEventsFireOnlyOnChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Widgets, ActionsBoundInTheScreenFileSurviveClearedListeners) {
+    Stage s;
+    s.Screen("T", R"(
+      <node name="Canvas">
+        <node name="Notice">
+          <node name="Return"><Button hide="..;../../Other"/></node>
+        </node>
+        <node name="Other"/>
+        <node name="Open"><Button show="../Notice;../Nowhere"/></node>
+      </node>)");
+    s.Load("T");
+    Runtime& rt = *s.runtime;
+    auto* close = rt.Find("Canvas/Notice/Return")->GetComponent<Button>();
+    int calls = 0;
+    close->onClick.AddListener([&] { ++calls; });
+    close->onClick.RemoveAllListeners();  // the code's own handlers go, the file's stay
+    ASSERT_TRUE(close->Press());
+    EXPECT_FALSE(rt.Find("Canvas/Notice")->activeSelf());
+    EXPECT_FALSE(rt.Find("Canvas/Other")->activeSelf());
+    EXPECT_EQ(calls, 0);
+    // A path that names nothing is passed over.
+    ASSERT_TRUE(rt.Find("Canvas/Open")->GetComponent<Button>()->Press());
+    EXPECT_TRUE(rt.Find("Canvas/Notice")->activeSelf());
+    EXPECT_EQ(FindRelative(rt.Find("Canvas/Notice/Return"), "../../Open"), rt.Find("Canvas/Open"));
+}
+
+}  // namespace
