@@ -84,8 +84,16 @@ class Canvas:
     def png(self):
         raw = bytearray()
         for p in self.px:
-            raw += bytes(int(round(clamp01(c) * 255)) for c in p)
+            pixel = bytes(int(round(clamp01(c) * 255)) for c in p)
+            # A clear pixel has no colour: one value for all of them packs better.
+            raw += pixel if pixel[3] else bytes(4)
         return encode_png(self.w, self.h, bytes(raw))
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    return a if pa <= pb and pa <= pc else b if pb <= pc else c
 
 
 def encode_png(w, h, rgba):
@@ -95,10 +103,15 @@ def encode_png(w, h, rgba):
     prev = bytes(stride)
     for y in range(h):
         row = rgba[y * stride:(y + 1) * stride]
-        candidates = [(0, row)]
-        sub = bytes((row[i] - (row[i - 4] if i >= 4 else 0)) & 255 for i in range(stride))
-        up = bytes((row[i] - prev[i]) & 255 for i in range(stride))
-        candidates += [(1, sub), (2, up)]
+        left = bytes(4) + row[:-4]
+        upleft = bytes(4) + prev[:-4]
+        candidates = [
+            (0, row),
+            (1, bytes((r - a) & 255 for r, a in zip(row, left))),
+            (2, bytes((r - b) & 255 for r, b in zip(row, prev))),
+            (3, bytes((r - (a + b) // 2) & 255 for r, a, b in zip(row, left, prev))),
+            (4, bytes((r - paeth(a, b, c)) & 255 for r, a, b, c in zip(row, left, prev, upleft))),
+        ]
 
         def cost(data):
             return sum(v if v < 128 else 256 - v for v in data)
@@ -274,6 +287,38 @@ def portrait(size, girl):
     return c
 
 
+def emblem(w, h):
+    """The naming screen's vignette: a pale moon over layered peaks, fading into the night."""
+    c = Canvas(w, h)
+    m = w / 2
+    moon_y, moon_r = h * 0.36, h * 0.20
+    for k, a in ((1.75, 0.05), (1.4, 0.07)):
+        c.shape(circle(m, moon_y, moon_r * k), solid(rgb(GOLD, a)))
+    c.shape(circle(m, moon_y, moon_r), solid(rgb(0xE9D9A8, 0.9)))
+
+    def ridge(points):
+        # Inside below the line through `points` (x, y).
+        def d(x, y):
+            for (ax, ay), (bx, by) in zip(points, points[1:]):
+                if ax <= x <= bx:
+                    return (ay + (by - ay) * (x - ax) / (bx - ax)) - y
+            return 1.0
+        return d
+
+    def night(color):
+        # Flat ink fading out over the lowest fifth, so the vignette has no lower edge.
+        return lambda x, y: rgb(color, 1 - smoothstep(h * 0.78, h, y))
+
+    # Both ridges rise from the lower corners: no side edge either.
+    far = [(0, h), (w * 0.20, h * 0.50), (w * 0.34, h * 0.60), (w * 0.50, h * 0.42), (w * 0.64, h * 0.58),
+           (w * 0.80, h * 0.48), (w, h)]
+    near = [(0, h), (w * 0.16, h * 0.70), (w * 0.32, h * 0.80), (w * 0.46, h * 0.64), (w * 0.60, h * 0.82),
+            (w * 0.76, h * 0.66), (w, h)]
+    c.shape(ridge(far), night(0x2B3852))
+    c.shape(ridge(near), night(0x19212F))
+    return c
+
+
 SPRITES = {
     # Dialog template: the buttons are tinted by their Image colour.
     "UI/Button": lambda: button_face(180, 84, 22),
@@ -288,6 +333,8 @@ SPRITES = {
     "Picture/showItem": lambda: panel(352, 456, 16, INK_TOP, INK_BOTTOM, GOLD, inner_line=(GOLD, 0.22)),
     "_A_UI/Test/role_bg": lambda: panel(352, 456, 16, 0x2E2446, 0x15101F, 0xC7A6F0, inner_line=(0xC7A6F0, 0.25),
                                         glow=(0xB08AE0, 0.12)),
+    # The naming screen's vignette.
+    "UI/Emblem": lambda: emblem(340, 210),
     # Default portraits of the top bar.
     "icon/Boy/100": lambda: portrait(120, girl=False),
     "icon/Girl/200": lambda: portrait(120, girl=True),
