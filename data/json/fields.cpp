@@ -217,6 +217,19 @@ void JsonWriter::Grow(std::size_t n) {
 }
 
 void JsonWriter::Key(std::string_view key) {
+    if (table_ != nullptr && index_ < table_->entries.size()) {
+        const FieldEntry& e = table_->entries[index_++];
+        if (e.written && (e.key.data() == key.data() || e.key == key)) {
+            // A fixed-size copy of the ready text (room for all of it), then the cursor
+            // moves by its true size; without the comma for a record's first key.
+            char* p = Reserve(sizeof e.writtenText);
+            const std::size_t skip = first_ ? 1 : 0;
+            std::memcpy(p, e.writtenText + skip, 32);
+            first_ = false;
+            Advance(p + e.writtenSize - skip);
+            return;
+        }
+    }
     const bool* plain = escapeHash_ ? kPlainNoHash.plain : kPlain.plain;
     char* p = Reserve(key.size() + 4);
     if (!first_) *p++ = ',';
@@ -362,7 +375,9 @@ class Validator {
 public:
     Validator(std::string_view text, std::string& error) : s_(text), error_(error) {}
 
-    bool Run() {
+    // The whole text as one value; or, with end, the one value at start (inside depth open
+    // brackets), its end (after any space that follows) put in *end.
+    bool Run(std::size_t start = 0, std::size_t depth = 0, std::size_t* end = nullptr) {
         // The open brackets; the depth limit keeps them on the stack.
         struct {
             char open[kMaxDepth];
@@ -373,7 +388,7 @@ public:
             void push_back(char c) { open[n++] = c; }
             void pop_back() { --n; }
         } stack;
-        std::size_t i = 0;
+        std::size_t i = start;
         bool expectValue = true;
         for (;;) {
             i = Space(i);
@@ -381,7 +396,7 @@ public:
                 if (i >= s_.size()) return Fail(i, "unexpected end of text");
                 char c = s_[i];
                 if (c == '{' || c == '[') {
-                    if (stack.size() >= kMaxDepth) return Fail(i, "nested too deeply");
+                    if (stack.size() + depth >= kMaxDepth) return Fail(i, "nested too deeply");
                     std::size_t j = Space(i + 1);
                     if (j < s_.size() && s_[j] == (c == '{' ? '}' : ']')) {
                         i = j + 1;
@@ -410,6 +425,10 @@ public:
                 continue;
             }
             if (stack.empty()) {
+                if (end != nullptr) {
+                    *end = i;
+                    return true;
+                }
                 if (i != s_.size()) return Fail(i, "text after the end of the value");
                 return true;
             }
@@ -545,11 +564,6 @@ bool ParseDouble(std::string_view token, double& out) {
 }  // namespace
 
 bool TextInput::Validate(std::string& error) const { return Validator(text_, error).Run(); }
-
-std::size_t TextInput::SkipSpace(std::size_t pos) const {
-    while (pos < text_.size() && IsSpace(text_[pos])) ++pos;
-    return pos;
-}
 
 namespace {
 // Offset of the first quote or backslash at or after pos, or npos. (memchr runs many
@@ -729,32 +743,186 @@ std::string_view TextInput::NumberToken(std::size_t pos) const {
     return text_.substr(pos, i - pos);
 }
 
-std::size_t TextInput::ReadKey(std::size_t pos, std::string_view& key) {
-    const std::size_t end = FindQuoteOrBackslash(text_, pos + 1);
-    if (end != std::string_view::npos && text_[end] == '"') {
-        key = text_.substr(pos + 1, end - pos - 1);
-        pos = end + 1;
-    } else {
-        pos = ReadString(pos, keyScratch_);
-        key = keyScratch_;
+std::size_t TextInput::MatchKey(std::size_t& pos, const FieldTable& table, std::size_t next) {
+    const char* s = text_.data();
+    const std::size_t n = text_.size();
+    if (At(pos) != '"') return FieldTable::kGiveUp;
+    std::size_t k;
+    std::size_t end;  // after the key's closing quote
+    const FieldEntry* expected = next < table.entries.size() ? &table.entries[next] : nullptr;
+    const std::size_t len = expected != nullptr ? expected->key.size() : 0;
+    bool matched = false;
+    if (expected != nullptr && expected->shortKey && pos + 17 <= n) {
+        uint64_t w[2];
+        std::memcpy(w, s + pos + 1, 16);
+        matched = (w[0] & expected->quotedMask[0]) == expected->quoted[0] &&
+                  (w[1] & expected->quotedMask[1]) == expected->quoted[1];
+    } else if (expected != nullptr && expected->plainKey && pos + 1 + len < n) {
+        matched =
+            s[pos + 1 + len] == '"' && std::memcmp(s + pos + 1, expected->key.data(), len) == 0;
     }
-    pos = SkipSpace(pos);
-    return SkipSpace(pos + 1);  // past ':'
+    if (matched) {
+        k = next;
+        end = pos + 2 + len;
+    } else {
+        std::size_t i = pos + 1;
+        while (i < n && kPlain.plain[static_cast<unsigned char>(s[i])]) ++i;
+        if (i >= n || s[i] != '"') return FieldTable::kGiveUp;
+        k = table.Match(text_.substr(pos + 1, i - pos - 1), next);
+        if (k == FieldTable::kGiveUp) return k;
+        end = i + 1;
+    }
+    end = SkipSpace(end);
+    if (At(end) != ':') return FieldTable::kGiveUp;
+    pos = SkipSpace(end + 1);
+    return k;
 }
 
-std::size_t FieldTable::MatchSlow(std::string_view key, std::size_t next) const {
+bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
+    const char* s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t i = pos + 1;
+    std::size_t run = PlainRun(text_, i, kPlain.plain);
+    if (run < n && s[run] == '"') {
+        out.assign(s + i, run - i);
+        pos = run + 1;
+        return true;
+    }
+    out.clear();
+    for (;;) {
+        out.append(s + i, run - i);
+        // The run stopped at the closing quote, an escape, a control character, a byte
+        // that is not UTF-8, or the end of the text.
+        if (run >= n) return false;
+        if (s[run] == '"') {
+            pos = run + 1;
+            return true;
+        }
+        if (s[run] != '\\' || run + 1 >= n) return false;
+        i = run + 2;
+        switch (s[run + 1]) {
+            case '"':
+            case '\\':
+            case '/':
+                out += s[run + 1];
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                const int32_t cp = Hex4(text_, i);
+                if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+                i += 4;
+                uint32_t code = static_cast<uint32_t>(cp);
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (i + 1 >= n || s[i] != '\\' || s[i + 1] != 'u') return false;
+                    const int32_t low = Hex4(text_, i + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) return false;
+                    code = 0x10000 + ((code - 0xD800) << 10) + static_cast<uint32_t>(low - 0xDC00);
+                    i += 6;
+                }
+                AppendUtf8(out, code);
+                break;
+            }
+            default:
+                return false;
+        }
+        run = PlainRun(text_, i, kPlain.plain);
+    }
+}
+
+bool TextInput::CheckedNumber(std::size_t pos, std::string_view& token) const {
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, and no number character after it.
+    std::size_t i = pos;
+    if (At(i) == '-') ++i;
+    if (!IsDigit(At(i))) return false;
+    if (At(i) == '0') {
+        ++i;
+    } else {
+        while (IsDigit(At(i))) ++i;
+    }
+    if (At(i) == '.') {
+        ++i;
+        if (!IsDigit(At(i))) return false;
+        while (IsDigit(At(i))) ++i;
+    }
+    if (At(i) == 'e' || At(i) == 'E') {
+        ++i;
+        if (At(i) == '+' || At(i) == '-') ++i;
+        if (!IsDigit(At(i))) return false;
+        while (IsDigit(At(i))) ++i;
+    }
+    const char c = At(i);
+    if (IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') return false;
+    token = text_.substr(pos, i - pos);
+    return true;
+}
+
+bool TextInput::SkipCheckedValue(std::size_t& pos) const {
+    std::string error;
+    std::size_t end = 0;
+    if (!Validator(text_, error).Run(pos, depth_, &end)) return false;
+    pos = end;
+    return true;
+}
+
+std::size_t FieldTable::Match(std::string_view key, std::size_t next) const {
     // A key the text skipped over (missing) moves the reading forward; one found before
     // next is out of order or repeated.
     for (std::size_t k = next; k < entries.size(); ++k) {
         if (entries[k].key == key) return k;
     }
     for (std::size_t k = 0; k < next && k < entries.size(); ++k) {
-        if (entries[k].key == key) return kEarlier;
+        if (entries[k].key == key) return kGiveUp;
     }
     return kUnknown;
 }
 
 void FieldTable::Finish() {
+    for (FieldEntry& e : entries) {
+        e.plainKey = true;
+        bool hash = false;
+        for (char c : e.key) {
+            e.plainKey = e.plainKey && kPlain.plain[static_cast<unsigned char>(c)];
+            hash = hash || c == '#';
+        }
+        const std::size_t len = e.key.size();
+        e.shortKey = e.plainKey && len + 1 <= 16;
+        if (e.shortKey) {
+            unsigned char bytes[16] = {};
+            unsigned char mask[16] = {};
+            std::memcpy(bytes, e.key.data(), len);
+            bytes[len] = '"';
+            std::memset(mask, 0xFF, len + 1);
+            std::memcpy(e.quoted, bytes, 16);
+            std::memcpy(e.quotedMask, mask, 16);
+        }
+        // ,"key": in at most 32 bytes, so the writer's fixed-size copy holds it.
+        e.written = e.plainKey && !hash && len + 4 <= 32;
+        if (e.written) {
+            char* p = e.writtenText;
+            std::memset(p, 0, sizeof e.writtenText);
+            *p++ = ',';
+            *p++ = '"';
+            std::memcpy(p, e.key.data(), len);
+            p += len;
+            *p++ = '"';
+            *p++ = ':';
+            e.writtenSize = static_cast<uint8_t>(p - e.writtenText);
+        }
+    }
     std::vector<std::string_view> keys;
     keys.reserve(entries.size());
     for (const FieldEntry& e : entries) keys.push_back(e.key);
@@ -771,7 +939,12 @@ void FieldTableBuilder::Add(std::string_view key, const void* field, std::size_t
         table_.usable = false;
         return;
     }
-    table_.entries.push_back({key, static_cast<std::size_t>(at - record_), read, pad});
+    FieldEntry entry{};
+    entry.key = key;
+    entry.offset = static_cast<std::size_t>(at - record_);
+    entry.read = read;
+    entry.pad = pad;
+    table_.entries.push_back(entry);
 }
 
 bool IntegerFromText(std::string_view token, int64_t min, int64_t max, int64_t& out,

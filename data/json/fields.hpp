@@ -84,6 +84,7 @@ struct PadTo {
 };
 
 class JsonWriter;
+struct FieldTable;
 
 // A record is anything that declares its saved fields through Fields.
 template <class T>
@@ -162,15 +163,7 @@ public:
     }
 
     template <class T>
-    void WriteRecord(const T& record) {
-        Put('{');
-        bool saved = first_;
-        first_ = true;
-        // The writer only reads the fields; Fields is one non-const list for all visitors.
-        const_cast<T&>(record).Fields(*this);
-        first_ = saved;
-        Put('}');
-    }
+    void WriteRecord(const T& record);
 
     // Raw text between records, e.g. a list's separator.
     void Raw(std::string_view text) { Put(text.data(), text.size()); }
@@ -204,6 +197,10 @@ private:
     char* end_ = nullptr;
     bool first_ = true;
     bool escapeHash_ = false;
+    // The field table of the record being written, whose keys come ready to copy; the
+    // key of a field is checked against its entry before its text is used.
+    const FieldTable* table_ = nullptr;
+    std::size_t index_ = 0;
 };
 
 // Where in the document a value sits; turned into text only when an error is reported.
@@ -432,7 +429,12 @@ public:
 
     std::string_view Text() const { return text_; }
     char At(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-    std::size_t SkipSpace(std::size_t pos) const;
+    std::size_t SkipSpace(std::size_t pos) const {
+        while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\n' ||
+                                      text_[pos] == '\r' || text_[pos] == '\t'))
+            ++pos;
+        return pos;
+    }
     // Skips one (already validated) value; returns the offset after it.
     std::size_t SkipValue(std::size_t pos) const;
     // Indexes the object at pos (a '{'), sorted by key for lookup; returns the offset
@@ -444,14 +446,38 @@ public:
 
     std::size_t ReadString(std::size_t pos, std::string& out) const;
     std::string_view NumberToken(std::size_t pos) const;
-    // Reads the key at pos (its opening quote) and returns the offset of its value. A key
-    // written with escapes is decoded into a scratch text that the next call reuses.
-    std::size_t ReadKey(std::size_t pos, std::string_view& key);
+    // For the in-order reader, which checks the text as it goes (it runs without
+    // Validate): each is false on anything Validate would refuse, and may be false on
+    // valid text it leaves to the full reader.
+    //
+    // The key at pos (its opening quote) among table's fields from next on: its entry, or
+    // FieldTable::kUnknown; pos moves to the key's value. FieldTable::kGiveUp for a key
+    // before next (out of order, repeated), one written with escapes or beyond plain
+    // ASCII, or a missing colon.
+    std::size_t MatchKey(std::size_t& pos, const FieldTable& table, std::size_t next);
+    // The text at pos (its opening quote) into out; pos moves past it.
+    bool ReadCheckedString(std::size_t& pos, std::string& out) const;
+    // The number at pos, checked against the JSON grammar.
+    bool CheckedNumber(std::size_t pos, std::string_view& token) const;
+    // Whether the literal word (true, false, null) stands at pos; if so pos moves past it.
+    bool Literal(std::size_t& pos, std::string_view word) const {
+        if (text_.compare(pos < text_.size() ? pos : text_.size(), word.size(), word) != 0)
+            return false;
+        pos += word.size();
+        return true;
+    }
+    // Checks and skips the value at pos (of a key the record does not have).
+    bool SkipCheckedValue(std::size_t& pos) const;
+    // Nesting of the open objects and lists, bounded as Validate bounds it.
+    bool Enter() { return ++depth_ < kInOrderDepth; }
+    void Leave() { --depth_; }
 
 private:
+    static constexpr std::size_t kInOrderDepth = 500;
+
     std::string_view text_;
     std::vector<std::unique_ptr<std::string>> keys_;
-    std::string keyScratch_;
+    std::size_t depth_ = 0;
 };
 
 // Number conversions shared by the text reader; false with the reason on refusal.
@@ -602,13 +628,13 @@ private:
 // ---- the in-order reader ----
 //
 // Saved keys nearly always come in declaration order, each once. The in-order reader reads
-// such a text in one pass: each member goes straight to its field through the record
-// type's table of fields (key, place in the record, reader of its type), built once per
-// type from a default record. It reads a text only while every known key comes after the
-// last one it read. At a key out of order, a repeated key or anything the rules refuse it
-// gives up, and the caller reads the text again from the start with TextReader, which
-// applies every rule (the last of repeated keys counts) and words the errors. So both
-// readers always give the same record.
+// such a text in one pass, checking it as JSON as it goes: each member goes straight to its
+// field through the record type's table of fields (key, place in the record, reader of
+// its type), built once per type from a default record. It reads a text only while every
+// known key comes after the last one it read. At a key out of order, a repeated key, text
+// that is not JSON or anything the rules refuse it gives up, and the caller starts again
+// with Validate and TextReader, which apply every rule (the last of repeated keys counts)
+// and word the errors. So both readers always give the same record.
 
 using FieldReadFn = bool (*)(TextInput& in, std::size_t& pos, void* field, std::size_t pad);
 
@@ -617,11 +643,21 @@ struct FieldEntry {
     std::size_t offset;  // of the field from the start of the record
     FieldReadFn read;
     std::size_t pad;
+    bool plainKey;  // printable ASCII only, so matching the text's bytes checks them too
+    // For keys of up to 15 bytes: the key and its closing quote as two words, zero-padded,
+    // with the mask of their bytes, so the reader matches a key with two comparisons.
+    bool shortKey;
+    uint64_t quoted[2];
+    uint64_t quotedMask[2];
+    // The writer's text of the key, `,"key":`, when it needs no escape (no "#" either).
+    bool written;
+    uint8_t writtenSize;
+    char writtenText[40];
 };
 
 struct FieldTable {
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kEarlier = static_cast<std::size_t>(-2);
+    static constexpr std::size_t kGiveUp = static_cast<std::size_t>(-2);
 
     std::vector<FieldEntry> entries;
     // False when the type's fields cannot be reached by their place in the record (a
@@ -629,13 +665,9 @@ struct FieldTable {
     // read by TextReader.
     bool usable = false;
 
-    // The entry of key at or after next; kEarlier when the key belongs before next (out of
+    // The entry of key at or after next; kGiveUp when the key belongs before next (out of
     // order or repeated), kUnknown when the record has no such key.
-    std::size_t Match(std::string_view key, std::size_t next) const {
-        if (next < entries.size() && entries[next].key == key) return next;
-        return MatchSlow(key, next);
-    }
-    std::size_t MatchSlow(std::string_view key, std::size_t next) const;
+    std::size_t Match(std::string_view key, std::size_t next) const;
     // Checks the finished table; clears usable when a key is declared twice.
     void Finish();
 };
@@ -687,54 +719,73 @@ const FieldTable& FieldTableOf() {
     return table;
 }
 
+template <class T>
+void JsonWriter::WriteRecord(const T& record) {
+    Put('{');
+    const bool savedFirst = first_;
+    const FieldTable* savedTable = table_;
+    const std::size_t savedIndex = index_;
+    first_ = true;
+    const FieldTable& table = FieldTableOf<T>();
+    table_ = table.usable ? &table : nullptr;
+    index_ = 0;
+    // The writer only reads the fields; Fields is one non-const list for all visitors.
+    const_cast<T&>(record).Fields(*this);
+    first_ = savedFirst;
+    table_ = savedTable;
+    index_ = savedIndex;
+    Put('}');
+}
+
 // Reads the object at pos (a '{') into record in place; false when it gives up (see above),
 // leaving record partly read.
 template <class T>
 bool InOrderReadRecord(TextInput& in, std::size_t& pos, T& record) {
     const FieldTable& table = FieldTableOf<T>();
-    if (!table.usable) return false;
+    if (!table.usable || !in.Enter()) return false;
     char* base = reinterpret_cast<char*>(std::addressof(record));
     pos = in.SkipSpace(pos + 1);
     if (in.At(pos) == '}') {
         ++pos;
+        in.Leave();
         return true;
     }
     std::size_t next = 0;
     for (;;) {
-        std::string_view key;
-        pos = in.ReadKey(pos, key);
-        const std::size_t k = table.Match(key, next);
-        if (k == FieldTable::kEarlier) return false;
+        const std::size_t k = in.MatchKey(pos, table, next);
+        if (k == FieldTable::kGiveUp) return false;
         if (k == FieldTable::kUnknown) {
-            pos = in.SkipValue(pos);
+            if (!in.SkipCheckedValue(pos)) return false;
         } else {
             const FieldEntry& e = table.entries[k];
             if (!e.read(in, pos, base + e.offset, e.pad)) return false;
             next = k + 1;
         }
         pos = in.SkipSpace(pos);
-        if (in.At(pos) != ',') {
-            ++pos;  // past '}'
-            return true;
+        const char c = in.At(pos);
+        if (c == ',') {
+            pos = in.SkipSpace(pos + 1);
+            continue;
         }
-        pos = in.SkipSpace(pos + 1);
+        if (c != '}') return false;
+        ++pos;
+        in.Leave();
+        return true;
     }
 }
 
 // The value at pos into field, by the same rules as TextReader::Read; false on anything
-// TextReader would refuse.
+// TextReader would refuse or Validate would find is not JSON.
 template <class T>
 bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
-        if (c == 't') {
+        if (in.Literal(pos, "true")) {
             field = true;
-            pos += 4;
             return true;
         }
-        if (c == 'f') {
+        if (in.Literal(pos, "false")) {
             field = false;
-            pos += 5;
             return true;
         }
         return false;
@@ -742,8 +793,8 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
                          std::is_same_v<T, int64_t>) {
         using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                      std::type_identity<T>>::type;
-        if (c != '-' && (c < '0' || c > '9')) return false;
-        const std::string_view token = in.NumberToken(pos);
+        std::string_view token;
+        if (!in.CheckedNumber(pos, token)) return false;
         int64_t value = 0;
         const char* why = nullptr;
         if (!IntegerFromText(token, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
@@ -753,8 +804,8 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-        if (c != '-' && (c < '0' || c > '9')) return false;
-        const std::string_view token = in.NumberToken(pos);
+        std::string_view token;
+        if (!in.CheckedNumber(pos, token)) return false;
         const char* why = nullptr;
         bool ok;
         if constexpr (std::is_same_v<T, float>)
@@ -765,35 +816,34 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (c == '"') {
-            pos = in.ReadString(pos, field);
-            return true;
-        }
-        if (c == 'n') {
+        if (c == '"') return in.ReadCheckedString(pos, field);
+        if (in.Literal(pos, "null")) {
             field.clear();
-            pos += 4;
             return true;
         }
         return false;
     } else if constexpr (IsVector<T>::value) {
-        if (c == 'n') {  // as if absent: the list keeps its content
-            pos += 4;
-            return true;
-        }
-        if (c != '[') return false;
+        if (in.Literal(pos, "null")) return true;  // as if absent: the list keeps its content
+        if (c != '[' || !in.Enter()) return false;
         using E = typename T::value_type;
         T list;
         list.reserve(std::max(field.size(), pad));
         pos = in.SkipSpace(pos + 1);
-        while (in.At(pos) != ']') {
-            // Read into a local first: std::vector<bool> has no element references.
-            E element{};
-            if (!InOrderRead(in, pos, element, 0)) return false;
-            list.push_back(std::move(element));
-            pos = in.SkipSpace(pos);
-            if (in.At(pos) == ',') pos = in.SkipSpace(pos + 1);
+        if (in.At(pos) != ']') {
+            for (;;) {
+                // Read into a local first: std::vector<bool> has no element references.
+                E element{};
+                if (!InOrderRead(in, pos, element, 0)) return false;
+                list.push_back(std::move(element));
+                pos = in.SkipSpace(pos);
+                const char d = in.At(pos);
+                if (d == ']') break;
+                if (d != ',') return false;
+                pos = in.SkipSpace(pos + 1);
+            }
         }
         ++pos;
+        in.Leave();
         for (std::size_t i = list.size(); i < pad; ++i) {
             if (i < field.size())
                 list.push_back(std::move(field[i]));
@@ -804,11 +854,7 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
         return true;
     } else if constexpr (Record<T>) {
         if (c == '{') return InOrderReadRecord(in, pos, field);
-        if (c == 'n') {  // an empty slot: the record keeps its defaults
-            pos += 4;
-            return true;
-        }
-        return false;
+        return in.Literal(pos, "null");  // an empty slot: the record keeps its defaults
     } else {
         static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
     }
@@ -819,13 +865,15 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
 template <class T, class Reset>
 JsonResult ReadText(std::string_view text, T& record, Reset reset) {
     TextInput in(text);
+    std::size_t pos = in.SkipSpace(0);
+    if (in.At(pos) == '{') {
+        std::size_t at = pos;
+        if (InOrderReadRecord(in, at, record) && in.SkipSpace(at) == text.size()) return {};
+        reset(record);
+    }
     std::string error;
     if (!in.Validate(error)) return {false, std::move(error)};
-    std::size_t pos = in.SkipSpace(0);
     if (in.At(pos) != '{') return {false, "expected an object"};
-    std::size_t at = pos;
-    if (InOrderReadRecord(in, at, record)) return {};
-    reset(record);
     std::vector<Member> members;
     in.IndexObject(pos, members);
     TextReader reader(in, members, nullptr, error);
