@@ -233,6 +233,19 @@ def tab_face(w, h, top, bottom, rim, shine):
     return c
 
 
+def bar_fill(w, h):
+    """The fill of a bar (hit points, progress): white with a lit top, tinted by the screen.
+
+    Its rows are uniform, so it stretches to any length and a partial fill cuts it cleanly.
+    """
+    c = Canvas(w, h)
+    c.shape(lambda x, y: -1, lambda x, y: mix(rgb(0xFFFFFF), rgb(0xA8A8A8), clamp01((y - h * 0.35) / (h * 0.65)))
+            if y > h * 0.35 else mix(rgb(0xFFFFFF), rgb(0xE4E4E4), y / (h * 0.35)))
+    c.shape(lambda x, y: abs(y - 1.5) - 0.8, solid((1, 1, 1, 0.9)))
+    c.shape(lambda x, y: abs(y - (h - 1)) - 0.8, solid(rgb(0x707070)))
+    return c
+
+
 def tip_bar(w, h):
     """A translucent ink band with gold hairlines, fading out at both ends."""
     c = Canvas(w, h)
@@ -324,6 +337,8 @@ SPRITES = {
     "UI/Button": lambda: button_face(180, 84, 22),
     "UI/DialogPanel": lambda: panel(648, 520, 26, 0x252F42, 0x151A25, GOLD, inner_line=(GOLD, 0.28),
                                     glow=(0x6C82B0, 0.10)),
+    # Fill of the fight view's hit-point and progress bars, tinted by their colour.
+    "UI/Bar": lambda: bar_fill(8, 28),
     # The rolling tip.
     "UI/TipBar": lambda: tip_bar(648, 64),
     # Sub-tab buttons: the usual blue, and the gold of the immortal realm.
