@@ -339,6 +339,9 @@ SPRITES = {
                                     glow=(0x6C82B0, 0.10)),
     # Fill of the fight view's hit-point and progress bars, tinted by their colour.
     "UI/Bar": lambda: bar_fill(8, 28),
+    # Smaller pop-ups over a tab (purchase, sweep count).
+    "UI/PopupPanel": lambda: panel(600, 360, 24, 0x252F42, 0x151A25, GOLD, inner_line=(GOLD, 0.28),
+                                   glow=(0x6C82B0, 0.10)),
     # The rolling tip.
     "UI/TipBar": lambda: tip_bar(648, 64),
     # Sub-tab buttons: the usual blue, and the gold of the immortal realm.
