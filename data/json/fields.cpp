@@ -80,19 +80,27 @@ inline bool WordNeedsLook(uint64_t w, bool hash) {
 // Length of the run of bytes from i on that need no escape: plain bytes and valid UTF-8.
 inline std::size_t PlainRun(std::string_view s, std::size_t i, const bool* plain) {
     const std::size_t n = s.size();
+    const char* d = s.data();
     const bool hash = !plain[static_cast<unsigned char>('#')];
     while (i < n) {
-        // Eight plain ASCII bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            if (WordNeedsLook(w, hash)) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const unsigned char c = static_cast<unsigned char>(d[i]);
         if (plain[c]) {
             ++i;
+            // A run of ASCII: eight bytes at a time.
+            while (i + 8 <= n) {
+                uint64_t w;
+                std::memcpy(&w, d + i, 8);
+                if (WordNeedsLook(w, hash)) break;
+                i += 8;
+            }
+            continue;
+        }
+        // Three-byte sequences (Chinese text) whose lead byte allows any continuation:
+        // neither overlong (E0) nor surrogates (ED) are possible.
+        if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && i + 2 < n &&
+            (static_cast<unsigned char>(d[i + 1]) & 0xC0) == 0x80 &&
+            (static_cast<unsigned char>(d[i + 2]) & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         if (c >= 0x80) {
@@ -843,22 +851,32 @@ bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
     }
 }
 
-bool TextInput::CheckedNumber(std::size_t pos, std::string_view& token) const {
+bool TextInput::CheckedNumber(std::size_t pos, Number& number) const {
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, and no number character after it.
     std::size_t i = pos;
-    if (At(i) == '-') ++i;
+    number.negative = At(i) == '-';
+    if (number.negative) ++i;
     if (!IsDigit(At(i))) return false;
+    const std::size_t first = i;
+    uint64_t value = 0;
     if (At(i) == '0') {
         ++i;
     } else {
-        while (IsDigit(At(i))) ++i;
+        while (IsDigit(At(i))) {
+            value = value * 10 + static_cast<uint64_t>(text_[i] - '0');  // wraps past 19 digits
+            ++i;
+        }
     }
+    number.digits = i - first;
+    number.whole = number.digits <= 18;
     if (At(i) == '.') {
+        number.whole = false;
         ++i;
         if (!IsDigit(At(i))) return false;
         while (IsDigit(At(i))) ++i;
     }
     if (At(i) == 'e' || At(i) == 'E') {
+        number.whole = false;
         ++i;
         if (At(i) == '+' || At(i) == '-') ++i;
         if (!IsDigit(At(i))) return false;
@@ -866,7 +884,11 @@ bool TextInput::CheckedNumber(std::size_t pos, std::string_view& token) const {
     }
     const char c = At(i);
     if (IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') return false;
-    token = text_.substr(pos, i - pos);
+    number.token = text_.substr(pos, i - pos);
+    // At most 18 digits: below 10^18, so the value and its negation fit.
+    number.value = number.whole ? (number.negative ? -static_cast<int64_t>(value)
+                                                   : static_cast<int64_t>(value))
+                                : 0;
     return true;
 }
 

@@ -457,8 +457,16 @@ public:
     std::size_t MatchKey(std::size_t& pos, const FieldTable& table, std::size_t next);
     // The text at pos (its opening quote) into out; pos moves past it.
     bool ReadCheckedString(std::size_t& pos, std::string& out) const;
-    // The number at pos, checked against the JSON grammar.
-    bool CheckedNumber(std::size_t pos, std::string_view& token) const;
+    // The number at pos, checked against the JSON grammar. A whole number of at most 18
+    // digits (no fraction, no exponent) also comes as its value, with its digit count.
+    struct Number {
+        std::string_view token;
+        bool whole = false;
+        bool negative = false;
+        std::size_t digits = 0;
+        int64_t value = 0;  // of a whole number, sign included
+    };
+    bool CheckedNumber(std::size_t pos, Number& number) const;
     // Whether the literal word (true, false, null) stands at pos; if so pos moves past it.
     bool Literal(std::size_t& pos, std::string_view word) const {
         if (text_.compare(pos < text_.size() ? pos : text_.size(), word.size(), word) != 0)
@@ -793,28 +801,37 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
                          std::is_same_v<T, int64_t>) {
         using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                      std::type_identity<T>>::type;
-        std::string_view token;
-        if (!in.CheckedNumber(pos, token)) return false;
-        int64_t value = 0;
-        const char* why = nullptr;
-        if (!IntegerFromText(token, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
-                             value, why))
-            return false;
+        TextInput::Number number;
+        if (!in.CheckedNumber(pos, number)) return false;
+        int64_t value = number.value;
+        if (number.whole) {
+            if (value < std::numeric_limits<I>::min() || value > std::numeric_limits<I>::max())
+                return false;
+        } else {
+            const char* why = nullptr;
+            if (!IntegerFromText(number.token, std::numeric_limits<I>::min(),
+                                 std::numeric_limits<I>::max(), value, why))
+                return false;
+        }
         field = static_cast<T>(value);
-        pos += token.size();
+        pos += number.token.size();
         return true;
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-        std::string_view token;
-        if (!in.CheckedNumber(pos, token)) return false;
+        TextInput::Number number;
+        if (!in.CheckedNumber(pos, number)) return false;
+        pos += number.token.size();
+        // Whole numbers below 2^24 (float) or 2^53 (double) are exact in the type, so the
+        // conversion of the integer is the correctly rounded value (-0 keeps its sign).
+        if (number.whole && number.digits <= (std::is_same_v<T, float> ? 7u : 15u)) {
+            const T magnitude = static_cast<T>(number.negative ? -number.value : number.value);
+            field = number.negative ? -magnitude : magnitude;
+            return true;
+        }
         const char* why = nullptr;
-        bool ok;
         if constexpr (std::is_same_v<T, float>)
-            ok = FloatFromText(token, field, why);
+            return FloatFromText(number.token, field, why);
         else
-            ok = DoubleFromText(token, field, why);
-        if (!ok) return false;
-        pos += token.size();
-        return true;
+            return DoubleFromText(number.token, field, why);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (c == '"') return in.ReadCheckedString(pos, field);
         if (in.Literal(pos, "null")) {

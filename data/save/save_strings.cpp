@@ -1,6 +1,6 @@
 #include "data/save/save_strings.hpp"
 
-#include <algorithm>
+#include <cstring>
 
 #include "data/json/fields.hpp"
 
@@ -29,6 +29,20 @@ std::string BuildBag(std::span<const T> list) {
     return EncryptionCode::CompressString(joined);
 }
 
+// At most the number of records in a bag text (memchr: the records are long).
+std::size_t CountSeparators(std::string_view text) {
+    std::size_t count = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const void* hit = std::memchr(p, kSeparator, static_cast<std::size_t>(end - p));
+        if (hit == nullptr) break;
+        ++count;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return count;
+}
+
 template <class T>
 CodecResult<std::vector<T>> ReadBag(std::string_view text) {
     using R = CodecResult<std::vector<T>>;
@@ -36,8 +50,7 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
     CodecResult<std::string> decoded = EncryptionCode::TryDecrypt(text);
     if (!decoded.ok) return R::Fail(std::move(decoded.error));
     std::vector<T> list;
-    list.reserve(static_cast<std::size_t>(
-        std::count(decoded.value.begin(), decoded.value.end(), kSeparator)));
+    list.reserve(CountSeparators(decoded.value));
     std::string_view rest = decoded.value;
     std::size_t number = 0;
     std::size_t offset = 0;

@@ -282,4 +282,39 @@ TEST(FieldReadingPaths, WholeNumberTextsReadAsFromCharsReadsThem) {
     EXPECT_TRUE(SameAsLibrary<double>("-0"));
 }
 
+// The in-order reader takes whole numbers from its own digit scan; through a record they
+// must still land on from_chars' value, and integer fields on the exact integer.
+TEST(FieldReadingPaths, WholeNumbersReadThroughARecordAsFromChars) {
+    auto same = [](const std::string& text) {
+        Root r;
+        const std::string json =
+            "{\"i\":0,\"big\":" + text + ",\"f\":" + text + ",\"d\":" + text + "}";
+        JsonResult read = FromJson(std::string_view(json), r);
+        if (!read.ok) return ::testing::AssertionFailure() << json << ": " << read.error;
+        const float f = LibraryValue<float>(text);
+        const double d = LibraryValue<double>(text);
+        const auto big = LibraryValue<int64_t>(text);
+        if (std::memcmp(&r.f, &f, sizeof f) != 0 || std::memcmp(&r.d, &d, sizeof d) != 0 ||
+            r.big != big)
+            return ::testing::AssertionFailure()
+                   << text << " reads as " << r.f << " " << r.d << " " << r.big;
+        return ::testing::AssertionSuccess();
+    };
+    for (int64_t n = 0; n < 200000; ++n) {
+        ASSERT_TRUE(same(std::to_string(n)));
+        ASSERT_TRUE(same(std::to_string(-n)));
+    }
+    for (const char* text : {"-0", "9999999", "16777217", "999999999999999", "9007199254740993",
+                             "999999999999999999", "-999999999999999999"})
+        EXPECT_TRUE(same(text)) << text;
+    // Past 18 digits the int64 field still refuses what it cannot hold.
+    Root r;
+    EXPECT_EQ(FromJson(std::string_view(R"({"big":9223372036854775808})"), r).error,
+              "big: number out of range of a 64-bit integer");
+    EXPECT_TRUE(FromJson(std::string_view(R"({"big":-9223372036854775808})"), r).ok);
+    EXPECT_EQ(r.big, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(FromJson(std::string_view(R"({"i":2147483648})"), r).error,
+              "i: number out of range of a 32-bit integer");
+}
+
 }  // namespace
