@@ -253,7 +253,7 @@ def tip_bar(w, h):
     def fade(x):
         return smoothstep(0, w * 0.18, x) * smoothstep(0, w * 0.18, w - x)
 
-    c.shape(lambda x, y: -1, lambda x, y: (0.05, 0.06, 0.09, 0.82 * fade(x)))
+    c.shape(lambda x, y: -1, lambda x, y: (0.05, 0.06, 0.09, 0.9 * fade(x)))
     for line_y in (2, h - 3):
         c.shape(lambda x, y, ly=line_y: abs(y - ly) - 0.9, lambda x, y: rgb(GOLD, 0.9 * fade(x)))
     return c
