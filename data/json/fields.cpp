@@ -751,7 +751,7 @@ std::string_view TextInput::NumberToken(std::size_t pos) const {
     return text_.substr(pos, i - pos);
 }
 
-std::size_t TextInput::MatchKey(std::size_t& pos, const FieldTable& table, std::size_t next) {
+std::size_t TextInput::MatchKeySlow(std::size_t& pos, const FieldTable& table, std::size_t next) {
     const char* s = text_.data();
     const std::size_t n = text_.size();
     if (At(pos) != '"') return FieldTable::kGiveUp;
@@ -851,7 +851,7 @@ bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
     }
 }
 
-bool TextInput::CheckedNumber(std::size_t pos, Number& number) const {
+bool TextInput::CheckedNumberSlow(std::size_t pos, Number& number) const {
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, and no number character after it.
     std::size_t i = pos;
     number.negative = At(i) == '-';

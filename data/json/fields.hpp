@@ -429,7 +429,7 @@ public:
 
     std::string_view Text() const { return text_; }
     char At(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-    std::size_t SkipSpace(std::size_t pos) const {
+    [[gnu::always_inline]] std::size_t SkipSpace(std::size_t pos) const {
         while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\n' ||
                                       text_[pos] == '\r' || text_[pos] == '\t'))
             ++pos;
@@ -455,6 +455,7 @@ public:
     // before next (out of order, repeated), one written with escapes or beyond plain
     // ASCII, or a missing colon.
     std::size_t MatchKey(std::size_t& pos, const FieldTable& table, std::size_t next);
+    std::size_t MatchKeySlow(std::size_t& pos, const FieldTable& table, std::size_t next);
     // The text at pos (its opening quote) into out; pos moves past it.
     bool ReadCheckedString(std::size_t& pos, std::string& out) const;
     // The number at pos, checked against the JSON grammar. A whole number of at most 18
@@ -467,6 +468,7 @@ public:
         int64_t value = 0;  // of a whole number, sign included
     };
     bool CheckedNumber(std::size_t pos, Number& number) const;
+    bool CheckedNumberSlow(std::size_t pos, Number& number) const;
     // Whether the literal word (true, false, null) stands at pos; if so pos moves past it.
     bool Literal(std::size_t& pos, std::string_view word) const {
         if (text_.compare(pos < text_.size() ? pos : text_.size(), word.size(), word) != 0)
@@ -679,6 +681,55 @@ struct FieldTable {
     // Checks the finished table; clears usable when a key is declared twice.
     void Finish();
 };
+
+[[gnu::always_inline]] inline std::size_t TextInput::MatchKey(std::size_t& pos,
+                                                              const FieldTable& table,
+                                                              std::size_t next) {
+    // The usual case: the next declared key, a short one, written compactly as "key":
+    if (next < table.entries.size()) {
+        const FieldEntry& e = table.entries[next];
+        if (e.shortKey && pos + 18 <= text_.size()) {
+            const char* s = text_.data() + pos;
+            uint64_t w[2];
+            std::memcpy(w, s + 1, 16);
+            if (s[0] == '"' && (w[0] & e.quotedMask[0]) == e.quoted[0] &&
+                (w[1] & e.quotedMask[1]) == e.quoted[1] && s[e.key.size() + 2] == ':') {
+                pos = SkipSpace(pos + e.key.size() + 3);
+                return next;
+            }
+        }
+    }
+    return MatchKeySlow(pos, table, next);
+}
+
+[[gnu::always_inline]] inline bool TextInput::CheckedNumber(std::size_t pos, Number& number) const {
+    // The usual case: a whole number of at most 18 digits without a leading zero, followed
+    // by something that cannot continue a number.
+    const char* s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t i = pos;
+    const bool negative = i < n && s[i] == '-';
+    if (negative) ++i;
+    const std::size_t first = i;
+    uint64_t value = 0;
+    while (i < n && i - first < 19 && s[i] >= '0' && s[i] <= '9') {
+        value = value * 10 + static_cast<uint64_t>(s[i] - '0');
+        ++i;
+    }
+    const std::size_t digits = i - first;
+    if (digits >= 1 && digits <= 18 && !(digits > 1 && s[first] == '0')) {
+        const char c = i < n ? s[i] : '\0';
+        if (!(c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || (c >= '0' && c <= '9'))) {
+            number.token = text_.substr(pos, i - pos);
+            number.whole = true;
+            number.negative = negative;
+            number.digits = digits;
+            number.value = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+            return true;
+        }
+    }
+    return CheckedNumberSlow(pos, number);
+}
 
 template <class T>
 bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad);

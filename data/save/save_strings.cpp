@@ -62,13 +62,12 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
         offset += piece.size() + 1;
         if (piece.empty()) continue;
         ++number;
-        T record{};
-        const JsonResult read = FromJsonNew(piece, record);
+        // Read in place: on failure the whole list is dropped.
+        const JsonResult read = FromJsonNew(piece, list.emplace_back());
         if (!read.ok) {
             return R::Fail("record " + std::to_string(number) + " (at byte " +
                            std::to_string(pieceOffset) + " of the decoded text): " + read.error);
         }
-        list.push_back(std::move(record));
     }
     return R::Ok(std::move(list));
 }
