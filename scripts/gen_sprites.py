@@ -332,6 +332,38 @@ def emblem(w, h):
     return c
 
 
+def glyph(kind, size=48):
+    """A bottom-tab glyph in pale gold with a dark rim, readable on the jade tab face."""
+    c = Canvas(size, size)
+    k = size / 48.0
+    S = lambda v: v * k
+    if kind == "fight":  # two crossed swords
+        shape = union(segment(S(10), S(38), S(38), S(10), S(2.6)), segment(S(10), S(10), S(38), S(38), S(2.6)),
+                      segment(S(12), S(29), S(19), S(36), S(2.2)), segment(S(36), S(29), S(29), S(36), S(2.2)))
+    elif kind == "role":  # a bust
+        shape = union(circle(S(24), S(15), S(8)), ellipse(S(24), S(47), S(16), S(15)))
+    elif kind == "bag":  # a chest: lid, body and clasp
+        body = rounded_rect(S(8), S(15), S(40), S(40), S(4))
+        shape = subtract(body, union(rounded_rect(S(5), S(23), S(43), S(25), 0),
+                                     rounded_rect(S(21), S(21), S(27), S(30), S(1.5))))
+        shape = union(shape, rounded_rect(S(22.5), S(23), S(25.5), S(28), S(1)))
+    elif kind == "shop":  # a cash coin with its square hole
+        shape = subtract(circle(S(24), S(24), S(17)), rounded_rect(S(18.5), S(18.5), S(29.5), S(29.5), S(1)))
+    elif kind == "partner":  # two busts side by side
+        shape = union(circle(S(16), S(15), S(6.5)), circle(S(32), S(15), S(6.5)),
+                      ellipse(S(16), S(45), S(12), S(14)), ellipse(S(32), S(45), S(12), S(14)))
+    elif kind == "abode":  # a hall: upswept roof over two pillars
+        roof = union(segment(S(6), S(20), S(24), S(9), S(2.4)), segment(S(24), S(9), S(42), S(20), S(2.4)),
+                     segment(S(4), S(16), S(7), S(21), S(1.8)), segment(S(44), S(16), S(41), S(21), S(1.8)))
+        shape = union(roof, rounded_rect(S(12), S(20), S(36), S(24), S(1)), rounded_rect(S(15), S(24), S(19), S(40), S(1)),
+                      rounded_rect(S(29), S(24), S(33), S(40), S(1)), rounded_rect(S(9), S(39), S(39), S(42), S(1)))
+    else:
+        raise ValueError(kind)
+    c.shape(lambda x, y: shape(x, y) - S(1.6), solid(rgb(0x10251F, 0.55)))
+    c.shape(shape, vertical(rgb(0xFBEFC8), rgb(GOLD), S(6), S(42)))
+    return c
+
+
 SPRITES = {
     # Dialog template: the buttons are tinted by their Image colour.
     "UI/Button": lambda: button_face(180, 84, 22),
@@ -351,6 +383,13 @@ SPRITES = {
     "Picture/showItem": lambda: panel(352, 456, 16, INK_TOP, INK_BOTTOM, GOLD, inner_line=(GOLD, 0.22)),
     "_A_UI/Test/role_bg": lambda: panel(352, 456, 16, 0x2E2446, 0x15101F, 0xC7A6F0, inner_line=(0xC7A6F0, 0.25),
                                         glow=(0xB08AE0, 0.12)),
+    # Glyphs of the six bottom tabs.
+    "UI/TabFight": lambda: glyph("fight"),
+    "UI/TabRole": lambda: glyph("role"),
+    "UI/TabBag": lambda: glyph("bag"),
+    "UI/TabShop": lambda: glyph("shop"),
+    "UI/TabPartner": lambda: glyph("partner"),
+    "UI/TabAbode": lambda: glyph("abode"),
     # The naming screen's vignette.
     "UI/Emblem": lambda: emblem(340, 210),
     # Default portraits of the top bar.
