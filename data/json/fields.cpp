@@ -224,20 +224,7 @@ void JsonWriter::Grow(std::size_t n) {
     end_ = out_.data() + out_.size();
 }
 
-void JsonWriter::Key(std::string_view key) {
-    if (table_ != nullptr && index_ < table_->entries.size()) {
-        const FieldEntry& e = table_->entries[index_++];
-        if (e.written && (e.key.data() == key.data() || e.key == key)) {
-            // A fixed-size copy of the ready text (room for all of it), then the cursor
-            // moves by its true size; without the comma for a record's first key.
-            char* p = Reserve(sizeof e.writtenText);
-            const std::size_t skip = first_ ? 1 : 0;
-            std::memcpy(p, e.writtenText + skip, 32);
-            first_ = false;
-            Advance(p + e.writtenSize - skip);
-            return;
-        }
-    }
+void JsonWriter::KeySlow(std::string_view key) {
     const bool* plain = escapeHash_ ? kPlainNoHash.plain : kPlain.plain;
     char* p = Reserve(key.size() + 4);
     if (!first_) *p++ = ',';
@@ -262,17 +249,12 @@ void JsonWriter::String(std::string_view text) {
     WriteString(*this, text, escapeHash_ ? kPlainNoHash.plain : kPlain.plain);
 }
 
-void JsonWriter::Int(int64_t value) {
-    char* p = Reserve(24);
-    Advance(std::to_chars(p, p + 24, value).ptr);
-}
-
-void JsonWriter::Float(float value) {
+void JsonWriter::FloatSlow(float value) {
     char* p = Reserve(32);
     Advance(WriteFloating(p, value));
 }
 
-void JsonWriter::Double(double value) {
+void JsonWriter::DoubleSlow(double value) {
     char* p = Reserve(32);
     Advance(WriteFloating(p, value));
 }

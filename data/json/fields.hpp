@@ -61,6 +61,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
@@ -186,10 +187,32 @@ private:
         cursor_ += n;
     }
     void Key(std::string_view key);
+    void KeySlow(std::string_view key);
     void String(std::string_view text);
-    void Int(int64_t value);
-    void Float(float value);
-    void Double(double value);
+    void Int(int64_t value) {
+        char* p = Reserve(24);
+        Advance(std::to_chars(p, p + 24, value).ptr);
+    }
+    // Most saved numbers are small whole ones. Below 100000 the shortest text of a whole
+    // value is its digits (the exponent form is never shorter), exactly what to_chars
+    // writes; -0 keeps its sign through to_chars.
+    template <class F>
+    bool SmallWhole(F value) {
+        if (!(value > F(-100000) && value < F(100000))) return false;
+        const auto whole = static_cast<int32_t>(value);
+        if (static_cast<F>(whole) != value || (whole == 0 && std::signbit(value))) return false;
+        char* p = Reserve(24);
+        Advance(std::to_chars(p, p + 24, whole).ptr);
+        return true;
+    }
+    void Float(float value) {
+        if (!SmallWhole(value)) FloatSlow(value);
+    }
+    void Double(double value) {
+        if (!SmallWhole(value)) DoubleSlow(value);
+    }
+    void FloatSlow(float value);
+    void DoubleSlow(double value);
     void Grow(std::size_t n);
 
     std::string& out_;
@@ -776,6 +799,23 @@ const FieldTable& FieldTableOf() {
         return t;
     }();
     return table;
+}
+
+inline void JsonWriter::Key(std::string_view key) {
+    if (table_ != nullptr && index_ < table_->entries.size()) {
+        const FieldEntry& e = table_->entries[index_++];
+        if (e.written && (e.key.data() == key.data() || e.key == key)) {
+            // A fixed-size copy of the ready text (room for all of it), then the cursor
+            // moves by its true size; without the comma for a record's first key.
+            char* p = Reserve(sizeof e.writtenText);
+            const std::size_t skip = first_ ? 1 : 0;
+            std::memcpy(p, e.writtenText + skip, 32);
+            first_ = false;
+            Advance(p + e.writtenSize - skip);
+            return;
+        }
+    }
+    KeySlow(key);
 }
 
 template <class T>
