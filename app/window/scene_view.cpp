@@ -11,6 +11,15 @@ namespace app::window {
 
 namespace {
 
+bool IsCatcher(const engine::Node& n) {
+    auto hint = [&](const char* key) {
+        auto it = n.hints.find(key);
+        return it == n.hints.end() ? std::string() : it->second;
+    };
+    return hint("dock") == "overlay" || hint("layer") == "modal";
+}
+
+
 using engine::Node;
 
 std::uint8_t Byte(float f) { return static_cast<std::uint8_t>(std::clamp(std::lround(f * 255.f), 0L, 255L)); }
@@ -285,7 +294,10 @@ void SceneView::Walk(Node& n, Rect rect, Context ctx) {
     items_.push_back(item);
 
     Context childCtx = ctx;
-    if (auto* b = Live<engine::Button>(n); b && !b->interactable) childCtx.disabled = true;
+    // A button that is not interactable looks disabled with its label. A full-screen
+    // catcher (a dialog's root, switched off so it cannot be tapped away) is no button
+    // to the eye: its panel must not fade with it.
+    if (auto* b = Live<engine::Button>(n); b && !b->interactable && !IsCatcher(n)) childCtx.disabled = true;
     if (childCtx.disabled) childCtx.alpha = ctx.alpha * (ctx.disabled ? 1.f : 0.55f);
 
     if (auto* scroll = Live<engine::ScrollRect>(n)) {

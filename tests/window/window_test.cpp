@@ -629,6 +629,21 @@ TEST_F(WindowTest, DisabledButtonLooksDisabled) {
     EXPECT_LT(std::abs(int(b[1]) - int(b[0])), 16);
 }
 
+// A dialog whose root is switched off, so it cannot be tapped away, still shows its
+// panel whole: only real buttons look disabled.
+TEST_F(WindowTest, AHeldDialogDoesNotFadeItsPanel) {
+    engine::Node* dialog = OpenDialog("道友请留步");
+    ASSERT_TRUE(dialog);
+    Rect r = Drawn(dialog->Path() + "/Image");
+    const int x = static_cast<int>(r.x + r.w / 2), y = static_cast<int>(r.y + 12);
+    Png open = Shot("held-open.png");
+    std::vector<unsigned char> before(open.At(x, y), open.At(x, y) + 3);
+    dialog->GetComponent<engine::Button>()->interactable = false;
+    Png held = Shot("held.png");
+    const unsigned char* after = held.At(x, y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(after[c]), int(before[c]), 2) << "channel " << c;
+}
+
 // Sprites from PNG files of the resources, and the frame of one that is missing.
 class SpriteTest : public WindowTest {
 protected:
