@@ -934,21 +934,62 @@ void FieldTable::Finish() {
     if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) usable = false;
 }
 
-void FieldTableBuilder::Add(std::string_view key, const void* field, std::size_t size,
-                            FieldReadFn read, std::size_t pad) {
-    const auto at = reinterpret_cast<uintptr_t>(field);
-    // A field reached through a pointer (or anything not inside the record) has no fixed
-    // place in the record.
-    if (at < record_ || at - record_ > size_ || size > size_ - (at - record_)) {
-        table_.usable = false;
-        return;
-    }
+void FieldTableBuilder::Add(std::string_view key) {
     FieldEntry entry{};
     entry.key = key;
-    entry.offset = static_cast<std::size_t>(at - record_);
-    entry.read = read;
-    entry.pad = pad;
     table_.entries.push_back(entry);
+}
+
+bool InOrderVisitor::NextMember(std::size_t me) {
+    for (;;) {
+        const std::size_t k = in_.MatchKey(pos_, table_, me);
+        if (k == me) return true;
+        if (k == FieldTable::kGiveUp) {
+            state_ = kFailed;
+            return false;
+        }
+        if (k != FieldTable::kUnknown) {  // a later field's member: the fields between are absent
+            pending_ = k;
+            state_ = kPending;
+            return false;
+        }
+        if (!in_.SkipCheckedValue(pos_)) {
+            state_ = kFailed;
+            return false;
+        }
+        Separator();
+        if (state_ != kKey) return false;
+    }
+}
+
+void InOrderVisitor::Separator() {
+    pos_ = in_.SkipSpace(pos_);
+    const char c = in_.At(pos_);
+    if (c == ',') {
+        pos_ = in_.SkipSpace(pos_ + 1);
+        state_ = kKey;
+    } else if (c == '}') {
+        ++pos_;
+        state_ = kClosed;
+    } else {
+        state_ = kFailed;
+    }
+}
+
+bool InOrderVisitor::Finish(std::size_t& pos) {
+    // A walk shorter than the table, or a member left for a field never reached, means the
+    // walk was not the table's.
+    if (state_ == kFailed || state_ == kPending || index_ != table_.entries.size()) return false;
+    while (state_ == kKey) {
+        // Every field has been read: a known key now is a repeated or out-of-order one.
+        if (in_.MatchKey(pos_, table_, index_) != FieldTable::kUnknown ||
+            !in_.SkipCheckedValue(pos_))
+            return false;
+        Separator();
+    }
+    if (state_ != kClosed) return false;
+    pos = pos_;
+    return true;
 }
 
 bool IntegerFromText(std::string_view token, int64_t min, int64_t max, int64_t& out,

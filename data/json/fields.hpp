@@ -661,21 +661,18 @@ private:
 // ---- the in-order reader ----
 //
 // Saved keys nearly always come in declaration order, each once. The in-order reader reads
-// such a text in one pass, checking it as JSON as it goes: each member goes straight to its
-// field through the record type's table of fields (key, place in the record, reader of
-// its type), built once per type from a default record. It reads a text only while every
-// known key comes after the last one it read. At a key out of order, a repeated key, text
-// that is not JSON or anything the rules refuse it gives up, and the caller starts again
-// with Validate and TextReader, which apply every rule (the last of repeated keys counts)
-// and word the errors. So both readers always give the same record.
-
-using FieldReadFn = bool (*)(TextInput& in, std::size_t& pos, void* field, std::size_t pad);
+// such a text in one pass, checking it as JSON as it goes: it walks the record's fields in
+// declaration order beside the text's members, and a member whose key is the field's own
+// is read straight into it. The record type's table of keys, built once per type from a
+// default record, tells a field missing from the text (its key comes later) from a key the
+// record lacks (skipped). The reader takes a text only while every known key comes after
+// the last one it read. At a key out of order, a repeated key, text that is not JSON or
+// anything the rules refuse it gives up, and the caller starts again with Validate and
+// TextReader, which apply every rule (the last of repeated keys counts) and word the
+// errors. So both readers always give the same record.
 
 struct FieldEntry {
     std::string_view key;
-    std::size_t offset;  // of the field from the start of the record
-    FieldReadFn read;
-    std::size_t pad;
     bool plainKey;  // printable ASCII only, so matching the text's bytes checks them too
     // For keys of up to 15 bytes: the key and its closing quote as two words, zero-padded,
     // with the mask of their bytes, so the reader matches a key with two comparisons.
@@ -693,9 +690,8 @@ struct FieldTable {
     static constexpr std::size_t kGiveUp = static_cast<std::size_t>(-2);
 
     std::vector<FieldEntry> entries;
-    // False when the type's fields cannot be reached by their place in the record (a
-    // field outside the record itself) or a key is declared twice: such a type is always
-    // read by TextReader.
+    // False when a key is declared twice (or the type has no default record to list its
+    // keys from): such a type is always read by TextReader.
     bool usable = false;
 
     // The entry of key at or after next; kGiveUp when the key belongs before next (out of
@@ -757,31 +753,23 @@ struct FieldTable {
 template <class T>
 bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad);
 
-template <class T>
-bool InOrderReadErased(TextInput& in, std::size_t& pos, void* field, std::size_t pad) {
-    return InOrderRead(in, pos, *static_cast<T*>(field), pad);
-}
-
+// Lists a record's keys in declaration order.
 class FieldTableBuilder {
 public:
-    FieldTableBuilder(const void* record, std::size_t size, FieldTable& table)
-        : record_(reinterpret_cast<uintptr_t>(record)), size_(size), table_(table) {}
+    explicit FieldTableBuilder(FieldTable& table) : table_(table) {}
 
     template <class T>
-    void operator()(std::string_view key, T& field) {
-        Add(key, std::addressof(field), sizeof(T), &InOrderReadErased<T>, 0);
+    void operator()(std::string_view key, T&) {
+        Add(key);
     }
     template <class T>
-    void operator()(std::string_view key, std::vector<T>& field, PadTo pad) {
-        Add(key, std::addressof(field), sizeof field, &InOrderReadErased<std::vector<T>>, pad.n);
+    void operator()(std::string_view key, std::vector<T>&, PadTo) {
+        Add(key);
     }
 
 private:
-    void Add(std::string_view key, const void* field, std::size_t size, FieldReadFn read,
-             std::size_t pad);
+    void Add(std::string_view key);
 
-    uintptr_t record_;
-    std::size_t size_;
     FieldTable& table_;
 };
 
@@ -792,7 +780,7 @@ const FieldTable& FieldTableOf() {
         if constexpr (std::is_default_constructible_v<T>) {
             auto sample = std::make_unique<T>();  // on the heap: a record can be large
             t.usable = true;
-            FieldTableBuilder builder(sample.get(), sizeof(T), t);
+            FieldTableBuilder builder(t);
             sample->Fields(builder);
             t.Finish();
         }
@@ -836,41 +824,86 @@ void JsonWriter::WriteRecord(const T& record) {
     Put('}');
 }
 
+// Walks one object's fields beside its members (see above).
+class InOrderVisitor {
+public:
+    // pos: the first member's key.
+    InOrderVisitor(TextInput& in, std::size_t pos, const FieldTable& table)
+        : in_(in), table_(table), pos_(pos) {}
+
+    template <class T>
+    void operator()(std::string_view key, T& field) {
+        Visit(key, field, 0);
+    }
+    template <class T>
+    void operator()(std::string_view key, std::vector<T>& field, PadTo pad) {
+        Visit(key, field, pad.n);
+    }
+
+    // After Fields: the members after the last field's (keys the record lacks); false when
+    // the reader gives up. pos: after the object.
+    bool Finish(std::size_t& pos);
+
+private:
+    enum State : uint8_t {
+        kKey,      // a member's key at pos_
+        kPending,  // pos_ at the value of the member of field pending_, a later one
+        kClosed,   // the object has ended
+        kFailed,
+    };
+
+    template <class T>
+    void Visit(std::string_view key, T& field, std::size_t pad) {
+        const std::size_t me = index_++;
+        if (state_ == kClosed || state_ == kFailed) return;
+        // The walk must be the table's: Fields lists the same keys for every record.
+        if (me >= table_.entries.size() ||
+            (table_.entries[me].key.data() != key.data() && table_.entries[me].key != key)) {
+            state_ = kFailed;
+            return;
+        }
+        if (state_ == kPending) {
+            if (pending_ != me) return;  // a field the text does not hold keeps its value
+        } else if (!NextMember(me)) {
+            return;
+        }
+        if (!InOrderRead(in_, pos_, field, pad)) {
+            state_ = kFailed;
+            return;
+        }
+        Separator();
+    }
+
+    // Reads keys from pos_ until the one of field me or of a later field; keys the record
+    // lacks are skipped. True with pos_ at the value of me's member.
+    bool NextMember(std::size_t me);
+    // After a value: past the comma to the next key, or past the closing brace.
+    void Separator();
+
+    TextInput& in_;
+    const FieldTable& table_;
+    std::size_t pos_;
+    std::size_t index_ = 0;
+    std::size_t pending_ = 0;
+    State state_ = kKey;
+};
+
 // Reads the object at pos (a '{') into record in place; false when it gives up (see above),
 // leaving record partly read.
 template <class T>
 bool InOrderReadRecord(TextInput& in, std::size_t& pos, T& record) {
     const FieldTable& table = FieldTableOf<T>();
     if (!table.usable || !in.Enter()) return false;
-    char* base = reinterpret_cast<char*>(std::addressof(record));
     pos = in.SkipSpace(pos + 1);
     if (in.At(pos) == '}') {
         ++pos;
-        in.Leave();
-        return true;
+    } else {
+        InOrderVisitor visitor(in, pos, table);
+        record.Fields(visitor);
+        if (!visitor.Finish(pos)) return false;
     }
-    std::size_t next = 0;
-    for (;;) {
-        const std::size_t k = in.MatchKey(pos, table, next);
-        if (k == FieldTable::kGiveUp) return false;
-        if (k == FieldTable::kUnknown) {
-            if (!in.SkipCheckedValue(pos)) return false;
-        } else {
-            const FieldEntry& e = table.entries[k];
-            if (!e.read(in, pos, base + e.offset, e.pad)) return false;
-            next = k + 1;
-        }
-        pos = in.SkipSpace(pos);
-        const char c = in.At(pos);
-        if (c == ',') {
-            pos = in.SkipSpace(pos + 1);
-            continue;
-        }
-        if (c != '}') return false;
-        ++pos;
-        in.Leave();
-        return true;
-    }
+    in.Leave();
+    return true;
 }
 
 // The value at pos into field, by the same rules as TextReader::Read; false on anything

@@ -142,8 +142,7 @@ TEST(FieldReadingPaths, RefusalsNameTheFieldAndLeaveTheTargetUntouched) {
     }
 }
 
-// A field the record reaches through something outside itself has no fixed place in it;
-// such a record is read by the indexing reader alone, with the same result.
+// A field the record reaches through something outside itself is read like any other.
 int32_t gOutside = 0;
 struct ReachesOutside {
     int32_t a = 0;
@@ -165,12 +164,12 @@ struct TwiceDeclared {
     }
 };
 
-TEST(FieldReadingPaths, RecordsTheTableCannotPlaceAreStillRead) {
+TEST(FieldReadingPaths, UnusualRecordsAreStillRead) {
     ReachesOutside r;
     ASSERT_TRUE(FromJson(std::string_view(R"({"a":3,"outside":4})"), r).ok);
     EXPECT_EQ(r.a, 3);
     EXPECT_EQ(gOutside, 4);
-    EXPECT_FALSE(fields::FieldTableOf<ReachesOutside>().usable);
+    EXPECT_TRUE(fields::FieldTableOf<ReachesOutside>().usable);
 
     TwiceDeclared t;
     ASSERT_TRUE(FromJson(std::string_view(R"({"n":6})"), t).ok);
