@@ -10,6 +10,34 @@
 
 namespace app {
 
+bool StartFirstScreen(engine::Runtime& runtime, const Options& options) {
+    std::string error;
+    bool loaded = options.screen.empty() ? runtime.LoadScreenNow(0, &error)
+                                         : runtime.LoadScreenNow(options.screen, &error);
+    if (!loaded) {
+        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
+        return false;
+    }
+    runtime.Step();
+    return true;
+}
+
+int RunScriptFile(engine::Runtime& runtime, Platform& platform, const Options& options) {
+    auto text = platform.files->Read(options.script);
+    if (!text) {
+        std::fprintf(stderr, "xiuxian: cannot read script %s\n", options.script.c_str());
+        return 2;
+    }
+    engine::Driver driver(runtime);
+    engine::ScriptResult result = engine::RunScript(driver, *text, options.script);
+    if (!result.ok) {
+        std::fprintf(stderr, "script failed at %s\n", result.message.c_str());
+        return 1;
+    }
+    std::printf("script passed: %s\n", options.script.c_str());
+    return 0;
+}
+
 int RunHeadless(const Options& options) {
     std::string error;
     auto platform = Platform::Create(options, &error);
@@ -21,32 +49,8 @@ int RunHeadless(const Options& options) {
     engine::Runtime runtime(platform->Services());
     platform->Attach(runtime);
 
-    bool loaded = options.screen.empty() ? runtime.LoadScreenNow(0, &error)
-                                         : runtime.LoadScreenNow(options.screen, &error);
-    if (!loaded) {
-        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
-        return 2;
-    }
-
-    // The first frame runs before any input, as on a device: Start hooks bind the
-    // screen's buttons there.
-    runtime.Step();
-
-    if (!options.script.empty()) {
-        auto text = platform->files->Read(options.script);
-        if (!text) {
-            std::fprintf(stderr, "xiuxian: cannot read script %s\n", options.script.c_str());
-            return 2;
-        }
-        engine::Driver driver(runtime);
-        engine::ScriptResult result = engine::RunScript(driver, *text, options.script);
-        if (!result.ok) {
-            std::fprintf(stderr, "script failed at %s\n", result.message.c_str());
-            return 1;
-        }
-        std::printf("script passed: %s\n", options.script.c_str());
-        return 0;
-    }
+    if (!StartFirstScreen(runtime, options)) return 2;
+    if (!options.script.empty()) return RunScriptFile(runtime, *platform, options);
 
     // Real time: one fixed step per 1/60 s of the wall clock.
     using clock = std::chrono::steady_clock;

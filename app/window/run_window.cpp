@@ -43,30 +43,8 @@ int RunWindow(const Options& options) {
     engine::Runtime runtime(services);
     platform->Attach(runtime);
     win->Attach(runtime);
-    bool loaded = options.screen.empty() ? runtime.LoadScreenNow(0, &error)
-                                         : runtime.LoadScreenNow(options.screen, &error);
-    if (!loaded) {
-        std::fprintf(stderr, "xiuxian: %s\n", error.c_str());
-        return 2;
-    }
-    // The first frame runs before any input: Start hooks bind the screen's buttons.
-    runtime.Step();
-
-    if (!options.script.empty()) {
-        auto text = platform->files->Read(options.script);
-        if (!text) {
-            std::fprintf(stderr, "xiuxian: cannot read script %s\n", options.script.c_str());
-            return 2;
-        }
-        engine::Driver driver(runtime);
-        engine::ScriptResult result = engine::RunScript(driver, *text, options.script);
-        if (!result.ok) {
-            std::fprintf(stderr, "script failed at %s\n", result.message.c_str());
-            return 1;
-        }
-        std::printf("script passed: %s\n", options.script.c_str());
-        return 0;
-    }
+    if (!StartFirstScreen(runtime, options)) return 2;
+    if (!options.script.empty()) return RunScriptFile(runtime, *platform, options);
 
     if (!options.screenshot.empty()) {
         // Start-up settles: three seconds of frames and no web request in flight.
