@@ -443,6 +443,8 @@ struct Member {
     uint64_t hash;
 };
 
+struct FieldEntry;
+
 class TextInput {
 public:
     explicit TextInput(std::string_view text) : text_(text) {}
@@ -478,6 +480,9 @@ public:
     // before next (out of order, repeated), one written with escapes or beyond plain
     // ASCII, or a missing colon.
     std::size_t MatchKey(std::size_t& pos, const FieldTable& table, std::size_t next);
+    // Whether entry's key, short and written compactly as "key":, stands at pos; if so pos
+    // moves to its value.
+    bool MatchShortKey(std::size_t& pos, const FieldEntry& entry) const;
     std::size_t MatchKeySlow(std::size_t& pos, const FieldTable& table, std::size_t next);
     // The text at pos (its opening quote) into out; pos moves past it.
     bool ReadCheckedString(std::size_t& pos, std::string& out) const;
@@ -701,23 +706,24 @@ struct FieldTable {
     void Finish();
 };
 
+[[gnu::always_inline]] inline bool TextInput::MatchShortKey(std::size_t& pos,
+                                                            const FieldEntry& e) const {
+    if (!e.shortKey || pos + 18 > text_.size()) return false;
+    const char* s = text_.data() + pos;
+    uint64_t w[2];
+    std::memcpy(w, s + 1, 16);
+    if (s[0] != '"' || (w[0] & e.quotedMask[0]) != e.quoted[0] ||
+        (w[1] & e.quotedMask[1]) != e.quoted[1] || s[e.key.size() + 2] != ':')
+        return false;
+    pos = SkipSpace(pos + e.key.size() + 3);
+    return true;
+}
+
 [[gnu::always_inline]] inline std::size_t TextInput::MatchKey(std::size_t& pos,
                                                               const FieldTable& table,
                                                               std::size_t next) {
-    // The usual case: the next declared key, a short one, written compactly as "key":
-    if (next < table.entries.size()) {
-        const FieldEntry& e = table.entries[next];
-        if (e.shortKey && pos + 18 <= text_.size()) {
-            const char* s = text_.data() + pos;
-            uint64_t w[2];
-            std::memcpy(w, s + 1, 16);
-            if (s[0] == '"' && (w[0] & e.quotedMask[0]) == e.quoted[0] &&
-                (w[1] & e.quotedMask[1]) == e.quoted[1] && s[e.key.size() + 2] == ':') {
-                pos = SkipSpace(pos + e.key.size() + 3);
-                return next;
-            }
-        }
-    }
+    // The usual case: the next declared key, a short one, written compactly.
+    if (next < table.entries.size() && MatchShortKey(pos, table.entries[next])) return next;
     return MatchKeySlow(pos, table, next);
 }
 
@@ -864,14 +870,21 @@ private:
         }
         if (state_ == kPending) {
             if (pending_ != me) return;  // a field the text does not hold keeps its value
-        } else if (!NextMember(me)) {
+        } else if (!in_.MatchShortKey(pos_, table_.entries[me]) && !NextMember(me)) {
             return;
         }
         if (!InOrderRead(in_, pos_, field, pad)) {
             state_ = kFailed;
             return;
         }
-        Separator();
+        // The usual case inline: a comma and the next key.
+        pos_ = in_.SkipSpace(pos_);
+        if (in_.At(pos_) == ',') {
+            pos_ = in_.SkipSpace(pos_ + 1);
+            state_ = kKey;
+        } else {
+            Separator();
+        }
     }
 
     // Reads keys from pos_ until the one of field me or of a later field; keys the record
