@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -199,6 +200,122 @@ TEST(FieldReadingPaths, WriterEscapesHashOnlyWhenAskedAndJoinsRecords) {
     const std::size_t start = out.find("#{") + 1;
     ASSERT_TRUE(FromJson(std::string_view(out).substr(start, out.size() - start - 1), back).ok);
     EXPECT_EQ(back.id, "#a#");
+}
+
+// The reference: Validate, then the indexing reader alone, all or nothing.
+template <class T>
+JsonResult IndexingRead(std::string_view text, T& record) {
+    fields::TextInput in(text);
+    std::string error;
+    if (!in.Validate(error)) return {false, error};
+    const std::size_t pos = in.SkipSpace(0);
+    if (in.At(pos) != '{') return {false, "expected an object"};
+    T copy(record);
+    std::vector<fields::Member> members;
+    in.IndexObject(pos, members);
+    fields::TextReader reader(in, members, nullptr, error);
+    copy.Fields(reader);
+    if (!error.empty()) return {false, error};
+    record = std::move(copy);
+    return {};
+}
+
+// Texts made from a saved record by reordering, repeating, dropping and adding members,
+// values of other kinds, spaces and single damaged bytes: FromJson must give exactly what
+// the indexing reader gives, result or error, every time.
+TEST(FieldReadingPaths, AgreesWithTheIndexingReaderOnAlteredTexts) {
+    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(ToJson(Filled()));
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& [key, value] : saved.items()) members.emplace_back(key, value.dump());
+    const std::vector<std::string> otherValues = {"\"x\"",
+                                                  "1.5",
+                                                  "null",
+                                                  "[]",
+                                                  "{}",
+                                                  "true",
+                                                  "1e400",
+                                                  "-0",
+                                                  "123456789012",
+                                                  "[1,\"a\"]",
+                                                  "{\"a\":\"\\u0041\",\"b\":[]}",
+                                                  "\"\\ud83d\\ude00\"",
+                                                  "3",
+                                                  "-7",
+                                                  "2.5e-3",
+                                                  "[{\"a\":2}]"};
+    std::mt19937 random(20240601);
+    auto pick = [&random](std::size_t n) {
+        return static_cast<std::size_t>(
+            std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    int agreed = 0;
+    for (int round = 0; round < 6000; ++round) {
+        std::vector<std::pair<std::string, std::string>> list = members;
+        const std::size_t edits = 1 + pick(3);
+        for (std::size_t e = 0; e < edits; ++e) {
+            switch (pick(6)) {
+                case 0:  // two members trade places
+                    std::swap(list[pick(list.size())], list[pick(list.size())]);
+                    break;
+                case 1:  // a member repeated further on
+                    list.insert(list.begin() + static_cast<std::ptrdiff_t>(pick(list.size() + 1)),
+                                list[pick(list.size())]);
+                    break;
+                case 2:  // a member dropped
+                    if (list.size() > 1)
+                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick(list.size())));
+                    break;
+                case 3:  // a key the record lacks
+                    list.insert(list.begin() + static_cast<std::ptrdiff_t>(pick(list.size() + 1)),
+                                {pick(2) ? "zz" : "I", otherValues[pick(otherValues.size())]});
+                    break;
+                default:  // a value of another kind
+                    list[pick(list.size())].second = otherValues[pick(otherValues.size())];
+                    break;
+            }
+        }
+        std::string text = pick(2) ? "{" : " { ";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) text += pick(4) ? "," : " , ";
+            text += nlohmann::json(list[i].first).dump() + (pick(4) ? ":" : " : ") + list[i].second;
+        }
+        text += "}";
+        if (pick(4) == 0) {  // one damaged byte
+            const std::size_t at = pick(text.size());
+            const char bytes[] = {'"', '\\', ',', ':', '}', ']', '{', '0', 'x', '\x80', '\n', ' '};
+            switch (pick(3)) {
+                case 0:
+                    text[at] = bytes[pick(sizeof bytes)];
+                    break;
+                case 1:
+                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes[pick(sizeof bytes)]);
+                    break;
+                default:
+                    text.erase(at, 1);
+                    break;
+            }
+        }
+        Root mine = Filled(), reference = Filled();
+        mine.part.a = reference.part.a = round;
+        const JsonResult a = FromJson(std::string_view(text), mine);
+        const JsonResult b = IndexingRead(std::string_view(text), reference);
+        ASSERT_EQ(a.ok, b.ok) << text << "\n" << a.error << " / " << b.error;
+        ASSERT_EQ(a.error, b.error) << text;
+        ASSERT_EQ(ToJson(mine), ToJson(reference)) << text;
+        Root fresh;
+        const JsonResult c = FromJsonNew(std::string_view(text), fresh);
+        ASSERT_EQ(c.error, b.error) << text;
+        if (c.ok) {
+            Root expected;
+            ASSERT_TRUE(IndexingRead(std::string_view(text), expected).ok);
+            ASSERT_EQ(ToJson(fresh), ToJson(expected)) << text;
+        }
+        agreed += a.ok ? 1 : 0;
+    }
+    // Both outcomes must have been exercised many times.
+    EXPECT_GT(agreed, 600);
+    EXPECT_LT(agreed, 5400);
 }
 
 // The writer prints small whole numbers itself; it must print what to_chars prints,
