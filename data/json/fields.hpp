@@ -433,10 +433,12 @@ namespace fields {
 // the byte position. Kept for callers that want the value itself.
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error);
 
-// The text reader reads a record straight from the text, without building a document:
-// each object is indexed once (its keys and where their values start) and each field
-// parses its own value. Numbers are converted from their text by std::from_chars, so a
-// float reads back exactly the float that was written.
+// The text readers read a record straight from the text, without building a document.
+// The in-order reader (below) takes the usual text, keys in declaration order, in one
+// pass. The indexing reader (TextReader) takes any text: each object is indexed once (its
+// keys and where their values start) and each field parses its own value. Numbers are
+// converted from their own digits (std::from_chars), so a float reads back exactly the
+// float that was written.
 struct Member {
     std::string_view key;
     std::size_t value;  // offset of the value in the text
