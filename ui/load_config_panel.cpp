@@ -10,7 +10,7 @@
 #include "engine/services/resources.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "items/special_gear.hpp"
+#include "items/unique_gear.hpp"
 #include "ui/game_screen_seams.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/ui_manager.hpp"

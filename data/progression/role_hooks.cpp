@@ -9,7 +9,7 @@
 #include "engine/node.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "items/special_gear.hpp"
+#include "items/unique_gear.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/seams.hpp"

@@ -10,7 +10,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 #include "items/equipment_make.hpp"
-#include "items/special_gear.hpp"
+#include "items/unique_gear.hpp"
 
 namespace itemstest {
 namespace {

@@ -1,4 +1,4 @@
-#include "items/special_gear.hpp"
+#include "items/unique_gear.hpp"
 
 #include <string>
 
