@@ -95,23 +95,8 @@ struct PGData {
     }
 };
 
-// Reply of "adminLogin": the same fields as PGData.
-struct PGLogin {
-    int32_t code = 1;
-    PlayerData roleInfo;
-    std::string message = "1";
-    std::string token = "1";
-    int32_t time = 1;
-
-    template <class V>
-    void Fields(V& v) {
-        v("code", code);
-        v("roleInfo", roleInfo);
-        v("message", message);
-        v("token", token);
-        v("time", time);
-    }
-};
+// Reply of "adminLogin": the same fields as PGData, kept a type of its own.
+struct PGLogin : PGData {};
 
 // The payload of an upload: the own cloud save (update type 0) or a shared record.
 struct PGSave {
