@@ -6,11 +6,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libssl-dev openssl nlohmann-json3-dev libpugixml-dev
+  zlib1g-dev libdeflate-dev libssl-dev openssl nlohmann-json3-dev libpugixml-dev
   libcurl4-openssl-dev libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev
   libcpp-httplib-dev libsqlite3-dev sqlite3
   fonts-wqy-microhei
-  python3
+  python3 clang-format
 )
 
 missing=()
