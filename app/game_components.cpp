@@ -1,5 +1,6 @@
 #include "app/game_components.hpp"
 
+#include "app/composition.hpp"
 #include "app/demo.hpp"
 #include "cloud/boot/register.hpp"
 #include "combat/register.hpp"
@@ -15,6 +16,7 @@ void RegisterGameComponents() {
     // After the hub: the fight plugs itself into the game screen's start-up.
     RegisterCombatComponents();
     RegisterCloudComponents();
+    ComposeGame(services::Services());
 }
 
 }  // namespace app

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "combat/combat_seams.hpp"
+#include "data/services/game_services.hpp"
 #include "combat/fight_ui.hpp"
 #include "combat/start_battle.hpp"
 #include "data/config/load_config.hpp"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "combat/cultivation_seams.hpp"
+#include "combat/batch_hold.hpp"
 #include "combat/player_cultivation.hpp"
 #include "data/records/player.hpp"
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "combat/cultivation_seams.hpp"
+#include "combat/batch_hold.hpp"
 #include "data/config/load_config.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/widgets.hpp"
-#include "ui/game_screen_seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -80,7 +80,7 @@ HeartController& HeartController::Instance() {
 }
 
 engine::Node* HeartController::Find(const char* path) const {
-    return CultivationSeams::FindNode ? CultivationSeams::FindNode(path) : nullptr;
+    return services::Services().screen().FindNode(path);
 }
 
 void HeartController::Label(engine::Node* node, const std::string& text) const {
@@ -119,7 +119,7 @@ void HeartController::Init(bool clear) {
         const std::string path = "Role/Skill/Skill" + std::to_string(i + 1);
         Bind(Find(path.c_str()), [this, i] { OpenSkillList(i, true); });
     }
-    if (clear && role && CultivationSeams::ResetSkill) CultivationSeams::ResetSkill(*role);
+    if (clear && role) services::Services().identity().ResetSkill(*role);
     for (int32_t i = 0; i < 5; ++i) {
         const std::string path = "Role/Skill/Skill" + std::to_string(i + 6);
         Bind(Find(path.c_str()), [this, i] { OpenSkillList2(i); });
@@ -152,7 +152,7 @@ void HeartController::Learn() {
         CultivationTip("角色等级需要达到350才能继续升级此心法");
         return;
     }
-    int32_t& budget = CultivationSeams::limitlvskill();
+    int32_t& budget = services::Services().screen().limitlvskill();
     if (budget < 0) {
         // Only the dialog's own button closes this one: a tap on its body does nothing.
         if (engine::Node* dialog = CultivationTip("点击过快")) {
@@ -169,17 +169,17 @@ void HeartController::Learn() {
         std::optional<SwitchScope<bool>> noSave;
         if (steps > 1) {
             budget = -1;
-            silence.emplace(CultivationSeams::noshowtip(), true);
-            noSave.emplace(CultivationSeams::save(), false);
+            silence.emplace(services::Services().hub().noshowtip(), true);
+            noSave.emplace(services::Services().saves().save(), false);
         }
         for (int32_t i = 0; i < steps; ++i) NewMethod();
         Player* now = LiveRole::Find();
         Heart* shown = now ? heart::HeartAt(*now, heart) : nullptr;
         if (shown) CultivationRollTip(name + "已经提升至" + Whole(shown->CurrentLevel()) + "级");
         ShowHeart(heart);
-        if (CultivationSeams::UpdateTopUI) CultivationSeams::UpdateTopUI(false, true);
+        services::Services().screen().UpdateTopUI(false, true);
     }
-    if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+    services::Services().saves().SaveGame(false);
     if (steps >= 2) {
         Player* now = LiveRole::Find();
         Heart* shown = now ? heart::HeartAt(*now, heart) : nullptr;
@@ -280,7 +280,7 @@ void HeartController::SelectSkill(int32_t index, SkillRef ref, bool interactable
     Show("Role/ShowSkill", false);
     Show("Role/Skill/SkillList", false);
     Show("Role/Skill", true);
-    if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+    services::Services().saves().SaveGame(false);
 }
 
 void HeartController::OpenSkillList2(int32_t state) {
@@ -332,10 +332,4 @@ void HeartController::UpdateSkill() {
             Label(path, role->mo.alreadySkill[static_cast<std::size_t>(i)].nickName);
         }
     }
-}
-
-void RegisterHeartPages() {
-    RoleRuleSeams::HeartInit = [](Player&, bool newgame) {
-        HeartController::Instance().Init(newgame);
-    };
 }

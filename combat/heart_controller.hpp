@@ -63,6 +63,3 @@ private:
     void Show(const char* path, bool active) const;
 };
 
-// Puts the pages into the game screen's start-up (the manual pages' Init) and the
-// manager's hooks. Called once by the game's registration.
-void RegisterHeartPages();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "combat/cultivation_seams.hpp"
+#include "combat/batch_hold.hpp"
 #include "data/progression/number_text.hpp"
 #include "data/records/player.hpp"
 #include "ui/hello_bmob.hpp"
@@ -136,15 +136,15 @@ StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cM
         UpGrateHeart(h);
     }
 
-    Item* scroll = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(kScroll) : nullptr;
+    Item* scroll = services::Services().bag().GetBagItem(kScroll);
     if (scroll && !scroll->lockItem && scroll->count > 0) {
         // The stack may leave the bag with its last unit: keep what the dialog needs.
         const Item taken = *scroll;
-        if (!CultivationSeams::AddItem || !CultivationSeams::AddItem(taken, false, 1, -1)) {
+        if (!services::Services().bag().AddItem(&taken, false, 1, -1)) {
             // A scroll the bag would not give up pays for nothing.
             return StepResult::ScrollRefused;
         }
-        Item* left = CultivationSeams::GetBagItem(kScroll);
+        Item* left = services::Services().bag().GetBagItem(kScroll);
         const float remaining = left ? left->count : 0.0f;
         CultivationTip("升级成功！\n" + HelloBmob::GetQualityColor(taken) + "剩余*" +
                        progression::FloatText(remaining));

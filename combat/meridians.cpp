@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "combat/cultivation_seams.hpp"
+#include "combat/batch_hold.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/widgets.hpp"
-#include "ui/game_screen_seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
@@ -42,12 +42,12 @@ constexpr const char* kBadProgress = "意外的错误\n请联系游戏管理员"
 // The herb's name in its quality colour: from the bag's stack, else the catalogue,
 // else plain.
 std::string ColouredHerb(std::string_view herb) {
-    if (CultivationSeams::GetBagItem) {
-        if (const Item* stack = CultivationSeams::GetBagItem(herb))
+    {
+        if (const Item* stack = services::Services().bag().GetBagItem(herb))
             return HelloBmob::GetQualityColor(*stack);
     }
-    if (CultivationSeams::GetItem) {
-        if (auto item = CultivationSeams::GetItem(herb, 0))
+    {
+        if (auto item = services::Services().catalogue().GetItem(herb, 0))
             return HelloBmob::GetQualityColor(*item);
     }
     return std::string(herb);
@@ -92,12 +92,12 @@ Outcome Press(Player& role, int32_t& max) {
         max = 0;
         role.Progress(0);
         role.mo.jinmai += 1;
-        if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
-        if (CultivationSeams::SelectRoleNode) CultivationSeams::SelectRoleNode("Meridians");
+        services::Services().saves().SaveGame(false);
+        services::Services().panels().Open("Role", {{}, "Meridians"});
         return Outcome::TierDone;
     }
 
-    Item* stack = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(herb) : nullptr;
+    Item* stack = services::Services().bag().GetBagItem(herb);
     if (!stack || BagCount(stack) < st.needCount) {
         const std::string coloured = ColouredHerb(herb);
         CultivationTip("突破材料不足\n需要" + coloured + "*" + std::to_string(st.needCount) + "\n" +
@@ -105,15 +105,15 @@ Outcome Press(Player& role, int32_t& max) {
         return Outcome::NoHerbs;
     }
     const Item herbs = *stack;
-    if (!CultivationSeams::AddItem || !CultivationSeams::AddItem(herbs, false, st.needCount, 201)) {
+    if (!services::Services().bag().AddItem(&herbs, false, st.needCount, 201)) {
         return Outcome::SpendRefused;
     }
     CultivationRollTip("突破成功,消耗" + HelloBmob::GetQualityColor(herbs) + "*" +
                        std::to_string(st.needCount) + "，综合素质得到提升");
     role.Progress(role.Progress() + st.needCount);
     role.Originpoint(role.Originpoint() + st.effect);
-    if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
-    if (CultivationSeams::UpdateTopUI) CultivationSeams::UpdateTopUI(false, true);
+    services::Services().saves().SaveGame(false);
+    services::Services().screen().UpdateTopUI(false, true);
     return Outcome::Opened;
 }
 
@@ -122,7 +122,7 @@ std::string TipText(const Player& role, int32_t max) {
     const std::string p = FormatFixedFloat(role.Originpoint() * 100.0f, 2) + "%";
     const std::string_view herb = HerbOf(role.mo.jinmai);
     const std::string coloured = ColouredHerb(herb);
-    const Item* stack = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(herb) : nullptr;
+    const Item* stack = services::Services().bag().GetBagItem(herb);
     return "已通经脉:" + std::to_string(st.index + role.mo.jinmai * 8 - 1) + "/" +
            std::to_string(max) + "\n力量本质:" + p + "\n体力本质:" + p + "\n身法本质:" + p +
            "\n耐力本质:" + p + "\n打通经脉100%成功\n需要" + coloured + ":" +
@@ -192,9 +192,9 @@ void Meridians::UpdateJinmai() {
     max = 0;
     role->Progress(0);
     role->mo.jinmai += 1;
-    if (CultivationSeams::SaveGame) CultivationSeams::SaveGame(false);
+    services::Services().saves().SaveGame(false);
     Refresh();
-    if (CultivationSeams::SelectRoleNode) CultivationSeams::SelectRoleNode("Meridians");
+    services::Services().panels().Open("Role", {{}, "Meridians"});
 }
 
 void Meridians::Click() {
@@ -208,11 +208,4 @@ void Meridians::Click() {
 void RegisterMeridians() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(Meridians::kTypeName)) registry.Register<Meridians>();
-    // The screen's meridian node carries no component of its own: the panel is put on
-    // it here, so the screen loads whether or not this part is registered.
-    PanelSeams::MeridiansInit = [](engine::Node& meridians) {
-        auto* panel = meridians.GetComponent<Meridians>();
-        if (!panel) panel = meridians.AddComponent<Meridians>();
-        panel->Init();
-    };
 }

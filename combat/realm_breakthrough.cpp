@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "combat/cultivation_seams.hpp"
+#include "combat/batch_hold.hpp"
+#include "combat/start_battle.hpp"
 #include "combat/heart_rules.hpp"
 #include "combat/player_cultivation.hpp"
 #include "data/progression/number_text.hpp"
@@ -196,11 +197,11 @@ constexpr std::array<Pill, 6> kPills{{
 }};
 
 Item* Bag(std::string_view name) {
-    return CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(name) : nullptr;
+    return services::Services().bag().GetBagItem(name);
 }
 
 bool Spend(const Item& item, int32_t count, int32_t source) {
-    return CultivationSeams::AddItem && CultivationSeams::AddItem(item, false, count, source);
+    return services::Services().bag().AddItem(&item, false, count, source);
 }
 
 float HeartLevel(const Player& role, int32_t index) {
@@ -456,8 +457,7 @@ bool PlayerCultivation::Transfer(Player& role) {
         if (lv == r.level) row = &r;
     }
     if (!row) {
-        if (CultivationSeams::QuestionLog)
-            CultivationSeams::QuestionLog(26, "暂未开放，敬请期待！");
+        services::Services().hub().QuestionLog(26, "暂未开放，敬请期待！");
         return false;
     }
     if (rb >= 24) return false;
@@ -516,7 +516,7 @@ bool PlayerCultivation::Transfer(Player& role) {
             const Item stack = held ? *held : Item{};
             if (!held || !Spend(stack, row->materials[i].count, 101 + static_cast<int32_t>(i))) {
                 for (const auto& [item, count] : taken)
-                    CultivationSeams::AddItem(item, true, count, 101);
+                    services::Services().bag().AddItem(&item, true, count, 101);
                 return false;
             }
             taken.emplace_back(stack, row->materials[i].count);
@@ -533,8 +533,8 @@ bool PlayerCultivation::Transfer(Player& role) {
     const auto [first, second] = Toasts(role, rb);
 
     CultivationTipAll(successText + "恭喜你突破成功");
-    if (CultivationSeams::FindNode) {
-        if (engine::Node* event = CultivationSeams::FindNode("Other/Event"))
+    {
+        if (engine::Node* event = services::Services().screen().FindNode("Other/Event"))
             event->SetActive(false);
     }
     if (!first.empty()) CultivationRollTip(first);
@@ -542,6 +542,6 @@ bool PlayerCultivation::Transfer(Player& role) {
 
     // No reason code of its own: the grant that lifts the level past the old cap.
     role.AddExp(role.maxExp, 0);
-    if (CultivationSeams::SetEquipmentLV) CultivationSeams::SetEquipmentLV();
+    if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
     return true;
 }

@@ -8,5 +8,4 @@ void RegisterCombatComponents() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(StartBattle::kTypeName)) registry.Register<StartBattle>();
     RegisterCultivation();
-    StartBattle::PlugIntoGameScreen();
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "combat/combat_seams.hpp"
 #include "combat/fight_ui.hpp"
 #include "combat/start_battle.hpp"
 #include "combat/stored_time.hpp"
@@ -14,9 +13,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
-#include "ui/game_screen_seams.hpp"
 #include "ui/hello_bmob.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 using namespace fightui;
@@ -118,16 +116,16 @@ void StartBattle::OutField() {
 void StartBattle::WaitSelect(const std::string& waittype) {
     SetActive(At("Tip"), false);
     const bool battle = IsStageKind(waittype) || waittype == "OutField";
-    IdentitySeams::PlayMusicByName(battle ? "Battle" : "Normal");
+    services::Services().cloud().PlayMusicByName(battle ? "Battle" : "Normal");
     SelectNode(waittype);
 }
 
 void StartBattle::SelectNode(std::string nowselect) {
     Player& p = *player;
     if (nowselect == "BOSS" || nowselect == "Collection") {
-        IdentitySeams::GetTime(2, false);
+        services::Services().cloud().GetTime(2, false);
     } else {
-        IdentitySeams::GetTime(0, false);
+        services::Services().cloud().GetTime(0, false);
     }
     if (std::find(kKinds.begin(), kKinds.end(), nowselect) == kKinds.end()) {
         if (HelloBmob* hub = HelloBmob::instance) hub->QuestionLog(12, "为什么会进来呢");
@@ -136,7 +134,7 @@ void StartBattle::SelectNode(std::string nowselect) {
     for (const char* k : kKinds) SetActive(At(k), nowselect == k);
     if (p.mo.soarState > 0 && IsStageKind(nowselect)) {
         for (const char* k : kKinds) SetActive(At(k), false);
-        CombatSeams::SoarGate(nowselect);
+        services::Services().modes().SoarGate(nowselect);
         return;
     }
     int maxlevel = static_cast<int>(Whole64(p.level)) + 25;

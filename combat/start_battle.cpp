@@ -8,17 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "combat/combat_seams.hpp"
 #include "combat/fight_ui.hpp"
+#include "combat/sweeps.hpp"
 #include "combat/stored_time.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
-#include "ui/game_screen_seams.hpp"
 #include "ui/hello_bmob.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 StartBattle* StartBattle::instance = nullptr;
@@ -34,19 +33,6 @@ StartBattle::~StartBattle() {
 
 void StartBattle::OnCreated() {
     instance = this;
-    PlugIntoGameScreen();
-}
-
-void StartBattle::PlugIntoGameScreen() {
-    // The controller lives on the fight node; a screen file that does not name it gets
-    // it here, so the game screen loads whether or not the fight tab is built in.
-    PanelSeams::StartBattleRegister = [](engine::Node& fight) {
-        StartBattle* b = fight.GetComponent<StartBattle>();
-        if (!b) b = fight.AddComponent<StartBattle>();
-        instance = b;
-        b->Register();
-    };
-    PanelSeams::hangup = [] { return StartBattle::instance && StartBattle::instance->hangup; };
 }
 
 void StartBattle::OnDestroyed() {
@@ -65,7 +51,7 @@ engine::Random& StartBattle::Rng() {
     return *random;
 }
 
-std::chrono::local_seconds StartBattle::Now() { return CloudSeams::nowtime(); }
+std::chrono::local_seconds StartBattle::Now() { return services::Services().cloud().nowtime(); }
 
 engine::Node* StartBattle::At(std::string_view path) const {
     engine::Node* n = node();
@@ -242,13 +228,13 @@ void StartBattle::Register() {
     rt = content;
     Content = Widget<engine::Text>(content);
     bar = Widget<engine::Scrollbar>(At("BGClick/FightLog/Scrollbar Vertical"));
-    if (node()) CombatSeams::EnsureTowerComponent(*node());
+    if (node()) services::Services().modes().EnsureTowerComponent(*node());
 
     // The purchase dialog has no close button of its own: a press beside its confirm
     // button closes it, as every dialog of the game closes.
     OnClick(At("CopyDialog"), [this] { SetActive(At("CopyDialog"), false); });
     OnClick(At("BGClick/Query"), [this] {
-        CombatSeams::QueryMonster(monster, "", Canvas("DragPanel2/QueryDrop/InputField"));
+        services::Services().quickMenu().QueryMonster(monster, "", Canvas("DragPanel2/QueryDrop/InputField"));
     });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button"), [this] { WaitSelect("NormalLevel"); });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button (1)"), [this] { WaitSelect("Copy"); });
@@ -286,12 +272,12 @@ void StartBattle::Register() {
             SetActive(At("ClearUp"), false);
             SetActive(At(k), false);
             page = 0;
-            IdentitySeams::PlayMusicByName("Normal");
+            services::Services().cloud().PlayMusicByName("Normal");
         });
     }
-    OnClick(At("Copy/OneKey"), [this] { OneKey(CombatSeams::OneKeyCopy); });
-    OnClick(At("Fam/OneKey"), [this] { OneKey(CombatSeams::OneKeyFam); });
-    OnClick(At("BOSS/OneKey"), [this] { OneKey(CombatSeams::OneKeyBOSS); });
+    OnClick(At("Copy/OneKey"), [this] { OneKey([](Sweeps& s, bool tip) { s.OneKeyCopy(tip); }); });
+    OnClick(At("Fam/OneKey"), [this] { OneKey([](Sweeps& s, bool tip) { s.OneKeyFam(tip); }); });
+    OnClick(At("BOSS/OneKey"), [this] { OneKey([](Sweeps& s, bool tip) { s.OneKeyBOSS(tip); }); });
     OnClick(At("BGClick/HangUp"), [this] {
         hangup = true;
         SetActive(At("BGClick"), false);
@@ -310,10 +296,10 @@ void StartBattle::Register() {
                 Canvas("Other/Set/Viewport/Content/AutoReply/InputField")))
             n = ParseInt32(field->text()).value_or(0);
         if (cMap && cMap->maptype == 1 && n > 1) {
-            CombatSeams::QuickClear(n);
+            if (Sweeps* s = Sweeps::On(*this)) s->QuickClear(n);
         } else {
             Toast("<color=#00ff00>洞府>设置可以开启连续扫荡模式</color>");
-            CombatSeams::MoppingUp(true);
+            if (Sweeps* s = Sweeps::On(*this)) s->MoppingUp(true);
         }
     });
 
@@ -321,9 +307,9 @@ void StartBattle::Register() {
     SetEquipmentLV();
 }
 
-void StartBattle::OneKey(const std::function<void(bool)>& sweep) {
+void StartBattle::OneKey(void (*sweep)(Sweeps&, bool tip)) {
     sav = false;
-    sweep(true);
+    if (Sweeps* s = Sweeps::On(*this)) sweep(*s, true);
     sav = true;
     Save();
 }

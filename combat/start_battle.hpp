@@ -62,6 +62,8 @@ struct LivePlayer {
     }
 };
 
+class Sweeps;
+
 class StartBattle : public engine::Component {
 public:
     static constexpr const char* kTypeName = "StartBattle";
@@ -166,9 +168,6 @@ public:
     static engine::Random& Rng();
     // The game clock.
     static std::chrono::local_seconds Now();
-    // Puts the controller's services into the game screen's start-up and navigation
-    // hooks (registration at game start, the hang-up state the tabs respect).
-    static void PlugIntoGameScreen();
 
     // A node under the fight node, or null.
     engine::Node* At(std::string_view path) const;
@@ -183,7 +182,7 @@ private:
     // After the defeat line: the scores of dungeons and secret realms, then the end.
     void Lose();
     void GrantToken(const std::string& id, int source);
-    void OneKey(const std::function<void(bool)>& sweep);
+    void OneKey(void (*sweep)(Sweeps&, bool tip));
     void ShowValue(const std::vector<float>& values, float monsterMax, float roleMax, int index);
     void SetFill(std::string_view path, float fill);
     void FillList(Player& p, const std::string& kind, int maxlevel);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
-#include "combat/combat_seams.hpp"
-#include "combat/cultivation_seams.hpp"
+#include "data/services/game_services.hpp"
+#include "combat/batch_hold.hpp"
 #include "combat/fight_ui.hpp"
 #include "combat/start_battle.hpp"
 #include "data/config/load_config.hpp"
@@ -156,8 +156,8 @@ bool Contains(std::string_view text, std::string_view part) {
 Player* Role() { return LiveRole::Find(); }
 
 void AddItemTo(const Item& item, int32_t count, int32_t source) {
-    if (count < 1 || !CultivationSeams::AddItem) return;
-    CultivationSeams::AddItem(item, true, count, source);
+    if (count < 1) return;
+    services::Services().bag().AddItem(&item, true, count, source);
 }
 
 engine::Node* FightNode(StartBattle& b) { return b.node(); }
@@ -345,7 +345,7 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
             const int r = StartBattle::Rng().Range(9, 14);
             const int64_t k = count * ((static_cast<int64_t>(b.monsterlist.size()) * r) / 100);
             if (k >= 1) {
-                if (std::optional<Item> item = CultivationSeams::GetItem("6001565", 1)) {
+                if (std::optional<Item> item = services::Services().catalogue().GetItem("6001565", 1)) {
                     const int32_t grant = static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX));
                     AddItemTo(*item, grant, 190);
                     Toast("获得 " + HelloBmob::GetQualityColor(*item) + "*" +
@@ -384,7 +384,7 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
         if (me) *me += exp;
         return;
     }
-    if (CultivationSeams::UpdateTopUI) CultivationSeams::UpdateTopUI(false, true);
+    services::Services().screen().UpdateTopUI(false, true);
     Dialog("扫荡结束。获得奖励:\n经验+" + UIManager::ConvertNum2(exp * p.speExp) + "\n金币+" +
            UIManager::ConvertNum2(gold * p.speGold));
     hold.reset();  // the one save, unless the drop collection still holds the batch
@@ -412,7 +412,7 @@ void Sweeps::GrantLines(const std::vector<std::string>& lines) {
     for (const sweep::LineCount& c : sweep::CountLines(lines)) {
         const std::string name = sweep::ItemNameOfLine(c.line);
         std::optional<Item> item =
-            CultivationSeams::GetItem ? CultivationSeams::GetItem(name, 0) : std::nullopt;
+            services::Services().catalogue().GetItem(name, 0);
         if (!item) continue;
         if (role->log.autoyb && Contains(name, "元宝")) {
             std::string digits = name;
@@ -513,7 +513,7 @@ engine::Task Sweeps::Continuous(int32_t num) {
     // The silence begins after the waiting dialog is up.
     BatchHold silence(true, false);
     for (int32_t i = 0; i < num; ++i) {
-        if (CultivationSeams::QuickEat) CultivationSeams::QuickEat();
+        services::Services().quickMenu().QuickEat();
         co_await engine::WaitSeconds{0.03};
         MoppingUp(false);
         co_await engine::WaitSeconds{0.03};
@@ -568,11 +568,11 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
         p.AddKillCount(static_cast<int64_t>(n) * 20, true);
         for (const sweep::FloorItem& item : sweep::FloorItems(n)) {
             if (item.count < 1) continue;
-            if (std::optional<Item> def = CultivationSeams::GetItem(item.name, 0))
+            if (std::optional<Item> def = services::Services().catalogue().GetItem(item.name, 0))
                 AddItemTo(*def, item.count, item.source);
         }
     }
-    if (CultivationSeams::UpdateTopUI) CultivationSeams::UpdateTopUI(false, true);
+    services::Services().screen().UpdateTopUI(false, true);
     if (b.sav) fightui::Save();
 }
 
@@ -635,8 +635,8 @@ void Sweeps::OneKeyBOSS(bool tip) {
 
 void Sweeps::AutoEjectRefresh(const std::string& stateid) {
     Player* role = Role();
-    if (!role || !CultivationSeams::GetBagItem) return;
-    Item* card = CultivationSeams::GetBagItem(stateid);
+    if (!role) return;
+    Item* card = services::Services().bag().GetBagItem(stateid);
     if (!card || BagCount(card) < 1) return;
     if (role->Energy() < 0.3f * role->Maxenergy()) {
         const std::string text = "精力低于30%是否要快速补充";
@@ -645,7 +645,7 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
             fightui::Rebind(dialog->Find("Return"),
                             [this, stateid, dialog = engine::NodeHandle(dialog)] {
                                 if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
-                                if (CultivationSeams::QuickEat) CultivationSeams::QuickEat();
+                                services::Services().quickMenu().QuickEat();
                                 AutoEjectRefresh(stateid);
                             });
         }
@@ -657,7 +657,7 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
     fightui::Rebind(dialog->Find("Return"), [this, stateid, dialog = engine::NodeHandle(dialog)] {
         if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
         StartBattle* b = Battle();
-        Item* now = CultivationSeams::GetBagItem ? CultivationSeams::GetBagItem(stateid) : nullptr;
+        Item* now = services::Services().bag().GetBagItem(stateid);
         if (!b || !now) return;
         if (auto* field =
                 fightui::Widget<engine::InputField>(b->Canvas("ShowObject/Content/InputField"))) {
@@ -665,7 +665,7 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
         }
         const Item used = *now;
         if (Knapsack* bag = Knapsack::instance) bag->UseItem(true, *now, 1);
-        Item* left = CultivationSeams::GetBagItem(stateid);
+        Item* left = services::Services().bag().GetBagItem(stateid);
         Toast("使用成功" + HelloBmob::GetQualityColor(used) +
               "剩余数量:" + std::to_string(BagCount(left)) + "\n在此页面扫荡不会显示日志");
         if (stateid == "秘境刷新卡") {
@@ -683,14 +683,4 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
 void RegisterSweeps() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(Sweeps::kTypeName)) registry.Register<Sweeps>();
-    auto with = [](auto&& fn) {
-        if (StartBattle* b = StartBattle::instance) {
-            if (Sweeps* s = Sweeps::On(*b)) fn(*s);
-        }
-    };
-    CombatSeams::MoppingUp = [with](bool sure) { with([sure](Sweeps& s) { s.MoppingUp(sure); }); };
-    CombatSeams::QuickClear = [with](int32_t n) { with([n](Sweeps& s) { s.QuickClear(n); }); };
-    CombatSeams::OneKeyCopy = [with](bool tip) { with([tip](Sweeps& s) { s.OneKeyCopy(tip); }); };
-    CombatSeams::OneKeyFam = [with](bool tip) { with([tip](Sweeps& s) { s.OneKeyFam(tip); }); };
-    CombatSeams::OneKeyBOSS = [with](bool tip) { with([tip](Sweeps& s) { s.OneKeyBOSS(tip); }); };
 }

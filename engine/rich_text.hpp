@@ -1,7 +1,7 @@
 #pragma once
 // The rich-text markup of the game's labels: <color=NAME|#rgb|#rgba|#rrggbb|#rrggbbaa>,
 // <size=N>, <b>, <i> and their closing tags. A tag that is unknown, malformed or
-// closes nothing is shown as plain text, as the original toolkit did.
+// closes nothing is shown as plain text, as the game has always shown it.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -13,7 +13,7 @@
 #include "engine/services/random.hpp"
 #include "items/equipment_tables.hpp"
 #include "items/knapsack.hpp"
-#include "items/knapsack_seams.hpp"
+#include "data/services/game_services.hpp"
 
 namespace {
 
@@ -231,7 +231,7 @@ void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::stri
     e.bigtype = 1;
     if (mq >= 6) e.level = static_cast<float>(mq);
     GetCe(e, ItemState::MBShop);
-    e.id = KnapsackSeams::GetID();
+    e.id = services::Services().screen().GetID();
     e.use = false;
 }
 
@@ -291,7 +291,7 @@ void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32
     GetCe(e, ItemState::MBShop);
     // Every caller passes level 260 for the stats of that row, worn from level 0 to 8.
     e.level -= 260;
-    e.id = KnapsackSeams::GetID();
+    e.id = services::Services().screen().GetID();
     e.use = false;
     if (Knapsack::instance != nullptr) Knapsack::instance->AddEquipment(e, true);
 }

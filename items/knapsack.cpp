@@ -8,8 +8,7 @@
 
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
-#include "items/knapsack_seams.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 
 namespace {
 
@@ -53,15 +52,12 @@ float NearestFloat(const std::string& digits, int exponent) {
 
 Knapsack* Knapsack::instance = nullptr;
 
-Knapsack::Knapsack() {
-    instance = this;
-    // The hub and the interface manager reach the bag's lists through their own hooks.
-    BagSeams::equipmentList = []() -> std::vector<Equipment>* {
-        return Knapsack::instance ? &Knapsack::instance->equipmentList : nullptr;
-    };
-    BagSeams::itemList = []() -> std::vector<Item>* {
-        return Knapsack::instance ? &Knapsack::instance->itemList : nullptr;
-    };
+Knapsack::Knapsack() { instance = this; }
+
+void Knapsack::Register(engine::Node&) {
+    // Each start of the game screen sets the capacity anew; bag-expansion items raise it
+    // only until the next start.
+    if (Player* role = LiveRole::Find()) role->log.maxItemBagCount = 500;
 }
 
 Knapsack::~Knapsack() {
@@ -159,7 +155,7 @@ int32_t* GrantCounter(Player& player, std::string_view nickName) {
 bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type) {
     (void)type;  // the caller's source code: nothing reads it
     if (_item == nullptr) {
-        KnapsackSeams::QuestionLog(27, "不存在的物品");
+        services::Services().hub().QuestionLog(27, "不存在的物品");
         return false;
     }
     // Copies: the item may be one of the bag's own stacks, which this call can change
@@ -173,7 +169,7 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
         std::find_if(itemList.begin(), itemList.end(), [&](const Item& s) { return s.id == id; });
     if (it == itemList.end()) {
         if (!add) {
-            KnapsackSeams::QuestionLog(8, "你没有此物品");
+            services::Services().hub().QuestionLog(8, "你没有此物品");
             return false;
         }
         return AddNewStack(nickName, count, player);
@@ -183,9 +179,9 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     if (count < 0) {
         // Only an amount that overflowed 32 bits on the caller's side gets here. Going
         // on would corrupt the bag, so the game stops; the last save stands.
-        KnapsackSeams::ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" +
+        services::Services().hub().ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" +
                                   nickName);
-        KnapsackSeams::QuitGame();
+        services::Services().cloud().ReqQuitGame();
         return false;
     }
     if (add) {
@@ -217,31 +213,31 @@ bool Knapsack::Spend(std::size_t index, int32_t count, Player& player) {
     // While the resource recycling spends the sign-in reset cards it may take more
     // than the stack holds.
     if (!enough && player.mo.LJDAY3 != 1) {
-        KnapsackSeams::QuestionLog(25, "数量不足");
+        services::Services().hub().QuestionLog(25, "数量不足");
         return false;
     }
     stack.count = left;
     if (stack.count < 1) {
         itemList.erase(itemList.begin() + static_cast<std::ptrdiff_t>(index));
-        KnapsackSeams::CloseDetailView(nullptr);
+        services::Services().panels().Open("DetailView", {{}, "close"});
     }
     return true;
 }
 
 bool Knapsack::AddNewStack(const std::string& nickName, int32_t count, Player& player) {
     if (static_cast<float>(itemList.size()) >= player.log.maxItemBagCount) {
-        KnapsackSeams::ShowRollTip("背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
-        KnapsackSeams::ClearGemsAuto();
+        services::Services().hub().ShowRollTip("背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
+        services::Services().workshop().ClearGemsAuto();
         auto filled = std::count_if(itemList.begin(), itemList.end(),
                                     [](const Item& s) { return s.count > 0; });
         if (player.log.maxItemBagCount + 5 <= static_cast<float>(filled)) {
-            KnapsackSeams::ShowRollTip("背包已满，只好丢弃了");
+            services::Services().hub().ShowRollTip("背包已满，只好丢弃了");
             return false;
         }
     }
-    std::optional<Item> copy = KnapsackSeams::GetItem(nickName, 0);
+    std::optional<Item> copy = services::Services().catalogue().GetItem(nickName, 0);
     if (!copy) {
-        KnapsackSeams::QuestionLog(29, "未知物品");
+        services::Services().hub().QuestionLog(29, "未知物品");
         return false;
     }
     copy->Count(static_cast<float>(count));
@@ -266,11 +262,11 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
             ++n;
         }
     }
-    std::optional<Item> entry = KnapsackSeams::GetItem(kTalisman, 0);
+    std::optional<Item> entry = services::Services().catalogue().GetItem(kTalisman, 0);
     if (!entry) {
         // Without the talisman nothing may be lost: the stack goes back as it was.
         itemList[index].count = before;
-        KnapsackSeams::QuestionLog(29, "未知物品：五行金刚符（转化失败）");
+        services::Services().hub().QuestionLog(29, "未知物品：五行金刚符（转化失败）");
         return false;
     }
     auto t = std::find_if(itemList.begin(), itemList.end(),
@@ -279,34 +275,34 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
         int64_t whole = WholeAmount(t->count);
         if (whole + n > kStackCap) {
             t->count = static_cast<float>(kStackCap);
-            KnapsackSeams::ShowTipALL("五行金刚符数量已达20亿上限，部分转化失败");
+            services::Services().hub().ShowTipALL("五行金刚符数量已达20亿上限，部分转化失败");
         } else {
             t->count = static_cast<float>(whole + n);
         }
     } else {
-        std::optional<Item> fresh = KnapsackSeams::GetItem(kTalisman, 0);
+        std::optional<Item> fresh = services::Services().catalogue().GetItem(kTalisman, 0);
         if (!fresh) {
             itemList[index].count = before;
-            KnapsackSeams::QuestionLog(29, "未知物品：五行金刚符（创建失败）");
+            services::Services().hub().QuestionLog(29, "未知物品：五行金刚符（创建失败）");
             return false;
         }
         fresh->Count(static_cast<float>(n));
         itemList.push_back(std::move(*fresh));
     }
-    KnapsackSeams::ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) +
+    services::Services().hub().ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) +
                               "个五行金刚符");
     return true;
 }
 
 bool Knapsack::AddITEM(const std::string& id, int32_t num) {
-    std::optional<Item> entry = KnapsackSeams::GetItem(id, 1);
+    std::optional<Item> entry = services::Services().catalogue().GetItem(id, 1);
     return AddItem(entry ? &*entry : nullptr, true, num, 0);
 }
 
 bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     if (_item == nullptr) return false;
     if (_item->nickName == "空" || _item->nickName.empty()) {
-        KnapsackSeams::QuestionLog(9, "未知物品");
+        services::Services().hub().QuestionLog(9, "未知物品");
         return false;
     }
     if (!add) {
@@ -326,10 +322,10 @@ bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     Equipment piece = *_item;
     Player& player = LiveRole::Get();
     if (static_cast<float>(equipmentList.size()) >= player.log.maxBagCount) {
-        KnapsackSeams::ClearEquipmentAuto();
-        if (KnapsackSeams::selllog()) KnapsackSeams::ShowRollTip("背包已满，已经自动清理");
+        services::Services().workshop().ClearEquipmentAuto();
+        if (services::Services().hub().selllog()) services::Services().hub().ShowRollTip("背包已满，已经自动清理");
         if (static_cast<float>(equipmentList.size()) > player.log.maxBagCount) {
-            KnapsackSeams::ShowRollTip("背包已满，只好丢弃了");
+            services::Services().hub().ShowRollTip("背包已满，只好丢弃了");
             return false;
         }
     }
@@ -356,7 +352,7 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
     auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
                            [&](const Equipment& p) { return p.id == e.id; });
     if (it == equipmentList.end()) {
-        KnapsackSeams::ShowTip("无效物品");
+        services::Services().hub().ShowTip("无效物品");
         return false;
     }
     Player& player = LiveRole::Get();
@@ -368,7 +364,7 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
         auto r = static_cast<int32_t>(0.065f * player.heart5.CurrentLevel());
         bool god = Contains(piece.nickName, "の");
         if (!(god && (L >= 500 || L >= piece.level - static_cast<float>(r)))) {
-            KnapsackSeams::ShowTip(
+            services::Services().hub().ShowTip(
                 "装备等级过高无法使用，神装可以通过提升驾轻就熟技能等级来降低，当前已经降低" +
                 std::to_string(r) + "级");
             return false;
@@ -377,7 +373,7 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
     auto s = static_cast<int64_t>(piece.madeType);
     if (std::isnan(piece.madeType) || s < 0 ||
         s >= static_cast<int64_t>(player.equipmentlist.size())) {
-        KnapsackSeams::ShowTip("无效物品");
+        services::Services().hub().ShowTip("无效物品");
         return false;
     }
 
@@ -391,11 +387,11 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
         old.use = false;
         AddEquipment(old, true);
     }
-    KnapsackSeams::CalculateBaseAttribute(player);
+    player.CalculateBaseAttribute();
     if (refresh) {
-        KnapsackSeams::CloseDetailView(&player.equipmentlist[static_cast<std::size_t>(s)]);
-        KnapsackSeams::OpenKnapsack(true, 1, -1);
-        KnapsackSeams::SaveGame(false);
+        services::Services().panels().Open("DetailView", {{}, "close"});
+        services::Services().panels().Open("Knapsack", {{true, 1, -1}, {}});
+        services::Services().saves().SaveGame(false);
     }
     return true;
 }
@@ -403,24 +399,24 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
 bool Knapsack::UseItemAllowed(bool use, Item& item) {
     if (use) {
         if (item.Count() < 1) {
-            KnapsackSeams::ShowTip("无效物品");
+            services::Services().hub().ShowTip("无效物品");
             return false;
         }
         item.use = use;
         Player& player = LiveRole::Get();
-        std::optional<Item> entry = KnapsackSeams::GetItem(item.nickName, 0);
+        std::optional<Item> entry = services::Services().catalogue().GetItem(item.nickName, 0);
         if (!entry) {
             // A stack whose item the library no longer knows has no use level to check.
-            KnapsackSeams::ShowTip("无效物品");
+            services::Services().hub().ShowTip("无效物品");
             return false;
         }
         if (player.level < entry->level - static_cast<float>(player.articlemaxlv)) {
-            KnapsackSeams::ShowTip("装备或物品等级过高无法使用");
+            services::Services().hub().ShowTip("装备或物品等级过高无法使用");
             return false;
         }
     }
     if (item.lockItem) {
-        KnapsackSeams::ShowRollTip("请解锁物品再使用");
+        services::Services().hub().ShowRollTip("请解锁物品再使用");
         return false;
     }
     return true;
@@ -429,7 +425,7 @@ bool Knapsack::UseItemAllowed(bool use, Item& item) {
 void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     (void)usecount;
     if (!UseItemAllowed(use, item)) return;
-    KnapsackSeams::QuestionLog(15, "不能直接使用");
+    services::Services().hub().QuestionLog(15, "不能直接使用");
 }
 
 Item* Knapsack::FindItem(std::string_view nick) {
@@ -451,7 +447,7 @@ float Knapsack::GetAllYB() {
     float sum = 0;
     for (const Item& s : itemList) {
         if (!Contains(s.nickName, "元宝")) continue;
-        sum += s.yBprice * static_cast<float>(KnapsackSeams::LimitCount(s));
+        sum += s.yBprice * static_cast<float>(services::Services().screen().LimitCount(s));
     }
     return sum;
 }
@@ -466,7 +462,7 @@ float Knapsack::GetAllYB(float& bagYB) {
             continue;
         }
         Item stack = itemList[i];
-        int32_t n = KnapsackSeams::LimitCount(stack);
+        int32_t n = services::Services().screen().LimitCount(stack);
         std::size_t before = itemList.size();
         // Only what the bag actually gave up is paid for.
         if (AddItem(stack, false, n, 0)) sum += stack.yBprice * static_cast<float>(n);

@@ -43,6 +43,10 @@ public:
     Knapsack();
     ~Knapsack() override;
 
+    // Called once when the game screen starts, with the main interface node: sets the
+    // stack capacity `maxItemBagCount` to 500.
+    void Register(engine::Node& tran);
+
     // --- The one grant and spend path ------------------------------------------------
     // Adds `count` units of the item `_item` describes (`add`) or takes them away. Only
     // the item's `id`, `nickName` and `introduce` are read; it may be a library copy or

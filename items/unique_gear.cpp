@@ -6,7 +6,7 @@
 #include "engine/services/log.hpp"
 #include "items/equipment_make.hpp"
 #include "items/equipment_tables.hpp"
-#include "items/knapsack_seams.hpp"
+#include "data/services/game_services.hpp"
 
 namespace {
 
@@ -120,7 +120,7 @@ void BuildSpecial(Player& player, int32_t lv, Special kind) {
     p.madeType = static_cast<float>(info.slot);
     p.type = info.type;
     p.bigtype = 1;
-    p.id = KnapsackSeams::GetID();
+    p.id = services::Services().screen().GetID();
     p.use = true;
     Wear(player, info.slot, std::move(p));
 }
@@ -167,7 +167,7 @@ void BaseEquipmentInit(Player& player, bool clear) {
     p.madeType = 10;
     p.type = "法宝";
     p.bigtype = 1;
-    p.id = KnapsackSeams::GetID();
+    p.id = services::Services().screen().GetID();
     p.use = true;
     Wear(player, 10, std::move(p));
 }

@@ -16,7 +16,7 @@
 #include "engine/services/log.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/find_object.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 HelloBmob* HelloBmob::instance = nullptr;
@@ -367,7 +367,7 @@ void HelloBmob::RetireToast() {
 
 void HelloBmob::Update() {
     RetireToast();
-    if (StartUpSeams::backKeyDown && StartUpSeams::backKeyDown()) BtnQuitClick(true);
+    if (services::Services().hub().backKeyDown()) BtnQuitClick(true);
 }
 
 bool HelloBmob::MaxOrgan() {

@@ -15,7 +15,8 @@
 #include "ui/build_settings.hpp"
 #include "ui/find_object.hpp"
 #include "ui/hello_bmob.hpp"
-#include "ui/seams.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -139,7 +140,7 @@ engine::Task HelloBmob::ShowNotice(engine::NodeHandle t) {
     std::string packed;
     for (;;) {
         if (!t || !HubOf(self)) co_return;
-        const PGSave* notice = CloudSeams::notice();
+        const PGSave* notice = services::Services().cloud().notice();
         if (notice && !notice->playerData1.empty()) {
             packed = notice->playerData1;
             break;
@@ -214,7 +215,7 @@ engine::Task HelloBmob::ShowNotice(engine::NodeHandle t) {
         board += FieldText(body, 4);
     }
 
-    if (const std::string* list = Field(paren, HallOfFameIndex(CloudSeams::areaId())))
+    if (const std::string* list = Field(paren, HallOfFameIndex(services::Services().cloud().areaId())))
         hub->hof = *list;
     board += FieldText(body, 5);
     if (const std::string* link = Field(yen, 2)) hub->op.url = *link;
@@ -291,8 +292,8 @@ bool HelloBmob::ReadVersion(std::string_view text, int64_t& out) {
 }
 
 void HelloBmob::CheckVersion(bool sign) {
-    if (sign) StartUpSeams::dailySign();
-    const PGSave* notice = CloudSeams::notice();
+    if (sign) services::Services().activities().Sign();
+    const PGSave* notice = services::Services().cloud().notice();
     if (!notice) {
         ShowTip("公告获取失败");
         return;
@@ -311,7 +312,7 @@ void HelloBmob::CheckVersion(bool sign) {
     }
     const int64_t d = appVersion - newVersion;
     if (d >= 0 && d <= 20) {
-        StartUpSeams::startGame(*node());
+        services::Services().cloud().startGame(*node());
         return;
     }
 
@@ -390,7 +391,7 @@ engine::Node* HelloBmob::Wait(const std::string& tip, int64_t newVersion) {
 }
 
 std::string HelloBmob::GetVersion() const {
-    const int32_t area = CloudSeams::Merge(CloudSeams::areaId());
+    const int32_t area = services::Services().cloud().Merge(services::Services().cloud().areaId());
     return std::to_string(area) + "区" + BuildSettings::version;
 }
 

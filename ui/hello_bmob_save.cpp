@@ -8,7 +8,8 @@
 #include "engine/services/log.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
-#include "ui/seams.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ SaveFileResult HelloBmob::SaveGame(bool cloud) {
     if (cloud && !saveeditor) return {};
     Player* role = LiveRole::Find();
     if (!role) return SaveFileResult::Fail("no role to save");
-    if (PlayerCopy* partner = PartnerSeams::livePartner()) role->pc = *partner;
+    if (PlayerCopy* partner = services::Services().partner().livePartner()) role->pc = *partner;
     if (role->level > kMaxLV || oldversion || test) return {};
 
     const SaveStrings strings = UIManager::GetSaveInfo();
@@ -31,14 +32,14 @@ SaveFileResult HelloBmob::SaveGame(bool cloud) {
         engine::Log::Warn("local save: " + written.notice);
     }
     lastSave_ = written;
-    if (cloud && role->level >= 20) CloudSeams::UpdateRole(strings);
+    if (cloud && role->level >= 20) services::Services().cloud().UpdateRole(strings);
     return written;
 }
 
 void HelloBmob::UpdateToTime() {
     // The operator's maintenance block for listed app versions: the player is held on
     // the About page, and again every minute while the switch stays on.
-    const YCNotice* kn = CloudSeams::kn();
+    const YCNotice* kn = services::Services().cloud().kn();
     if (kn && kn->notVersion &&
         kn->notVersionList.find("-" + BuildSettings::version + "-") != std::string::npos) {
         ShowTip("活动正在维护中，请关注Q群公告");
@@ -51,30 +52,30 @@ void HelloBmob::UpdateToTime() {
             if (engine::Node* n = FindUi(panel)) n->SetActive(false);
         }
         if (engine::Node* other = FindUi("Other")) other->SetActive(true);
-        StartUpSeams::selectOtherTab("About");
+        services::Services().panels().Open("Other", {{}, "About"});
         runtime().MarkChanged();
     }
 
     // One minute of play for the partner. Before the partner interface exists the count
     // goes to the partner record saved inside the role, which is what a save would
     // store anyway.
-    PlayerCopy* partner = PartnerSeams::livePartner();
+    PlayerCopy* partner = services::Services().partner().livePartner();
     Player* role = LiveRole::Find();
     PlayerCopy* counted = partner ? partner : (role ? &role->pc : nullptr);
     if (!counted) return;
     counted->log.alltime += 1;
-    PartnerSeams::SaveGame(counted->log.alltime % 360 == 0);
+    services::Services().partner().SaveGame(counted->log.alltime % 360 == 0);
 }
 
 void HelloBmob::BtnQuitClick(bool tip) {
     if (!tip || BuildSettings::androidHaveSdk) {
-        StartUpSeams::ReqQuitGame();
+        services::Services().cloud().ReqQuitGame();
         return;
     }
     engine::Node* dialog = ShowTip("退出将放弃当前副本和秘境\n是否要退出");
     engine::Node* confirm = dialog ? dialog->Find("Return") : nullptr;
     if (auto* button = confirm ? confirm->GetComponent<engine::Button>() : nullptr) {
         button->onClick.RemoveAllListeners();
-        button->onClick.AddListener([] { StartUpSeams::ReqQuitGame(); });
+        button->onClick.AddListener([] { services::Services().cloud().ReqQuitGame(); });
     }
 }

@@ -11,7 +11,7 @@
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
 #include "items/unique_gear.hpp"
-#include "ui/game_screen_seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -108,7 +108,7 @@ void LoadConfigPanel::NewGame() {
 
     engine::Node* input = Find(kNameInput);
     auto* field = input ? input->GetComponent<engine::InputField>() : nullptr;
-    if (field) field->SetText(IdentitySeams::GetName());
+    if (field) field->SetText(services::Services().identity().GetName());
 
     engine::Node* random = Find(kRandomName);
     Show(random, true);
@@ -117,7 +117,7 @@ void LoadConfigPanel::NewGame() {
         const engine::NodeHandle inputHandle(input);
         b->onClick.AddListener([inputHandle] {
             engine::Node* n = inputHandle.get();
-            if (auto* f = n ? n->GetComponent<engine::InputField>() : nullptr) f->SetText(IdentitySeams::GetName());
+            if (auto* f = n ? n->GetComponent<engine::InputField>() : nullptr) f->SetText(services::Services().identity().GetName());
             MarkChanged();
         });
     }
@@ -161,7 +161,7 @@ void LoadConfigPanel::Register() {
     role.nickName = name;
     Show(Find(kEnter), false);
     Show(Find(kNamePanel), false);
-    IdentitySeams::ChangeIcon(role, nullptr, true);
+    services::Services().identity().ChangeIcon(role, nullptr, true);
     EnterGame3();
 }
 
@@ -193,7 +193,7 @@ void LoadConfigPanel::WaitMBU() {
     }
 
     // The offline reward may have put another role in place.
-    IdentitySeams::getDATA(LiveRole::Get());
+    services::Services().cloud().getDATA(LiveRole::Get());
     ui->SaveGame(false);
 }
 

@@ -20,7 +20,7 @@
 #include "ui/find_object.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/number_format.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 
 UIManager* UIManager::instance = nullptr;
 bool UIManager::newgame = true;
@@ -168,10 +168,10 @@ void UIManager::SaveGame(bool cloud) {
     Player* role = LiveRole::Find();
     if (!role) return;
     ++saveA;
-    role->log.exittime = FormatMinute(CloudSeams::nowtime());
+    role->log.exittime = FormatMinute(services::Services().cloud().nowtime());
     if (role->level >= 239) {
         role->EndlessScore(static_cast<float>(role->mo.normalLV.size()));
-        role->AnswerScore3(ProgressionSeams::CountHJ(*role));
+        role->AnswerScore3(role->CountHJ());
     } else {
         role->EndlessScore(0);
         role->AnswerScore3(0);
@@ -198,8 +198,8 @@ int UIManager::StartCloudSaveTimer() {
 SaveStrings UIManager::GetSaveInfo() {
     static const std::vector<Equipment> kNoEquipment;
     static const std::vector<Item> kNoItems;
-    const std::vector<Equipment>* equipment = BagSeams::equipmentList();
-    const std::vector<Item>* items = BagSeams::itemList();
+    const std::vector<Equipment>* equipment = services::Services().bag().equipmentList();
+    const std::vector<Item>* items = services::Services().bag().itemList();
     return BuildSaveStrings(LiveRole::Get(), std::span<const Equipment>(equipment ? *equipment : kNoEquipment),
                             std::span<const Item>(items ? *items : kNoItems));
 }
@@ -215,7 +215,9 @@ void UIManager::EnergyTick() {
     if (t > nextenergy) {
         nextenergy = t + 1;
         limitlvskill = 3;
-        ProgressionSeams::AddEnergy(*role, role->Excessenergy(), 140);
+        const float gain = role->Excessenergy();
+        role->AddEnergy(gain, 140);
+        if (energyGained) energyGained(gain, 140);
     }
     // The first frame has no previous one: the time before it (the login included) was
     // not time away.
@@ -232,7 +234,8 @@ void UIManager::EnergyTick() {
             hub->ShowTip(text);
             hub->ShowRollTip(text);
         }
-        ProgressionSeams::AddEnergy(*role, e, 141);
+        role->AddEnergy(e, 141);
+        if (energyGained) energyGained(e, 141);
     }
     cTime = t;
 }
@@ -259,15 +262,11 @@ std::string UIManager::ToPercent(float num) { return FormatFixedFloat(num * 100.
 // --- Lookups and small services --------------------------------------------------------
 
 std::optional<Item> UIManager::GetItem(std::string_view nickname, int type) {
-    const std::string key = TrimWhite(nickname);
-    const Item* found = BagSeams::findLibraryItem(
-        [&](const Item& item) { return type == 0 ? item.nickName == key : item.id == key; });
-    if (!found) return std::nullopt;
-    return DepthClone(*found);
+    return services::Services().catalogue().GetItem(TrimWhite(nickname), type);
 }
 
 Item* UIManager::GetBagItem(std::string_view nickname, int type) {
-    std::vector<Item>* list = BagSeams::itemList();
+    std::vector<Item>* list = services::Services().bag().itemList();
     if (!list) return nullptr;
     for (Item& item : *list) {
         if (type == 0 ? item.nickName == nickname : item.id == nickname) return &item;
@@ -280,7 +279,7 @@ std::string UIManager::GetID() {
     const int32_t counter = role.log.makeitemcount;
     // The counter wraps as the stored 32-bit field always has.
     role.log.makeitemcount = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
-    const std::string device = engine::Utf8Prefix(StartUpSeams::getDevideId(), 6);
+    const std::string device = engine::Utf8Prefix(services::Services().cloud().getDevideId(), 6);
     std::string time = "1970-01-01 00:00:00";
     engine::Runtime* rt = engine::Runtime::Current();
     if (engine::Clock* clock = rt ? rt->services().clock : nullptr)
@@ -300,7 +299,7 @@ std::string UIManager::Paste() {
 int UIManager::GetWeek(bool week) {
     using namespace std::chrono;
     const local_seconds start = local_days{year{2020} / August / 10};
-    const int64_t seconds = (CloudSeams::nowtime() - start).count();
+    const int64_t seconds = (services::Services().cloud().nowtime() - start).count();
     const int64_t days = seconds / 86400;  // whole days, cut toward zero
     const int64_t value = week ? days / 7 : days;
     return static_cast<int>(value);

@@ -55,6 +55,9 @@ public:
     // Real time in seconds since the app started; the engine's unscaled clock unless a
     // test puts its own here.
     std::function<double()> realTime;
+    // Told of every energy grant of the tick (count and reason code); for watchers such
+    // as tests, unset in play.
+    std::function<void(float count, int32_t type)> energyGained;
 
     UIManager();
     ~UIManager() override;

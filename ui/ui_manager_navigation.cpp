@@ -10,9 +10,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
-#include "ui/game_screen_seams.hpp"
 #include "ui/hello_bmob.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -49,7 +48,7 @@ void UIManager::UpdateTopUI(bool down, bool calculation) {
     if (down) UpdatePlayerInformation(false);
     const float percent = p->Exp() / p->maxExp * 100.0f;
     UseText("Top/nickname", "Lv." + std::to_string(Trunc64(p->level)) + " " + p->nickName + "  (" +
-                                ConvertNum2(percent) + "%)" + RoleRuleSeams::GetVIP(*p));
+                                ConvertNum2(percent) + "%)" + p->GetVIP());
     UseText("Top/art", "门派:" + p->artstr);
     UseText("Top/ce", "战力:" + ConvertNum2(p->ce2));
     UseText("Top/gold", "金币:" + ConvertNum2(p->Gold()));
@@ -58,7 +57,7 @@ void UIManager::UpdateTopUI(bool down, bool calculation) {
 }
 
 void UIManager::RegisterDownFunction() {
-    IdentitySeams::PlayMusicByName("Normal");
+    services::Services().cloud().PlayMusicByName("Normal");
     SelectDownFuction("Fight");
     // Listeners are added: this runs once per game screen.
     if (engine::Button* b = ButtonAt(FindNode("DownFunction/Fight"))) {
@@ -84,7 +83,7 @@ void UIManager::RegisterDownFunction() {
             }
             engine::Node* partner = FindNode("Partner");
             Show(partner, true);
-            PanelSeams::PartnerOpen(p->nickName);
+            services::Services().partner().Open(p->nickName);
             if (partner) partner->localPosition = {0, 0, 0};
             Show(FindNode("ShowObject"), false);
             Show(FindNode("Partner/Fight"), true);
@@ -120,7 +119,6 @@ void UIManager::LeaveSoar() {
 void UIManager::SelectDownFuction(const std::string& nowselect) {
     Player* p = LiveRole::Find();
     if (!p) return;
-    // 1. - 3.
     Show(FindNode("Activity"), false);
     std::string sprite = "Picture/blue";
     if (p->mo.soarState == 1) {
@@ -137,29 +135,27 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
         engine::Node* n = FindNode(path);
         if (auto* image = n ? n->GetComponent<engine::Image>() : nullptr) image->sprite = sprite;
     }
-    // 4. - 6.
-    IdentitySeams::PlayMusicByName("Normal");
+    services::Services().cloud().PlayMusicByName("Normal");
     if (nowselect != nows) {
         nows = nowselect;
-        IdentitySeams::GetTime(0, false);
+        services::Services().cloud().GetTime(0, false);
     }
     Show(FindNode("Fight/OutField"), false);
     p->CalculateBaseAttribute();
 
-    // 7. - 8. Any name outside the five tabs (the partner's among them) means Fight.
+    // Any name outside the five tabs (the partner's among them) means Fight.
     std::string tab = "Fight";
     for (const char* t : kTabs) {
         if (nowselect == t) tab = t;
     }
-    const bool hangup = PanelSeams::hangup();
+    const bool hangup = services::Services().fight().hangup();
     for (const char* t : kTabs) {
         const bool selected = tab == t;
         Show(FindNode(std::string("UpFunction/FunctionBar_") + t), selected);
         if (std::string(t) == "Fight" && hangup) continue;
         Show(FindNode(t), selected);
     }
-    // 9. - 11.
-    if (p->level >= 130) PanelSeams::GangIsJoin();
+    if (p->level >= 130) services::Services().panels().Open("Gang");
     nowselectSign = 2;
     if (tab == "Fight" && p->quickFight) {
         SetTime(10);
@@ -168,14 +164,13 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
         p->quickFight = false;
     }
 
-    // 12.
     HelloBmob* hub = HelloBmob::instance;
     if (tab == "Article") {
         itemstate = ItemState::Knapsack;
-        PanelSeams::OpenKnapsack(false, 23, 1);
+        services::Services().panels().Open("Knapsack", {{false, 23, 1}, {}});
     } else if (tab == "Shop") {
         itemstate = ItemState::YBShop;
-        PanelSeams::OpenShop(2, 1, 0, -1);
+        services::Services().panels().Open("Shop", {{2, 1, 0, -1}, {}});
     } else if (tab == "Fight") {
         Show(FindNode("Fight/BigLog/Soar"), p->level >= 255 && p->mo.soarState == 0);
         if (hangup) Show(FindNode("Fight/BGClick"), true);
@@ -188,12 +183,11 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
         }
     } else if (tab == "Role") {
         nowselectSign = 1;
-        PanelSeams::PlayerSelectNode("State");
+        services::Services().panels().Open("Role", {{}, "State"});
         Show(FindNode("Role/State/BGClick"), false);
     } else if (tab == "Other") {
-        StartUpSeams::selectOtherTab("Make");
+        services::Services().panels().Open("Other", {{}, "Make"});
     }
-    // 13. - 16.
     Show(FindNode("MuteBG"), tab == "Shop");
     if (tab != "Fight") Show(FindNode("Fight/BigLog"), false);
     if (hub) hub->mainUI = tab == "Role";
@@ -216,7 +210,7 @@ void UIManager::SetTime(int timer) {
 
 void UIManager::RegisterTopFunction() {
     if (engine::Button* b = ButtonAt(FindNode("Top/RankingPanel"))) {
-        b->onClick.AddListener([] { PanelSeams::OpenRank(); });
+        b->onClick.AddListener([] { services::Services().panels().Open("Ranking"); });
     }
     if (engine::Button* b = ButtonAt(FindNode("Top/SettingPanel"))) {
         b->onClick.AddListener([this] {
@@ -224,7 +218,7 @@ void UIManager::RegisterTopFunction() {
             runtime().MarkChanged();
         });
     }
-    PanelSeams::SettingInit();
+    if (engine::Node* t = tran.get()) services::Services().panels().Register("Setting", *t);
 }
 
 void UIManager::PanelState(bool state) {
@@ -277,7 +271,7 @@ engine::Task UIManager::WWAit() {
         co_return;
     }
     Show(FindNode("DragPanel2/Introduction"), true);
-    PanelSeams::StrategyShowContent(parts[44], 0);
+    services::Services().panels().Open("Strategy", {{0}, parts[44]});
     runtime().MarkChanged();
 }
 

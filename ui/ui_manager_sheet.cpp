@@ -9,7 +9,7 @@
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/runtime.hpp"
-#include "ui/game_screen_seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
@@ -327,6 +327,6 @@ void UIManager::SetTitle(engine::Dropdown* dr) {
 void UIManager::ViewVIP(int cv) {
     Show(FindNode("VIPViewPanel"), true);
     Show(FindNode("VipPan"), false);
-    PanelSeams::ShowVIP(cv);
+    services::Services().panels().Open("VIP", {{cv}, {}});
     runtime().MarkChanged();
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data/config/load_config.hpp"
-#include "data/progression/role_hooks.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/save/player_info.hpp"
@@ -22,10 +21,9 @@
 #include "items/knapsack.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/find_object.hpp"
-#include "ui/game_screen_seams.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/load_config_panel.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -153,35 +151,6 @@ public:
 };
 EngineSaveSettings g_saveSettings;
 
-// What the hub and the role's rules reach of the game screen: the bag, the item table,
-// the top bar and the attribute sheet.
-void WireGameScreenServices() {
-    RoleHooks::UpdateTopUI = [](bool down, bool calculation) {
-        if (UIManager::instance) {
-            UIManager::instance->UpdateTopUI(down, calculation);
-        } else if (Player* live = LiveRole::Find(); live && calculation) {
-            live->CalculateBaseAttribute();
-        }
-    };
-    RoleHooks::UpdatePlayerInformation = [](bool details) {
-        if (UIManager::instance) UIManager::instance->UpdatePlayerInformation(details);
-    };
-    BagSeams::equipmentList = []() -> std::vector<Equipment>* {
-        return Knapsack::instance ? &Knapsack::instance->equipmentList : nullptr;
-    };
-    BagSeams::itemList = []() -> std::vector<Item>* {
-        return Knapsack::instance ? &Knapsack::instance->itemList : nullptr;
-    };
-    BagSeams::findLibraryItem = [](const std::function<bool(const Item&)>& accept) -> const Item* {
-        const LoadConfig* tables = LoadConfig::instance;
-        if (!tables) return nullptr;
-        for (const auto& entry : tables->library) {
-            if (accept(entry.second)) return &entry.second;
-        }
-        return nullptr;
-    };
-}
-
 }  // namespace
 
 // --- The sequence ------------------------------------------------------------------------
@@ -191,11 +160,11 @@ void UIManager::Start() {
     if (!tables) return;
     if (lh.empty()) lh = HintList();
 
-    // 1. The periodic cloud save and the sign-in padding.
+    // The periodic cloud save and the sign-in padding.
     StartCloudSaveTimer();
     InvokeOnce(1, [this] { SenBug(); });
 
-    // 2. Paths are looked up under the main canvas; nothing is saved until start-up ends.
+    // Paths are looked up under the main canvas; nothing is saved until start-up ends.
     engine::Node* canvas = FindObject("Canvas");
     tran = canvas ? canvas : node();
     save = false;
@@ -207,7 +176,8 @@ void UIManager::Start() {
     // strings come from the local save of this run's data folder.
     if (PlayerInfo::Filepath().empty()) {
         g_saveSettings.settings = runtime().services().settings;
-        PlayerInfo::Configure(runtime().services().dataFolder, &g_saveSettings);
+        PlayerInfo::Configure(runtime().services().dataFolder, &g_saveSettings,
+                              runtime().services().files);
         const SaveFileResult read = PlayerInfo::ReadGame(true);
         if (!read.ok) saveFileError_ = read.error;
         else if (!read.notice.empty()) engine::Log::Info("local save: " + read.notice);
@@ -216,7 +186,6 @@ void UIManager::Start() {
     knapsack = node()->GetComponent<Knapsack>();
     if (!knapsack) knapsack = Knapsack::instance;
     if (!knapsack) knapsack = node()->AddComponent<Knapsack>();
-    WireGameScreenServices();
 
     if (!NewMethod2()) return;
     FinishStartUp();
@@ -224,40 +193,36 @@ void UIManager::Start() {
 
 bool UIManager::NewMethod2() {
     engine::Runtime& rt = runtime();
-    // 3.1 The area of the login.
-    if (engine::Settings* settings = rt.services().settings) settings->SetInt("SERVER", CloudSeams::areaId());
-    // 3.2
+    // The area of the login.
+    if (engine::Settings* settings = rt.services().settings) settings->SetInt("SERVER", services::Services().cloud().areaId());
     instance = this;
     HelloBmob* hub = HelloBmob::instance;
     if (hub) hub->SetResolution();
     if (engine::Node* t = tran.get()) {
         if (auto* c = t->GetComponent<engine::Canvas>()) c->sortingOrder = 1020;
     }
-    // 3.3
-    PanelSeams::ActivitysGS(false);
+    services::Services().activities().GS(false);
     Show(FindNode("StartGame/SureNickname/RandomSelectName"), false);
 
-    // 3.4
     CreateGame();
     if (storedSaveBlocked) {
         ShowUnreadableSave();
         return false;
     }
 
-    // 3.5 The area switch is closed in test builds.
+    // The area switch is closed in test builds.
     if (engine::Button* area = ButtonAt(FindNode("Top/Button"))) {
         const bool testing = HelloBmob::TestVersion() || BuildSettings::testBuild;
         area->interactable = !testing;
         if (!testing) {
             area->onClick.RemoveAllListeners();
-            area->onClick.AddListener([] { PanelSeams::CClose(); });
+            area->onClick.AddListener([] { services::Services().panels().Open("AreaSwitch"); });
         }
     }
-    // 3.6 - 3.7
-    PanelSeams::PetAssign(LiveRole::Get());
+    services::Services().pets().PetAssign(LiveRole::Get());
     pgn.clear();
 
-    // 3.8 Fix-ups of old saves, on the live role (new or loaded).
+    // Fix-ups of old saves, on the live role (new or loaded).
     Player& p = LiveRole::Get();
     if (p.yB() > 2000000000.0f) {
         const std::optional<Item> voucher = GetItem("6001339", 1);
@@ -310,7 +275,6 @@ bool UIManager::NewMethod2() {
         }
     }
 
-    // 3.9 - 3.10
     NewMethod1();
     if (node()->name == "Main Camera") {
         if (engine::Button* sure = ButtonAt(FindNode("StartGame/SelectServer/Sure"))) {
@@ -328,9 +292,8 @@ bool UIManager::NewMethod2() {
 }
 
 void UIManager::FinishStartUp() {
-    // 4.
-    limitOut = IdentitySeams::lo();
-    // 5. The notice, the music switch.
+    limitOut = services::Services().cloud().lo();
+    // The notice, the music switch.
     if (engine::Button* open = ButtonAt(FindNode("DragPanel/Notice"))) {
         open->onClick.AddListener([this] {
             Show(FindNode("Notice"), true);
@@ -341,15 +304,14 @@ void UIManager::FinishStartUp() {
         back->onClick.AddListener([this] { UpdateTopUI(true, true); });
     }
     if (engine::Button* mute = ButtonAt(FindNode("MuteBG"))) {
-        mute->onClick.AddListener([] { IdentitySeams::MuteMusic(true); });
+        mute->onClick.AddListener([] { services::Services().cloud().MuteMusic(true); });
     }
-    IdentitySeams::MuteMusic(false);
+    services::Services().cloud().MuteMusic(false);
 
-    // 6. The first save of the game screen: every request before it was refused.
+    // The first save of the game screen: every request before it was refused.
     save = true;
     SaveGame(false);
 
-    // 7. - 8.
     StartCoroutine(WaitUpdateUI());
     if (engine::Button* hu = ButtonAt(FindNode("Role/State/BGClick/HunianButton"))) {
         hu->onClick.AddListener([] {
@@ -427,7 +389,7 @@ void UIManager::CreateGame() {
 
     Player& role = LiveRole::Get();
     if (engine::Utf8Length(role.id) == 10) role.log.id = role.id;
-    IdentitySeams::getDATA(role);
+    services::Services().cloud().getDATA(role);
 
     if (newgame) {
         Loadconfig->LoadSkill(1);
@@ -438,15 +400,15 @@ void UIManager::CreateGame() {
     // in the repairs below).
     Item portrait;
     portrait.smalltype = role.iconpath;
-    IdentitySeams::ChangeIcon(role, &portrait, true);
+    services::Services().identity().ChangeIcon(role, &portrait, true);
     Loadconfig->LoadSkill(0);
-    RoleRuleSeams::HeartInit(LiveRole::Get(), newgame);
+    services::Services().fight().HeartInit(LiveRole::Get(), newgame);
     Enter();
 }
 
 void UIManager::CG2() {
     Player& p = LiveRole::Get();
-    const std::string now = FormatGameTime(CloudSeams::nowtime());
+    const std::string now = FormatGameTime(services::Services().cloud().nowtime());
     p.log.exittime = now;
     p.log.birthtime = now;
     p.log.signlist.push_back(now);
@@ -454,9 +416,9 @@ void UIManager::CG2() {
     p.critTime = 1.5f;
     p.hpAbsorb = 0;
     ShowBlackBG(true);
-    IdentitySeams::ChangeIcon(p, nullptr, true);
+    services::Services().identity().ChangeIcon(p, nullptr, true);
     nextenergy = 0;
-    RoleRuleSeams::HeartInit(p, newgame);
+    services::Services().fight().HeartInit(p, newgame);
 }
 
 void UIManager::Enter() {
@@ -482,13 +444,13 @@ void UIManager::Enter() {
             knapsack->itemList.clear();
         }
     }
-    RoleRuleSeams::UpdateVIP(role, 0);
+    role.UpdateVIP(0);
 
     if (engine::Node* t = tran.get()) {
-        PanelSeams::KnapsackRegister(*t);
-        PanelSeams::ShopRegister(*t);
+        services::Services().panels().Register("Knapsack", *t);
+        services::Services().panels().Register("Shop", *t);
+        services::Services().panels().Register("Role", *t);
     }
-    PanelSeams::PlayerRegister();
     RegisterTopFunction();
     if (hub) hub->ShowRollTip("正在计算离线收益");
 
@@ -498,14 +460,14 @@ void UIManager::Enter() {
     }
     if (hub) hub->ShowRollTip("初始化完毕");
     // The offline reward may put another role in place: nothing below keeps `role`.
-    PanelSeams::DecryptTimer();
+    services::Services().activities().DecryptTimer();
 
-    if (engine::Node* fight = FindNode("Fight")) PanelSeams::StartBattleRegister(*fight);
-    if (engine::Node* other = FindNode("Other")) PanelSeams::OtherRegister(*other);
+    if (engine::Node* fight = FindNode("Fight")) services::Services().panels().Register("StartBattle", *fight);
+    if (engine::Node* other = FindNode("Other")) services::Services().panels().Register("Other", *other);
     RegisterDownFunction();
     nextenergy = 0;
-    if (engine::Node* meridians = FindNode("Role/Meridians")) PanelSeams::MeridiansInit(*meridians);
-    PanelSeams::ActivitysInit();
+    if (engine::Node* meridians = FindNode("Role/Meridians")) services::Services().panels().Register("Meridians", *meridians);
+    services::Services().activities().Init();
     CheckVersion();
     StartCoroutine(WaitShowEnd());
 }
@@ -515,7 +477,7 @@ void UIManager::CheckVersion() {
     if (!p.log.version.empty()) {
         int64_t number = 0;
         oldversion = HelloBmob::ReadVersion(p.log.version, number) ? static_cast<float>(number) : 0.0f;
-        const std::chrono::local_seconds now = CloudSeams::nowtime();
+        const std::chrono::local_seconds now = services::Services().cloud().nowtime();
         if (!HelloBmob::IOS() && p.log.exittime.find("1970") != std::string::npos) p.log.exittime = FormatGameTime(now);
 
         // The month count since June 2022.
@@ -524,7 +486,7 @@ void UIManager::CheckVersion() {
         std::vector<int32_t>& seen = p.xo.oldAcTime;
         if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
             seen.push_back(key);
-            RoleRuleSeams::ResetAct(p);
+            p.ResetAct();
         }
 
         if (oldversion > 100) {
@@ -565,7 +527,7 @@ void UIManager::InheritGX() {
     if (oldversion > limit) return;
     oldversion += 1;
     Player& p = LiveRole::Get();
-    if (auto contribution = PanelSeams::GangContribution(p.id)) p.log.gx = *contribution;
+    if (auto contribution = services::Services().guild().Contribution(p.id)) p.log.gx = *contribution;
 }
 
 void UIManager::RushSKY(bool rush) {
@@ -614,23 +576,23 @@ void UIManager::OldVersion() {
     if (p.pet5 == 666) {
         if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("已经领取过补偿");
     } else {
-        if (PanelSeams::PartnerLevel() < 100) {
-            PanelSeams::PartnerTip("需要100级以上才可以领取版本补偿");
+        if (services::Services().partner().Level() < 100) {
+            services::Services().partner().Tip("需要100级以上才可以领取版本补偿");
             return;
         }
         p.pet5 = 666;
-        PanelSeams::PartnerCompensation();
-        PanelSeams::PartnerTip("<color=red>获得版本补偿" + ConvertNum2(3000000) + "VB，九天魔晶*" + "500" +
+        services::Services().partner().Compensation();
+        services::Services().partner().Tip("<color=red>获得版本补偿" + ConvertNum2(3000000) + "VB，九天魔晶*" + "500" +
                                "，详情请看公告</color>");
     }
-    PartnerSeams::SaveGame(false);
+    services::Services().partner().SaveGame(false);
 }
 
 void UIManager::SendLimit() {
     engine::Node* limit = FindNode("LimitLV");
     if (!limit) return;
     Player* p = LiveRole::Find();
-    if (!p || CloudSeams::areaId() > 30 || p->level >= 100) return;
+    if (!p || services::Services().cloud().areaId() > 30 || p->level >= 100) return;
     limit->SetActive(true);
     UseText(limit, "1-30区已经停止新用户注册\r\n请换其他区");
 }
@@ -638,14 +600,14 @@ void UIManager::SendLimit() {
 engine::Task UIManager::SFD() {
     if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("游戏即将重启");
     co_await engine::WaitSeconds{3};
-    StartUpSeams::ReqQuitGame();
+    services::Services().cloud().ReqQuitGame();
 }
 
 void UIManager::SenBug() {
     Player* p = LiveRole::Find();
     if (!p || storedSaveBlocked) return;
     if (p->log.signlist.size() <= 9 && p->level > 200) {
-        const std::string day = FormatGameTime(CloudSeams::nowtime() - std::chrono::days(6), false);
+        const std::string day = FormatGameTime(services::Services().cloud().nowtime() - std::chrono::days(6), false);
         for (int i = 0; i < 3; ++i) p->log.signlist.push_back(day);
     }
 }
@@ -695,7 +657,7 @@ void UIManager::ShowUnreadableSave() {
     }
     if (engine::Button* quit = ButtonAt(panel->Find("Quit"))) {
         quit->onClick.RemoveAllListeners();
-        quit->onClick.AddListener([] { StartUpSeams::ReqQuitGame(); });
+        quit->onClick.AddListener([] { services::Services().cloud().ReqQuitGame(); });
     }
     runtime().MarkChanged();
 }

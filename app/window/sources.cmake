@@ -39,6 +39,7 @@ if(XIUXIAN_APP)
   # The window needs only the engine: its tests do not wait on the game building.
   target_link_libraries(app_window PUBLIC engine imgui_backends PkgConfig::XIUXIAN_SDL2
                         PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_STB PkgConfig::XIUXIAN_FONTCONFIG)
+  xiuxian_headers(app_window DIRS app/window)
 
   # RunWindow is a weak reference in main.cpp, which does not pull an object out of a
   # static library: its definition is compiled into the executable itself.

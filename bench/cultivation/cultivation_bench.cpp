@@ -8,13 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "combat/cultivation_seams.hpp"
+#include "app/composition.hpp"
 #include "combat/register.hpp"
 #include "combat/start_battle.hpp"
 #include "combat/sweeps.hpp"
 #include "data/config/load_config.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
@@ -23,7 +24,6 @@
 #include "items/knapsack.hpp"
 #include "items/register.hpp"
 #include "ui/register.hpp"
-#include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -59,7 +59,9 @@ void BM_StageSweep1000(benchmark::State& state) {
     RegisterUiComponents();
     RegisterItemsComponents();
     RegisterCombatComponents();
-    ResetCultivationSeams();
+    // The game's faces as the app composes them, in a context of the benchmark's own.
+    services::GameServices::Scope context;
+    app::ComposeGame(*context);
     BenchResources resources;
     auto config = std::make_unique<LoadConfig>(
         [&resources](std::string_view path) { return resources.LoadText(path); });
@@ -67,14 +69,13 @@ void BM_StageSweep1000(benchmark::State& state) {
         state.SkipWithError(r.error.c_str());
         return;
     }
-    // The catalogue behind the manager's item lookup, as the game screen's start-up sets it.
-    LoadConfig* tables = config.get();
-    BagSeams::findLibraryItem =
-        [tables](const std::function<bool(const Item&)>& accept) -> const Item* {
-        for (const auto& [id, item] : tables->library)
-            if (accept(item)) return &item;
-        return nullptr;
-    };
+    // The tables behind the catalogue, as the game screen's start-up sets them.
+    LoadConfig* previousTables = LoadConfig::instance;
+    LoadConfig::instance = config.get();
+    struct RestoreTables {
+        LoadConfig* previous;
+        ~RestoreTables() { LoadConfig::instance = previous; }
+    } restoreTables{previousTables};
     engine::SeededRandom random(42);
     engine::Services s;
     s.resources = &resources;

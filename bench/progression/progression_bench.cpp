@@ -5,18 +5,55 @@
 // packaged ones.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/progression/role_hooks.hpp"
+#include "cloud/services.hpp"
+#include "combat/services.hpp"
+#include "data/services/catalogue.hpp"
+#include "data/services/game_services.hpp"
+#include "data/services/not_built.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/services/resources.hpp"
+#include "items/services.hpp"
+#include "ui/services.hpp"
 
 namespace {
+
+// The two stacks the computation reads.
+class TwoStackBag : public services::NotBuiltBag {
+public:
+    Item* GetBagItem(std::string_view name) override {
+        for (Item& stack : stacks) {
+            if (stack.nickName == name) return &stack;
+        }
+        return nullptr;
+    }
+    std::vector<Item> stacks;
+};
+
+// The real hub, in an area whose hall of fame holds the role.
+class FamousHub : public services::Hub {
+public:
+    engine::Node* ShowTip(const std::string& content, int color) override { return real->ShowTip(content, color); }
+    void ShowRollTip(const std::string& content) override { real->ShowRollTip(content); }
+    engine::Node* ShowTipALL(const std::string& content) override { return real->ShowTipALL(content); }
+    void QuestionLog(int32_t code, const std::string& content) override { real->QuestionLog(code, content); }
+    std::string GetQualityColor(const Item& item) override { return real->GetQualityColor(item); }
+    std::string hof() override { return "-a9-c1-b7-"; }
+    bool selllog() override { return real->selllog(); }
+    bool& noshowtip() override { return real->noshowtip(); }
+    bool productIsTest() override { return real->productIsTest(); }
+    bool backKeyDown() override { return real->backKeyDown(); }
+
+    std::shared_ptr<services::Hub> real;  // the face under this one
+};
 
 std::shared_ptr<Player> LateGameRole() {
     auto role = std::make_shared<Player>();
@@ -108,21 +145,25 @@ void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
         state.SkipWithError("packaged tables do not load");
         return;
     }
-    ResetRoleHooks();
+    // The game's faces as the app composes them, with the bag and the hall of fame of
+    // the role over them.
+    services::GameServices::Scope context;
+    services::InstallDataServices(*context);
+    items::InstallItemsServices(*context);
+    ui::InstallUiServices(*context);
+    cloud::InstallCloudServices(*context);
+    combat::InstallCombatServices(*context);
     progression::SetSectTableSource(
         [&resources] { return resources.LoadText("Config/PlayerArt"); });
-    std::vector<Item> bag(2);
-    bag[0].nickName = "古兰玉";
-    bag[0].count = 100;
-    bag[1].nickName = "神兽精华";
-    bag[1].count = 150;
-    RoleHooks::GetBagItem = [&bag](std::string_view name) -> const Item* {
-        for (const Item& stack : bag) {
-            if (stack.nickName == name) return &stack;
-        }
-        return nullptr;
-    };
-    RoleHooks::hof = [] { return std::string("-a9-c1-b7-"); };
+    auto bag = std::make_shared<TwoStackBag>();
+    bag->stacks.resize(2);
+    bag->stacks[0].nickName = "古兰玉";
+    bag->stacks[0].count = 100;
+    bag->stacks[1].nickName = "神兽精华";
+    bag->stacks[1].count = 150;
+    context->Install(bag);
+    auto famous = std::make_shared<FamousHub>();
+    famous->real = context->Install(famous);
 
     std::shared_ptr<Player> role = LateGameRole();
     LiveRole::Scope scope(role);
@@ -130,7 +171,7 @@ void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
         role->CalculateBaseAttribute();
         benchmark::DoNotOptimize(role->ce2);
     }
-    ResetRoleHooks();
+    progression::SetSectTableSource({});
 }
 BENCHMARK(BM_CalculateBaseAttribute_LateGameRole);
 

@@ -110,7 +110,7 @@ void SelectServer::OnCreated() {
 
     // The save file belongs to this run's data folder and settings.
     g_saveSettings.settings = rt.services().settings;
-    PlayerInfo::Configure(rt.services().dataFolder, &g_saveSettings);
+    PlayerInfo::Configure(rt.services().dataFolder, &g_saveSettings, rt.services().files);
 
     if (!SdkMng::Present()) {
         engine::Node* sdk = rt.CreateNode("sdk", rt.keptRoot());

@@ -14,7 +14,7 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/resources.hpp"
 #include "ui/hello_bmob.hpp"
-#include "ui/seams.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 LoginRole* LoginRole::instance = nullptr;
@@ -140,7 +140,6 @@ engine::Node* LoginRole::HubNode(std::string_view path) const {
 
 void LoginRole::Start() {
     instance = this;
-    InstallSeams();
     audiosource = runtime().services().music;
     // The battle clip is set first, muted; the game screen applies the player's choice.
     clip_ = "Battle";
@@ -153,47 +152,6 @@ void LoginRole::Start() {
         return;
     }
     StartCoroutine(GetMaxAreaIEnumerator());
-}
-
-void LoginRole::InstallSeams() {
-    CloudSeams::nowtime = [] {
-        return instance ? instance->clock.nowtime
-                        : std::chrono::local_seconds{} + std::chrono::hours(8);
-    };
-    CloudSeams::notice = []() -> const PGSave* {
-        return instance && instance->notice ? &*instance->notice : nullptr;
-    };
-    CloudSeams::kn = []() -> const YCNotice* {
-        return instance && instance->kn ? &*instance->kn : nullptr;
-    };
-    CloudSeams::areaId = [] { return instance ? instance->pdd.areaId : int32_t{0}; };
-    CloudSeams::Merge = [](int32_t area) {
-        Merge(area);
-        return area;
-    };
-    CloudSeams::UpdateRole = [](const SaveStrings& s) {
-        if (!instance) {
-            engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
-            return;
-        }
-        instance->StartCoroutine(
-            instance->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
-    };
-    StartUpSeams::startGame = [](engine::Node& hubNode) {
-        if (auto* loading = hubNode.GetComponent<Loading>())
-            loading->startGame();
-        else
-            engine::Log::Error("no Loading on \"" + hubNode.Path() +
-                               "\": the game screen cannot be loaded");
-    };
-    StartUpSeams::ReqQuitGame = [] {
-        if (SdkMng::Instance) {
-            SdkMng::Instance->ReqQuitGame();
-        } else if (engine::Runtime* rt = engine::Runtime::Current(); rt && rt->services().quit) {
-            rt->services().quit->Request();
-        }
-    };
-    StartUpSeams::getDevideId = [] { return SdkMng::getDevideId(); };
 }
 
 // --- Addresses ---------------------------------------------------------------------------

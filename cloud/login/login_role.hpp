@@ -203,7 +203,6 @@ private:
     // refusal there is never silent.
     void RollTip(const std::string& text) const;
     engine::Node* HubNode(std::string_view path) const;
-    void InstallSeams();
     void LocalLoadAndAdopt(const PGData& reply);
     void RestoreFromCloud(const PGData& reply);
     void EndChain() { chainEnded_ = true; }

@@ -432,6 +432,7 @@ ConfigResult LoadConfig::LoadLibrary() {
     std::vector<std::string_view> rows = Split(text, '#');
     std::map<std::string, Item, std::less<>> loaded;
     std::map<std::string, std::size_t, std::less<>> firstRow;
+    std::vector<std::string> order;
     for (std::size_t i = 3; i < rows.size(); ++i) {
         if (IsBlank(rows[i])) continue;
         Row row(kItemTable, i, rows[i], ',', error);
@@ -466,10 +467,12 @@ ConfigResult LoadConfig::LoadLibrary() {
         if (auto it = firstRow.find(item.id); it != firstRow.end())
             return ConfigResult::Fail(Duplicate(row, 1, "id", item.id, it->second));
         firstRow.emplace(item.id, i);
+        order.push_back(item.id);
         std::string key = item.id;
         loaded.emplace(std::move(key), std::move(item));
     }
     library.merge(loaded);
+    libraryOrder.insert(libraryOrder.end(), order.begin(), order.end());
     return {};
 }
 

@@ -54,6 +54,9 @@ public:
     std::map<std::string, LevelUp, std::less<>> levelup;
     // The item catalogue keyed by item id.
     std::map<std::string, Item, std::less<>> library;
+    // The catalogue's ids in table order: a look-up by name takes the first row that
+    // matches, as the table lists them.
+    std::vector<std::string> libraryOrder;
     // All stages in table order.
     std::vector<Map> map;
     // The partner's item catalogue in table order.

@@ -17,7 +17,7 @@
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
 #include "data/progression/number_text.hpp"
-#include "data/progression/role_hooks.hpp"
+#include "data/services/game_services.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/records/shared_world.hpp"
@@ -62,12 +62,12 @@ Factor RabbitFactor(const MMOrpg& mo) {
 int64_t PartCount(std::string_view text) { return std::count(text.begin(), text.end(), '+') + 1; }
 
 float BagCount(std::string_view name) {
-    const Item* stack = RoleHooks::GetBagItem(name);
+    const Item* stack = services::Services().bag().GetBagItem(name);
     return stack ? stack->count : 0;
 }
 
 bool InHallOfFame(const std::string& id) {
-    const std::string hof = RoleHooks::hof();
+    const std::string hof = services::Services().hub().hof();
     return Contains(hof, "-" + id + "-");
 }
 
@@ -112,7 +112,7 @@ Essence EssenceOf(float level) {
 }  // namespace
 
 void Player::CalculateBaseAttribute() {
-    // 1. The sect row. A table that cannot be read leaves every result as it was.
+    // The sect row. A table that cannot be read leaves every result as it was.
     progression::SectRow sect;
     std::string error;
     if (!progression::ReadSectRow(static_cast<int32_t>(art), sect, error)) {
@@ -120,7 +120,7 @@ void Player::CalculateBaseAttribute() {
         return;
     }
 
-    // 2. Reset.
+    // Reset.
     attack4 = defence4 = maxHp4 = 0;
     baseAttack = baseDefence = baseDodge = baseHitrate = baseHp = baseCrit = baseCritRisistance = 0;
     hitRate = crit = critRisistance = 0;
@@ -134,7 +134,7 @@ void Player::CalculateBaseAttribute() {
     critTime = 1.5f;
     hpAbsorb = 0;
 
-    // 3. Worn pieces. Below slot 8 the lowest blessing level is taken; the special
+    // Worn pieces. Below slot 8 the lowest blessing level is taken; the special
     // pieces from slot 8 on take their bonus from it.
     int32_t adder = 255;
     for (int i = 0; i < static_cast<int>(equipmentlist.size()) && i < 13; ++i) {
@@ -173,14 +173,14 @@ void Player::CalculateBaseAttribute() {
         }
     }
 
-    // 4. Guild.
-    const Gang* gang = RoleHooks::joinedGang();
+    // Guild.
+    const Gang* gang = services::Services().guild().joinedGang();
     const GangBuild* build = gang ? &gang->gangBuild : nullptr;
 
-    // 5. Sets.
+    // Sets.
     GetSuitValue("", false);
 
-    // 6. All points.
+    // All points.
     if (static_cast<int32_t>(rb) >= 2) allPoint += 384;
     allPoint = allPoint + AnswerScore2 * 10 + suitAllpoint +
                static_cast<float>(PartCount(log.iconlist) * 30 - 30) +
@@ -192,10 +192,10 @@ void Player::CalculateBaseAttribute() {
     const bool famous = InHallOfFame(id);
     if (build) {
         float l = 1;
-        if (RoleHooks::IsMaster()) {
+        if (services::Services().guild().IsMaster()) {
             l = 1.1f;
         } else {
-            RoleHooks::GetATT(allPoint);
+            services::Services().guild().GetATT(allPoint);
         }
         allPoint *= famous ? l + 0.5f : l;
     }
@@ -207,7 +207,7 @@ void Player::CalculateBaseAttribute() {
     staminaPoint += allPoint;
     bodyPoint += allPoint;
 
-    // 7. Spread of the first numbers in the gear names, from level 741.
+    // Spread of the first numbers in the gear names, from level 741.
     if (level > 740) {
         bool found = false;
         int64_t low = 0;
@@ -236,7 +236,7 @@ void Player::CalculateBaseAttribute() {
         }
     }
 
-    // 8. Artifacts.
+    // Artifacts.
     float O = 0;
     float M = 0;
     float N = 0;
@@ -250,10 +250,10 @@ void Player::CalculateBaseAttribute() {
         if (ArtifactActive(YY, k)) N += 0.4f;
     }
 
-    // 9. Tower of heaven.
+    // Tower of heaven.
     if (outfield) healthPoint += strongPoint * 0.25f;
 
-    // 10. Base values.
+    // Base values.
     float op = Originpoint();
     if (static_cast<int32_t>(rb) >= 7) op *= 1.61f;
     baseAttack = strongPoint * (op + StrongOrigin() * 0.1f + 1) *
@@ -268,8 +268,8 @@ void Player::CalculateBaseAttribute() {
     baseCrit = b * sect.crit * bodyPoint;
     baseCritRisistance = b * sect.critRisistance * bodyPoint;
 
-    // 11. Totals, over what the gems already added.
-    PlayerCopy* battlePartner = RoleHooks::partnerBattle();
+    // Totals, over what the gems already added.
+    PlayerCopy* battlePartner = services::Services().partner().livePartner();
     const PlayerCopy& partner = battlePartner ? *battlePartner : pc;
     dodge += eDodge + baseDodge;
     hitRate += eHitrate + baseHitrate;
@@ -289,7 +289,7 @@ void Player::CalculateBaseAttribute() {
     crit += eCrit + baseCrit;
     critRisistance += eCritRisistance + baseCritRisistance;
 
-    // 12. Guild buildings and the special values.
+    // Guild buildings and the special values.
     const float heart7Level = std::min(heart7.CurrentLevel(), 350.0f);
     if (build) {
         gangnickname = gang->gangNickname;
@@ -328,15 +328,15 @@ void Player::CalculateBaseAttribute() {
         speGreenFire = 0;
     }
 
-    // 13. Artifact 9, the test build, the reduction cap.
+    // Artifact 9, the test build, the reduction cap.
     if (ArtifactActive(YY, 9)) finalHit *= 2;
-    if (RoleHooks::productIsTest()) {
+    if (services::Services().hub().productIsTest()) {
         speExp += 1;
         speGold += 1;
     }
     if (reduceHit > 0.95f) reduceHit = 0.95f;
 
-    // 14. Rebirth and sect.
+    // Rebirth and sect.
     const int32_t rebirths = static_cast<int32_t>(rb);
     if (rebirths >= 5) {
         maxHp2 *= 1.2f;
@@ -388,8 +388,8 @@ void Player::CalculateBaseAttribute() {
         }
     }
 
-    // 15. Divine-beast essence (single-precision set only).
-    if (const Item* beast = RoleHooks::GetBagItem("神兽精华")) {
+    // Divine-beast essence (single-precision set only).
+    if (const Item* beast = services::Services().bag().GetBagItem("神兽精华")) {
         const float g = std::min(beast->count * 0.01f + 1, 3.0f);
         const Essence essence = EssenceOf(level);
         attack2 += essence.A * g;
@@ -397,17 +397,17 @@ void Player::CalculateBaseAttribute() {
         maxHp2 += essence.H * g;
     }
 
-    // 16. Sacraments.
-    const float sacraments = GetP() * 0.01f * RoleHooks::GetSacraments() + 1;
+    // Sacraments.
+    const float sacraments = GetP() * 0.01f * services::Services().screen().GetSacraments() + 1;
     attack2 *= sacraments;
     attack4 *= sacraments;
 
-    // 17. Partner job and pet level.
+    // Partner job and pet level.
     const float job = JobFactor(partner.joblv) + mo.petinfo.petLV * 0.002f + 1;
     attack2 *= job;
     attack4 *= job;
 
-    // 18. Energy from the first eight manuals.
+    // Energy from the first eight manuals.
     const float S = heart1.CurrentLevel() + heart2.CurrentLevel() + heart3.CurrentLevel() +
                     heart4.CurrentLevel() + heart5.CurrentLevel() + heart6.CurrentLevel() +
                     heart7.CurrentLevel() + heart8.CurrentLevel();
@@ -416,10 +416,10 @@ void Player::CalculateBaseAttribute() {
     Maxenergy(energyMax);
     Excessenergy(S * 0.005960784f + 1);
 
-    // 19. Absorb.
+    // Absorb.
     maxHp2 *= hpAbsorb + 1;
 
-    // 20. Pet and body tempering; a tempering list that lacks an entry counts it as 0.
+    // Pet and body tempering; a tempering list that lacks an entry counts it as 0.
     const float temperAttack = mo.LT.size() > 0 ? static_cast<float>(mo.LT[0].lv) : 0;
     const float temperHp = mo.LT.size() > 2 ? static_cast<float>(mo.LT[2].lv) : 0;
     const float petAttack = mo.petinfo.att + 1 + temperAttack * 0.003f;
@@ -429,10 +429,10 @@ void Player::CalculateBaseAttribute() {
     maxHp2 *= petHp;
     maxHp4 *= petHp;
 
-    // 21. Peerage and holy attire.
+    // Peerage and holy attire.
     float n = 1;
-    RoleHooks::GetNobilityATT(n);
-    const float h = RoleHooks::GetHolyAtt() * n;
+    services::Services().domain().GetNobilityATT(n);
+    const float h = services::Services().screen().GetHolyAtt() * n;
     attack2 *= n;
     attack4 *= n;
     defence2 *= h;
@@ -440,8 +440,8 @@ void Player::CalculateBaseAttribute() {
     maxHp2 *= h;
     maxHp4 *= h;
 
-    // 22. Fire.
-    const float fire = RoleHooks::GetFireInfinite();
+    // Fire.
+    const float fire = services::Services().screen().GetFireInfinite();
     attack2 *= fire;
     defence2 *= fire;
     maxHp2 *= fire;
@@ -449,10 +449,10 @@ void Player::CalculateBaseAttribute() {
     defence4 *= fire;
     maxHp4 *= fire;
 
-    // 23. Membership and spirit infusion.
+    // Membership and spirit infusion.
     float v = 1;
     GetVIPATT(v);
-    const float infusion = RoleHooks::GetSzZhuling() + v;
+    const float infusion = services::Services().screen().GetSzZhuling() + v;
     attack2 *= infusion;
     defence2 *= infusion;
     maxHp2 *= infusion;
@@ -460,7 +460,7 @@ void Player::CalculateBaseAttribute() {
     defence4 *= infusion;
     maxHp4 *= infusion;
 
-    // 24. Yearly buffs, single set first, then the double set.
+    // Yearly buffs, single set first, then the double set.
     const Factor rabbit = RabbitFactor(mo);
     attack2 *= tiger.single;
     defence2 *= tiger.single;
@@ -475,14 +475,14 @@ void Player::CalculateBaseAttribute() {
     defence4 *= rabbit.wide;
     maxHp4 *= rabbit.wide;
 
-    // 25. Cap and fame.
+    // Cap and fame.
     if (attack4 > 1e38) attack2 = 1e38f;
     if (famous) {
         attack2 *= 1.1f;
         attack4 *= 1.1;
     }
 
-    // 26. Partner job quality, only while the partner battle screen exists.
+    // Partner job quality, only while the partner battle screen exists.
     if (battlePartner) {
         float q = battlePartner->jobQuality * 0.03f;
         if (battlePartner->jobs == "龙语者") q *= 1.61f;
@@ -491,7 +491,7 @@ void Player::CalculateBaseAttribute() {
         attack4 *= q;
     }
 
-    // 27. Final.
+    // Final.
     hp = maxHp2;
     hp4 = maxHp4;
     attack4 *= 1.61;
@@ -503,22 +503,22 @@ void Player::CalculateBaseAttribute() {
         maxHp4 *= log3.a1;
     }
 
-    // 28. Combat power, then the rank-pattern bonus (not in the combat power), refresh.
+    // Combat power, then the rank-pattern bonus (not in the combat power), refresh.
     GetCE();
     CalculateAndUpdateBonus();
-    RoleHooks::UpdateTopUI(false, false);
-    RoleHooks::UpdatePlayerInformation(false);
+    services::Services().screen().UpdateTopUI(false, false);
+    services::Services().screen().UpdatePlayerInformation(false);
 }
 
 bool BasePlayer::LearnHeart(Heart& heart, bool check) {
     if (level < heart.learnLevel) {
-        RoleHooks::ShowTip("需要" + progression::FloatText(heart.learnLevel) + "级才能学习");
+        services::Services().hub().ShowTip("需要" + progression::FloatText(heart.learnLevel) + "级才能学习");
         return false;
     }
     if (!heart.use) {
         if (!check) heart.use = true;
         return true;
     }
-    RoleHooks::ShowTip("你已经学会了此心法无需再学习");
+    services::Services().hub().ShowTip("你已经学会了此心法无需再学习");
     return false;
 }

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "data/progression/number_text.hpp"
-#include "data/progression/role_hooks.hpp"
+#include "data/services/game_services.hpp"
 #include "data/records/item.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/services/log.hpp"
 
 Item& Item::SynChronization() {
-    const std::optional<Item> entry = RoleHooks::GetItem(id, 1);
+    const std::optional<Item> entry = services::Services().catalogue().GetItem(id, 1);
     if (!entry) {
         // A stack whose id left the catalogue keeps what it has.
         engine::Log::Warn("item \"" + id + "\" (" + nickName +
@@ -33,16 +33,16 @@ Item& Item::SynChronization() {
 void Item::RecoveryGem() {
     // The points follow what the bag really took: a refused removal credits nothing, and
     // a large stack the bag trims credits the trimmed amount.
-    const float before = RoleHooks::BagCountById(id);
+    const float before = services::Services().bag().BagCountById(id);
     const int32_t whole = count >= 2147483647.0f ? 2147483647
                           : count <= 0           ? 0
                                                  : static_cast<int32_t>(count);
-    if (!RoleHooks::AddItem(this, false, whole, 55)) return;
-    const float removed = before - RoleHooks::BagCountById(id);
+    if (!services::Services().bag().AddItem(this, false, whole, 55)) return;
+    const float removed = before - services::Services().bag().BagCountById(id);
     if (!(removed > 0)) return;
     const float v = yBprice * removed;
-    RoleHooks::ShowRollTip("清理" + RoleHooks::GetQualityColor(*this) + "共" +
+    services::Services().hub().ShowRollTip("清理" + services::Services().hub().GetQualityColor(*this) + "共" +
                            progression::FloatText(removed) + "件获得宝石积分" +
-                           RoleHooks::ConvertNum2(v));
+                           services::Services().screen().ConvertNum2(v));
     if (Player* live = LiveRole::Find()) live->log.gemstoneScore += v;
 }

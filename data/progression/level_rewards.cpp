@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/progression/number_text.hpp"
-#include "data/progression/role_hooks.hpp"
+#include "data/services/game_services.hpp"
 #include "data/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
@@ -475,24 +475,24 @@ int LevelNumber(float level) {
 }  // namespace
 
 void Player::AddLibraryProp(const std::string& nick, float count) {
-    const std::optional<Item> item = RoleHooks::GetItem(nick, 0);
+    const std::optional<Item> item = services::Services().catalogue().GetItem(nick, 0);
     const int32_t whole = count >= 2147483647.0f ? 2147483647 : static_cast<int32_t>(count);
     // A name the catalogue lacks goes to the bag as no item, which refuses it with its own
     // message; the reward text names only what was really granted.
-    const bool granted = RoleHooks::AddItem(item ? &*item : nullptr, true, whole, 97);
+    const bool granted = services::Services().bag().AddItem(item ? &*item : nullptr, true, whole, 97);
     if (!item) {
         engine::Log::Error("level reward \"" + nick + "\" is not in the item catalogue");
         return;
     }
     if (granted)
-        tip = "获得升级奖励：" + RoleHooks::GetQualityColor(*item) + "*" +
+        tip = "获得升级奖励：" + services::Services().hub().GetQualityColor(*item) + "*" +
               progression::FloatText(count);
 }
 
 void Player::EnterArt() {
     if (art != Art::NONE) return;
     tip = "加入门派";
-    RoleHooks::ChangeArt(0);
+    services::Services().identity().ChangeArt(0);
 }
 
 void Player::NewPlayerTip() {
@@ -505,7 +505,7 @@ void Player::NewPlayerTip() {
     }
     // Only a dialog made for this text is touched; with tips muted there is none, and an
     // older dialog keeps its own button.
-    engine::Node* dialog = RoleHooks::ShowTipALL(guide->text, 1);
+    engine::Node* dialog = services::Services().hub().ShowTipALL(guide->text);
     if (!dialog) return;
     if (auto* button = dialog->GetComponent<engine::Button>()) button->interactable = false;
     if (guide->alignUpperLeft) {
@@ -515,29 +515,29 @@ void Player::NewPlayerTip() {
         }
     }
     if (guide->dragToFront) {
-        if (engine::Node* drag = RoleHooks::FindMainNode("DragUI")) drag->SetAsLastSibling();
+        if (engine::Node* drag = services::Services().screen().FindNode("DragUI")) drag->SetAsLastSibling();
     }
 }
 
 void Player::Levelup() {
     const int a = LevelNumber(level);
     tip.clear();
-    RoleHooks::BaseEquipmentInit(*this, false);
+    services::Services().bag().BaseEquipmentInit(*this, false);
 
     const progression::LevelReward reward = progression::RewardOf(a);
     if (!reward.starterSlots.empty()) {
-        RoleHooks::BaseHiddenWeapon(*this, 10);
-        for (int32_t slot : reward.starterSlots) RoleHooks::Customized(slot, 260, -1, 0);
-        if (std::vector<Equipment>* bag = RoleHooks::equipmentList()) {
+        services::Services().bag().BaseHiddenWeapon(*this, 10);
+        for (int32_t slot : reward.starterSlots) services::Services().bag().Customized(slot, 260, -1, 0);
+        if (std::vector<Equipment>* bag = services::Services().bag().equipmentList()) {
             for (Equipment& piece : *bag) {
                 if (piece.nickName.find("村里") == std::string::npos) continue;
                 Equipment chosen = piece;  // the bag list changes while the piece is worn
-                RoleHooks::UseEquipment(chosen, true, true);
+                services::Services().bag().UseEquipment(chosen, true, true);
                 break;
             }
         }
     }
-    if (reward.mounts) RoleHooks::BaseMounts(*this, 10);
+    if (reward.mounts) services::Services().bag().BaseMounts(*this, 10);
     if (reward.learnAllHearts) {
         for (Heart* heart :
              {&heart1, &heart2, &heart3, &heart4, &heart5, &heart6, &heart7, &heart8, &heart9})
@@ -549,7 +549,7 @@ void Player::Levelup() {
         MakeFourHoles();
         const std::vector<std::string> ids = progression::GemSetIds(static_cast<int32_t>(art));
         for (std::size_t k = 0; k < ids.size() && k < 48; ++k) {
-            std::optional<Item> gem = RoleHooks::GetItem(ids[k], 1);
+            std::optional<Item> gem = services::Services().catalogue().GetItem(ids[k], 1);
             if (!gem) {
                 engine::Log::Error("level-30 gem \"" + ids[k] + "\" is not in the item catalogue");
                 continue;
@@ -561,20 +561,20 @@ void Player::Levelup() {
     for (const progression::LevelReward::Grant& g : reward.grants) AddLibraryProp(g.name, g.count);
     if (!reward.tipAfterGrants.empty()) tip = reward.tipAfterGrants;
     if (reward.enterArt) EnterArt();
-    if (reward.armor) RoleHooks::BaseArmor(*this, 10);
+    if (reward.armor) services::Services().bag().BaseArmor(*this, 10);
 
     // Every fifth level: five "神行の散".
     if (a % 5 == 0) {
-        const std::optional<Item> speed = RoleHooks::GetItem("神行の散", 0);
+        const std::optional<Item> speed = services::Services().catalogue().GetItem("神行の散", 0);
         if (!speed) engine::Log::Error("level reward \"神行の散\" is not in the item catalogue");
-        if (RoleHooks::AddItem(speed ? &*speed : nullptr, true, 5, -1) && speed) {
-            RoleHooks::ShowRollTip("得到" + RoleHooks::GetQualityColor(*speed) +
+        if (services::Services().bag().AddItem(speed ? &*speed : nullptr, true, 5, -1) && speed) {
+            services::Services().hub().ShowRollTip("得到" + services::Services().hub().GetQualityColor(*speed) +
                                    "*5\n砚川浮舟六周年，59级送筑基丹，89级送昊元丹，助力直升119级！"
                                    "\n每升5级送神行散*5，光速打怪，"
                                    "悠闲收菜");
         }
     }
-    if (!tip.empty()) RoleHooks::ShowRollTip(tip);
+    if (!tip.empty()) services::Services().hub().ShowRollTip(tip);
 
     // Food of the level band (its grant text is not shown).
     if (a >= 22 && a <= 80) {
@@ -586,6 +586,6 @@ void Player::Levelup() {
     }
 
     NewPlayerTip();
-    RoleHooks::UpdateTopUI(true, true);
-    RoleHooks::SaveGame(level > 50);
+    services::Services().screen().UpdateTopUI(true, true);
+    services::Services().saves().SaveGame(level > 50);
 }

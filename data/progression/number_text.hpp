@@ -27,4 +27,9 @@ bool FirstNumber(std::string_view text, int64_t& out);
 // and "-Infinity".
 std::string FloatText(float value);
 
+// The coloured VIP label of a level, shared by the role and the partner: green "V" up
+// to 3, yellow "v" at 4, magenta "v" from 5 to 8, orange "V" from 9 to 12, and the red
+// "神壕" at 13.
+std::string VipLabel(int32_t vip);
+
 }  // namespace progression

@@ -8,7 +8,7 @@
 
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/progression/role_hooks.hpp"
+#include "data/services/game_services.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/records/player_copy.hpp"
@@ -67,7 +67,7 @@ void PlayerCopy::Init() {
     levelAttack = levelHP = levelDefence = WholePart(points);
     maxExp = Cell(ExpRows(), kExp, level, 1);
     if (const Player* live = LiveRole::Find()) nick = live->nickName;
-    id = RoleHooks::roleId();
+    id = services::Services().cloud().roleId();
     nicklist += nick + "_";
     hp = maxHp;
     for (int i = 0; i < 12; ++i) equipList.emplace_back();
@@ -171,12 +171,12 @@ float PlayerCopy::AddExp(float count) {
     lvv += level;
     exp -= maxExp;
     maxExp = Cell(rows, kExp, level, 1);
-    RoleHooks::UpdateTopUI2();
+    services::Services().partner().UpdateTopUI2();
     levelAttack = levelHP = levelDefence = WholePart(points);
     LevelUp();
-    RoleHooks::UpdateALLUI2();
-    RoleHooks::SaveGame2(true);
-    RoleHooks::ShowTip2("<color=red>恭喜你升到 " + std::to_string(level) + " 级</color>", true);
+    services::Services().partner().UpdateALLUI2();
+    services::Services().partner().SaveGame(true);
+    services::Services().partner().ShowTip2("<color=red>恭喜你升到 " + std::to_string(level) + " 级</color>", true);
     return count;
 }
 
@@ -188,7 +188,7 @@ void PlayerCopy::AddLibraryProp(const std::string& itemId, float count) {
         return;
     }
     const int64_t whole = count >= 9.2e18f ? INT64_MAX : static_cast<int64_t>(count);
-    RoleHooks::AddItem2(*item, whole);
+    services::Services().partner().AddItem2(*item, whole);
 }
 
 void PlayerCopy::LevelUp() {
@@ -200,7 +200,7 @@ void PlayerCopy::LevelUp() {
     std::string tip;
     switch (level) {
         case 2: {
-            engine::Node* dialog = RoleHooks::ShowTip2(
+            engine::Node* dialog = services::Services().partner().ShowTip2(
                 "<color=red><size=28>放置游戏，主要是打怪升级爆装备，游戏略肝，起步5-"
                 "7天，慢热游戏，一个月也未必能玩好，做好心理准备。"
                 "让所有人玩好，让大佬们割草，游戏更新可能会慢，但是不会断，敬请期待。现在可以前往洞"
@@ -212,14 +212,14 @@ void PlayerCopy::LevelUp() {
                 if (auto* button = dialog->GetComponent<engine::Button>())
                     button->interactable = false;
             }
-            RoleHooks::ShowPartnerNode("DownFunction/Other");
+            services::Services().partner().ShowNode("DownFunction/Other");
             break;
         }
         case 15:
             AddLibraryProp("90101", 1);
             AddLibraryProp("90201", 1);
             AddLibraryProp("90301", 1);
-            RoleHooks::ShowPartnerNode("DownFunction/Other");
+            services::Services().partner().ShowNode("DownFunction/Other");
             tip =
                 "<color=red><size=32>"
                 "宝石功能已经开启，可以在已经穿戴的装备上面镶嵌宝石获取其强大的属性\n点击装备》宝石"
@@ -235,8 +235,8 @@ void PlayerCopy::LevelUp() {
         case 60:
             if (equipList.size() < 12) equipList.resize(12);
             equipList[11] = Equipment2();
-            RoleHooks::CreatArtifact(equipList[11]);
-            RoleHooks::ShowPartnerNode("Role/RolePanle/Equipment/Equipment_11");
+            services::Services().partner().CreatArtifact(equipList[11]);
+            services::Services().partner().ShowNode("Role/RolePanle/Equipment/Equipment_11");
             tip =
                 "<color=red><size=32>"
                 "法宝可以通过不断修炼进化成为更加强大的法宝，甚至可以达到封神榜的级别</size></"
@@ -280,7 +280,7 @@ void PlayerCopy::LevelUp() {
             break;
     }
     if (tip.empty()) return;
-    RoleHooks::ShowTip2(tip, false);
-    RoleHooks::AddChat("   ", false);
-    if (level == 25) RoleHooks::AddChat("   ", false);
+    services::Services().partner().ShowTip2(tip, false);
+    services::Services().partner().AddChat("   ", false);
+    if (level == 25) services::Services().partner().AddChat("   ", false);
 }

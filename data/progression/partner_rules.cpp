@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/progression/number_text.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/records/player_copy.hpp"
@@ -60,7 +61,7 @@ float PlayerCopy::AddLingshi(float count) {
     return count;
 }
 
-std::string PlayerCopy::GetVIP() const {
+std::string progression::VipLabel(int32_t vip) {
     const std::string n = std::to_string(vip);
     if (vip == 4) return "<color=#FFFF00ff>v" + n + "</color>";
     if (vip >= 5 && vip <= 8) return "<color=#ff00ffff>v" + n + "</color>";
@@ -68,6 +69,8 @@ std::string PlayerCopy::GetVIP() const {
     if (vip == 13) return "<color=#ff0000ff><size=30>神壕</size></color>";
     return "<color=#00ff00ff>V" + n + "</color>";
 }
+
+std::string PlayerCopy::GetVIP() const { return progression::VipLabel(vip); }
 
 float PlayerCopy::GetVIPATT() const {
     static constexpr std::array<float, 8> kTable = {0.01f, 0.02f, 0.03f, 0.04f,

@@ -7,7 +7,7 @@
 
 #include "data/config/load_config.hpp"
 #include "data/progression/number_text.hpp"
-#include "data/progression/role_hooks.hpp"
+#include "data/services/game_services.hpp"
 #include "data/records/player.hpp"
 #include "engine/services/log.hpp"
 
@@ -46,7 +46,7 @@ void Player::AddExp(float count, int32_t type) {
 
 void Player::AddYB(float count, int32_t type) {
     yB(yB() + std::trunc(count));
-    RoleHooks::UpdateTopUI(false, false);
+    services::Services().screen().UpdateTopUI(false, false);
     switch (type) {
         case 104:
         case 120:
@@ -68,13 +68,13 @@ void Player::AddMB(float count) {
     GetVIPMB(f);
     if (count < 1) f = 1;
     kkb(kkb() + f * count);
-    RoleHooks::UpdateTopUI(false, false);
+    services::Services().screen().UpdateTopUI(false, false);
 }
 
 void Player::AddLingShi(int32_t count) {
     // The stored 32-bit count wraps as it always has.
     LingShi(static_cast<int32_t>(static_cast<uint32_t>(LingShi()) + static_cast<uint32_t>(count)));
-    RoleHooks::UpdateTopUI(false, false);
+    services::Services().screen().UpdateTopUI(false, false);
 }
 
 void Player::AddEnergy(float count, int32_t type) {
@@ -82,13 +82,13 @@ void Player::AddEnergy(float count, int32_t type) {
     Energy(Energy() + count);
     if (Energy() > Maxenergy()) {
         Energy(Maxenergy());
-        if (count > 1000 && level > 10) RoleHooks::ShowTip("精力已经回复满");
+        if (count > 1000 && level > 10) services::Services().hub().ShowTip("精力已经回复满");
     }
 }
 
 bool Player::FullEnergy() {
     if (Energy() >= Maxenergy()) {
-        RoleHooks::ShowTip("已经吃饱啦");
+        services::Services().hub().ShowTip("已经吃饱啦");
         return true;
     }
     return false;
@@ -96,5 +96,5 @@ bool Player::FullEnergy() {
 
 std::string Player::getME() const {
     // Taken in 64 bits: a large cap times 100 does not fit the 32-bit count.
-    return RoleHooks::ConvertNum2(static_cast<double>(int64_t{MAXEXP} * 100)) + "%";
+    return services::Services().screen().ConvertNum2(static_cast<double>(int64_t{MAXEXP} * 100)) + "%";
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -61,6 +62,35 @@ void Player::CountMaxExp() {
     if (vs > 150000) m += static_cast<int64_t>(vs / 50000);
     const float scaled = mo.maxExp * static_cast<float>(m);
     MAXEXP = TruncToInt32(std::min(scaled, 2100000000.0f));
+}
+
+std::string Player::UpdateVIP(int32_t) {
+    struct Step {
+        double from;
+        int32_t vip;
+        float next;
+    };
+    static constexpr Step kSteps[] = {
+        {1000000, 13, std::numeric_limits<float>::infinity()},
+        {500000, 12, 1000000}, {390000, 11, 500000}, {300000, 10, 390000}, {230000, 9, 300000},
+        {150000, 8, 230000},   {100000, 7, 150000},  {50000, 6, 100000},   {20000, 5, 50000},
+        {10000, 4, 20000},     {5000, 3, 10000},     {3000, 2, 5000},      {100, 1, 3000}};
+    const double s = Vipscore2();
+    for (const Step& step : kSteps) {
+        if (s >= step.from) {
+            vip = step.vip;
+            return progression::FloatText(step.next);
+        }
+    }
+    vip = 0;
+    return progression::FloatText(0.0f);
+}
+
+std::string Player::GetVIP() const { return progression::VipLabel(vip); }
+
+void Player::ResetAct() {
+    mo.AGWL1 = 0;
+    mo.YB1 = mo.YB2 = mo.YB3 = mo.YB4 = mo.YB5 = mo.YB6 = 0;
 }
 
 void Player::Cmax() {

@@ -83,13 +83,21 @@ struct Player : BasePlayer {
     void CountMaxExp();
     void SetECOUNT();
     void Cmax();
+    // The VIP level from the VIP score; the next threshold as the text of a 32-bit
+    // float ("Infinity" at the top level). The flag changes nothing.
+    std::string UpdateVIP(int32_t flag);
+    // The coloured membership label of the top bar.
+    std::string GetVIP() const;
+    // The monthly reset of the monthly hub's counters.
+    void ResetAct();
     void SetArtivalMax();
     void InitArt();
     float GetP() const;
     float CountHJ() const;
     void TotalScore();
 
-    // --- Rules that need the game (data/progression) ---------------------------------
+    // --- Rules that tell the player or reach the bag: defined in the `data` library --
+    // (data/progression); a program that links `core` alone never calls them.
     // Experience gain or loss with at most one level-up per call.
     void AddExp(float count, int32_t type);
     void AddExp2(float count, int32_t type) { AddExp(count, type); }

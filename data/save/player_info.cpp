@@ -1,12 +1,7 @@
 #include "data/save/player_info.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -27,7 +22,7 @@ constexpr const char* kLegacyKeys[] = {"PlayerInformation", "equipmentList", "it
 struct Environment {
     std::string dataFolder;
     SaveSettings* settings = nullptr;
-    SaveFileOps* files = nullptr;
+    engine::Files* files = nullptr;
 };
 
 Environment& Env() {
@@ -35,13 +30,9 @@ Environment& Env() {
     return env;
 }
 
-SaveFileOps& Files() {
-    static DiskSaveFileOps disk;
+engine::Files& Files() {
+    static engine::DiskFiles disk;
     return Env().files != nullptr ? *Env().files : disk;
-}
-
-std::string SystemError(const std::string& what, const std::string& path, int code) {
-    return what + " \"" + path + "\": " + std::strerror(code);
 }
 
 // Length as the settings' own strings count it (UTF-16 units).
@@ -152,91 +143,29 @@ std::string FillHolders(pugi::xml_document& doc, const std::string& pler,
 
 // Writes the whole text to path through the temporary file and a rename.
 SaveFileResult WriteAtomically(const std::string& path, const std::string& text) {
-    SaveFileOps& files = Files();
-    const std::string temp = PlayerInfo::TempPath(path);
-    SaveFileResult written = files.WriteDurable(temp, text);
-    if (written.ok) written = files.Rename(temp, path);
-    if (!written.ok) {
-        files.Remove(temp);  // best effort; a stale temporary file is never read
+    std::string why;
+    if (!Files().WriteAtomic(path, text, &why)) {
         return SaveFileResult::Fail("the save was not written, \"" + path +
-                                    "\" keeps the previous save: " + written.error);
+                                    "\" keeps the previous save: " + why);
     }
-    return written;
+    return {};
+}
+
+// The first of "<save>.corrupt", "<save>.corrupt.1", ... not yet taken. Counting on
+// without a limit means an earlier copy is never replaced, however many there are.
+std::string AsideName(engine::Files& files, const std::string& path) {
+    std::string aside = path + ".corrupt";
+    for (unsigned long long n = 1; files.Exists(aside); ++n)
+        aside = path + ".corrupt." + std::to_string(n);
+    return aside;
 }
 
 }  // namespace
 
 // -------------------------------------------------------------------------------------
-// DiskSaveFileOps
-
-bool DiskSaveFileOps::Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-SaveFileResult DiskSaveFileOps::Read(const std::string& path, std::string& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return SaveFileResult::Fail(SystemError("cannot open", path, errno));
-    std::string data;
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int code = errno;
-    std::fclose(file);
-    if (failed) return SaveFileResult::Fail(SystemError("cannot read", path, code));
-    out = std::move(data);
-    return {};
-}
-
-SaveFileResult DiskSaveFileOps::WriteDurable(const std::string& path, std::string_view data) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return SaveFileResult::Fail(SystemError("cannot create", path, errno));
-    const std::size_t put = std::fwrite(data.data(), 1, data.size(), file);
-    if (put != data.size() || std::fflush(file) != 0) {
-        const int code = errno;
-        std::fclose(file);
-        return SaveFileResult::Fail(SystemError(
-            "cannot write all " + std::to_string(data.size()) + " bytes to", path, code));
-    }
-    if (::fsync(::fileno(file)) != 0) {
-        const int code = errno;
-        std::fclose(file);
-        return SaveFileResult::Fail(SystemError("cannot sync", path, code));
-    }
-    if (std::fclose(file) != 0)
-        return SaveFileResult::Fail(SystemError("cannot close", path, errno));
-    return {};
-}
-
-SaveFileResult DiskSaveFileOps::Rename(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        return SaveFileResult::Fail(SystemError("cannot rename \"" + from + "\" to", to, errno));
-    }
-    // Make the new directory entry itself durable; a folder that cannot be synced (some
-    // file systems refuse) still holds a complete file under one of the two names.
-    const std::size_t slash = to.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
-
-SaveFileResult DiskSaveFileOps::Remove(const std::string& path) {
-    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-        return SaveFileResult::Fail(SystemError("cannot delete", path, errno));
-    }
-    return {};
-}
-
-// -------------------------------------------------------------------------------------
 // PlayerInfo
 
-void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, SaveFileOps* files) {
+void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, engine::Files* files) {
     Env() = Environment{std::move(dataFolder), settings, files};
 }
 
@@ -265,14 +194,16 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
     }
     if (filepath.empty()) return SaveFileResult::Fail(kNoPath);
 
-    SaveFileOps& files = Files();
+    engine::Files& files = Files();
     if (!files.Exists(filepath)) {
         SaveFileResult none;
         none.notice = "no save file at \"" + filepath + "\"";
         return none;
     }
-    std::string text;
-    if (SaveFileResult read = files.Read(filepath, text); !read.ok) return read;
+    std::string why;
+    const std::optional<std::string> read = files.Read(filepath, &why);
+    if (!read) return SaveFileResult::Fail("cannot read the save: " + why);
+    const std::string& text = *read;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
@@ -310,17 +241,17 @@ SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& 
                                     const std::string& bg) {
     if (filepath.empty())
         return SaveFileResult::Fail(std::string(kNoPath) + "; the save was not written");
-    SaveFileOps& files = Files();
+    engine::Files& files = Files();
     pugi::xml_document doc;
     std::string damage;
+    std::optional<std::string> text;
     if (files.Exists(filepath)) {
-        std::string text;
+        std::string why;
         // A file that exists but cannot be read may still be fine: leave it alone.
-        if (SaveFileResult read = files.Read(filepath, text); !read.ok) {
-            return SaveFileResult::Fail("the save was not written: " + read.error);
-        }
+        text = files.Read(filepath, &why);
+        if (!text) return SaveFileResult::Fail("the save was not written: cannot read it: " + why);
         const pugi::xml_parse_result parsed =
-            doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+            doc.load_buffer(text->data(), text->size(), kParseOptions, pugi::encoding_utf8);
         if (!parsed) {
             damage = ParseError(filepath, parsed);
         } else if (!doc.child(kRoot)) {
@@ -335,22 +266,20 @@ SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& 
     }
 
     // Keep the unusable file for a later look instead of losing it or every later save.
-    // The new save is staged first, so a failure at any step leaves one of the two files
-    // under the save's name.
+    // It is copied aside (both writes atomic) rather than moved, so the save's name
+    // holds the old file or the new one at every moment, a crash between the two
+    // writes included; a second copy of a damaged file is the worst that can happen.
     BuildFresh(doc, pler, equient, bg);
-    const std::string temp = TempPath(filepath);
-    std::string aside = filepath + ".corrupt";
-    for (int n = 1; files.Exists(aside) && n < 1000; ++n)
-        aside = filepath + ".corrupt." + std::to_string(n);
-    SaveFileResult step = files.WriteDurable(temp, Serialize(doc));
-    if (step.ok) {
-        step = files.Rename(filepath, aside);
-        if (!step.ok) step.error = "cannot set it aside: " + step.error;
+    const std::string aside = AsideName(files, filepath);
+    std::string why;
+    if (!files.WriteAtomic(aside, *text, &why)) {
+        return SaveFileResult::Fail(damage +
+                                    "; the save was not written: cannot set it aside: " + why);
     }
-    if (step.ok) step = files.Rename(temp, filepath);
-    if (!step.ok) {
-        files.Remove(temp);
-        return SaveFileResult::Fail(damage + "; the save was not written: " + step.error);
+    if (!files.WriteAtomic(filepath, Serialize(doc), &why)) {
+        return SaveFileResult::Fail(damage + "; a copy was kept as \"" + aside +
+                                    "\" but the save was not written, \"" + filepath +
+                                    "\" keeps the damaged file: " + why);
     }
     SaveFileResult result;
     result.notice = damage + "; it was kept as \"" + aside + "\" and a new save file written";
@@ -368,5 +297,7 @@ SaveFileResult PlayerInfo::Delete() {
 
 SaveFileResult PlayerInfo::DeletePath() {
     if (filepath.empty()) return SaveFileResult::Fail(kNoPath);
-    return Files().Remove(filepath);
+    std::string why;
+    if (!Files().Delete(filepath, &why)) return SaveFileResult::Fail(why);
+    return {};
 }

@@ -9,16 +9,18 @@
 //     </messages>
 //   </PLAYER>
 //
-// The reader finds the holders by their attributes alone. Every write goes to a
-// temporary file beside the save ("data2.xml.tmp"), is flushed and synced, and then
-// renamed over the save, so a crash or a full disk at any moment leaves the previous
-// save readable. Failures are reported to the caller; a failed read never writes.
+// The reader finds the holders by their attributes alone. Every write goes through the
+// engine's files service: a temporary file beside the save ("data2.xml.tmp"), flushed
+// and synced, then renamed over the save, so a crash or a full disk at any moment
+// leaves the previous save readable. Failures are reported to the caller; a failed
+// read never writes.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
+
+#include "engine/services/files.hpp"
 
 // Outcome of a save-file operation. `notice` carries what the caller may want to log
 // even on success (no file yet, a damaged file set aside).
@@ -41,31 +43,6 @@ public:
     virtual void SetInt(const std::string& key, std::int32_t value) = 0;
 };
 
-// The file steps of a save, one call each, so tests can fail any of them (a full disk,
-// a crash between writing the temporary file and renaming it).
-class SaveFileOps {
-public:
-    virtual ~SaveFileOps() = default;
-    virtual bool Exists(const std::string& path) = 0;
-    virtual SaveFileResult Read(const std::string& path, std::string& out) = 0;
-    // Creates or truncates path and writes all of data, flushed and synced to disk.
-    virtual SaveFileResult WriteDurable(const std::string& path, std::string_view data) = 0;
-    // Replaces `to` by `from` in one step.
-    virtual SaveFileResult Rename(const std::string& from, const std::string& to) = 0;
-    // A missing file counts as removed.
-    virtual SaveFileResult Remove(const std::string& path) = 0;
-};
-
-// The real file system (POSIX: fwrite, fflush, fsync, rename, then a sync of the folder).
-class DiskSaveFileOps : public SaveFileOps {
-public:
-    bool Exists(const std::string& path) override;
-    SaveFileResult Read(const std::string& path, std::string& out) override;
-    SaveFileResult WriteDurable(const std::string& path, std::string_view data) override;
-    SaveFileResult Rename(const std::string& from, const std::string& to) override;
-    SaveFileResult Remove(const std::string& path) override;
-};
-
 class PlayerInfo {
 public:
     PlayerInfo() = delete;
@@ -76,10 +53,10 @@ public:
     static std::string bag;
 
     // The app's persistent data folder and the services to use. Called once at start-up
-    // (and by each test with its own folder). settings must outlive its use; files may
-    // be null for the real file system.
+    // (and by each test with its own folder). settings and files must outlive their
+    // use; files null means the real file system.
     static void Configure(std::string dataFolder, SaveSettings* settings,
-                          SaveFileOps* files = nullptr);
+                          engine::Files* files = nullptr);
 
     // Fills the cached strings from the save file. Clears them (and sets the legacy
     // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old
@@ -93,9 +70,10 @@ public:
 
     // Writes the three strings into the holders of the save file (creating it when
     // missing). A file whose content is unusable (not XML, no root "PLAYER", a holder
-    // missing) would swallow every later save: it is renamed aside to
-    // "<save>.corrupt" (or ".corrupt.N") and a fresh file written; the notice says so.
-    // The cached strings are not touched.
+    // missing) would swallow every later save: it is copied aside to "<save>.corrupt"
+    // (or ".corrupt.N", the first number not yet taken, so no earlier copy is ever
+    // replaced) and a fresh file written over it; the notice says so. The cached
+    // strings are not touched.
     static SaveFileResult SaveGame(const std::string& pler, const std::string& equient,
                                    const std::string& bg);
 
@@ -108,8 +86,6 @@ public:
 
     // The current save path ("" until GetFilepath or SetPath).
     static const std::string& Filepath() { return filepath; }
-    // Where a save is staged before it replaces the file.
-    static std::string TempPath(const std::string& path) { return path + ".tmp"; }
 
 private:
     static std::string filepath;

@@ -14,7 +14,7 @@
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/register.hpp"
-#include "ui/seams.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace cloudtest {
 
@@ -92,12 +92,18 @@ bool RecordingCapture::CapturePng(const std::string& path, std::string* error) {
     return true;
 }
 
+namespace {
+// The real composition, renewed with every process start of a simulated device.
+std::unique_ptr<testsupport::ComposedGame> game;
+}  // namespace
+
 void ResetProcessState() {
     LoginRole::cloud = false;
     LoginRole::serverOverride.clear();
     LoginRole::takeSaveToCloudMarker = [] { return false; };
     BuildSettings::Reset();
-    ResetUiSeams();
+    game.reset();  // a scope must end before the next one begins
+    game = std::make_unique<testsupport::ComposedGame>();
     LiveRole::Set(nullptr);
     PlayerInfo::Reset();
     RegisterUiComponents();

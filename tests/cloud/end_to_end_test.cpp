@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "cloud/login/login_role.hpp"
-#include "combat/combat_seams.hpp"
 #include "combat/register.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/driver.hpp"
 #include "engine/script.hpp"
-#include "items/knapsack_seams.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
-#include "ui/game_screen_seams.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace {
 
@@ -24,6 +22,7 @@ using cloudtest::RecordingHttp;
 
 class EndToEndTest : public servertest::ServerFixture {
 protected:
+    std::unique_ptr<testsupport::ComposedGame> game;
     void SetUp() override {
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
@@ -36,9 +35,8 @@ protected:
         secrets_.push_back("49515355");
         for (Device* d : {&phone, &tablet}) d->resources.RemoveXml("Screens/Start 2");
         // The whole game screen: the bag and the fight tab too.
-        ResetGameScreenSeams();
-        ResetKnapsackSeams();
-        ResetCombatSeams();
+        game.reset();  // a scope must end before the next one begins
+        game = std::make_unique<testsupport::ComposedGame>();
         RegisterItemsComponents();
         RegisterCombatComponents();
     }
@@ -46,9 +44,7 @@ protected:
         phone.EndProcess();
         tablet.EndProcess();
         cloudtest::ResetProcessState();
-        ResetGameScreenSeams();
-        ResetKnapsackSeams();
-        ResetCombatSeams();
+        game.reset();
         http.reset();
         curl.reset();
         ServerFixture::TearDown();

@@ -1,12 +1,10 @@
 #include "combat_fixture.hpp"
 
-#include "data/progression/role_hooks.hpp"
 #include "engine/services/log.hpp"
-#include "items/knapsack_seams.hpp"
 #include "items/register.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/register.hpp"
-#include "ui/seams.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace combattest {
 
@@ -21,12 +19,10 @@ LoadConfig& Tables() {
     return *config;
 }
 
-void ResetNeighbourHooks() {
-    ResetUiSeams();
-    ResetKnapsackSeams();
-    ResetRoleHooks();
-    ResetCombatSeams();
-    BagSeams::findLibraryItem = [](const std::function<bool(const Item&)>& accept) -> const Item* {
+void FightStage::ComposeNeighbours() {
+    game.reset();  // a scope must end before the next one begins
+    game = std::make_unique<testsupport::ComposedGame>();
+    game->catalogue->FindItemFn = [](const std::function<bool(const Item&)>& accept) -> const Item* {
         if (!LoadConfig::instance) return nullptr;
         for (const auto& [id, item] : LoadConfig::instance->library)
             if (accept(item)) return &item;
@@ -172,10 +168,10 @@ void FightStage::SetUp() {
     RegisterUiComponents();
     RegisterItemsComponents();
     RegisterCombatComponents();
-    ResetNeighbourHooks();
+    ComposeNeighbours();
     BuildSettings::Reset();
     LoadConfig::instance = &Tables();
-    CloudSeams::nowtime = [this] { return now; };
+    game->cloud->nowtimeFn = [this] { return now; };
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::temp_directory_path() /
@@ -205,7 +201,7 @@ void FightStage::TearDown() {
     scope.reset();
     driver.reset();
     runtime.reset();
-    ResetNeighbourHooks();
+    game.reset();
     BuildSettings::Reset();
     PlayerInfo::Configure("", nullptr, nullptr);
     PlayerInfo::SetPath("");

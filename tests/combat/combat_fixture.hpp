@@ -4,6 +4,8 @@
 // a data folder of its own for the save file.
 #pragma once
 
+#include "tests/support/scripted_services.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "combat/combat_seams.hpp"
 #include "combat/register.hpp"
 #include "combat/start_battle.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -28,6 +29,7 @@
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/services/clock.hpp"
+#include "engine/services/files.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
@@ -42,9 +44,6 @@ namespace combattest {
 // The packaged tables, loaded once for the whole test program.
 LoadConfig& Tables();
 
-// Puts the hub's and the bag's hooks back to their defaults, with the item catalogue of
-// the packaged tables behind the interface manager's item lookup.
-void ResetNeighbourHooks();
 
 // The fight node and its lists, as the game screen lays them out.
 std::string FightPanelXml();
@@ -115,13 +114,16 @@ protected:
     engine::ManualClock clock{1700000000000LL, 8 * 3600};
     engine::SeededRandom seeded{20240601};
     MemorySaveSettings saveSettings;
-    DiskSaveFileOps files;
+    engine::DiskFiles files;
     // The game clock: the server's wall clock at UTC+8.
     std::chrono::local_seconds now =
         std::chrono::local_days{std::chrono::year{2024} / 6 / 1} + std::chrono::hours(12);
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::Driver> driver;
     std::unique_ptr<LiveRole::Scope> scope;
+    std::unique_ptr<testsupport::ComposedGame> game;
+    // The real neighbours of the fight in a context of this test's own.
+    void ComposeNeighbours();
 };
 
 }  // namespace combattest

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "combat_fixture.hpp"
-#include "data/progression/role_hooks.hpp"
 #include "engine/script.hpp"
 #include "engine/services/log.hpp"
-#include "items/knapsack_seams.hpp"
 #include "items/register.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/game_screen_seams.hpp"
 #include "ui/register.hpp"
-#include "ui/seams.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace {
 
@@ -42,6 +39,7 @@ expect-contains Fight/BGClick/FightLog/Viewport/Content 即将挑战
 
 class FirstStage : public ::testing::Test {
 protected:
+    std::unique_ptr<testsupport::ComposedGame> game;
     std::filesystem::path folder;
     engine::Resources resources{XIUXIAN_RESOURCE_DIR};
     engine::SeededRandom random{20240601};
@@ -57,11 +55,8 @@ protected:
         engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
         RegisterUiComponents();
         RegisterItemsComponents();
-        ResetUiSeams();
-        ResetGameScreenSeams();
-        ResetRoleHooks();
-        ResetKnapsackSeams();
-        ResetCombatSeams();
+        game.reset();  // a scope must end before the next one begins
+        game = std::make_unique<testsupport::ComposedGame>();
         RegisterCombatComponents();
         BuildSettings::Reset();
         LiveRole::Set(nullptr);
@@ -74,18 +69,14 @@ protected:
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
         PlayerInfo::Configure(folder.string(), &saveSettings);
-        CloudSeams::nowtime = [this] { return now; };
+        game->cloud->nowtimeFn = [this] { return now; };
     }
     void TearDown() override {
         LiveRole::Set(nullptr);
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
         PlayerInfo::Configure("", nullptr, nullptr);
-        ResetUiSeams();
-        ResetGameScreenSeams();
-        ResetRoleHooks();
-        ResetKnapsackSeams();
-        ResetCombatSeams();
+        game.reset();
         std::filesystem::remove_all(folder);
         engine::Log::SetSink(nullptr);
     }

@@ -11,6 +11,13 @@
 namespace cultivationtest {
 namespace {
 
+// The step a breakthrough grants is a level-up, which brings its own rewards through the
+// same bag and hub after the breakthrough's spends and toasts: every fifth level five
+// "神行の散" with this toast, and the food of the level band.
+const std::string kSpeedPowderToast =
+    "得到<color=#ee0099>神行の散</color>*5\n砚川浮舟六周年，59级送筑基丹，89级送昊元丹，助力直升"
+    "119级！\n每升5级送神行散*5，光速打怪，悠闲收菜";
+
 class BreakthroughTest : public CultivationFixture {
 protected:
     // A role standing at the cap of row `level` with rebirth count `rb`, its experience
@@ -53,7 +60,8 @@ TEST_F(BreakthroughTest, PillReplacesEveryNeed) {
     EXPECT_EQ(role->rb, Rebirth::One);
     EXPECT_EQ(Held("筑基丹"), 0) << "the first valid pill in order is spent";
     EXPECT_EQ(Held("虚灵丹"), 1);
-    EXPECT_EQ(spends, std::vector<std::string>{"take 筑基丹 1 #174"});
+    EXPECT_EQ(spends, (std::vector<std::string>{"take 筑基丹 1 #174", "add 神行の散 5 #-1",
+                                                "add 咖喱饭 1 #97"}));
     EXPECT_TRUE(role->heart2.use);
     EXPECT_EQ(role->level, 60) << "the granted step lifts the level past the old cap";
     EXPECT_EQ(role->Killcount(), 0);
@@ -62,9 +70,12 @@ TEST_F(BreakthroughTest, PillReplacesEveryNeed) {
     EXPECT_EQ(tips[0].rfind("服用", 0), 0u);
     EXPECT_NE(tips[0].find("成功\n突破再无阻碍\n恭喜你突破成功"), std::string::npos);
     const std::vector<std::string> rolls = Shown("roll:");
-    ASSERT_EQ(rolls.size(), 3u);
+    ASSERT_EQ(rolls.size(), 5u);
     EXPECT_EQ(rolls[1], "突破成功，学会一转心法" + role->heart2.nickName);
     EXPECT_EQ(rolls[2], "突破成功，获得一转属性加成");
+    // Then the level-up's: the speed powder and the guide text of level 60.
+    EXPECT_EQ(rolls[3], kSpeedPowderToast);
+    EXPECT_EQ(rolls[4].rfind("<color=red>恭喜你升到60级", 0), 0u) << rolls[4];
 }
 
 TEST_F(BreakthroughTest, PillOutgrownByRebirth) {
@@ -100,7 +111,8 @@ TEST_F(BreakthroughTest, SameMaterialInThreeSlotsCostsThree) {
     ASSERT_TRUE(PlayerCultivation::Transfer(*role));
     EXPECT_EQ(Held("精金石"), 0);
     EXPECT_EQ(spends, (std::vector<std::string>{"take 精金石 1 #101", "take 精金石 1 #102",
-                                                "take 精金石 1 #103"}));
+                                                "take 精金石 1 #103", "add 神行の散 5 #-1",
+                                                "add 咖喱饭 1 #97"}));
     EXPECT_EQ(role->Killcount(), 10000) << "kills are thresholds, never spent";
     EXPECT_EQ(role->Killbosscount(), 5);
 }
@@ -162,7 +174,9 @@ TEST_F(BreakthroughTest, ArenaFloorsLowerTheKillNeedBelowZero) {
     ASSERT_TRUE(PlayerCultivation::Transfer(*role));
     EXPECT_EQ(role->rb, Rebirth::Three);
     const std::vector<std::string> rolls = Shown("roll:");
-    EXPECT_EQ(rolls, (std::vector<std::string>{"恭喜你突破成功", "突破成功，获得三转属性加成"}))
+    EXPECT_EQ(rolls, (std::vector<std::string>{"恭喜你突破成功", "突破成功，获得三转属性加成",
+                                               kSpeedPowderToast,
+                                               "获得升级奖励：<color=#ff00ff>10000元宝</color>*6"}))
         << "after rb 2 the first toast is empty";
 }
 

@@ -1,8 +1,9 @@
-// A live role over the packaged tables with the cultivation rules' neighbours replaced
-// by recorders: dialogs and toasts go to `shown` ("tip:", "white:", "roll:", "error:"),
-// saves and top-bar refreshes are counted, the bag is a plain list of stacks that can
-// be told to refuse, and the pages' nodes are looked up in a small tree of the test's
-// own when one is given.
+// A live role over the packaged tables in a services context of the fixture's own: the
+// composed game's faces, with the cultivation rules' neighbours replaced by recorders:
+// dialogs and toasts go to `shown` ("tip:", "white:", "roll:", "error:"), saves and
+// top-bar refreshes are counted, the bag is a plain list of stacks that can be told to
+// refuse, and the pages' nodes are looked up in a small tree of the test's own when one
+// is given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "combat/cultivation_seams.hpp"
+#include "app/composition.hpp"
+#include "combat/batch_hold.hpp"
 #include "data/config/load_config.hpp"
-#include "data/progression/role_hooks.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
+#include "data/services/game_services.hpp"
+#include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "engine/services/resources.hpp"
 
@@ -35,8 +38,122 @@ inline LoadConfig& Tables() {
     return *config;
 }
 
+// Dialogs and toasts as lines of `shown`; none while the hub is silenced or the text is
+// empty. The hub's other answers (item colours, the hall of fame, ...) are the composed
+// hub's (`base`).
+class RecordingHub : public services::Hub {
+public:
+    RecordingHub(std::vector<std::string>& shown, std::shared_ptr<services::Hub> base)
+        : shown_(shown), base_(std::move(base)) {}
+    engine::Node* ShowTip(const std::string& t, int color) override {
+        if (noshowtip() || t.empty()) return nullptr;
+        shown_.push_back((color == 1 ? "white:" : "tip:") + t);
+        return nullptr;
+    }
+    void ShowRollTip(const std::string& t) override {
+        if (noshowtip() || t.empty()) return;
+        shown_.push_back("roll:" + t);
+    }
+    engine::Node* ShowTipALL(const std::string& t) override {
+        engine::Node* dialog = ShowTip(t, 0);
+        ShowRollTip(t);
+        return dialog;
+    }
+    void QuestionLog(int32_t code, const std::string& t) override {
+        shown_.push_back("error:" + std::to_string(code) + ":" + t);
+    }
+    std::string GetQualityColor(const Item& item) override { return base_->GetQualityColor(item); }
+    std::string hof() override { return base_->hof(); }
+    bool selllog() override { return base_->selllog(); }
+    // The silence switch the fixture's context keeps, as it is while no hub runs.
+    bool& noshowtip() override { return noshowtip_; }
+    bool productIsTest() override { return base_->productIsTest(); }
+    bool backKeyDown() override { return base_->backKeyDown(); }
+
+private:
+    std::vector<std::string>& shown_;
+    std::shared_ptr<services::Hub> base_;
+    bool noshowtip_ = false;
+};
+
+// The cloud flag of each save that went through the save switch.
+class RecordingSaves : public services::NotBuiltSaveTrigger {
+public:
+    explicit RecordingSaves(std::vector<bool>& saves) : saves_(saves) {}
+    void SaveGame(bool cloud) override {
+        if (save()) saves_.push_back(cloud);
+    }
+
+private:
+    std::vector<bool>& saves_;
+};
+
+// Top-bar refreshes counted, nodes from the test's own tree (`screen`, none without one);
+// every other answer is the composed game screen's (`base`).
+class RecordingScreen : public services::GameScreen {
+public:
+    RecordingScreen(int& refreshes, engine::Node*& screen,
+                    std::shared_ptr<services::GameScreen> base)
+        : refreshes_(refreshes), screen_(screen), base_(std::move(base)) {}
+    void UpdateTopUI(bool, bool) override { ++refreshes_; }
+    void UpdatePlayerInformation(bool details) override { base_->UpdatePlayerInformation(details); }
+    std::string ConvertNum2(double number) override { return base_->ConvertNum2(number); }
+    engine::Node* FindNode(std::string_view path) override {
+        return screen_ ? screen_->Find(path) : nullptr;
+    }
+    std::string GetID() override { return base_->GetID(); }
+    int32_t LimitCount(const Item& item) override { return base_->LimitCount(item); }
+    // The click budget the fixture's context keeps, as it is while no manager runs.
+    int32_t& limitlvskill() override { return limitlvskill_; }
+    float GetSacraments() override { return base_->GetSacraments(); }
+    float GetHolyAtt() override { return base_->GetHolyAtt(); }
+    float GetFireInfinite() override { return base_->GetFireInfinite(); }
+    float GetSzZhuling() override { return base_->GetSzZhuling(); }
+
+private:
+    int& refreshes_;
+    engine::Node*& screen_;
+    std::shared_ptr<services::GameScreen> base_;
+    int32_t limitlvskill_ = 10;
+};
+
+class CultivationFixture;
+
+// The fixture's plain list of stacks as the bag; every grant and cost is a line of
+// `spends` ("take name count #source" / "add ..."), and the fixture's `refuseCall`-th
+// is refused. The equipment builders are the composed bag's (`base`).
+class ListBag : public services::Bag {
+public:
+    ListBag(CultivationFixture& fixture, std::shared_ptr<services::Bag> base)
+        : fixture_(fixture), base_(std::move(base)) {}
+    std::vector<Item>* itemList() override;
+    std::vector<Equipment>* equipmentList() override { return base_->equipmentList(); }
+    bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override;
+    Item* GetBagItem(std::string_view name) override;
+    float BagCountById(std::string_view id) override;
+    void UseEquipment(Equipment& piece, bool use, bool refresh) override {
+        base_->UseEquipment(piece, use, refresh);
+    }
+    void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
+        base_->Customized(madeType, lv, made, suit);
+    }
+    void BaseEquipmentInit(Player& role, bool clear) override {
+        base_->BaseEquipmentInit(role, clear);
+    }
+    void BaseHiddenWeapon(Player& role, int32_t lv) override { base_->BaseHiddenWeapon(role, lv); }
+    void BaseArmor(Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
+    void BaseMounts(Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
+
+private:
+    CultivationFixture& fixture_;
+    std::shared_ptr<services::Bag> base_;
+};
+
 class CultivationFixture : public ::testing::Test {
+    friend class ListBag;
+
 protected:
+    std::unique_ptr<services::GameServices::Scope> context;
     std::shared_ptr<Player> role = std::make_shared<Player>();
     std::unique_ptr<LiveRole::Scope> scope;
     std::vector<Item> bag;
@@ -51,8 +168,18 @@ protected:
     engine::Node* screen = nullptr;
 
     void SetUp() override {
-        ResetRoleHooks();
-        ResetCultivationSeams();
+        context = std::make_unique<services::GameServices::Scope>();
+        app::ComposeGame(Context());
+        std::shared_ptr<services::Hub> composedHub =
+            Context().Install(std::shared_ptr<services::Hub>());
+        Context().Install(std::make_shared<RecordingHub>(shown, composedHub));
+        Context().Install(std::make_shared<RecordingSaves>(saves));
+        std::shared_ptr<services::GameScreen> composedScreen =
+            Context().Install(std::shared_ptr<services::GameScreen>());
+        Context().Install(std::make_shared<RecordingScreen>(topRefreshes, screen, composedScreen));
+        std::shared_ptr<services::Bag> composedBag =
+            Context().Install(std::shared_ptr<services::Bag>());
+        Context().Install(std::make_shared<ListBag>(*this, composedBag));
         LoadConfig::instance = &Tables();
         scope = std::make_unique<LiveRole::Scope>(role);
         // Manuals as a loaded role has them: names, ids and caps from the skill table.
@@ -61,62 +188,14 @@ protected:
         // level and the experience cap clamps nothing a test holds.
         role->level = 59;
         role->MAXEXP = 1 << 30;
-
-        CultivationSeams::ShowTip = [this](const std::string& t, int color) -> engine::Node* {
-            if (CultivationSeams::noshowtip() || t.empty()) return nullptr;
-            shown.push_back((color == 1 ? "white:" : "tip:") + t);
-            return nullptr;
-        };
-        CultivationSeams::ShowRollTip = [this](const std::string& t) {
-            if (CultivationSeams::noshowtip() || t.empty()) return;
-            shown.push_back("roll:" + t);
-        };
-        CultivationSeams::QuestionLog = [this](int code, const std::string& t) {
-            shown.push_back("error:" + std::to_string(code) + ":" + t);
-        };
-        CultivationSeams::SaveGame = [this](bool cloud) {
-            if (CultivationSeams::save()) saves.push_back(cloud);
-        };
-        CultivationSeams::UpdateTopUI = [this](bool, bool) { ++topRefreshes; };
-        CultivationSeams::FindNode = [this](std::string_view path) -> engine::Node* {
-            return screen ? screen->Find(path) : nullptr;
-        };
-        CultivationSeams::GetBagItem = [this](std::string_view name) -> Item* {
-            for (Item& stack : bag) {
-                if (stack.nickName == name) return &stack;
-            }
-            return nullptr;
-        };
-        CultivationSeams::AddItem = [this](const Item& item, bool add, int32_t count,
-                                           int32_t source) {
-            spends.push_back(std::string(add ? "add " : "take ") + item.nickName + " " +
-                             std::to_string(count) + " #" + std::to_string(source));
-            ++bagCalls;
-            if (bagCalls == refuseCall) return false;
-            for (auto it = bag.begin(); it != bag.end(); ++it) {
-                if (it->id != item.id) continue;
-                if (add) {
-                    it->count += static_cast<float>(count);
-                } else {
-                    if (it->count < static_cast<float>(count)) return false;
-                    it->count -= static_cast<float>(count);
-                    if (it->count < 1) bag.erase(it);
-                }
-                return true;
-            }
-            if (!add) return false;
-            Item stack = item;
-            stack.count = static_cast<float>(count);
-            bag.push_back(stack);
-            return true;
-        };
     }
 
     void TearDown() override {
         scope.reset();
-        ResetCultivationSeams();
-        ResetRoleHooks();
+        context.reset();
     }
+
+    services::GameServices& Context() { return **context; }
 
     static Item Catalogue(const std::string& name) {
         for (const auto& [id, item] : Tables().library) {
@@ -156,5 +235,50 @@ protected:
         return out;
     }
 };
+
+inline std::vector<Item>* ListBag::itemList() { return &fixture_.bag; }
+
+inline Item* ListBag::GetBagItem(std::string_view name) {
+    for (Item& stack : fixture_.bag) {
+        if (stack.nickName == name) return &stack;
+    }
+    return nullptr;
+}
+
+inline float ListBag::BagCountById(std::string_view id) {
+    for (const Item& stack : fixture_.bag) {
+        if (stack.id == id) return stack.count;
+    }
+    return 0;
+}
+
+inline bool ListBag::AddItem(const Item* item, bool add, int32_t count, int32_t source) {
+    if (item == nullptr) {
+        // The bag's own refusal of no item at all.
+        services::Services().hub().QuestionLog(27, "不存在的物品");
+        return false;
+    }
+    std::vector<Item>& bag = fixture_.bag;
+    fixture_.spends.push_back(std::string(add ? "add " : "take ") + item->nickName + " " +
+                              std::to_string(count) + " #" + std::to_string(source));
+    ++fixture_.bagCalls;
+    if (fixture_.bagCalls == fixture_.refuseCall) return false;
+    for (auto it = bag.begin(); it != bag.end(); ++it) {
+        if (it->id != item->id) continue;
+        if (add) {
+            it->count += static_cast<float>(count);
+        } else {
+            if (it->count < static_cast<float>(count)) return false;
+            it->count -= static_cast<float>(count);
+            if (it->count < 1) bag.erase(it);
+        }
+        return true;
+    }
+    if (!add) return false;
+    Item stack = *item;
+    stack.count = static_cast<float>(count);
+    bag.push_back(stack);
+    return true;
+}
 
 }  // namespace cultivationtest

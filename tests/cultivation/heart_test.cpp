@@ -266,7 +266,7 @@ protected:
         pages.Init(false);
         pages.heart = 1;
         Learned(role->heart1, 10);
-        CultivationSeams::limitlvskill() = 3;
+        services::Services().screen().limitlvskill() = 3;
     }
     // Money for exactly `levels` steps of manual 1 from its level.
     void MoneyFor(int levels) {
@@ -292,9 +292,9 @@ TEST_F(PressTest, HundredStepsWithMoneyForThree) {
     // The refusals of the other 97 steps and the first toast were silenced.
     EXPECT_EQ(shown, std::vector<std::string>{"roll:心法·太玄经已经提升至13级"});
     EXPECT_EQ(saves, std::vector<bool>{false});
-    EXPECT_FALSE(CultivationSeams::noshowtip());
-    EXPECT_TRUE(CultivationSeams::save());
-    EXPECT_EQ(CultivationSeams::limitlvskill(), -1);
+    EXPECT_FALSE(services::Services().hub().noshowtip());
+    EXPECT_TRUE(services::Services().saves().save());
+    EXPECT_EQ(services::Services().screen().limitlvskill(), -1);
 }
 
 TEST_F(PressTest, TwoScrollsThenMoney) {
@@ -320,7 +320,7 @@ TEST_F(PressTest, FifthPressWithinASecondIsTooFast) {
     pages.Learn();
     EXPECT_EQ(role->heart1.CurrentLevel(), 14);
     EXPECT_EQ(shown, std::vector<std::string>{"tip:点击过快"});
-    CultivationSeams::limitlvskill() = 3;  // the next second
+    services::Services().screen().limitlvskill() = 3;  // the next second
     pages.Learn();
     EXPECT_EQ(role->heart1.CurrentLevel(), 15);
 }

@@ -7,6 +7,7 @@
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
 #include "cultivation_fixture.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace cultivationtest {
 namespace {
@@ -103,8 +104,9 @@ TEST_F(MeridianTest, CompleteTierMovesOn) {
     role->Progress(1029);
     role->Originpoint(0.66f);
     Give("阴阳玄龙丹", 100);
-    std::vector<std::string> tabs;
-    CultivationSeams::SelectRoleNode = [&tabs](const std::string& name) { tabs.push_back(name); };
+    auto rolePanel = std::make_shared<testsupport::RecordingPanel>();
+    Context().panels().Add("Role", rolePanel);
+    const std::vector<std::string>& tabs = rolePanel->opened;
     int32_t max = 8;
     EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::TierDone);
     EXPECT_EQ(role->mo.jinmai, 1);

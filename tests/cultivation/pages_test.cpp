@@ -6,7 +6,6 @@
 
 #include "../startup/startup_test_support.hpp"
 #include "combat/cultivation.hpp"
-#include "combat/cultivation_seams.hpp"
 #include "combat/heart_controller.hpp"
 #include "combat/meridians.hpp"
 #include "combat/register.hpp"
@@ -18,16 +17,11 @@ class PagesTest : public startuptest::GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
-        ResetCultivationSeams();
         RegisterCombatComponents();
         RegisterCultivation();
         Open(false);
         NameAndEnter("修士");
         ASSERT_NE(LiveRole::Find(), nullptr);
-    }
-    void TearDown() override {
-        ResetCultivationSeams();
-        GameScreenTest::TearDown();
     }
     Player& role() { return LiveRole::Get(); }
     void Press(const std::string& path) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../combat/combat_fixture.hpp"
-#include "combat/cultivation_seams.hpp"
+#include "combat/batch_hold.hpp"
 #include "combat/sweeps.hpp"
 
 namespace cultivationtest {
@@ -94,7 +94,6 @@ class SweepTest : public combattest::FightStage {
 protected:
     void SetUp() override {
         FightStage::SetUp();
-        ResetCultivationSeams();
         std::string xml = combattest::GameScreenXml();
         const std::string empty = "<node name=\"ClearUp\" active=\"false\"/>";
         const std::size_t at = xml.find(empty);
@@ -116,10 +115,6 @@ protected:
         p.maxHp2 = 1e9f;
         p.defence2 = 1e9f;
         p.hitRate = 1e6f;
-    }
-    void TearDown() override {
-        ResetCultivationSeams();
-        FightStage::TearDown();
     }
     void OnStage(const std::string& id) {
         battle().cMap = Stage(id);
@@ -196,12 +191,23 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
 TEST_F(SweepTest, SweptDropsReachTheBag) {
     OnStage("5010013");
     battle().cMap->monsterID = "1000037/1";
-    std::vector<std::string> granted;
-    CultivationSeams::AddItem = [&granted](const Item& item, bool add, int32_t count,
-                                           int32_t source) {
-        if (source == 11) granted.push_back(item.id + "*" + std::to_string(count));
-        return Knapsack::instance->AddItem(item, add, count, source);
+    // The bag as composed, with the sweep's grants (source 11) written down on the way.
+    class GrantLog : public testsupport::ScriptedBag {
+    public:
+        GrantLog(std::shared_ptr<services::Bag> base, std::vector<std::string>& granted)
+            : ScriptedBag(std::move(base)), granted_(granted) {}
+        bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
+            if (source == 11 && item) granted_.push_back(item->id + "*" + std::to_string(count));
+            return ScriptedBag::AddItem(item, add, count, source);
+        }
+
+    private:
+        std::vector<std::string>& granted_;
     };
+    std::vector<std::string> granted;
+    services::GameServices& context = services::Services();
+    std::shared_ptr<services::Bag> composed = context.Install(std::shared_ptr<services::Bag>());
+    context.Install(std::make_shared<GrantLog>(composed, granted));
     role().Energy(1e6f);
     Type("1000");
     sweeps->MoppingUp_1(1, 0, false, nullptr, nullptr);
@@ -287,11 +293,20 @@ TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
     OnStage("5010013");
     Player& p = role();
     p.Energy(2000);
-    int eaten = 0;
-    CultivationSeams::QuickEat = [&] {
-        ++eaten;
-        role().Energy(2000);
+    // Each meal fills the energy up again.
+    class Meals : public services::NotBuiltQuickMenu {
+    public:
+        explicit Meals(int& eaten) : eaten_(eaten) {}
+        void QuickEat() override {
+            ++eaten_;
+            LiveRole::Get().Energy(2000);
+        }
+
+    private:
+        int& eaten_;
     };
+    int eaten = 0;
+    services::Services().Install(std::make_shared<Meals>(eaten));
     const int saves = Saves();
     sweeps->QuickClear(2);
     Play(3.0);

@@ -1,23 +1,29 @@
 // A live role, a bag, an engine with a scripted random source and small equipment
-// tables whose cells name their own row and column, with every message of the bag
-// recorded instead of shown.
+// tables whose cells name their own row and column, in a services context of the
+// fixture's own where every message, save, panel call and recycling of the bag is
+// recorded instead of carried out.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/progression/attribute_tables.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
+#include "data/services/game_services.hpp"
+#include "data/services/not_built.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
 #include "items/equipment_tables.hpp"
 #include "items/knapsack.hpp"
-#include "items/knapsack_seams.hpp"
+#include "ui/services.hpp"
 
 namespace itemstest {
 
@@ -74,8 +80,133 @@ inline Item LibraryItem(std::string id, std::string name, float yBprice = 0, flo
     return item;
 }
 
+// The hub's messages, each a line of `shown`: "Q025 数量不足", "tip:...", "roll:...".
+class RecordingHub : public services::NotBuiltHub {
+public:
+    explicit RecordingHub(std::vector<std::string>& shown) : shown_(shown) {}
+    // The hub's `selllog` switch.
+    bool sellTips = true;
+
+    engine::Node* ShowTip(const std::string& content, int) override {
+        shown_.push_back("tip:" + content);
+        return nullptr;
+    }
+    void ShowRollTip(const std::string& content) override { shown_.push_back("roll:" + content); }
+    // The hub shows one text twice: as a dialog and as a rolling tip.
+    engine::Node* ShowTipALL(const std::string& content) override {
+        ShowTip(content, 0);
+        ShowRollTip(content);
+        return nullptr;
+    }
+    void QuestionLog(int32_t code, const std::string& content) override {
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "Q%03d ", code);
+        shown_.push_back(prefix + content);
+    }
+    bool selllog() override { return sellTips; }
+
+private:
+    std::vector<std::string>& shown_;
+};
+
+// The test's own small library, in its order.
+class LibraryCatalogue : public services::Catalogue {
+public:
+    explicit LibraryCatalogue(std::vector<Item>& library) : library_(library) {}
+    std::optional<Item> GetItem(std::string_view key, int type) override {
+        for (const Item& item : library_) {
+            if ((type == 0 ? item.nickName : item.id) == key) return item;
+        }
+        return std::nullopt;
+    }
+    const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
+        for (const Item& item : library_) {
+            if (accept(item)) return &item;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<Item>& library_;
+};
+
+// Piece ids "id-1", "id-2", ...; the units of a stack that may be taken at once by the
+// game screen's own rule (`base`).
+class CountingScreen : public services::NotBuiltGameScreen {
+public:
+    CountingScreen(int& idCounter, std::shared_ptr<services::GameScreen> base)
+        : idCounter_(idCounter), base_(std::move(base)) {}
+    std::string GetID() override { return "id-" + std::to_string(++idCounter_); }
+    int32_t LimitCount(const Item& item) override { return base_->LimitCount(item); }
+
+private:
+    int& idCounter_;
+    std::shared_ptr<services::GameScreen> base_;
+};
+
+class CountingWorkshop : public services::Workshop {
+public:
+    CountingWorkshop(int& gems, int& equipment) : gems_(gems), equipment_(equipment) {}
+    void ClearGemsAuto() override { ++gems_; }
+    void ClearEquipmentAuto() override { ++equipment_; }
+
+protected:
+    int& gems_;
+    int& equipment_;
+};
+
+// The emergency quit, counted instead of closing the app.
+class QuitCounter : public services::NotBuiltCloud {
+public:
+    explicit QuitCounter(int& quits) : quits_(quits) {}
+    void ReqQuitGame() override { ++quits_; }
+
+private:
+    int& quits_;
+};
+
+// Saves as lines of `calls`: "save cloud" / "save local".
+class RecordingSaves : public services::NotBuiltSaveTrigger {
+public:
+    explicit RecordingSaves(std::vector<std::string>& calls) : calls_(calls) {}
+    void SaveGame(bool cloud) override { calls_.push_back(cloud ? "save cloud" : "save local"); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+// The bag panel's reopened pages as lines of `calls`: "open isEquipment bigtype p".
+class RecordingKnapsackPanel : public services::Panel {
+public:
+    explicit RecordingKnapsackPanel(std::vector<std::string>& calls) : calls_(calls) {}
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs& args) override {
+        std::string line = "open";
+        for (int32_t n : args.numbers) line += " " + std::to_string(n);
+        calls_.push_back(line);
+    }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+// Counts the closings of the detail view.
+class ClosingCounter : public services::Panel {
+public:
+    explicit ClosingCounter(int& closed) : closed_(closed) {}
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs& args) override {
+        if (args.text == "close") ++closed_;
+    }
+
+private:
+    int& closed_;
+};
+
 class BagFixture : public ::testing::Test {
 protected:
+    std::unique_ptr<services::GameServices::Scope> context;
+    std::shared_ptr<RecordingHub> hub;
     engine::ScriptedRandom random;
     std::unique_ptr<engine::Runtime> runtime;
     std::shared_ptr<Player> player = std::make_shared<Player>();
@@ -87,11 +218,14 @@ protected:
     int equipmentRecycling = 0;
     int quits = 0;
     int detailClosed = 0;
+    // The recomputations of the role's attributes: each begins by reading the sect table,
+    // whose source here counts the reads and serves nothing.
     int attributeRuns = 0;
     std::vector<std::string> panelCalls;
     int idCounter = 0;
 
     void SetUp() override {
+        context = std::make_unique<services::GameServices::Scope>();
         random.SetFailureHandler([](const std::string& m) { ADD_FAILURE() << m; });
         engine::Services services;
         services.random = &random;
@@ -111,48 +245,36 @@ protected:
             LibraryItem("9001001", "1级攻击宝石", 0, 3, 52),
             LibraryItem("9001195", "洪荒攻击宝石", 0, 3, 195),
         };
-        ResetKnapsackSeams();
-        KnapsackSeams::QuestionLog = [this](int32_t code, const std::string& text) {
-            char prefix[8];
-            std::snprintf(prefix, sizeof prefix, "Q%03d ", code);
-            shown.push_back(prefix + text);
-        };
-        KnapsackSeams::ShowTip = [this](const std::string& text) {
-            shown.push_back("tip:" + text);
-        };
-        KnapsackSeams::ShowRollTip = [this](const std::string& text) {
-            shown.push_back("roll:" + text);
-        };
-        KnapsackSeams::GetItem = [this](const std::string& key,
-                                        int32_t type) -> std::optional<Item> {
-            for (const Item& item : library) {
-                if ((type == 0 ? item.nickName : item.id) == key) return item;
-            }
+        // The game screen's own rules where the test does not watch.
+        ui::InstallUiServices(Context());
+        hub = std::make_shared<RecordingHub>(shown);
+        Context().Install(std::shared_ptr<services::Hub>(hub));
+        Context().Install(std::make_shared<LibraryCatalogue>(library));
+        std::shared_ptr<services::GameScreen> screen =
+            Context().Install(std::shared_ptr<services::GameScreen>());
+        Context().Install(std::make_shared<CountingScreen>(idCounter, screen));
+        Context().Install(std::make_shared<CountingWorkshop>(gemRecycling, equipmentRecycling));
+        Context().Install(std::make_shared<QuitCounter>(quits));
+        Context().Install(std::make_shared<RecordingSaves>(panelCalls));
+        Context().panels().Add("DetailView", std::make_shared<ClosingCounter>(detailClosed));
+        Context().panels().Add("Knapsack", std::make_shared<RecordingKnapsackPanel>(panelCalls));
+        progression::SetSectTableSource([this]() -> std::optional<std::string> {
+            ++attributeRuns;
             return std::nullopt;
-        };
-        KnapsackSeams::GetID = [this] { return "id-" + std::to_string(++idCounter); };
-        KnapsackSeams::ClearGemsAuto = [this] { ++gemRecycling; };
-        KnapsackSeams::ClearEquipmentAuto = [this] { ++equipmentRecycling; };
-        KnapsackSeams::QuitGame = [this] { ++quits; };
-        KnapsackSeams::CloseDetailView = [this](const Equipment*) { ++detailClosed; };
-        KnapsackSeams::CalculateBaseAttribute = [this](Player&) { ++attributeRuns; };
-        KnapsackSeams::OpenKnapsack = [this](bool e, int32_t b, int32_t p) {
-            panelCalls.push_back("open " + std::to_string(e) + " " + std::to_string(b) + " " +
-                                 std::to_string(p));
-        };
-        KnapsackSeams::SaveGame = [this](bool cloud) {
-            panelCalls.push_back(cloud ? "save cloud" : "save local");
-        };
+        });
     }
 
     void TearDown() override {
-        ResetKnapsackSeams();
+        progression::SetSectTableSource(nullptr);
         EquipmentTables::Set(nullptr);
         bag.reset();
         scope.reset();
         runtime.reset();
+        hub.reset();
+        context.reset();
     }
 
+    services::GameServices& Context() { return **context; }
     const Item& Lib(const std::string& name) const {
         for (const Item& item : library) {
             if (item.nickName == name) return item;

@@ -8,7 +8,8 @@
 #include "bag_fixture.hpp"
 #include "data/save/save_strings.hpp"
 #include "engine/services/clock.hpp"
-#include "ui/seams.hpp"
+#include "items/services.hpp"
+#include "ui/services.hpp"
 
 namespace itemstest {
 namespace {
@@ -343,11 +344,20 @@ TEST_F(KnapsackTest, RecyclingThatMakesRoomIsUsed) {
     for (int i = 0; i < 7; ++i)
         bag->itemList.push_back(LibraryItem("80" + std::to_string(i), "宝石" + std::to_string(i)));
     // The workshop's recycling takes stacks out through the bag itself.
-    KnapsackSeams::ClearGemsAuto = [this] {
-        ++gemRecycling;
-        Item first = bag->itemList.front();
-        bag->AddItem(first, false, 1, 55);
+    class TakingWorkshop : public CountingWorkshop {
+    public:
+        TakingWorkshop(int& gems, int& equipment, Knapsack& bag)
+            : CountingWorkshop(gems, equipment), bag_(bag) {}
+        void ClearGemsAuto() override {
+            ++gems_;
+            Item first = bag_.itemList.front();
+            bag_.AddItem(first, false, 1, 55);
+        }
+
+    private:
+        Knapsack& bag_;
     };
+    Context().Install(std::make_shared<TakingWorkshop>(gemRecycling, equipmentRecycling, *bag));
     EXPECT_TRUE(bag->AddItem(Lib("面包"), true, 1, 0));
     EXPECT_EQ(gemRecycling, 1);
     EXPECT_EQ(bag->itemList.size(), 7u);
@@ -419,7 +429,7 @@ TEST_F(KnapsackTest, FullPieceBagTakesOneMoreThenDiscards) {
     EXPECT_EQ(equipmentRecycling, 1);
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，已经自动清理"});
     shown.clear();
-    KnapsackSeams::selllog = [] { return false; };
+    hub->sellTips = false;
     EXPECT_FALSE(bag->AddEquipment(Piece("d", "丁戒指", 0, 10), true));
     EXPECT_EQ(equipmentRecycling, 2);
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，只好丢弃了"});
@@ -647,9 +657,14 @@ TEST_F(KnapsackTest, IngotsTheBagRefusesAreNotPaid) {
     Stack("100元宝", 5);
     Stack("1000元宝", 2);
     // A count the stack cannot cover: the bag refuses it, and it is not paid for.
-    KnapsackSeams::LimitCount = [](const Item& s) {
-        return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count);
+    class OverLimit : public CountingScreen {
+    public:
+        using CountingScreen::CountingScreen;
+        int32_t LimitCount(const Item& s) override {
+            return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count);
+        }
     };
+    Context().Install(std::make_shared<OverLimit>(idCounter, nullptr));
     float ignored = 0;
     EXPECT_EQ(bag->GetAllYB(ignored), 500);
     ASSERT_EQ(bag->itemList.size(), 1u);
@@ -713,14 +728,17 @@ TEST_F(KnapsackTest, OneBagInstance) {
     EXPECT_EQ(Knapsack::instance, nullptr);
 }
 
-TEST(KnapsackSeamDefaults, TheInterfaceManagersServices) {
-    ResetKnapsackSeams();
+// Without a running screen the game screen's and the hub's faces still answer as the
+// bag needs.
+TEST(KnapsackServices, TheInterfaceManagersServicesWithoutAScreen) {
+    services::GameServices::Scope context;
+    ui::InstallUiServices(*context);
     engine::Runtime runtime;
     auto role = std::make_shared<Player>();
     role->log.makeitemcount = 1000;
     LiveRole::Scope scope(role);
-    std::string first = KnapsackSeams::GetID();
-    std::string second = KnapsackSeams::GetID();
+    std::string first = context->screen().GetID();
+    std::string second = context->screen().GetID();
     EXPECT_NE(first, second);
     EXPECT_EQ(role->log.makeitemcount, 1002);
 
@@ -731,19 +749,32 @@ TEST(KnapsackSeamDefaults, TheInterfaceManagersServices) {
                                                                        {2000000000, 1600000000},
                                                                        {2000000256, 1000000000}}) {
         stack.count = amount;
-        EXPECT_EQ(KnapsackSeams::LimitCount(stack), units) << amount;
+        EXPECT_EQ(context->screen().LimitCount(stack), units) << amount;
     }
     // Without a hub nothing is shown and nothing breaks.
-    KnapsackSeams::QuestionLog(25, "数量不足");
-    KnapsackSeams::ShowTipALL("x");
-    EXPECT_TRUE(KnapsackSeams::selllog());
+    context->hub().QuestionLog(25, "数量不足");
+    context->hub().ShowTipALL("x");
+    EXPECT_TRUE(context->hub().selllog());
 }
 
 TEST_F(KnapsackTest, TheHubReachesTheBagsLists) {
     Stack("面包", 2);
-    ASSERT_NE(BagSeams::itemList(), nullptr);
-    EXPECT_EQ(BagSeams::itemList(), &bag->itemList);
-    EXPECT_EQ(BagSeams::equipmentList(), &bag->equipmentList);
+    services::GameServices::Scope composed;
+    items::InstallItemsServices(*composed);
+    ASSERT_NE(composed->bag().itemList(), nullptr);
+    EXPECT_EQ(composed->bag().itemList(), &bag->itemList);
+    EXPECT_EQ(composed->bag().equipmentList(), &bag->equipmentList);
+}
+
+// Each start of the game screen registers the bag panel, which gives the bag its
+// capacity of 500 stacks anew.
+TEST_F(KnapsackTest, TheBagPanelSetsTheCapacityAtGameStart) {
+    services::GameServices::Scope composed;
+    items::InstallItemsServices(*composed);
+    player->log.maxItemBagCount = 53;  // raised by an expansion item before
+    engine::Node canvas("Canvas");
+    composed->panels().Register("Knapsack", canvas);
+    EXPECT_EQ(player->log.maxItemBagCount, 500);
 }
 
 }  // namespace

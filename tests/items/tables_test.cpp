@@ -177,8 +177,12 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
     engine::Runtime runtime(services);
     auto player = std::make_shared<Player>();
     LiveRole::Scope scope(player);
-    ResetKnapsackSeams();
-    KnapsackSeams::GetID = [] { return std::string("x"); };
+    services::GameServices::Scope context;
+    class FixedIds : public services::NotBuiltGameScreen {
+    public:
+        std::string GetID() override { return "x"; }
+    };
+    context->Install(std::make_shared<FixedIds>());
     EquipmentTables::Set(std::make_shared<EquipmentTables>(tables));
     Knapsack bag;
     Equipment sword;
@@ -195,7 +199,6 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
     EXPECT_TRUE(IsGodGear(god));
     EXPECT_EQ(god.level, 105);
     EquipmentTables::Set(nullptr);
-    ResetKnapsackSeams();
 }
 
 }  // namespace

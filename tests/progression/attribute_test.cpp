@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "data/records/shared_world.hpp"
@@ -162,11 +164,21 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     r.CalculateBaseAttribute();
     const Player alone = r;
 
-    bool master = false;
-    float post = 1.04f;
-    RoleHooks::joinedGang = [&gang]() -> const Gang* { return &gang; };
-    RoleHooks::IsMaster = [&master] { return master; };
-    RoleHooks::GetATT = [&post](float& all) { all *= post; };
+    // The guild the role joined, with its post.
+    class JoinedGuild : public services::Guild {
+    public:
+        const Gang* joinedGang() override { return gang; }
+        bool IsMaster() override { return master; }
+        void GetATT(float& all) override { all *= post; }
+        std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
+        const Gang* gang = nullptr;
+        bool master = false;
+        float post = 1.04f;
+    };
+    auto guild = std::make_shared<JoinedGuild>();
+    guild->gang = &gang;
+    bool& master = guild->master;
+    context->Install(guild);
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.gangnickname, "青云门");
     EXPECT_EQ(r.speExp, 4 * 0.03f + 2 * 0.15f + 1);
@@ -190,13 +202,13 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     master = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.allPoint, 100 * 1.1f);
-    RoleHooks::hof = [] { return std::string("-3-7-"); };
+    hub->hofText = "-3-7-";
     r.id = "7";
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.allPoint, 100 * (1.1f + 0.5f));
 
     // Without the guild: no buildings, no reduction beyond the manual, flags cleared.
-    RoleHooks::joinedGang = []() -> const Gang* { return nullptr; };
+    guild->gang = nullptr;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.gangnickname, "无");
     EXPECT_EQ(r.speExp, 1.0f);
@@ -219,7 +231,7 @@ TEST_F(Attributes, PartnerBattleScreenRecord) {
     battle.maxHp = r.pc.maxHp;
     battle.jobQuality = 10;
     battle.jobs = "龙语者";
-    RoleHooks::partnerBattle = [&battle] { return &battle; };
+    partner->battle = &battle;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.attack2, without * (10 * 0.03f * 1.61f + 1));
     battle.jobs = "战士";
@@ -237,10 +249,14 @@ TEST_F(Attributes, PeerageHolyAttireAndFire) {
     Plain(r);
     r.CalculateBaseAttribute();
     const Player before = r;
-    RoleHooks::GetNobilityATT = [](float& c) {
-        c += 0.5f;
-        return true;
+    class Peerage : public services::Domain {
+    public:
+        bool GetNobilityATT(float& c) override {
+            c += 0.5f;
+            return true;
+        }
     };
+    context->Install(std::make_shared<Peerage>());
     r.CalculateBaseAttribute();
     // n = 1.5 on attack; h = holy attire 1 x n on defence and hit points.
     EXPECT_FLOAT_EQ(r.attack2 / before.attack2, 1.5f);
@@ -261,7 +277,7 @@ TEST_F(Attributes, TowerOfHeavenAddsAQuarterOfStrengthToHealth) {
 
 TEST_F(Attributes, TestBuildDoublesTheGainFactors) {
     Player& r = *role;
-    RoleHooks::productIsTest = [] { return true; };
+    hub->testBuild = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.speExp, 2.0f);
     EXPECT_EQ(r.speGold, 2.0f);
@@ -280,7 +296,7 @@ TEST_F(Attributes, HugeAttackIsCapped) {
     EXPECT_GT(r.ce2, 1e38);
 
     r.id = "9";
-    RoleHooks::hof = [] { return std::string("-9-"); };
+    hub->hofText = "-9-";
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.attack2, 1e38f * 1.1f);
 }
@@ -413,17 +429,24 @@ TEST_F(Attributes, RankBonusComesAfterTheCombatPower) {
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.ce2, plainCe);
     EXPECT_EQ(r.attack4, plainAttack * (static_cast<float>(0 + 4 * 0.03) + 1.0f));
-    int refreshes = 0;
-    int sheets = 0;
-    RoleHooks::UpdateTopUI = [&refreshes](bool down, bool calculation) {
-        EXPECT_FALSE(down);
-        EXPECT_FALSE(calculation);
-        ++refreshes;
+    class RefreshCounter : public RecordingScreen {
+    public:
+        using RecordingScreen::RecordingScreen;
+        void UpdateTopUI(bool down, bool calculation) override {
+            EXPECT_FALSE(down);
+            EXPECT_FALSE(calculation);
+            ++refreshes;
+        }
+        void UpdatePlayerInformation(bool details) override {
+            EXPECT_FALSE(details);
+            ++sheets;
+        }
+        int refreshes = 0;
+        int sheets = 0;
     };
-    RoleHooks::UpdatePlayerInformation = [&sheets](bool details) {
-        EXPECT_FALSE(details);
-        ++sheets;
-    };
+    auto counter = Over(std::make_shared<RefreshCounter>(*this));
+    const int& refreshes = counter->refreshes;
+    const int& sheets = counter->sheets;
     r.CalculateBaseAttribute();
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(sheets, 1);

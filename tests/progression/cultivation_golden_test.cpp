@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
-#include "combat/cultivation_seams.hpp"
 #include "combat/heart_rules.hpp"
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
@@ -123,26 +123,15 @@ class CultivationGolden : public RoleFixture {
 protected:
     void SetUp() override {
         RoleFixture::SetUp();
-        ResetCultivationSeams();
-        // The cultivation rules reach the same bag and dialogs as the role's own rules.
-        CultivationSeams::GetBagItem = [this](std::string_view name) -> Item* {
-            for (Item& stack : bag) {
-                if (stack.nickName == name) return &stack;
-            }
-            return nullptr;
+        // The cultivation rules reach the fixture's bag, dialogs and saves like the role's
+        // own rules; only their top-bar refresh does nothing, so every recomputation is
+        // the test's own.
+        class StillTopBar : public RecordingScreen {
+        public:
+            using RecordingScreen::RecordingScreen;
+            void UpdateTopUI(bool, bool) override {}
         };
-        CultivationSeams::AddItem = [](const Item& item, bool add, int32_t count, int32_t source) {
-            return RoleHooks::AddItem(&item, add, count, source);
-        };
-        CultivationSeams::ShowTip = [this](const std::string& t, int) -> engine::Node* {
-            shown.push_back("tip:" + t);
-            return nullptr;
-        };
-        CultivationSeams::ShowRollTip = [this](const std::string& t) {
-            shown.push_back("roll:" + t);
-        };
-        CultivationSeams::SaveGame = [this](bool cloud) { saves.push_back(cloud); };
-        CultivationSeams::UpdateTopUI = [](bool, bool) {};
+        Over(std::make_shared<StillTopBar>(*this));
 
         // The manuals of a new character, with their ids: the ids choose the cost columns.
         ASSERT_TRUE(Tables().LoadSkill(1));
@@ -157,10 +146,6 @@ protected:
         ASSERT_NE(next, Tables().levelup.end());
         r.maxExp = next->second.level;
         r.MAXEXP = 1 << 20;
-    }
-    void TearDown() override {
-        ResetCultivationSeams();
-        RoleFixture::TearDown();
     }
 };
 

@@ -264,16 +264,25 @@ TEST_F(LevelRewards, GuideDialogIsTheOneJustMade) {
     auto* olderButton = older->AddComponent<engine::Button>();
     engine::Node* drag = runtime.CreateNode("DragUI");
     runtime.CreateNode("Other");
-    engine::Node* made = nullptr;
-    RoleHooks::FindMainNode = [drag](std::string_view path) {
-        return path == "DragUI" ? drag : nullptr;
+    // The main interface holds the quick menu; the hub makes `made` for each guide
+    // text, none while muted.
+    class MainScreen : public RecordingScreen {
+    public:
+        using RecordingScreen::RecordingScreen;
+        engine::Node* FindNode(std::string_view path) override { return path == "DragUI" ? drag : nullptr; }
+        engine::Node* drag = nullptr;
     };
-    RoleHooks::ShowTipALL = [&](const std::string& text, int type) -> engine::Node* {
-        EXPECT_EQ(type, 1);
-        shown.push_back("all:" + text);
-        if (!made) return nullptr;  // muted
-        return made;
+    class GuideHub : public RecordingHub {
+    public:
+        using RecordingHub::RecordingHub;
+        engine::Node* ShowTipALL(const std::string& text) override {
+            RecordingHub::ShowTipALL(text);
+            return made;
+        }
+        engine::Node* made = nullptr;
     };
+    Over(std::make_shared<MainScreen>(*this))->drag = drag;
+    engine::Node*& made = Over(std::make_shared<GuideHub>(*this))->made;
 
     role->level = 2;
     role->NewPlayerTip();

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/progression/attribute_tables.hpp"
+#include "data/services/not_built.hpp"
 #include "role_fixture.hpp"
 
 namespace progressiontest {
@@ -25,7 +27,12 @@ protected:
     void SetUp() override {
         RoleFixture::SetUp();
         role->nickName = "李四";
-        RoleHooks::roleId = [] { return 4711; };
+        // The account of the login the partner takes its id from.
+        class Account : public services::NotBuiltCloud {
+        public:
+            int32_t roleId() override { return 4711; }
+        };
+        context->Install(std::make_shared<Account>());
     }
 };
 
@@ -323,12 +330,17 @@ TEST_F(ItemRules, RecoveryGemCreditsWhatTheBagRemoved) {
     EXPECT_TRUE(shown.empty());
 
     // A bag that trims a large removal: only what it took is credited.
-    RoleHooks::AddItem = [this](const Item* item, bool, int32_t count, int32_t) {
-        for (Item& s : bag) {
-            if (s.id == item->id) s.count -= static_cast<float>(count) - 100000;
+    class TrimmingBag : public RecordingBag {
+    public:
+        using RecordingBag::RecordingBag;
+        bool AddItem(const Item* item, bool, int32_t count, int32_t) override {
+            for (Item& s : *itemList()) {
+                if (s.id == item->id) s.count -= static_cast<float>(count) - 100000;
+            }
+            return true;
         }
-        return true;
     };
+    context->Install(std::make_shared<TrimmingBag>(*this));
     bag.back().count = 10000000;
     copy.count = 10000000;
     copy.yBprice = 1;

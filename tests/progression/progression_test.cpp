@@ -3,6 +3,7 @@
 // the bonus-percent curve, the sect name and the score totals.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ protected:
     void SetUp() override {
         RoleFixture::SetUp();
         // The level-up itself is tested with the rewards; here only its count matters.
-        RoleHooks::BaseEquipmentInit = [this](Player&, bool) { ++levelups; };
+        class LevelCounter : public RecordingBag {
+        public:
+            LevelCounter(RoleFixture& f, int& levelups) : RecordingBag(f), levelups_(levelups) {}
+            void BaseEquipmentInit(Player&, bool) override { ++levelups_; }
+
+        private:
+            int& levelups_;
+        };
+        context->Install(std::make_shared<LevelCounter>(*this, levelups));
         role->MAXEXP = 100;
     }
     int levelups = 0;

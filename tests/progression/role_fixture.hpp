@@ -1,5 +1,6 @@
-// A live role over the packaged tables, with every neighbour of the progression rules
-// replaced by a recorder: dialogs, rolling tips, refreshes and saves are written to
+// A live role over the packaged tables in its own services context: the game's faces
+// are composed as in the app, and every neighbour of the progression rules is replaced
+// by a recorder over them: dialogs, rolling tips, refreshes and saves are written to
 // `shown` / counted, the bag is a plain list of stacks, and the equipment builders, the
 // sect choice and the partner mode write what they were asked.
 #pragma once
@@ -10,13 +11,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "app/composition.hpp"
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/progression/role_hooks.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
+#include "data/records/player_copy.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 
@@ -41,7 +47,193 @@ inline std::optional<std::string> PackagedText(std::string_view path) {
 
 class RoleFixture : public ::testing::Test {
 protected:
+    // The dialogs and rolling tips, recorded; everything else goes to the real hub.
+    class RecordingHub : public services::Hub {
+    public:
+        explicit RecordingHub(RoleFixture& f) : f_(f) {}
+        engine::Node* ShowTip(const std::string& content, int) override {
+            f_.shown.push_back("tip:" + content);
+            return nullptr;
+        }
+        void ShowRollTip(const std::string& content) override { f_.shown.push_back("roll:" + content); }
+        engine::Node* ShowTipALL(const std::string& content) override {
+            f_.shown.push_back("all:" + content);
+            return nullptr;
+        }
+        void QuestionLog(int32_t code, const std::string& content) override { real->QuestionLog(code, content); }
+        std::string GetQualityColor(const Item& item) override { return "<" + item.nickName + ">"; }
+        std::string hof() override { return hofText; }
+        bool selllog() override { return real->selllog(); }
+        bool& noshowtip() override { return real->noshowtip(); }
+        bool productIsTest() override { return testBuild; }
+        bool backKeyDown() override { return real->backKeyDown(); }
+
+        std::string hofText;     // the hall of fame of the role's area
+        bool testBuild = false;  // the product name of a test build
+
+        std::shared_ptr<services::Hub> real;  // the face under this one
+
+    protected:
+        RoleFixture& f_;
+    };
+
+    class RecordingSaves : public services::SaveTrigger {
+    public:
+        explicit RecordingSaves(RoleFixture& f) : f_(f) {}
+        void SaveGame(bool cloud) override { f_.saves.push_back(cloud); }
+        bool& save() override { return real->save(); }
+
+        std::shared_ptr<services::SaveTrigger> real;  // the face under this one
+
+    protected:
+        RoleFixture& f_;
+    };
+
+    // The top bar counts its refreshes and recomputes the role as the manager would;
+    // the multipliers and lookups are the real screen's, read from the live role.
+    class RecordingScreen : public services::GameScreen {
+    public:
+        explicit RecordingScreen(RoleFixture& f) : f_(f) {}
+        void UpdateTopUI(bool, bool calculation) override {
+            ++f_.topRefreshes;
+            if (calculation) {
+                ++f_.calculations;
+                f_.role->CalculateBaseAttribute();
+            }
+        }
+        void UpdatePlayerInformation(bool) override {}
+        std::string ConvertNum2(double n) override { return "[" + std::to_string(static_cast<int64_t>(n)) + "]"; }
+        engine::Node* FindNode(std::string_view path) override { return real->FindNode(path); }
+        std::string GetID() override { return real->GetID(); }
+        int32_t LimitCount(const Item& item) override { return real->LimitCount(item); }
+        int32_t& limitlvskill() override { return real->limitlvskill(); }
+        float GetSacraments() override { return real->GetSacraments(); }
+        float GetHolyAtt() override { return real->GetHolyAtt(); }
+        float GetFireInfinite() override { return real->GetFireInfinite(); }
+        float GetSzZhuling() override { return real->GetSzZhuling(); }
+
+        std::shared_ptr<services::GameScreen> real;  // the face under this one
+
+    protected:
+        RoleFixture& f_;
+    };
+
+    // The bag is the fixture's plain list of stacks; the equipment builders write what
+    // they were asked.
+    class RecordingBag : public services::Bag {
+    public:
+        explicit RecordingBag(RoleFixture& f) : f_(f) {}
+        std::vector<Item>* itemList() override { return &f_.bag; }
+        std::vector<Equipment>* equipmentList() override { return &f_.pieces; }
+        bool AddItem(const Item* item, bool add, int32_t count, int32_t type) override {
+            f_.calls.push_back(std::string(add ? "add " : "take ") + (item ? item->nickName : "(none)") + " " +
+                               std::to_string(count) + " #" + std::to_string(type));
+            if (!item || f_.bagRefuses) return false;
+            for (auto it = f_.bag.begin(); it != f_.bag.end(); ++it) {
+                if (it->id != item->id) continue;
+                if (add) {
+                    it->count += static_cast<float>(count);
+                } else {
+                    if (it->count < static_cast<float>(count)) return false;
+                    it->count -= static_cast<float>(count);
+                    if (it->count < 1) f_.bag.erase(it);
+                }
+                return true;
+            }
+            if (!add || count < 1) return false;
+            Item stack = *item;
+            stack.count = static_cast<float>(count);
+            f_.bag.push_back(stack);
+            return true;
+        }
+        Item* GetBagItem(std::string_view name) override {
+            for (Item& stack : f_.bag) {
+                if (stack.nickName == name) return &stack;
+            }
+            return nullptr;
+        }
+        float BagCountById(std::string_view id) override {
+            for (const Item& stack : f_.bag) {
+                if (stack.id == id) return stack.count;
+            }
+            return 0;
+        }
+        void UseEquipment(Equipment& piece, bool, bool) override { f_.calls.push_back("wear " + piece.nickName); }
+        void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
+            f_.calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) + " " +
+                               std::to_string(made) + " " + std::to_string(suit));
+            Equipment piece;
+            piece.id = "starter" + std::to_string(madeType);
+            piece.nickName = "村里的装备" + std::to_string(madeType);
+            f_.pieces.push_back(piece);
+        }
+        void BaseEquipmentInit(Player&, bool clear) override {
+            f_.calls.push_back(std::string("treasure ") + (clear ? "clear" : "keep"));
+        }
+        void BaseHiddenWeapon(Player&, int32_t lv) override { f_.calls.push_back("hidden " + std::to_string(lv)); }
+        void BaseArmor(Player&, int32_t lv) override { f_.calls.push_back("armor " + std::to_string(lv)); }
+        void BaseMounts(Player&, int32_t lv) override { f_.calls.push_back("mounts " + std::to_string(lv)); }
+
+    protected:
+        RoleFixture& f_;
+    };
+
+    class RecordingIdentity : public services::Identity {
+    public:
+        explicit RecordingIdentity(RoleFixture& f) : f_(f) {}
+        std::string GetName() override { return real->GetName(); }
+        bool ChangeIcon(Player& r, const Item* item, bool changeIcon) override {
+            return real->ChangeIcon(r, item, changeIcon);
+        }
+        void ResetSkill(Player& r) override { real->ResetSkill(r); }
+        void ChangeArt(int32_t mode) override { f_.calls.push_back("sect choice " + std::to_string(mode)); }
+
+        std::shared_ptr<services::Identity> real;  // the face under this one
+
+    protected:
+        RoleFixture& f_;
+    };
+
+    // The partner interface: its dialogs and chat lines go to `shown`, its grants,
+    // saves, refreshes and nodes to `calls`.
+    class RecordingPartner : public services::Partner {
+    public:
+        explicit RecordingPartner(RoleFixture& f) : f_(f) {}
+        PlayerCopy* livePartner() override { return battle; }
+        void SaveGame(bool cloud) override {
+            f_.calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local"));
+        }
+        void Open(const std::string& nickName) override { real->Open(nickName); }
+        float Level() override { return real->Level(); }
+        void Compensation() override { real->Compensation(); }
+        void Tip(const std::string& text) override { real->Tip(text); }
+        engine::Node* ShowTip2(const std::string& t, bool clickExit) override {
+            f_.shown.push_back(std::string(clickExit ? "tip2:" : "tip2 confirm:") + t);
+            return nullptr;
+        }
+        void AddChat(const std::string& t, bool) override { f_.shown.push_back("chat:" + t); }
+        void AddItem2(const Item2& item, int64_t count) override {
+            f_.calls.push_back("partner add " + item.id + " " + std::to_string(count));
+        }
+        void UpdateTopUI2() override { f_.calls.push_back("partner top"); }
+        void UpdateALLUI2() override { f_.calls.push_back("partner all"); }
+        void CreatArtifact(Equipment2& piece) override {
+            piece.area = "法宝";
+            f_.calls.push_back("partner artifact");
+        }
+        void ShowNode(std::string_view path) override { f_.calls.push_back("partner show " + std::string(path)); }
+
+        PlayerCopy* battle = nullptr;  // the partner battle screen's record, while it exists
+
+        std::shared_ptr<services::Partner> real;  // the face under this one
+
+    protected:
+        RoleFixture& f_;
+    };
+
     std::shared_ptr<Player> role = std::make_shared<Player>();
+    // The test's own context: the game's real faces, with the recorders over them.
+    services::GameServices::Scope context;
     std::unique_ptr<LiveRole::Scope> scope;
     std::vector<Item> bag;           // the item bag
     std::vector<Equipment> pieces;   // the bag's unworn pieces
@@ -51,123 +243,42 @@ protected:
     int calculations = 0;
     std::vector<bool> saves;  // cloud flag of each save
     bool bagRefuses = false;  // the bag refuses every grant and cost
+    std::shared_ptr<RecordingHub> hub;
+    std::shared_ptr<RecordingScreen> screen;
+    std::shared_ptr<RecordingPartner> partner;
 
     void SetUp() override {
-        ResetRoleHooks();
+        app::ComposeGame(*context);
         LoadConfig::instance = &Tables();
         progression::SetSectTableSource([] { return PackagedText("Config/PlayerArt"); });
         scope = std::make_unique<LiveRole::Scope>(role);
 
-        RoleHooks::ShowTip = [this](const std::string& t) -> engine::Node* {
-            shown.push_back("tip:" + t);
-            return nullptr;
-        };
-        RoleHooks::ShowRollTip = [this](const std::string& t) { shown.push_back("roll:" + t); };
-        RoleHooks::ShowTipALL = [this](const std::string& t, int) -> engine::Node* {
-            shown.push_back("all:" + t);
-            return nullptr;
-        };
-        RoleHooks::GetQualityColor = [](const Item& item) { return "<" + item.nickName + ">"; };
-        RoleHooks::hof = [] { return std::string(); };
-        RoleHooks::productIsTest = [] { return false; };
-        RoleHooks::UpdateTopUI = [this](bool, bool calculation) {
-            ++topRefreshes;
-            if (calculation) {
-                ++calculations;
-                role->CalculateBaseAttribute();
-            }
-        };
-        RoleHooks::UpdatePlayerInformation = [](bool) {};
-        RoleHooks::SaveGame = [this](bool cloud) { saves.push_back(cloud); };
-        RoleHooks::ConvertNum2 = [](double n) {
-            return "[" + std::to_string(static_cast<int64_t>(n)) + "]";
-        };
-        RoleHooks::GetBagItem = [this](std::string_view name) -> const Item* {
-            for (const Item& stack : bag) {
-                if (stack.nickName == name) return &stack;
-            }
-            return nullptr;
-        };
-        RoleHooks::BagCountById = [this](std::string_view id) -> float {
-            for (const Item& stack : bag) {
-                if (stack.id == id) return stack.count;
-            }
-            return 0;
-        };
-        RoleHooks::AddItem = [this](const Item* item, bool add, int32_t count, int32_t type) {
-            calls.push_back(std::string(add ? "add " : "take ") +
-                            (item ? item->nickName : "(none)") + " " + std::to_string(count) +
-                            " #" + std::to_string(type));
-            if (!item || bagRefuses) return false;
-            for (auto it = bag.begin(); it != bag.end(); ++it) {
-                if (it->id != item->id) continue;
-                if (add) {
-                    it->count += static_cast<float>(count);
-                } else {
-                    if (it->count < static_cast<float>(count)) return false;
-                    it->count -= static_cast<float>(count);
-                    if (it->count < 1) bag.erase(it);
-                }
-                return true;
-            }
-            if (!add || count < 1) return false;
-            Item stack = *item;
-            stack.count = static_cast<float>(count);
-            bag.push_back(stack);
-            return true;
-        };
-        RoleHooks::equipmentList = [this]() { return &pieces; };
-        RoleHooks::UseEquipment = [this](Equipment& piece, bool, bool) {
-            calls.push_back("wear " + piece.nickName);
-        };
-        RoleHooks::Customized = [this](int32_t madeType, int32_t lv, int32_t made, int32_t suit) {
-            calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) +
-                            " " + std::to_string(made) + " " + std::to_string(suit));
-            Equipment piece;
-            piece.id = "starter" + std::to_string(madeType);
-            piece.nickName = "村里的装备" + std::to_string(madeType);
-            pieces.push_back(piece);
-        };
-        RoleHooks::BaseEquipmentInit = [this](Player&, bool clear) {
-            calls.push_back(std::string("treasure ") + (clear ? "clear" : "keep"));
-        };
-        RoleHooks::BaseHiddenWeapon = [this](Player&, int32_t lv) {
-            calls.push_back("hidden " + std::to_string(lv));
-        };
-        RoleHooks::BaseArmor = [this](Player&, int32_t lv) {
-            calls.push_back("armor " + std::to_string(lv));
-        };
-        RoleHooks::BaseMounts = [this](Player&, int32_t lv) {
-            calls.push_back("mounts " + std::to_string(lv));
-        };
-        RoleHooks::ChangeArt = [this](int32_t mode) {
-            calls.push_back("sect choice " + std::to_string(mode));
-        };
-        RoleHooks::ShowTip2 = [this](const std::string& t, bool clickExit) -> engine::Node* {
-            shown.push_back(std::string(clickExit ? "tip2:" : "tip2 confirm:") + t);
-            return nullptr;
-        };
-        RoleHooks::AddChat = [this](const std::string& t, bool) { shown.push_back("chat:" + t); };
-        RoleHooks::AddItem2 = [this](const Item2& item, int64_t count) {
-            calls.push_back("partner add " + item.id + " " + std::to_string(count));
-        };
-        RoleHooks::SaveGame2 = [this](bool cloud) {
-            calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local"));
-        };
-        RoleHooks::UpdateTopUI2 = [this] { calls.push_back("partner top"); };
-        RoleHooks::UpdateALLUI2 = [this] { calls.push_back("partner all"); };
-        RoleHooks::CreatArtifact = [this](Equipment2& piece) {
-            piece.area = "法宝";
-            calls.push_back("partner artifact");
-        };
-        RoleHooks::ShowPartnerNode = [this](std::string_view path) {
-            calls.push_back("partner show " + std::string(path));
-        };
+        hub = std::make_shared<RecordingHub>(*this);
+        hub->real = context->Install(hub);
+        auto saveTrigger = std::make_shared<RecordingSaves>(*this);
+        saveTrigger->real = context->Install(saveTrigger);
+        screen = std::make_shared<RecordingScreen>(*this);
+        screen->real = context->Install(screen);
+        context->Install(std::make_shared<RecordingBag>(*this));
+        auto identity = std::make_shared<RecordingIdentity>(*this);
+        identity->real = context->Install(identity);
+        partner = std::make_shared<RecordingPartner>(*this);
+        partner->real = context->Install(partner);
+    }
+
+    // Puts a test's own recorder over one face, on the same real face as the fixture's.
+    template <class Fake>
+    std::shared_ptr<Fake> Over(std::shared_ptr<Fake> fake) {
+        if constexpr (std::is_base_of_v<RecordingHub, Fake>) fake->real = hub->real;
+        if constexpr (std::is_base_of_v<RecordingScreen, Fake>) fake->real = screen->real;
+        if constexpr (std::is_base_of_v<RecordingPartner, Fake>) fake->real = partner->real;
+        context->Install(fake);
+        return fake;
     }
 
     void TearDown() override {
         scope.reset();
-        ResetRoleHooks();
+        progression::SetSectTableSource({});
     }
 
     // A catalogue stack of the packaged item table, by name.

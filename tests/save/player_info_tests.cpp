@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "data/save/player_info.hpp"
+#include "engine/services/files.hpp"
 #include "save_test_support.hpp"
 
 namespace fs = std::filesystem;
+using engine::DiskFiles;
+using engine::TempPathFor;
+using engine::WriteStep;
 using savetest::ReadFile;
 using savetest::WriteFile;
 
@@ -58,7 +62,7 @@ TEST_F(PlayerInfoTest, FirstSaveCreatesTheFileWithItsTree) {
     EXPECT_FALSE(holder);
     // Saving never touches the cached strings.
     ExpectCached("", "", "");
-    EXPECT_FALSE(fs::exists(PlayerInfo::TempPath(SavePath().string())));
+    EXPECT_FALSE(fs::exists(TempPathFor(SavePath().string())));
 }
 
 TEST_F(PlayerInfoTest, ReadGameReadsBackWhatSaveGameWrote) {
@@ -206,6 +210,69 @@ TEST_F(PlayerInfoTest, SavingOverADamagedFileKeepsItAside) {
     ExpectCached("R2", "E2", "B2");
 }
 
+// Copies set aside earlier are never replaced, however many there are: the next free
+// number is taken.
+TEST_F(PlayerInfoTest, ASetAsideCopyNeverReplacesAnEarlierOne) {
+    PlayerInfo::GetFilepath("data2.xml");
+    const std::string base = SavePath().string() + ".corrupt";
+    const auto copyName = [&](int n) { return n == 0 ? base : base + "." + std::to_string(n); };
+    constexpr int kTaken = 1000;  // ".corrupt" and ".corrupt.1" up to ".corrupt.999"
+    for (int n = 0; n < kTaken; ++n) WriteFile(copyName(n), "copy " + std::to_string(n));
+    const std::string damaged = "<PLAYER><messages id=\"1\"><mission Bag=\"3\">cut";
+    WriteFile(SavePath(), damaged);
+
+    const SaveFileResult saved = PlayerInfo::SaveGame("R", "E", "B");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_NE(saved.notice.find(copyName(kTaken)), std::string::npos) << saved.notice;
+    EXPECT_EQ(ReadFile(copyName(kTaken)), damaged);
+    for (int n = 0; n < kTaken; ++n) {
+        ASSERT_EQ(ReadFile(copyName(n)), "copy " + std::to_string(n)) << copyName(n);
+    }
+    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ExpectCached("R", "E", "B");
+}
+
+// Setting a damaged file aside takes two writes; whichever fails (or dies), the save's
+// name still holds the damaged file, byte for byte, and the failure is reported.
+TEST_F(PlayerInfoTest, AFailureWhileSettingADamagedFileAsideKeepsIt) {
+    PlayerInfo::GetFilepath("data2.xml");
+    const std::string aside = SavePath().string() + ".corrupt";
+    struct Row {
+        const char* name;
+        std::string faultedPath;
+        WriteStep step;
+        DiskFiles::Fault fault;
+        const char* reason;
+        bool copyKept;
+    };
+    const std::vector<Row> rows = {
+        {"the copy cannot be written", aside, WriteStep::Write, DiskFiles::Fault::Fail,
+         "cannot set it aside", false},
+        {"the new save cannot be written", SavePath().string(), WriteStep::Write,
+         DiskFiles::Fault::Fail, "keeps the damaged file", true},
+        {"a crash before the new save is renamed", SavePath().string(), WriteStep::Rename,
+         DiskFiles::Fault::Crash, "simulated crash before rename", true},
+    };
+    const std::string damaged = "<PLAYER><messages id=\"1\"><mission Player=\"1\">cut";
+    for (const Row& row : rows) {
+        fs::remove(aside);
+        WriteFile(SavePath(), damaged);
+        files.SetFaultHook([&row](WriteStep step, const std::string& path) {
+            return path == row.faultedPath && step == row.step ? row.fault : DiskFiles::Fault::None;
+        });
+        const SaveFileResult saved = PlayerInfo::SaveGame("R", "E", "B");
+        files.SetFaultHook(nullptr);
+        EXPECT_FALSE(saved.ok) << row.name;
+        EXPECT_NE(saved.error.find("not well-formed XML"), std::string::npos)
+            << row.name << ": " << saved.error;
+        EXPECT_NE(saved.error.find(row.reason), std::string::npos)
+            << row.name << ": " << saved.error;
+        EXPECT_EQ(ReadFile(SavePath()), damaged) << row.name;
+        EXPECT_EQ(fs::exists(aside), row.copyKept) << row.name;
+        if (row.copyKept) EXPECT_EQ(ReadFile(aside), damaged) << row.name;
+    }
+}
+
 // The process dies after the new save reached the temporary file and before the
 // rename: the previous save must still be what the next start reads.
 TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
@@ -213,24 +280,19 @@ TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
     ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
     const std::string before = ReadFile(SavePath());
 
-    files.rename = [](const std::string&, const std::string&) {
-        return SaveFileResult::Fail("killed");
-    };
-    files.remove = [](const std::string&) {
-        return SaveFileResult{};
-    };  // a dead process cleans nothing up
+    // A dead process cleans nothing up: the temporary file stays.
+    files.SetFaultHook(DiskFiles::FaultAt(WriteStep::Rename, DiskFiles::Fault::Crash));
     const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
-    EXPECT_NE(saved.error.find("killed"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("simulated crash before rename"), std::string::npos) << saved.error;
     EXPECT_EQ(ReadFile(SavePath()), before);
-    const fs::path temp = PlayerInfo::TempPath(SavePath().string());
+    const fs::path temp = TempPathFor(SavePath().string());
     ASSERT_TRUE(fs::exists(temp));
     EXPECT_NE(ReadFile(temp).find("new role"), std::string::npos);
 
     // Next start: the stale temporary file is ignored, and the next save replaces it.
-    files.rename = nullptr;
-    files.remove = nullptr;
+    files.SetFaultHook(nullptr);
     ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
     ExpectCached("old role", "old equipment", "old bag");
     ASSERT_TRUE(PlayerInfo::SaveGame("newer role", "e", "b").ok);
@@ -243,25 +305,31 @@ TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
     PlayerInfo::GetFilepath("data2.xml");
     ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
     const std::string before = ReadFile(SavePath());
-    files.renames = 0;
-    files.writeDurable = [](const std::string& path, std::string_view data) {
-        savetest::WriteFile(path, std::string(data.substr(0, data.size() / 2)));
-        return SaveFileResult::Fail("cannot write all bytes: No space left on device");
-    };
+    // The disk fills up half-way: part of the new save reached the temporary file
+    // before the write failed.
+    std::vector<WriteStep> steps;
+    files.SetFaultHook([&steps](WriteStep step, const std::string& path) {
+        steps.push_back(step);
+        if (step != WriteStep::Write) return DiskFiles::Fault::None;
+        savetest::WriteFile(TempPathFor(path), "<PLAYER><messages id=\"1\"><mission Pl");
+        return DiskFiles::Fault::Fail;
+    });
     const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.error.find("No space left on device"), std::string::npos) << saved.error;
-    EXPECT_EQ(files.renames, 0);
+    EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("write failed: short write"), std::string::npos) << saved.error;
+    EXPECT_EQ(steps, (std::vector<WriteStep>{WriteStep::Open, WriteStep::Write}))
+        << "nothing is renamed after a failed write";
     EXPECT_EQ(ReadFile(SavePath()), before);
-    EXPECT_FALSE(fs::exists(PlayerInfo::TempPath(SavePath().string())))
-        << "the partial file is cleaned up";
+    EXPECT_FALSE(fs::exists(TempPathFor(SavePath().string()))) << "the partial file is cleaned up";
 }
 
 TEST_F(PlayerInfoTest, AFolderThatCannotBeWrittenIsReported) {
     PlayerInfo::SetPath((folder / "missing-folder" / "data2.xml").string());
     const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.error.find("cannot create"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("open failed"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find("No such file or directory"), std::string::npos) << saved.error;
 }
 
 TEST_F(PlayerInfoTest, NothingIsWrittenBeforeAPathIsSet) {

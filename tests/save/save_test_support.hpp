@@ -1,5 +1,6 @@
 // Test doubles of the save file's services: settings in memory, a fresh data folder
-// per test, and file steps that fail on request.
+// per test, and the real files service, whose write steps fail on request through its
+// fault hook.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "data/save/player_info.hpp"
+#include "engine/services/files.hpp"
 
 namespace savetest {
 
@@ -29,26 +30,6 @@ public:
         strings[key] = value;
     }
     void SetInt(const std::string& key, std::int32_t value) override { ints[key] = value; }
-};
-
-// The real file steps, with hooks that replace one step when set.
-class FaultyFileOps : public DiskSaveFileOps {
-public:
-    std::function<SaveFileResult(const std::string&, std::string_view)> writeDurable;
-    std::function<SaveFileResult(const std::string&, const std::string&)> rename;
-    std::function<SaveFileResult(const std::string&)> remove;
-    int renames = 0;
-
-    SaveFileResult WriteDurable(const std::string& path, std::string_view data) override {
-        return writeDurable ? writeDurable(path, data) : DiskSaveFileOps::WriteDurable(path, data);
-    }
-    SaveFileResult Rename(const std::string& from, const std::string& to) override {
-        ++renames;
-        return rename ? rename(from, to) : DiskSaveFileOps::Rename(from, to);
-    }
-    SaveFileResult Remove(const std::string& path) override {
-        return remove ? remove(path) : DiskSaveFileOps::Remove(path);
-    }
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -87,7 +68,7 @@ protected:
 
     std::filesystem::path folder;
     MemorySaveSettings settings;
-    FaultyFileOps files;
+    engine::DiskFiles files;
 };
 
 }  // namespace savetest

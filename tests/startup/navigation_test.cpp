@@ -72,7 +72,7 @@ TEST_F(NavigationTest, UnknownTabNameMeansFight) {
 }
 
 TEST_F(NavigationTest, WithHangUpTheFightPanelStaysBeneathTheRolePanel) {
-    PanelSeams::hangup = [] { return true; };
+    game->fight->hangupFn = [] { return true; };
     OpenWithLevel(300);
     Press("Role");
     EXPECT_TRUE(Active("Role"));
@@ -95,7 +95,7 @@ TEST_F(NavigationTest, LevelGatesAnswerWithADialogAndChangeNothing) {
 
 TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
     std::string named;
-    PanelSeams::PartnerOpen = [&](const std::string& nick) { named = nick; };
+    game->partner->OpenFn = [&](const std::string& nick) { named = nick; };
     OpenWithLevel(80);
     Press("Partner");
     EXPECT_TRUE(Active("Partner"));
@@ -157,7 +157,7 @@ TEST_F(NavigationTest, TimeScaleTenRunsTimersAndTasksTenTimesAsFast) {
 
 TEST_F(NavigationTest, SameTabTwiceDoesNotCountTowardsTheTimeRefresh) {
     int counted = 0;
-    IdentitySeams::GetTime = [&](int32_t time, bool) {
+    game->cloud->GetTimeFn = [&](int32_t time, bool) {
         if (time == 0) ++counted;
     };
     OpenWithLevel(300);
@@ -214,7 +214,8 @@ TEST_F(NavigationTest, TopBarShowsLevelNamePercentAndCurrencies) {
     WriteSave(role, {}, {});
     Open();
     ui().UpdateTopUI(false, false);
-    EXPECT_EQ(driver->ReadText("Top/nickname").value_or(""), "Lv.120 老玩家  (46%)");
+    // The membership label follows the percentage (green "V0" for a role without VIP score).
+    EXPECT_EQ(driver->ReadText("Top/nickname").value_or(""), "Lv.120 老玩家  (46%)V0");
     EXPECT_EQ(driver->ReadText("Top/gold").value_or(""), "金币:1.2万");
     EXPECT_EQ(driver->ReadText("Top/magiccoin").value_or(""), "元宝:-1.2万");
     EXPECT_EQ(UIManager::MagicCoinText(-50), "-50");

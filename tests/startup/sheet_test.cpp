@@ -214,10 +214,10 @@ TEST_P(CompensationTest, PartnerVersionCompensationIsGivenOnce) {
     int granted = 0;
     std::string tip;
     int partnerSaves = 0;
-    PanelSeams::PartnerLevel = [&] { return row.partnerLevel; };
-    PanelSeams::PartnerCompensation = [&] { ++granted; };
-    PanelSeams::PartnerTip = [&](const std::string& text) { tip = text; };
-    PartnerSeams::SaveGame = [&](bool) { ++partnerSaves; };
+    game->partner->LevelFn = [&] { return row.partnerLevel; };
+    game->partner->CompensationFn = [&] { ++granted; };
+    game->partner->TipFn = [&](const std::string& text) { tip = text; };
+    game->partner->SaveGameFn = [&](bool) { ++partnerSaves; };
     OpenRole();
     ui().OldVersion();
     EXPECT_EQ(Dialog(), row.dialog) << row.why;
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SheetTest, GuildContributionIsInheritedOnlyByOldVersions) {
     role.log.version = "2.1.86";
-    PanelSeams::GangContribution = [](const std::string& id) -> std::optional<int32_t> {
+    game->guild->ContributionFn = [](const std::string& id) -> std::optional<int32_t> {
         if (id == "1234567890") return 4321;
         return std::nullopt;
     };

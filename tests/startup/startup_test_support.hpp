@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "data/json/fields.hpp"
-#include "data/progression/role_hooks.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/save/player_info.hpp"
@@ -34,13 +33,11 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "items/knapsack_seams.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/game_screen_seams.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/register.hpp"
-#include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace startuptest {
 
@@ -139,6 +136,7 @@ inline std::vector<Item> SomeStacks() {
 
 class GameScreenTest : public ::testing::Test {
 protected:
+    std::unique_ptr<testsupport::ComposedGame> game;
     TempFolder folder;
     engine::Resources resources{XIUXIAN_RESOURCE_DIR};
     engine::SeededRandom random{7};
@@ -164,18 +162,16 @@ protected:
             return true;
         }();
         (void)registered;
-        ResetUiSeams();
-        ResetGameScreenSeams();
-        ResetRoleHooks();
-        ResetKnapsackSeams();
+        game.reset();  // a scope must end before the next one begins
+        game = std::make_unique<testsupport::ComposedGame>();
         BuildSettings::Reset();
         LiveRole::Set(nullptr);
         UIManager::newgame = true;
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
         PlayerInfo::Configure(folder.path().string(), &saveSettings);
-        CloudSeams::nowtime = [this] { return gameNow; };
-        CloudSeams::UpdateRole = [this](const SaveStrings& s) { uploads.push_back(s); };
+        game->cloud->nowtimeFn = [this] { return gameNow; };
+        game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
     }
 
     void TearDown() override {
@@ -184,10 +180,7 @@ protected:
         LiveRole::Set(nullptr);
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
-        ResetUiSeams();
-        ResetGameScreenSeams();
-        ResetRoleHooks();
-        ResetKnapsackSeams();
+        game.reset();
     }
 
     // Writes the three strings into the save file, as an earlier run left them.

@@ -326,30 +326,36 @@ TEST_F(StoredSaveTest, PillsMadeUselessByTheLevelAreTakenBack) {
 }
 
 TEST_F(StoredSaveTest, MonthlyResetRunsOncePerMonthKey) {
+    // The monthly reset zeroes the month's counters: each start sees them set, so a
+    // start that ran the reset leaves them at 0 and one that did not leaves them as
+    // they were.
     int resets = 0;
-    RoleRuleSeams::ResetAct = [&](Player&) { ++resets; };
+    auto start = [&](Player stored) {
+        stored.mo.AGWL1 = 7;
+        stored.mo.YB3 = 2;
+        driver.reset();
+        rt.reset();
+        LiveRole::Set(nullptr);
+        WriteSave(stored, {}, {});
+        Open();
+        const Player& live = LiveRole::Get();
+        if (live.mo.AGWL1 == 0 && live.mo.YB3 == 0) ++resets;
+        else EXPECT_TRUE(live.mo.AGWL1 == 7 && live.mo.YB3 == 2) << "a partial reset";
+    };
     gameNow = std::chrono::local_days{std::chrono::year{2022} / 7 / 10} + std::chrono::hours(9);
-    WriteSave(StoredRole(), {}, {});
-    Open();
+    start(StoredRole());
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(LiveRole::Get().xo.oldAcTime, std::vector<int32_t>{1});
 
     // A later start in the same month: no reset; in August: again.
     auto stored = StoredNow();
     ASSERT_TRUE(stored);
-    driver.reset();
-    rt.reset();
-    LiveRole::Set(nullptr);
-    WriteSave(*stored, {}, {});
-    Open();
+    start(*stored);
     EXPECT_EQ(resets, 1);
     stored = StoredNow();
-    driver.reset();
-    rt.reset();
-    LiveRole::Set(nullptr);
+    ASSERT_TRUE(stored);
     gameNow = std::chrono::local_days{std::chrono::year{2022} / 8 / 1} + std::chrono::hours(9);
-    WriteSave(*stored, {}, {});
-    Open();
+    start(*stored);
     EXPECT_EQ(resets, 2);
     EXPECT_EQ(LiveRole::Get().xo.oldAcTime, (std::vector<int32_t>{1, 2}));
 }

@@ -146,7 +146,7 @@ protected:
         library[1].nickName = "回春丹";
         library[2].id = "1003";
         library[2].nickName = "五行金刚符";  // a later duplicate name: the first wins
-        BagSeams::findLibraryItem =
+        game->catalogue->FindItemFn =
             [this](const std::function<bool(const Item&)>& accept) -> const Item* {
             for (const Item& item : library)
                 if (accept(item)) return &item;
@@ -158,7 +158,7 @@ protected:
         bag[0].count = 12;
         bag[1].id = "1001";
         bag[1].nickName = "五行金刚符";
-        BagSeams::itemList = [this] { return &bag; };
+        game->bag->itemListFn = [this] { return &bag; };
     }
     std::vector<Item> library;
     std::vector<Item> bag;
@@ -183,7 +183,7 @@ TEST_F(Lookups, GetBagItemReturnsTheLiveStackWithoutTrimming) {
     EXPECT_EQ(bag[0].count, 10);
     EXPECT_EQ(UIManager::GetBagItem(" 回春丹 ", 0), nullptr);
     EXPECT_EQ(UIManager::GetBagItem("1001", 1), &bag[1]);
-    BagSeams::itemList = [] { return static_cast<std::vector<Item>*>(nullptr); };
+    game->bag->itemListFn = [] { return static_cast<std::vector<Item>*>(nullptr); };
     EXPECT_EQ(UIManager::GetBagItem("回春丹", 0), nullptr);
 }
 
@@ -200,7 +200,7 @@ TEST_F(Lookups, GetIDIsDevicePartCounterAndLocalTime) {
     EXPECT_EQ(UIManager::GetID().size(), 30u);
     role_().log.makeitemcount = 123456;
     EXPECT_EQ(UIManager::GetID().substr(6, 6), "123456");
-    StartUpSeams::getDevideId = [] { return std::string("abc"); };
+    game->cloud->getDevideIdFn = [] { return std::string("abc"); };
     EXPECT_EQ(UIManager::GetID().substr(0, 8), "abc12345");
     EXPECT_EQ(GetIDCounterText(7), "00007");
 }
@@ -216,7 +216,7 @@ TEST_F(Lookups, GetWeekCountsFromTheTenthOfAugust2020) {
          0},  // part of a day before: cut toward zero
     };
     for (const auto& [now, days, weeks] : rows) {
-        CloudSeams::nowtime = [now] { return now; };
+        game->cloud->nowtimeFn = [now] { return now; };
         EXPECT_EQ(UIManager::GetWeek(false), days);
         EXPECT_EQ(UIManager::GetWeek(true), weeks);
     }

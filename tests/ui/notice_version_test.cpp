@@ -18,8 +18,8 @@ class NoticeBoard : public Stage {
 protected:
     void SetUp() override {
         Stage::SetUp();
-        CloudSeams::notice = [this]() -> const PGSave* { return haveNotice ? &notice : nullptr; };
-        CloudSeams::areaId = [this] { return area; };
+        game->cloud->noticeFn = [this]() -> const PGSave* { return haveNotice ? &notice : nullptr; };
+        game->cloud->areaIdFn = [this] { return area; };
     }
     // Runs the notice task on the game screen's manager root, as the start task does.
     HelloBmob& ShowOnGame() {
@@ -193,7 +193,7 @@ class VersionGate : public NoticeBoard {
 protected:
     void SetUp() override {
         NoticeBoard::SetUp();
-        StartUpSeams::startGame = [this](engine::Node& hubNode) {
+        game->cloud->startGameFn = [this](engine::Node& hubNode) {
             started.push_back(hubNode.name);
         };
     }
@@ -329,8 +329,8 @@ TEST_F(VersionGate, AnUnreadableVersionHoldsNobodyAndLetsNobodyIn) {
 
 TEST_F(VersionGate, TheSignInButtonsSignInFirst) {
     std::vector<std::string> calls;
-    StartUpSeams::dailySign = [&] { calls.push_back("sign"); };
-    StartUpSeams::startGame = [&](engine::Node&) { calls.push_back("start"); };
+    game->activities->SignFn = [&] { calls.push_back("sign"); };
+    game->cloud->startGameFn = [&](engine::Node&) { calls.push_back("start"); };
     HelloBmob& hub = OpenGame();
     hub.CheckVersion(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"sign", "start"}));
@@ -427,8 +427,8 @@ TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
 }
 
 TEST_F(HubSetUp, VersionLabelAndPlatformQuestions) {
-    CloudSeams::areaId = [] { return 4; };
-    CloudSeams::Merge = [](int32_t a) { return a == 4 ? 3 : a; };
+    game->cloud->areaIdFn = [] { return 4; };
+    game->cloud->MergeFn = [](int32_t a) { return a == 4 ? 3 : a; };
     HelloBmob& hub = OpenGame();
     BuildSettings::version = "2.2.77";
     EXPECT_EQ(hub.GetVersion(), "3区2.2.77");

@@ -15,11 +15,11 @@ class Saving : public Stage {
 protected:
     void SetUp() override {
         Stage::SetUp();
-        CloudSeams::nowtime = [] {
+        game->cloud->nowtimeFn = [] {
             using namespace std::chrono;
             return local_days{year{2024} / March / 5} + hours(21) + minutes(7) + seconds(59);
         };
-        CloudSeams::UpdateRole = [this](const SaveStrings& s) { uploads.push_back(s); };
+        game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
     }
     UIManager& Manager() { return *UIManager::instance; }
     std::shared_ptr<Player> Saved() {
@@ -39,7 +39,7 @@ TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     bag[0].id = "1001";
     bag[0].nickName = "五行金刚符";
     bag[1].id = "1002";
-    BagSeams::itemList = [&] { return &bag; };
+    game->bag->itemListFn = [&] { return &bag; };
     Manager().SaveGame(false);
     EXPECT_EQ(Manager().saveA, 1);
     EXPECT_EQ(role_().log.exittime, "2024-03-05 21:07");
@@ -172,7 +172,7 @@ TEST_F(Saving, TheLivePartnerIsStoredIntoTheRole) {
     OpenGame();
     PlayerCopy partner;
     partner.log.alltime = 77;
-    PartnerSeams::livePartner = [&] { return &partner; };
+    game->partner->livePartnerFn = [&] { return &partner; };
     Manager().SaveGame(false);
     EXPECT_EQ(role_().pc.log.alltime, 77);
     EXPECT_EQ(Saved()->pc.log.alltime, 77);
@@ -195,7 +195,7 @@ class MinuteTimer : public Saving {};
 TEST_F(MinuteTimer, SavesLocallyEveryMinuteAndToTheCloudEveryThreeHundredSixtieth) {
     HelloBmob& hub = OpenGame();
     std::vector<bool> saves;
-    PartnerSeams::SaveGame = [&](bool cloud) {
+    game->partner->SaveGameFn = [&](bool cloud) {
         saves.push_back(cloud);
         Manager().SaveGame(cloud);
     };
@@ -224,7 +224,7 @@ TEST_F(MinuteTimer, CountsOnTheLivePartnerWhenItExists) {
     HelloBmob& hub = OpenGame();
     PlayerCopy partner;
     partner.log.alltime = 359;
-    PartnerSeams::livePartner = [&] { return &partner; };
+    game->partner->livePartnerFn = [&] { return &partner; };
     hub.UpdateToTime();
     EXPECT_EQ(partner.log.alltime, 360);
     EXPECT_EQ(uploads.size(), 1u);
@@ -235,9 +235,10 @@ TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
     YCNotice kn;
     kn.notVersion = true;
     kn.notVersionList = "-2.2.79-" + std::string("-") + BuildSettings::version + "-";
-    CloudSeams::kn = [&] { return &kn; };
+    game->cloud->knFn = [&] { return &kn; };
     std::vector<std::string> tabs;
-    StartUpSeams::selectOtherTab = [&](const std::string& tab) { tabs.push_back(tab); };
+    auto other = std::make_shared<testsupport::RecordingPanel>();
+    game->scope->panels().Add("Other", other);
     HelloBmob& hub = OpenGame();
     hub.UpdateToTime();
     EXPECT_EQ(DialogText(hub.go.get()), "活动正在维护中，请关注Q群公告");
@@ -246,14 +247,14 @@ TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
     for (const char* panel : {"Canvas/Fight", "Canvas/Role", "Canvas/Article", "Canvas/Shop"})
         EXPECT_FALSE(Find(panel)->activeSelf()) << panel;
     EXPECT_TRUE(Find("Canvas/Other")->activeSelf());
-    EXPECT_EQ(tabs, std::vector<std::string>{"About"});
+    EXPECT_EQ(other->opened, std::vector<std::string>{"About"});
     // The minute save still happens.
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
 }
 
 TEST_F(MinuteTimer, TheBlockNeedsTheSwitchAndTheVersionBetweenDashes) {
     YCNotice kn;
-    CloudSeams::kn = [&] { return &kn; };
+    game->cloud->knFn = [&] { return &kn; };
     HelloBmob& hub = OpenGame();
     kn.notVersion = false;
     kn.notVersionList = "-" + BuildSettings::version + "-";
@@ -273,11 +274,6 @@ protected:
     };
     void SetUp() override {
         Saving::SetUp();
-        auto original = ProgressionSeams::AddEnergy;
-        ProgressionSeams::AddEnergy = [this, original](Player& p, float count, int32_t type) {
-            gains.push_back({count, type});
-            original(p, count, type);
-        };
     }
     // Starts the game screen with the real clock under the test's hand and runs its
     // first frame.
@@ -286,6 +282,7 @@ protected:
         std::string error;
         ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
         Manager().realTime = [this] { return now; };
+        Manager().energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
         Manager().nextenergy = 0;  // as start-up leaves it
         role_().Energy(1000);
         role_().Excessenergy(2.5f);
@@ -333,6 +330,7 @@ TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
     ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
     UIManager& manager = *UIManager::instance;
     manager.realTime = [this] { return now; };
+    manager.energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
     manager.nextenergy = 0;
     HelloBmob::instance->Init();
     runtime->Step();

@@ -24,6 +24,7 @@
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/services/clock.hpp"
+#include "engine/services/files.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/resources.hpp"
@@ -32,8 +33,8 @@
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/register.hpp"
-#include "ui/seams.hpp"
 #include "ui/ui_manager.hpp"
+#include "tests/support/scripted_services.hpp"
 
 namespace uitest {
 
@@ -67,13 +68,16 @@ public:
 
 // The disk, with a rename that fails on request: the moment between writing the new
 // save beside the old one and putting it in place (a crash, a full disk).
-class InterruptibleFileOps : public DiskSaveFileOps {
+class InterruptibleFiles : public engine::DiskFiles {
 public:
     bool failRename = false;
-    SaveFileResult Rename(const std::string& from, const std::string& to) override {
-        if (failRename) return SaveFileResult::Fail("rename interrupted");
-        return DiskSaveFileOps::Rename(from, to);
+    InterruptibleFiles() {
+        SetFaultHook([this](engine::WriteStep step, const std::string&) {
+            return failRename && step == engine::WriteStep::Rename ? Fault::Fail : Fault::None;
+        });
     }
+    InterruptibleFiles(const InterruptibleFiles&) = delete;
+    InterruptibleFiles& operator=(const InterruptibleFiles&) = delete;
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -170,9 +174,11 @@ inline std::shared_ptr<Player> SaveableRole() {
 
 class Stage : public ::testing::Test {
 protected:
+    std::unique_ptr<testsupport::ComposedGame> game;
     void SetUp() override {
         RegisterUiComponents();
-        ResetUiSeams();
+        game.reset();  // a scope must end before the next one begins
+        game = std::make_unique<testsupport::ComposedGame>();
         BuildSettings::Reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
@@ -203,7 +209,7 @@ protected:
         role.reset();
         driver.reset();
         runtime.reset();
-        ResetUiSeams();
+        game.reset();
         BuildSettings::Reset();
         PlayerInfo::Configure("", nullptr, nullptr);
         PlayerInfo::SetPath("");
@@ -256,7 +262,7 @@ protected:
     engine::QuitRequest quit;
     engine::ManualClock clock{1700000000000LL, 8 * 3600};
     MemorySaveSettings saveSettings;
-    InterruptibleFileOps files;
+    InterruptibleFiles files;
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::Driver> driver;
     std::unique_ptr<LiveRole::Scope> role;

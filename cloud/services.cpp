@@ -1,0 +1,92 @@
+#include "cloud/services.hpp"
+
+#include "cloud/boot/loading.hpp"
+#include "cloud/boot/sdk_mng.hpp"
+#include "cloud/login/login_role.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "engine/node.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace cloud {
+
+namespace {
+
+class CloudService : public services::Cloud {
+public:
+    std::chrono::local_seconds nowtime() override {
+        return LoginRole::instance ? LoginRole::instance->clock.nowtime
+                                   : std::chrono::local_seconds{} + std::chrono::hours(8);
+    }
+    const PGSave* notice() override {
+        LoginRole* login = LoginRole::instance;
+        return login && login->notice ? &*login->notice : nullptr;
+    }
+    const YCNotice* kn() override {
+        LoginRole* login = LoginRole::instance;
+        return login && login->kn ? &*login->kn : nullptr;
+    }
+    int32_t areaId() override { return LoginRole::instance ? LoginRole::instance->pdd.areaId : 0; }
+    int32_t roleId() override { return LoginRole::instance ? LoginRole::instance->pdd.roleId : 0; }
+    int32_t Merge(int32_t area) override {
+        LoginRole::Merge(area);
+        return area;
+    }
+    void UpdateRole(const SaveStrings& s) override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) {
+            engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
+            return;
+        }
+        login->StartCoroutine(login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
+    }
+    void getDATA(Player& role) override {
+        if (LoginRole::instance) LoginRole::instance->getDATA(role);
+    }
+    // Without a login there is no previous one to count from.
+    int32_t lo() override { return LoginRole::instance ? LoginRole::instance->lo : 30; }
+    void MuteMusic(bool change) override {
+        if (LoginRole::instance) {
+            LoginRole::instance->MuteMusic(change);
+            return;
+        }
+        Player* p = LiveRole::Find();
+        if (!p) return;
+        if (change) p->log.music = !p->log.music;
+        engine::Runtime* rt = engine::Runtime::Current();
+        if (rt && rt->services().music) rt->services().music->SetMuted(p->log.music);
+        UIManager* ui = UIManager::instance;
+        if (engine::Node* stop = ui ? ui->FindNode("MuteBG/Stop") : nullptr) stop->SetActive(p->log.music);
+        if (rt) rt->MarkChanged();
+        if (change && ui) ui->SaveGame(false);
+    }
+    void PlayMusicByName(const std::string& name) override {
+        if (LoginRole::instance) LoginRole::instance->PlayMusicByName(name);
+    }
+    void GetTime(int32_t time, bool save) override {
+        if (LoginRole::instance) LoginRole::instance->GetTime(time, save);
+    }
+    std::string getDevideId() override { return SdkMng::getDevideId(); }
+    void startGame(engine::Node& hubNode) override {
+        if (auto* loading = hubNode.GetComponent<Loading>())
+            loading->startGame();
+        else
+            engine::Log::Error("no Loading on \"" + hubNode.Path() + "\": the game screen cannot be loaded");
+    }
+    void ReqQuitGame() override {
+        if (SdkMng::Instance) {
+            SdkMng::Instance->ReqQuitGame();
+        } else if (engine::Runtime* rt = engine::Runtime::Current(); rt && rt->services().quit) {
+            rt->services().quit->Request();
+        }
+    }
+};
+
+}  // namespace
+
+void InstallCloudServices(services::GameServices& services) { services.Install(std::make_shared<CloudService>()); }
+
+}  // namespace cloud

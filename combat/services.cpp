@@ -1,0 +1,54 @@
+#include "combat/services.hpp"
+
+#include "combat/heart_controller.hpp"
+#include "combat/meridians.hpp"
+#include "combat/start_battle.hpp"
+#include "engine/node.hpp"
+
+namespace combat {
+
+namespace {
+
+class StageFight : public services::Fight {
+public:
+    bool hangup() override { return StartBattle::instance && StartBattle::instance->hangup; }
+    void SetEquipmentLV() override {
+        if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
+    }
+    void HeartInit(Player&, bool newgame) override { HeartController::Instance().Init(newgame); }
+};
+
+// The controller lives on the fight node; a screen file that does not name it gets it
+// here, so the game screen loads whether or not the fight tab is built in.
+class FightPanel : public services::Panel {
+public:
+    void Register(engine::Node& fight) override {
+        StartBattle* b = fight.GetComponent<StartBattle>();
+        if (!b) b = fight.AddComponent<StartBattle>();
+        StartBattle::instance = b;
+        b->Register();
+    }
+    void Open(const services::PanelArgs&) override {}
+};
+
+// The screen's meridian node carries no component of its own: the panel is put on it
+// at registration.
+class MeridiansPanel : public services::Panel {
+public:
+    void Register(engine::Node& meridians) override {
+        auto* panel = meridians.GetComponent<Meridians>();
+        if (!panel) panel = meridians.AddComponent<Meridians>();
+        panel->Init();
+    }
+    void Open(const services::PanelArgs&) override {}
+};
+
+}  // namespace
+
+void InstallCombatServices(services::GameServices& services) {
+    services.Install(std::make_shared<StageFight>());
+    services.panels().Add("StartBattle", std::make_shared<FightPanel>());
+    services.panels().Add("Meridians", std::make_shared<MeridiansPanel>());
+}
+
+}  // namespace combat

@@ -1,0 +1,17 @@
+// The item catalogue face over the tables of the current game screen.
+#pragma once
+
+#include "data/services/game_services.hpp"
+
+namespace services {
+
+class TableCatalogue : public Catalogue {
+public:
+    std::optional<Item> GetItem(std::string_view key, int type) override;
+    const Item* FindItem(const std::function<bool(const Item&)>& accept) override;
+};
+
+// The data subsystem's faces: the catalogue.
+void InstallDataServices(GameServices& services);
+
+}  // namespace services

@@ -1,0 +1,113 @@
+#include "data/services/game_services.hpp"
+
+#include <algorithm>
+
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/services/not_built.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/platform.hpp"
+
+namespace services {
+
+namespace {
+
+GameServices*& CurrentSlot() {
+    static GameServices* current = nullptr;
+    return current;
+}
+
+}  // namespace
+
+GameServices::GameServices()
+    : hub_(std::make_shared<NotBuiltHub>()),
+      saves_(std::make_shared<NotBuiltSaveTrigger>()),
+      screen_(std::make_shared<NotBuiltGameScreen>()),
+      catalogue_(std::make_shared<NotBuiltCatalogue>()),
+      bag_(std::make_shared<NotBuiltBag>()),
+      workshop_(std::make_shared<NotBuiltWorkshop>()),
+      cloud_(std::make_shared<NotBuiltCloud>()),
+      panels_(std::make_shared<PanelRegistry>()),
+      fight_(std::make_shared<NotBuiltFight>()),
+      quickMenu_(std::make_shared<NotBuiltQuickMenu>()),
+      identity_(std::make_shared<NotBuiltIdentity>()),
+      activities_(std::make_shared<NotBuiltActivities>()),
+      pets_(std::make_shared<NotBuiltPets>()),
+      modes_(std::make_shared<NotBuiltModes>()),
+      guild_(std::make_shared<NotBuiltGuild>()),
+      domain_(std::make_shared<NotBuiltDomain>()),
+      partner_(std::make_shared<NotBuiltPartner>()) {}
+
+std::vector<std::string> GameServices::NotBuiltList() const {
+    std::vector<std::string> list;
+    const Service* faces[] = {hub_.get(),        saves_.get(),      screen_.get(),     catalogue_.get(),
+                              bag_.get(),        workshop_.get(),   cloud_.get(),      panels_.get(),
+                              fight_.get(),      quickMenu_.get(),  identity_.get(),   activities_.get(),
+                              pets_.get(),       modes_.get(),      guild_.get(),      domain_.get(),
+                              partner_.get()};
+    for (const Service* face : faces) {
+        if (face->NotBuilt()) list.push_back(face->Name());
+    }
+    for (const std::string& name : panels_->Names()) {
+        if (Panel* panel = panels_->Find(name); panel && panel->NotBuilt()) list.push_back("panel " + name);
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+GameServices& GameServices::Current() {
+    GameServices*& current = CurrentSlot();
+    if (!current) {
+        // The process's own context, made on first use and kept to the end.
+        static GameServices* process = new GameServices();
+        current = process;
+    }
+    return *current;
+}
+
+GameServices::Scope::Scope() : services_(std::make_unique<GameServices>()), previous_(CurrentSlot()) {
+    CurrentSlot() = services_.get();
+}
+
+GameServices::Scope::~Scope() { CurrentSlot() = previous_; }
+
+void PanelRegistry::Add(const std::string& name, std::shared_ptr<Panel> panel) {
+    if (!panels_.count(name)) order_.push_back(name);
+    panels_[name] = std::move(panel);
+}
+
+Panel* PanelRegistry::Find(std::string_view name) {
+    auto it = panels_.find(name);
+    return it == panels_.end() ? nullptr : it->second.get();
+}
+
+void NotBuiltGameScreen::UpdateTopUI(bool, bool calculation) {
+    if (!calculation) return;
+    if (Player* live = LiveRole::Find()) live->CalculateBaseAttribute();
+}
+
+int32_t NotBuiltGameScreen::LimitCount(const Item& item) {
+    // Without the manager's rule, the whole stack as far as the range goes.
+    const double whole = static_cast<double>(item.count);
+    if (!(whole > 0)) return 0;
+    return whole >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(whole);
+}
+
+std::string NotBuiltGameScreen::ConvertNum2(double number) {
+    // Without the manager's myriad units: the whole number.
+    return std::to_string(static_cast<long long>(number));
+}
+
+std::string NotBuiltCloud::getDevideId() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    return rt ? rt->services().deviceId : std::string();
+}
+
+void NotBuiltCloud::ReqQuitGame() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (rt && rt->services().quit) rt->services().quit->Request();
+}
+
+void NotBuiltPartner::SaveGame(bool cloud) { Services().saves().SaveGame(cloud); }
+
+}  // namespace services

@@ -1,0 +1,425 @@
+// The one door between the game's subsystems. Each subsystem shows the others a few
+// faces (the hub's dialogs, the save trigger, the bag, the cloud, ...); each face is an
+// interface here, implemented by the subsystem that owns it and installed into the
+// context by one call from the app's composition. Nothing else crosses a subsystem's
+// border: a lower library never includes a higher one, and a higher one reaches a lower
+// one either directly or through these faces.
+//
+// A face whose subsystem is not built yet is served by its not-built implementation
+// (not_built.hpp): it answers neutrally and says so through NotBuilt(), so the
+// composition can list every missing connection instead of hiding it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/records/equipment.hpp"
+#include "data/records/equipment2.hpp"
+#include "data/records/item.hpp"
+#include "data/records/item2.hpp"
+#include "data/save/save_strings.hpp"
+
+namespace engine {
+class Node;
+}
+struct Gang;
+struct Monster;
+struct Player;
+struct PlayerCopy;
+struct PGSave;
+struct YCNotice;
+
+namespace services {
+
+// What every face can say about itself.
+class Service {
+public:
+    virtual ~Service() = default;
+    // The face's name in the not-built list ("activities", "panel Setting", ...).
+    virtual std::string Name() const = 0;
+    // True for the stand-in of a subsystem that is not built yet.
+    virtual bool NotBuilt() const { return false; }
+};
+
+// The hub of the current screen (`HelloBmob`): dialogs, toasts, the big log.
+class Hub : public Service {
+public:
+    std::string Name() const override { return "hub"; }
+    // A dialog; the dialog made, or null when none was (tips silenced, empty text, no
+    // hub), so a caller never binds an older dialog by mistake.
+    virtual engine::Node* ShowTip(const std::string& content, int color = 0) = 0;
+    // A rolling tip, also a line of the big log.
+    virtual void ShowRollTip(const std::string& content) = 0;
+    // A dialog and a rolling tip of one text; the dialog made, or null.
+    virtual engine::Node* ShowTipALL(const std::string& content) = 0;
+    // The red error dialog with its three-digit code.
+    virtual void QuestionLog(int32_t code, const std::string& content) = 0;
+    // The coloured name of an item.
+    virtual std::string GetQualityColor(const Item& item) = 0;
+    // The hall-of-fame text of the player's area; "" without one.
+    virtual std::string hof() = 0;
+    // Recycling and sale tips are shown.
+    virtual bool selllog() = 0;
+    // The silence switch `noshowtip`: the running hub's own field, or one the face keeps.
+    virtual bool& noshowtip() = 0;
+    // The app's product name marks a test build.
+    virtual bool productIsTest() = 0;
+    // The back key, pressed this frame.
+    virtual bool backKeyDown() = 0;
+};
+
+// The save trigger and the switches of the interface manager (`UIManager`).
+class SaveTrigger : public Service {
+public:
+    std::string Name() const override { return "save trigger"; }
+    // `UIManager.SaveGame(cloud)` with every gate in front of the write.
+    virtual void SaveGame(bool cloud) = 0;
+    // Save requests are accepted only while set (`UIManager.save`).
+    virtual bool& save() = 0;
+};
+
+// The game screen's manager (`UIManager`) as the rules see it.
+class GameScreen : public Service {
+public:
+    std::string Name() const override { return "game screen"; }
+    // The top bar; with `calculation` the live role's attributes are recomputed first
+    // (also when the screen is not there).
+    virtual void UpdateTopUI(bool down, bool calculation) = 0;
+    virtual void UpdatePlayerInformation(bool details) = 0;
+    // A number in myriad units with one decimal (`UIManager.ConvertNum2`).
+    virtual std::string ConvertNum2(double number) = 0;
+    // A node of the game screen by path (under the manager, else under "Canvas").
+    virtual engine::Node* FindNode(std::string_view path) = 0;
+    // A new piece id; raises the role's `makeitemcount`.
+    virtual std::string GetID() = 0;
+    // The units of a stack that may be taken at once.
+    virtual int32_t LimitCount(const Item& item) = 0;
+    // The click budget of manual level-ups (`UIManager.limitlvskill`).
+    virtual int32_t& limitlvskill() = 0;
+    // Side-feature multipliers read from the live role.
+    virtual float GetSacraments() = 0;
+    virtual float GetHolyAtt() = 0;
+    virtual float GetFireInfinite() = 0;
+    virtual float GetSzZhuling() = 0;
+};
+
+// The item catalogue (`LoadConfig.library`) in the order the table was loaded.
+class Catalogue : public Service {
+public:
+    std::string Name() const override { return "catalogue"; }
+    // A fresh copy of the item with that trimmed name (type 0) or id (type 1).
+    virtual std::optional<Item> GetItem(std::string_view key, int type) = 0;
+    // The first item, in table order, that `accept` takes; null when none does.
+    virtual const Item* FindItem(const std::function<bool(const Item&)>& accept) = 0;
+};
+
+// The bag (`Knapsack`) and the equipment builders.
+class Bag : public Service {
+public:
+    std::string Name() const override { return "bag"; }
+    // The bag stacks and unworn pieces; null while no bag exists.
+    virtual std::vector<Item>* itemList() = 0;
+    virtual std::vector<Equipment>* equipmentList() = 0;
+    // The one grant and spend path; true when the bag carried it out. A null item is
+    // refused with the bag's own message.
+    virtual bool AddItem(const Item* item, bool add, int32_t count, int32_t source) = 0;
+    // The player's own stack of that name; null when the bag holds none.
+    virtual Item* GetBagItem(std::string_view name) = 0;
+    // The count of the stack with this id; 0 when the bag holds none.
+    virtual float BagCountById(std::string_view id) = 0;
+    // Wears (or takes off) a bag piece; with `refresh` recomputes the attributes.
+    virtual void UseEquipment(Equipment& piece, bool use, bool refresh) = 0;
+    // A starter piece of slot `madeType` at level `lv`, added to the bag.
+    virtual void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) = 0;
+    // The magic treasure of the role's level (slot 10); with `clear` every slot first.
+    virtual void BaseEquipmentInit(Player& role, bool clear) = 0;
+    virtual void BaseHiddenWeapon(Player& role, int32_t lv) = 0;
+    virtual void BaseArmor(Player& role, int32_t lv) = 0;
+    virtual void BaseMounts(Player& role, int32_t lv) = 0;
+};
+
+// The workshop's recycling, run by the bag when it is full.
+class Workshop : public Service {
+public:
+    std::string Name() const override { return "workshop"; }
+    virtual void ClearGemsAuto() = 0;
+    virtual void ClearEquipmentAuto() = 0;
+};
+
+// The cloud service (`LoginRole`), the music player and the native bridge.
+class Cloud : public Service {
+public:
+    std::string Name() const override { return "cloud"; }
+    // The game clock `nowtime` (server seconds on the UTC+8 wall clock).
+    virtual std::chrono::local_seconds nowtime() = 0;
+    // The notice records; null until read after login.
+    virtual const PGSave* notice() = 0;
+    virtual const YCNotice* kn() = 0;
+    // `pdd.areaId` and `pdd.roleId`.
+    virtual int32_t areaId() = 0;
+    virtual int32_t roleId() = 0;
+    // `Merge`: the area as shown.
+    virtual int32_t Merge(int32_t area) = 0;
+    // Starts the upload of the three save strings as the player's cloud save.
+    virtual void UpdateRole(const SaveStrings& strings) = 0;
+    // The login's data written into the role.
+    virtual void getDATA(Player& role) = 0;
+    // The day count since the previous login.
+    virtual int32_t lo() = 0;
+    virtual void MuteMusic(bool change) = 0;
+    virtual void PlayMusicByName(const std::string& name) = 0;
+    virtual void GetTime(int32_t time, bool save) = 0;
+    // The device identifier.
+    virtual std::string getDevideId() = 0;
+    // `Loading.startGame` of the loading component on the hub's object: loads the game
+    // screen.
+    virtual void startGame(engine::Node& hubNode) = 0;
+    // Closes the app without saving (`SdkMng.ReqQuitGame`).
+    virtual void ReqQuitGame() = 0;
+};
+
+// Free arguments of a panel opened by name.
+struct PanelArgs {
+    std::vector<int32_t> numbers;
+    std::string text;
+};
+
+// One feature panel of the game screen.
+class Panel {
+public:
+    virtual ~Panel() = default;
+    // Binds the panel's controls; called once by the game screen's start-up.
+    virtual void Register(engine::Node& canvas) = 0;
+    // Shows the panel (or a page of it).
+    virtual void Open(const PanelArgs& args) = 0;
+    virtual bool NotBuilt() const { return false; }
+};
+
+// The feature panels, registered and opened by name.
+class Panels : public Service {
+public:
+    std::string Name() const override { return "panels"; }
+    virtual void Add(const std::string& name, std::shared_ptr<Panel> panel) = 0;
+    // Null when no panel of that name was added.
+    virtual Panel* Find(std::string_view name) = 0;
+    // The names of the added panels, in the order they were added.
+    virtual std::vector<std::string> Names() const = 0;
+    void Register(std::string_view name, engine::Node& canvas) {
+        if (Panel* panel = Find(name)) panel->Register(canvas);
+    }
+    void Open(std::string_view name, PanelArgs args = {}) {
+        if (Panel* panel = Find(name)) panel->Open(args);
+    }
+};
+
+// The stage fight and the cultivation rules (`StartBattle`, `Heart`).
+class Fight : public Service {
+public:
+    std::string Name() const override { return "fight"; }
+    // Fights run on their own (`StartBattle.hangup`).
+    virtual bool hangup() = 0;
+    // The equipment drop band after a breakthrough.
+    virtual void SetEquipmentLV() = 0;
+    // `Heart.Init` of the role's manual pages.
+    virtual void HeartInit(Player& role, bool newgame) = 0;
+};
+
+// The floating quick menu (`DragUI`).
+class QuickMenu : public Service {
+public:
+    std::string Name() const override { return "quick menu"; }
+    virtual void QueryMonster(const Monster& monster, const std::string& text, engine::Node* input) = 0;
+    // Eating for energy (`DragUI.QuickEatSure1(false)`).
+    virtual void QuickEat() = 0;
+};
+
+// Names, portraits and the sect choice (`Increment`).
+class Identity : public Service {
+public:
+    std::string Name() const override { return "identity"; }
+    // A random nickname.
+    virtual std::string GetName() = 0;
+    // The portrait of the item, or with none the default of the role's sex; false when
+    // the portrait was refused.
+    virtual bool ChangeIcon(Player& role, const Item* item, bool changeIcon) = 0;
+    virtual void ResetSkill(Player& role) = 0;
+    virtual void ChangeArt(int32_t mode) = 0;
+};
+
+// Activities, sign-in and benefits (`Activitys`, `GetNetTime`).
+class Activities : public Service {
+public:
+    std::string Name() const override { return "activities"; }
+    virtual void Init() = 0;
+    virtual void GS(bool flag) = 0;
+    // The offline reward at game entry; may replace the live role.
+    virtual void DecryptTimer() = 0;
+    // The daily sign-in of the game clock's day.
+    virtual void Sign() = 0;
+};
+
+// Pets (`Pet`).
+class Pets : public Service {
+public:
+    std::string Name() const override { return "pets"; }
+    virtual void PetAssign(Player& role) = 0;
+};
+
+// Dungeons, towers and mini-games.
+class Modes : public Service {
+public:
+    std::string Name() const override { return "modes"; }
+    // The soaring realm's version of the stage-kind tabs.
+    virtual void SoarGate(const std::string& nowselect) = 0;
+    // Adds the secret-realm tower component to the fight node when it has none.
+    virtual void EnsureTowerComponent(engine::Node& fight) = 0;
+};
+
+// The guild (`GangJoin`).
+class Guild : public Service {
+public:
+    std::string Name() const override { return "guild"; }
+    // The guild the role has joined; null without one.
+    virtual const Gang* joinedGang() = 0;
+    virtual bool IsMaster() = 0;
+    // Multiplies `all` by the factor of the role's guild post.
+    virtual void GetATT(float& all) = 0;
+    // The contribution of the member row of the role id; none when not listed.
+    virtual std::optional<int32_t> Contribution(const std::string& roleId) = 0;
+};
+
+// The outer domain (`OutCity`, `Nobility`).
+class Domain : public Service {
+public:
+    std::string Name() const override { return "domain"; }
+    // Adds the peerage fractions to `c`; false when there is no peerage.
+    virtual bool GetNobilityATT(float& c) = 0;
+};
+
+// The partner mode (`StartBattle2`, `UIManager2`, `Knapsack2`, `HelloBmob2`).
+class Partner : public Service {
+public:
+    std::string Name() const override { return "partner"; }
+    // The live partner record; null while the partner interface does not exist.
+    virtual PlayerCopy* livePartner() = 0;
+    // The partner save: packs the partner's bags into the role, then the main save.
+    virtual void SaveGame(bool cloud) = 0;
+    // Opens the partner interface with the role's name.
+    virtual void Open(const std::string& nickName) = 0;
+    // The partner's level; 0 without a partner.
+    virtual float Level() = 0;
+    virtual void Compensation() = 0;
+    virtual void Tip(const std::string& text) = 0;
+    // A partner dialog; with `clickExit` false only its confirm button closes it.
+    virtual engine::Node* ShowTip2(const std::string& content, bool clickExit) = 0;
+    virtual void AddChat(const std::string& content, bool time) = 0;
+    virtual void AddItem2(const Item2& item, int64_t count) = 0;
+    virtual void UpdateTopUI2() = 0;
+    virtual void UpdateALLUI2() = 0;
+    // Makes `piece` a new level-1 magic treasure.
+    virtual void CreatArtifact(Equipment2& piece) = 0;
+    // Shows a node of the partner interface by path.
+    virtual void ShowNode(std::string_view path) = 0;
+};
+
+// The context: one slot per face. Every slot always holds an implementation: the
+// not-built one until the owner installs its own.
+class GameServices {
+public:
+    GameServices();
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    Hub& hub() { return *hub_; }
+    SaveTrigger& saves() { return *saves_; }
+    GameScreen& screen() { return *screen_; }
+    Catalogue& catalogue() { return *catalogue_; }
+    Bag& bag() { return *bag_; }
+    Workshop& workshop() { return *workshop_; }
+    Cloud& cloud() { return *cloud_; }
+    Panels& panels() { return *panels_; }
+    Fight& fight() { return *fight_; }
+    QuickMenu& quickMenu() { return *quickMenu_; }
+    Identity& identity() { return *identity_; }
+    Activities& activities() { return *activities_; }
+    Pets& pets() { return *pets_; }
+    Modes& modes() { return *modes_; }
+    Guild& guild() { return *guild_; }
+    Domain& domain() { return *domain_; }
+    Partner& partner() { return *partner_; }
+
+    // Each Install puts the owner's face in place and hands back the one it replaced, so a
+    // test can wrap it.
+    std::shared_ptr<Hub> Install(std::shared_ptr<Hub> s) { return std::exchange(hub_, std::move(s)); }
+    std::shared_ptr<SaveTrigger> Install(std::shared_ptr<SaveTrigger> s) { return std::exchange(saves_, std::move(s)); }
+    std::shared_ptr<GameScreen> Install(std::shared_ptr<GameScreen> s) { return std::exchange(screen_, std::move(s)); }
+    std::shared_ptr<Catalogue> Install(std::shared_ptr<Catalogue> s) { return std::exchange(catalogue_, std::move(s)); }
+    std::shared_ptr<Bag> Install(std::shared_ptr<Bag> s) { return std::exchange(bag_, std::move(s)); }
+    std::shared_ptr<Workshop> Install(std::shared_ptr<Workshop> s) { return std::exchange(workshop_, std::move(s)); }
+    std::shared_ptr<Cloud> Install(std::shared_ptr<Cloud> s) { return std::exchange(cloud_, std::move(s)); }
+    std::shared_ptr<Panels> Install(std::shared_ptr<Panels> s) { return std::exchange(panels_, std::move(s)); }
+    std::shared_ptr<Fight> Install(std::shared_ptr<Fight> s) { return std::exchange(fight_, std::move(s)); }
+    std::shared_ptr<QuickMenu> Install(std::shared_ptr<QuickMenu> s) { return std::exchange(quickMenu_, std::move(s)); }
+    std::shared_ptr<Identity> Install(std::shared_ptr<Identity> s) { return std::exchange(identity_, std::move(s)); }
+    std::shared_ptr<Activities> Install(std::shared_ptr<Activities> s) { return std::exchange(activities_, std::move(s)); }
+    std::shared_ptr<Pets> Install(std::shared_ptr<Pets> s) { return std::exchange(pets_, std::move(s)); }
+    std::shared_ptr<Modes> Install(std::shared_ptr<Modes> s) { return std::exchange(modes_, std::move(s)); }
+    std::shared_ptr<Guild> Install(std::shared_ptr<Guild> s) { return std::exchange(guild_, std::move(s)); }
+    std::shared_ptr<Domain> Install(std::shared_ptr<Domain> s) { return std::exchange(domain_, std::move(s)); }
+    std::shared_ptr<Partner> Install(std::shared_ptr<Partner> s) { return std::exchange(partner_, std::move(s)); }
+
+    // The names of every face and panel still served by a not-built implementation,
+    // sorted.
+    std::vector<std::string> NotBuiltList() const;
+
+    // The context every rule reaches. A process has one (the composition's); a test
+    // scopes its own.
+    static GameServices& Current();
+
+    // Makes a fresh context (every face not built) current for the scope's lifetime and
+    // restores the previous one, however the scope is left.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        GameServices& operator*() { return *services_; }
+        GameServices* operator->() { return services_.get(); }
+
+    private:
+        std::unique_ptr<GameServices> services_;
+        GameServices* previous_;
+    };
+
+private:
+    std::shared_ptr<Hub> hub_;
+    std::shared_ptr<SaveTrigger> saves_;
+    std::shared_ptr<GameScreen> screen_;
+    std::shared_ptr<Catalogue> catalogue_;
+    std::shared_ptr<Bag> bag_;
+    std::shared_ptr<Workshop> workshop_;
+    std::shared_ptr<Cloud> cloud_;
+    std::shared_ptr<Panels> panels_;
+    std::shared_ptr<Fight> fight_;
+    std::shared_ptr<QuickMenu> quickMenu_;
+    std::shared_ptr<Identity> identity_;
+    std::shared_ptr<Activities> activities_;
+    std::shared_ptr<Pets> pets_;
+    std::shared_ptr<Modes> modes_;
+    std::shared_ptr<Guild> guild_;
+    std::shared_ptr<Domain> domain_;
+    std::shared_ptr<Partner> partner_;
+};
+
+// Shorthand for the current context.
+inline GameServices& Services() { return GameServices::Current(); }
+
+}  // namespace services

@@ -1,0 +1,219 @@
+// The stand-ins of faces whose subsystem is not built yet. Each answers neutrally
+// (nothing shown, nothing granted, the role left as it is) and reports NotBuilt(), so
+// the composition can list it. A fresh context holds one of each until the owners
+// install their own.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "data/services/game_services.hpp"
+
+namespace services {
+
+class NotBuiltHub : public Hub {
+public:
+    bool NotBuilt() const override { return true; }
+    engine::Node* ShowTip(const std::string&, int) override { return nullptr; }
+    void ShowRollTip(const std::string&) override {}
+    engine::Node* ShowTipALL(const std::string&) override { return nullptr; }
+    void QuestionLog(int32_t, const std::string&) override {}
+    std::string GetQualityColor(const Item& item) override { return item.nickName; }
+    std::string hof() override { return {}; }
+    bool selllog() override { return true; }
+    bool& noshowtip() override { return noshowtip_; }
+    bool productIsTest() override { return false; }
+    bool backKeyDown() override { return false; }
+
+private:
+    bool noshowtip_ = false;
+};
+
+class NotBuiltSaveTrigger : public SaveTrigger {
+public:
+    bool NotBuilt() const override { return true; }
+    void SaveGame(bool) override {}
+    bool& save() override { return save_; }
+
+private:
+    bool save_ = true;
+};
+
+class NotBuiltGameScreen : public GameScreen {
+public:
+    bool NotBuilt() const override { return true; }
+    // The recomputation a refresh asks for still happens without a screen.
+    void UpdateTopUI(bool down, bool calculation) override;
+    void UpdatePlayerInformation(bool) override {}
+    std::string ConvertNum2(double number) override;
+    engine::Node* FindNode(std::string_view) override { return nullptr; }
+    std::string GetID() override { return {}; }
+    int32_t LimitCount(const Item& item) override;
+    int32_t& limitlvskill() override { return limitlvskill_; }
+    float GetSacraments() override { return 1.0f; }
+    float GetHolyAtt() override { return 1.0f; }
+    float GetFireInfinite() override { return 1.0f; }
+    float GetSzZhuling() override { return 0.0f; }
+
+private:
+    int32_t limitlvskill_ = 10;
+};
+
+class NotBuiltCatalogue : public Catalogue {
+public:
+    bool NotBuilt() const override { return true; }
+    std::optional<Item> GetItem(std::string_view, int) override { return std::nullopt; }
+    const Item* FindItem(const std::function<bool(const Item&)>&) override { return nullptr; }
+};
+
+class NotBuiltBag : public Bag {
+public:
+    bool NotBuilt() const override { return true; }
+    std::vector<Item>* itemList() override { return nullptr; }
+    std::vector<Equipment>* equipmentList() override { return nullptr; }
+    bool AddItem(const Item*, bool, int32_t, int32_t) override { return false; }
+    Item* GetBagItem(std::string_view) override { return nullptr; }
+    float BagCountById(std::string_view) override { return 0; }
+    void UseEquipment(Equipment&, bool, bool) override {}
+    void Customized(int32_t, int32_t, int32_t, int32_t) override {}
+    void BaseEquipmentInit(Player&, bool) override {}
+    void BaseHiddenWeapon(Player&, int32_t) override {}
+    void BaseArmor(Player&, int32_t) override {}
+    void BaseMounts(Player&, int32_t) override {}
+};
+
+class NotBuiltWorkshop : public Workshop {
+public:
+    bool NotBuilt() const override { return true; }
+    void ClearGemsAuto() override {}
+    void ClearEquipmentAuto() override {}
+};
+
+class NotBuiltCloud : public Cloud {
+public:
+    bool NotBuilt() const override { return true; }
+    // 1970-01-01 08:00, the clock before any reply has set it.
+    std::chrono::local_seconds nowtime() override {
+        return std::chrono::local_seconds{} + std::chrono::hours(8);
+    }
+    const PGSave* notice() override { return nullptr; }
+    const YCNotice* kn() override { return nullptr; }
+    int32_t areaId() override { return 0; }
+    int32_t roleId() override { return 0; }
+    int32_t Merge(int32_t area) override { return area; }
+    void UpdateRole(const SaveStrings&) override {}
+    void getDATA(Player&) override {}
+    int32_t lo() override { return 30; }
+    void MuteMusic(bool) override {}
+    void PlayMusicByName(const std::string&) override {}
+    void GetTime(int32_t, bool) override {}
+    // The platform's own identifier.
+    std::string getDevideId() override;
+    void startGame(engine::Node&) override {}
+    // The platform's own quit.
+    void ReqQuitGame() override;
+};
+
+// The name-to-panel table. Real in every context: only the panels in it can be built
+// or not.
+class PanelRegistry : public Panels {
+public:
+    void Add(const std::string& name, std::shared_ptr<Panel> panel) override;
+    Panel* Find(std::string_view name) override;
+    std::vector<std::string> Names() const override { return order_; }
+
+private:
+    std::map<std::string, std::shared_ptr<Panel>, std::less<>> panels_;
+    std::vector<std::string> order_;
+};
+
+// A panel whose Part is not built yet: registering and opening it do nothing.
+class NotBuiltPanel : public Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const PanelArgs&) override {}
+    bool NotBuilt() const override { return true; }
+};
+
+class NotBuiltFight : public Fight {
+public:
+    bool NotBuilt() const override { return true; }
+    bool hangup() override { return false; }
+    void SetEquipmentLV() override {}
+    void HeartInit(Player&, bool) override {}
+};
+
+class NotBuiltQuickMenu : public QuickMenu {
+public:
+    bool NotBuilt() const override { return true; }
+    void QueryMonster(const Monster&, const std::string&, engine::Node*) override {}
+    void QuickEat() override {}
+};
+
+class NotBuiltIdentity : public Identity {
+public:
+    bool NotBuilt() const override { return true; }
+    std::string GetName() override { return {}; }
+    bool ChangeIcon(Player&, const Item*, bool) override { return false; }
+    void ResetSkill(Player&) override {}
+    void ChangeArt(int32_t) override {}
+};
+
+class NotBuiltActivities : public Activities {
+public:
+    bool NotBuilt() const override { return true; }
+    void Init() override {}
+    void GS(bool) override {}
+    void DecryptTimer() override {}
+    void Sign() override {}
+};
+
+class NotBuiltPets : public Pets {
+public:
+    bool NotBuilt() const override { return true; }
+    void PetAssign(Player&) override {}
+};
+
+class NotBuiltModes : public Modes {
+public:
+    bool NotBuilt() const override { return true; }
+    void SoarGate(const std::string&) override {}
+    void EnsureTowerComponent(engine::Node&) override {}
+};
+
+class NotBuiltGuild : public Guild {
+public:
+    bool NotBuilt() const override { return true; }
+    const Gang* joinedGang() override { return nullptr; }
+    bool IsMaster() override { return false; }
+    void GetATT(float&) override {}
+    std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
+};
+
+class NotBuiltDomain : public Domain {
+public:
+    bool NotBuilt() const override { return true; }
+    bool GetNobilityATT(float&) override { return false; }
+};
+
+// Without the partner mode the partner save is the main save alone.
+class NotBuiltPartner : public Partner {
+public:
+    bool NotBuilt() const override { return true; }
+    PlayerCopy* livePartner() override { return nullptr; }
+    void SaveGame(bool cloud) override;
+    void Open(const std::string&) override {}
+    float Level() override { return 0.0f; }
+    void Compensation() override {}
+    void Tip(const std::string&) override {}
+    engine::Node* ShowTip2(const std::string&, bool) override { return nullptr; }
+    void AddChat(const std::string&, bool) override {}
+    void AddItem2(const Item2&, int64_t) override {}
+    void UpdateTopUI2() override {}
+    void UpdateALLUI2() override {}
+    void CreatArtifact(Equipment2&) override {}
+    void ShowNode(std::string_view) override {}
+};
+
+}  // namespace services

@@ -1,0 +1,58 @@
+// The game's composition against the README: every face and panel the real game still
+// serves through a not-built stand-in is named in the README's "Not yet" section, and
+// nothing there is built already.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/composition.hpp"
+#include "data/services/game_services.hpp"
+
+namespace {
+
+std::vector<std::string> ReadmeNotYet() {
+    std::ifstream in(std::string(XIUXIAN_TEST_DIR) + "/../../README.md");
+    std::vector<std::string> names;
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            inSection = line == "## Not yet";
+            continue;
+        }
+        if (!inSection || line.rfind("- `", 0) != 0) continue;
+        const std::size_t end = line.find('`', 3);
+        if (end != std::string::npos) names.push_back(line.substr(3, end - 3));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Composition, TheNotBuiltServicesAreTheReadmesNotYetList) {
+    services::GameServices::Scope scope;
+    app::ComposeGame(*scope);
+    const std::vector<std::string> readme = ReadmeNotYet();
+    ASSERT_FALSE(readme.empty()) << "README.md has no \"Not yet\" section";
+    EXPECT_EQ(scope->NotBuiltList(), readme);
+}
+
+TEST(Composition, TheBuiltFacesAreInstalled) {
+    services::GameServices::Scope scope;
+    app::ComposeGame(*scope);
+    for (const services::Service* face :
+         {static_cast<services::Service*>(&scope->hub()), static_cast<services::Service*>(&scope->saves()),
+          static_cast<services::Service*>(&scope->screen()), static_cast<services::Service*>(&scope->catalogue()),
+          static_cast<services::Service*>(&scope->bag()), static_cast<services::Service*>(&scope->cloud()),
+          static_cast<services::Service*>(&scope->fight())})
+        EXPECT_FALSE(face->NotBuilt()) << face->Name();
+    // A fresh context before the composition serves everything with stand-ins.
+    services::GameServices::Scope bare;
+    EXPECT_TRUE(bare->hub().NotBuilt());
+    EXPECT_TRUE(bare->bag().NotBuilt());
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Faces whose answers a test sets one at a time, over the real composition: what a test
+// does not script answers as the face it wraps (the composed one) does.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/composition.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "data/services/game_services.hpp"
+#include "data/services/not_built.hpp"
+
+namespace testsupport {
+
+class ScriptedCloud : public services::Cloud {
+public:
+    explicit ScriptedCloud(std::shared_ptr<services::Cloud> base) : base_(std::move(base)) {}
+    std::function<std::chrono::local_seconds()> nowtimeFn;
+    std::function<const PGSave*()> noticeFn;
+    std::function<const YCNotice*()> knFn;
+    std::function<int32_t()> areaIdFn;
+    std::function<int32_t(int32_t)> MergeFn;
+    std::function<void(const SaveStrings&)> UpdateRoleFn;
+    std::function<void(int32_t, bool)> GetTimeFn;
+    std::function<std::string()> getDevideIdFn;
+    std::function<void(engine::Node&)> startGameFn;
+
+    std::chrono::local_seconds nowtime() override { return nowtimeFn ? nowtimeFn() : base_->nowtime(); }
+    const PGSave* notice() override { return noticeFn ? noticeFn() : base_->notice(); }
+    const YCNotice* kn() override { return knFn ? knFn() : base_->kn(); }
+    int32_t areaId() override { return areaIdFn ? areaIdFn() : base_->areaId(); }
+    int32_t roleId() override { return base_->roleId(); }
+    int32_t Merge(int32_t area) override { return MergeFn ? MergeFn(area) : base_->Merge(area); }
+    void UpdateRole(const SaveStrings& s) override { UpdateRoleFn ? UpdateRoleFn(s) : base_->UpdateRole(s); }
+    void getDATA(Player& role) override { base_->getDATA(role); }
+    int32_t lo() override { return base_->lo(); }
+    void MuteMusic(bool change) override { base_->MuteMusic(change); }
+    void PlayMusicByName(const std::string& name) override { base_->PlayMusicByName(name); }
+    void GetTime(int32_t time, bool save) override { GetTimeFn ? GetTimeFn(time, save) : base_->GetTime(time, save); }
+    std::string getDevideId() override { return getDevideIdFn ? getDevideIdFn() : base_->getDevideId(); }
+    void startGame(engine::Node& hubNode) override { startGameFn ? startGameFn(hubNode) : base_->startGame(hubNode); }
+    void ReqQuitGame() override { base_->ReqQuitGame(); }
+
+private:
+    std::shared_ptr<services::Cloud> base_;
+};
+
+class ScriptedPartner : public services::NotBuiltPartner {
+public:
+    std::function<PlayerCopy*()> livePartnerFn;
+    std::function<void(bool)> SaveGameFn;
+    std::function<void(const std::string&)> OpenFn;
+    std::function<float()> LevelFn;
+    std::function<void()> CompensationFn;
+    std::function<void(const std::string&)> TipFn;
+
+    PlayerCopy* livePartner() override { return livePartnerFn ? livePartnerFn() : nullptr; }
+    void SaveGame(bool cloud) override { SaveGameFn ? SaveGameFn(cloud) : NotBuiltPartner::SaveGame(cloud); }
+    void Open(const std::string& nick) override {
+        if (OpenFn) OpenFn(nick);
+    }
+    float Level() override { return LevelFn ? LevelFn() : 0.0f; }
+    void Compensation() override {
+        if (CompensationFn) CompensationFn();
+    }
+    void Tip(const std::string& text) override {
+        if (TipFn) TipFn(text);
+    }
+};
+
+class ScriptedBag : public services::Bag {
+public:
+    explicit ScriptedBag(std::shared_ptr<services::Bag> base) : base_(std::move(base)) {}
+    std::function<std::vector<Item>*()> itemListFn;
+
+    std::vector<Item>* itemList() override { return itemListFn ? itemListFn() : base_->itemList(); }
+    std::vector<Equipment>* equipmentList() override { return base_->equipmentList(); }
+    bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
+        return base_->AddItem(item, add, count, source);
+    }
+    Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
+    float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
+    void UseEquipment(Equipment& piece, bool use, bool refresh) override { base_->UseEquipment(piece, use, refresh); }
+    void Customized(int32_t a, int32_t b, int32_t c, int32_t d) override { base_->Customized(a, b, c, d); }
+    void BaseEquipmentInit(Player& role, bool clear) override { base_->BaseEquipmentInit(role, clear); }
+    void BaseHiddenWeapon(Player& role, int32_t lv) override { base_->BaseHiddenWeapon(role, lv); }
+    void BaseArmor(Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
+    void BaseMounts(Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
+
+private:
+    std::shared_ptr<services::Bag> base_;
+};
+
+class ScriptedCatalogue : public services::Catalogue {
+public:
+    explicit ScriptedCatalogue(std::shared_ptr<services::Catalogue> base) : base_(std::move(base)) {}
+    std::function<const Item*(const std::function<bool(const Item&)>&)> FindItemFn;
+
+    std::optional<Item> GetItem(std::string_view key, int type) override {
+        if (!FindItemFn) return base_->GetItem(key, type);
+        const Item* found = FindItemFn([&](const Item& item) { return type == 0 ? item.nickName == key : item.id == key; });
+        return found ? std::optional<Item>(*found) : std::nullopt;
+    }
+    const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
+        return FindItemFn ? FindItemFn(accept) : base_->FindItem(accept);
+    }
+
+private:
+    std::shared_ptr<services::Catalogue> base_;
+};
+
+class ScriptedFight : public services::Fight {
+public:
+    explicit ScriptedFight(std::shared_ptr<services::Fight> base) : base_(std::move(base)) {}
+    std::function<bool()> hangupFn;
+
+    bool hangup() override { return hangupFn ? hangupFn() : base_->hangup(); }
+    void SetEquipmentLV() override { base_->SetEquipmentLV(); }
+    void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
+
+private:
+    std::shared_ptr<services::Fight> base_;
+};
+
+class ScriptedActivities : public services::NotBuiltActivities {
+public:
+    std::function<void()> SignFn;
+    void Sign() override {
+        if (SignFn) SignFn();
+    }
+};
+
+class ScriptedGuild : public services::NotBuiltGuild {
+public:
+    std::function<std::optional<int32_t>(const std::string&)> ContributionFn;
+    std::optional<int32_t> Contribution(const std::string& roleId) override {
+        return ContributionFn ? ContributionFn(roleId) : std::nullopt;
+    }
+};
+
+// A panel that records what it was asked.
+class RecordingPanel : public services::Panel {
+public:
+    std::vector<std::string> opened;  // the text of each Open
+    int registrations = 0;
+    void Register(engine::Node&) override { ++registrations; }
+    void Open(const services::PanelArgs& args) override { opened.push_back(args.text); }
+};
+
+// The real composition in a context of the test's own, with the faces tests script most
+// often wrapped.
+struct ComposedGame {
+    services::GameServices::Scope scope;
+    std::shared_ptr<ScriptedCloud> cloud;
+    std::shared_ptr<ScriptedPartner> partner = std::make_shared<ScriptedPartner>();
+    std::shared_ptr<ScriptedBag> bag;
+    std::shared_ptr<ScriptedCatalogue> catalogue;
+    std::shared_ptr<ScriptedFight> fight;
+    std::shared_ptr<ScriptedActivities> activities = std::make_shared<ScriptedActivities>();
+    std::shared_ptr<ScriptedGuild> guild = std::make_shared<ScriptedGuild>();
+
+    ComposedGame() {
+        app::ComposeGame(*scope);
+        auto realCloud = scope->Install(std::shared_ptr<services::Cloud>());
+        cloud = std::make_shared<ScriptedCloud>(realCloud);
+        scope->Install(std::shared_ptr<services::Cloud>(cloud));
+        auto realBag = scope->Install(std::shared_ptr<services::Bag>());
+        bag = std::make_shared<ScriptedBag>(realBag);
+        scope->Install(std::shared_ptr<services::Bag>(bag));
+        auto realCatalogue = scope->Install(std::shared_ptr<services::Catalogue>());
+        catalogue = std::make_shared<ScriptedCatalogue>(realCatalogue);
+        scope->Install(std::shared_ptr<services::Catalogue>(catalogue));
+        auto realFight = scope->Install(std::shared_ptr<services::Fight>());
+        fight = std::make_shared<ScriptedFight>(realFight);
+        scope->Install(std::shared_ptr<services::Fight>(fight));
+        scope->Install(std::shared_ptr<services::Partner>(partner));
+        scope->Install(std::shared_ptr<services::Activities>(activities));
+        scope->Install(std::shared_ptr<services::Guild>(guild));
+    }
+};
+
+}  // namespace testsupport

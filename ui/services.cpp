@@ -1,0 +1,122 @@
+#include "ui/services.hpp"
+
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/services/not_built.hpp"
+#include "engine/node.hpp"
+#include "engine/runtime.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace ui {
+
+namespace {
+
+class HubOfScreen : public services::Hub {
+public:
+    engine::Node* ShowTip(const std::string& content, int color) override {
+        return HelloBmob::instance ? HelloBmob::instance->ShowTip(content, false, color) : nullptr;
+    }
+    void ShowRollTip(const std::string& content) override {
+        if (HelloBmob::instance) HelloBmob::instance->ShowRollTip(content);
+    }
+    // The hub's own ShowTipALL does the same two steps; taking them one by one gives the
+    // caller the dialog that was made (or none).
+    engine::Node* ShowTipALL(const std::string& content) override {
+        engine::Node* dialog = ShowTip(content, 0);
+        ShowRollTip(content);
+        return dialog;
+    }
+    void QuestionLog(int32_t code, const std::string& content) override {
+        if (HelloBmob::instance) HelloBmob::instance->QuestionLog(code, content);
+    }
+    std::string GetQualityColor(const Item& item) override { return HelloBmob::GetQualityColor(item); }
+    std::string hof() override { return HelloBmob::instance ? HelloBmob::instance->hof : std::string(); }
+    bool selllog() override { return HelloBmob::instance ? HelloBmob::instance->selllog : true; }
+    bool& noshowtip() override { return HelloBmob::instance ? HelloBmob::instance->noshowtip : noshowtip_; }
+    bool productIsTest() override { return BuildSettings::testBuild; }
+    bool backKeyDown() override {
+        engine::Runtime* rt = engine::Runtime::Current();
+        return rt != nullptr && rt->keys().GetBackKeyDown();
+    }
+
+private:
+    // The switch while no hub is running.
+    bool noshowtip_ = false;
+};
+
+class ManagerSaves : public services::SaveTrigger {
+public:
+    void SaveGame(bool cloud) override {
+        if (UIManager::instance) UIManager::instance->SaveGame(cloud);
+    }
+    bool& save() override { return UIManager::instance ? UIManager::instance->save : save_; }
+
+private:
+    bool save_ = true;
+};
+
+class ManagerScreen : public services::GameScreen {
+public:
+    // Without the manager the top bar is not there, but a refresh that asks for the
+    // recomputation still gets it.
+    void UpdateTopUI(bool down, bool calculation) override {
+        if (UIManager::instance) {
+            UIManager::instance->UpdateTopUI(down, calculation);
+        } else if (Player* live = LiveRole::Find(); live && calculation) {
+            live->CalculateBaseAttribute();
+        }
+    }
+    void UpdatePlayerInformation(bool details) override {
+        if (UIManager::instance) UIManager::instance->UpdatePlayerInformation(details);
+    }
+    std::string ConvertNum2(double number) override { return UIManager::ConvertNum2(number); }
+    engine::Node* FindNode(std::string_view path) override {
+        return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
+    }
+    std::string GetID() override { return UIManager::GetID(); }
+    int32_t LimitCount(const Item& item) override { return UIManager::LimitCount(item); }
+    int32_t& limitlvskill() override {
+        return UIManager::instance ? UIManager::instance->limitlvskill : limitlvskill_;
+    }
+    // The manager's getters read only the live role's records; without one, their
+    // starting values.
+    float GetSacraments() override { return LiveRole::Find() ? UIManager::GetSacraments() : 1.0f; }
+    float GetHolyAtt() override { return LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; }
+    float GetFireInfinite() override { return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f; }
+    float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
+
+private:
+    int32_t limitlvskill_ = 10;
+};
+
+// `Player.Register` of the role panel: the derived fields of the role that its
+// registration refreshes at game start (the experience cap among them). The panel's
+// pages and buttons are not built yet.
+class RolePanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {
+        Player* role = LiveRole::Find();
+        if (!role) return;
+        role->SetArtivalMax();
+        role->InitArt();
+        role->CountMaxExp();
+    }
+    void Open(const services::PanelArgs&) override {}
+    bool NotBuilt() const override { return true; }
+};
+
+}  // namespace
+
+void InstallUiServices(services::GameServices& services) {
+    services.Install(std::make_shared<HubOfScreen>());
+    services.Install(std::make_shared<ManagerSaves>());
+    services.Install(std::make_shared<ManagerScreen>());
+    services.Install(MakeNamingIdentity());
+    services.panels().Add("Role", std::make_shared<RolePanel>());
+    for (const char* name : {"Setting", "Ranking", "AreaSwitch", "Other", "VIP", "Strategy", "Gang"})
+        services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
+}
+
+}  // namespace ui
