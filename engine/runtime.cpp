@@ -1,5 +1,6 @@
 #include "engine/runtime.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -332,6 +333,23 @@ void Runtime::Step() {
     DoDeferredDestroys();
     for (auto& hook : endFrame_) hook();
     g_current = outer ? outer : this;
+}
+
+std::optional<double> Runtime::SecondsToNextTimedWait() const {
+    std::optional<double> best;
+    auto consider = [&best](double seconds) {
+        seconds = std::max(0.0, seconds);
+        if (!best || seconds < *best) best = seconds;
+    };
+    const double scale = time_.timeScale;
+    auto scaledToReal = [&](double scaledUntil) {
+        if (scale > 0) consider((scaledUntil - time_.time) / scale);
+    };
+    if (auto due = timers_.NextDue()) scaledToReal(*due);
+    Scheduler::TimedWaits waits = scheduler_.NextTimedWaits();
+    if (waits.scaled) scaledToReal(*waits.scaled);
+    if (waits.real) consider(*waits.real - time_.unscaledTime);
+    return best;
 }
 
 std::size_t Runtime::PendingRequests() const { return services_.http ? services_.http->InFlight() : 0; }

@@ -135,6 +135,10 @@ public:
     void RunFrames(int frames);
     // Runs frames for this many seconds of real (unscaled) time.
     void RunSeconds(double seconds);
+    // Real seconds until the next timer or timed task wait (scaled or real) falls due;
+    // none when nothing waits on time or scaled time stands still. Waits on a condition
+    // or a frame are not counted.
+    std::optional<double> SecondsToNextTimedWait() const;
 
     Scheduler& scheduler() { return scheduler_; }
     Timers& timers() { return timers_; }
