@@ -1,7 +1,8 @@
 #include "engine/driver.hpp"
 
-#include <chrono>
+#include <cstdio>
 
+#include "engine/http/http_client.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/widgets.hpp"
 
@@ -101,20 +102,62 @@ std::optional<bool> Driver::IsActive(std::string_view path, std::string* error) 
     return n->activeInHierarchy();
 }
 
-bool Driver::Settle(double maxRealSeconds, std::string* error) {
-    auto start = std::chrono::steady_clock::now();
-    // At least one frame, so replies that are already in are delivered.
+void Driver::StepForNetwork() {
+    if (rt_.PendingRequests() > 0 && rt_.services().http) rt_.services().http->WaitForActivity(16);
     rt_.Step();
-    while (rt_.PendingRequests() > 0) {
-        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (waited > maxRealSeconds) {
-            return Fail(error, std::to_string(rt_.PendingRequests()) + " web request(s) still in flight after " +
-                                   std::to_string(static_cast<int>(maxRealSeconds)) + " s");
+}
+
+namespace {
+std::string SecondsText(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", seconds);
+    return buf;
+}
+}  // namespace
+
+bool Driver::Settle(double maxSeconds, std::string* error) {
+    const double start = rt_.time().unscaledTime;
+    // The network counts as busy at the start: what went on before is not known here.
+    double busyAt = start;
+    StepForNetwork();
+    for (;;) {
+        const double now = rt_.time().unscaledTime;
+        const std::size_t inFlight = rt_.PendingRequests();
+        if (inFlight > 0) busyAt = now;
+        const double quiet = now - busyAt;
+        const std::optional<double> next = rt_.SecondsToNextTimedWait();
+        const bool waitEndsSoon = next && *next <= kAheadSeconds;
+        if (inFlight == 0 && quiet + 1e-9 >= kQuietSeconds &&
+            (!waitEndsSoon || quiet + 1e-9 >= kIdlePollingSeconds)) {
+            return true;
         }
-        rt_.Step();
+        if (now - start + 1e-9 >= maxSeconds) {
+            std::string why;
+            if (inFlight > 0) {
+                why = std::to_string(inFlight) + " web request(s) still in flight";
+            } else if (quiet < kQuietSeconds) {
+                why = "a web request was in flight " + SecondsText(quiet) + " s ago";
+            } else {
+                why = "a timer or task wait ends in " + SecondsText(*next) + " s";
+            }
+            return Fail(error, "not settled after " + SecondsText(maxSeconds) + " s: " + why);
+        }
+        StepForNetwork();
     }
-    rt_.Step();
-    return true;
+}
+
+bool Driver::WaitUntilActive(std::string_view path, bool active, double maxSeconds, std::string* error) {
+    const double start = rt_.time().unscaledTime;
+    for (;;) {
+        Node* n = Resolve(path);
+        if (n && n->activeInHierarchy() == active) return true;
+        if (rt_.time().unscaledTime - start + 1e-9 >= maxSeconds) {
+            std::string found = n ? (n->activeInHierarchy() ? "active" : "inactive") : "missing";
+            return Fail(error, "path \"" + std::string(path) + "\": still " + found + " after " +
+                                   SecondsText(maxSeconds) + " s, expected " + (active ? "active" : "inactive"));
+        }
+        StepForNetwork();
+    }
 }
 
 bool Driver::Screenshot(const std::string& file, std::string* error) {

@@ -32,13 +32,36 @@ public:
 
     void Frames(int frames) { rt_.RunFrames(frames); }
     void Seconds(double seconds) { rt_.RunSeconds(seconds); }
-    // Frames until no web request is in flight, for at most `maxRealSeconds` of wall time.
-    bool Settle(double maxRealSeconds = 10.0, std::string* error = nullptr);
+
+    // How long the network must have been quiet, and how far ahead no timed wait may
+    // end, for Settle; and how long a quiet network outweighs waits that keep coming.
+    static constexpr double kQuietSeconds = 1.0;
+    static constexpr double kAheadSeconds = 1.0;
+    static constexpr double kIdlePollingSeconds = 5.0;
+    static constexpr double kDefaultBoundSeconds = 10.0;
+
+    // Runs frames until the game has settled: no web request in flight, none in flight
+    // during the last second of real time, and no timer or timed task wait ending within
+    // the next second (that one may be the pause before the next request). A chain of
+    // requests with short pauses between them therefore settles once, at its end. A
+    // game that keeps polling on short waits without touching the network counts as
+    // settled after a few quiet seconds. At least one frame runs. Fails, saying what
+    // is still going on, when `maxSeconds` of real (frame) time pass first.
+    bool Settle(double maxSeconds = kDefaultBoundSeconds, std::string* error = nullptr);
+    // Runs frames until the node at `path` is active (or inactive) in the hierarchy;
+    // none when it already is. A missing node satisfies neither. Fails with the path
+    // and the state found after `maxSeconds` of real (frame) time.
+    bool WaitUntilActive(std::string_view path, bool active, double maxSeconds = kDefaultBoundSeconds,
+                         std::string* error = nullptr);
     bool Screenshot(const std::string& file, std::string* error = nullptr);
 
     Runtime& runtime() { return rt_; }
 
 private:
+    // One frame; while web requests are in flight, first waits a little for the network,
+    // so frames do not race ahead of a real server's reply.
+    void StepForNetwork();
+
     Runtime& rt_;
 };
 

@@ -1,11 +1,13 @@
 #include "engine/runtime.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "engine/http/http_client.hpp"
 #include "engine/screen_loader.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/resources.hpp"
 
 namespace engine {
@@ -296,9 +298,16 @@ void Runtime::Step() {
     Runtime* outer = g_current;
     g_current = this;
     ++time_.frameCount;
-    time_.unscaledDeltaTime = Time::kStep;
+    if (realClock_) {
+        // Never backwards, whatever the clock does.
+        const double now = std::max(time_.unscaledTime, realBase_ + (realClock_->NowSeconds() - realOrigin_));
+        time_.unscaledDeltaTime = now - time_.unscaledTime;
+        time_.unscaledTime = now;
+    } else {
+        time_.unscaledDeltaTime = Time::kStep;
+        time_.unscaledTime = realBase_ + static_cast<double>(time_.frameCount - realBaseFrame_) * Time::kStep;
+    }
     time_.deltaTime = Time::kStep * time_.timeScale;
-    time_.unscaledTime = static_cast<double>(time_.frameCount) * Time::kStep;
     time_.time += time_.deltaTime;
     clocks_.scaled = time_.time;
     clocks_.real = time_.unscaledTime;
@@ -332,6 +341,30 @@ void Runtime::Step() {
     DoDeferredDestroys();
     for (auto& hook : endFrame_) hook();
     g_current = outer ? outer : this;
+}
+
+void Runtime::FollowRealClock(MonotonicClock* clock) {
+    realClock_ = clock;
+    realBase_ = time_.unscaledTime;
+    realBaseFrame_ = time_.frameCount;
+    realOrigin_ = clock ? clock->NowSeconds() : 0;
+}
+
+std::optional<double> Runtime::SecondsToNextTimedWait() const {
+    std::optional<double> best;
+    auto consider = [&best](double seconds) {
+        seconds = std::max(0.0, seconds);
+        if (!best || seconds < *best) best = seconds;
+    };
+    const double scale = time_.timeScale;
+    auto scaledToReal = [&](double scaledUntil) {
+        if (scale > 0) consider((scaledUntil - time_.time) / scale);
+    };
+    if (auto due = timers_.NextDue()) scaledToReal(*due);
+    Scheduler::TimedWaits waits = scheduler_.NextTimedWaits();
+    if (waits.scaled) scaledToReal(*waits.scaled);
+    if (waits.real) consider(*waits.real - time_.unscaledTime);
+    return best;
 }
 
 std::size_t Runtime::PendingRequests() const { return services_.http ? services_.http->InFlight() : 0; }

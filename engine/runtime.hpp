@@ -23,6 +23,7 @@ namespace engine {
 
 class Random;
 class Clock;
+class MonotonicClock;
 class Settings;
 class Files;
 class Resources;
@@ -55,9 +56,9 @@ struct Time {
     static constexpr double kStep = 1.0 / 60.0;
     double timeScale = 1.0;      // any value from 0; 0 stops scaled time
     double time = 0;             // scaled play clock since start
-    double unscaledTime = 0;     // real clock since start
+    double unscaledTime = 0;     // real clock since start: frames / 60, or the monotonic clock it follows
     double deltaTime = 0;        // scaled length of the current frame
-    double unscaledDeltaTime = kStep;
+    double unscaledDeltaTime = kStep;  // real time since the previous frame
     std::int64_t frameCount = 0;
 };
 
@@ -135,6 +136,17 @@ public:
     void RunFrames(int frames);
     // Runs frames for this many seconds of real (unscaled) time.
     void RunSeconds(double seconds);
+    // From the next frame on, the real clock (unscaledTime, real-time waits) follows this
+    // monotonic clock, going on from the real time reached so far; a gap in it (a stopped
+    // process) shows as one long frame. Scaled time still moves one fixed step a frame.
+    // Null goes back to counting frames. Headless runs and tests never call it, so their
+    // real time stays frames / 60 and reproducible.
+    void FollowRealClock(MonotonicClock* clock);
+
+    // Real seconds until the next timer or timed task wait (scaled or real) falls due;
+    // none when nothing waits on time or scaled time stands still. Waits on a condition
+    // or a frame are not counted.
+    std::optional<double> SecondsToNextTimedWait() const;
 
     Scheduler& scheduler() { return scheduler_; }
     Timers& timers() { return timers_; }
@@ -179,6 +191,10 @@ private:
     std::vector<std::function<void()>> beginFrame_;
     std::vector<std::function<void()>> endFrame_;
     std::uint64_t changes_ = 0;
+    MonotonicClock* realClock_ = nullptr;
+    double realOrigin_ = 0;          // the followed clock's reading when it was taken up
+    double realBase_ = 0;            // real time at that moment
+    std::int64_t realBaseFrame_ = 0;  // the frame real time counts from without a clock
     Runtime* previous_ = nullptr;
 };
 

@@ -66,6 +66,20 @@ bool SplitLast(std::string_view rest, std::string& path, std::string& value) {
     return !path.empty() && !value.empty();
 }
 
+// Takes the last blank-separated word off the end; empty when there is none.
+std::string TakeLastWord(std::string_view& rest) {
+    rest = TrimView(rest);
+    size_t blank = rest.find_last_of(" \t");
+    if (blank == std::string_view::npos) {
+        std::string word(rest);
+        rest = {};
+        return word;
+    }
+    std::string word(rest.substr(blank + 1));
+    rest = TrimView(rest.substr(0, blank));
+    return word;
+}
+
 template <class N>
 bool ReadNumber(const std::string& s, N& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -135,7 +149,31 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
             if (!ReadNumber(v, frames) || frames < 0) { fail("usage: frames N"); break; }
             driver.Frames(frames);
         } else if (command == "settle") {
-            ok = driver.Settle(10.0, &error);
+            double seconds = Driver::kDefaultBoundSeconds;
+            std::string v = RestArg(rest);
+            if (!v.empty() && (!ReadNumber(v, seconds) || !std::isfinite(seconds) ||
+                               seconds < Driver::kQuietSeconds)) {
+                fail("usage: settle [SECONDS], at least 1 second");
+                break;
+            }
+            ok = driver.Settle(seconds, &error);
+        } else if (command == "wait-until") {
+            // PATH active|inactive [SECONDS]; the path may hold spaces.
+            std::string_view words = TrimView(rest);
+            std::string last = TakeLastWord(words), path, state;
+            double seconds = Driver::kDefaultBoundSeconds;
+            bool usable = true;
+            if (last != "active" && last != "inactive") {
+                usable = ReadNumber(last, seconds) && std::isfinite(seconds) && seconds >= 0;
+                last = TakeLastWord(words);
+            }
+            state = last;
+            path = RestArg(words);
+            if (!usable || path.empty() || (state != "active" && state != "inactive")) {
+                fail("usage: wait-until PATH active|inactive [SECONDS]");
+                break;
+            }
+            ok = driver.WaitUntilActive(path, state == "active", seconds, &error);
         } else if (command == "screenshot") {
             std::string file = RestArg(rest);
             if (file.empty()) { fail("usage: screenshot FILE"); break; }

@@ -1,7 +1,8 @@
 #pragma once
 // Command scripts for the headless driver, one command a line, "#" starts a comment:
 //   click PATH | type PATH TEXT | toggle PATH on|off | pick PATH INDEX
-//   wait SECONDS | frames N | settle | screenshot FILE
+//   wait SECONDS | frames N | settle [SECONDS] | wait-until PATH active|inactive [SECONDS]
+//   screenshot FILE
 //   expect-text PATH TEXT | expect-contains PATH TEXT | expect-active PATH | expect-inactive PATH
 // A PATH or TEXT holding spaces may be put in double quotes; in TEXT, \n is a line break.
 // A failure stops the script and names the line, the path and what was found.

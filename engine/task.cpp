@@ -131,6 +131,19 @@ bool Scheduler::Due(const TaskState& s, bool endOfFrame) const {
     return false;
 }
 
+Scheduler::TimedWaits Scheduler::NextTimedWaits() const {
+    TimedWaits out;
+    auto earliest = [](std::optional<double>& best, double until) {
+        if (!best || until < *best) best = until;
+    };
+    for (const auto& s : tasks_) {
+        if (s->done || s->stopped) continue;
+        if (s->wait == TaskState::Wait::ScaledUntil) earliest(out.scaled, s->until);
+        if (s->wait == TaskState::Wait::RealUntil) earliest(out.real, s->until);
+    }
+    return out;
+}
+
 void Scheduler::ResumeDue(bool endOfFrame) {
     auto snapshot = tasks_;
     for (auto& s : snapshot) {

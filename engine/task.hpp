@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,12 @@ public:
     void StopAll();
     std::size_t Count() const;
     const Clocks& clocks() const { return *clocks_; }
+    // The earliest ends of the waits on scaled and on real time of live tasks.
+    struct TimedWaits {
+        std::optional<double> scaled;
+        std::optional<double> real;
+    };
+    TimedWaits NextTimedWaits() const;
 
 private:
     friend class Task;

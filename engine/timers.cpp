@@ -70,4 +70,12 @@ std::size_t Timers::Count() const {
         std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.cancelled; }));
 }
 
+std::optional<double> Timers::NextDue() const {
+    std::optional<double> best;
+    for (const Timer& t : timers_) {
+        if (!t.cancelled && (!best || t.due < *best)) best = t.due;
+    }
+    return best;
+}
+
 }  // namespace engine

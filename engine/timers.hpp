@@ -3,6 +3,7 @@
 // belongs to a component and ends with it; it can be cancelled by its id.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,8 @@ public:
     // Fires every timer that is due at scaled time `now`, in order of due time.
     void Fire(double now);
     std::size_t Count() const;
+    // The scaled time the earliest live timer is due at; none without timers.
+    std::optional<double> NextDue() const;
 
 private:
     struct Timer {

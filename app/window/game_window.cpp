@@ -9,9 +9,11 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/resources.hpp"
+#include "engine/step_pacer.hpp"
 
 namespace app::window {
 
@@ -249,22 +251,23 @@ bool GameWindow::Capture(const std::string& path, std::string* error) {
 LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>& stop) {
     using clock = std::chrono::steady_clock;
     using namespace std::chrono_literals;
-    constexpr auto kStep = std::chrono::nanoseconds(16'666'667);
     constexpr auto kIdleAfter = 3s;
     constexpr auto kActiveFrame = std::chrono::nanoseconds(16'666'667);
     constexpr auto kIdleFrame = 250ms;  // at most four frames a second when idle
     constexpr auto kIdleWake = 100ms;
-    constexpr std::int64_t kMaxCatchUp = 30;  // a stall drops game time instead of racing
 
     LoopStats stats;
     const bool waits = DriverWaits();
     const auto start = clock::now();
+    // The steps follow the machine's monotonic clock; after a stall only a bounded burst
+    // runs (the runtime's real clock, if it follows the same clock, shows the whole gap).
+    engine::SteadyClock monotonic;
+    engine::StepPacer pacer(monotonic.NowSeconds());
     auto lastInput = start;
     auto lastDraw = start - 1h;
     std::uint64_t lastChange = runtime_ ? runtime_->changeCount() : 0;
     std::uint64_t lastSignature = 0;
     bool mustDraw = true;
-    std::int64_t due = 0;
 
     while (runtime_ && !closed_) {
         ++stats.wakes;
@@ -277,18 +280,14 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         }
         if (closed_ || (quit && quit->Requested()) || (stop && stop())) break;
 
-        auto now = clock::now();
-        std::int64_t target = (now - start) / kStep;
-        if (target - due > kMaxCatchUp) due = target - kMaxCatchUp;
-        while (due < target) {
+        for (int steps = pacer.TakeDue(monotonic.NowSeconds()); steps > 0; --steps) {
             runtime_->Step();
-            ++due;
             ++stats.steps;
             if (quit && quit->Requested()) break;
         }
         if (quit && quit->Requested()) break;
 
-        now = clock::now();
+        auto now = clock::now();
         const bool idle = now - lastInput > kIdleAfter;
         // The caret blinks while a field is focused.
         if (interaction_.focused) {
@@ -313,7 +312,9 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
             }
         }
 
-        auto nextStep = start + (due + 1) * kStep;
+        const auto nextStep =
+            now + std::chrono::duration_cast<clock::duration>(
+                      std::chrono::duration<double>(pacer.NextStepAt() - monotonic.NowSeconds()));
         auto wake = idle ? std::max(nextStep, now + kIdleWake) : nextStep;
         if (waits) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - clock::now()).count();

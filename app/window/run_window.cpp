@@ -8,6 +8,7 @@
 #include "app/platform.hpp"
 #include "app/window/game_window.hpp"
 #include "engine/script.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
 
 namespace app {
@@ -59,7 +60,13 @@ int RunWindow(const Options& options) {
         return 0;
     }
 
+    // Played in the window, the real clock is the machine's: time away while the process
+    // was stopped or stalled counts (the welcome-back energy). Scripts and screenshots
+    // above keep counting frames, so they stay reproducible.
+    engine::SteadyClock realClock;
+    runtime.FollowRealClock(&realClock);
     win->Run(platform->quit.get());
+    runtime.FollowRealClock(nullptr);
     return 0;
 }
 

@@ -110,6 +110,10 @@ bool ManualClock::SetLocalText(std::string_view text, std::string* error) {
     return true;
 }
 
+double SteadyClock::NowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::int64_t SystemClock::NowUnixMillis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

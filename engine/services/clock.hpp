@@ -2,6 +2,8 @@
 // The device clock and the local time zone. Game rules run on the server's clock; the
 // device clock only feeds displays and the frame loop's headless runs, where a
 // ManualClock advances with the frames.
+// A monotonic clock measures elapsed time: the window's frame loop and its real clock
+// follow it, so a stopped or stalled process sees its gap.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +17,19 @@ public:
     virtual std::int64_t NowUnixMillis() = 0;
     // Offset of the local time zone from UTC, in seconds (UTC+8 gives 28800).
     virtual int UtcOffsetSeconds() = 0;
+};
+
+// Seconds from an arbitrary start; never goes back.
+class MonotonicClock {
+public:
+    virtual ~MonotonicClock() = default;
+    virtual double NowSeconds() = 0;
+};
+
+// The machine's steady clock.
+class SteadyClock : public MonotonicClock {
+public:
+    double NowSeconds() override;
 };
 
 class SystemClock : public Clock {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/http/http_client.hpp"
 #include "engine/script.hpp"
 #include "engine/widgets.hpp"
 #include "test_support.hpp"
@@ -11,7 +12,7 @@ namespace {
 
 struct ScriptStage {
     Stage s;
-    ScriptStage() {
+    explicit ScriptStage(HttpClient* http = nullptr) : s(http) {
         s.Screen("Demo", R"(
           <node name="Canvas">
             <node name="Label"><Text text="&lt;color=red&gt;未开始&lt;/color&gt;"/></node>
@@ -85,6 +86,155 @@ TEST(Script, StopsAtTheFirstFailure) {
     auto r = st.Run("click Canvas/Nope\nclick Canvas/Start Button\n");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(st.s.runtime->Find("Canvas/Panel")->activeSelf(), false);
+}
+
+}  // namespace
+
+// --- settle and wait-until -----------------------------------------------------------
+
+namespace {
+
+class ChainHost : public Component {
+public:
+    static constexpr const char* kTypeName = "ChainHost";
+    std::string_view TypeName() const override { return kTypeName; }
+};
+
+// A login-like chain: a pause before each request, each awaited, then the label says so.
+Task RequestChain(HttpClient* http, Text* label, int steps, double pause) {
+    for (int i = 0; i < steps; ++i) {
+        co_await WaitSeconds{pause};
+        auto reply = http->Get("https://role.example/step" + std::to_string(i));
+        co_await WaitWeb(reply);
+    }
+    label->text = "完成";
+}
+
+// Polls for ever on a short wait and never touches the network.
+Task PollForEver(int* polls) {
+    for (;;) {
+        co_await WaitSeconds{0.5};
+        ++*polls;
+    }
+}
+
+struct NetStage {
+    FakeHttpClient http;
+    ScriptStage st{&http};
+    Runtime& rt() { return *st.s.runtime; }
+    ChainHost* host() {
+        Node* n = rt().Find("Canvas/Host");
+        if (!n) n = rt().CreateNode("Host", rt().Find("Canvas"));
+        if (auto* h = n->GetComponent<ChainHost>()) return h;
+        return n->AddComponent<ChainHost>();
+    }
+    Text* label() { return rt().Find("Canvas/Label")->GetComponent<Text>(); }
+};
+
+TEST(Script, SettleWaitsOutAChainOfRequestsWithShortPausesInOneGo) {
+    struct Row { double pause; int steps; std::size_t sentBySettle; const char* label; };
+    const Row rows[] = {
+        {0.05, 6, 6, "完成"},  // the pause before each login request
+        {0.9, 3, 3, "完成"},   // within the quiet second
+        {1.5, 3, 3, "完成"},   // past it, but its end was within the second looked ahead
+        {1.95, 2, 2, "完成"},
+        {2.5, 2, 0, "未开始"},  // beyond both: settled before the first request goes out
+    };
+    for (const Row& r : rows) {
+        NetStage n;
+        n.http.SetHandler([](const HttpRequest&) { return FakeHttpClient::Ok("{}"); });
+        n.host()->StartCoroutine(RequestChain(&n.http, n.label(), r.steps, r.pause));
+        auto res = n.st.Run("settle\n");
+        EXPECT_TRUE(res.ok) << res.message;
+        EXPECT_EQ(n.http.Requests().size(), r.sentBySettle) << "pause " << r.pause;
+        EXPECT_EQ(n.label()->text.find(r.label) != std::string::npos, true) << n.label()->text;
+        EXPECT_EQ(n.rt().PendingRequests(), 0u);
+    }
+}
+
+TEST(Script, SettleWaitsForATimerThatIsAboutToSendARequest) {
+    NetStage n;
+    n.http.Answer("https://role.example/late", FakeHttpClient::Ok("{}"));
+    n.host()->InvokeOnce(1.8, [&n] { n.http.Get("https://role.example/late"); });
+    ASSERT_TRUE(n.st.Run("settle\n").ok);
+    ASSERT_EQ(n.http.Requests().size(), 1u);
+    EXPECT_TRUE(n.http.Requests()[0]->Done());
+}
+
+TEST(Script, SettleFailsClearlyWhenTheNetworkDoesNotGoQuiet) {
+    NetStage n;
+    n.http.AnswerAlways("https://role.example/hang", FakeHttpClient::Hang());
+    n.http.Get("https://role.example/hang");
+    auto res = n.st.Run("\nsettle 2\n");
+    EXPECT_FALSE(res.ok);
+    EXPECT_EQ(res.line, 2);
+    EXPECT_NE(res.message.find("not settled after 2.00 s: 1 web request(s) still in flight"), std::string::npos)
+        << res.message;
+    // Bounded by frame time, so the failure comes at the same frame every run.
+    EXPECT_NEAR(n.rt().time().unscaledTime, 2.0, 2 * Time::kStep);
+
+    // A request every half second for ever never lets it settle either.
+    NetStage busy;
+    busy.http.SetHandler([](const HttpRequest&) { return FakeHttpClient::Ok("{}"); });
+    busy.host()->InvokeRepeating(0.5, 0.5, [&busy] { busy.http.Get("https://role.example/poll"); });
+    res = busy.st.Run("settle\n");
+    EXPECT_FALSE(res.ok);
+    EXPECT_NE(res.message.find("not settled after 10.00 s"), std::string::npos) << res.message;
+}
+
+TEST(Script, SettleIsNotHeldForEverByPollingThatNeverTouchesTheNetwork) {
+    NetStage n;
+    int polls = 0;
+    n.host()->StartCoroutine(PollForEver(&polls));
+    auto res = n.st.Run("settle\n");
+    EXPECT_TRUE(res.ok) << res.message;
+    EXPECT_GE(n.rt().time().unscaledTime, Driver::kIdlePollingSeconds - Time::kStep);
+    EXPECT_LT(n.rt().time().unscaledTime, Driver::kIdlePollingSeconds + 1.0);
+    EXPECT_GE(polls, 9);
+}
+
+TEST(Script, WaitUntilRunsFramesUntilTheNodeChangesState) {
+    NetStage n;
+    Node* panel = n.rt().Find("Canvas/Panel");
+    n.host()->InvokeOnce(2.0, [panel] { panel->SetActive(true); });
+    const std::int64_t before = n.rt().time().frameCount;
+    auto res = n.st.Run(
+        "wait-until Canvas/Panel active\n"
+        "expect-active Canvas/Panel\n"
+        "wait-until \"Canvas/Start Button\" active 3\n");
+    EXPECT_TRUE(res.ok) << res.message;
+    // Done on the frame the timer fired, and no frame for a state already reached.
+    EXPECT_EQ(n.rt().time().frameCount - before, 120);
+
+    n.host()->InvokeOnce(0.5, [panel] { panel->SetActive(false); });
+    res = n.st.Run("wait-until Panel inactive 1\n");
+    EXPECT_TRUE(res.ok) << res.message;
+    EXPECT_FALSE(panel->activeSelf());
+}
+
+TEST(Script, WaitUntilFailuresNameThePathAndTheStateFound) {
+    struct Row { const char* script; const char* message; double seconds; };
+    const Row rows[] = {
+        {"wait-until Canvas/Panel active 1\n", "path \"Canvas/Panel\": still inactive after 1.00 s, expected active", 1},
+        {"wait-until \"Canvas/Start Button\" inactive 0.5\n",
+         "path \"Canvas/Start Button\": still active after 0.50 s, expected inactive", 0.5},
+        {"wait-until Canvas/Nope inactive 2\n", "path \"Canvas/Nope\": still missing after 2.00 s", 2},
+        {"wait-until Canvas/Panel active\n", "still inactive after 10.00 s", 10},
+        {"wait-until Canvas/Panel\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
+        {"wait-until Canvas/Panel maybe\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
+        {"wait-until Canvas/Panel active soon\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
+        {"wait-until active 3\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
+        {"settle 0.5\n", "usage: settle [SECONDS], at least 1 second", 0},
+        {"settle soon\n", "usage: settle [SECONDS], at least 1 second", 0},
+    };
+    for (const Row& r : rows) {
+        ScriptStage st;
+        auto res = st.Run(r.script);
+        EXPECT_FALSE(res.ok) << r.script;
+        EXPECT_EQ(res.line, 1) << r.script;
+        EXPECT_NE(res.message.find(r.message), std::string::npos) << res.message;
+        EXPECT_NEAR(st.s.runtime->time().unscaledTime, r.seconds, Time::kStep) << r.script;
+    }
 }
 
 }  // namespace

@@ -44,10 +44,11 @@ struct Stage {
     std::unique_ptr<engine::Resources> resources;
     std::unique_ptr<engine::Runtime> runtime;
 
-    Stage() {
+    explicit Stage(engine::HttpClient* http = nullptr) {
         resources = std::make_unique<engine::Resources>(dir.path().string());
         engine::Services s;
         s.resources = resources.get();
+        s.http = http;
         runtime = std::make_unique<engine::Runtime>(s);
     }
     void Screen(const std::string& name, const std::string& body) const {

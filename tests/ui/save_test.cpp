@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/save/save_strings.hpp"
+#include "engine/services/clock.hpp"
 #include "ui_test_support.hpp"
 
 namespace {
@@ -308,6 +309,34 @@ TEST_F(EnergyTick, TwelveSecondsAwayGiveThirtyEnergyAndOneTick) {
     EXPECT_NE(LogText().find("欢迎回来\n外出期间恢复精力30点\n"), std::string::npos);
     EXPECT_FLOAT_EQ(role_().Energy(), 1000 + 2.5f + 2.5f + 30.f);  // the first frame's tick too
     EXPECT_EQ(Manager().limitlvskill, 3);
+}
+
+TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
+    // No hand on the game's real clock: the runtime follows a monotonic clock, as in the
+    // window, and the process is stopped for an hour between two frames.
+    struct StoppedClock : engine::MonotonicClock {
+        double now = 7000;
+        double NowSeconds() override { return now; }
+    } clock;
+    std::string error;
+    ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
+    runtime->FollowRealClock(&clock);
+    Manager().nextenergy = 0;
+    role_().Energy(1000);
+    role_().Excessenergy(2.5f);
+    role_().level = 11;
+    HelloBmob::instance->Init();
+    runtime->Step();
+    clock.now += 1.0 / 60;
+    runtime->Step();
+    gains.clear();
+    clock.now += 3600;
+    runtime->Step();
+    runtime->FollowRealClock(nullptr);
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_EQ(gains[1].type, 141);
+    EXPECT_NEAR(gains[1].count, 3600 * 2.5f, 1.0f);
+    EXPECT_NE(DialogText(HelloBmob::instance->go.get()).find("欢迎回来"), std::string::npos);
 }
 
 TEST_F(EnergyTick, AtLevelTenOnlyTheTickAndNoWelcome) {
