@@ -143,6 +143,8 @@ constexpr std::size_t kGzipTrailerBytes = 8;  // CRC-32 and the content size mod
 constexpr unsigned char kGzipHeaderCrcFlag = 0x02;
 // The level zlib calls its default: the strings stay as small as they always were.
 constexpr int kCompressionLevel = 6;
+// Below about a kilobyte zlib's output is the smaller one (by three bytes or so).
+constexpr std::size_t kShortTextBytes = 1024;
 // Deflate can at best turn two bits into a match of 258 bytes, so a member of n bytes
 // holds no more than 1032 n bytes: a stated size beyond that is a lie not worth
 // allocating for.
@@ -465,9 +467,41 @@ CodecResult<std::string> InflateWithZlib(std::string_view bytes, std::size_t max
     return R::Ok(std::move(out));
 }
 
+// Short texts: zlib frames them a few bytes tighter, and at this size the speed of
+// either is lost in the set-up.
+std::string DeflateWithZlib(std::string_view bytes) {
+    z_stream zs{};
+    // 15 + 16: a gzip wrapper. Without a header record zlib writes no flags and an mtime
+    // of 0.
+    int code = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code != Z_OK) throw EncryptionCodeError("gzip: " + ZlibMessage(zs, code));
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    std::size_t inLeft = bytes.size();
+    // The bound covers one call, but avail_in is 32-bit: feed huge inputs in slices.
+    do {
+        const uInt slice = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+        zs.avail_in = slice;
+        inLeft -= slice;
+        zs.avail_out = static_cast<uInt>(
+            std::min<std::size_t>(out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
+        code = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    } while (inLeft > 0 && code == Z_OK);
+    const std::string message = ZlibMessage(zs, code);
+    const std::size_t written = zs.total_out;
+    deflateEnd(&zs);
+    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code != Z_STREAM_END) throw EncryptionCodeError("gzip: " + message);
+    out.resize(written);
+    return out;
+}
+
 }  // namespace
 
 std::string EncryptionCode::Compress(std::string_view bytes) {
+    if (bytes.size() < kShortTextBytes) return DeflateWithZlib(bytes);
     libdeflate_compressor* compressor = Compressor();
     std::string out(libdeflate_gzip_compress_bound(compressor, bytes.size()), '\0');
     const std::size_t written =
