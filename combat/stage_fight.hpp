@@ -41,6 +41,8 @@ bool Passes(float chance, engine::Random& random);
 // A damage number as shown in the log: myriad units from 万 to 秭 (thresholds in 32-bit
 // floats, scaling in doubles), else the number rounded to a whole number.
 std::string ConvertNum(float num);
+// The same text written onto the end of `out`.
+void AppendConvertNum(std::string& out, float num);
 // The chance texts of the monster look-up: the hit chance (or, with `mon`, 100000 minus
 // it, the dodge chance) and the critical chance as percentages with two decimals, with
 // "(满)" at the cap.
