@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/services/random.hpp"
 #include "ui/number_format.hpp"
@@ -14,10 +15,6 @@ namespace {
 
 // A cap that leaves "no number" as it is, so that it goes on failing every test.
 float Cap(float chance) { return chance > kChanceCap ? kChanceCap : chance; }
-
-bool IsAny(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 constexpr std::string_view kCritTag = "(<color=red>暴</color>)";
 
@@ -55,6 +52,31 @@ private:
 constexpr std::size_t kRoundRoom = 16;
 
 }  // namespace
+
+const Skill& NoSkill() {
+    static const Skill none;
+    return none;
+}
+
+// One look-up per attack instead of a row of name comparisons.
+SkillEffect EffectOf(std::string_view name) {
+    static const std::unordered_map<std::string_view, SkillEffect> kEffects = {
+        {"土流大河", SkillEffect::Halved},     {"金光乍现", SkillEffect::Halved},
+        {"火蛇之舞", SkillEffect::Halved},     {"春木之歌", SkillEffect::Halved},
+        {"上苍之怒", SkillEffect::Halved},     {"炎龙无双", SkillEffect::Surge},
+        {"鬼雾水刃", SkillEffect::Surge},      {"棒打狗头", SkillEffect::Surge},
+        {"醉仙神剑", SkillEffect::Agile},      {"不败佛指", SkillEffect::Agile},
+        {"断浪龙印", SkillEffect::DragonSeal}, {"摧心魔咒", SkillEffect::HeartCurse},
+        {"飞雪龙闪", SkillEffect::SnowFlash},  {"圣火圣隐", SkillEffect::HolyFire},
+        {"斗转星移", SkillEffect::StarShift},  {"浮舟一掷", SkillEffect::Boat},
+        {"元素之力", SkillEffect::Elements},   {"摩诃无量", SkillEffect::Mohe},
+        {"化功大法", SkillEffect::Drain},      {"北冥神功", SkillEffect::NorthSea},
+        {"越战越勇", SkillEffect::Courage},    {"天罚", SkillEffect::Smite},
+        {"真·天罚", SkillEffect::TrueSmite},   {"即死魔法", SkillEffect::InstantDeath},
+    };
+    const auto found = kEffects.find(name);
+    return found == kEffects.end() ? SkillEffect::Plain : found->second;
+}
 
 float HitChance(float hit, float dodge, float additional) {
     return Cap(additional + hit / (hit + dodge * 1.61f) * 100000.0f);
@@ -105,47 +127,71 @@ std::string ISCritPercent(float crit, float critdistance, float additional) {
 }
 
 void StageFight::UseSkill(const Skill& s, float& mattack, float& hit) {
-    const std::string& name = s.nickName;
+    ApplySkill(EffectOf(s.nickName), s, mattack, hit);
+}
+
+void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, float& hit) {
     const float L = static_cast<float>(s.Level());
     const Player& r = role_;
     bool scale = true;
-    if (IsAny(name, {"土流大河", "金光乍现", "火蛇之舞", "春木之歌", "上苍之怒"})) {
-        mattack *= 0.5f;
-        scale = false;
-    } else if (IsAny(name, {"炎龙无双", "鬼雾水刃", "棒打狗头"})) {
-        mattack *= 1.5f + 0.25f * L;
-    } else if (IsAny(name, {"醉仙神剑", "不败佛指"})) {
-        hit += r.bodyPoint * 4.86f * (4.5f + 0.7f * L);
-    } else if (name == "断浪龙印") {
-        hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f *
-               (1.0f + 0.68f * L);
-    } else if (name == "摧心魔咒") {
-        const float f = 1.1f + 0.15f * L;
-        hit += r.strongPoint * 4.86f * f + r.healthPoint * f + r.staminaPoint * f;
-    } else if (name == "飞雪龙闪") {
-        const float f = 1.5f + 0.45f * L;
-        hit += r.bodyPoint * 4.86f * f + r.strongPoint * f;
-    } else if (name == "圣火圣隐") {
-        const float f = 2.0f + 0.3f * L;
-        hit += r.healthPoint * 4.86f * f + r.staminaPoint * f;
-    } else if (name == "斗转星移") {
-        hit += reversal * L * 7.0f;
-    } else if (name == "浮舟一掷") {
-        mattack *= 1.0f + 0.1f * L;
-        monster_.defence2 *= 1.0f - 0.05f * L;
-        scale = false;
-    } else if (name == "元素之力") {
-        scale = false;
-    } else if (name == "摩诃无量") {
-        monster_.defence2 *= 1.0f - 0.01f * L;
-    } else if (name == "化功大法") {
-        const float f = 1.0f - 0.0045f * L;
-        monster_.attack2 *= f;
-        monster_.hp *= f;
-    } else if (name == "北冥神功") {
-        const float cut = 0.25f * monster_.attack2;
-        mattack += cut * (1.0f + 0.15f * L);
-        monster_.attack2 -= cut;
+    switch (effect) {
+        case SkillEffect::Halved:
+            mattack *= 0.5f;
+            scale = false;
+            break;
+        case SkillEffect::Surge:
+            mattack *= 1.5f + 0.25f * L;
+            break;
+        case SkillEffect::Agile:
+            hit += r.bodyPoint * 4.86f * (4.5f + 0.7f * L);
+            break;
+        case SkillEffect::DragonSeal:
+            hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f *
+                   (1.0f + 0.68f * L);
+            break;
+        case SkillEffect::HeartCurse: {
+            const float f = 1.1f + 0.15f * L;
+            hit += r.strongPoint * 4.86f * f + r.healthPoint * f + r.staminaPoint * f;
+            break;
+        }
+        case SkillEffect::SnowFlash: {
+            const float f = 1.5f + 0.45f * L;
+            hit += r.bodyPoint * 4.86f * f + r.strongPoint * f;
+            break;
+        }
+        case SkillEffect::HolyFire: {
+            const float f = 2.0f + 0.3f * L;
+            hit += r.healthPoint * 4.86f * f + r.staminaPoint * f;
+            break;
+        }
+        case SkillEffect::StarShift:
+            hit += reversal * L * 7.0f;
+            break;
+        case SkillEffect::Boat:
+            mattack *= 1.0f + 0.1f * L;
+            monster_.defence2 *= 1.0f - 0.05f * L;
+            scale = false;
+            break;
+        case SkillEffect::Elements:
+            scale = false;
+            break;
+        case SkillEffect::Mohe:
+            monster_.defence2 *= 1.0f - 0.01f * L;
+            break;
+        case SkillEffect::Drain: {
+            const float f = 1.0f - 0.0045f * L;
+            monster_.attack2 *= f;
+            monster_.hp *= f;
+            break;
+        }
+        case SkillEffect::NorthSea: {
+            const float cut = 0.25f * monster_.attack2;
+            mattack += cut * (1.0f + 0.15f * L);
+            monster_.attack2 -= cut;
+            break;
+        }
+        default:  // the plain attack and the skills that act after the blow
+            break;
     }
     if (scale) mattack *= 1.0f + 0.05f * L;
 }
@@ -157,28 +203,28 @@ turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
         return turnlog::Blow::Continue;
     }
     // Five active slots, taken in turn; a save with fewer slots fights with what it has.
-    if (!role_.skill.empty()) {
-        skill = role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
-    } else {
-        skill = Skill{};
-    }
+    last_ = role_.skill.empty()
+                ? &NoSkill()
+                : &role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
+    const Skill& skill = *last_;
+    const SkillEffect effect = EffectOf(skill.nickName);
     float attack = role_.attack2;
     float bonus = 0;
-    UseSkill(skill, attack, bonus);
+    ApplySkill(effect, skill, attack, bonus);
     float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
                    random_.Range(0.9f, 1.1f);
-    if (skill.nickName == "越战越勇" && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
+    if (effect == SkillEffect::Courage && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
     std::string_view tag;
     if (Passes(CritChance(role_.crit, monster_.critRisistance, role_.speCrit), random_)) {
         damage *= role_.critTime;
         tag = kCritTag;
     }
     damage *= role_.finalHit;
-    if (skill.nickName == "天罚") {
+    if (effect == SkillEffect::Smite) {
         damage += 0.12f * monster_.hp;
-    } else if (skill.nickName == "真·天罚") {
+    } else if (effect == SkillEffect::TrueSmite) {
         damage += 0.12f * monster_.maxHp2;
-    } else if (skill.nickName == "即死魔法") {
+    } else if (effect == SkillEffect::InstantDeath) {
         if (role_.heart1.CurrentLevel() * 0.006f + 12.0f >
             static_cast<float>(random_.Range(1, 101)))
             damage = 10.0f * monster_.maxHp2;
@@ -272,9 +318,9 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
             constexpr std::string_view kAt = "对着";
             constexpr std::string_view kFinish = "使出了一招";
             log.Close((Line(role.nickName.size() + kAt.size() + monster.nickName.size() +
-                            kFinish.size() + fight.skill.nickName.size())
+                            kFinish.size() + fight.skill().nickName.size())
                        << role.nickName << kAt << monster.nickName << kFinish
-                       << fight.skill.nickName)
+                       << fight.skill().nickName)
                           .Take());
             constexpr std::string_view kExp = "经验+";
             constexpr std::string_view kGold = "金币+";
@@ -304,7 +350,7 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
             break;
         }
     }
-    out.skill = fight.skill;
+    out.skill = fight.skill();
     out.reversal = fight.reversal;
     return out;
 }

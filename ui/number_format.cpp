@@ -33,13 +33,20 @@ U128 Pow10(int n) {  // n from 0 to 38
 // False when the value lies outside the range the integers cover (then the caller asks
 // the general formatter).
 bool ExactDigits(double magnitude, int significant, std::uint64_t& digits, int& exponent) {
-    int binary = 0;
-    const double fraction = std::frexp(magnitude, &binary);  // magnitude = fraction x 2^binary
+    // magnitude = mantissa x 2^shift exactly, mantissa below 2^53 (and from 2^52 up
+    // for every normal value).
+    std::uint64_t raw;
+    std::memcpy(&raw, &magnitude, sizeof raw);
+    const int biased = static_cast<int>(raw >> 52);
+    if (biased == 0) return false;  // subnormal
+    const std::uint64_t mantissa =
+        (raw & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = biased - 1075;
+    const int binary = shift + 53;  // 2^(binary-1) <= magnitude < 2^binary
     if (binary < -60 || binary > 120) return false;
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = binary - 53;  // magnitude = mantissa x 2^shift, exactly
-    // 10^e <= magnitude < 10^(e+1) for e = guess or guess + 1.
-    const int guess = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+    // 10^e <= magnitude < 10^(e+1) for e = guess or guess + 1; 78913 / 2^18 is log10(2)
+    // to well past the precision these exponents need.
+    const int guess = ((binary - 1) * 78913) >> 18;
     const std::uint64_t low = kPow10[static_cast<std::size_t>(significant - 1)];
     const std::uint64_t high = kPow10[static_cast<std::size_t>(significant)];
     for (int e = guess; e <= guess + 1; ++e) {
@@ -167,25 +174,26 @@ void Append(std::string& out, double value, int decimals, int significant) {
     // Every digit left is shown, so the text is zero when they all are.
     bool zero = true;
     for (int i = 0; i < count; ++i) zero = zero && digits[i] == '0';
-    const std::size_t whole = point > 0 ? static_cast<std::size_t>(point) : 1;
-    out.reserve(out.size() + 1 + whole + 1 + static_cast<std::size_t>(decimals));
-    if (negative && !zero) out += '-';
-    if (point <= 0) {
-        out += '0';
+    // The whole part without leading zeros (the first digit is one unless the text is
+    // zero), padded with zeros past the digits.
+    const bool sign = negative && !zero;
+    const int wholeDigits = point <= 0 || digits[0] == '0' ? 1 : point;
+    const std::size_t length = (sign ? 1u : 0u) + static_cast<std::size_t>(wholeDigits) +
+                               (decimals > 0 ? 1u + static_cast<std::size_t>(decimals) : 0u);
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    char* o = out.data() + at;
+    if (sign) *o++ = '-';
+    if (wholeDigits == 1 && (point <= 0 || digits[0] == '0')) {
+        *o++ = '0';
     } else {
-        // The whole part without leading zeros, padded with zeros past the digits.
-        const std::size_t start = out.size();
-        for (int i = 0; i < point; ++i) {
-            const char d = i < count ? digits[i] : '0';
-            if (d != '0' || out.size() > start) out += d;
-        }
-        if (out.size() == start) out += '0';
+        for (int i = 0; i < point; ++i) *o++ = i < count ? digits[i] : '0';
     }
     if (decimals > 0) {
-        out += '.';
+        *o++ = '.';
         for (int i = 0; i < decimals; ++i) {
-            const int at = point + i;
-            out += at >= 0 && at < count ? digits[at] : '0';
+            const int d = point + i;
+            *o++ = d >= 0 && d < count ? digits[d] : '0';
         }
     }
 }
