@@ -1,6 +1,7 @@
 // The stage fight's two costs: whole fights computed per second for a mid-game role
 // against a monster of its stage (a sweep computes thousands of them), and one frame of
-// the playback with a line shown every frame.
+// the playback with a line shown every frame. BM_StageFightVersusBare prints the
+// fight's cost against a bare loop of the same draws and arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
