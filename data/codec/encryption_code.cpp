@@ -559,7 +559,8 @@ CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes,
                                std::to_string(maxBytes) + " bytes");
             }
             // A stated size that was too small (a later member's, or a wrong one).
-            room = std::min(left, std::max<std::size_t>(room * 2, 4096));
+            room = room > left / 2 ? left : std::max<std::size_t>(room * 2, 4096);
+            room = std::min(room, left);
         }
     }
     out.resize(produced);
