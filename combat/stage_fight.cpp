@@ -1,7 +1,9 @@
 #include "combat/stage_fight.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/services/random.hpp"
 #include "ui/number_format.hpp"
@@ -14,13 +16,67 @@ namespace {
 // A cap that leaves "no number" as it is, so that it goes on failing every test.
 float Cap(float chance) { return chance > kChanceCap ? kChanceCap : chance; }
 
-bool IsAny(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
+constexpr std::string_view kCritTag = "(<color=red>暴</color>)";
 
-const char* const kCritTag = "(<color=red>暴</color>)";
+// Room for any number text of a line: the longest float without a unit ("-" and 39
+// digits) and the longest with one.
+constexpr std::size_t kNumberRoom = 48;
+
+// A log line built in one buffer reserved for its longest form, so it never grows.
+class Line {
+public:
+    explicit Line(std::size_t room) { text_.reserve(room); }
+    Line& operator<<(std::string_view part) {
+        text_ += part;
+        return *this;
+    }
+    // "[round]"
+    Line& Round(int round) {
+        char buf[16];
+        buf[0] = '[';
+        char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, round).ptr;
+        *end++ = ']';
+        text_.append(buf, end);
+        return *this;
+    }
+    Line& Damage(float num) {
+        AppendConvertNum(text_, num);
+        return *this;
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+constexpr std::size_t kRoundRoom = 16;
 
 }  // namespace
+
+const Skill& NoSkill() {
+    static const Skill none;
+    return none;
+}
+
+// One look-up per attack instead of a row of name comparisons.
+SkillEffect EffectOf(std::string_view name) {
+    static const std::unordered_map<std::string_view, SkillEffect> kEffects = {
+        {"土流大河", SkillEffect::Halved},     {"金光乍现", SkillEffect::Halved},
+        {"火蛇之舞", SkillEffect::Halved},     {"春木之歌", SkillEffect::Halved},
+        {"上苍之怒", SkillEffect::Halved},     {"炎龙无双", SkillEffect::Surge},
+        {"鬼雾水刃", SkillEffect::Surge},      {"棒打狗头", SkillEffect::Surge},
+        {"醉仙神剑", SkillEffect::Agile},      {"不败佛指", SkillEffect::Agile},
+        {"断浪龙印", SkillEffect::DragonSeal}, {"摧心魔咒", SkillEffect::HeartCurse},
+        {"飞雪龙闪", SkillEffect::SnowFlash},  {"圣火圣隐", SkillEffect::HolyFire},
+        {"斗转星移", SkillEffect::StarShift},  {"浮舟一掷", SkillEffect::Boat},
+        {"元素之力", SkillEffect::Elements},   {"摩诃无量", SkillEffect::Mohe},
+        {"化功大法", SkillEffect::Drain},      {"北冥神功", SkillEffect::NorthSea},
+        {"越战越勇", SkillEffect::Courage},    {"天罚", SkillEffect::Smite},
+        {"真·天罚", SkillEffect::TrueSmite},   {"即死魔法", SkillEffect::InstantDeath},
+    };
+    const auto found = kEffects.find(name);
+    return found == kEffects.end() ? SkillEffect::Plain : found->second;
+}
 
 float HitChance(float hit, float dodge, float additional) {
     return Cap(additional + hit / (hit + dodge * 1.61f) * 100000.0f);
@@ -34,15 +90,25 @@ bool Passes(float chance, engine::Random& random) {
     return chance > static_cast<float>(random.Range(0, 100000));
 }
 
-std::string ConvertNum(float num) {
+void AppendConvertNum(std::string& out, float num) {
     const double d = num;
-    if (num > 1e24f) return FormatFixed(d * 1e-24, 1) + "秭";
-    if (num > 1e20f) return FormatFixed(d * 1e-20, 1) + "垓";
-    if (num > 1e16f) return FormatFixed(d * 1e-16, 2) + "京";
-    if (num > 1e12f) return FormatFixed(d * 1e-12, 2) + "兆";
-    if (num > 1e8f) return FormatFixed(d * 1e-8, 2) + "亿";
-    if (num > 1e4f) return FormatFixed(d * 1e-4, 2) + "万";
-    return FormatFixedFloat(num, 0);
+    const auto unit = [&out](double scaled, int decimals, std::string_view name) {
+        AppendFixed(out, scaled, decimals);
+        out += name;
+    };
+    if (num > 1e24f) return unit(d * 1e-24, 1, "秭");
+    if (num > 1e20f) return unit(d * 1e-20, 1, "垓");
+    if (num > 1e16f) return unit(d * 1e-16, 2, "京");
+    if (num > 1e12f) return unit(d * 1e-12, 2, "兆");
+    if (num > 1e8f) return unit(d * 1e-8, 2, "亿");
+    if (num > 1e4f) return unit(d * 1e-4, 2, "万");
+    AppendFixedFloat(out, num, 0);
+}
+
+std::string ConvertNum(float num) {
+    std::string out;
+    AppendConvertNum(out, num);
+    return out;
 }
 
 std::string ISHitPercont(float hit, float dodge, float additional, bool mon) {
@@ -61,106 +127,147 @@ std::string ISCritPercent(float crit, float critdistance, float additional) {
 }
 
 void StageFight::UseSkill(const Skill& s, float& mattack, float& hit) {
-    const std::string& name = s.nickName;
+    ApplySkill(EffectOf(s.nickName), s, mattack, hit);
+}
+
+void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, float& hit) {
     const float L = static_cast<float>(s.Level());
     const Player& r = role_;
     bool scale = true;
-    if (IsAny(name, {"土流大河", "金光乍现", "火蛇之舞", "春木之歌", "上苍之怒"})) {
-        mattack *= 0.5f;
-        scale = false;
-    } else if (IsAny(name, {"炎龙无双", "鬼雾水刃", "棒打狗头"})) {
-        mattack *= 1.5f + 0.25f * L;
-    } else if (IsAny(name, {"醉仙神剑", "不败佛指"})) {
-        hit += r.bodyPoint * 4.86f * (4.5f + 0.7f * L);
-    } else if (name == "断浪龙印") {
-        hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f *
-               (1.0f + 0.68f * L);
-    } else if (name == "摧心魔咒") {
-        const float f = 1.1f + 0.15f * L;
-        hit += r.strongPoint * 4.86f * f + r.healthPoint * f + r.staminaPoint * f;
-    } else if (name == "飞雪龙闪") {
-        const float f = 1.5f + 0.45f * L;
-        hit += r.bodyPoint * 4.86f * f + r.strongPoint * f;
-    } else if (name == "圣火圣隐") {
-        const float f = 2.0f + 0.3f * L;
-        hit += r.healthPoint * 4.86f * f + r.staminaPoint * f;
-    } else if (name == "斗转星移") {
-        hit += reversal * L * 7.0f;
-    } else if (name == "浮舟一掷") {
-        mattack *= 1.0f + 0.1f * L;
-        monster_.defence2 *= 1.0f - 0.05f * L;
-        scale = false;
-    } else if (name == "元素之力") {
-        scale = false;
-    } else if (name == "摩诃无量") {
-        monster_.defence2 *= 1.0f - 0.01f * L;
-    } else if (name == "化功大法") {
-        const float f = 1.0f - 0.0045f * L;
-        monster_.attack2 *= f;
-        monster_.hp *= f;
-    } else if (name == "北冥神功") {
-        const float cut = 0.25f * monster_.attack2;
-        mattack += cut * (1.0f + 0.15f * L);
-        monster_.attack2 -= cut;
+    switch (effect) {
+        case SkillEffect::Halved:
+            mattack *= 0.5f;
+            scale = false;
+            break;
+        case SkillEffect::Surge:
+            mattack *= 1.5f + 0.25f * L;
+            break;
+        case SkillEffect::Agile:
+            hit += r.bodyPoint * 4.86f * (4.5f + 0.7f * L);
+            break;
+        case SkillEffect::DragonSeal:
+            hit += (r.staminaPoint + r.strongPoint + r.healthPoint + r.bodyPoint) * 4.86f *
+                   (1.0f + 0.68f * L);
+            break;
+        case SkillEffect::HeartCurse: {
+            const float f = 1.1f + 0.15f * L;
+            hit += r.strongPoint * 4.86f * f + r.healthPoint * f + r.staminaPoint * f;
+            break;
+        }
+        case SkillEffect::SnowFlash: {
+            const float f = 1.5f + 0.45f * L;
+            hit += r.bodyPoint * 4.86f * f + r.strongPoint * f;
+            break;
+        }
+        case SkillEffect::HolyFire: {
+            const float f = 2.0f + 0.3f * L;
+            hit += r.healthPoint * 4.86f * f + r.staminaPoint * f;
+            break;
+        }
+        case SkillEffect::StarShift:
+            hit += reversal * L * 7.0f;
+            break;
+        case SkillEffect::Boat:
+            mattack *= 1.0f + 0.1f * L;
+            monster_.defence2 *= 1.0f - 0.05f * L;
+            scale = false;
+            break;
+        case SkillEffect::Elements:
+            scale = false;
+            break;
+        case SkillEffect::Mohe:
+            monster_.defence2 *= 1.0f - 0.01f * L;
+            break;
+        case SkillEffect::Drain: {
+            const float f = 1.0f - 0.0045f * L;
+            monster_.attack2 *= f;
+            monster_.hp *= f;
+            break;
+        }
+        case SkillEffect::NorthSea: {
+            const float cut = 0.25f * monster_.attack2;
+            mattack += cut * (1.0f + 0.15f * L);
+            monster_.attack2 -= cut;
+            break;
+        }
+        default:  // the plain attack and the skills that act after the blow
+            break;
     }
     if (scale) mattack *= 1.0f + 0.05f * L;
 }
 
 turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
-    const std::string head = "[" + std::to_string(round) + "]";
     if (!Passes(HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
-        log.Blow(head + "你的攻击被怪物闪避了", monster_.hp);
+        constexpr std::string_view kDodged = "你的攻击被怪物闪避了";
+        log.Blow((Line(kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), monster_.hp);
         return turnlog::Blow::Continue;
     }
     // Five active slots, taken in turn; a save with fewer slots fights with what it has.
-    if (!role_.skill.empty()) {
-        skill = role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
-    } else {
-        skill = Skill{};
-    }
+    last_ = role_.skill.empty()
+                ? &NoSkill()
+                : &role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
+    const Skill& skill = *last_;
+    const SkillEffect effect = EffectOf(skill.nickName);
     float attack = role_.attack2;
     float bonus = 0;
-    UseSkill(skill, attack, bonus);
+    ApplySkill(effect, skill, attack, bonus);
     float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
                    random_.Range(0.9f, 1.1f);
-    if (skill.nickName == "越战越勇" && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
-    std::string tag;
+    if (effect == SkillEffect::Courage && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
+    std::string_view tag;
     if (Passes(CritChance(role_.crit, monster_.critRisistance, role_.speCrit), random_)) {
         damage *= role_.critTime;
         tag = kCritTag;
     }
     damage *= role_.finalHit;
-    if (skill.nickName == "天罚") {
+    if (effect == SkillEffect::Smite) {
         damage += 0.12f * monster_.hp;
-    } else if (skill.nickName == "真·天罚") {
+    } else if (effect == SkillEffect::TrueSmite) {
         damage += 0.12f * monster_.maxHp2;
-    } else if (skill.nickName == "即死魔法") {
+    } else if (effect == SkillEffect::InstantDeath) {
         if (role_.heart1.CurrentLevel() * 0.006f + 12.0f >
             static_cast<float>(random_.Range(1, 101)))
             damage = 10.0f * monster_.maxHp2;
     }
     monster_.hp -= damage;
-    log.Blow(head + "你使出<color=green>" + skill.nickName + "</color>对怪物造成<color=green>" +
-                 ConvertNum(damage) + "</color>点伤害" + tag,
-             monster_.hp);
+    constexpr std::string_view kUses = "你使出<color=green>";
+    constexpr std::string_view kDeals = "</color>对怪物造成<color=green>";
+    constexpr std::string_view kPoints = "</color>点伤害";
+    Line line(kRoundRoom + kUses.size() + skill.nickName.size() + kDeals.size() + kNumberRoom +
+              kPoints.size() + kCritTag.size());
+    line.Round(round) << kUses << skill.nickName << kDeals;
+    line.Damage(damage) << kPoints << tag;
+    log.Blow(line.Take(), monster_.hp);
     return monster_.hp <= 0 ? turnlog::Blow::Down : turnlog::Blow::Continue;
 }
 
 turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
-    const std::string head = "[" + std::to_string(round) + "]";
     if (!Passes(HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
-        log.Blow(head + "你闪避了怪物的攻击", role_.hp);
+        constexpr std::string_view kDodged = "你闪避了怪物的攻击";
+        log.Blow((Line(kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), role_.hp);
         reversal = 0;
         return turnlog::Blow::Continue;
     }
     float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
-    std::string tag;
+    std::string_view tag;
     if (Passes(CritChance(monster_.crit, role_.critRisistance, 0.0f), random_)) {
         base *= monster_.critTime;
         tag = kCritTag;
     }
     const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
-    std::string text = ConvertNum(taken) + "</color>点伤害" + tag;
+    constexpr std::string_view kUses = "怪物使用<color=blue>";
+    constexpr std::string_view kDeals = "</color>对你造成<color=blue>";
+    constexpr std::string_view kPoints = "</color>点伤害";
+    constexpr std::string_view kNoDeath =
+        "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！";
+    constexpr std::string_view kGreenFire =
+        "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复";
+    constexpr std::string_view kPoint = "点";
+    Line line(kRoundRoom + kUses.size() + monster_.skill.size() + kDeals.size() + kNumberRoom +
+              kPoints.size() + kCritTag.size() + std::max(kNoDeath.size(), kGreenFire.size()) +
+              kNumberRoom + kPoint.size());
+    line.Round(round) << kUses << monster_.skill << kDeals;
+    line.Damage(taken) << kPoints << tag;
     role_.hp -= taken;
     if (role_.hp < 1.0f) {
         bool revived = false;
@@ -169,7 +276,7 @@ turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
             const int chance = std::min(600 + 100 * n, 1800) + 100 * role_.speNoDie;
             if (chance > random_.Range(0, 10000)) {
                 role_.hp = role_.maxHp2 * (0.2f + 0.05f * static_cast<float>(n));
-                text += "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！";
+                line << kNoDeath;
                 revived = true;
             }
         }
@@ -178,20 +285,16 @@ turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
             const int chance = std::min(100 + 20 * n, 1000) + 100 * role_.speGreenFire;
             if (chance > random_.Range(0, 10000)) {
                 role_.hp = taken;
-                text += "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复" +
-                        UIManager::ConvertNum2(taken) + "点";
+                line << kGreenFire << UIManager::ConvertNum2(taken) << kPoint;
                 revived = true;
             }
         }
         if (!revived) {
-            log.Blow(head + "怪物使用<color=blue>" + monster_.skill +
-                         "</color>对你造成<color=blue>" + text,
-                     role_.hp);
+            log.Blow(line.Take(), role_.hp);
             return turnlog::Blow::Down;
         }
     }
-    log.Blow(head + "怪物使用<color=blue>" + monster_.skill + "</color>对你造成<color=blue>" + text,
-             role_.hp);
+    log.Blow(line.Take(), role_.hp);
     reversal = taken;
     return turnlog::Blow::Continue;
 }
@@ -203,26 +306,51 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
     role.hp = role.maxHp2;
     monster.hp = monster.maxHp2;
     log.Clear();
-    log.Announce("即将挑战 " + monster.nickName);
+    constexpr std::string_view kChallenge = "即将挑战 ";
+    log.Announce(
+        (Line(kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
+            .Take());
     FightResult out;
     out.result = turnlog::Run(fight, log, maxRoundNum);
+    constexpr std::string_view kRed = "<color=red>";
     switch (out.result.outcome) {
-        case turnlog::Outcome::Won:
-            log.Close(role.nickName + "对着" + monster.nickName + "使出了一招" +
-                      fight.skill.nickName);
-            log.Close("经验+" + UIManager::ConvertNum2(monster.Exp() * role.speExp));
-            log.Close("金币+" + UIManager::ConvertNum2(monster.Gold() * role.speGold));
+        case turnlog::Outcome::Won: {
+            constexpr std::string_view kAt = "对着";
+            constexpr std::string_view kFinish = "使出了一招";
+            log.Close((Line(role.nickName.size() + kAt.size() + monster.nickName.size() +
+                            kFinish.size() + fight.skill().nickName.size())
+                       << role.nickName << kAt << monster.nickName << kFinish
+                       << fight.skill().nickName)
+                          .Take());
+            constexpr std::string_view kExp = "经验+";
+            constexpr std::string_view kGold = "金币+";
+            log.Close((Line(kExp.size() + kNumberRoom)
+                       << kExp << UIManager::ConvertNum2(monster.Exp() * role.speExp))
+                          .Take());
+            log.Close((Line(kGold.size() + kNumberRoom)
+                       << kGold << UIManager::ConvertNum2(monster.Gold() * role.speGold))
+                          .Take());
             log.Close("你赢了这场战斗");
             break;
-        case turnlog::Outcome::Lost:
-            log.Close("你被<color=red>" + monster.nickName + "</color>击败");
+        }
+        case turnlog::Outcome::Lost: {
+            constexpr std::string_view kBeaten = "</color>击败";
+            constexpr std::string_view kBy = "你被";
+            log.Close((Line(kBy.size() + kRed.size() + monster.nickName.size() + kBeaten.size())
+                       << kBy << kRed << monster.nickName << kBeaten)
+                          .Take());
             break;
-        case turnlog::Outcome::TimedOut:
-            log.Close("<color=red>" + monster.nickName + "</color>说:跟你打太无聊啦");
+        }
+        case turnlog::Outcome::TimedOut: {
+            constexpr std::string_view kBored = "</color>说:跟你打太无聊啦";
+            log.Close((Line(kRed.size() + monster.nickName.size() + kBored.size())
+                       << kRed << monster.nickName << kBored)
+                          .Take());
             log.Close(monster.nickName);
             break;
+        }
     }
-    out.skill = fight.skill;
+    out.skill = fight.skill();
     out.reversal = fight.reversal;
     return out;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "combat/turn_log.hpp"
 #include "data/records/monster.hpp"
@@ -41,6 +42,8 @@ bool Passes(float chance, engine::Random& random);
 // A damage number as shown in the log: myriad units from 万 to 秭 (thresholds in 32-bit
 // floats, scaling in doubles), else the number rounded to a whole number.
 std::string ConvertNum(float num);
+// The same text written onto the end of `out`.
+void AppendConvertNum(std::string& out, float num);
 // The chance texts of the monster look-up: the hit chance (or, with `mon`, 100000 minus
 // it, the dodge chance) and the critical chance as percentages with two decimals, with
 // "(满)" at the cap.
@@ -48,6 +51,31 @@ std::string ISHitPercont(float hit, float dodge, float additional, bool mon);
 std::string ISCritPercent(float crit, float critdistance, float additional);
 
 using FightLog = turnlog::Log<float>;
+
+// What a named skill does in the stage fight; every other name is the plain attack.
+enum class SkillEffect : unsigned char {
+    Plain,
+    Halved,        // "土流大河", "金光乍现", "火蛇之舞", "春木之歌", "上苍之怒"
+    Surge,         // "炎龙无双", "鬼雾水刃", "棒打狗头"
+    Agile,         // "醉仙神剑", "不败佛指"
+    DragonSeal,    // "断浪龙印"
+    HeartCurse,    // "摧心魔咒"
+    SnowFlash,     // "飞雪龙闪"
+    HolyFire,      // "圣火圣隐"
+    StarShift,     // "斗转星移"
+    Boat,          // "浮舟一掷"
+    Elements,      // "元素之力"
+    Mohe,          // "摩诃无量"
+    Drain,         // "化功大法"
+    NorthSea,      // "北冥神功"
+    Courage,       // "越战越勇": after the spread
+    Smite,         // "天罚": after the blow
+    TrueSmite,     // "真·天罚"
+    InstantDeath,  // "即死魔法"
+};
+SkillEffect EffectOf(std::string_view name);
+// The plain attack of a role without skill slots.
+const Skill& NoSkill();
 
 // One stage fight between the role and a monster.
 class StageFight {
@@ -58,8 +86,10 @@ public:
     // Damage the role took in the monster's last attack; "斗转星移" turns it back. 0 at
     // the start of a fight and after a dodge.
     float reversal = 0;
-    // The skill of the role's last attack (the finishing blow after a win).
-    Skill skill;
+    // The skill of the role's last attack (the finishing blow after a win); the plain
+    // attack before the first hit. It lives in the role's slots, which a fight leaves
+    // alone.
+    const Skill& skill() const { return *last_; }
 
     // The turn-log rules.
     turnlog::Blow RoleAttack(int round, FightLog& log) { return AttackEnemy(round, log); }
@@ -71,9 +101,12 @@ public:
     void UseSkill(const Skill& s, float& mattack, float& hit);
 
 private:
+    void ApplySkill(SkillEffect effect, const Skill& s, float& mattack, float& hit);
+
     Player& role_;
     Monster& monster_;
     engine::Random& random_;
+    const Skill* last_ = &NoSkill();
 };
 
 struct FightResult {

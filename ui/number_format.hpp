@@ -3,9 +3,14 @@
 // the last decimal with halves going away from zero, so 1.25 shows as "1.3" and 2.5 as
 // "3". A result that rounds to zero has no minus sign. NaN shows "NaN", the infinities
 // "Infinity" and "-Infinity".
+//
+// The Append forms write onto the end of a text, for lines built in one buffer (the
+// fight log writes a number into every line).
 #pragma once
 
 #include <string>
 
 std::string FormatFixed(double value, int decimals);
 std::string FormatFixedFloat(float value, int decimals);
+void AppendFixed(std::string& out, double value, int decimals);
+void AppendFixedFloat(std::string& out, float value, int decimals);

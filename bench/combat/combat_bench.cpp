@@ -1,11 +1,14 @@
 // The stage fight's two costs: whole fights computed per second for a mid-game role
 // against a monster of its stage (a sweep computes thousands of them), and one frame of
-// the playback with a line shown every frame.
+// the playback with a line shown every frame. BM_StageFightVersusBare prints the
+// fight's cost against a bare loop of the same draws and arithmetic.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "combat/register.hpp"
 #include "combat/stage_fight.hpp"
@@ -82,6 +85,123 @@ void BM_StageFight(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_StageFight);
+
+// The same draws and the same arithmetic as a stage fight, without a line of text: the
+// floor the fight's log is measured against. It follows AttackEnemy and AttackPlayer
+// step by step and keeps the hit points after every blow, as the log's values do.
+class BareFight {
+public:
+    BareFight(Player& role, Monster& monster, engine::Random& random)
+        : role_(role), monster_(monster), random_(random), rules_(role, monster, random) {}
+    BareFight(const BareFight&) = delete;
+    BareFight& operator=(const BareFight&) = delete;
+
+    bool RoleAttack(int round) {
+        if (!stagefight::Passes(
+                stagefight::HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
+            values.push_back(monster_.hp);
+            return false;
+        }
+        const Skill& skill = role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
+        float attack = role_.attack2;
+        float bonus = 0;
+        rules_.reversal = reversal_;
+        rules_.UseSkill(skill, attack, bonus);
+        float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
+                       random_.Range(0.9f, 1.1f);
+        if (skill.nickName == "越战越勇" && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
+        if (stagefight::Passes(
+                stagefight::CritChance(role_.crit, monster_.critRisistance, role_.speCrit),
+                random_))
+            damage *= role_.critTime;
+        damage *= role_.finalHit;
+        if (skill.nickName == "天罚") damage += 0.12f * monster_.hp;
+        monster_.hp -= damage;
+        values.push_back(monster_.hp);
+        return monster_.hp <= 0;
+    }
+
+    bool MonsterAttack() {
+        if (!stagefight::Passes(
+                stagefight::HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
+            values.push_back(role_.hp);
+            reversal_ = 0;
+            return false;
+        }
+        float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
+        if (stagefight::Passes(stagefight::CritChance(monster_.crit, role_.critRisistance, 0.0f),
+                               random_))
+            base *= monster_.critTime;
+        const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
+        role_.hp -= taken;
+        values.push_back(role_.hp);
+        reversal_ = taken;
+        return role_.hp < 1.0f;  // the mid-game role has no revive
+    }
+
+    int Run(int rounds) {
+        role_.hp = role_.maxHp2;
+        monster_.hp = monster_.maxHp2;
+        values.clear();
+        for (int round = 1; round <= rounds; ++round) {
+            if (RoleAttack(round) || MonsterAttack()) return round;
+        }
+        return rounds + 1;
+    }
+
+    std::vector<float> values;
+
+private:
+    Player& role_;
+    Monster& monster_;
+    engine::Random& random_;
+    stagefight::StageFight rules_;
+    float reversal_ = 0;
+};
+
+// A whole mid-game fight next to its bare loop. Each fight gets a fresh copy of the
+// table's monster, made outside the two timed loops (a copy costs more than the bare
+// fight). Counters: fight_us and bare_us per fight, and "ratio" = fight / bare (goal:
+// fight 1.5 us or less, ratio 5 or less).
+void BM_StageFightVersusBare(benchmark::State& state) {
+    std::optional<Monster> table = Tables().GetMonster("1000121");
+    if (!table) {
+        state.SkipWithError("monster 1000121 missing from the packaged table");
+        return;
+    }
+    auto role = MidGameRole();
+    engine::SeededRandom fightDraws(42);
+    engine::SeededRandom bareDraws(42);
+    stagefight::FightLog log;
+    constexpr int kBatch = 64;  // fights per clock reading
+    std::vector<Monster> fightMonsters(kBatch, *table);
+    std::vector<Monster> bareMonsters(kBatch, *table);
+    std::vector<std::unique_ptr<BareFight>> bare;
+    for (Monster& m : bareMonsters)
+        bare.push_back(std::make_unique<BareFight>(*role, m, bareDraws));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration fight{}, floor{};
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            fightMonsters[static_cast<std::size_t>(i)] = *table;
+            bareMonsters[static_cast<std::size_t>(i)] = *table;
+        }
+        const auto t0 = Clock::now();
+        for (Monster& m : fightMonsters)
+            benchmark::DoNotOptimize(stagefight::Compute(*role, m, 30, fightDraws, log));
+        const auto t1 = Clock::now();
+        for (auto& b : bare) benchmark::DoNotOptimize(b->Run(30));
+        const auto t2 = Clock::now();
+        fight += t1 - t0;
+        floor += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["fight_us"] = std::chrono::duration<double, std::micro>(fight).count() / n;
+    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(floor).count() / n;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(fight).count() / std::chrono::duration<double>(floor).count();
+}
+BENCHMARK(BM_StageFightVersusBare);
 
 // The monster without the lines' texts mattering: a long fight of thirty rounds.
 void BM_StageFightTimeOut(benchmark::State& state) {

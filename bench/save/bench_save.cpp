@@ -138,7 +138,9 @@ void BM_ZlibDeflateInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibDeflateInflate)->Unit(benchmark::kMillisecond);
 
-// Both round trips timed side by side; the counter "ratio" is save / zlib (goal: 1.5 or less).
+// Both round trips timed side by side; the counter "ratio" is save / zlib (goal: 1.0 or
+// less), "gz_ratio" the size of our gzip members over zlib's at its default level (goal:
+// 1.0 or less).
 void BM_SaveVersusZlib(benchmark::State& state) {
     const Fixture& f = Data();
     using Clock = std::chrono::steady_clock;
@@ -158,6 +160,12 @@ void BM_SaveVersusZlib(benchmark::State& state) {
     state.counters["ratio"] =
         std::chrono::duration<double>(save).count() / std::chrono::duration<double>(zlib).count();
     state.counters["json_kb"] = static_cast<double>(f.JsonBytes()) / 1024.0;
+    double ours = 0, theirs = 0;
+    for (const std::string& text : f.json) {
+        ours += static_cast<double>(EncryptionCode::Compress(text).size());
+        theirs += static_cast<double>(Deflate(text).size());
+    }
+    state.counters["gz_ratio"] = ours / theirs;
     state.counters["saved_kb"] =
         static_cast<double>(f.strings.player.size() + f.strings.equipment.size() +
                             f.strings.bag.size()) /

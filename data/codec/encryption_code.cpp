@@ -1,5 +1,6 @@
 #include "data/codec/encryption_code.hpp"
 
+#include <libdeflate.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -7,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -80,16 +83,29 @@ std::size_t SequenceLength(const unsigned char* p, std::size_t n, std::size_t& b
 std::size_t FirstInvalidUtf8(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
-        // Plain ASCII eight bytes at a time: the JSON of a save is mostly ASCII.
+        // Plain ASCII eight bytes at a time: the JSON of a save is mostly ASCII. A word
+        // with a high bit still tells how many plain bytes lead it.
         while (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull) break;
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            if (high != 0) {
+                i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                break;
+            }
             i += 8;
         }
         if (i >= n) break;
-        if (p[i] < 0x80) {
+        const unsigned char c0 = p[i];
+        if (c0 < 0x80) {
             ++i;
+            continue;
+        }
+        // The rest is mostly Chinese: three bytes whose lead admits any two continuation
+        // bytes (not E0, which has a floor, nor ED, which borders the surrogates).
+        if (i + 3 <= n && c0 >= 0xE1 && c0 <= 0xEF && c0 != 0xED && (p[i + 1] & 0xC0) == 0x80 &&
+            (p[i + 2] & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         std::size_t bad = 0;
@@ -117,6 +133,57 @@ std::string ZlibMessage(const z_stream& zs, int code) {
         default:
             return "zlib error " + std::to_string(code);
     }
+}
+
+// ---------------------------------------------------------------------------------
+// gzip through the whole-buffer compressor and decompressor
+
+constexpr std::size_t kGzipHeaderBytes = 10;
+constexpr std::size_t kGzipTrailerBytes = 8;  // CRC-32 and the content size mod 2^32
+constexpr unsigned char kGzipHeaderCrcFlag = 0x02;
+// On save texts this level packs a few per cent smaller than zlib's default level did,
+// and about a tenth faster than the next one up.
+constexpr int kCompressionLevel = 5;
+// Below about a kilobyte zlib's output is the smaller one (by three bytes or so).
+constexpr std::size_t kShortTextBytes = 1024;
+// Deflate can at best turn two bits into a match of 258 bytes, so a member of n bytes
+// holds no more than 1032 n bytes: a stated size beyond that is a lie not worth
+// allocating for.
+constexpr std::size_t kMaxDeflateRatio = 1032;
+
+std::size_t MaxInflatedBytes(std::size_t memberBytes) {
+    return memberBytes > std::numeric_limits<std::size_t>::max() / kMaxDeflateRatio
+               ? std::numeric_limits<std::size_t>::max()
+               : memberBytes * kMaxDeflateRatio;
+}
+
+std::uint32_t ReadLe32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+           (std::uint32_t{b[3]} << 24);
+}
+
+// One compressor and one decompressor per thread (the role server reads and writes on
+// several): setting them up costs more than packing a small text.
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+libdeflate_compressor* Compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor;
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
+    if (!compressor) throw std::bad_alloc();
+    return compressor.get();
+}
+
+libdeflate_decompressor* Decompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
+    if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
+    if (!decompressor) throw std::bad_alloc();
+    return decompressor.get();
 }
 
 // ---------------------------------------------------------------------------------
@@ -252,13 +319,28 @@ std::string EncryptionCode::ToBase64(std::string_view bytes) {
 
 CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
     using R = CodecResult<std::string>;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    // Every four alphabet characters give at most three bytes.
+    std::string out(text.size() / 4 * 3, '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    // The bulk: whole groups of four alphabet characters. The first space, padding or
+    // stray character hands over to the careful reader below, at a group boundary.
+    for (; i + 4 <= text.size(); i += 4) {
+        const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
+                  d = kDecode[in[i + 3]];
+        if ((a | b | c | d) < 0) break;
+        const auto v = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+        o[0] = static_cast<char>(v >> 16);
+        o[1] = static_cast<char>((v >> 8) & 0xFF);
+        o[2] = static_cast<char>(v & 0xFF);
+        o += 3;
+    }
     std::uint32_t acc = 0;
     int count = 0;       // characters of the current group of four
     int padding = 0;     // "=" seen in the current group
     bool ended = false;  // a padded group has closed the data
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (IsBase64Space(c)) continue;
         if (ended)
@@ -281,9 +363,9 @@ CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
             acc = (acc << 6) | static_cast<std::uint32_t>(v);
         }
         if (++count == 4) {
-            out += static_cast<char>(acc >> 16);
-            if (padding < 2) out += static_cast<char>((acc >> 8) & 0xFF);
-            if (padding < 1) out += static_cast<char>(acc & 0xFF);
+            *o++ = static_cast<char>(acc >> 16);
+            if (padding < 2) *o++ = static_cast<char>((acc >> 8) & 0xFF);
+            if (padding < 1) *o++ = static_cast<char>(acc & 0xFF);
             ended = padding > 0;
             count = 0;
             padding = 0;
@@ -292,6 +374,7 @@ CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
     }
     if (count != 0)
         return R::Fail("Base64: the text ends inside a group of four characters (truncated?)");
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return R::Ok(std::move(out));
 }
 
@@ -322,39 +405,12 @@ std::string EncryptionCode::ReadAsUtf8(std::string bytes) {
 // -------------------------------------------------------------------------------------
 // gzip
 
-std::string EncryptionCode::Compress(std::string_view bytes) {
-    z_stream zs{};
-    // 15 + 16: a gzip wrapper. Without a header record zlib writes no flags and an mtime
-    // of 0, which gives every result the fixed Base64 opening kCompressedPrefix.
-    int code = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    if (code == Z_MEM_ERROR) throw std::bad_alloc();
-    if (code != Z_OK) throw EncryptionCodeError("gzip: " + ZlibMessage(zs, code));
-    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    std::size_t inLeft = bytes.size();
-    // The bound covers one call, but avail_in is 32-bit: feed huge inputs in slices.
-    do {
-        const uInt slice = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
-        zs.avail_in = slice;
-        inLeft -= slice;
-        zs.avail_out = static_cast<uInt>(
-            std::min<std::size_t>(out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
-        code = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
-    } while (inLeft > 0 && code == Z_OK);
-    const std::string message = ZlibMessage(zs, code);
-    const std::size_t written = zs.total_out;
-    deflateEnd(&zs);
-    if (code == Z_MEM_ERROR) throw std::bad_alloc();
-    if (code != Z_STREAM_END) throw EncryptionCodeError("gzip: " + message);
-    out.resize(written);
-    return out;
-}
+namespace {
 
-CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes,
-                                                       std::size_t maxBytes) {
+// The streaming reader: slower than the whole-buffer one, but it names what is wrong
+// and where, so it reads every input the fast reader refuses and gives the diagnosis.
+CodecResult<std::string> InflateWithZlib(std::string_view bytes, std::size_t maxBytes) {
     using R = CodecResult<std::string>;
-    if (bytes.empty()) return R::Fail("gzip: no data (an empty text is not a gzip member)");
     z_stream zs{};
     int code = inflateInit2(&zs, 15 + 16);  // gzip members only
     if (code != Z_OK) return R::Fail("gzip: " + ZlibMessage(zs, code));
@@ -408,6 +464,105 @@ CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes,
     }
     inflateEnd(&zs);
     if (!failure.empty()) return R::Fail(std::move(failure));
+    out.resize(produced);
+    return R::Ok(std::move(out));
+}
+
+// Short texts: zlib frames them a few bytes tighter, and at this size the speed of
+// either is lost in the set-up.
+std::string DeflateWithZlib(std::string_view bytes) {
+    z_stream zs{};
+    // 15 + 16: a gzip wrapper. Without a header record zlib writes no flags and an mtime
+    // of 0.
+    int code = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code != Z_OK) throw EncryptionCodeError("gzip: " + ZlibMessage(zs, code));
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    std::size_t inLeft = bytes.size();
+    // The bound covers one call, but avail_in is 32-bit: feed huge inputs in slices.
+    do {
+        const uInt slice = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+        zs.avail_in = slice;
+        inLeft -= slice;
+        zs.avail_out = static_cast<uInt>(
+            std::min<std::size_t>(out.size() - zs.total_out, std::numeric_limits<uInt>::max()));
+        code = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    } while (inLeft > 0 && code == Z_OK);
+    const std::string message = ZlibMessage(zs, code);
+    const std::size_t written = zs.total_out;
+    deflateEnd(&zs);
+    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code != Z_STREAM_END) throw EncryptionCodeError("gzip: " + message);
+    out.resize(written);
+    return out;
+}
+
+}  // namespace
+
+std::string EncryptionCode::Compress(std::string_view bytes) {
+    if (bytes.size() < kShortTextBytes) return DeflateWithZlib(bytes);
+    libdeflate_compressor* compressor = Compressor();
+    std::string out(libdeflate_gzip_compress_bound(compressor, bytes.size()), '\0');
+    const std::size_t written =
+        libdeflate_gzip_compress(compressor, bytes.data(), bytes.size(), out.data(), out.size());
+    if (written < kGzipHeaderBytes + kGzipTrailerBytes)
+        throw EncryptionCodeError("gzip: the compressed data did not fit its own bound");
+    // No flags and mtime 0 give every result the fixed Base64 opening kCompressedPrefix.
+    // The operating-system byte says Unix, as every string written before did, so a
+    // content packs to the same header whichever build wrote it.
+    out[8] = '\0';  // XFL: the default level
+    out[9] = '\3';  // OS: Unix
+    out.resize(written);
+    return out;
+}
+
+CodecResult<std::string> EncryptionCode::TryDecompress(std::string_view bytes,
+                                                       std::size_t maxBytes) {
+    using R = CodecResult<std::string>;
+    if (bytes.empty()) return R::Fail("gzip: no data (an empty text is not a gzip member)");
+    libdeflate_decompressor* decompressor = Decompressor();
+    // The size the last member states, mod 2^32: exact for the usual single member, a
+    // first guess for others. It comes from outside, so it only sizes the buffer; the
+    // limit and the member's own check decide.
+    const std::uint32_t stated = bytes.size() >= 4 ? ReadLe32(bytes.data() + bytes.size() - 4) : 0;
+    std::string out;
+    std::size_t produced = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::string_view member = bytes.substr(at);
+        // Short or odd members (a header checksum, which the fast reader skips unchecked)
+        // and anything the fast reader refuses go to the streaming reader, whose result
+        // and message stand.
+        if (member.size() < kGzipHeaderBytes + kGzipTrailerBytes ||
+            (static_cast<unsigned char>(member[3]) & kGzipHeaderCrcFlag) != 0)
+            return InflateWithZlib(bytes, maxBytes);
+        const std::size_t left = maxBytes - produced;
+        std::size_t room =
+            std::min({static_cast<std::size_t>(stated), left, MaxInflatedBytes(member.size())});
+        for (;;) {
+            if (out.size() < produced + room) out.resize(produced + room);
+            std::size_t used = 0;
+            std::size_t made = 0;
+            const libdeflate_result result =
+                libdeflate_gzip_decompress_ex(decompressor, member.data(), member.size(),
+                                              out.data() + produced, room, &used, &made);
+            if (result == LIBDEFLATE_SUCCESS) {
+                produced += made;
+                at += used;
+                break;
+            }
+            if (result != LIBDEFLATE_INSUFFICIENT_SPACE) return InflateWithZlib(bytes, maxBytes);
+            if (room >= left) {
+                return R::Fail("gzip: the content exceeds the limit of " +
+                               std::to_string(maxBytes) + " bytes");
+            }
+            // A stated size that was too small (a later member's, or a wrong one).
+            room = room > left / 2 ? left : std::max<std::size_t>(room * 2, 4096);
+            room = std::min(room, left);
+        }
+    }
     out.resize(produced);
     return R::Ok(std::move(out));
 }

@@ -77,7 +77,8 @@ public:
     static CodecResult<std::string> TryDecompressString(
         std::string_view text, std::size_t maxBytes = kMaxDecompressedBytes);
 
-    // One gzip member, deflate at the default level, header without flags and mtime 0.
+    // One gzip member, header without flags and mtime 0, packing at least as small as
+    // zlib's default level; any gzip reader reads it.
     static std::string Compress(std::string_view bytes);
     // The content of the gzip member(s) in bytes; stops with an error past maxBytes.
     static std::string Decompress(std::string_view bytes);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,57 @@ using namespace std::string_literals;
 namespace {
 
 constexpr seconds kUtc8 = hours{8};
+
+// gzip as the writer before this one made it, and as any zlib-based reader takes it.
+std::string ZlibGzip(std::string_view bytes, int level = Z_DEFAULT_COMPRESSION) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// The content of one gzip member read by zlib, or nullopt when zlib refuses it.
+std::optional<std::string> ZlibGunzip(std::string_view gz, std::size_t size) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) return std::nullopt;
+    std::string out(size + 1, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+    zs.avail_in = static_cast<uInt>(gz.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int code = inflate(&zs, Z_FINISH);
+    const bool whole = code == Z_STREAM_END && zs.avail_in == 0;
+    out.resize(zs.total_out);
+    inflateEnd(&zs);
+    if (!whole) return std::nullopt;
+    return out;
+}
+
+// A bag text as a late role's save holds it: many similar records, Chinese names.
+std::string BagJson(int records) {
+    std::string big;
+    for (int i = 0; i < records; ++i) {
+        big += "{\"id\":\"" + std::to_string(100000 + i * 7) + "\",\"nickName\":\"" +
+               (i % 3 == 0   ? "玄铁剑"
+                : i % 3 == 1 ? "紫金葫芦"
+                             : "九天魔晶") +
+               "\",\"count\":" + std::to_string((i * 7919) % 100000) +
+               ",\"quality\":" + std::to_string(i % 10) +
+               ",\"attack\":" + std::to_string(1.5f * static_cast<float>(i * i)) + "}#";
+    }
+    return big;
+}
+
+void PutLe32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
 
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
     const auto pos = text.find(from);
@@ -114,6 +167,7 @@ TEST(Decompress, RefusesDamagedData) {
         {"damaged checksum", flippedCrc, "incorrect data check"},
         {"not a gzip header", notGzip, "incorrect header check"},
         {"garbage after the member", good + "junk", "incorrect header check"},
+        {"zeros after the member", good + std::string(32, '\0'), "incorrect header check"},
     };
     for (const Row& row : rows) {
         const auto result = EncryptionCode::TryDecompress(row.bytes);
@@ -159,6 +213,84 @@ TEST(Decompress, LimitIsInclusive) {
     EXPECT_FALSE(EncryptionCode::TryDecompress(members, 1999).ok);
 }
 
+// What is written now is what zlib reads, and no larger than what zlib wrote at the
+// same level; what zlib wrote (every string stored before) reads back byte for byte.
+TEST(Compress, ZlibReadsItAndItIsNoLargerThanZlibAtTheDefaultLevel) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"empty", ""},
+        {"one character", "修"},
+        {"role record", R"({"nickName":"青云子","level":150,"attack2":2200000.0,"skill":[]})"},
+        {"bag of 5 records", BagJson(5)},
+        {"bag of 12 records", BagJson(12)},
+        {"bag of 3000 records", BagJson(3000)},
+        {"long run", std::string(200000, 'x')},
+    };
+    for (const auto& [name, text] : rows) {
+        const std::string ours = EncryptionCode::Compress(text);
+        const std::string theirs = ZlibGzip(text);
+        EXPECT_LE(ours.size(), theirs.size()) << name;
+        EXPECT_EQ(ours.substr(0, 10), theirs.substr(0, 10)) << name << ": the same header";
+        EXPECT_EQ(ZlibGunzip(ours, text.size()), text) << name;
+        const auto old = EncryptionCode::TryDecompressString(EncryptionCode::ToBase64(theirs));
+        ASSERT_TRUE(old.ok) << name << ": " << old.error;
+        EXPECT_EQ(old.value, text) << name;
+    }
+}
+
+// The size a member states in its trailer comes from outside: it sizes the first try and
+// nothing else.
+TEST(Decompress, StatedSizeIsOnlyAHint) {
+    const std::string big = BagJson(500);
+    // A first member larger than the last one's stated size.
+    const auto both = EncryptionCode::TryDecompress(EncryptionCode::Compress(big) +
+                                                    EncryptionCode::Compress("尾"));
+    ASSERT_TRUE(both.ok) << both.error;
+    EXPECT_EQ(both.value, big + "尾");
+    // A member whose trailer states another size is damaged, whichever way it lies.
+    const std::string good = EncryptionCode::Compress(big);
+    for (const std::uint32_t stated : {0u, static_cast<std::uint32_t>(big.size() - 1),
+                                       static_cast<std::uint32_t>(big.size() + 1), 0xFFFFFFFFu}) {
+        std::string lying = good;
+        PutLe32(lying, lying.size() - 4, stated);
+        const auto result = EncryptionCode::TryDecompress(lying);
+        EXPECT_FALSE(result.ok) << stated;
+        EXPECT_NE(result.error.find("incorrect length check"), std::string::npos)
+            << stated << ": " << result.error;
+    }
+    // Two members against a limit: the second's stated size is no verdict on the first.
+    const std::string two = EncryptionCode::Compress("abc") + EncryptionCode::Compress(big);
+    EXPECT_TRUE(EncryptionCode::TryDecompress(two, big.size() + 3).ok);
+    const auto over = EncryptionCode::TryDecompress(two, big.size() + 2);
+    EXPECT_FALSE(over.ok);
+    EXPECT_NE(over.error.find("exceeds the limit"), std::string::npos) << over.error;
+}
+
+// Headers from other writers: a file name, an extra field, a header checksum (which must
+// be right).
+TEST(Decompress, ReadsHeaderFieldsOfOtherWriters) {
+    const std::string text = BagJson(50);
+    const std::string body = EncryptionCode::Compress(text).substr(10);
+    const std::string plain = "\x1F\x8B\x08"s;
+    const std::string rest = "\0\0\0\0\0\3"s;  // mtime, XFL, OS
+    const std::string named = plain + "\x08" + rest + "save.json" + '\0' + body;
+    const std::string extra = plain + "\x04" + rest + "\x03\0abc"s + body;
+    std::string checked = plain + "\x02" + rest;
+    const auto crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(checked.data()), static_cast<uInt>(checked.size())));
+    std::string wrongCrc =
+        checked + static_cast<char>(~crc & 0xFF) + static_cast<char>(crc >> 8) + body;
+    checked +=
+        std::string{static_cast<char>(crc & 0xFF), static_cast<char>((crc >> 8) & 0xFF)} + body;
+    for (const std::string& gz : {named, extra, checked}) {
+        const auto back = EncryptionCode::TryDecompress(gz);
+        ASSERT_TRUE(back.ok) << back.error;
+        EXPECT_EQ(back.value, text);
+    }
+    const auto bad = EncryptionCode::TryDecompress(wrongCrc);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("header crc mismatch"), std::string::npos) << bad.error;
+}
+
 // ---------------------------------------------------------------------------------
 // Base64 and UTF-8 on their own
 
@@ -185,6 +317,14 @@ TEST(Base64, SkipsLineBreaksAndSpacesOnly) {
     const auto spaced = EncryptionCode::FromBase64(" Zm9v\r\nYm\tFy\n");
     ASSERT_TRUE(spaced.ok) << spaced.error;
     EXPECT_EQ(spaced.value, "foobar");
+    // Lines of 76 characters, as mail-style writers break them, after a long clean run.
+    const std::string bytes = BagJson(40);
+    const std::string flat = EncryptionCode::ToBase64(bytes);
+    std::string broken = flat.substr(0, 4000);
+    for (std::size_t i = 4000; i < flat.size(); i += 76) broken += "\r\n" + flat.substr(i, 76);
+    const auto back = EncryptionCode::FromBase64(broken);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.value, bytes);
 }
 
 TEST(Base64, RefusesMalformedText) {
@@ -229,9 +369,18 @@ TEST(ReadAsUtf8, ReplacesEachIllFormedSequenceOnce) {
         {"\xEF\xBB\xBF"
          "bom",
          "\xEF\xBB\xBF"
-         "bom"},  // a mark is text, kept
+         "bom"},                               // a mark is text, kept
+        {"\xE0\x9F\xBF", fffd + fffd + fffd},  // overlong three bytes
+        {"\xE0\xA0\x80", "\xE0\xA0\x80"},      // the first three-byte character
+        {"\xED\x9F\xBF", "\xED\x9F\xBF"},      // the last before the surrogates
+        {"\xEF\xBF", fffd},                    // cut at the end of the text
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(EncryptionCode::ReadAsUtf8(in), out) << in;
+    // The same inside longer text, where whole words of plain bytes are skipped at once.
+    const std::string before = "{\"nickName\":\"玄铁剑";
+    const std::string after = "\",\"count\":12345678}";
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(EncryptionCode::ReadAsUtf8(before + in + after), before + out + after) << in;
 }
 
 // ---------------------------------------------------------------------------------
