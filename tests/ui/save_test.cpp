@@ -321,6 +321,7 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     std::string error;
     ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
     runtime->FollowRealClock(&clock);
+    Manager().energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
     Manager().nextenergy = 0;
     role_().Energy(1000);
     role_().Excessenergy(2.5f);
