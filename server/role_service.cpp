@@ -100,12 +100,43 @@ PlayerData OwnView(const RoleRecord& r) {
     return p;
 }
 
-// The record as anyone else sees it: no account, address or credits.
-PlayerData OtherView(const RoleRecord& r) {
+// The role save with the owner's identity taken out: the game copies the account name
+// (which carries most of the derived password) and the last address into the saved
+// role, and a viewer must see neither. Everything else stays as the owner saved it, so
+// the result reads as the same role. An unreadable save is not passed on at all.
+std::string WithoutOwnerIdentity(const std::string& saveString, const UploadLimits& limits) {
+    if (saveString.find("H4sIAA") == std::string::npos) return saveString;
+    CodecResult<std::string> text =
+        EncryptionCode::TryDecompressString(saveString, limits.maxDecompressedBytes);
+    if (!text.ok || JsonTooDeep(text.value, limits.maxJsonDepth)) return {};
+    nlohmann::ordered_json role = nlohmann::ordered_json::parse(text.value, nullptr, false);
+    if (role.is_discarded() || !role.is_object()) return {};
+    auto blank = [](nlohmann::ordered_json& object, const char* key) {
+        if (!object.is_object()) return;
+        auto it = object.find(key);
+        if (it != object.end()) *it = "";
+    };
+    blank(role, "ip");
+    blank(role, "account");
+    blank(role, "password");
+    if (auto pc = role.find("pc"); pc != role.end()) {
+        blank(*pc, "account");
+        blank(*pc, "passwor");
+    }
+    if (auto log = role.find("log"); log != role.end()) blank(*log, "account");
+    return EncryptionCode::CompressString(
+        role.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+// The record as anyone else sees it: no account, address or credits, neither beside
+// the save nor inside it. The records of the fixed accounts are the shared ones and go
+// out whole.
+PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
     PlayerData p = OwnView(r);
     p.account = "";
     p.notice = "";
     p.last_ip = "";
+    if (!FindFixedAccount(r.account)) p.playerData1 = WithoutOwnerIdentity(r.playerData1, limits);
     return p;
 }
 
@@ -307,9 +338,10 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     if (role->banned) return "";
     // Fixed accounts' passwords ship with every client, so guessing them gains nothing,
     // while locking them would stop every player's shared uploads; only the address
-    // limit applies to them.
+    // limit applies to them. A player's account is limited per address it is tried
+    // from: failures from one place must never lock the owner out elsewhere.
     bool fixed = FindFixedAccount(role->account) != nullptr;
-    std::string accountKey = std::to_string(role->roleId);
+    std::string accountKey = std::to_string(role->roleId) + "@" + peer;
     if (!fixed && accountFailures_.Blocked(accountKey, now)) return LoginReply(429, kTooMany, Now32());
     if (!PasswordMatches(*role, request.password)) {
         addressFailures_.Fail(peer, now);
@@ -415,7 +447,7 @@ std::string RoleService::GetRole(std::string_view body) {
         role = storage_.FindRoleById(request.roleId);
     }
     if (!role) return RoleReply(kUnknownAccount, Now32());
-    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role);
+    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role, settings_.limits);
     reply.time = Now32();
     return ToJson(reply);
 }

@@ -36,7 +36,7 @@ struct ServiceSettings {
     int64_t tokenLifetime = 7 * 24 * 3600;  // longer than any play session
     int64_t oneTimePasswordLifetime = 3600;
     std::size_t sharedHistoryKeep = 50;
-    int maxFailuresPerAccount = 10;
+    int maxFailuresPerAccount = 10;  // per account and address together
     int maxFailuresPerAddress = 50;
     int64_t failureWindow = 15 * 60;
     int concurrentHashes = 8;  // scrypt takes 32 MiB each; this bounds the memory
