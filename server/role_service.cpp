@@ -242,9 +242,9 @@ std::string RoleService::Handle(std::string_view endpoint, std::string_view body
     if (body.size() > settings_.maxBodyBytes) return TooLarge(endpoint);
     if (endpoint == "login") return Login(body, peer);
     if (endpoint == "role") return Register(body, peer);
-    if (endpoint == "getRole") return GetRole(body);
-    if (endpoint == "update") return Update(body);
-    if (endpoint == "updateRank") return UpdateRank(body);
+    if (endpoint == "getRole") return GetRole(body, peer);
+    if (endpoint == "update") return Update(body, peer);
+    if (endpoint == "updateRank") return UpdateRank(body, peer);
     if (endpoint == "getRank") return GetRankReply(body);
     if (endpoint == "adminLogin") return AdminLogin();
     if (endpoint == "listOrder") return ListOrder(body);
@@ -349,6 +349,8 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
         return LoginReply(401, kWrongPassword, Now32());
     }
     std::string token = IssueToken(role->roleId);
+    if (fixed) BindUploaders(token, peer);
+    else Sighted(peer, role->roleId);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
     PGData reply;
@@ -414,7 +416,7 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     return PCodeReply("200", "注册成功", Now32());
 }
 
-std::string RoleService::GetRole(std::string_view body) {
+std::string RoleService::GetRole(std::string_view body, const std::string& peer) {
     if (JsonTooDeep(body, settings_.limits.maxJsonDepth))
         return RoleReply(std::string(kBadRequest) + "JSON nested too deeply", Now32());
     nlohmann::json parsed;
@@ -446,13 +448,14 @@ std::string RoleService::GetRole(std::string_view body) {
         if (!owner) return RoleReply(kBadToken, Now32());
         role = storage_.FindRoleById(request.roleId);
     }
+    if (owner && !FindFixedAccount(owner->account)) Sighted(peer, owner->roleId);
     if (!role) return RoleReply(kUnknownAccount, Now32());
     PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role, settings_.limits);
     reply.time = Now32();
     return ToJson(reply);
 }
 
-std::string RoleService::Update(std::string_view body) {
+std::string RoleService::Update(std::string_view body, const std::string& peer) {
     UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
@@ -475,12 +478,10 @@ std::string RoleService::Update(std::string_view body) {
         if (std::string e = CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
             !e.empty())
             return PCodeReply("400", kBadSave + e, Now32());
-        if (!storage_.SaveShared(owner->roleId, save.playerData1, std::nullopt, now,
-                                 settings_.sharedHistoryKeep))
-            return PCodeReply("500", kInternal, Now32());
-        return PCodeReply("200", "上传成功", Now32());
+        return UpdateShared(*owner, *fixed, request.token, save.playerData1);
     }
 
+    Sighted(peer, owner->roleId);
     if (request.account != owner->account) return PCodeReply("403", kNoRight, Now32());
     const std::pair<const char*, const std::string*> saves[] = {{"playerData1", &save.playerData1},
                                                                 {"playerData2", &save.playerData2},
@@ -518,7 +519,7 @@ std::string RoleService::Update(std::string_view body) {
     return PCodeReply("200", "上传成功", Now32());
 }
 
-std::string RoleService::UpdateRank(std::string_view body) {
+std::string RoleService::UpdateRank(std::string_view body, const std::string& peer) {
     UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
@@ -526,6 +527,7 @@ std::string RoleService::UpdateRank(std::string_view body) {
     if (!owner) return PCodeReply("401", kBadToken, Now32());
     if (FindFixedAccount(owner->account) || request.account != owner->account)
         return PCodeReply("403", kNoRight, Now32());
+    Sighted(peer, owner->roleId);
     PCRank row;
     if (std::string e = ParseRecord(request.update, row, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
@@ -612,6 +614,140 @@ std::string RoleService::ListOrder(std::string_view body) {
     return RoleReply("暂无订单", Now32());
 }
 
+void RoleService::Sighted(const std::string& peer, int64_t roleId) {
+    const int64_t now = clock_.Now();
+    constexpr std::size_t kPerAddress = 64, kAddresses = 100000;
+    std::lock_guard lock(sightingMutex_);
+    if (sightings_.size() >= kAddresses && !sightings_.count(peer)) {
+        std::erase_if(sightings_, [&](const auto& kv) {
+            return kv.second.empty() || now - kv.second.back().time >= settings_.sightingWindow;
+        });
+        if (sightings_.size() >= kAddresses) sightings_.clear();
+    }
+    std::vector<Sighting>& seen = sightings_[peer];
+    std::erase_if(seen, [&](const Sighting& s) {
+        return s.roleId == roleId || now - s.time >= settings_.sightingWindow;
+    });
+    if (seen.size() >= kPerAddress) seen.erase(seen.begin());
+    seen.push_back({roleId, now});
+}
+
+void RoleService::BindUploaders(const std::string& token, const std::string& peer) {
+    const int64_t now = clock_.Now();
+    Binding binding{{}, now + settings_.tokenLifetime};
+    std::lock_guard lock(sightingMutex_);
+    if (auto it = sightings_.find(peer); it != sightings_.end())
+        for (const Sighting& s : it->second)
+            if (now - s.time < settings_.sightingWindow) binding.players.push_back(std::to_string(s.roleId));
+    if (uploaders_.size() >= 100000) {
+        std::erase_if(uploaders_, [&](const auto& kv) { return kv.second.expires <= now; });
+        if (uploaders_.size() >= 100000) uploaders_.clear();
+    }
+    uploaders_[Sha256(token)] = std::move(binding);
+}
+
+Uploaders RoleService::UploadersOf(const std::string& token) {
+    std::lock_guard lock(sightingMutex_);
+    auto it = uploaders_.find(Sha256(token));
+    if (it == uploaders_.end() || it->second.expires <= clock_.Now()) return {};
+    return it->second.players;
+}
+
+std::mutex& RoleService::RecordLock(int64_t roleId) {
+    std::lock_guard lock(recordLocksMutex_);
+    std::unique_ptr<std::mutex>& m = recordLocks_[roleId];
+    if (!m) m = std::make_unique<std::mutex>();
+    return *m;
+}
+
+std::shared_ptr<const nlohmann::json> RoleService::ParsedValue(int64_t historyId,
+                                                               const std::string& playerData1) {
+    {
+        std::lock_guard lock(parsedMutex_);
+        if (auto it = parsed_.find(historyId); it != parsed_.end()) return it->second;
+    }
+    auto value = std::make_shared<nlohmann::json>();
+    CodecResult<std::string> text =
+        EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
+    std::string error;
+    if (!text.ok || JsonTooDeep(text.value, settings_.limits.maxJsonDepth) ||
+        !fields::ParseJson(text.value, *value, error) || !value->is_object())
+        return nullptr;
+    std::lock_guard lock(parsedMutex_);
+    if (parsed_.size() >= 4 * settings_.mergeCandidates) parsed_.erase(parsed_.begin());
+    parsed_[historyId] = value;
+    return value;
+}
+
+std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
+                                      const std::string& token, const std::string& playerData1) {
+    const int64_t now = clock_.Now();
+    if (!settings_.mergeSharedUploads) {
+        if (!storage_.SaveShared(owner.roleId, playerData1, std::nullopt, now, settings_.sharedHistory))
+            return PCodeReply("500", kInternal, Now32());
+        return PCodeReply("200", "上传成功", Now32());
+    }
+    nlohmann::json upload;
+    {
+        CodecResult<std::string> text =
+            EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
+        std::string error;
+        if (!text.ok || !fields::ParseJson(text.value, upload, error))
+            return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
+    }
+    const Uploaders uploaders = UploadersOf(token);
+    std::lock_guard recordLock(RecordLock(owner.roleId));
+    // The operator's commands write from another process; a value they changed meanwhile
+    // is merged with again rather than overwritten.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::optional<RoleRecord> record = storage_.FindRoleById(owner.roleId);
+        if (!record) return PCodeReply("500", kInternal, Now32());
+        const std::string& stored = record->playerData1;
+        nlohmann::json current;
+        {
+            CodecResult<std::string> text =
+                EncryptionCode::TryDecompressString(stored, settings_.limits.maxDecompressedBytes);
+            std::string error;
+            if (!text.ok || !fields::ParseJson(text.value, current, error) || !current.is_object())
+                current = nlohmann::json();
+        }
+        std::string mergedText;
+        bool conflicts = false;
+        if (!current.is_object()) {
+            // Nothing readable to merge with: the upload stands, as before merging.
+        } else {
+            std::vector<std::shared_ptr<const nlohmann::json>> held;
+            std::vector<const nlohmann::json*> candidates{&current};
+            for (const HistoryEntry& h :
+                 storage_.RecentValues(owner.roleId, now - settings_.mergeWindow, settings_.mergeCandidates)) {
+                std::shared_ptr<const nlohmann::json> v = ParsedValue(h.id, h.playerData1);
+                if (!v) continue;
+                held.push_back(v);
+                candidates.push_back(v.get());
+            }
+            const nlohmann::json& base = *candidates[FindBase(fixed.kind, upload, candidates)];
+            MergeResult merged = MergeUpload(fixed.kind, base, upload, current, uploaders);
+            if (!merged.refusal.empty())
+                return PCodeReply("403", std::string(kNoRight) + "：" + merged.refusal, Now32());
+            std::string error = NormalizedSharedRecord(fixed.kind, merged.merged, mergedText);
+            if (!error.empty()) return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
+            conflicts = merged.conflicts;
+            if (SameValue(merged.merged, current) && !conflicts) return PCodeReply("200", "上传成功", Now32());
+            // Nothing to merge: the upload is stored exactly as the client sent it.
+            if (SameValue(merged.merged, upload)) mergedText.clear();
+        }
+        std::optional<std::string> unmerged;
+        if (conflicts) unmerged = playerData1;
+        const std::string value = mergedText.empty() ? playerData1 : EncryptionCode::CompressString(mergedText);
+        switch (storage_.SaveSharedIf(owner.roleId, stored, value, unmerged, now, settings_.sharedHistory)) {
+            case SharedWrite::Saved: return PCodeReply("200", "上传成功", Now32());
+            case SharedWrite::Missing: return PCodeReply("500", kInternal, Now32());
+            case SharedWrite::Stale: break;
+        }
+    }
+    return PCodeReply("500", std::string(kInternal) + "：记录正忙，请稍后再试", Now32());
+}
+
 void RoleService::Seed(const SeedSettings& seed,
                        const std::map<std::string, std::string>& fixedPasswords) {
     int64_t now = clock_.Now();
@@ -675,7 +811,7 @@ RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::stri
     for (int32_t a : targets) {
         std::optional<RoleRecord> existing = storage_.FindRole(kNoticeAccount, a);
         if (existing) {
-            storage_.SaveShared(existing->roleId, record, std::nullopt, now, settings_.sharedHistoryKeep);
+            storage_.SaveShared(existing->roleId, record, std::nullopt, now, settings_.sharedHistory);
         } else {
             RoleRecord r;
             r.account = std::string(kNoticeAccount);
@@ -702,7 +838,7 @@ RoleService::OperatorResult RoleService::SetMaintenance(bool on,
         return {false, "the trumpet record does not read; roll it back first"};
     record.error = on;
     storage_.SaveShared(suona->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
-                        now, settings_.sharedHistoryKeep);
+                        now, settings_.sharedHistory);
     std::string out = std::string("maintenance switch ") + (on ? "on" : "off") + "\n";
     for (const RoleRecord& r : storage_.ListRoles(std::nullopt)) {
         if (r.account != kNoticeAccount) continue;
@@ -711,7 +847,7 @@ RoleService::OperatorResult RoleService::SetMaintenance(bool on,
         if (versions) switches.notVersionList = *versions;
         else if (on) continue;
         switches.notVersion = on;
-        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now, settings_.sharedHistoryKeep);
+        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now, settings_.sharedHistory);
         out += "area " + std::to_string(r.area) + ": versions \"" + switches.notVersionList + "\" " +
                (on ? "blocked" : "open") + "\n";
     }
@@ -762,7 +898,7 @@ RoleService::OperatorResult RoleService::RollBack(const std::string& account, in
     std::vector<HistoryEntry> history = storage_.History(role->roleId);
     if (history.empty()) return {false, "no earlier value to roll back to"};
     int64_t id = historyId ? *historyId : history.front().id;
-    if (!storage_.Rollback(role->roleId, id, clock_.Now(), settings_.sharedHistoryKeep))
+    if (!storage_.Rollback(role->roleId, id, clock_.Now(), settings_.sharedHistory))
         return {false, "no history entry " + std::to_string(id) + " for " + account};
     return {true, account + " of area " + std::to_string(area) + " rolled back to entry " +
                       std::to_string(id) + "; the replaced value is kept in the history\n"};

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <semaphore>
@@ -24,6 +25,7 @@
 #include "server/clock.hpp"
 #include "server/credentials.hpp"
 #include "server/rate_limiter.hpp"
+#include "server/shared_merge.hpp"
 #include "server/shared_records.hpp"
 #include "server/storage.hpp"
 
@@ -35,7 +37,15 @@ struct ServiceSettings {
     PasswordCost passwordCost;
     int64_t tokenLifetime = 7 * 24 * 3600;  // longer than any play session
     int64_t oneTimePasswordLifetime = 3600;
-    std::size_t sharedHistoryKeep = 50;
+    HistoryKeep sharedHistory;
+    // Uploads of shared records are merged onto the current value (false: the last
+    // upload wins whole, as the game itself assumes).
+    bool mergeSharedUploads = true;
+    int64_t mergeWindow = 3600;         // how far back the history is searched for an upload's origin
+    std::size_t mergeCandidates = 128;  // and how many of its values at most
+    // A fixed account's login acts for the players whose own tokens were used from the
+    // same address within this many seconds before.
+    int64_t sightingWindow = 1800;
     int maxFailuresPerAccount = 10;  // per account and address together
     int maxFailuresPerAddress = 50;
     int64_t failureWindow = 15 * 60;
@@ -94,9 +104,11 @@ public:
 private:
     std::string Login(std::string_view body, const std::string& peer);
     std::string Register(std::string_view body, const std::string& peer);
-    std::string GetRole(std::string_view body);
-    std::string Update(std::string_view body);
-    std::string UpdateRank(std::string_view body);
+    std::string GetRole(std::string_view body, const std::string& peer);
+    std::string Update(std::string_view body, const std::string& peer);
+    std::string UpdateRank(std::string_view body, const std::string& peer);
+    std::string UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
+                             const std::string& token, const std::string& playerData1);
     std::string GetRankReply(std::string_view body);
     std::string AdminLogin();
     std::string ListOrder(std::string_view body);
@@ -126,6 +138,34 @@ private:
 
     std::mutex purgeMutex_;
     int64_t lastPurge_ = 0;
+
+    // Which players act from which address, so that a fixed account's login can be tied
+    // to the players it uploads for: the game logs in as the fixed account right after
+    // the player's own requests, from the same place.
+    void Sighted(const std::string& peer, int64_t roleId);
+    void BindUploaders(const std::string& token, const std::string& peer);
+    Uploaders UploadersOf(const std::string& token);
+    std::mutex sightingMutex_;
+    struct Sighting {
+        int64_t roleId;
+        int64_t time;
+    };
+    std::unordered_map<std::string, std::vector<Sighting>> sightings_;  // by address
+    struct Binding {
+        Uploaders players;
+        int64_t expires;
+    };
+    std::unordered_map<std::string, Binding> uploaders_;  // by token digest
+
+    // Uploads of one shared record are merged one at a time.
+    std::mutex recordLocksMutex_;
+    std::unordered_map<int64_t, std::unique_ptr<std::mutex>> recordLocks_;
+    std::mutex& RecordLock(int64_t roleId);
+    // Parsed values of history entries, by entry id: the search for an upload's origin
+    // looks at the same recent values again and again.
+    std::mutex parsedMutex_;
+    std::map<int64_t, std::shared_ptr<const nlohmann::json>> parsed_;
+    std::shared_ptr<const nlohmann::json> ParsedValue(int64_t historyId, const std::string& playerData1);
 };
 
 }  // namespace server

@@ -104,10 +104,13 @@ TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
 
 TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
     StartServer();
+    NewPlayer("ranked", 7);  // a deification upload writes the uploading player's row
+    const int32_t roleId = Login("ranked", "pw123456", 7).roleInfo.roleId;
     PGData deify = Login("DeifyRank", "fixed-DeifyRank", 7);
     auto upload = [&](const std::string& nick) {
         DeifyBase base;
         DeifyGroup row;
+        row.id = roleId;
         row.nick = nick;
         base.numberlist.push_back(row);
         PGSave s;

@@ -82,15 +82,15 @@ TEST(SqliteStorage, SharedHistoryIsBoundedAndRollbackKeepsTheReplacedValue) {
     RoleRecord r = Role("HVCDK4309", 1);
     r.playerData1 = "v0";
     s.CreateRole(r);
-    for (int i = 1; i <= 5; ++i) s.SaveShared(r.roleId, "v" + std::to_string(i), std::nullopt, i, 3);
+    for (int i = 1; i <= 5; ++i) s.SaveShared(r.roleId, "v" + std::to_string(i), std::nullopt, i, server::HistoryKeep{3, 0});
     std::vector<HistoryEntry> h = s.History(r.roleId);
     ASSERT_EQ(h.size(), 3u);  // v2, v3, v4 kept; v0 and v1 dropped
     EXPECT_EQ(h[0].playerData1, "v4");
     EXPECT_EQ(h[2].playerData1, "v2");
-    ASSERT_TRUE(s.Rollback(r.roleId, h[2].id, 10, 3));
+    ASSERT_TRUE(s.Rollback(r.roleId, h[2].id, 10, server::HistoryKeep{3, 0}));
     EXPECT_EQ(s.FindRoleById(r.roleId)->playerData1, "v2");
     EXPECT_EQ(s.History(r.roleId)[0].playerData1, "v5");
-    EXPECT_FALSE(s.Rollback(r.roleId, 999999, 11, 3));
+    EXPECT_FALSE(s.Rollback(r.roleId, 999999, 11, server::HistoryKeep{3, 0}));
 }
 
 TEST(SqliteStorage, ValuesFromRequestsAreBoundNotSpliced) {
