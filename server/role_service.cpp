@@ -349,7 +349,7 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
         return LoginReply(401, kWrongPassword, Now32());
     }
     std::string token = IssueToken(role->roleId);
-    if (fixed) BindUploaders(token, peer);
+    if (fixed) BindUploaders(token, peer, role->playerData1);
     else Sighted(peer, role->roleId);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
@@ -448,8 +448,11 @@ std::string RoleService::GetRole(std::string_view body, const std::string& peer)
         if (!owner) return RoleReply(kBadToken, Now32());
         role = storage_.FindRoleById(request.roleId);
     }
-    if (owner && !FindFixedAccount(owner->account)) Sighted(peer, owner->roleId);
     if (!role) return RoleReply(kUnknownAccount, Now32());
+    if (owner && !FindFixedAccount(owner->account)) {
+        Sighted(peer, owner->roleId);
+        if (FindFixedAccount(role->account)) NoteServed(role->roleId, owner->roleId, role->playerData1);
+    }
     PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role, settings_.limits);
     reply.time = Now32();
     return ToJson(reply);
@@ -535,6 +538,12 @@ std::string RoleService::UpdateRank(std::string_view body, const std::string& pe
     int32_t merged = owner->area == 4 ? 3 : owner->area;
     if (row.areaId != owner->area && row.areaId != merged)
         return PCodeReply("403", std::string(kNoRight) + "：areaId " + std::to_string(row.areaId), Now32());
+    // The game enters a role into the rankings from level 100 to 949 only; a row outside
+    // that is not one the game sends.
+    if (row.level < 100 || row.level > 949)
+        return PCodeReply("403", "100级以上才可以进入排行榜", Now32());
+    if (!std::isfinite(row.ce) || !std::isfinite(row.endles))
+        return PCodeReply("400", std::string(kBadRequest) + "ce, endles: must be finite numbers", Now32());
     const std::size_t maxText = 64;
     if (row.nick_name.size() > maxText || row.artstr.size() > maxText)
         return PCodeReply("400", std::string(kBadRequest) + "nick_name, artstr: longer than 64 bytes", Now32());
@@ -632,9 +641,10 @@ void RoleService::Sighted(const std::string& peer, int64_t roleId) {
     seen.push_back({roleId, now});
 }
 
-void RoleService::BindUploaders(const std::string& token, const std::string& peer) {
+void RoleService::BindUploaders(const std::string& token, const std::string& peer,
+                                const std::string& loginValue) {
     const int64_t now = clock_.Now();
-    Binding binding{{}, now + settings_.tokenLifetime};
+    Binding binding{{}, Sha256(loginValue), now + settings_.tokenLifetime};
     std::lock_guard lock(sightingMutex_);
     if (auto it = sightings_.find(peer); it != sightings_.end())
         for (const Sighting& s : it->second)
@@ -646,11 +656,23 @@ void RoleService::BindUploaders(const std::string& token, const std::string& pee
     uploaders_[Sha256(token)] = std::move(binding);
 }
 
-Uploaders RoleService::UploadersOf(const std::string& token) {
+RoleService::Binding RoleService::BindingOf(const std::string& token) {
     std::lock_guard lock(sightingMutex_);
     auto it = uploaders_.find(Sha256(token));
     if (it == uploaders_.end() || it->second.expires <= clock_.Now()) return {};
-    return it->second.players;
+    return it->second;
+}
+
+void RoleService::NoteServed(int64_t recordId, int64_t playerId, const std::string& playerData1) {
+    const int64_t now = clock_.Now();
+    std::string digest = Sha256(playerData1);
+    std::lock_guard lock(servedMutex_);
+    auto& readers = served_[recordId];
+    if (readers.size() >= 100000 && !readers.count(playerId)) {
+        std::erase_if(readers, [&](const auto& kv) { return now - kv.second.time >= settings_.mergeWindow; });
+        if (readers.size() >= 100000) readers.clear();
+    }
+    readers[playerId] = Served{std::move(digest), now};
 }
 
 std::mutex& RoleService::RecordLock(int64_t roleId) {
@@ -660,23 +682,24 @@ std::mutex& RoleService::RecordLock(int64_t roleId) {
     return *m;
 }
 
-std::shared_ptr<const nlohmann::json> RoleService::ParsedValue(int64_t historyId,
-                                                               const std::string& playerData1) {
+std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(int64_t historyId,
+                                                                        const std::string& playerData1) {
     {
         std::lock_guard lock(parsedMutex_);
         if (auto it = parsed_.find(historyId); it != parsed_.end()) return it->second;
     }
-    auto value = std::make_shared<nlohmann::json>();
+    auto entry = std::make_shared<ParsedEntry>();
     CodecResult<std::string> text =
         EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
     std::string error;
     if (!text.ok || JsonTooDeep(text.value, settings_.limits.maxJsonDepth) ||
-        !fields::ParseJson(text.value, *value, error) || !value->is_object())
+        !fields::ParseJson(text.value, entry->value, error) || !entry->value.is_object())
         return nullptr;
+    entry->digest = Sha256(playerData1);
     std::lock_guard lock(parsedMutex_);
     if (parsed_.size() >= 4 * settings_.mergeCandidates) parsed_.erase(parsed_.begin());
-    parsed_[historyId] = value;
-    return value;
+    parsed_[historyId] = entry;
+    return entry;
 }
 
 std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
@@ -695,7 +718,8 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
         if (!text.ok || !fields::ParseJson(text.value, upload, error))
             return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
     }
-    const Uploaders uploaders = UploadersOf(token);
+    const Binding binding = BindingOf(token);
+    const Uploaders& uploaders = binding.players;
     std::lock_guard recordLock(RecordLock(owner.roleId));
     // The operator's commands write from another process; a value they changed meanwhile
     // is merged with again rather than overwritten.
@@ -716,16 +740,36 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
         if (!current.is_object()) {
             // Nothing readable to merge with: the upload stands, as before merging.
         } else {
-            std::vector<std::shared_ptr<const nlohmann::json>> held;
-            std::vector<const nlohmann::json*> candidates{&current};
+            std::vector<std::shared_ptr<const ParsedEntry>> held;
+            std::vector<std::pair<const nlohmann::json*, std::string>> values{{&current, Sha256(stored)}};
             for (const HistoryEntry& h :
                  storage_.RecentValues(owner.roleId, now - settings_.mergeWindow, settings_.mergeCandidates)) {
-                std::shared_ptr<const nlohmann::json> v = ParsedValue(h.id, h.playerData1);
+                std::shared_ptr<const ParsedEntry> v = ParsedValue(h.id, h.playerData1);
                 if (!v) continue;
                 held.push_back(v);
-                candidates.push_back(v.get());
+                values.emplace_back(&v->value, v->digest);
             }
-            const nlohmann::json& base = *candidates[FindBase(fixed.kind, upload, candidates)];
+            std::unordered_map<std::string, Uploaders> readersOf;
+            {
+                std::lock_guard lock(servedMutex_);
+                auto readers = served_.find(owner.roleId);
+                for (const std::string& player : uploaders) {
+                    if (readers == served_.end()) break;
+                    int64_t id = 0;
+                    std::from_chars(player.data(), player.data() + player.size(), id);
+                    auto it = readers->second.find(id);
+                    if (it != readers->second.end()) readersOf[it->second.digest].push_back(player);
+                }
+            }
+            std::vector<BaseCandidate> candidates;
+            for (const auto& [value, digest] : values) {
+                BaseCandidate c;
+                c.value = value;
+                if (auto it = readersOf.find(digest); it != readersOf.end()) c.servedTo = it->second;
+                c.servedAtLogin = !binding.loginDigest.empty() && digest == binding.loginDigest;
+                candidates.push_back(std::move(c));
+            }
+            const nlohmann::json& base = *candidates[FindBase(fixed.kind, upload, candidates)].value;
             MergeResult merged = MergeUpload(fixed.kind, base, upload, current, uploaders);
             if (!merged.refusal.empty())
                 return PCodeReply("403", std::string(kNoRight) + "：" + merged.refusal, Now32());
@@ -885,8 +929,8 @@ RoleService::OperatorResult RoleService::ListHistory(const std::string& account,
     if (!role || !FindFixedAccount(account)) return {false, "no shared record of " + account + " in area " + std::to_string(area)};
     std::string out;
     for (const HistoryEntry& h : storage_.History(role->roleId))
-        out += std::to_string(h.id) + "\treplaced at " + FormatTime(h.replacedAt) + "\t" +
-               std::to_string(h.playerData1.size()) + " bytes\n";
+        out += std::to_string(h.id) + (h.unmerged ? "\tunmerged upload at " : "\treplaced at ") +
+               FormatTime(h.replacedAt) + "\t" + std::to_string(h.playerData1.size()) + " bytes\n";
     if (out.empty()) out = "no earlier values\n";
     return {true, out};
 }

@@ -143,18 +143,28 @@ private:
     // to the players it uploads for: the game logs in as the fixed account right after
     // the player's own requests, from the same place.
     void Sighted(const std::string& peer, int64_t roleId);
-    void BindUploaders(const std::string& token, const std::string& peer);
-    Uploaders UploadersOf(const std::string& token);
+    struct Binding {
+        Uploaders players;
+        std::string loginDigest;  // SHA-256 of the value the login was given
+        int64_t expires = 0;
+    };
+    void BindUploaders(const std::string& token, const std::string& peer, const std::string& loginValue);
+    Binding BindingOf(const std::string& token);
+    // The value of each shared record each player read last, as its digest: an upload
+    // is made from one of the values handed out.
+    void NoteServed(int64_t recordId, int64_t playerId, const std::string& playerData1);
+    struct Served {
+        std::string digest;
+        int64_t time;
+    };
+    std::mutex servedMutex_;
+    std::unordered_map<int64_t, std::unordered_map<int64_t, Served>> served_;
     std::mutex sightingMutex_;
     struct Sighting {
         int64_t roleId;
         int64_t time;
     };
     std::unordered_map<std::string, std::vector<Sighting>> sightings_;  // by address
-    struct Binding {
-        Uploaders players;
-        int64_t expires;
-    };
     std::unordered_map<std::string, Binding> uploaders_;  // by token digest
 
     // Uploads of one shared record are merged one at a time.
@@ -164,8 +174,12 @@ private:
     // Parsed values of history entries, by entry id: the search for an upload's origin
     // looks at the same recent values again and again.
     std::mutex parsedMutex_;
-    std::map<int64_t, std::shared_ptr<const nlohmann::json>> parsed_;
-    std::shared_ptr<const nlohmann::json> ParsedValue(int64_t historyId, const std::string& playerData1);
+    struct ParsedEntry {
+        nlohmann::json value;
+        std::string digest;  // SHA-256 of the stored text
+    };
+    std::map<int64_t, std::shared_ptr<const ParsedEntry>> parsed_;
+    std::shared_ptr<const ParsedEntry> ParsedValue(int64_t historyId, const std::string& playerData1);
 };
 
 }  // namespace server

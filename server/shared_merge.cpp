@@ -207,10 +207,10 @@ public:
             return *u;
         }
         if (b && SameValue(*c, *b)) return *u;
-        if (SameValue(*u, *c)) return *c;
-        // Both sides changed the field.
+        // Both sides changed the field. Two equal changes of a counter are two changes.
         if (b && IsAdditive(rules_, path) && u->is_number() && c->is_number() && b->is_number())
             return Added(*c, *u, *b);
+        if (SameValue(*u, *c)) return *c;
         if (u->is_array() && c->is_array() && IsKeyed(rules_, path, u, c)) return MergeRows(b, *u, *c, path);
         if (rules_.logs.count(path) && b && IsPrefix(*b, *u) && IsPrefix(*b, *c)) {
             json out = *c;
@@ -403,14 +403,31 @@ bool SameValue(const json& a, const json& b) {
     return a == b;
 }
 
-std::size_t FindBase(SharedRecordKind kind, const json& upload, const std::vector<const json*>& candidates) {
+std::size_t FindBase(SharedRecordKind kind, const json& upload, const std::vector<BaseCandidate>& candidates) {
     const Rules& rules = RulesOf(kind);
-    std::size_t best = 0, bestDistance = static_cast<std::size_t>(-1);
+    const bool anyServed = std::any_of(candidates.begin(), candidates.end(), [](const BaseCandidate& c) {
+        return !c.servedTo.empty() || c.servedAtLogin;
+    });
+    // Lower is better: distance, then whom the value was handed to.
+    std::size_t best = 0;
+    std::pair<std::size_t, int> bestScore{static_cast<std::size_t>(-1), 3};
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        std::size_t d = Distance(rules, &upload, candidates[i], "");
-        if (d <= bestDistance) {
+        const BaseCandidate& c = candidates[i];
+        if (!c.value || (anyServed && c.servedTo.empty() && !c.servedAtLogin)) continue;
+        std::size_t d = Distance(rules, &upload, c.value, "");
+        int handed = c.servedAtLogin ? 1 : 2;
+        for (const std::string& path : rules.playerRows) {
+            Rows ru(AtPath(upload, path)), rc(AtPath(*c.value, path));
+            for (const std::string& player : c.servedTo) {
+                const json* a = ru.Find(player);
+                const json* b = rc.Find(player);
+                if ((a || b) && !(a && b && SameValue(*a, *b))) handed = 0;
+            }
+        }
+        std::pair<std::size_t, int> score{d, handed};
+        if (score <= bestScore) {
             best = i;
-            bestDistance = d;
+            bestScore = score;
         }
     }
     return best;

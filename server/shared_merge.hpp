@@ -41,11 +41,22 @@ struct MergeResult {
 // account's login is known to act for. Empty: nobody known.
 using Uploaders = std::vector<std::string>;
 
+// A value the upload may have been made from, and whom it was handed out to.
+struct BaseCandidate {
+    const nlohmann::json* value = nullptr;
+    Uploaders servedTo;          // uploading players whose last read of the record gave this value
+    bool servedAtLogin = false;  // the value the uploading fixed-account login was given
+};
+
 // Which of the candidates (newest first; the first is the current value) the upload was
-// most likely made from: the one that differs from it in the fewest fields and rows, the
-// oldest of equally close ones.
+// most likely made from. Only values handed out to the uploaders are looked at when
+// there are such. The closest one wins: fewest fields and rows differing. Among equally
+// close ones, a value the player whose row the upload changes had read beats one the
+// login was given, which beats any other; then the oldest. (An upload made from an older
+// value and one made from a newer value that already holds another player's change can
+// differ from their values equally; what each player was handed tells them apart.)
 std::size_t FindBase(SharedRecordKind kind, const nlohmann::json& upload,
-                     const std::vector<const nlohmann::json*>& candidates);
+                     const std::vector<BaseCandidate>& candidates);
 
 // Merges the upload, made from base, onto current, under the rules of the kind.
 MergeResult MergeUpload(SharedRecordKind kind, const nlohmann::json& base,
