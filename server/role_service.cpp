@@ -697,7 +697,7 @@ std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(int64_t
         return nullptr;
     entry->digest = Sha256(playerData1);
     std::lock_guard lock(parsedMutex_);
-    if (parsed_.size() >= 4 * settings_.mergeCandidates) parsed_.erase(parsed_.begin());
+    if (parsed_.size() >= 1024) parsed_.erase(parsed_.begin());
     parsed_[historyId] = entry;
     return entry;
 }
@@ -740,15 +740,6 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
         if (!current.is_object()) {
             // Nothing readable to merge with: the upload stands, as before merging.
         } else {
-            std::vector<std::shared_ptr<const ParsedEntry>> held;
-            std::vector<std::pair<const nlohmann::json*, std::string>> values{{&current, Sha256(stored)}};
-            for (const HistoryEntry& h :
-                 storage_.RecentValues(owner.roleId, now - settings_.mergeWindow, settings_.mergeCandidates)) {
-                std::shared_ptr<const ParsedEntry> v = ParsedValue(h.id, h.playerData1);
-                if (!v) continue;
-                held.push_back(v);
-                values.emplace_back(&v->value, v->digest);
-            }
             std::unordered_map<std::string, Uploaders> readersOf;
             {
                 std::lock_guard lock(servedMutex_);
@@ -760,6 +751,18 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
                     auto it = readers->second.find(id);
                     if (it != readers->second.end()) readersOf[it->second.digest].push_back(player);
                 }
+            }
+            std::vector<std::string> handedOut;
+            for (const auto& [digest, players] : readersOf) handedOut.push_back(digest);
+            if (!binding.loginDigest.empty()) handedOut.push_back(binding.loginDigest);
+            std::vector<std::shared_ptr<const ParsedEntry>> held;
+            std::vector<std::pair<const nlohmann::json*, std::string>> values{{&current, Sha256(stored)}};
+            for (const HistoryEntry& h : storage_.RecentValues(owner.roleId, now - settings_.mergeWindow,
+                                                               settings_.mergeNewest, handedOut)) {
+                std::shared_ptr<const ParsedEntry> v = ParsedValue(h.id, h.playerData1);
+                if (!v) continue;
+                held.push_back(v);
+                values.emplace_back(&v->value, v->digest);
             }
             std::vector<BaseCandidate> candidates;
             for (const auto& [value, digest] : values) {

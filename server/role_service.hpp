@@ -41,11 +41,13 @@ struct ServiceSettings {
     // Uploads of shared records are merged onto the current value (false: the last
     // upload wins whole, as the game itself assumes).
     bool mergeSharedUploads = true;
-    int64_t mergeWindow = 3600;         // how far back the history is searched for an upload's origin
-    std::size_t mergeCandidates = 128;  // and how many of its values at most
+    // An upload's origin is looked for among the history of this many seconds: the
+    // values handed out to its players, and the newest mergeNewest values.
+    int64_t mergeWindow = 4 * 3600;
+    std::size_t mergeNewest = 32;
     // A fixed account's login acts for the players whose own tokens were used from the
-    // same address within this many seconds before.
-    int64_t sightingWindow = 1800;
+    // same address within this many seconds before (a play session).
+    int64_t sightingWindow = 4 * 3600;
     int maxFailuresPerAccount = 10;  // per account and address together
     int maxFailuresPerAddress = 50;
     int64_t failureWindow = 15 * 60;

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "server/credentials.hpp"
+
 namespace server {
 namespace {
 
@@ -228,10 +230,13 @@ CREATE INDEX history_role ON history(role_id, id);
     }
     if (version < 2) {
         // Unmerged uploads are kept beside the replaced values; the history is trimmed
-        // by age, so its time needs an index.
+        // by age, so its time needs an index; a value is found again by its digest
+        // (entries of the first schema have none).
         Exec(db_, R"sql(
 ALTER TABLE history ADD COLUMN unmerged INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE history ADD COLUMN digest BLOB;
 CREATE INDEX history_time ON history(role_id, replaced_at);
+CREATE INDEX history_digest ON history(role_id, digest);
 )sql");
     }
     Exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
@@ -296,8 +301,9 @@ bool SqliteStorage::ReplaceShared(int64_t roleId, const std::string& pd1,
         old = s.Text(0);
     }
     {
-        Statement s(db_, "INSERT INTO history(role_id, replaced_at, pd1) VALUES(?1, ?2, ?3)");
-        s.Bind(1, roleId).Bind(2, time).Bind(3, old);
+        Statement s(db_,
+                    "INSERT INTO history(role_id, replaced_at, pd1, digest) VALUES(?1, ?2, ?3, ?4)");
+        s.Bind(1, roleId).Bind(2, time).Bind(3, old).BindBlob(4, Sha256(old));
         s.Run();
     }
     if (pd2) {
@@ -500,13 +506,23 @@ std::vector<HistoryEntry> SqliteStorage::History(int64_t roleId) {
     return out;
 }
 
-std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t since,
-                                                      std::size_t limit) {
+std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+                                                      const std::vector<std::string>& digests) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
-                "SELECT id, role_id, replaced_at, pd1 FROM history WHERE role_id = ?1 AND "
-                "replaced_at >= ?2 AND unmerged = 0 ORDER BY id DESC LIMIT ?3");
-    s.Bind(1, roleId).Bind(2, since).Bind(3, static_cast<int64_t>(limit));
+    std::string sql =
+        "SELECT id, role_id, replaced_at, pd1 FROM history WHERE role_id = ?1 AND replaced_at >= ?2 "
+        "AND unmerged = 0 AND (id IN (SELECT id FROM history WHERE role_id = ?1 AND unmerged = 0 "
+        "ORDER BY id DESC LIMIT ?3)";
+    if (!digests.empty()) {
+        sql += " OR digest IN (";
+        for (std::size_t i = 0; i < digests.size(); ++i) sql += i ? ",?" : "?";
+        sql += ")";
+    }
+    sql += ") ORDER BY id DESC";
+    Statement s(db_, sql);
+    s.Bind(1, roleId).Bind(2, since).Bind(3, static_cast<int64_t>(newest));
+    int i = 4;
+    for (const std::string& d : digests) s.BindBlob(i++, d);
     std::vector<HistoryEntry> out;
     while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Text(3), false});
     return out;

@@ -53,8 +53,8 @@ public:
                                   int limit) override;
 
     std::vector<HistoryEntry> History(int64_t roleId) override;
-    std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since,
-                                           std::size_t limit) override;
+    std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+                                           const std::vector<std::string>& digests) override;
     bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) override;
 
     int SchemaVersion();

@@ -123,10 +123,10 @@ public:
 
     // Every entry, newest first.
     virtual std::vector<HistoryEntry> History(int64_t roleId) = 0;
-    // The values (not the unmerged uploads) replaced at `since` or later, newest first,
-    // at most `limit` of them.
-    virtual std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since,
-                                                   std::size_t limit) = 0;
+    // The values (not the unmerged uploads) replaced at `since` or later, newest first:
+    // the newest `newest` of them, and any other whose SHA-256 is one of `digests`.
+    virtual std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+                                                   const std::vector<std::string>& digests) = 0;
     // Puts the history entry back as playerData1; the value it replaces joins the history.
     virtual bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) = 0;
 };

@@ -43,6 +43,12 @@ TEST_F(Operator, ImpersonationHandsOutAOneTimePassword) {
     EXPECT_EQ(first.code, 200);
     EXPECT_EQ(first.roleInfo.account, "rupert");
     EXPECT_EQ(Login("rupert", otp, 5).code, 401);  // once only
+    // Only its digest was ever stored: the database files do not hold the password.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(otp), std::string::npos) << entry.path();
+    }
     EXPECT_EQ(Login("rupert", "rupert-pass", 5).code, 200);
 
     // Expiry, on the server's own clock.
