@@ -13,11 +13,11 @@ using nlohmann::json;
 // What the server knows of one record type. Paths name object keys joined by "."; the
 // rows of a list are "<list>[]", so "gangNumberList[].dayHit" is a member's damage today.
 struct Rules {
-    std::set<std::string> additive;       // counters: differences add up
+    std::set<std::string> additive;        // counters: differences add up
     std::set<std::string> additivePrefix;  // every number below these paths is a counter
-    std::set<std::string> playerRows;     // lists of rows keyed by the player's role id
-    std::set<std::string> logs;           // lists that only grow
-    std::set<std::string> operatorOnly;   // top-level fields no client may change
+    std::set<std::string> playerRows;      // lists of rows keyed by the player's role id
+    std::set<std::string> logs;            // lists that only grow
+    std::set<std::string> operatorOnly;    // top-level fields no client may change
     // Row fields anyone may set back to 0 in another player's row: the counters of a
     // fight cycle or a day, which the first client of the next one clears for everybody.
     std::set<std::string> resettable;
@@ -91,12 +91,18 @@ const Rules& RulesOf(SharedRecordKind kind) {
         return r;
     }();
     switch (kind) {
-        case SharedRecordKind::Gang: return gang;
-        case SharedRecordKind::WorldBoss: return worldBoss;
-        case SharedRecordKind::Deify: return deify;
-        case SharedRecordKind::SuoNa: return suona;
-        case SharedRecordKind::Brawl: return brawl;
-        default: return unknown;
+        case SharedRecordKind::Gang:
+            return gang;
+        case SharedRecordKind::WorldBoss:
+            return worldBoss;
+        case SharedRecordKind::Deify:
+            return deify;
+        case SharedRecordKind::SuoNa:
+            return suona;
+        case SharedRecordKind::Brawl:
+            return brawl;
+        default:
+            return unknown;
     }
 }
 
@@ -125,7 +131,8 @@ std::optional<std::string> RowKey(const json& row) {
 
 bool AllKeyed(const json& list) {
     if (!list.is_array() || list.empty()) return list.is_array();
-    return std::all_of(list.begin(), list.end(), [](const json& r) { return RowKey(r).has_value(); });
+    return std::all_of(list.begin(), list.end(),
+                       [](const json& r) { return RowKey(r).has_value(); });
 }
 
 bool IsKeyed(const Rules& rules, const std::string& path, const json* a, const json* b) {
@@ -166,7 +173,8 @@ const json* AtPath(const json& root, const std::string& path) {
     std::size_t start = 0;
     while (at) {
         std::size_t dot = path.find('.', start);
-        at = Member(at, path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        at = Member(at,
+                    path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (dot == std::string::npos) break;
         start = dot + 1;
     }
@@ -193,7 +201,8 @@ public:
     bool conflicts = false;
 
     // The merged value at path, or nothing when the field is to be absent.
-    std::optional<json> Merge(const json* b, const json* u, const json* c, const std::string& path) {
+    std::optional<json> Merge(const json* b, const json* u, const json* c,
+                              const std::string& path) {
         if (!u) {
             // The uploader's record lacks the field: it removed it, unless it never had it.
             if (!b || !c) return c ? std::optional<json>(*c) : std::nullopt;
@@ -211,7 +220,8 @@ public:
         if (b && IsAdditive(rules_, path) && u->is_number() && c->is_number() && b->is_number())
             return Added(*c, *u, *b);
         if (SameValue(*u, *c)) return *c;
-        if (u->is_array() && c->is_array() && IsKeyed(rules_, path, u, c)) return MergeRows(b, *u, *c, path);
+        if (u->is_array() && c->is_array() && IsKeyed(rules_, path, u, c))
+            return MergeRows(b, *u, *c, path);
         if (rules_.logs.count(path) && b && IsPrefix(*b, *u) && IsPrefix(*b, *c)) {
             json out = *c;
             for (std::size_t i = b->size(); i < u->size(); ++i) out.push_back((*u)[i]);
@@ -226,7 +236,8 @@ public:
             }
             for (auto it = u->begin(); it != u->end(); ++it) {
                 if (c->contains(it.key())) continue;
-                std::optional<json> v = Merge(Member(b, it.key()), &it.value(), nullptr, Child(path, it.key()));
+                std::optional<json> v =
+                    Merge(Member(b, it.key()), &it.value(), nullptr, Child(path, it.key()));
                 if (v) out[it.key()] = std::move(*v);
             }
             return out;
@@ -305,13 +316,15 @@ std::vector<std::string> ChangedFields(const json& before, const json& after) {
 bool IsZero(const json& v) { return v.is_number() && v.get<double>() == 0; }
 
 // Checks that the upload changes only what a client may change; "" when it does.
-std::string CheckRights(const Rules& rules, const json& base, const json& upload, const json& current,
-                        const Uploaders& uploaders) {
+std::string CheckRights(const Rules& rules, const json& base, const json& upload,
+                        const json& current, const Uploaders& uploaders) {
     for (const std::string& field : rules.operatorOnly) {
         const json* u = Member(&upload, field);
         const json* b = Member(&base, field);
         const json* c = Member(&current, field);
-        auto same = [](const json* x, const json* y) { return x && y ? SameValue(*x, *y) : x == y; };
+        auto same = [](const json* x, const json* y) {
+            return x && y ? SameValue(*x, *y) : x == y;
+        };
         if (!same(u, c) && !same(u, b)) return "\"" + field + "\" is set by the operator only";
     }
     auto mine = [&](const std::string& key) {
@@ -349,7 +362,8 @@ std::string CheckRights(const Rules& rules, const json& base, const json& upload
                 ownRowAdded = ownRowAdded || !before;
                 continue;
             }
-            if (!before) return "\"" + path + "\": a row may be added only for the uploading player";
+            if (!before)
+                return "\"" + path + "\": a row may be added only for the uploading player";
             bool allowed = true;
             for (const std::string& f : ChangedFields(*before, *after)) {
                 const json* v = Member(after, f);
@@ -357,7 +371,8 @@ std::string CheckRights(const Rules& rules, const json& base, const json& upload
                 if (master && f == "idt") continue;
                 allowed = false;
             }
-            if (!allowed) return "\"" + path + "\": the row of " + key + " belongs to another player";
+            if (!allowed)
+                return "\"" + path + "\": the row of " + key + " belongs to another player";
         }
         std::vector<std::string> removed;
         for (const std::string& key : rb.order)
@@ -380,7 +395,8 @@ std::string CheckRights(const Rules& rules, const json& base, const json& upload
 
 bool SameValue(const json& a, const json& b) {
     if (a.is_number() && b.is_number()) {
-        if (a.is_number_integer() && b.is_number_integer()) return a.get<int64_t>() == b.get<int64_t>();
+        if (a.is_number_integer() && b.is_number_integer())
+            return a.get<int64_t>() == b.get<int64_t>();
         double x = a.get<double>(), y = b.get<double>();
         if (x == y) return true;
         return std::fabs(x - y) <= 1e-6 * std::max({1.0, std::fabs(x), std::fabs(y)});
@@ -403,11 +419,12 @@ bool SameValue(const json& a, const json& b) {
     return a == b;
 }
 
-std::size_t FindBase(SharedRecordKind kind, const json& upload, const std::vector<BaseCandidate>& candidates) {
+std::size_t FindBase(SharedRecordKind kind, const json& upload,
+                     const std::vector<BaseCandidate>& candidates) {
     const Rules& rules = RulesOf(kind);
-    const bool anyServed = std::any_of(candidates.begin(), candidates.end(), [](const BaseCandidate& c) {
-        return !c.servedTo.empty() || c.servedAtLogin;
-    });
+    const bool anyServed =
+        std::any_of(candidates.begin(), candidates.end(),
+                    [](const BaseCandidate& c) { return !c.servedTo.empty() || c.servedAtLogin; });
     // Lower is better: distance, then whom the value was handed to.
     std::size_t best = 0;
     std::pair<std::size_t, int> bestScore{static_cast<std::size_t>(-1), 3};
@@ -433,8 +450,8 @@ std::size_t FindBase(SharedRecordKind kind, const json& upload, const std::vecto
     return best;
 }
 
-MergeResult MergeUpload(SharedRecordKind kind, const json& base, const json& upload, const json& current,
-                        const Uploaders& uploaders) {
+MergeResult MergeUpload(SharedRecordKind kind, const json& base, const json& upload,
+                        const json& current, const Uploaders& uploaders) {
     const Rules& rules = RulesOf(kind);
     MergeResult out;
     if (!upload.is_object()) {

@@ -32,9 +32,9 @@
 namespace server {
 
 struct MergeResult {
-    std::string refusal;        // not empty: the upload is refused for this reason
-    nlohmann::json merged;      // the new value of the record
-    bool conflicts = false;     // part of the upload could not be merged and overrode a change
+    std::string refusal;     // not empty: the upload is refused for this reason
+    nlohmann::json merged;   // the new value of the record
+    bool conflicts = false;  // part of the upload could not be merged and overrode a change
 };
 
 // Who an upload is made for: the role ids (as decimal text) of the players the fixed

@@ -13,12 +13,20 @@ using server::FindBase;
 using server::MergeUpload;
 
 json Row(const std::string& id, int contribution, float dayHit = 0) {
-    return {{"id", id}, {"nickname", "n" + id}, {"contribution", contribution}, {"dayHit", dayHit}, {"idt", 1}};
+    return {{"id", id},
+            {"nickname", "n" + id},
+            {"contribution", contribution},
+            {"dayHit", dayHit},
+            {"idt", 1}};
 }
 
 json Guild(double funds, std::vector<json> rows, std::vector<std::string> log = {}) {
-    return {{"gangGoldCurrent", funds}, {"gangNotice", "帮主很懒"}, {"gangNumberList", rows},
-            {"loger", log}, {"mIndex", 1.0}, {"Master", json::array()}};
+    return {{"gangGoldCurrent", funds},
+            {"gangNotice", "帮主很懒"},
+            {"gangNumberList", rows},
+            {"loger", log},
+            {"mIndex", 1.0},
+            {"Master", json::array()}};
 }
 
 TEST(Merge, ConcurrentChangesAreAllKept) {
@@ -30,14 +38,17 @@ TEST(Merge, ConcurrentChangesAreAllKept) {
     const json b = Guild(100, {Row("1", 0), Row("2", 0)}, {"a"});
     const Case cases[] = {
         {"two donations add up", b, Guild(110, {Row("1", 10), Row("2", 0)}, {"a"}),
-         Guild(105, {Row("1", 0), Row("2", 5)}, {"a"}), Guild(115, {Row("1", 10), Row("2", 5)}, {"a"}), false},
+         Guild(105, {Row("1", 0), Row("2", 5)}, {"a"}),
+         Guild(115, {Row("1", 10), Row("2", 5)}, {"a"}), false},
         {"equal donations are two donations", b, Guild(101, {Row("1", 1), Row("2", 0)}, {"a"}),
-         Guild(101, {Row("1", 0), Row("2", 1)}, {"a"}), Guild(102, {Row("1", 1), Row("2", 1)}, {"a"}), false},
+         Guild(101, {Row("1", 0), Row("2", 1)}, {"a"}),
+         Guild(102, {Row("1", 1), Row("2", 1)}, {"a"}), false},
         {"joins on both sides", b, Guild(100, {Row("1", 0), Row("2", 0), Row("3", 0)}, {"a"}),
          Guild(100, {Row("1", 0), Row("2", 0), Row("4", 0)}, {"a"}),
          Guild(100, {Row("1", 0), Row("2", 0), Row("4", 0), Row("3", 0)}, {"a"}), false},
         {"a member leaves while another donates", b, Guild(100, {Row("1", 0)}, {"a"}),
-         Guild(103, {Row("1", 0), Row("2", 3)}, {"a"}), Guild(103, {Row("1", 0), Row("2", 3)}, {"a"}), true},
+         Guild(103, {Row("1", 0), Row("2", 3)}, {"a"}),
+         Guild(103, {Row("1", 0), Row("2", 3)}, {"a"}), true},
         {"logs keep both appends", b, Guild(100, {Row("1", 0), Row("2", 0)}, {"a", "u"}),
          Guild(100, {Row("1", 0), Row("2", 0)}, {"a", "c"}),
          Guild(100, {Row("1", 0), Row("2", 0)}, {"a", "c", "u"}), false},
@@ -45,7 +56,8 @@ TEST(Merge, ConcurrentChangesAreAllKept) {
          Guild(0, {Row("1", 0, 520)}), Guild(0, {Row("1", 0, 20)}), false},
     };
     for (const Case& c : cases) {
-        server::MergeResult r = MergeUpload(SharedRecordKind::Gang, c.base, c.upload, c.current, {"1", "2", "3"});
+        server::MergeResult r =
+            MergeUpload(SharedRecordKind::Gang, c.base, c.upload, c.current, {"1", "2", "3"});
         EXPECT_EQ(r.refusal, "") << c.name;
         EXPECT_TRUE(server::SameValue(r.merged, c.expected)) << c.name << ": " << r.merged.dump();
         EXPECT_EQ(r.conflicts, c.conflicts) << c.name;
@@ -88,12 +100,15 @@ TEST(Merge, RightsOfTheUploader) {
     withMaster["Master"] = {"<color=red>n1</color>_1"};
     json promoted = withMaster;
     promoted["gangNumberList"][1]["idt"] = 6;
-    EXPECT_EQ(MergeUpload(SharedRecordKind::Gang, withMaster, promoted, withMaster, {"1"}).refusal, "");
-    EXPECT_NE(MergeUpload(SharedRecordKind::Gang, withMaster, promoted, withMaster, {"3"}).refusal, "");
+    EXPECT_EQ(MergeUpload(SharedRecordKind::Gang, withMaster, promoted, withMaster, {"1"}).refusal,
+              "");
+    EXPECT_NE(MergeUpload(SharedRecordKind::Gang, withMaster, promoted, withMaster, {"3"}).refusal,
+              "");
 
     // The trumpet's switch and texts: refused when changed, kept when the operator changed them.
-    const json suona = {{"prefix", "p"}, {"suffix", "s"}, {"error", false}, {"numberlist", {"a-b-1"}},
-                        {"radioID", ""}, {"effectiveTime", "2022-9-3-18-19-39"}};
+    const json suona = {{"prefix", "p"},  {"suffix", "s"},
+                        {"error", false}, {"numberlist", {"a-b-1"}},
+                        {"radioID", ""},  {"effectiveTime", "2022-9-3-18-19-39"}};
     json flipped = suona;
     flipped["error"] = true;
     EXPECT_NE(MergeUpload(SharedRecordKind::SuoNa, suona, flipped, suona, {"1"}).refusal, "");
@@ -101,7 +116,8 @@ TEST(Merge, RightsOfTheUploader) {
     announce["radioID"] = "1";
     json maintenance = suona;
     maintenance["error"] = true;
-    server::MergeResult r = MergeUpload(SharedRecordKind::SuoNa, suona, announce, maintenance, {"1"});
+    server::MergeResult r =
+        MergeUpload(SharedRecordKind::SuoNa, suona, announce, maintenance, {"1"});
     EXPECT_EQ(r.refusal, "");
     EXPECT_EQ(r.merged["error"], true);
     EXPECT_EQ(r.merged["radioID"], "1");

@@ -47,7 +47,8 @@ protected:
     template <class T>
     static bool PostVia(httplib::ClientImpl& http, const std::string& endpoint, const T& request,
                         std::string& body) {
-        auto r = http.Post(("/" + endpoint).c_str(), ToJson(request), "application/x-www-form-urlencoded");
+        auto r = http.Post(("/" + endpoint).c_str(), ToJson(request),
+                           "application/x-www-form-urlencoded");
         if (!r || r->status != 200) return false;
         body = r->body;
         return true;
@@ -62,7 +63,8 @@ protected:
         q.token = p.token;
         std::string body;
         PlayerData reply;
-        if (!PostVia(http, "getRole", q, body) || !FromJson(std::string_view(body), reply).ok) return "";
+        if (!PostVia(http, "getRole", q, body) || !FromJson(std::string_view(body), reply).ok)
+            return "";
         CodecResult<std::string> text = EncryptionCode::TryDecompressString(reply.playerData1);
         return text.ok ? text.value : "";
     }
@@ -80,7 +82,8 @@ protected:
             reply.code != 200)
             return false;
         token = reply.token;
-        CodecResult<std::string> text = EncryptionCode::TryDecompressString(reply.roleInfo.playerData1);
+        CodecResult<std::string> text =
+            EncryptionCode::TryDecompressString(reply.roleInfo.playerData1);
         fresh = text.ok ? text.value : "";
         return text.ok;
     }
@@ -105,7 +108,8 @@ protected:
         T record{};
         EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
                                  storage_->FindRole(account, area)->playerData1)),
-                             record).ok);
+                             record)
+                        .ok);
         return record;
     }
 
@@ -210,16 +214,17 @@ protected:
         const double fundsBefore = Stored<Gang>("HVCDK4309", 1).gangGoldCurrent;
         EXPECT_EQ(Concurrently(players, kDonations, &Donate), 0);
         gang = Stored<Gang>("HVCDK4309", 1);
-        out["fund increments"] = {kPlayers * kDonations,
-                                  kPlayers * kDonations - static_cast<int>(gang.gangGoldCurrent - fundsBefore)};
+        out["fund increments"] = {
+            kPlayers * kDonations,
+            kPlayers * kDonations - static_cast<int>(gang.gangGoldCurrent - fundsBefore)};
         for (const Player& p : players) {
             if (!merge) break;
-                GangGroup* row = Find(gang.gangNumberList, p.roleId);
-                EXPECT_NE(row, nullptr) << p.account;
-                if (!row) continue;
-                EXPECT_EQ(row->contribution, kDonations) << p.account;
-                EXPECT_EQ(row->allCon, kDonations) << p.account;
-            }
+            GangGroup* row = Find(gang.gangNumberList, p.roleId);
+            EXPECT_NE(row, nullptr) << p.account;
+            if (!row) continue;
+            EXPECT_EQ(row->contribution, kDonations) << p.account;
+            EXPECT_EQ(row->allCon, kDonations) << p.account;
+        }
 
         EXPECT_EQ(Concurrently(players, 1, &Hit), 0);
         WorldBoss boss = Stored<WorldBoss>("YHYFGEKU3", 6);
@@ -240,7 +245,8 @@ TEST_F(SharedUploads, ConcurrentReadModifyUploadsLoseNothing) {
     for (const auto& [name, loss] : merged) {
         const Loss& before = lastWins[name];
         std::cout << "[ shared ] " << name << ": last upload wins lost " << before.lost << " of "
-                  << before.expected << ", merged lost " << loss.lost << " of " << loss.expected << "\n";
+                  << before.expected << ", merged lost " << loss.lost << " of " << loss.expected
+                  << "\n";
         RecordProperty(name + " lost (last upload wins)", before.lost);
         RecordProperty(name + " lost (merged)", loss.lost);
         EXPECT_EQ(loss.lost, 0) << name;
@@ -258,7 +264,7 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
         int32_t area;
         const char* alias;
         std::function<std::string(const std::string&)> change;  // of the read JSON text
-        std::function<bool(const std::string&)> landed;        // on the stored JSON text
+        std::function<bool(const std::string&)> landed;         // on the stored JSON text
     };
     auto withJson = [](std::function<void(nlohmann::json&)> f) {
         return [f](const std::string& text) {
@@ -271,8 +277,11 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
         {"HVCDK4309", 1, "HVCDK4309", withJson([&](nlohmann::json& j) {
              j["gangNumberList"].push_back(nlohmann::json::parse(ToJson(RowOf(p))));
          }),
-         [&](const std::string& t) { return t.find("\"nickname\":\"cycler\"") != std::string::npos; }},
-        {"HVCDK4310", 1, "HVCDK4310", withJson([](nlohmann::json& j) { j["gangNotice"] = "新帮规"; }),
+         [&](const std::string& t) {
+             return t.find("\"nickname\":\"cycler\"") != std::string::npos;
+         }},
+        {"HVCDK4310", 1, "HVCDK4310",
+         withJson([](nlohmann::json& j) { j["gangNotice"] = "新帮规"; }),
          [](const std::string& t) { return t.find("新帮规") != std::string::npos; }},
         {"YHYFGEKU3", 6, "YHYFGEKU3", withJson([&](nlohmann::json& j) {
              nlohmann::json row = nlohmann::json::parse(ToJson(RowOf(p)));
@@ -280,7 +289,9 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
              j["gangNumberList"].push_back(row);
              j["mIndex"] = 0.9;
          }),
-         [](const std::string& t) { return t.find("\"nickname\":\"cycler\"") != std::string::npos; }},
+         [](const std::string& t) {
+             return t.find("\"nickname\":\"cycler\"") != std::string::npos;
+         }},
         {"48207316X9City2", 1, "48207316X9City2", withJson([](nlohmann::json& j) { j["lv"] = 3; }),
          [](const std::string& t) { return t.find("\"lv\":3") != std::string::npos; }},
         {"30918427X208813", 1, "30918427X208813", withJson([](nlohmann::json& j) { j["hp"] = 77; }),
@@ -340,7 +351,8 @@ TEST_F(SharedUploads, ClientsCannotFlipTheOperatorsSwitches) {
         {"maintenance on", "SuoNa", 7, [](nlohmann::json& j) { j["error"] = true; }},
         {"prefix", "SuoNa", 7, [](nlohmann::json& j) { j["prefix"] = "假冒"; }},
         {"suffix", "SuoNa", 7, [](nlohmann::json& j) { j["suffix"] = "下线了"; }},
-        {"named members", "SuoNa", 7, [](nlohmann::json& j) { j["numberlist"].push_back("冠名-我-1"); }},
+        {"named members", "SuoNa", 7,
+         [](nlohmann::json& j) { j["numberlist"].push_back("冠名-我-1"); }},
         {"world boss switch", "YHYFGEKU3", 6, [](nlohmann::json& j) { j["sw"] = false; }},
         {"brawl switch", "SanGUO", 7, [](nlohmann::json& j) { j["error"] = true; }},
     };
@@ -386,17 +398,24 @@ TEST_F(SharedUploads, RowsBelongToThePlayersWhoUpload) {
         std::function<void(Gang&)> change;
     };
     const Row rows[] = {
-        {"takes the contribution", [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->contribution = 999999; }},
-        {"takes the row over", [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->nickname = "thief"; }},
-        {"removes the row", [&](Gang& g) {
-             std::erase_if(g.gangNumberList, [&](const GangGroup& r) { return r.id == std::to_string(victim.roleId); });
+        {"takes the contribution",
+         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->contribution = 999999; }},
+        {"takes the row over",
+         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->nickname = "thief"; }},
+        {"removes the row",
+         [&](Gang& g) {
+             std::erase_if(g.gangNumberList, [&](const GangGroup& r) {
+                 return r.id == std::to_string(victim.roleId);
+             });
          }},
-        {"adds a row for someone else", [&](Gang& g) {
+        {"adds a row for someone else",
+         [&](Gang& g) {
              GangGroup other = RowOf(victim);
              other.id = "424242";
              g.gangNumberList.push_back(other);
          }},
-        {"promotes itself with the victim's post", [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->idt = 9; }},
+        {"promotes itself with the victim's post",
+         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->idt = 9; }},
     };
     for (const Row& row : rows) {
         Gang local;
