@@ -403,11 +403,10 @@ bool SameValue(const json& a, const json& b) {
     }
     if (a.type() != b.type()) return false;
     if (a.is_object()) {
+        // Objects keep their keys sorted, so the two are walked side by side.
         if (a.size() != b.size()) return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            auto other = b.find(it.key());
-            if (other == b.end() || !SameValue(it.value(), *other)) return false;
-        }
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+            if (x.key() != y.key() || !SameValue(x.value(), y.value())) return false;
         return true;
     }
     if (a.is_array()) {
