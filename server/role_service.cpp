@@ -901,6 +901,33 @@ RoleService::OperatorResult RoleService::SetMaintenance(bool on,
     return {true, out};
 }
 
+RoleService::OperatorResult RoleService::SetEventClosed(SharedRecordKind kind, bool closed) {
+    const char* account = kind == SharedRecordKind::WorldBoss ? "YHYFGEKU3" : "SanGUO";
+    const int32_t area = kind == SharedRecordKind::WorldBoss ? 6 : 7;
+    std::optional<RoleRecord> role = storage_.FindRole(account, area);
+    if (!role || (kind != SharedRecordKind::WorldBoss && kind != SharedRecordKind::Brawl))
+        return {false, std::string("the record of ") + account + " is missing; start the server once"};
+    CodecResult<std::string> text = EncryptionCode::TryDecompressString(role->playerData1);
+    std::string updated;
+    if (kind == SharedRecordKind::WorldBoss) {
+        WorldBoss record;
+        if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+            return {false, "the world boss record does not read; roll it back first"};
+        record.sw = closed;
+        updated = ToJson(record);
+    } else {
+        ZhaTianBang record;
+        if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+            return {false, "the brawl record does not read; roll it back first"};
+        record.error = closed;
+        updated = ToJson(record);
+    }
+    storage_.SaveShared(role->roleId, EncryptionCode::CompressString(updated), std::nullopt, clock_.Now(),
+                        settings_.sharedHistory);
+    return {true, std::string(kind == SharedRecordKind::WorldBoss ? "world boss " : "brawl ") +
+                      (closed ? "closed" : "open") + "\n"};
+}
+
 RoleService::OperatorResult RoleService::GrantCredits(int64_t roleId, double count) {
     if (!(count > 0) || !std::isfinite(count) || count > 1000) return {false, "count must be 1 to 1000"};
     std::optional<RoleRecord> role = storage_.FindRoleById(roleId);

@@ -18,6 +18,14 @@ struct CommandRun {
 
 class Operator : public ServerFixture {
 protected:
+    template <class T>
+    T Stored(const std::string& account, int32_t area) {
+        T record{};
+        EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
+                                 storage_->FindRole(account, area)->playerData1)),
+                             record).ok);
+        return record;
+    }
     CommandRun Command(std::vector<std::string> args) {
         args.insert(args.begin() + 1, {"--data", dir_.Path().string()});
         std::ostringstream out, err;
@@ -106,6 +114,32 @@ TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
     ASSERT_TRUE(FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches).ok);
     EXPECT_FALSE(switches.notVersion);
     EXPECT_EQ(Command({"maintenance", "maybe"}).status, 2);
+}
+
+// The world boss and the brawl open and close by the operator's word only.
+TEST_F(Operator, EventSwitchesAreTheOperators) {
+    StartServer();
+    ASSERT_TRUE(Stored<WorldBoss>("YHYFGEKU3", 6).sw);  // a fresh world boss is closed
+    CommandRun open = Command({"event", "world-boss", "open"});
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_FALSE(Stored<WorldBoss>("YHYFGEKU3", 6).sw);
+    ASSERT_EQ(Command({"event", "brawl", "closed"}).status, 0);
+    EXPECT_TRUE(Stored<ZhaTianBang>("SanGUO", 7).error);
+    EXPECT_EQ(Command({"event", "city-boss", "open"}).status, 2);
+    // A client's upload of the world boss keeps the switch where the operator put it.
+    PGData boss = Login("YHYFGEKU3", "fixed-YHYFGEKU3", 6);
+    WorldBoss record = Stored<WorldBoss>("YHYFGEKU3", 6);
+    record.gangNotice = "来战";
+    PGSave s;
+    s.playerData1 = SaveString(ToJson(record));
+    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", ToJson(s)).code, "200");
+    ASSERT_EQ(Command({"event", "world-boss", "closed"}).status, 0);
+    record.gangNotice = "再战";
+    s.playerData1 = SaveString(ToJson(record));  // made from the copy with the switch open
+    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", ToJson(s)).code, "200");
+    WorldBoss after = Stored<WorldBoss>("YHYFGEKU3", 6);
+    EXPECT_TRUE(after.sw);
+    EXPECT_EQ(after.gangNotice, "再战");
 }
 
 TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
