@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "                      [--access-log]\n"
     "       xiuxian-server notice      --data DIR --area N --version V --text-file FILE\n"
     "       xiuxian-server maintenance --data DIR on|off [--versions LIST]\n"
+    "       xiuxian-server event       --data DIR world-boss|brawl open|closed\n"
     "       xiuxian-server credits     --data DIR --role-id N [--add K]\n"
     "       xiuxian-server impersonate --data DIR --role-id N\n"
     "       xiuxian-server history     --data DIR --account NAME --area N\n"
@@ -196,6 +197,13 @@ int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::
         std::optional<std::string> versions;
         if (p.values.count("--versions")) versions = p.values.at("--versions");
         result = service.SetMaintenance(p.positional[0] == "on", versions);
+    } else if (c == "event") {
+        if (p.positional.size() != 2 || (p.positional[0] != "world-boss" && p.positional[0] != "brawl") ||
+            (p.positional[1] != "open" && p.positional[1] != "closed"))
+            return usage("say world-boss or brawl, then open or closed");
+        result = service.SetEventClosed(p.positional[0] == "world-boss" ? SharedRecordKind::WorldBoss
+                                                                         : SharedRecordKind::Brawl,
+                                        p.positional[1] == "closed");
     } else if (c == "credits") {
         int64_t role = 0;
         int add = 1;

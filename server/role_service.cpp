@@ -100,12 +100,43 @@ PlayerData OwnView(const RoleRecord& r) {
     return p;
 }
 
-// The record as anyone else sees it: no account, address or credits.
-PlayerData OtherView(const RoleRecord& r) {
+// The role save with the owner's identity taken out: the game copies the account name
+// (which carries most of the derived password) and the last address into the saved
+// role, and a viewer must see neither. Everything else stays as the owner saved it, so
+// the result reads as the same role. An unreadable save is not passed on at all.
+std::string WithoutOwnerIdentity(const std::string& saveString, const UploadLimits& limits) {
+    if (saveString.find("H4sIAA") == std::string::npos) return saveString;
+    CodecResult<std::string> text =
+        EncryptionCode::TryDecompressString(saveString, limits.maxDecompressedBytes);
+    if (!text.ok || JsonTooDeep(text.value, limits.maxJsonDepth)) return {};
+    nlohmann::ordered_json role = nlohmann::ordered_json::parse(text.value, nullptr, false);
+    if (role.is_discarded() || !role.is_object()) return {};
+    auto blank = [](nlohmann::ordered_json& object, const char* key) {
+        if (!object.is_object()) return;
+        auto it = object.find(key);
+        if (it != object.end()) *it = "";
+    };
+    blank(role, "ip");
+    blank(role, "account");
+    blank(role, "password");
+    if (auto pc = role.find("pc"); pc != role.end()) {
+        blank(*pc, "account");
+        blank(*pc, "passwor");
+    }
+    if (auto log = role.find("log"); log != role.end()) blank(*log, "account");
+    return EncryptionCode::CompressString(
+        role.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+// The record as anyone else sees it: no account, address or credits, neither beside
+// the save nor inside it. The records of the fixed accounts are the shared ones and go
+// out whole.
+PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
     PlayerData p = OwnView(r);
     p.account = "";
     p.notice = "";
     p.last_ip = "";
+    if (!FindFixedAccount(r.account)) p.playerData1 = WithoutOwnerIdentity(r.playerData1, limits);
     return p;
 }
 
@@ -211,9 +242,9 @@ std::string RoleService::Handle(std::string_view endpoint, std::string_view body
     if (body.size() > settings_.maxBodyBytes) return TooLarge(endpoint);
     if (endpoint == "login") return Login(body, peer);
     if (endpoint == "role") return Register(body, peer);
-    if (endpoint == "getRole") return GetRole(body);
-    if (endpoint == "update") return Update(body);
-    if (endpoint == "updateRank") return UpdateRank(body);
+    if (endpoint == "getRole") return GetRole(body, peer);
+    if (endpoint == "update") return Update(body, peer);
+    if (endpoint == "updateRank") return UpdateRank(body, peer);
     if (endpoint == "getRank") return GetRankReply(body);
     if (endpoint == "adminLogin") return AdminLogin();
     if (endpoint == "listOrder") return ListOrder(body);
@@ -307,9 +338,10 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     if (role->banned) return "";
     // Fixed accounts' passwords ship with every client, so guessing them gains nothing,
     // while locking them would stop every player's shared uploads; only the address
-    // limit applies to them.
+    // limit applies to them. A player's account is limited per address it is tried
+    // from: failures from one place must never lock the owner out elsewhere.
     bool fixed = FindFixedAccount(role->account) != nullptr;
-    std::string accountKey = std::to_string(role->roleId);
+    std::string accountKey = std::to_string(role->roleId) + "@" + peer;
     if (!fixed && accountFailures_.Blocked(accountKey, now)) return LoginReply(429, kTooMany, Now32());
     if (!PasswordMatches(*role, request.password)) {
         addressFailures_.Fail(peer, now);
@@ -317,6 +349,8 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
         return LoginReply(401, kWrongPassword, Now32());
     }
     std::string token = IssueToken(role->roleId);
+    if (fixed) BindUploaders(token, peer, role->playerData1);
+    else Sighted(peer, role->roleId);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
     PGData reply;
@@ -382,7 +416,7 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     return PCodeReply("200", "注册成功", Now32());
 }
 
-std::string RoleService::GetRole(std::string_view body) {
+std::string RoleService::GetRole(std::string_view body, const std::string& peer) {
     if (JsonTooDeep(body, settings_.limits.maxJsonDepth))
         return RoleReply(std::string(kBadRequest) + "JSON nested too deeply", Now32());
     nlohmann::json parsed;
@@ -415,12 +449,16 @@ std::string RoleService::GetRole(std::string_view body) {
         role = storage_.FindRoleById(request.roleId);
     }
     if (!role) return RoleReply(kUnknownAccount, Now32());
-    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role);
+    if (owner && !FindFixedAccount(owner->account)) {
+        Sighted(peer, owner->roleId);
+        if (FindFixedAccount(role->account)) NoteServed(role->roleId, owner->roleId, role->playerData1);
+    }
+    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role, settings_.limits);
     reply.time = Now32();
     return ToJson(reply);
 }
 
-std::string RoleService::Update(std::string_view body) {
+std::string RoleService::Update(std::string_view body, const std::string& peer) {
     UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
@@ -443,12 +481,10 @@ std::string RoleService::Update(std::string_view body) {
         if (std::string e = CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
             !e.empty())
             return PCodeReply("400", kBadSave + e, Now32());
-        if (!storage_.SaveShared(owner->roleId, save.playerData1, std::nullopt, now,
-                                 settings_.sharedHistoryKeep))
-            return PCodeReply("500", kInternal, Now32());
-        return PCodeReply("200", "上传成功", Now32());
+        return UpdateShared(*owner, *fixed, request.token, save.playerData1);
     }
 
+    Sighted(peer, owner->roleId);
     if (request.account != owner->account) return PCodeReply("403", kNoRight, Now32());
     const std::pair<const char*, const std::string*> saves[] = {{"playerData1", &save.playerData1},
                                                                 {"playerData2", &save.playerData2},
@@ -486,7 +522,7 @@ std::string RoleService::Update(std::string_view body) {
     return PCodeReply("200", "上传成功", Now32());
 }
 
-std::string RoleService::UpdateRank(std::string_view body) {
+std::string RoleService::UpdateRank(std::string_view body, const std::string& peer) {
     UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
@@ -494,6 +530,7 @@ std::string RoleService::UpdateRank(std::string_view body) {
     if (!owner) return PCodeReply("401", kBadToken, Now32());
     if (FindFixedAccount(owner->account) || request.account != owner->account)
         return PCodeReply("403", kNoRight, Now32());
+    Sighted(peer, owner->roleId);
     PCRank row;
     if (std::string e = ParseRecord(request.update, row, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
@@ -501,6 +538,12 @@ std::string RoleService::UpdateRank(std::string_view body) {
     int32_t merged = owner->area == 4 ? 3 : owner->area;
     if (row.areaId != owner->area && row.areaId != merged)
         return PCodeReply("403", std::string(kNoRight) + "：areaId " + std::to_string(row.areaId), Now32());
+    // The game enters a role into the rankings from level 100 to 949 only; a row outside
+    // that is not one the game sends.
+    if (row.level < 100 || row.level > 949)
+        return PCodeReply("403", "100级以上才可以进入排行榜", Now32());
+    if (!std::isfinite(row.ce) || !std::isfinite(row.endles))
+        return PCodeReply("400", std::string(kBadRequest) + "ce, endles: must be finite numbers", Now32());
     const std::size_t maxText = 64;
     if (row.nick_name.size() > maxText || row.artstr.size() > maxText)
         return PCodeReply("400", std::string(kBadRequest) + "nick_name, artstr: longer than 64 bytes", Now32());
@@ -580,6 +623,178 @@ std::string RoleService::ListOrder(std::string_view body) {
     return RoleReply("暂无订单", Now32());
 }
 
+void RoleService::Sighted(const std::string& peer, int64_t roleId) {
+    const int64_t now = clock_.Now();
+    constexpr std::size_t kPerAddress = 64, kAddresses = 100000;
+    std::lock_guard lock(sightingMutex_);
+    if (sightings_.size() >= kAddresses && !sightings_.count(peer)) {
+        std::erase_if(sightings_, [&](const auto& kv) {
+            return kv.second.empty() || now - kv.second.back().time >= settings_.sightingWindow;
+        });
+        if (sightings_.size() >= kAddresses) sightings_.clear();
+    }
+    std::vector<Sighting>& seen = sightings_[peer];
+    std::erase_if(seen, [&](const Sighting& s) {
+        return s.roleId == roleId || now - s.time >= settings_.sightingWindow;
+    });
+    if (seen.size() >= kPerAddress) seen.erase(seen.begin());
+    seen.push_back({roleId, now});
+}
+
+void RoleService::BindUploaders(const std::string& token, const std::string& peer,
+                                const std::string& loginValue) {
+    const int64_t now = clock_.Now();
+    Binding binding{{}, Sha256(loginValue), now + settings_.tokenLifetime};
+    std::lock_guard lock(sightingMutex_);
+    if (auto it = sightings_.find(peer); it != sightings_.end())
+        for (const Sighting& s : it->second)
+            if (now - s.time < settings_.sightingWindow) binding.players.push_back(std::to_string(s.roleId));
+    if (uploaders_.size() >= 100000) {
+        std::erase_if(uploaders_, [&](const auto& kv) { return kv.second.expires <= now; });
+        if (uploaders_.size() >= 100000) uploaders_.clear();
+    }
+    uploaders_[Sha256(token)] = std::move(binding);
+}
+
+RoleService::Binding RoleService::BindingOf(const std::string& token) {
+    std::lock_guard lock(sightingMutex_);
+    auto it = uploaders_.find(Sha256(token));
+    if (it == uploaders_.end() || it->second.expires <= clock_.Now()) return {};
+    return it->second;
+}
+
+void RoleService::NoteServed(int64_t recordId, int64_t playerId, const std::string& playerData1) {
+    const int64_t now = clock_.Now();
+    std::string digest = Sha256(playerData1);
+    std::lock_guard lock(servedMutex_);
+    auto& readers = served_[recordId];
+    if (readers.size() >= 100000 && !readers.count(playerId)) {
+        std::erase_if(readers, [&](const auto& kv) { return now - kv.second.time >= settings_.mergeWindow; });
+        if (readers.size() >= 100000) readers.clear();
+    }
+    readers[playerId] = Served{std::move(digest), now};
+}
+
+std::mutex& RoleService::RecordLock(int64_t roleId) {
+    std::lock_guard lock(recordLocksMutex_);
+    std::unique_ptr<std::mutex>& m = recordLocks_[roleId];
+    if (!m) m = std::make_unique<std::mutex>();
+    return *m;
+}
+
+std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(int64_t historyId,
+                                                                        const std::string& playerData1) {
+    {
+        std::lock_guard lock(parsedMutex_);
+        if (auto it = parsed_.find(historyId); it != parsed_.end()) return it->second;
+    }
+    auto entry = std::make_shared<ParsedEntry>();
+    CodecResult<std::string> text =
+        EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
+    std::string error;
+    if (!text.ok || JsonTooDeep(text.value, settings_.limits.maxJsonDepth) ||
+        !fields::ParseJson(text.value, entry->value, error) || !entry->value.is_object())
+        return nullptr;
+    entry->digest = Sha256(playerData1);
+    std::lock_guard lock(parsedMutex_);
+    if (parsed_.size() >= 1024) parsed_.erase(parsed_.begin());
+    parsed_[historyId] = entry;
+    return entry;
+}
+
+std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
+                                      const std::string& token, const std::string& playerData1) {
+    const int64_t now = clock_.Now();
+    if (!settings_.mergeSharedUploads) {
+        if (!storage_.SaveShared(owner.roleId, playerData1, std::nullopt, now, settings_.sharedHistory))
+            return PCodeReply("500", kInternal, Now32());
+        return PCodeReply("200", "上传成功", Now32());
+    }
+    nlohmann::json upload;
+    {
+        CodecResult<std::string> text =
+            EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
+        std::string error;
+        if (!text.ok || !fields::ParseJson(text.value, upload, error))
+            return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
+    }
+    const Binding binding = BindingOf(token);
+    const Uploaders& uploaders = binding.players;
+    std::lock_guard recordLock(RecordLock(owner.roleId));
+    // The operator's commands write from another process; a value they changed meanwhile
+    // is merged with again rather than overwritten.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::optional<RoleRecord> record = storage_.FindRoleById(owner.roleId);
+        if (!record) return PCodeReply("500", kInternal, Now32());
+        const std::string& stored = record->playerData1;
+        nlohmann::json current;
+        {
+            CodecResult<std::string> text =
+                EncryptionCode::TryDecompressString(stored, settings_.limits.maxDecompressedBytes);
+            std::string error;
+            if (!text.ok || !fields::ParseJson(text.value, current, error) || !current.is_object())
+                current = nlohmann::json();
+        }
+        std::string mergedText;
+        bool conflicts = false;
+        if (!current.is_object()) {
+            // Nothing readable to merge with: the upload stands, as before merging.
+        } else {
+            std::unordered_map<std::string, Uploaders> readersOf;
+            {
+                std::lock_guard lock(servedMutex_);
+                auto readers = served_.find(owner.roleId);
+                for (const std::string& player : uploaders) {
+                    if (readers == served_.end()) break;
+                    int64_t id = 0;
+                    std::from_chars(player.data(), player.data() + player.size(), id);
+                    auto it = readers->second.find(id);
+                    if (it != readers->second.end()) readersOf[it->second.digest].push_back(player);
+                }
+            }
+            std::vector<std::string> handedOut;
+            for (const auto& [digest, players] : readersOf) handedOut.push_back(digest);
+            if (!binding.loginDigest.empty()) handedOut.push_back(binding.loginDigest);
+            std::vector<std::shared_ptr<const ParsedEntry>> held;
+            std::vector<std::pair<const nlohmann::json*, std::string>> values{{&current, Sha256(stored)}};
+            for (const HistoryEntry& h : storage_.RecentValues(owner.roleId, now - settings_.mergeWindow,
+                                                               settings_.mergeNewest, handedOut)) {
+                std::shared_ptr<const ParsedEntry> v = ParsedValue(h.id, h.playerData1);
+                if (!v) continue;
+                held.push_back(v);
+                values.emplace_back(&v->value, v->digest);
+            }
+            std::vector<BaseCandidate> candidates;
+            for (const auto& [value, digest] : values) {
+                BaseCandidate c;
+                c.value = value;
+                if (auto it = readersOf.find(digest); it != readersOf.end()) c.servedTo = it->second;
+                c.servedAtLogin = !binding.loginDigest.empty() && digest == binding.loginDigest;
+                candidates.push_back(std::move(c));
+            }
+            const nlohmann::json& base = *candidates[FindBase(fixed.kind, upload, candidates)].value;
+            MergeResult merged = MergeUpload(fixed.kind, base, upload, current, uploaders);
+            if (!merged.refusal.empty())
+                return PCodeReply("403", std::string(kNoRight) + "：" + merged.refusal, Now32());
+            std::string error = NormalizedSharedRecord(fixed.kind, merged.merged, mergedText);
+            if (!error.empty()) return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
+            conflicts = merged.conflicts;
+            if (SameValue(merged.merged, current) && !conflicts) return PCodeReply("200", "上传成功", Now32());
+            // Nothing to merge: the upload is stored exactly as the client sent it.
+            if (SameValue(merged.merged, upload)) mergedText.clear();
+        }
+        std::optional<std::string> unmerged;
+        if (conflicts) unmerged = playerData1;
+        const std::string value = mergedText.empty() ? playerData1 : EncryptionCode::CompressString(mergedText);
+        switch (storage_.SaveSharedIf(owner.roleId, stored, value, unmerged, now, settings_.sharedHistory)) {
+            case SharedWrite::Saved: return PCodeReply("200", "上传成功", Now32());
+            case SharedWrite::Missing: return PCodeReply("500", kInternal, Now32());
+            case SharedWrite::Stale: break;
+        }
+    }
+    return PCodeReply("500", std::string(kInternal) + "：记录正忙，请稍后再试", Now32());
+}
+
 void RoleService::Seed(const SeedSettings& seed,
                        const std::map<std::string, std::string>& fixedPasswords) {
     int64_t now = clock_.Now();
@@ -643,7 +858,7 @@ RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::stri
     for (int32_t a : targets) {
         std::optional<RoleRecord> existing = storage_.FindRole(kNoticeAccount, a);
         if (existing) {
-            storage_.SaveShared(existing->roleId, record, std::nullopt, now, settings_.sharedHistoryKeep);
+            storage_.SaveShared(existing->roleId, record, std::nullopt, now, settings_.sharedHistory);
         } else {
             RoleRecord r;
             r.account = std::string(kNoticeAccount);
@@ -670,7 +885,7 @@ RoleService::OperatorResult RoleService::SetMaintenance(bool on,
         return {false, "the trumpet record does not read; roll it back first"};
     record.error = on;
     storage_.SaveShared(suona->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
-                        now, settings_.sharedHistoryKeep);
+                        now, settings_.sharedHistory);
     std::string out = std::string("maintenance switch ") + (on ? "on" : "off") + "\n";
     for (const RoleRecord& r : storage_.ListRoles(std::nullopt)) {
         if (r.account != kNoticeAccount) continue;
@@ -679,11 +894,38 @@ RoleService::OperatorResult RoleService::SetMaintenance(bool on,
         if (versions) switches.notVersionList = *versions;
         else if (on) continue;
         switches.notVersion = on;
-        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now, settings_.sharedHistoryKeep);
+        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now, settings_.sharedHistory);
         out += "area " + std::to_string(r.area) + ": versions \"" + switches.notVersionList + "\" " +
                (on ? "blocked" : "open") + "\n";
     }
     return {true, out};
+}
+
+RoleService::OperatorResult RoleService::SetEventClosed(SharedRecordKind kind, bool closed) {
+    const char* account = kind == SharedRecordKind::WorldBoss ? "YHYFGEKU3" : "SanGUO";
+    const int32_t area = kind == SharedRecordKind::WorldBoss ? 6 : 7;
+    std::optional<RoleRecord> role = storage_.FindRole(account, area);
+    if (!role || (kind != SharedRecordKind::WorldBoss && kind != SharedRecordKind::Brawl))
+        return {false, std::string("the record of ") + account + " is missing; start the server once"};
+    CodecResult<std::string> text = EncryptionCode::TryDecompressString(role->playerData1);
+    std::string updated;
+    if (kind == SharedRecordKind::WorldBoss) {
+        WorldBoss record;
+        if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+            return {false, "the world boss record does not read; roll it back first"};
+        record.sw = closed;
+        updated = ToJson(record);
+    } else {
+        ZhaTianBang record;
+        if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+            return {false, "the brawl record does not read; roll it back first"};
+        record.error = closed;
+        updated = ToJson(record);
+    }
+    storage_.SaveShared(role->roleId, EncryptionCode::CompressString(updated), std::nullopt, clock_.Now(),
+                        settings_.sharedHistory);
+    return {true, std::string(kind == SharedRecordKind::WorldBoss ? "world boss " : "brawl ") +
+                      (closed ? "closed" : "open") + "\n"};
 }
 
 RoleService::OperatorResult RoleService::GrantCredits(int64_t roleId, double count) {
@@ -717,8 +959,8 @@ RoleService::OperatorResult RoleService::ListHistory(const std::string& account,
     if (!role || !FindFixedAccount(account)) return {false, "no shared record of " + account + " in area " + std::to_string(area)};
     std::string out;
     for (const HistoryEntry& h : storage_.History(role->roleId))
-        out += std::to_string(h.id) + "\treplaced at " + FormatTime(h.replacedAt) + "\t" +
-               std::to_string(h.playerData1.size()) + " bytes\n";
+        out += std::to_string(h.id) + (h.unmerged ? "\tunmerged upload at " : "\treplaced at ") +
+               FormatTime(h.replacedAt) + "\t" + std::to_string(h.playerData1.size()) + " bytes\n";
     if (out.empty()) out = "no earlier values\n";
     return {true, out};
 }
@@ -730,7 +972,7 @@ RoleService::OperatorResult RoleService::RollBack(const std::string& account, in
     std::vector<HistoryEntry> history = storage_.History(role->roleId);
     if (history.empty()) return {false, "no earlier value to roll back to"};
     int64_t id = historyId ? *historyId : history.front().id;
-    if (!storage_.Rollback(role->roleId, id, clock_.Now(), settings_.sharedHistoryKeep))
+    if (!storage_.Rollback(role->roleId, id, clock_.Now(), settings_.sharedHistory))
         return {false, "no history entry " + std::to_string(id) + " for " + account};
     return {true, account + " of area " + std::to_string(area) + " rolled back to entry " +
                       std::to_string(id) + "; the replaced value is kept in the history\n"};

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <semaphore>
@@ -24,6 +25,7 @@
 #include "server/clock.hpp"
 #include "server/credentials.hpp"
 #include "server/rate_limiter.hpp"
+#include "server/shared_merge.hpp"
 #include "server/shared_records.hpp"
 #include "server/storage.hpp"
 
@@ -35,8 +37,18 @@ struct ServiceSettings {
     PasswordCost passwordCost;
     int64_t tokenLifetime = 7 * 24 * 3600;  // longer than any play session
     int64_t oneTimePasswordLifetime = 3600;
-    std::size_t sharedHistoryKeep = 50;
-    int maxFailuresPerAccount = 10;
+    HistoryKeep sharedHistory;
+    // Uploads of shared records are merged onto the current value (false: the last
+    // upload wins whole, as the game itself assumes).
+    bool mergeSharedUploads = true;
+    // An upload's origin is looked for among the history of this many seconds: the
+    // values handed out to its players, and the newest mergeNewest values.
+    int64_t mergeWindow = 4 * 3600;
+    std::size_t mergeNewest = 32;
+    // A fixed account's login acts for the players whose own tokens were used from the
+    // same address within this many seconds before (a play session).
+    int64_t sightingWindow = 4 * 3600;
+    int maxFailuresPerAccount = 10;  // per account and address together
     int maxFailuresPerAddress = 50;
     int64_t failureWindow = 15 * 60;
     int concurrentHashes = 8;  // scrypt takes 32 MiB each; this bounds the memory
@@ -84,6 +96,9 @@ public:
     };
     OperatorResult SetNotice(int32_t area, const std::string& text, const std::string& version);
     OperatorResult SetMaintenance(bool on, const std::optional<std::string>& versions);
+    // The maintenance switch of the world boss ("sw") or of the brawl ("error"): while
+    // closed, the game lets nobody fight. Clients cannot change it.
+    OperatorResult SetEventClosed(SharedRecordKind kind, bool closed);
     OperatorResult GrantCredits(int64_t roleId, double count);
     OperatorResult Impersonate(int64_t roleId);
     OperatorResult ListHistory(const std::string& account, int32_t area);
@@ -94,9 +109,11 @@ public:
 private:
     std::string Login(std::string_view body, const std::string& peer);
     std::string Register(std::string_view body, const std::string& peer);
-    std::string GetRole(std::string_view body);
-    std::string Update(std::string_view body);
-    std::string UpdateRank(std::string_view body);
+    std::string GetRole(std::string_view body, const std::string& peer);
+    std::string Update(std::string_view body, const std::string& peer);
+    std::string UpdateRank(std::string_view body, const std::string& peer);
+    std::string UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
+                             const std::string& token, const std::string& playerData1);
     std::string GetRankReply(std::string_view body);
     std::string AdminLogin();
     std::string ListOrder(std::string_view body);
@@ -126,6 +143,48 @@ private:
 
     std::mutex purgeMutex_;
     int64_t lastPurge_ = 0;
+
+    // Which players act from which address, so that a fixed account's login can be tied
+    // to the players it uploads for: the game logs in as the fixed account right after
+    // the player's own requests, from the same place.
+    void Sighted(const std::string& peer, int64_t roleId);
+    struct Binding {
+        Uploaders players;
+        std::string loginDigest;  // SHA-256 of the value the login was given
+        int64_t expires = 0;
+    };
+    void BindUploaders(const std::string& token, const std::string& peer, const std::string& loginValue);
+    Binding BindingOf(const std::string& token);
+    // The value of each shared record each player read last, as its digest: an upload
+    // is made from one of the values handed out.
+    void NoteServed(int64_t recordId, int64_t playerId, const std::string& playerData1);
+    struct Served {
+        std::string digest;
+        int64_t time;
+    };
+    std::mutex servedMutex_;
+    std::unordered_map<int64_t, std::unordered_map<int64_t, Served>> served_;
+    std::mutex sightingMutex_;
+    struct Sighting {
+        int64_t roleId;
+        int64_t time;
+    };
+    std::unordered_map<std::string, std::vector<Sighting>> sightings_;  // by address
+    std::unordered_map<std::string, Binding> uploaders_;  // by token digest
+
+    // Uploads of one shared record are merged one at a time.
+    std::mutex recordLocksMutex_;
+    std::unordered_map<int64_t, std::unique_ptr<std::mutex>> recordLocks_;
+    std::mutex& RecordLock(int64_t roleId);
+    // Parsed values of history entries, by entry id: the search for an upload's origin
+    // looks at the same recent values again and again.
+    std::mutex parsedMutex_;
+    struct ParsedEntry {
+        nlohmann::json value;
+        std::string digest;  // SHA-256 of the stored text
+    };
+    std::map<int64_t, std::shared_ptr<const ParsedEntry>> parsed_;
+    std::shared_ptr<const ParsedEntry> ParsedValue(int64_t historyId, const std::string& playerData1);
 };
 
 }  // namespace server

@@ -114,6 +114,32 @@ std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field,
     return {};
 }
 
+namespace {
+template <class T>
+std::string Normalized(const nlohmann::json& value, std::string& text) {
+    T record{};
+    JsonResult r = FromJson(value, record);
+    if (!r.ok) return r.error;
+    text = ToJson(record);
+    return {};
+}
+}  // namespace
+
+std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& value,
+                                   std::string& text) {
+    switch (kind) {
+        case SharedRecordKind::Gang: return Normalized<Gang>(value, text);
+        case SharedRecordKind::WorldBoss: return Normalized<WorldBoss>(value, text);
+        case SharedRecordKind::Deify: return Normalized<DeifyBase>(value, text);
+        case SharedRecordKind::SuoNa: return Normalized<SuoNaType>(value, text);
+        case SharedRecordKind::Brawl: return Normalized<ZhaTianBang>(value, text);
+        default:
+            if (!value.is_object()) return "expected an object";
+            text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return {};
+    }
+}
+
 std::string EmptySharedRecordJson(SharedRecordKind kind) {
     switch (kind) {
         case SharedRecordKind::Gang: return ToJson(Gang{});

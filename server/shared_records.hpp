@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "cloud/wire/fixed_accounts.hpp"
 
 namespace server {
@@ -30,6 +32,12 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
 // record type of kind. Returns "" or "<field>: <reason>".
 std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field,
                               std::string_view value, const UploadLimits& limits);
+
+// The JSON text of a merged record: for a record type this build knows, read as that
+// type and written again, so it comes out exactly as a client would write it. Returns ""
+// or the reason the value does not read as the type.
+std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& value,
+                                   std::string& text);
 
 // The JSON text of an empty record of the kind, as the server seeds it.
 std::string EmptySharedRecordJson(SharedRecordKind kind);

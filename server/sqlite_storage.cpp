@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "server/credentials.hpp"
+
 namespace server {
 namespace {
 
@@ -226,6 +228,17 @@ CREATE TABLE history(
 CREATE INDEX history_role ON history(role_id, id);
 )sql");
     }
+    if (version < 2) {
+        // Unmerged uploads are kept beside the replaced values; the history is trimmed
+        // by age, so its time needs an index; a value is found again by its digest
+        // (entries of the first schema have none).
+        Exec(db_, R"sql(
+ALTER TABLE history ADD COLUMN unmerged INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE history ADD COLUMN digest BLOB;
+CREATE INDEX history_time ON history(role_id, replaced_at);
+CREATE INDEX history_digest ON history(role_id, digest);
+)sql");
+    }
     Exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     t.Commit();
 }
@@ -279,7 +292,7 @@ bool SqliteStorage::SaveOwn(int64_t roleId, const OwnSave& v) {
 
 bool SqliteStorage::ReplaceShared(int64_t roleId, const std::string& pd1,
                                   const std::optional<std::string>& pd2, int64_t time,
-                                  std::size_t keep) {
+                                  HistoryKeep keep) {
     std::string old;
     {
         Statement s(db_, "SELECT pd1 FROM roles WHERE role_id = ?1");
@@ -288,8 +301,9 @@ bool SqliteStorage::ReplaceShared(int64_t roleId, const std::string& pd1,
         old = s.Text(0);
     }
     {
-        Statement s(db_, "INSERT INTO history(role_id, replaced_at, pd1) VALUES(?1, ?2, ?3)");
-        s.Bind(1, roleId).Bind(2, time).Bind(3, old);
+        Statement s(db_,
+                    "INSERT INTO history(role_id, replaced_at, pd1, digest) VALUES(?1, ?2, ?3, ?4)");
+        s.Bind(1, roleId).Bind(2, time).Bind(3, old).BindBlob(4, Sha256(old));
         s.Run();
     }
     if (pd2) {
@@ -303,9 +317,9 @@ bool SqliteStorage::ReplaceShared(int64_t roleId, const std::string& pd1,
     }
     {
         Statement s(db_,
-                    "DELETE FROM history WHERE role_id = ?1 AND id NOT IN (SELECT id FROM history "
-                    "WHERE role_id = ?1 ORDER BY id DESC LIMIT ?2)");
-        s.Bind(1, roleId).Bind(2, static_cast<int64_t>(keep));
+                    "DELETE FROM history WHERE role_id = ?1 AND replaced_at < ?3 AND id NOT IN "
+                    "(SELECT id FROM history WHERE role_id = ?1 ORDER BY id DESC LIMIT ?2)");
+        s.Bind(1, roleId).Bind(2, static_cast<int64_t>(keep.count)).Bind(3, time - keep.seconds);
         s.Run();
     }
     return true;
@@ -313,12 +327,35 @@ bool SqliteStorage::ReplaceShared(int64_t roleId, const std::string& pd1,
 
 bool SqliteStorage::SaveShared(int64_t roleId, const std::string& pd1,
                                const std::optional<std::string>& pd2, int64_t time,
-                               std::size_t keep) {
+                               HistoryKeep keep) {
     std::lock_guard lock(mutex_);
     Transaction t(db_);
     if (!ReplaceShared(roleId, pd1, pd2, time, keep)) return false;
     t.Commit();
     return true;
+}
+
+SharedWrite SqliteStorage::SaveSharedIf(int64_t roleId, const std::string& expected,
+                                        const std::string& pd1,
+                                        const std::optional<std::string>& unmerged, int64_t time,
+                                        HistoryKeep keep) {
+    std::lock_guard lock(mutex_);
+    Transaction t(db_);
+    {
+        Statement s(db_, "SELECT pd1 = ?2 FROM roles WHERE role_id = ?1");
+        s.Bind(1, roleId).Bind(2, expected);
+        if (!s.Step()) return SharedWrite::Missing;
+        if (s.Int(0) == 0) return SharedWrite::Stale;
+    }
+    if (unmerged) {
+        Statement s(db_,
+                    "INSERT INTO history(role_id, replaced_at, pd1, unmerged) VALUES(?1, ?2, ?3, 1)");
+        s.Bind(1, roleId).Bind(2, time).Bind(3, *unmerged);
+        s.Run();
+    }
+    if (!ReplaceShared(roleId, pd1, std::nullopt, time, keep)) return SharedWrite::Missing;
+    t.Commit();
+    return SharedWrite::Saved;
 }
 
 void SqliteStorage::SetLastIp(int64_t roleId, const std::string& ip) {
@@ -461,15 +498,37 @@ std::vector<RankRow> SqliteStorage::TopRanks(RankColumn column, const std::vecto
 std::vector<HistoryEntry> SqliteStorage::History(int64_t roleId) {
     std::lock_guard lock(mutex_);
     Statement s(db_,
-                "SELECT id, role_id, replaced_at, pd1 FROM history WHERE role_id = ?1 ORDER BY id "
-                "DESC");
+                "SELECT id, role_id, replaced_at, pd1, unmerged FROM history WHERE role_id = ?1 "
+                "ORDER BY id DESC");
     s.Bind(1, roleId);
     std::vector<HistoryEntry> out;
-    while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Text(3)});
+    while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Text(3), s.Int(4) != 0});
     return out;
 }
 
-bool SqliteStorage::Rollback(int64_t roleId, int64_t historyId, int64_t time, std::size_t keep) {
+std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+                                                      const std::vector<std::string>& digests) {
+    std::lock_guard lock(mutex_);
+    std::string sql =
+        "SELECT id, role_id, replaced_at, pd1 FROM history WHERE role_id = ?1 AND replaced_at >= ?2 "
+        "AND unmerged = 0 AND (id IN (SELECT id FROM history WHERE role_id = ?1 AND unmerged = 0 "
+        "ORDER BY id DESC LIMIT ?3)";
+    if (!digests.empty()) {
+        sql += " OR digest IN (";
+        for (std::size_t i = 0; i < digests.size(); ++i) sql += i ? ",?" : "?";
+        sql += ")";
+    }
+    sql += ") ORDER BY id DESC";
+    Statement s(db_, sql);
+    s.Bind(1, roleId).Bind(2, since).Bind(3, static_cast<int64_t>(newest));
+    int i = 4;
+    for (const std::string& d : digests) s.BindBlob(i++, d);
+    std::vector<HistoryEntry> out;
+    while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Text(3), false});
+    return out;
+}
+
+bool SqliteStorage::Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) {
     std::lock_guard lock(mutex_);
     Transaction t(db_);
     std::string value;

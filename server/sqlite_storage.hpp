@@ -15,7 +15,7 @@ namespace server {
 
 class SqliteStorage final : public Storage {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens or creates the database; throws std::runtime_error naming the file and the
     // reason when it cannot.
@@ -30,7 +30,11 @@ public:
     bool SaveOwn(int64_t roleId, const OwnSave& save) override;
     bool SaveShared(int64_t roleId, const std::string& playerData1,
                     const std::optional<std::string>& playerData2, int64_t time,
-                    std::size_t keep) override;
+                    HistoryKeep keep) override;
+    SharedWrite SaveSharedIf(int64_t roleId, const std::string& expected,
+                             const std::string& playerData1,
+                             const std::optional<std::string>& unmerged, int64_t time,
+                             HistoryKeep keep) override;
     void SetLastIp(int64_t roleId, const std::string& ip) override;
     void SetPasswordHash(int64_t roleId, const std::string& hash) override;
     bool SetCredits(int64_t roleId, double current, double max) override;
@@ -49,7 +53,9 @@ public:
                                   int limit) override;
 
     std::vector<HistoryEntry> History(int64_t roleId) override;
-    bool Rollback(int64_t roleId, int64_t historyId, int64_t time, std::size_t keep) override;
+    std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+                                           const std::vector<std::string>& digests) override;
+    bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) override;
 
     int SchemaVersion();
 
@@ -57,7 +63,7 @@ private:
     void Migrate();
     bool ReplaceShared(int64_t roleId, const std::string& playerData1,
                        const std::optional<std::string>& playerData2, int64_t time,
-                       std::size_t keep);
+                       HistoryKeep keep);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;

@@ -55,13 +55,25 @@ struct RankRow {
 
 enum class RankColumn { Level, Ce, Pvp, Endles, Answer };
 
-// One earlier value of a shared record.
+// One earlier value of a shared record, or an upload that was merged with changes it
+// did not know of and is kept as it came.
 struct HistoryEntry {
     int64_t id = 0;
     int64_t roleId = 0;
-    int64_t replacedAt = 0;  // when this value was replaced
+    int64_t replacedAt = 0;  // when this value was replaced (or the upload arrived)
     std::string playerData1;
+    bool unmerged = false;  // an upload as it came, never the record's value
 };
+
+// Which history entries of a record stay: every one younger than `seconds`, and the
+// newest `count` whatever their age. A burst of uploads therefore cannot push out the
+// values of the last day.
+struct HistoryKeep {
+    std::size_t count = 50;
+    int64_t seconds = 24 * 3600;
+};
+
+enum class SharedWrite { Saved, Stale, Missing };
 
 enum class CreateOutcome { Created, Duplicate };
 
@@ -76,10 +88,17 @@ public:
     virtual CreateOutcome CreateRole(RoleRecord& record) = 0;
     virtual bool SaveOwn(int64_t roleId, const OwnSave& save) = 0;
     // Replaces playerData1 (and, for the notice account, playerData2), keeping the
-    // replaced value in the record's history, of which the newest `keep` entries stay.
+    // replaced value in the record's history, trimmed as `keep` says.
     virtual bool SaveShared(int64_t roleId, const std::string& playerData1,
                             const std::optional<std::string>& playerData2, int64_t time,
-                            std::size_t keep) = 0;
+                            HistoryKeep keep) = 0;
+    // The same for a merged upload, but only while playerData1 still is `expected`
+    // (Stale otherwise, and nothing changes); `unmerged`, when given, joins the history
+    // as an unmerged entry beside the replaced value.
+    virtual SharedWrite SaveSharedIf(int64_t roleId, const std::string& expected,
+                                     const std::string& playerData1,
+                                     const std::optional<std::string>& unmerged, int64_t time,
+                                     HistoryKeep keep) = 0;
     virtual void SetLastIp(int64_t roleId, const std::string& ip) = 0;
     virtual void SetPasswordHash(int64_t roleId, const std::string& hash) = 0;
     virtual bool SetCredits(int64_t roleId, double current, double max) = 0;
@@ -102,9 +121,14 @@ public:
     virtual std::vector<RankRow> TopRanks(RankColumn column, const std::vector<int32_t>& areas,
                                           int limit) = 0;
 
+    // Every entry, newest first.
     virtual std::vector<HistoryEntry> History(int64_t roleId) = 0;
+    // The values (not the unmerged uploads) replaced at `since` or later, newest first:
+    // the newest `newest` of them, and any other whose SHA-256 is one of `digests`.
+    virtual std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+                                                   const std::vector<std::string>& digests) = 0;
     // Puts the history entry back as playerData1; the value it replaces joins the history.
-    virtual bool Rollback(int64_t roleId, int64_t historyId, int64_t time, std::size_t keep) = 0;
+    virtual bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) = 0;
 };
 
 }  // namespace server

@@ -158,6 +158,12 @@ public:
     // --- Account and login --------------------------------------------------------
     engine::Task GetMaxAreaIEnumerator();
     void LLgoin();
+    // Runs the login chain again, as after the refusal for too many failed logins.
+    void RetryLogin();
+    // The server's refusal while logins from this place are held back, and the hint of
+    // the dialog that shows it.
+    static constexpr const char* kTooManyFailures = "登录失败次数过多，请稍后再试";
+    static constexpr const char* kTapToRetry = "点击此处重试";
     void GetAccountPass(bool re);
     int32_t NewMethod1(int32_t area);
     static void Merge(int32_t& area);

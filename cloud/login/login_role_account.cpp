@@ -117,6 +117,11 @@ engine::Task LoginRole::GetMaxAreaIEnumerator() {
 
 void LoginRole::LLgoin() { StartCoroutine(GetMaxAreaIEnumerator()); }
 
+void LoginRole::RetryLogin() {
+    chainEnded_ = false;
+    LLgoin();
+}
+
 // --- Account derivation ----------------------------------------------------------------
 
 void LoginRole::GetAccountPass(bool re) {
@@ -236,6 +241,24 @@ engine::Task LoginRole::LoginIEnumerator() {
     PGData data;
     if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("登录回复无法读取（login）：" + r.error);
+        EndChain();
+        co_return;
+    }
+    if (data.code == 429 || Contains(data.message, kTooManyFailures)) {
+        // The server refuses logins from this place for a while. Its own words say so,
+        // rather than a data error, and a click on the dialog tries again.
+        const std::string text = Contains(data.message, kTooManyFailures) ? data.message
+                                                                          : std::string(kTooManyFailures);
+        if (HelloBmob* hub = Hub()) {
+            if (engine::Node* dialog = hub->ShowTip(text + "\n" + kTapToRetry)) {
+                if (auto* click = dialog->GetComponent<engine::Button>())
+                    click->onClick.AddListener([] {
+                        if (LoginRole::instance) LoginRole::instance->RetryLogin();
+                    });
+            }
+        } else {
+            Tip(text);
+        }
         EndChain();
         co_return;
     }

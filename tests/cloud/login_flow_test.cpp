@@ -245,6 +245,33 @@ TEST_F(ScriptedLoginTest, LoginRepliesByLength) {
     }
 }
 
+// While the server holds logins from this place back, the player reads the server's own
+// words, not a data error, and a click on the dialog tries again.
+TEST_F(ScriptedLoginTest, TooManyFailedLoginsShowTheServersTextAndOfferARetry) {
+    PGData held;
+    held.code = 429;
+    held.message = LoginRole::kTooManyFailures;
+    held.time = 1767225600;
+    const std::string thirtyOne = R"({"code":5,"message":"abcdefgh"})";
+    fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
+    fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(held)));
+    fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(thirtyOne));
+    device.StartProcess(fake);
+    device.Boot();
+    ASSERT_TRUE(device.RunLogin());
+    EXPECT_EQ(device.LastDialog(), std::string(LoginRole::kTooManyFailures) + "\n" + LoginRole::kTapToRetry);
+    EXPECT_EQ(device.LastDialog().find("数据错误"), std::string::npos);
+    EXPECT_EQ(fake.RequestsTo("https://role.test/login").size(), 1u);
+
+    engine::Node* dialog = HelloBmob::instance ? HelloBmob::instance->go.get() : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetComponent<engine::Button>()->onClick.Invoke();
+    ASSERT_TRUE(device.RunLogin());
+    EXPECT_EQ(fake.RequestsTo("https://role.test/login").size(), 2u);
+    const std::string dataError = "-账号1数据错误1";
+    EXPECT_EQ(device.LastDialog().substr(0, dataError.size()), dataError);
+}
+
 TEST_F(ScriptedLoginTest, NoticeAccountWithoutASaveStringStopsTheChain) {
     PlayerData bare;
     bare.message = "维护中";

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -101,8 +105,19 @@ void ServerFixture::TearDown() {
     }
 }
 
-Reply ServerFixture::PostRaw(const std::string& endpoint, const std::string& body,
-                             const std::string& contentType) {
+void BindSource(httplib::ClientImpl& client, const std::string& source) {
+    if (source.empty()) return;
+    client.set_socket_options([source](int sock) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = 0;
+        if (inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+            bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            ADD_FAILURE() << "cannot send from " << source;
+    });
+}
+
+std::unique_ptr<httplib::ClientImpl> ServerFixture::MakeClient() {
     std::unique_ptr<httplib::ClientImpl> client;
     if (tls_) {
         auto ssl = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
@@ -112,6 +127,13 @@ Reply ServerFixture::PostRaw(const std::string& endpoint, const std::string& bod
     } else {
         client = std::make_unique<httplib::ClientImpl>("127.0.0.1", port_);
     }
+    BindSource(*client, source_);
+    return client;
+}
+
+Reply ServerFixture::PostRaw(const std::string& endpoint, const std::string& body,
+                             const std::string& contentType) {
+    std::unique_ptr<httplib::ClientImpl> client = MakeClient();
     client->set_read_timeout(30, 0);
     httplib::Result r = client->Post(("/" + endpoint).c_str(), body, contentType.c_str());
     Reply reply;
@@ -130,15 +152,7 @@ Reply ServerFixture::Post(const std::string& endpoint, const std::string& body) 
 }
 
 Reply ServerFixture::Get(const std::string& endpoint) {
-    std::unique_ptr<httplib::ClientImpl> client;
-    if (tls_) {
-        auto ssl = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
-        ssl->set_ca_cert_path((dir_.Path() / "cert.pem").c_str());
-        ssl->enable_server_certificate_verification(true);
-        client = std::move(ssl);
-    } else {
-        client = std::make_unique<httplib::ClientImpl>("127.0.0.1", port_);
-    }
+    std::unique_ptr<httplib::ClientImpl> client = MakeClient();
     httplib::Result r = client->Get(("/" + endpoint).c_str());
     Reply reply;
     if (!r) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "cloud/wire/wire_records.hpp"
 #include "server/clock.hpp"
@@ -41,6 +42,10 @@ std::string SaveString(const std::string& json);
 // that is not JSON or is empty).
 bool PasswordsBlank(const std::string& json);
 
+// Makes client send from the loopback address source (127.0.0.2 and so on), so that
+// the server sees requests from different places; empty leaves the system's choice.
+void BindSource(httplib::ClientImpl& client, const std::string& source);
+
 struct Reply {
     int status = 0;       // HTTP status; 0 when the request failed
     std::string body;
@@ -61,6 +66,8 @@ protected:
     Reply Post(const std::string& endpoint, const std::string& body);
     Reply PostRaw(const std::string& endpoint, const std::string& body, const std::string& contentType);
     Reply Get(const std::string& endpoint);
+    // A client of the running server, sending from source_.
+    std::unique_ptr<httplib::ClientImpl> MakeClient();
 
     template <class T>
     Reply PostRecord(const std::string& endpoint, const T& record) {
@@ -85,6 +92,7 @@ protected:
     std::unique_ptr<server::RoleService> service_;
     std::unique_ptr<server::HttpServer> http_;
     bool tls_ = false;
+    std::string source_;  // the loopback address requests are sent from; empty: the default
     int port_ = 0;
     std::vector<std::string> replies_;       // every reply body received
     std::vector<std::string> secrets_;       // passwords the replies must never carry

@@ -1,5 +1,6 @@
 // Accounts, login and reads, as the game's boot chain meets them.
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "data/codec/encryption_code.hpp"
 #include "server/certificate.hpp"
@@ -199,7 +200,15 @@ TEST_F(LoginFlow, FailedLoginsAreLimitedPerAccountAndPerAddress) {
     EXPECT_EQ(locked.code, 429);
     EXPECT_EQ(locked.message.find("账号或密码错误"), std::string::npos)
         << "a lock must not send the game into its second-account retry";
+    EXPECT_NE(locked.message.find("登录失败次数过多，请稍后再试"), std::string::npos) << locked.message;
     EXPECT_EQ(Login("erin", "erin-pass", 1).code, 200);  // other accounts are unaffected
+    // The failures came from this address only: the owner elsewhere logs in, and its
+    // own mistakes there count apart.
+    source_ = "127.0.0.2";
+    EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
+    EXPECT_EQ(Login("dave", "typo", 1).code, 401);
+    EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
+    source_ = "";
     // Fixed accounts are never locked by account (their password ships with the game),
     // but the address limit still stops the guesser.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("SuoNa", "guess", 7).code, 401) << i;
@@ -290,6 +299,50 @@ TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
     ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     EXPECT_EQ(seen.playerData1, "");
     EXPECT_NE(seen.message.find("服务器查询异常"), std::string::npos);
+}
+
+// The game copies the account name (most of the derived password) and the last address
+// into the saved role; a viewer gets the save without them, the owner gets it whole.
+TEST_F(LoginFlow, AnotherPlayersSaveStringCarriesNoAccountOrAddress) {
+    StartServer();
+    const nlohmann::json role = {
+        {"nickName", "韩立"}, {"level", 150.5}, {"ip", "203.0.113.7"}, {"account", "4850525456X4951535"},
+        {"password", "49515355"}, {"ce2", 1.5e19}, {"id", "1"},
+        {"pc", {{"account", "4850525456X4951535"}, {"passwor", "4951"}, {"level", 3}}},
+        {"log", {{"account", "4850525456X"}, {"lv", 10010}}}};
+    const std::string pd1 = SaveString(role.dump());
+    ASSERT_EQ(Register("judy2", "judy-pass", 1, pd1, SaveString("[]"), SaveString("[]")).code, "200");
+    PGData owner = Login("judy2", "judy-pass", 1);
+    std::string viewer = NewPlayer("mallory2", 1);
+
+    PPR byId;
+    byId.token = viewer;
+    byId.roleId = owner.roleInfo.roleId;
+    PlayerData seen;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    ASSERT_NE(seen.playerData1.find("H4sIAA"), std::string::npos);
+    nlohmann::json served = nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1));
+    nlohmann::json expected = role;
+    expected["ip"] = "";
+    expected["account"] = "";
+    expected["password"] = "";
+    expected["pc"]["account"] = "";
+    expected["pc"]["passwor"] = "";
+    expected["log"]["account"] = "";
+    EXPECT_EQ(served, expected);
+    EXPECT_EQ(seen.playerData1.find("203.0.113.7"), std::string::npos);
+
+    PGRole byName;  // the same by account name
+    byName.account = "judy2";
+    byName.areaId = "1";
+    byName.token = viewer;
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byName).body), seen).ok);
+    EXPECT_EQ(nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1)), expected);
+
+    byId.token = owner.token;  // the owner's own download is the save as uploaded
+    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    EXPECT_EQ(seen.playerData1, pd1);
+    EXPECT_EQ(Login("judy2", "judy-pass", 1).roleInfo.playerData1, pd1);
 }
 
 TEST_F(LoginFlow, AdminLoginIsClosedToClients) {

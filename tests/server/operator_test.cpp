@@ -18,6 +18,14 @@ struct CommandRun {
 
 class Operator : public ServerFixture {
 protected:
+    template <class T>
+    T Stored(const std::string& account, int32_t area) {
+        T record{};
+        EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
+                                 storage_->FindRole(account, area)->playerData1)),
+                             record).ok);
+        return record;
+    }
     CommandRun Command(std::vector<std::string> args) {
         args.insert(args.begin() + 1, {"--data", dir_.Path().string()});
         std::ostringstream out, err;
@@ -43,6 +51,12 @@ TEST_F(Operator, ImpersonationHandsOutAOneTimePassword) {
     EXPECT_EQ(first.code, 200);
     EXPECT_EQ(first.roleInfo.account, "rupert");
     EXPECT_EQ(Login("rupert", otp, 5).code, 401);  // once only
+    // Only its digest was ever stored: the database files do not hold the password.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(otp), std::string::npos) << entry.path();
+    }
     EXPECT_EQ(Login("rupert", "rupert-pass", 5).code, 200);
 
     // Expiry, on the server's own clock.
@@ -102,12 +116,41 @@ TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
     EXPECT_EQ(Command({"maintenance", "maybe"}).status, 2);
 }
 
+// The world boss and the brawl open and close by the operator's word only.
+TEST_F(Operator, EventSwitchesAreTheOperators) {
+    StartServer();
+    ASSERT_TRUE(Stored<WorldBoss>("YHYFGEKU3", 6).sw);  // a fresh world boss is closed
+    CommandRun open = Command({"event", "world-boss", "open"});
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_FALSE(Stored<WorldBoss>("YHYFGEKU3", 6).sw);
+    ASSERT_EQ(Command({"event", "brawl", "closed"}).status, 0);
+    EXPECT_TRUE(Stored<ZhaTianBang>("SanGUO", 7).error);
+    EXPECT_EQ(Command({"event", "city-boss", "open"}).status, 2);
+    // A client's upload of the world boss keeps the switch where the operator put it.
+    PGData boss = Login("YHYFGEKU3", "fixed-YHYFGEKU3", 6);
+    WorldBoss record = Stored<WorldBoss>("YHYFGEKU3", 6);
+    record.gangNotice = "来战";
+    PGSave s;
+    s.playerData1 = SaveString(ToJson(record));
+    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", ToJson(s)).code, "200");
+    ASSERT_EQ(Command({"event", "world-boss", "closed"}).status, 0);
+    record.gangNotice = "再战";
+    s.playerData1 = SaveString(ToJson(record));  // made from the copy with the switch open
+    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", ToJson(s)).code, "200");
+    WorldBoss after = Stored<WorldBoss>("YHYFGEKU3", 6);
+    EXPECT_TRUE(after.sw);
+    EXPECT_EQ(after.gangNotice, "再战");
+}
+
 TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
     StartServer();
+    NewPlayer("ranked", 7);  // a deification upload writes the uploading player's row
+    const int32_t roleId = Login("ranked", "pw123456", 7).roleInfo.roleId;
     PGData deify = Login("DeifyRank", "fixed-DeifyRank", 7);
     auto upload = [&](const std::string& nick) {
         DeifyBase base;
         DeifyGroup row;
+        row.id = roleId;
         row.nick = nick;
         base.numberlist.push_back(row);
         PGSave s;

@@ -87,7 +87,7 @@ TEST_F(Rank, TheLimitHoldsAndAReuploadReplacesTheRow) {
     EXPECT_EQ(all.rank[99].rank, 100);
     QueryValue few = Query(tokens[0], "1", "level", 3);
     ASSERT_EQ(few.rank.size(), 3u);
-    ASSERT_EQ(UploadRow(tokens[3], "p3", 1, 1000, 1, "p3").code, "200");  // re-upload replaces the row
+    ASSERT_EQ(UploadRow(tokens[3], "p3", 1, 940, 1, "p3").code, "200");  // re-upload replaces the row
     QueryValue top = Query(tokens[0], "1", "level", 2);
     EXPECT_EQ(top.rank[0].nickName, "p3");
     EXPECT_EQ(top.rank[1].nickName, "p104");
@@ -114,6 +114,7 @@ TEST_F(Rank, UploadsAndQueriesAreValidated) {
     EXPECT_EQ(UploadRow(token, "area4", 5, 150, 1, "x").code, "403");
     PCRank bad;
     bad.icon_path = "seven";
+    bad.level = 150;
     bad.areaId = 4;
     PCode c = Upload(token, "area4", ToJson(bad), "updateRank");
     EXPECT_EQ(c.code, "400");
@@ -136,6 +137,27 @@ TEST_F(Rank, UploadsAndQueriesAreValidated) {
         EXPECT_LE(r.body.size(), 30u) << areas << ": " << r.body;
     }
     EXPECT_EQ(Query(token, "3,4", "level").rank.size(), 1u);
+}
+
+// The rankings take roles of level 100 to 949, the range the game enters them from.
+TEST_F(Rank, OnlyLevelsTheGameRanksAreTaken) {
+    StartServer();
+    std::string token = NewPlayer("gate", 2);
+    const struct {
+        int32_t level;
+        const char* code;
+    } rows[] = {{99, "403"}, {100, "200"}, {949, "200"}, {950, "403"}, {-5, "403"}};
+    for (const auto& row : rows) {
+        PCode c = UploadRow(token, "gate", 2, row.level, 1, "g");
+        EXPECT_EQ(c.code, row.code) << row.level << ": " << c.message;
+        if (c.code == std::string("403")) {
+            EXPECT_NE(c.message.find("100级以上才可以进入排行榜"), std::string::npos) << c.message;
+        }
+    }
+    QueryValue q = Query(token, "1,2", "level");  // area 2 reads with area 1 (merged)
+    ASSERT_EQ(q.rank.size(), 1u);
+    EXPECT_EQ(q.rank[0].value, 949);  // the refused rows changed nothing
+    EXPECT_EQ(q.rank[0].areaId, 2);
 }
 
 }  // namespace

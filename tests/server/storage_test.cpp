@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/credentials.hpp"
 #include "server/sqlite_storage.hpp"
 #include "tests/server/harness.hpp"
 
@@ -82,15 +83,103 @@ TEST(SqliteStorage, SharedHistoryIsBoundedAndRollbackKeepsTheReplacedValue) {
     RoleRecord r = Role("HVCDK4309", 1);
     r.playerData1 = "v0";
     s.CreateRole(r);
-    for (int i = 1; i <= 5; ++i) s.SaveShared(r.roleId, "v" + std::to_string(i), std::nullopt, i, 3);
+    for (int i = 1; i <= 5; ++i) s.SaveShared(r.roleId, "v" + std::to_string(i), std::nullopt, i, server::HistoryKeep{3, 0});
     std::vector<HistoryEntry> h = s.History(r.roleId);
     ASSERT_EQ(h.size(), 3u);  // v2, v3, v4 kept; v0 and v1 dropped
     EXPECT_EQ(h[0].playerData1, "v4");
     EXPECT_EQ(h[2].playerData1, "v2");
-    ASSERT_TRUE(s.Rollback(r.roleId, h[2].id, 10, 3));
+    ASSERT_TRUE(s.Rollback(r.roleId, h[2].id, 10, server::HistoryKeep{3, 0}));
     EXPECT_EQ(s.FindRoleById(r.roleId)->playerData1, "v2");
     EXPECT_EQ(s.History(r.roleId)[0].playerData1, "v5");
-    EXPECT_FALSE(s.Rollback(r.roleId, 999999, 11, 3));
+    EXPECT_FALSE(s.Rollback(r.roleId, 999999, 11, server::HistoryKeep{3, 0}));
+}
+
+// A burst of uploads keeps every value of the last day; only older ones beyond the
+// newest `count` are let go.
+TEST(SqliteStorage, SharedHistoryKeepsTheLastDayWhateverTheBurst) {
+    TempDir dir;
+    SqliteStorage s(dir.Path() / "db");
+    RoleRecord r = Role("YHYFGEKU3", 6);
+    r.playerData1 = "v0";
+    s.CreateRole(r);
+    const HistoryKeep keep{5, 86400};
+    const int64_t day0 = 1000000;
+    s.SaveShared(r.roleId, "good", std::nullopt, day0, keep);
+    for (int i = 0; i < 200; ++i)
+        s.SaveShared(r.roleId, "burst" + std::to_string(i), std::nullopt, day0 + 3600 + i, keep);
+    std::vector<HistoryEntry> h = s.History(r.roleId);
+    ASSERT_EQ(h.size(), 201u);
+    EXPECT_EQ(h.back().playerData1, "v0");
+    EXPECT_EQ(h[h.size() - 2].playerData1, "good");
+    EXPECT_EQ(s.RecentValues(r.roleId, day0 + 3600, 1000, {}).size(), 200u);
+    EXPECT_EQ(s.RecentValues(r.roleId, 0, 10, {}).size(), 10u);
+    // Beyond the newest, a value is found by its digest.
+    std::vector<HistoryEntry> found = s.RecentValues(r.roleId, 0, 10, {server::Sha256("good")});
+    ASSERT_EQ(found.size(), 11u);
+    EXPECT_EQ(found.back().playerData1, "good");
+    // A day and more later, the next write trims to the newest five.
+    s.SaveShared(r.roleId, "later", std::nullopt, day0 + 3600 + 86400 + 200, keep);
+    h = s.History(r.roleId);
+    ASSERT_EQ(h.size(), 5u);
+    EXPECT_EQ(h[0].playerData1, "burst199");
+}
+
+// A write made from a value that has changed meanwhile does not land; an unmerged upload
+// joins the history beside the replaced value.
+TEST(SqliteStorage, ConditionalSharedWrites) {
+    TempDir dir;
+    SqliteStorage s(dir.Path() / "db");
+    RoleRecord r = Role("DeifyRank", 7);
+    r.playerData1 = "a";
+    s.CreateRole(r);
+    EXPECT_EQ(s.SaveSharedIf(r.roleId, "x", "b", std::nullopt, 10, {}), SharedWrite::Stale);
+    EXPECT_EQ(s.FindRoleById(r.roleId)->playerData1, "a");
+    EXPECT_EQ(s.SaveSharedIf(r.roleId, "a", "merged", std::string("raw"), 11, {}), SharedWrite::Saved);
+    EXPECT_EQ(s.FindRoleById(r.roleId)->playerData1, "merged");
+    std::vector<HistoryEntry> h = s.History(r.roleId);
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_FALSE(h[0].unmerged);
+    EXPECT_EQ(h[0].playerData1, "a");
+    EXPECT_TRUE(h[1].unmerged);
+    EXPECT_EQ(h[1].playerData1, "raw");
+    EXPECT_EQ(s.RecentValues(r.roleId, 0, 10, {}).size(), 1u);  // unmerged uploads are no values
+    EXPECT_EQ(s.SaveSharedIf(987654, "a", "b", std::nullopt, 12, {}), SharedWrite::Missing);
+}
+
+// A database of the first schema (before unmerged uploads) opens, keeps its history and
+// takes the new entries.
+TEST(SqliteStorage, FirstSchemaIsMigrated) {
+    TempDir dir;
+    int64_t roleId = 0;
+    {
+        SqliteStorage s(dir.Path() / "db");
+        RoleRecord r = Role("SuoNa", 7);
+        r.playerData1 = "old";
+        s.CreateRole(r);
+        roleId = r.roleId;
+        s.SaveShared(roleId, "new", std::nullopt, 5, {});
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() / "db").c_str(), &db), SQLITE_OK);
+        const char* back =
+            "DROP INDEX history_time;"
+            "CREATE TABLE h1(id INTEGER PRIMARY KEY AUTOINCREMENT, role_id INTEGER NOT NULL "
+            "REFERENCES roles(role_id), replaced_at INTEGER NOT NULL, pd1 TEXT NOT NULL);"
+            "INSERT INTO h1 SELECT id, role_id, replaced_at, pd1 FROM history;"
+            "DROP TABLE history; ALTER TABLE h1 RENAME TO history;"
+            "CREATE INDEX history_role ON history(role_id, id); PRAGMA user_version=1;";
+        ASSERT_EQ(sqlite3_exec(db, back, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    SqliteStorage s(dir.Path() / "db");
+    EXPECT_EQ(s.SchemaVersion(), SqliteStorage::kSchemaVersion);
+    std::vector<HistoryEntry> h = s.History(roleId);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].playerData1, "old");
+    EXPECT_FALSE(h[0].unmerged);
+    EXPECT_EQ(s.SaveSharedIf(roleId, "new", "newer", std::string("raw"), 6, {}), SharedWrite::Saved);
+    EXPECT_EQ(s.History(roleId).size(), 3u);
 }
 
 TEST(SqliteStorage, ValuesFromRequestsAreBoundNotSpliced) {

@@ -1,0 +1,495 @@
+// Shared records against the real server: each fixed account's cycle as the game runs
+// it (read, log in as the fixed account, upload), what a client may not change, and many
+// players changing one record at once without erasing each other's changes.
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <latch>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "data/codec/encryption_code.hpp"
+#include "data/records/shared_world.hpp"
+#include "tests/server/harness.hpp"
+
+namespace servertest {
+namespace {
+
+// One player's connection, usable from its own thread.
+struct Player {
+    std::string account;
+    std::string token;
+    int32_t roleId = 0;
+    int32_t area = 1;
+};
+
+class SharedUploads : public ServerFixture {
+protected:
+    void Fresh(bool merge) {
+        StopServer();
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+            std::filesystem::remove_all(entry.path());
+        settings_.mergeSharedUploads = merge;
+        StartServer();
+    }
+
+    Player Make(const std::string& account, int32_t area = 1) {
+        Player p;
+        p.account = account;
+        p.area = area;
+        p.token = NewPlayer(account, area);
+        p.roleId = Login(account, "pw123456", area).roleInfo.roleId;
+        return p;
+    }
+
+    template <class T>
+    static bool PostVia(httplib::ClientImpl& http, const std::string& endpoint, const T& request,
+                        std::string& body) {
+        auto r = http.Post(("/" + endpoint).c_str(), ToJson(request),
+                           "application/x-www-form-urlencoded");
+        if (!r || r->status != 200) return false;
+        body = r->body;
+        return true;
+    }
+
+    // The record's JSON text as a player reads it with its own token; "" on failure.
+    static std::string Read(httplib::ClientImpl& http, const Player& p, const std::string& account,
+                            int32_t area) {
+        PGRole q;
+        q.account = account;
+        q.areaId = std::to_string(area);
+        q.token = p.token;
+        std::string body;
+        PlayerData reply;
+        if (!PostVia(http, "getRole", q, body) || !FromJson(std::string_view(body), reply).ok)
+            return "";
+        CodecResult<std::string> text = EncryptionCode::TryDecompressString(reply.playerData1);
+        return text.ok ? text.value : "";
+    }
+
+    // Logs in as the fixed account: its token and the fresh copy's JSON text.
+    static bool LogIn(httplib::ClientImpl& http, const std::string& account, int32_t area,
+                      std::string& token, std::string& fresh) {
+        PlayerData me;
+        me.account = account;
+        me.password = "fixed-" + account;
+        me.areaId = area;
+        std::string body;
+        PGData reply;
+        if (!PostVia(http, "login", me, body) || !FromJson(std::string_view(body), reply).ok ||
+            reply.code != 200)
+            return false;
+        token = reply.token;
+        CodecResult<std::string> text =
+            EncryptionCode::TryDecompressString(reply.roleInfo.playerData1);
+        fresh = text.ok ? text.value : "";
+        return text.ok;
+    }
+
+    static PCode Send(httplib::ClientImpl& http, const std::string& token, const std::string& alias,
+                      const std::string& recordJson) {
+        PGSave save;
+        save.playerData1 = EncryptionCode::CompressString(recordJson);
+        UpRole up;
+        up.update = ToJson(save);
+        up.account = alias;
+        up.token = token;
+        std::string body;
+        PCode code;
+        code.code = "no reply";
+        if (PostVia(http, "update", up, body)) FromJson(std::string_view(body), code);
+        return code;
+    }
+
+    template <class T>
+    T Stored(const std::string& account, int32_t area) {
+        T record{};
+        EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
+                                 storage_->FindRole(account, area)->playerData1)),
+                             record)
+                        .ok);
+        return record;
+    }
+
+    static GangGroup RowOf(const Player& p) {
+        GangGroup row;
+        row.id = std::to_string(p.roleId);
+        row.nickname = p.account;
+        row.server = std::to_string(p.area);
+        row.idt = 1;
+        return row;
+    }
+
+    static GangGroup* Find(std::vector<GangGroup>& rows, int32_t roleId) {
+        for (GangGroup& r : rows)
+            if (r.id == std::to_string(roleId)) return &r;
+        return nullptr;
+    }
+
+    // A guild join as the game makes it: the fresh copy of the login gets the row.
+    static bool Join(httplib::ClientImpl& http, const Player& p) {
+        std::string token, fresh;
+        if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
+        Gang gang;
+        if (!FromJson(std::string_view(fresh), gang).ok) return false;
+        if (!Find(gang.gangNumberList, p.roleId)) gang.gangNumberList.push_back(RowOf(p));
+        return Send(http, token, "HVCDK4309", ToJson(gang)).code == "200";
+    }
+
+    // A donation of one to the guild funds, on the copy read earlier (a local-copy upload).
+    static bool Donate(httplib::ClientImpl& http, const Player& p) {
+        Gang local;
+        if (!FromJson(std::string_view(Read(http, p, "HVCDK4309", 1)), local).ok) return false;
+        local.gangGoldCurrent += 1;
+        GangGroup* row = Find(local.gangNumberList, p.roleId);
+        if (!row) return false;
+        row->contribution += 1;
+        row->allCon += 1;
+        std::string token, fresh;
+        if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
+        return Send(http, token, "HVCDK4309", ToJson(local)).code == "200";
+    }
+
+    // One world-boss hit on the copy read earlier.
+    static bool Hit(httplib::ClientImpl& http, const Player& p) {
+        WorldBoss local;
+        if (!FromJson(std::string_view(Read(http, p, "YHYFGEKU3", 6)), local).ok) return false;
+        GangGroup* row = Find(local.gangNumberList, p.roleId);
+        if (!row) {
+            local.gangNumberList.push_back(RowOf(p));
+            row = &local.gangNumberList.back();
+        }
+        row->allHit += 100;
+        row->cycleHit += 100;
+        row->allCount += 1;
+        local.mIndex -= 0.01f;
+        std::string token, fresh;
+        if (!LogIn(http, "YHYFGEKU3", 6, token, fresh)) return false;
+        return Send(http, token, "YHYFGEKU3", ToJson(local)).code == "200";
+    }
+
+    // Runs op rounds times for every player, all players at once; returns the refusals.
+    int Concurrently(const std::vector<Player>& players, int rounds,
+                     bool (*op)(httplib::ClientImpl&, const Player&)) {
+        std::atomic<int> refused{0};
+        std::latch start(static_cast<std::ptrdiff_t>(players.size()));
+        std::vector<std::thread> threads;
+        for (const Player& p : players)
+            threads.emplace_back([&, p] {
+                httplib::ClientImpl http("127.0.0.1", port_);
+                http.set_read_timeout(60, 0);
+                start.arrive_and_wait();
+                for (int i = 0; i < rounds; ++i)
+                    if (!op(http, p)) ++refused;
+            });
+        for (auto& t : threads) t.join();
+        return refused.load();
+    }
+
+    struct Loss {
+        int expected = 0;
+        int lost = 0;
+    };
+
+    // The three bursts: 50 joins, 50 x 10 fund increments, 50 boss hits. A serial run
+    // lands every one of them, so what is missing at the end was lost.
+    std::map<std::string, Loss> Bursts(bool merge) {
+        constexpr int kPlayers = 50, kDonations = 10;
+        std::map<std::string, Loss> out;
+        Fresh(merge);
+        std::vector<Player> players;
+        for (int i = 0; i < kPlayers; ++i) players.push_back(Make("burst" + std::to_string(i)));
+
+        EXPECT_EQ(Concurrently(players, 1, &Join), 0);
+        Gang gang = Stored<Gang>("HVCDK4309", 1);
+        int joined = 0;
+        for (const Player& p : players) joined += Find(gang.gangNumberList, p.roleId) ? 1 : 0;
+        out["joins"] = {kPlayers, kPlayers - joined};
+
+        // The donations start from a guild all players are in, joined one after another.
+        httplib::ClientImpl http("127.0.0.1", port_);
+        for (const Player& p : players) EXPECT_TRUE(Join(http, p));
+        const double fundsBefore = Stored<Gang>("HVCDK4309", 1).gangGoldCurrent;
+        EXPECT_EQ(Concurrently(players, kDonations, &Donate), 0);
+        gang = Stored<Gang>("HVCDK4309", 1);
+        out["fund increments"] = {
+            kPlayers * kDonations,
+            kPlayers * kDonations - static_cast<int>(gang.gangGoldCurrent - fundsBefore)};
+        for (const Player& p : players) {
+            if (!merge) break;
+            GangGroup* row = Find(gang.gangNumberList, p.roleId);
+            EXPECT_NE(row, nullptr) << p.account;
+            if (!row) continue;
+            EXPECT_EQ(row->contribution, kDonations) << p.account;
+            EXPECT_EQ(row->allCon, kDonations) << p.account;
+        }
+
+        EXPECT_EQ(Concurrently(players, 1, &Hit), 0);
+        WorldBoss boss = Stored<WorldBoss>("YHYFGEKU3", 6);
+        int hits = 0;
+        for (const Player& p : players)
+            if (GangGroup* row = Find(boss.gangNumberList, p.roleId)) hits += row->allCount;
+        out["boss hits"] = {kPlayers, kPlayers - hits};
+        if (merge) {
+            EXPECT_NEAR(boss.mIndex, 1 - 0.01 * kPlayers, 1e-4);
+        }
+        return out;
+    }
+};
+
+TEST_F(SharedUploads, ConcurrentReadModifyUploadsLoseNothing) {
+    std::map<std::string, Loss> lastWins = Bursts(false);
+    std::map<std::string, Loss> merged = Bursts(true);
+    for (const auto& [name, loss] : merged) {
+        const Loss& before = lastWins[name];
+        std::cout << "[ shared ] " << name << ": last upload wins lost " << before.lost << " of "
+                  << before.expected << ", merged lost " << loss.lost << " of " << loss.expected
+                  << "\n";
+        RecordProperty(name + " lost (last upload wins)", before.lost);
+        RecordProperty(name + " lost (merged)", loss.lost);
+        EXPECT_EQ(loss.lost, 0) << name;
+    }
+}
+
+// For every fixed account a player can write: read with the own token, log in as the
+// fixed account, upload the changed record; the change is what the next reader gets.
+TEST_F(SharedUploads, EachFixedAccountsCycle) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player p = Make("cycler", 7);
+    struct Row {
+        const char* account;
+        int32_t area;
+        const char* alias;
+        std::function<std::string(const std::string&)> change;  // of the read JSON text
+        std::function<bool(const std::string&)> landed;         // on the stored JSON text
+    };
+    auto withJson = [](std::function<void(nlohmann::json&)> f) {
+        return [f](const std::string& text) {
+            nlohmann::json j = nlohmann::json::parse(text);
+            f(j);
+            return j.dump();
+        };
+    };
+    const Row rows[] = {
+        {"HVCDK4309", 1, "HVCDK4309", withJson([&](nlohmann::json& j) {
+             j["gangNumberList"].push_back(nlohmann::json::parse(ToJson(RowOf(p))));
+         }),
+         [&](const std::string& t) {
+             return t.find("\"nickname\":\"cycler\"") != std::string::npos;
+         }},
+        {"HVCDK4310", 1, "HVCDK4310",
+         withJson([](nlohmann::json& j) { j["gangNotice"] = "新帮规"; }),
+         [](const std::string& t) { return t.find("新帮规") != std::string::npos; }},
+        {"YHYFGEKU3", 6, "YHYFGEKU3", withJson([&](nlohmann::json& j) {
+             nlohmann::json row = nlohmann::json::parse(ToJson(RowOf(p)));
+             row["allHit"] = 500;
+             j["gangNumberList"].push_back(row);
+             j["mIndex"] = 0.9;
+         }),
+         [](const std::string& t) {
+             return t.find("\"nickname\":\"cycler\"") != std::string::npos;
+         }},
+        {"48207316X9City2", 1, "48207316X9City2", withJson([](nlohmann::json& j) { j["lv"] = 3; }),
+         [](const std::string& t) { return t.find("\"lv\":3") != std::string::npos; }},
+        {"30918427X208813", 1, "30918427X208813", withJson([](nlohmann::json& j) { j["hp"] = 77; }),
+         [](const std::string& t) { return t.find("\"hp\":77") != std::string::npos; }},
+        {"DeifyRank", 7, "DeifyRank", withJson([&](nlohmann::json& j) {
+             DeifyGroup row;
+             row.id = p.roleId;
+             row.nick = "cycler";
+             row.ce = 9.7e18;
+             j["numberlist"].push_back(nlohmann::json::parse(ToJson(row)));
+         }),
+         [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
+        {"SuoNa", 7, "SuoNa", withJson([&](nlohmann::json& j) {
+             j["radioID"] = std::to_string(p.roleId);
+             j["effectiveTime"] = "2026-1-1-0-1-0";
+         }),
+         [](const std::string& t) { return t.find("2026-1-1-0-1-0") != std::string::npos; }},
+        {"SanGUO", 7, "SanGUO", withJson([&](nlohmann::json& j) {
+             SanGuoPerson me;
+             me.id = std::to_string(p.roleId);
+             me.nick = "cycler";
+             j["zha"]["numberlist"].push_back(nlohmann::json::parse(ToJson(me)));
+         }),
+         [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
+        {"FYZB0001", 222, "SanGUO", withJson([](nlohmann::json& j) { j["lv"] = 4; }),
+         [](const std::string& t) { return t.find("\"lv\":4") != std::string::npos; }},
+        {"PoMieACC1000", 222, "UBVEUAIW", withJson([](nlohmann::json& j) { j["lv"] = 5; }),
+         [](const std::string& t) { return t.find("\"lv\":5") != std::string::npos; }},
+    };
+    for (const Row& row : rows) {
+        std::string read = Read(http, p, row.account, row.area);
+        ASSERT_FALSE(read.empty()) << row.account;
+        std::string token, fresh;
+        ASSERT_TRUE(LogIn(http, row.account, row.area, token, fresh)) << row.account;
+        EXPECT_EQ(fresh, read) << row.account;
+        PCode c = Send(http, token, row.alias, row.change(read));
+        EXPECT_EQ(c.code, "200") << row.account << ": " << c.message;
+        std::string stored = Read(http, p, row.account, row.area);
+        EXPECT_TRUE(row.landed(stored)) << row.account << ": " << stored;
+    }
+}
+
+// The switches and texts of the trumpet record, and the maintenance switches of the
+// other records, are the operator's: an upload that changes them is refused whole.
+TEST_F(SharedUploads, ClientsCannotFlipTheOperatorsSwitches) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player p = Make("flipper", 7);
+    const SuoNaType before = Stored<SuoNaType>("SuoNa", 7);
+    struct Row {
+        const char* name;
+        const char* account;
+        int32_t area;
+        std::function<void(nlohmann::json&)> change;
+    };
+    const Row rows[] = {
+        {"maintenance on", "SuoNa", 7, [](nlohmann::json& j) { j["error"] = true; }},
+        {"prefix", "SuoNa", 7, [](nlohmann::json& j) { j["prefix"] = "假冒"; }},
+        {"suffix", "SuoNa", 7, [](nlohmann::json& j) { j["suffix"] = "下线了"; }},
+        {"named members", "SuoNa", 7,
+         [](nlohmann::json& j) { j["numberlist"].push_back("冠名-我-1"); }},
+        {"world boss switch", "YHYFGEKU3", 6, [](nlohmann::json& j) { j["sw"] = false; }},
+        {"brawl switch", "SanGUO", 7, [](nlohmann::json& j) { j["error"] = true; }},
+    };
+    for (const Row& row : rows) {
+        const std::string storedBefore = storage_->FindRole(row.account, row.area)->playerData1;
+        std::string token, fresh;
+        ASSERT_TRUE(LogIn(http, row.account, row.area, token, fresh));
+        nlohmann::json j = nlohmann::json::parse(fresh);
+        row.change(j);
+        PCode c = Send(http, token, row.account, j.dump());
+        EXPECT_EQ(c.code, "403") << row.name << ": " << c.message;
+        EXPECT_EQ(storage_->FindRole(row.account, row.area)->playerData1, storedBefore) << row.name;
+    }
+    // The operator sets the switch; a trumpet upload made from the copy read before that
+    // keeps it set, and the announcement lands.
+    std::string token, fresh;
+    ASSERT_TRUE(LogIn(http, "SuoNa", 7, token, fresh));
+    ASSERT_TRUE(service_->SetMaintenance(true, std::nullopt).ok);
+    nlohmann::json j = nlohmann::json::parse(fresh);
+    j["radioID"] = std::to_string(p.roleId);
+    EXPECT_EQ(Send(http, token, "SuoNa", j.dump()).code, "200");
+    SuoNaType after = Stored<SuoNaType>("SuoNa", 7);
+    EXPECT_TRUE(after.error);
+    EXPECT_EQ(after.radioID, std::to_string(p.roleId));
+    EXPECT_EQ(after.prefix, before.prefix);
+}
+
+// A player's rows are the player's: nobody else's upload adds, changes or removes them.
+TEST_F(SharedUploads, RowsBelongToThePlayersWhoUpload) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player victim = Make("victim");
+    ASSERT_TRUE(Join(http, victim));
+    // The other player plays from somewhere else, so its logins act for it alone.
+    source_ = "127.0.0.2";
+    const Player thief = Make("thief");
+    std::unique_ptr<httplib::ClientImpl> away = MakeClient();
+    ASSERT_TRUE(Join(*away, thief));
+    const std::string stored = storage_->FindRole("HVCDK4309", 1)->playerData1;
+
+    struct Row {
+        const char* name;
+        std::function<void(Gang&)> change;
+    };
+    const Row rows[] = {
+        {"takes the contribution",
+         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->contribution = 999999; }},
+        {"takes the row over",
+         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->nickname = "thief"; }},
+        {"removes the row",
+         [&](Gang& g) {
+             std::erase_if(g.gangNumberList, [&](const GangGroup& r) {
+                 return r.id == std::to_string(victim.roleId);
+             });
+         }},
+        {"adds a row for someone else",
+         [&](Gang& g) {
+             GangGroup other = RowOf(victim);
+             other.id = "424242";
+             g.gangNumberList.push_back(other);
+         }},
+        {"promotes itself with the victim's post",
+         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->idt = 9; }},
+    };
+    for (const Row& row : rows) {
+        Gang local;
+        ASSERT_TRUE(FromJson(std::string_view(Read(*away, thief, "HVCDK4309", 1)), local).ok);
+        row.change(local);
+        std::string token, fresh;
+        ASSERT_TRUE(LogIn(*away, "HVCDK4309", 1, token, fresh));
+        PCode c = Send(*away, token, "HVCDK4309", ToJson(local));
+        EXPECT_EQ(c.code, "403") << row.name << ": " << c.message;
+        EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored) << row.name;
+    }
+    // Its own row it changes, and the reset of a day's counters is anyone's.
+    Gang local;
+    ASSERT_TRUE(FromJson(std::string_view(Read(*away, thief, "HVCDK4309", 1)), local).ok);
+    Find(local.gangNumberList, thief.roleId)->contribution = 7;
+    std::string token, fresh;
+    ASSERT_TRUE(LogIn(*away, "HVCDK4309", 1, token, fresh));
+    EXPECT_EQ(Send(*away, token, "HVCDK4309", ToJson(local)).code, "200");
+    Gang after = Stored<Gang>("HVCDK4309", 1);
+    ASSERT_NE(Find(after.gangNumberList, thief.roleId), nullptr);
+    EXPECT_EQ(Find(after.gangNumberList, thief.roleId)->contribution, 7);
+
+    // The deification ranking: one's own row only, one row per upload.
+    ASSERT_TRUE(LogIn(*away, "DeifyRank", 7, token, fresh));
+    DeifyBase deify;
+    DeifyGroup mine;
+    mine.id = thief.roleId;
+    mine.nick = "thief";
+    deify.numberlist.push_back(mine);
+    EXPECT_EQ(Send(*away, token, "DeifyRank", ToJson(deify)).code, "200");
+    DeifyGroup forged = mine;
+    forged.id = victim.roleId;
+    forged.ce = 1;
+    deify.numberlist.push_back(forged);
+    PCode c = Send(*away, token, "DeifyRank", ToJson(deify));
+    EXPECT_EQ(c.code, "403") << c.message;
+    EXPECT_EQ(Stored<DeifyBase>("DeifyRank", 7).numberlist.size(), 1u);
+}
+
+// What cannot be merged is not lost: both values stay in the history.
+TEST_F(SharedUploads, AnUploadThatCannotBeMergedIsKeptInTheHistory) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player p = Make("noter");
+    ASSERT_TRUE(Join(http, p));
+    // The player changes its row and the notice on the copy it read; meanwhile another
+    // upload changes the notice too.
+    Gang local;
+    ASSERT_TRUE(FromJson(std::string_view(Read(http, p, "HVCDK4309", 1)), local).ok);
+    Gang other = local;
+    other.gangNotice = "甲的公告";
+    std::string token, fresh;
+    ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+    ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(other)).code, "200");
+    local.gangNotice = "乙的公告";
+    Find(local.gangNumberList, p.roleId)->contribution = 5;
+    ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+    ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(local)).code, "200");
+    Gang stored = Stored<Gang>("HVCDK4309", 1);
+    EXPECT_EQ(stored.gangNotice, "乙的公告");  // the later upload, as before
+    EXPECT_EQ(Find(stored.gangNumberList, p.roleId)->contribution, 5);
+    int64_t roleId = storage_->FindRole("HVCDK4309", 1)->roleId;
+    bool firstKept = false, secondKept = false;
+    for (const server::HistoryEntry& h : storage_->History(roleId)) {
+        std::string text = EncryptionCode::DecompressString(h.playerData1);
+        firstKept = firstKept || (!h.unmerged && text.find("甲的公告") != std::string::npos);
+        secondKept = secondKept || (h.unmerged && text.find("乙的公告") != std::string::npos);
+    }
+    EXPECT_TRUE(firstKept);
+    EXPECT_TRUE(secondKept);
+    // The operator sees which entry is which and can put either back.
+    std::string listing = service_->ListHistory("HVCDK4309", 1).text;
+    EXPECT_NE(listing.find("unmerged upload"), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace servertest
