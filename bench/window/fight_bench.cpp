@@ -1,0 +1,219 @@
+// The window over the real game: what a login costs in memory, what a fight playing at
+// top speed costs in CPU, and how long the first screen takes against the headless
+// start. Each prints its ratio to its goal:
+//   BM_LoginThenFight    peak_mib (goal at most 150) and cpu_percent (goal at most 2 %
+//                        of a core over 20 s of a fight at 20x), with the draws made
+//   BM_FirstScreen       window_over_headless (goal at most 3)
+// The login run comes first: the peak memory of the process is what it leaves, and
+// the later benchmarks must not raise it before it is read.
+//
+// SDL_VIDEODRIVER defaults to offscreen here; set it to x11 or wayland to measure on a
+// desktop.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/game_components.hpp"
+#include "app/options.hpp"
+#include "app/platform.hpp"
+#include "app/window/game_window.hpp"
+#include "combat/start_battle.hpp"
+#include "data/records/live_role.hpp"
+#include "engine/driver.hpp"
+#include "engine/runtime.hpp"
+#include "ui/hello_bmob.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+double PeakMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+std::string FreshFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("xiuxian-bench-window-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+std::unique_ptr<app::Platform> MakePlatform(const std::string& name, std::string* error) {
+    app::Options options;
+    options.dataFolder = FreshFolder(name);
+    options.seed = 1;
+    options.clock = "2024-03-15 10:00:00";
+    return app::Platform::Create(options, error);
+}
+
+// A login as the window sees it: the login screen shown for a while (its requests
+// fail here, with no role server), then the game screen: a new character named and
+// the fight chain started; the fight then plays at the top speed for 20 s of the
+// window's own loop.
+void BM_LoginThenFight(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    app::RegisterGameComponents();
+    std::string error;
+    auto platform = MakePlatform("login", &error);
+    if (!platform) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    app::window::WindowConfig config;
+    config.hidden = true;
+    auto window = app::window::GameWindow::Open(config, platform->resources.get(), &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    engine::Services services = platform->Services();
+    services.clipboard = window->clipboard();
+    services.capture = window->capture();
+    engine::Runtime runtime(services);
+    platform->Attach(runtime);
+    window->Attach(runtime);
+    engine::Driver driver(runtime);
+
+    for (auto _ : state) {
+        if (!runtime.LoadScreenNow(0, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        runtime.Step();
+        for (int i = 0; i < 20; ++i) {
+            driver.Frames(6);
+            window->Render();
+        }
+        if (!runtime.LoadScreenNow("Start 2", &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        runtime.Step();
+        driver.Seconds(2);
+        window->Render();
+        if (!driver.Type("StartGame/SureNickname/InputFieldName", "青云子", &error) ||
+            !driver.SetToggle("StartGame/Enter/SEX", true, &error) || !driver.Click("StartGame/Enter", &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        driver.Seconds(3);
+        window->Render();
+        if (!StartBattle::instance || !LiveRole::Find()) {
+            state.SkipWithError("no fight after naming the character");
+            return;
+        }
+        // The top speed: the role may use every multiplier.
+        LiveRole::Get().Fightspeed(20);
+        StartBattle::instance->SetFightSpeed();
+        // The first stage entered as a player does: its fights then follow one another.
+        if (!driver.Click("UpFunction/FunctionBar_Fight/Button", &error) ||
+            !driver.Click("Fight/NormalLevel/NormalLevelItem0", &error) || !driver.Click("Fight/Tip/Sure", &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        driver.Frames(2);
+
+        const auto start = clock_type::now();
+        bool measuring = false;
+        double cpu0 = 0;
+        clock_type::time_point wall0;
+        std::int64_t frame0 = 0;
+        app::window::LoopStats stats = window->Run(nullptr, [&] {
+            // A player reads the guide dialogs that levels bring and closes them.
+            if (HelloBmob::instance && HelloBmob::instance->go) runtime.Destroy(HelloBmob::instance->go.get());
+            auto now = clock_type::now();
+            if (!measuring && now - start >= std::chrono::seconds(4)) {
+                measuring = true;
+                cpu0 = CpuSeconds();
+                wall0 = now;
+                frame0 = runtime.time().frameCount;
+            }
+            return measuring && now - wall0 >= std::chrono::seconds(20);
+        });
+        double cpu = CpuSeconds() - cpu0;
+        if (const char* shot = std::getenv("XIUXIAN_BENCH_SHOT")) window->Capture(shot, &error);
+        double wall = std::chrono::duration<double>(clock_type::now() - wall0).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["cpu_over_goal"] = 100.0 * cpu / wall / 2.0;
+        state.counters["steps_per_s"] = static_cast<double>(runtime.time().frameCount - frame0) / wall;
+        double whole = std::chrono::duration<double>(clock_type::now() - start).count();
+        state.counters["draws_per_s"] = static_cast<double>(stats.draws) / whole;
+        state.counters["peak_mib"] = PeakMiB();
+        state.counters["peak_over_goal"] = PeakMiB() / 150.0;
+    }
+}
+BENCHMARK(BM_LoginThenFight)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The first screen of the game (build index 0): the window opened, the screen loaded,
+// its first frame run and drawn, against the same start without a window.
+void BM_FirstScreen(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    app::RegisterGameComponents();
+    double headless = 0, windowed = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::string error;
+        {
+            auto platform = MakePlatform("first-headless", &error);
+            auto t0 = clock_type::now();
+            engine::Runtime runtime(platform->Services());
+            platform->Attach(runtime);
+            if (!runtime.LoadScreenNow(0, &error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            runtime.Step();
+            headless += std::chrono::duration<double>(clock_type::now() - t0).count();
+        }
+        {
+            auto platform = MakePlatform("first-window", &error);
+            auto t0 = clock_type::now();
+            app::window::WindowConfig config;
+            config.hidden = true;
+            auto window = app::window::GameWindow::Open(config, platform->resources.get(), &error);
+            if (!window) {
+                state.SkipWithError(("no window: " + error).c_str());
+                return;
+            }
+            engine::Services services = platform->Services();
+            services.clipboard = window->clipboard();
+            services.capture = window->capture();
+            engine::Runtime runtime(services);
+            platform->Attach(runtime);
+            window->Attach(runtime);
+            if (!runtime.LoadScreenNow(0, &error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            runtime.Step();
+            if (!window->Render(&error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            auto t1 = clock_type::now();
+            windowed += std::chrono::duration<double>(t1 - t0).count();
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+        ++runs;
+    }
+    state.counters["headless_ms"] = 1000.0 * headless / runs;
+    state.counters["window_ms"] = 1000.0 * windowed / runs;
+    state.counters["window_over_headless"] = windowed / headless;
+    state.counters["ratio_over_goal"] = windowed / headless / 3.0;
+}
+BENCHMARK(BM_FirstScreen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
