@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
@@ -56,7 +57,6 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const e
 
     auto face = LocateFont(config.fontFile, config.fontFamily, error);
     if (!face || !w->fonts_.Load(*face, error)) return nullptr;
-    if (resources) w->fonts_.NeedCharacters(CharactersOfResources(resources->Root()));
 
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -117,6 +117,27 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     rendererBackend_ = ImGui_ImplSDLRenderer_Init(renderer_);
+    // The glyph pages as textures of this renderer: white, the coverage as alpha, so
+    // the vertex colour tints them.
+    SDL_Renderer* renderer = renderer_;
+    fonts_.SetTextures(GlyphTextures{
+        [renderer](int w, int h) -> void* {
+            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            return t;
+        },
+        [](void* texture, const GlyphPage& page) {
+            const int x = page.dirtyX0, y = page.dirtyY0, w = page.dirtyX1 - x, h = page.dirtyY1 - y;
+            std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
+            for (int row = 0; row < h; ++row) {
+                const std::uint8_t* from = &page.alpha[static_cast<std::size_t>(y + row) * page.width + x];
+                Uint32* to = &pixels[static_cast<std::size_t>(row) * w];
+                for (int col = 0; col < w; ++col) to[col] = (static_cast<Uint32>(from[col]) << 24) | 0x00FFFFFFu;
+            }
+            SDL_Rect r{x, y, w, h};
+            SDL_UpdateTexture(static_cast<SDL_Texture*>(texture), &r, pixels.data(), w * 4);
+        },
+        [](void* texture) { SDL_DestroyTexture(static_cast<SDL_Texture*>(texture)); }});
     sprites_.Reset(renderer_, resources_);
     width_ = width;
     height_ = height;
@@ -124,6 +145,7 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
 }
 
 void GameWindow::DestroyFrame() {
+    fonts_.SetTextures({});
     if (rendererBackend_) ImGui_ImplSDLRenderer_Shutdown();
     rendererBackend_ = false;
     sprites_.Reset(nullptr, resources_);
@@ -182,17 +204,7 @@ bool GameWindow::Render(std::string* error) {
     ImGui::SetCurrentContext(imgui_);
     input_.Forget();
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    view_.Collect(*runtime_, w, h, interaction_);
     ImGuiIO& io = ImGui::GetIO();
-    if (fonts_.Dirty() || !io.Fonts->IsBuilt()) {
-        std::string why;
-        if (!fonts_.Build(*io.Fonts, &why)) {
-            if (error) *error = why;
-            engine::Log::Error("window: " + why);
-            return false;
-        }
-        if (rendererBackend_) ImGui_ImplSDLRenderer_DestroyFontsTexture();
-    }
     if (rendererBackend_) ImGui_ImplSDLRenderer_NewFrame();
     if (platformBackend_) ImGui_ImplSDL2_NewFrame();
     // The frame surface is the display, whatever the window reports (minimised,
@@ -209,6 +221,8 @@ bool GameWindow::Render(std::string* error) {
         ImGui::SetMouseCursor(field ? ImGuiMouseCursor_TextInput : ImGuiMouseCursor_Hand);
     }
     ImGui::Render();
+    // Glyphs met for the first time in this frame go up before it is rasterised.
+    fonts_.UploadPages();
     SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
     SDL_RenderClear(renderer_);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
