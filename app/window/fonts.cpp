@@ -1,13 +1,15 @@
 #include "app/window/fonts.hpp"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace app::window {
@@ -72,8 +74,15 @@ std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::s
     return std::nullopt;
 }
 
+// The face's file mapped read-only: only the tables and outlines in use are ever
+// paged in, and nothing is copied.
 struct FontBank::Face {
     stbtt_fontinfo info{};
+    const unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    ~Face() {
+        if (bytes) munmap(const_cast<unsigned char*>(bytes), size);
+    }
 };
 
 FontBank::FontBank() : info_(std::make_unique<Face>()) {}
@@ -81,26 +90,38 @@ FontBank::FontBank() : info_(std::make_unique<Face>()) {}
 FontBank::~FontBank() { DropTextures(); }
 
 bool FontBank::Load(const FontFace& face, std::string* error) {
-    std::ifstream in(face.file, std::ios::binary);
-    if (!in) {
+    int fd = open(face.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error) *error = "cannot read font file \"" + face.file + "\"";
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (error) *error = "cannot read font file \"" + face.file + "\"";
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size < 12 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        close(fd);
         if (error) *error = "font file \"" + face.file + "\" is too short to be a font";
         return false;
     }
-    int offset = stbtt_GetFontOffsetForIndex(bytes.data(), face.index);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        if (error) *error = "cannot read font file \"" + face.file + "\"";
+        return false;
+    }
     auto fresh = std::make_unique<Face>();
-    if (offset < 0 || !stbtt_InitFont(&fresh->info, bytes.data(), offset)) {
+    fresh->bytes = static_cast<const unsigned char*>(mapped);
+    fresh->size = size;
+    int offset = stbtt_GetFontOffsetForIndex(fresh->bytes, face.index);
+    if (offset < 0 || !stbtt_InitFont(&fresh->info, fresh->bytes, offset)) {
         if (error) *error = "font \"" + face.file + "\" could not be read";
         return false;
     }
-    // The face's tables point into the bytes: they move in together.
     DropTextures();
-    data_ = std::move(bytes);
-    fresh->info.data = data_.data();
     info_ = std::move(fresh);
     face_ = face;
     loaded_ = true;
@@ -188,6 +209,7 @@ bool FontBank::Place(int w, int h, int* page, int* x, int* y) {
     // A new shelf a little taller than the glyph, so near sizes share it.
     int height = std::min(kPageSize - top, ph + ph / 8);
     shelves_.push_back({last, top, height, pw});
+    pages_[static_cast<std::size_t>(last)].used = top + height;
     *page = last;
     *x = 0;
     *y = top;
@@ -257,11 +279,11 @@ void* FontBank::PageTexture(int page) {
     GlyphPage& p = pages_[static_cast<std::size_t>(page)];
     if (!p.texture) {
         p.texture = textures_.create(p.width, p.height);
-        // A new texture holds nothing yet: the whole page goes up.
+        // A new texture is clear: what the page holds so far goes up.
         p.dirtyX0 = 0;
         p.dirtyY0 = 0;
-        p.dirtyX1 = p.width;
-        p.dirtyY1 = p.height;
+        p.dirtyX1 = p.used > 0 ? p.width : 0;
+        p.dirtyY1 = p.used;
     }
     return p.texture;
 }

@@ -40,6 +40,7 @@ struct Glyph {
 struct GlyphPage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> alpha;
+    int used = 0;  // rows from the top that hold glyphs
     // The part written since the texture was last brought up to date (empty: none).
     int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
     void* texture = nullptr;
@@ -115,7 +116,6 @@ private:
     struct Face;
     std::unique_ptr<Face> info_;
     FontFace face_;
-    std::vector<unsigned char> data_;
     bool loaded_ = false;
     std::unordered_map<int, Size> sizes_;
     std::unordered_map<char32_t, int> indices_;

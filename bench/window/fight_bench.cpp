@@ -214,6 +214,6 @@ void BM_FirstScreen(benchmark::State& state) {
     state.counters["window_over_headless"] = windowed / headless;
     state.counters["ratio_over_goal"] = windowed / headless / 3.0;
 }
-BENCHMARK(BM_FirstScreen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

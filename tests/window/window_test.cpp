@@ -833,7 +833,11 @@ TEST(Fonts, TextureUpdatesCarryOnlyWhatWasRasterisedSince) {
     ASSERT_TRUE(bank.PageTexture(a.page));
     bank.UploadPages();
     ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates[0], (std::array<int, 4>{0, 0, FontBank::kPageSize, FontBank::kPageSize})) << "a new texture";
+    EXPECT_EQ(updates[0][0], 0);
+    EXPECT_EQ(updates[0][1], 0);
+    EXPECT_EQ(updates[0][2], FontBank::kPageSize) << "a new texture gets what the page holds";
+    EXPECT_GE(updates[0][3], static_cast<int>(std::lround(a.v1 * FontBank::kPageSize)));
+    EXPECT_LT(updates[0][3], 40);
     bank.UploadPages();
     EXPECT_EQ(updates.size(), 1u) << "nothing new, nothing sent";
     const Glyph& b = bank.Draw(U'道', 24);
@@ -846,10 +850,12 @@ TEST(Fonts, TextureUpdatesCarryOnlyWhatWasRasterisedSince) {
     EXPECT_EQ(made, 1);
     bank.DropTextures();
     EXPECT_EQ(dropped, 1);
-    // Made again on next use, whole.
+    // Made again on next use, with every glyph already on the page.
     ASSERT_TRUE(bank.PageTexture(a.page));
     bank.UploadPages();
+    ASSERT_EQ(updates.size(), 3u);
     EXPECT_EQ(updates.back()[2], FontBank::kPageSize);
+    EXPECT_GE(updates.back()[3], static_cast<int>(std::lround(b.v1 * FontBank::kPageSize)));
 }
 
 }  // namespace
