@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/window/fonts.hpp"
 #include "app/window/input.hpp"
@@ -26,6 +27,8 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct ImGuiContext;
+struct ImDrawData;
+struct SDL_Rect;
 
 namespace engine {
 class Resources;
@@ -82,6 +85,8 @@ public:
     FontBank& fonts() { return fonts_; }
     SDL_Surface* frame() { return frame_; }
     SDL_Window* sdlWindow() { return window_; }
+    // Pixels rasterised so far: what redrawing only the changed part saves.
+    std::int64_t pixelsDrawn() const { return pixelsDrawn_; }
     int width() const { return width_; }
     int height() const { return height_; }
     void Resize(int width, int height);
@@ -91,8 +96,25 @@ private:
     bool CreateFrame(int width, int height, std::string* error);
     void DestroyFrame();
     bool HandleEvent(const SDL_Event& event);
+    // The changed part of the frame since the last one drawn, from the draw lists
+    // compared tile by tile; then only that part is rasterised and shown.
+    void FindDamage(const ImDrawData& data);
+    void Rasterise(const ImDrawData& data);
     void Present();
     void Report();
+
+    struct Box {
+        int x0, y0, x1, y1;  // pixels, x1/y1 past the end; empty when x1 <= x0
+    };
+    static constexpr int kTile = 32;
+    std::vector<std::uint64_t> tiles_;  // per tile of the frame: what was drawn there
+    std::vector<std::uint64_t> nextTiles_;
+    std::vector<Box> triangles_;        // this frame's triangles' boxes, in draw order
+    std::vector<Box> damage_;           // this frame's changed rectangles
+    std::vector<int> indices_;
+    bool fullFrame_ = true;   // the frame surface holds nothing to keep
+    bool showAll_ = true;     // the window needs the whole frame again
+    std::int64_t pixelsDrawn_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;

@@ -130,6 +130,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         double cpu0 = 0;
         clock_type::time_point wall0;
         std::int64_t frame0 = 0;
+        std::int64_t pixels0 = window->pixelsDrawn();
         app::window::LoopStats stats = window->Run(nullptr, [&] {
             // A player reads the guide dialogs that levels bring and closes them.
             if (HelloBmob::instance && HelloBmob::instance->go) runtime.Destroy(HelloBmob::instance->go.get());
@@ -151,6 +152,12 @@ void BM_LoginThenFight(benchmark::State& state) {
         state.counters["steps_per_s"] = static_cast<double>(runtime.time().frameCount - frame0) / wall;
         double whole = std::chrono::duration<double>(clock_type::now() - start).count();
         state.counters["draws_per_s"] = static_cast<double>(stats.draws) / whole;
+        // The share of the frame rasterised on an average draw.
+        const double frame = static_cast<double>(window->width()) * window->height();
+        if (stats.draws > 0) {
+            state.counters["frame_share_per_draw"] =
+                static_cast<double>(window->pixelsDrawn() - pixels0) / frame / static_cast<double>(stats.draws);
+        }
         state.counters["peak_mib"] = PeakMiB();
         state.counters["peak_over_goal"] = PeakMiB() / 150.0;
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <algorithm>
@@ -173,6 +174,64 @@ protected:
     std::unique_ptr<engine::Runtime> runtime_;
     std::filesystem::path dir_;
 };
+
+// Only the part of the frame that changed is drawn again; what is then on screen must
+// be exactly what a window drawing the same tree whole shows.
+TEST_F(WindowTest, AFrameRedrawnWhereItChangedMatchesOneDrawnWhole) {
+    auto whole = [&](const std::string& name) {
+        WindowConfig config;
+        config.hidden = true;
+        std::string error;
+        auto other = GameWindow::Open(config, resources_.get(), &error);
+        EXPECT_TRUE(other) << error;
+        if (!other) return Png{};
+        other->Attach(*runtime_);
+        std::string path = (dir_ / name).string();
+        EXPECT_TRUE(other->Capture(path, &error)) << error;
+        return ReadPng(path);
+    };
+    ASSERT_TRUE(window_->Render());
+    const std::int64_t frame = static_cast<std::int64_t>(window_->width()) * window_->height();
+
+    std::int64_t before = window_->pixelsDrawn();
+    ASSERT_TRUE(window_->Render());
+    EXPECT_EQ(window_->pixelsDrawn(), before) << "nothing changed, nothing is drawn";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a label's text and colours",
+         [&] {
+             Node("Canvas/Status")->GetComponent<engine::Text>()->text =
+                 "<color=#66ccff>第3回合</color> 获得<b>灵石</b> <size=40>龘</size>";
+         }},
+        {"a control hidden", [&] { Node("Canvas/Enter")->SetActive(false); }},
+        {"the control back, the label shorter",
+         [&] {
+             Node("Canvas/Enter")->SetActive(true);
+             Node("Canvas/Status")->GetComponent<engine::Text>()->text = "等";
+         }},
+        {"a dialog over everything", [&] { Node("Canvas/Panel")->SetActive(true); }},
+        {"the dialog gone", [&] { Node("Canvas/Panel")->SetActive(false); }},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        step.change();
+        runtime_->Step();
+        before = window_->pixelsDrawn();
+        Png parts = Shot("parts" + std::to_string(n) + ".png");
+        const std::int64_t drawn = window_->pixelsDrawn() - before;
+        EXPECT_GT(drawn, 0) << step.what;
+        Png all = whole("whole" + std::to_string(n) + ".png");
+        ASSERT_EQ(parts.w, all.w);
+        ASSERT_EQ(parts.h, all.h);
+        EXPECT_TRUE(parts.rgba == all.rgba) << step.what << ": the frame differs from one drawn whole";
+        if (n == 0) EXPECT_LT(drawn * 4, frame) << "a label's change redraws far less than the frame";
+        ++n;
+    }
+}
 
 TEST_F(WindowTest, DialogShowsRedChineseGlyphsWhereItsTextIs) {
     engine::Node* dialog = OpenDialog("<color=red>背包已满</color>");
