@@ -4,6 +4,10 @@
 // The frame surface is also what a screenshot writes, so a screenshot is exactly what
 // the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
 //
+// A draw rasterises only the part of the frame that changed: the draw lists are
+// compared with the previous frame's tile by tile, and the changed tiles, merged into
+// a few rectangles, are cleared, drawn again under a clip and copied to the window.
+//
 // The loop runs the 60 Hz step against the wall clock and draws only when something
 // changed (input, a structural or widget change, or a change of anything visible). A
 // few seconds after the last input it also caps drawing to a few frames a second and
@@ -72,6 +76,11 @@ public:
     bool PumpEvents();
     // Draws the current tree into the frame and shows it.
     bool Render(std::string* error = nullptr);
+    // Forgets what the frame holds: the next draw rasterises and shows all of it.
+    void Invalidate() {
+        fullFrame_ = true;
+        showAll_ = true;
+    }
     // Draws the current tree and writes the frame as a PNG file.
     bool Capture(const std::string& path, std::string* error);
 
