@@ -2,13 +2,16 @@
 // top speed costs in CPU, and how long the first screen takes against the headless
 // start. Each prints its ratio to its goal:
 //   BM_LoginThenFight    peak_mib (goal at most 150) and cpu_percent (goal at most 2 %
-//                        of a core over 20 s of a fight at 20x), with the draws made
+//                        of a core over 20 s of a fight at 20x, nobody touching the
+//                        window: /0; /1 has the pointer moving over it), with the
+//                        draws made and the share of the frame each rasterised
 //   BM_FirstScreen       window_over_headless (goal at most 3)
 // The login run comes first: the peak memory of the process is what it leaves, and
 // the later benchmarks must not raise it before it is read.
 //
 // SDL_VIDEODRIVER defaults to offscreen here; set it to x11 or wayland to measure on a
 // desktop.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -61,12 +64,15 @@ std::unique_ptr<app::Platform> MakePlatform(const std::string& name, std::string
 // A login as the window sees it: the login screen shown for a while (its requests
 // fail here, with no role server), then the game screen: a new character named and
 // the fight chain started; the fight then plays at the top speed for 20 s of the
-// window's own loop.
+// window's own loop. With `state.range(0)` 1 the player watches it, the pointer
+// moving over the window every half second, which keeps the loop at its full frame
+// rate; with 0 nobody touches the window.
 void BM_LoginThenFight(benchmark::State& state) {
+    const bool watched = state.range(0) != 0;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     app::RegisterGameComponents();
     std::string error;
-    auto platform = MakePlatform("login", &error);
+    auto platform = MakePlatform(watched ? "login-watched" : "login", &error);
     if (!platform) {
         state.SkipWithError(error.c_str());
         return;
@@ -131,10 +137,22 @@ void BM_LoginThenFight(benchmark::State& state) {
         clock_type::time_point wall0;
         std::int64_t frame0 = 0;
         std::int64_t pixels0 = window->pixelsDrawn();
+        auto nextMove = start;
+        int moves = 0;
         app::window::LoopStats stats = window->Run(nullptr, [&] {
             // A player reads the guide dialogs that levels bring and closes them.
             if (HelloBmob::instance && HelloBmob::instance->go) runtime.Destroy(HelloBmob::instance->go.get());
             auto now = clock_type::now();
+            if (watched && now >= nextMove) {
+                SDL_Event e{};
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+                e.motion.x = 100 + (++moves % 2) * 40;
+                e.motion.y = 700;
+                e.motion.timestamp = SDL_GetTicks();
+                SDL_PushEvent(&e);
+                nextMove = now + std::chrono::milliseconds(500);
+            }
             if (!measuring && now - start >= std::chrono::seconds(4)) {
                 measuring = true;
                 cpu0 = CpuSeconds();
@@ -162,7 +180,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         state.counters["peak_over_goal"] = PeakMiB() / 150.0;
     }
 }
-BENCHMARK(BM_LoginThenFight)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoginThenFight)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The first screen of the game (build index 0): the window opened, the screen loaded,
 // its first frame run and drawn, against the same start without a window.
