@@ -6,6 +6,7 @@
 //                        window: /0; /1 has the pointer moving over it), with the
 //                        draws made and the share of the frame each rasterised
 //   BM_FirstScreen       window_over_headless (goal at most 3)
+//   BM_NewGlyph          the time one new glyph costs (no rebuild of the others)
 // The login run comes first: the peak memory of the process is what it leaves, and
 // the later benchmarks must not raise it before it is read.
 //
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/game_components.hpp"
 #include "app/options.hpp"
@@ -240,5 +242,46 @@ void BM_FirstScreen(benchmark::State& state) {
     state.counters["ratio_over_goal"] = windowed / headless / 3.0;
 }
 BENCHMARK(BM_FirstScreen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A character or size met for the first time: what it costs to rasterise one glyph
+// into its page and send that part to the texture, with no rebuild of what is there.
+void BM_NewGlyph(benchmark::State& state) {
+    std::string error;
+    auto face = app::window::LocateFont("", "WenQuanYi Micro Hei", &error);
+    app::window::FontBank bank;
+    if (!face || !bank.Load(*face, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<std::uint8_t> texture(static_cast<std::size_t>(app::window::FontBank::kPageSize) *
+                                      app::window::FontBank::kPageSize * 4);
+    bank.SetTextures({[&](int, int) -> void* { return texture.data(); },
+                      [](void* to, const app::window::GlyphPage& page) {
+                          auto* out = static_cast<std::uint8_t*>(to);
+                          for (int y = page.dirtyY0; y < page.dirtyY1; ++y) {
+                              for (int x = page.dirtyX0; x < page.dirtyX1; ++x) {
+                                  out[(static_cast<std::size_t>(y) * page.width + x) * 4 + 3] =
+                                      page.alpha[static_cast<std::size_t>(y) * page.width + x];
+                              }
+                          }
+                      },
+                      [](void*) {}});
+    char32_t next = 0x4E00;
+    int sizeIndex = 0;
+    const float sizes[] = {18, 24, 30, 36};
+    for (auto _ : state) {
+        const app::window::Glyph& g = bank.Draw(next, sizes[sizeIndex]);
+        bank.PageTexture(g.page);
+        bank.UploadPages();
+        benchmark::DoNotOptimize(g.u0);
+        if (++next > 0x9FA5) {
+            next = 0x4E00;
+            sizeIndex = (sizeIndex + 1) % 4;  // a new size: the same characters are new again
+        }
+    }
+    state.counters["glyphs"] = static_cast<double>(bank.GlyphCount());
+    state.counters["pages"] = static_cast<double>(bank.pages().size());
+}
+BENCHMARK(BM_NewGlyph)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
