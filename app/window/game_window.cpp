@@ -245,6 +245,15 @@ std::uint64_t HashWords(const void* p, std::size_t bytes, std::uint64_t h) {
     return h;
 }
 
+// An opaque rectangle of one colour on whole pixels, as a rectangle is listed (four
+// corners clockwise from the top left, triangles 0 1 2 and 0 2 3) over the white
+// texel: what the renderer copies the same whatever the blending, so it can be filled
+// without blending, which is many times faster.
+bool OpaqueRect(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white, void* out);
+bool IsSecondHalf(const ImDrawIdx* idx) {
+    return idx[3] == idx[0] && idx[4] == idx[2] && idx[5] != idx[1] && idx[5] != idx[0] && idx[5] != idx[2];
+}
+
 // A command's clip in whole pixels, as the renderer has always cut it.
 bool ClipOf(const ImDrawCmd& cmd, int width, int height, SDL_Rect* out) {
     float x0 = std::max(cmd.ClipRect.x, 0.f), y0 = std::max(cmd.ClipRect.y, 0.f);
@@ -257,11 +266,42 @@ bool ClipOf(const ImDrawCmd& cmd, int width, int height, SDL_Rect* out) {
 
 }  // namespace
 
+namespace {
+
+bool OpaqueRect(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white, void* out) {
+    if (!IsSecondHalf(idx)) return false;
+    const ImDrawVert& a = v[idx[0]];
+    const ImDrawVert& b = v[idx[1]];
+    const ImDrawVert& c = v[idx[2]];
+    const ImDrawVert& d = v[idx[5]];
+    for (const ImDrawVert* p : {&a, &b, &c, &d}) {
+        if (p->col != a.col || (p->col >> IM_COL32_A_SHIFT & 0xFF) != 0xFF || p->uv.x != white.x ||
+            p->uv.y != white.y || p->pos.x != std::floor(p->pos.x) || p->pos.y != std::floor(p->pos.y)) {
+            return false;
+        }
+    }
+    if (b.pos.y != a.pos.y || c.pos.x != b.pos.x || d.pos.y != c.pos.y || d.pos.x != a.pos.x) return false;
+    if (!(c.pos.x > a.pos.x && c.pos.y > a.pos.y)) return false;
+    struct Out {
+        int x, y, w, h;
+        std::uint32_t colour;
+    };
+    *static_cast<Out*>(out) = {static_cast<int>(a.pos.x), static_cast<int>(a.pos.y),
+                               static_cast<int>(c.pos.x - a.pos.x), static_cast<int>(c.pos.y - a.pos.y), a.col};
+    return true;
+}
+
+}  // namespace
+
 void GameWindow::FindDamage(const ImDrawData& data) {
     const int cols = (width_ + kTile - 1) / kTile, rows = (height_ + kTile - 1) / kTile;
     const std::size_t count = static_cast<std::size_t>(cols) * rows;
     nextTiles_.assign(count, 0x84222325cbf29ce4ull);
     triangles_.clear();
+    solidOf_.clear();
+    solids_.clear();
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const ImVec2 white = atlas->TexUvWhitePixel;
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList* list = data.CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -272,6 +312,7 @@ void GameWindow::FindDamage(const ImDrawData& data) {
             for (unsigned i = 0; i < cmd.ElemCount; i += 3) {
                 if (!visible) {
                     triangles_.push_back({0, 0, 0, 0});
+                    solidOf_.push_back(-1);
                     continue;
                 }
                 const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
@@ -290,9 +331,19 @@ void GameWindow::FindDamage(const ImDrawData& data) {
                 box.y1 = std::min(box.y1, clip.y + clip.h);
                 if (box.x1 <= box.x0 || box.y1 <= box.y0) {
                     triangles_.push_back({0, 0, 0, 0});
+                    solidOf_.push_back(-1);
                     continue;
                 }
                 triangles_.push_back(box);
+                if (i >= 3 && !solidOf_.empty() && solidOf_.back() >= 0 && IsSecondHalf(idx - 3)) {
+                    solidOf_.push_back(kSecondHalf);
+                } else if (cmd.TextureId == atlas->TexID && i + 6 <= cmd.ElemCount) {
+                    Solid solid{};
+                    solidOf_.push_back(OpaqueRect(v, idx, white, &solid) ? static_cast<int>(solids_.size()) : -1);
+                    if (solidOf_.back() >= 0) solids_.push_back(solid);
+                } else {
+                    solidOf_.push_back(-1);
+                }
                 std::uint64_t h = HashWords(&a, sizeof a, base);
                 h = HashWords(&b, sizeof b, h);
                 h = HashWords(&c, sizeof c, h);
@@ -374,23 +425,44 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                 SDL_Rect clip{}, cut{};
                 if (cmd.UserCallback || !ClipOf(cmd, width_, height_, &clip)) continue;
                 if (!SDL_IntersectRect(&clip, &area, &cut)) continue;
-                // Only the triangles that reach into the area go to the rasteriser.
+                // Only the triangles that reach into the area go to the rasteriser, in
+                // their order; opaque rectangles are filled without blending between them.
+                SDL_RenderSetClipRect(renderer_, &cut);
                 indices_.clear();
                 const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+                const ImDrawVert* v = list->VtxBuffer.Data + cmd.VtxOffset;
+                auto flush = [&] {
+                    if (indices_.empty()) return;
+                    SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.TextureId), &v->pos.x,
+                                          static_cast<int>(sizeof(ImDrawVert)),
+                                          reinterpret_cast<const SDL_Color*>(&v->col),
+                                          static_cast<int>(sizeof(ImDrawVert)), &v->uv.x,
+                                          static_cast<int>(sizeof(ImDrawVert)),
+                                          list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset), indices_.data(),
+                                          static_cast<int>(indices_.size()), static_cast<int>(sizeof(int)));
+                    indices_.clear();
+                };
                 for (std::size_t t = first; t < tri; ++t) {
                     const Box& b = triangles_[t];
                     if (b.x1 <= b.x0 || b.x1 <= d.x0 || d.x1 <= b.x0 || b.y1 <= d.y0 || d.y1 <= b.y0) continue;
+                    const int solid = solidOf_[t];
+                    if (solid == kSecondHalf) continue;
+                    if (solid >= 0) {
+                        flush();
+                        const Solid& f = solids_[static_cast<std::size_t>(solid)];
+                        SDL_Rect r{f.x, f.y, f.w, f.h};
+                        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                        SDL_SetRenderDrawColor(renderer_, f.colour >> IM_COL32_R_SHIFT & 0xFF,
+                                               f.colour >> IM_COL32_G_SHIFT & 0xFF, f.colour >> IM_COL32_B_SHIFT & 0xFF,
+                                               0xFF);
+                        SDL_RenderFillRect(renderer_, &r);
+                        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                        continue;
+                    }
                     const std::size_t i = (t - first) * 3;
                     indices_.insert(indices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
                 }
-                if (indices_.empty()) continue;
-                SDL_RenderSetClipRect(renderer_, &cut);
-                const ImDrawVert* v = list->VtxBuffer.Data + cmd.VtxOffset;
-                SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.TextureId), &v->pos.x,
-                                      static_cast<int>(sizeof(ImDrawVert)), reinterpret_cast<const SDL_Color*>(&v->col),
-                                      static_cast<int>(sizeof(ImDrawVert)), &v->uv.x,
-                                      static_cast<int>(sizeof(ImDrawVert)), list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
-                                      indices_.data(), static_cast<int>(indices_.size()), static_cast<int>(sizeof(int)));
+                flush();
             }
         }
     }

@@ -119,6 +119,15 @@ private:
     std::vector<std::uint64_t> tiles_;  // per tile of the frame: what was drawn there
     std::vector<std::uint64_t> nextTiles_;
     std::vector<Box> triangles_;        // this frame's triangles' boxes, in draw order
+    // Per triangle: an index into solids_ when it starts an opaque whole-pixel
+    // rectangle of one colour, kSecondHalf for the rectangle's other triangle, else -1.
+    static constexpr int kSecondHalf = -2;
+    std::vector<int> solidOf_;
+    struct Solid {
+        int x, y, w, h;
+        std::uint32_t colour;  // ImGui's packed colour
+    };
+    std::vector<Solid> solids_;
     std::vector<Box> damage_;           // this frame's changed rectangles
     std::vector<int> indices_;
     bool fullFrame_ = true;   // the frame surface holds nothing to keep

@@ -184,8 +184,10 @@ void BM_LoginThenFight(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginThenFight)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The first screen of the game (build index 0): the window opened, the screen loaded,
-// its first frame run and drawn, against the same start without a window.
+// The first screen of the game (build index 0) from the start of the app (its
+// platform services made: data folder, settings, resources): the window opened, the
+// screen loaded, its first frame run and drawn, against the same start without a
+// window.
 void BM_FirstScreen(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     app::RegisterGameComponents();
@@ -194,8 +196,9 @@ void BM_FirstScreen(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         {
-            auto platform = MakePlatform("first-headless", &error);
+            FreshFolder("first-headless");
             auto t0 = clock_type::now();
+            auto platform = MakePlatform("first-headless", &error);
             engine::Runtime runtime(platform->Services());
             platform->Attach(runtime);
             if (!runtime.LoadScreenNow(0, &error)) {
@@ -206,8 +209,9 @@ void BM_FirstScreen(benchmark::State& state) {
             headless += std::chrono::duration<double>(clock_type::now() - t0).count();
         }
         {
-            auto platform = MakePlatform("first-window", &error);
+            FreshFolder("first-window");
             auto t0 = clock_type::now();
+            auto platform = MakePlatform("first-window", &error);
             app::window::WindowConfig config;
             config.hidden = true;
             auto window = app::window::GameWindow::Open(config, platform->resources.get(), &error);
@@ -241,7 +245,7 @@ void BM_FirstScreen(benchmark::State& state) {
     state.counters["window_over_headless"] = windowed / headless;
     state.counters["ratio_over_goal"] = windowed / headless / 3.0;
 }
-BENCHMARK(BM_FirstScreen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreen)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A character or size met for the first time: what it costs to rasterise one glyph
 // into its page and send that part to the texture, with no rebuild of what is there.

@@ -134,7 +134,8 @@ void BM_DrawFrame(benchmark::State& state) {
         if (whole) {
             window->Invalidate();
         } else {
-            status->text = "<color=#66ccff>第" + std::to_string(++round) + "回合</color> 获得灵石 " +
+            ++round;
+            status->text = "<color=#66ccff>第" + std::to_string(round) + "回合</color> 获得灵石 " +
                            std::to_string(round * 37);
         }
         window->Render();

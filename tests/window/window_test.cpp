@@ -228,7 +228,9 @@ TEST_F(WindowTest, AFrameRedrawnWhereItChangedMatchesOneDrawnWhole) {
         ASSERT_EQ(parts.w, all.w);
         ASSERT_EQ(parts.h, all.h);
         EXPECT_TRUE(parts.rgba == all.rgba) << step.what << ": the frame differs from one drawn whole";
-        if (n == 0) EXPECT_LT(drawn * 4, frame) << "a label's change redraws far less than the frame";
+        if (n == 0) {
+            EXPECT_LT(drawn * 4, frame) << "a label's change redraws far less than the frame";
+        }
         ++n;
     }
 }
