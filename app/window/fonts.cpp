@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace app::window {
@@ -76,6 +79,84 @@ std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::s
 
 // The face's file mapped read-only: only the tables and outlines in use are ever
 // paged in, and nothing is copied.
+namespace {
+
+// What a remembered face depends on, as one line: the face file's size and time, and
+// the times of fontconfig's configuration and its environment.
+std::string FontStamp(const std::string& family, const FontFace& face) {
+    auto stamp = [](const std::string& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) return std::string("-");
+        return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::string(v) : std::string();
+    };
+    std::string home = env("HOME");
+    std::string config = env("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty()) config = home + "/.config";
+    std::string line = family + "|" + face.file + "|" + std::to_string(face.index) + "|" + stamp(face.file);
+    for (const std::string& p : {std::string("/etc/fonts/fonts.conf"), std::string("/etc/fonts/conf.d"),
+                                 std::string("/etc/fonts/local.conf"), config + "/fontconfig",
+                                 config + "/fontconfig/fonts.conf", home + "/.fonts.conf"}) {
+        line += "|" + stamp(p);
+    }
+    line += "|" + env("FONTCONFIG_FILE") + "|" + env("FONTCONFIG_PATH") + "|" + env("FONTCONFIG_SYSROOT");
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string DefaultFontCacheFile() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/xiuxian/font";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/xiuxian/font";
+    return {};
+}
+
+std::optional<FontFace> RememberedFont(const std::string& cacheFile, const std::string& family) {
+    if (cacheFile.empty()) return std::nullopt;
+    std::ifstream in(cacheFile);
+    std::string file, index, stamp;
+    if (!std::getline(in, file) || !std::getline(in, index) || !std::getline(in, stamp)) return std::nullopt;
+    FontFace face{file, 0};
+    try {
+        face.index = std::stoi(index);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (face.file.empty() || face.index < 0 || stamp != FontStamp(family, face)) return std::nullopt;
+    return face;
+}
+
+bool RememberFont(const std::string& cacheFile, const std::string& family, const FontFace& face) {
+    if (cacheFile.empty()) return false;
+    std::error_code ec;
+    std::filesystem::path path(cacheFile);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string temp = cacheFile + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << face.file << "\n" << face.index << "\n" << FontStamp(family, face) << "\n";
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), cacheFile.c_str()) != 0) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
 struct FontBank::Face {
     stbtt_fontinfo info{};
     const unsigned char* bytes = nullptr;

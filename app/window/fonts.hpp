@@ -26,6 +26,17 @@ struct FontFace {
 // for `family`, else its best match for Chinese text. None with the reason.
 std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family, std::string* error);
 
+// Fontconfig takes milliseconds to read its configuration, which the first screen
+// waits on: the face it found is remembered in `cacheFile` with what it depended on
+// (the family asked for, the face file's size and time, fontconfig's configuration
+// files' times and its environment), and used again while all of that is unchanged.
+std::optional<FontFace> RememberedFont(const std::string& cacheFile, const std::string& family);
+// Writes the cache (atomically); false when it cannot be written.
+bool RememberFont(const std::string& cacheFile, const std::string& family, const FontFace& face);
+// The cache's place: $XDG_CACHE_HOME/xiuxian/font, else ~/.cache/xiuxian/font; empty
+// without either.
+std::string DefaultFontCacheFile();
+
 // One rasterised glyph at one size: its box from the pen position (x at the pen, y at
 // the top of the glyph cell), where it lies on its page, and the pen's advance.
 struct Glyph {
@@ -57,7 +68,7 @@ struct GlyphTextures {
 
 class FontBank : public GlyphMetrics {
 public:
-    static constexpr int kPageSize = 1024;
+    static constexpr int kPageSize = 512;
 
     FontBank();
     ~FontBank() override;

@@ -57,8 +57,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const e
     SDL_SetWindowMinimumSize(w->window_, 270, 480);
     SDL_StopTextInput();
 
-    auto face = LocateFont(config.fontFile, config.fontFamily, error);
-    if (!face || !w->fonts_.Load(*face, error)) return nullptr;
+    // A face remembered from an earlier start spares fontconfig; one that no longer
+    // loads is looked up again.
+    const bool remember = config.fontFile.empty() && !config.fontCacheFile.empty();
+    auto face = remember ? RememberedFont(config.fontCacheFile, config.fontFamily) : std::nullopt;
+    if (!face || !w->fonts_.Load(*face, nullptr)) {
+        face = LocateFont(config.fontFile, config.fontFamily, error);
+        if (!face || !w->fonts_.Load(*face, error)) return nullptr;
+        if (remember) RememberFont(config.fontCacheFile, config.fontFamily, *face);
+    }
 
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();

@@ -47,6 +47,7 @@ struct WindowConfig {
     std::string title = "修仙";
     std::string fontFile;  // empty: fontconfig's "WenQuanYi Micro Hei"
     std::string fontFamily = "WenQuanYi Micro Hei";
+    std::string fontCacheFile;  // where the found face is remembered; empty: nowhere
     bool hidden = false;   // no window on screen (screenshots, tests)
 };
 

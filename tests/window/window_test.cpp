@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "app/demo.hpp"
@@ -876,6 +878,62 @@ TEST(Fonts, GlyphsAreRasterisedPerSizeOnlyWhenDrawnAndAddedWithoutMovingTheOther
     // A space has an advance and nothing to draw.
     EXPECT_EQ(bank.Draw(U' ', 20).page, -1);
     EXPECT_GT(bank.Draw(U' ', 20).advance, 0.f);
+}
+
+TEST(Fonts, TheFoundFaceIsRememberedWhileNothingItDependsOnChanged) {
+    std::string error;
+    auto found = LocateFont("", "WenQuanYi Micro Hei", &error);
+    ASSERT_TRUE(found) << error;
+    auto dir = std::filesystem::path(::testing::TempDir()) / "font_cache";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A copy of the face whose time the test can move.
+    const FontFace face{(dir / "face.ttc").string(), found->index};
+    std::filesystem::copy_file(found->file, face.file);
+    const std::string cache = (dir / "deeper" / "font").string();
+
+    EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "nothing remembered yet";
+    ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", face));
+    auto again = RememberedFont(cache, "WenQuanYi Micro Hei");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->file, face.file);
+    EXPECT_EQ(again->index, face.index);
+    EXPECT_FALSE(RememberedFont(cache, "Noto Sans CJK SC")) << "another family is looked up";
+
+    std::filesystem::last_write_time(face.file, std::filesystem::last_write_time(face.file) - std::chrono::hours(1));
+    EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "the face file changed";
+
+    ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", face));
+    std::filesystem::remove(face.file);
+    EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "the face file is gone";
+
+    for (const char* damaged : {"", "/x\n", "/x\nnot a number\nstamp\n", "\n0\n\n"}) {
+        std::ofstream(cache, std::ios::trunc) << damaged;
+        EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << damaged;
+    }
+    EXPECT_FALSE(RememberedFont("", "WenQuanYi Micro Hei"));
+    EXPECT_FALSE(RememberFont("", "WenQuanYi Micro Hei", face));
+}
+
+TEST_F(WindowTest, AWindowStartsFromARememberedFaceAndLooksUpAgainWhenItIsNoFont) {
+    auto dir = std::filesystem::path(::testing::TempDir()) / "font_cache_window";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string cache = (dir / "font").string();
+    const std::string notAFont = (dir / "notes.txt").string();
+    std::ofstream(notAFont) << "this is no font at all, only some words";
+    ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", FontFace{notAFont, 0}));
+
+    WindowConfig config;
+    config.hidden = true;
+    config.fontCacheFile = cache;
+    std::string error;
+    auto other = GameWindow::Open(config, resources_.get(), &error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_NE(other->fonts().face().file, notAFont);
+    auto remembered = RememberedFont(cache, "WenQuanYi Micro Hei");
+    ASSERT_TRUE(remembered) << "the face found is remembered in place of the broken one";
+    EXPECT_EQ(remembered->file, other->fonts().face().file);
 }
 
 TEST(Fonts, TextureUpdatesCarryOnlyWhatWasRasterisedSince) {
