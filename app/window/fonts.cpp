@@ -1,13 +1,19 @@
 #include "app/window/fonts.hpp"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <imgui.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <limits>
 
 namespace app::window {
 
@@ -71,72 +77,141 @@ std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::s
     return std::nullopt;
 }
 
-std::set<char32_t> CharactersOfResources(const std::string& folder) {
-    std::set<char32_t> out;
+// The face's file mapped read-only: only the tables and outlines in use are ever
+// paged in, and nothing is copied.
+namespace {
+
+// What a remembered face depends on, as one line: the face file's size and time, and
+// the times of fontconfig's configuration and its environment.
+std::string FontStamp(const std::string& family, const FontFace& face) {
+    auto stamp = [](const std::string& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) return std::string("-");
+        return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::string(v) : std::string();
+    };
+    std::string home = env("HOME");
+    std::string config = env("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty()) config = home + "/.config";
+    std::string line = family + "|" + face.file + "|" + std::to_string(face.index) + "|" + stamp(face.file);
+    for (const std::string& p : {std::string("/etc/fonts/fonts.conf"), std::string("/etc/fonts/conf.d"),
+                                 std::string("/etc/fonts/local.conf"), config + "/fontconfig",
+                                 config + "/fontconfig/fonts.conf", home + "/.fonts.conf"}) {
+        line += "|" + stamp(p);
+    }
+    line += "|" + env("FONTCONFIG_FILE") + "|" + env("FONTCONFIG_PATH") + "|" + env("FONTCONFIG_SYSROOT");
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string DefaultFontCacheFile() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/xiuxian/font";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/xiuxian/font";
+    return {};
+}
+
+std::optional<FontFace> RememberedFont(const std::string& cacheFile, const std::string& family) {
+    if (cacheFile.empty()) return std::nullopt;
+    std::ifstream in(cacheFile);
+    std::string file, index, stamp;
+    if (!std::getline(in, file) || !std::getline(in, index) || !std::getline(in, stamp)) return std::nullopt;
+    FontFace face{file, 0};
+    try {
+        face.index = std::stoi(index);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (face.file.empty() || face.index < 0 || stamp != FontStamp(family, face)) return std::nullopt;
+    return face;
+}
+
+bool RememberFont(const std::string& cacheFile, const std::string& family, const FontFace& face) {
+    if (cacheFile.empty()) return false;
     std::error_code ec;
-    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
-                                                    ec);
-    if (ec) return out;
-    for (auto end = std::filesystem::recursive_directory_iterator(); it != end; it.increment(ec)) {
-        if (ec) break;
-        if (!it->is_regular_file(ec)) continue;
-        auto ext = it->path().extension().string();
-        if (ext != ".txt" && ext != ".xml") continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (char32_t c : DecodeUtf8(text)) {
-            if (c >= 0x80 && c != 0xFFFD && c != 0xFEFF) out.insert(c);
+    std::filesystem::path path(cacheFile);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string temp = cacheFile + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << face.file << "\n" << face.index << "\n" << FontStamp(family, face) << "\n";
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return false;
         }
     }
-    return out;
-}
-
-FontBank::FontBank() {
-    // Printable ASCII, the Latin-1 signs and the CJK punctuation are always there.
-    for (char32_t c = 0x20; c < 0x7F; ++c) characters_.insert(c);
-    for (char32_t c = 0xA0; c <= 0xFF; ++c) characters_.insert(c);
-    for (char32_t c = 0x2010; c <= 0x2027; ++c) characters_.insert(c);
-    for (char32_t c = 0x3000; c <= 0x303F; ++c) characters_.insert(c);
-    for (char32_t c = 0xFF01; c <= 0xFF5E; ++c) characters_.insert(c);
-    for (char32_t c : {U'★', U'☆', U'●', U'○', U'■', U'□', U'▲', U'▼', U'◆', U'→', U'←', U'↑', U'↓', U'×', U'√'}) {
-        characters_.insert(c);
-    }
-}
-
-FontBank::~FontBank() = default;
-
-bool FontBank::Load(const FontFace& face, std::string* error) {
-    std::ifstream in(face.file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read font file \"" + face.file + "\"";
+    if (std::rename(temp.c_str(), cacheFile.c_str()) != 0) {
+        std::filesystem::remove(temp, ec);
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12) {
-        if (error) *error = "font file \"" + face.file + "\" is too short to be a font";
-        return false;
-    }
-    data_ = std::move(bytes);
-    face_ = face;
-    dirty_ = true;
     return true;
 }
 
-void FontBank::NeedText(std::string_view utf8) {
-    // Only text above ASCII can hold new characters.
-    if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return;
-    for (char32_t c : DecodeUtf8(utf8)) {
-        // The atlas holds the basic plane only.
-        if (c > 0xFFFF || c < 0x20 || c == 0xFFFD) continue;
-        if (characters_.insert(c).second) dirty_ = true;
+struct FontBank::Face {
+    stbtt_fontinfo info{};
+    const unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    ~Face() {
+        if (bytes) munmap(const_cast<unsigned char*>(bytes), size);
     }
-}
+};
 
-void FontBank::NeedCharacters(const std::set<char32_t>& characters) {
-    for (char32_t c : characters) {
-        if (c > 0xFFFF || c < 0x20) continue;
-        if (characters_.insert(c).second) dirty_ = true;
+FontBank::FontBank() : info_(std::make_unique<Face>()) {}
+
+FontBank::~FontBank() { DropTextures(); }
+
+bool FontBank::Load(const FontFace& face, std::string* error) {
+    int fd = open(face.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot read font file \"" + face.file + "\"";
+        return false;
     }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (error) *error = "cannot read font file \"" + face.file + "\"";
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size < 12 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        close(fd);
+        if (error) *error = "font file \"" + face.file + "\" is too short to be a font";
+        return false;
+    }
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        if (error) *error = "cannot read font file \"" + face.file + "\"";
+        return false;
+    }
+    auto fresh = std::make_unique<Face>();
+    fresh->bytes = static_cast<const unsigned char*>(mapped);
+    fresh->size = size;
+    int offset = stbtt_GetFontOffsetForIndex(fresh->bytes, face.index);
+    if (offset < 0 || !stbtt_InitFont(&fresh->info, fresh->bytes, offset)) {
+        if (error) *error = "font \"" + face.file + "\" could not be read";
+        return false;
+    }
+    DropTextures();
+    info_ = std::move(fresh);
+    face_ = face;
+    loaded_ = true;
+    sizes_.clear();
+    indices_.clear();
+    pages_.clear();
+    shelves_.clear();
+    rasterised_ = 0;
+    return true;
 }
 
 int FontBank::Quantize(float px) {
@@ -144,85 +219,192 @@ int FontBank::Quantize(float px) {
     return std::clamp(static_cast<int>(std::lround(px)), 6, 200);
 }
 
-void FontBank::NeedSize(float px) {
-    if (sizes_.insert(Quantize(px)).second) dirty_ = true;
+int FontBank::GlyphIndex(char32_t c) {
+    auto it = indices_.find(c);
+    if (it != indices_.end()) return it->second;
+    int index = c > 0x10FFFF ? 0 : stbtt_FindGlyphIndex(&info_->info, static_cast<int>(c));
+    indices_.emplace(c, index);
+    return index;
 }
 
-bool FontBank::Build(ImFontAtlas& atlas, std::string* error) {
-    if (data_.empty()) {
-        if (error) *error = "no font loaded";
-        return false;
+FontBank::Size& FontBank::SizeOf(int px) {
+    auto it = sizes_.find(px);
+    if (it != sizes_.end()) return it->second;
+    Size& s = sizes_[px];
+    s.scale = stbtt_ScaleForPixelHeight(&info_->info, static_cast<float>(px));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info_->info, &ascent, &descent, &gap);
+    // The cell's top a whole pixel above the face's ascent, as the text has always
+    // been placed.
+    s.ascent = std::floor(static_cast<float>(ascent) * s.scale + (ascent > 0 ? 1.f : -1.f));
+    return s;
+}
+
+FontBank::Entry& FontBank::Measure(Size& size, char32_t c, int px) {
+    auto it = size.glyphs.find(c);
+    if (it != size.glyphs.end()) return it->second;
+    int index = GlyphIndex(c);
+    if (index == 0 && c != U'?') {
+        // The face lacks it: it draws, and takes the room, of a question mark.
+        Entry& fallback = Measure(size, U'?', px);
+        return size.glyphs.emplace(c, fallback).first->second;
     }
-    if (sizes_.empty()) sizes_.insert(16);
-    atlas.Clear();
-    fonts_.clear();
-    ranges_.clear();
-    // Ranges of consecutive characters, as pairs, zero-terminated.
-    for (auto it = characters_.begin(); it != characters_.end();) {
-        char32_t first = *it, last = *it;
-        ++it;
-        while (it != characters_.end() && *it == last + 1) last = *it++;
-        ranges_.push_back(static_cast<unsigned short>(first));
-        ranges_.push_back(static_cast<unsigned short>(last));
-    }
-    ranges_.push_back(0);
-    for (int px : sizes_) {
-        ImFontConfig cfg;
-        cfg.FontDataOwnedByAtlas = false;
-        cfg.FontNo = face_.index;
-        // The software renderer samples the nearest texel: glyphs are rasterised at the
-        // size they are drawn, one texel a pixel.
-        cfg.OversampleH = 1;
-        cfg.OversampleV = 1;
-        cfg.PixelSnapH = true;
-        ImFont* f = atlas.AddFontFromMemoryTTF(data_.data(), static_cast<int>(data_.size()), static_cast<float>(px),
-                                               &cfg, reinterpret_cast<const ImWchar*>(ranges_.data()));
-        if (!f) {
-            if (error) *error = "font \"" + face_.file + "\" could not be read at size " + std::to_string(px);
-            return false;
+    Entry e;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info_->info, index, &advance, &bearing);
+    // Whole-pixel advances: the software renderer samples the nearest texel, so every
+    // glyph starts on a pixel.
+    e.glyph.advance = std::round(static_cast<float>(advance) * size.scale);
+    return size.glyphs.emplace(c, e).first->second;
+}
+
+bool FontBank::Place(int w, int h, int* page, int* x, int* y) {
+    // Shelves: rows of one height band, filled left to right; a glyph takes the first
+    // shelf it fits that wastes under a third of its height.
+    constexpr int kPad = 1;
+    const int pw = w + kPad, ph = h + kPad;
+    if (pw > kPageSize || ph > kPageSize) return false;
+    for (auto& shelf : shelves_) {
+        if (shelf.height >= ph && shelf.height <= ph + ph / 3 + 1 && shelf.x + pw <= kPageSize) {
+            *page = shelf.page;
+            *x = shelf.x;
+            *y = shelf.y;
+            shelf.x += pw;
+            return true;
         }
-        fonts_.emplace_back(px, f);
     }
-    if (!atlas.Build()) {
-        if (error) *error = "the font atlas could not be built from \"" + face_.file + "\"";
-        fonts_.clear();
-        return false;
+    int top = 0;
+    int last = pages_.empty() ? -1 : static_cast<int>(pages_.size()) - 1;
+    for (auto& shelf : shelves_) {
+        if (shelf.page == last) top = std::max(top, shelf.y + shelf.height);
     }
-    dirty_ = false;
-    ++builds_;
+    if (last < 0 || top + ph > kPageSize) {
+        GlyphPage p;
+        p.width = kPageSize;
+        p.height = kPageSize;
+        p.alpha.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+        pages_.push_back(std::move(p));
+        last = static_cast<int>(pages_.size()) - 1;
+        top = 0;
+    }
+    // A new shelf a little taller than the glyph, so near sizes share it.
+    int height = std::min(kPageSize - top, ph + ph / 8);
+    shelves_.push_back({last, top, height, pw});
+    pages_[static_cast<std::size_t>(last)].used = top + height;
+    *page = last;
+    *x = 0;
+    *y = top;
     return true;
 }
 
-ImFont* FontBank::Font(float px) const {
-    if (fonts_.empty()) return nullptr;
-    int want = Quantize(px);
-    ImFont* best = fonts_.front().second;
-    int bestDiff = std::abs(fonts_.front().first - want);
-    for (auto& [size, font] : fonts_) {
-        int d = std::abs(size - want);
-        if (d < bestDiff) {
-            best = font;
-            bestDiff = d;
-        }
+const Glyph& FontBank::Draw(char32_t c, float pxF) {
+    static const Glyph kNone{};
+    if (!loaded_) return kNone;
+    const int px = Quantize(pxF);
+    Size& size = SizeOf(px);
+    Entry& e = Measure(size, c, px);
+    if (e.drawn) return e.glyph;
+    int index = GlyphIndex(c);
+    if (index == 0 && c != U'?') {
+        // Drawn as the question mark, once that is rasterised.
+        const Glyph& q = Draw(U'?', pxF);
+        Entry& again = size.glyphs[c];
+        again.glyph = q;
+        again.drawn = true;
+        return again.glyph;
     }
-    return best;
+    e.drawn = true;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&info_->info, index, size.scale, size.scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return e.glyph;  // a space: advance only
+    int page = 0, x = 0, y = 0;
+    if (!Place(w, h, &page, &x, &y)) return e.glyph;  // larger than a page: not drawn
+    GlyphPage& p = pages_[static_cast<std::size_t>(page)];
+    stbtt_MakeGlyphBitmap(&info_->info, &p.alpha[static_cast<std::size_t>(y) * p.width + x], w, h, p.width,
+                          size.scale, size.scale, index);
+    if (p.Dirty()) {
+        p.dirtyX0 = std::min(p.dirtyX0, x);
+        p.dirtyY0 = std::min(p.dirtyY0, y);
+        p.dirtyX1 = std::max(p.dirtyX1, x + w);
+        p.dirtyY1 = std::max(p.dirtyY1, y + h);
+    } else {
+        p.dirtyX0 = x;
+        p.dirtyY0 = y;
+        p.dirtyX1 = x + w;
+        p.dirtyY1 = y + h;
+    }
+    const float inv = 1.f / static_cast<float>(kPageSize);
+    e.glyph.x0 = static_cast<float>(x0);
+    e.glyph.x1 = static_cast<float>(x1);
+    e.glyph.y0 = static_cast<float>(y0) + size.ascent;
+    e.glyph.y1 = static_cast<float>(y1) + size.ascent;
+    e.glyph.u0 = static_cast<float>(x) * inv;
+    e.glyph.v0 = static_cast<float>(y) * inv;
+    e.glyph.u1 = static_cast<float>(x + w) * inv;
+    e.glyph.v1 = static_cast<float>(y + h) * inv;
+    e.glyph.page = page;
+    ++rasterised_;
+    return e.glyph;
+}
+
+bool FontBank::Rasterised(char32_t c, float px) const {
+    auto s = sizes_.find(Quantize(px));
+    if (s == sizes_.end()) return false;
+    auto g = s->second.glyphs.find(c);
+    return g != s->second.glyphs.end() && g->second.drawn;
+}
+
+void* FontBank::PageTexture(int page) {
+    if (page < 0 || page >= static_cast<int>(pages_.size()) || !textures_.create) return nullptr;
+    GlyphPage& p = pages_[static_cast<std::size_t>(page)];
+    if (!p.texture) {
+        p.texture = textures_.create(p.width, p.height);
+        // A new texture is clear: what the page holds so far goes up.
+        p.dirtyX0 = 0;
+        p.dirtyY0 = 0;
+        p.dirtyX1 = p.used > 0 ? p.width : 0;
+        p.dirtyY1 = p.used;
+    }
+    return p.texture;
+}
+
+void FontBank::SetTextures(GlyphTextures textures) {
+    DropTextures();
+    textures_ = std::move(textures);
+}
+
+void FontBank::DropTextures() {
+    for (auto& p : pages_) {
+        if (p.texture && textures_.destroy) textures_.destroy(p.texture);
+        p.texture = nullptr;
+    }
+}
+
+void FontBank::UploadPages() {
+    for (auto& p : pages_) {
+        if (!p.texture || !p.Dirty()) continue;
+        if (textures_.update) textures_.update(p.texture, p);
+        p.dirtyX0 = p.dirtyY0 = p.dirtyX1 = p.dirtyY1 = 0;
+    }
 }
 
 float FontBank::Advance(char32_t codepoint, float px) {
-    ImFont* f = Font(px);
-    if (!f) return px * (codepoint < 0x80 ? 0.5f : 1.f);
-    float scale = static_cast<float>(Quantize(px)) / f->FontSize;
-    ImWchar c = codepoint > 0xFFFF ? static_cast<ImWchar>('?') : static_cast<ImWchar>(codepoint);
-    return f->GetCharAdvance(c) * scale;
+    if (!loaded_) return px * (codepoint < 0x80 ? 0.5f : 1.f);
+    const int q = Quantize(px);
+    return Measure(SizeOf(q), codepoint, q).glyph.advance;
 }
 
 float FontBank::LineHeight(float px) { return std::round(static_cast<float>(Quantize(px)) * kLeading); }
 
+float FontBank::CellAscent(float px) {
+    if (!loaded_) return static_cast<float>(Quantize(px)) * 0.8f;
+    return SizeOf(Quantize(px)).ascent;
+}
+
 float FontBank::Ascent(float px) {
     float q = static_cast<float>(Quantize(px));
-    ImFont* f = Font(px);
-    float ascent = f ? f->Ascent * q / f->FontSize : q * 0.8f;
-    return std::round(ascent + (LineHeight(px) - q) / 2);
+    return std::round(CellAscent(px) + (LineHeight(px) - q) / 2);
 }
 
 }  // namespace app::window

@@ -1,21 +1,19 @@
 #pragma once
 // The window's font: one CJK TrueType face (the player's choice, else found through
-// fontconfig) rasterised into the ImGui atlas at exactly the pixel sizes on screen, for
-// exactly the characters that can be shown. The character set starts with ASCII, the
-// CJK punctuation and every character of the resource texts, and grows whenever a
-// label holds a character not seen before; the atlas is then rebuilt before the frame
-// that shows it, so no label is ever drawn with a missing glyph.
+// fontconfig) and a glyph cache over it. A glyph is rasterised the first time it is
+// drawn at a pixel size, and only at that size, into a texture page kept in the
+// cache; a page that fills up gets a new page beside it, so what was packed before
+// never moves and nothing is ever rebuilt whole. Metrics (advances, ascent) come from
+// the face without rasterising, so laying out text costs no texture space.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/window/text_layout.hpp"
-
-struct ImFont;
-struct ImFontAtlas;
 
 namespace app::window {
 
@@ -28,50 +26,114 @@ struct FontFace {
 // for `family`, else its best match for Chinese text. None with the reason.
 std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family, std::string* error);
 
-// Every character above ASCII in the texts, screens and templates under `folder`
-// (".txt" and ".xml" files, recursively).
-std::set<char32_t> CharactersOfResources(const std::string& folder);
+// Fontconfig takes milliseconds to read its configuration, which the first screen
+// waits on: the face it found is remembered in `cacheFile` with what it depended on
+// (the family asked for, the face file's size and time, fontconfig's configuration
+// files' times and its environment), and used again while all of that is unchanged.
+std::optional<FontFace> RememberedFont(const std::string& cacheFile, const std::string& family);
+// Writes the cache (atomically); false when it cannot be written.
+bool RememberFont(const std::string& cacheFile, const std::string& family, const FontFace& face);
+// The cache's place: $XDG_CACHE_HOME/xiuxian/font, else ~/.cache/xiuxian/font; empty
+// without either.
+std::string DefaultFontCacheFile();
+
+// One rasterised glyph at one size: its box from the pen position (x at the pen, y at
+// the top of the glyph cell), where it lies on its page, and the pen's advance.
+struct Glyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    float advance = 0;
+    int page = -1;  // -1: nothing to draw (a space)
+};
+
+// A texture page of coverage values. The window turns the changed part into its
+// texture before the frame is rasterised.
+struct GlyphPage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;
+    int used = 0;  // rows from the top that hold glyphs
+    // The part written since the texture was last brought up to date (empty: none).
+    int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
+    void* texture = nullptr;
+    bool Dirty() const { return dirtyX1 > dirtyX0 && dirtyY1 > dirtyY0; }
+};
+
+// How the cache gets its page textures: made on first use of a page, brought up to
+// date from the page's changed part, and dropped with the cache or the renderer.
+struct GlyphTextures {
+    std::function<void*(int width, int height)> create;
+    std::function<void(void* texture, const GlyphPage& page)> update;
+    std::function<void(void* texture)> destroy;
+};
 
 class FontBank : public GlyphMetrics {
 public:
+    static constexpr int kPageSize = 512;
+
     FontBank();
     ~FontBank() override;
     FontBank(const FontBank&) = delete;
     FontBank& operator=(const FontBank&) = delete;
 
     bool Load(const FontFace& face, std::string* error);
+    bool Loaded() const { return loaded_; }
     const FontFace& face() const { return face_; }
 
-    // What the next frame needs. Returns true when the atlas must be rebuilt.
-    void NeedText(std::string_view utf8);
-    void NeedCharacters(const std::set<char32_t>& characters);
-    void NeedSize(float px);
-    bool Dirty() const { return dirty_; }
-    // Rebuilds `atlas` with every size and character needed so far. The caller then
-    // uploads the atlas texture again.
-    bool Build(ImFontAtlas& atlas, std::string* error);
+    // The glyph to draw for a character at a size, rasterised now if it is new there.
+    // A character the face lacks draws as '?'.
+    const Glyph& Draw(char32_t codepoint, float px);
 
-    // The font of the nearest built size (exact once the size was needed and built).
-    ImFont* Font(float px) const;
     static int Quantize(float px);
 
     float Advance(char32_t codepoint, float px) override;
     float Ascent(float px) override;
     float LineHeight(float px) override;
+    // The top of a glyph cell above the baseline: the face's ascent at the size, as
+    // whole pixels.
+    float CellAscent(float px);
 
-    std::size_t CharacterCount() const { return characters_.size(); }
-    const std::set<int>& Sizes() const { return sizes_; }
-    int builds() const { return builds_; }
+    // The texture of a page, made on first use; null without texture functions.
+    void* PageTexture(int page);
+    void SetTextures(GlyphTextures textures);
+    // Drops every page texture (the renderer goes); they are made again on next use.
+    void DropTextures();
+    // Brings the page textures up to date with what was rasterised since.
+    void UploadPages();
+
+    std::size_t GlyphCount() const { return rasterised_; }
+    std::size_t SizeCount() const { return sizes_.size(); }
+    const std::vector<GlyphPage>& pages() const { return pages_; }
+    // Whether a character has been rasterised at a size.
+    bool Rasterised(char32_t codepoint, float px) const;
 
 private:
+    struct Entry {
+        Glyph glyph;
+        bool drawn = false;  // rasterised (else only measured)
+    };
+    struct Size {
+        float scale = 0;
+        float ascent = 0;
+        std::unordered_map<char32_t, Entry> glyphs;
+    };
+    struct Shelf {
+        int page, y, height, x;
+    };
+    Size& SizeOf(int px);
+    Entry& Measure(Size& size, char32_t codepoint, int px);
+    int GlyphIndex(char32_t codepoint);
+    bool Place(int w, int h, int* page, int* x, int* y);
+
+    struct Face;
+    std::unique_ptr<Face> info_;
     FontFace face_;
-    std::vector<unsigned char> data_;
-    std::set<char32_t> characters_;
-    std::set<int> sizes_;
-    std::vector<std::pair<int, ImFont*>> fonts_;
-    std::vector<unsigned short> ranges_;
-    bool dirty_ = true;
-    int builds_ = 0;
+    bool loaded_ = false;
+    std::unordered_map<int, Size> sizes_;
+    std::unordered_map<char32_t, int> indices_;
+    std::vector<GlyphPage> pages_;
+    std::vector<Shelf> shelves_;
+    GlyphTextures textures_;
+    std::size_t rasterised_ = 0;
 };
 
 }  // namespace app::window

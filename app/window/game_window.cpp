@@ -6,8 +6,11 @@
 #include <imgui_impl_sdlrenderer.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
@@ -56,9 +59,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const e
     SDL_SetWindowMinimumSize(w->window_, 270, 480);
     SDL_StopTextInput();
 
-    auto face = LocateFont(config.fontFile, config.fontFamily, error);
-    if (!face || !w->fonts_.Load(*face, error)) return nullptr;
-    if (resources) w->fonts_.NeedCharacters(CharactersOfResources(resources->Root()));
+    // A face remembered from an earlier start spares fontconfig; one that no longer
+    // loads is looked up again.
+    const bool remember = config.fontFile.empty() && !config.fontCacheFile.empty();
+    auto face = remember ? RememberedFont(config.fontCacheFile, config.fontFamily) : std::nullopt;
+    if (!face || !w->fonts_.Load(*face, nullptr)) {
+        face = LocateFont(config.fontFile, config.fontFamily, error);
+        if (!face || !w->fonts_.Load(*face, error)) return nullptr;
+        if (remember) RememberFont(config.fontCacheFile, config.fontFamily, *face);
+    }
 
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -119,13 +128,37 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     rendererBackend_ = ImGui_ImplSDLRenderer_Init(renderer_);
+    // The glyph pages as textures of this renderer: white, the coverage as alpha, so
+    // the vertex colour tints them.
+    SDL_Renderer* renderer = renderer_;
+    fonts_.SetTextures(GlyphTextures{
+        [renderer](int w, int h) -> void* {
+            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            return t;
+        },
+        [](void* texture, const GlyphPage& page) {
+            const int x = page.dirtyX0, y = page.dirtyY0, w = page.dirtyX1 - x, h = page.dirtyY1 - y;
+            std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
+            for (int row = 0; row < h; ++row) {
+                const std::uint8_t* from = &page.alpha[static_cast<std::size_t>(y + row) * page.width + x];
+                Uint32* to = &pixels[static_cast<std::size_t>(row) * w];
+                for (int col = 0; col < w; ++col) to[col] = (static_cast<Uint32>(from[col]) << 24) | 0x00FFFFFFu;
+            }
+            SDL_Rect r{x, y, w, h};
+            SDL_UpdateTexture(static_cast<SDL_Texture*>(texture), &r, pixels.data(), w * 4);
+        },
+        [](void* texture) { SDL_DestroyTexture(static_cast<SDL_Texture*>(texture)); }});
     sprites_.Reset(renderer_, resources_);
     width_ = width;
     height_ = height;
+    fullFrame_ = true;
+    showAll_ = true;
     return true;
 }
 
 void GameWindow::DestroyFrame() {
+    fonts_.SetTextures({});
     if (rendererBackend_) ImGui_ImplSDLRenderer_Shutdown();
     rendererBackend_ = false;
     sprites_.Reset(nullptr, resources_);
@@ -156,7 +189,7 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
             case SDL_WINDOWEVENT_RESIZED: Resize(e.window.data1, e.window.data2); return true;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN: return true;
+            case SDL_WINDOWEVENT_SHOWN: showAll_ = true; return true;
             case SDL_WINDOWEVENT_CLOSE: closed_ = true; return false;
             default: return false;
         }
@@ -184,17 +217,7 @@ bool GameWindow::Render(std::string* error) {
     ImGui::SetCurrentContext(imgui_);
     input_.Forget();
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    view_.Collect(*runtime_, w, h, interaction_);
     ImGuiIO& io = ImGui::GetIO();
-    if (fonts_.Dirty() || !io.Fonts->IsBuilt()) {
-        std::string why;
-        if (!fonts_.Build(*io.Fonts, &why)) {
-            if (error) *error = why;
-            engine::Log::Error("window: " + why);
-            return false;
-        }
-        if (rendererBackend_) ImGui_ImplSDLRenderer_DestroyFontsTexture();
-    }
     if (rendererBackend_) ImGui_ImplSDLRenderer_NewFrame();
     if (platformBackend_) ImGui_ImplSDL2_NewFrame();
     // The frame surface is the display, whatever the window reports (minimised,
@@ -211,21 +234,270 @@ bool GameWindow::Render(std::string* error) {
         ImGui::SetMouseCursor(field ? ImGuiMouseCursor_TextInput : ImGuiMouseCursor_Hand);
     }
     ImGui::Render();
-    SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
-    SDL_RenderClear(renderer_);
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    SDL_RenderFlush(renderer_);
+    // Glyphs met for the first time in this frame go up before it is rasterised.
+    fonts_.UploadPages();
+    const ImDrawData& data = *ImGui::GetDrawData();
+    FindDamage(data);
+    Rasterise(data);
     Present();
     Report();
     return true;
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x100000001b3ull + (h >> 29); }
+
+std::uint64_t HashWords(const void* p, std::size_t bytes, std::uint64_t h) {
+    const auto* w = static_cast<const std::uint32_t*>(p);
+    for (std::size_t i = 0; i < bytes / 4; ++i) h = Mix(h, w[i]);
+    return h;
+}
+
+// An opaque rectangle of one colour on whole pixels, as a rectangle is listed (four
+// corners clockwise from the top left, triangles 0 1 2 and 0 2 3) over the white
+// texel: what the renderer copies the same whatever the blending, so it can be filled
+// without blending, which is many times faster.
+bool OpaqueRect(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white, void* out);
+bool IsSecondHalf(const ImDrawIdx* idx) {
+    return idx[3] == idx[0] && idx[4] == idx[2] && idx[5] != idx[1] && idx[5] != idx[0] && idx[5] != idx[2];
+}
+
+// A command's clip in whole pixels, as the renderer has always cut it.
+bool ClipOf(const ImDrawCmd& cmd, int width, int height, SDL_Rect* out) {
+    float x0 = std::max(cmd.ClipRect.x, 0.f), y0 = std::max(cmd.ClipRect.y, 0.f);
+    float x1 = std::min(cmd.ClipRect.z, static_cast<float>(width));
+    float y1 = std::min(cmd.ClipRect.w, static_cast<float>(height));
+    if (x1 <= x0 || y1 <= y0) return false;
+    *out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return out->w > 0 && out->h > 0;
+}
+
+}  // namespace
+
+namespace {
+
+bool OpaqueRect(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white, void* out) {
+    if (!IsSecondHalf(idx)) return false;
+    const ImDrawVert& a = v[idx[0]];
+    const ImDrawVert& b = v[idx[1]];
+    const ImDrawVert& c = v[idx[2]];
+    const ImDrawVert& d = v[idx[5]];
+    for (const ImDrawVert* p : {&a, &b, &c, &d}) {
+        if (p->col != a.col || (p->col >> IM_COL32_A_SHIFT & 0xFF) != 0xFF || p->uv.x != white.x ||
+            p->uv.y != white.y || p->pos.x != std::floor(p->pos.x) || p->pos.y != std::floor(p->pos.y)) {
+            return false;
+        }
+    }
+    if (b.pos.y != a.pos.y || c.pos.x != b.pos.x || d.pos.y != c.pos.y || d.pos.x != a.pos.x) return false;
+    if (!(c.pos.x > a.pos.x && c.pos.y > a.pos.y)) return false;
+    struct Out {
+        int x, y, w, h;
+        std::uint32_t colour;
+    };
+    *static_cast<Out*>(out) = {static_cast<int>(a.pos.x), static_cast<int>(a.pos.y),
+                               static_cast<int>(c.pos.x - a.pos.x), static_cast<int>(c.pos.y - a.pos.y), a.col};
+    return true;
+}
+
+}  // namespace
+
+void GameWindow::FindDamage(const ImDrawData& data) {
+    const int cols = (width_ + kTile - 1) / kTile, rows = (height_ + kTile - 1) / kTile;
+    const std::size_t count = static_cast<std::size_t>(cols) * rows;
+    nextTiles_.assign(count, 0x84222325cbf29ce4ull);
+    triangles_.clear();
+    solidOf_.clear();
+    solids_.clear();
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const ImVec2 white = atlas->TexUvWhitePixel;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList* list = data.CmdLists[n];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            SDL_Rect clip{};
+            const bool visible = !cmd.UserCallback && ClipOf(cmd, width_, height_, &clip);
+            std::uint64_t base = Mix(Mix(0x9e3779b97f4a7c15ull, reinterpret_cast<std::uintptr_t>(cmd.TextureId)),
+                                     HashWords(&clip, sizeof clip, 0));
+            for (unsigned i = 0; i < cmd.ElemCount; i += 3) {
+                if (!visible) {
+                    triangles_.push_back({0, 0, 0, 0});
+                    solidOf_.push_back(-1);
+                    continue;
+                }
+                const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
+                const ImDrawVert* v = list->VtxBuffer.Data + cmd.VtxOffset;
+                const ImDrawVert& a = v[idx[0]];
+                const ImDrawVert& b = v[idx[1]];
+                const ImDrawVert& c = v[idx[2]];
+                // A pixel of margin: what the rasteriser rounds onto lies inside.
+                Box box{static_cast<int>(std::floor(std::min({a.pos.x, b.pos.x, c.pos.x}))) - 1,
+                        static_cast<int>(std::floor(std::min({a.pos.y, b.pos.y, c.pos.y}))) - 1,
+                        static_cast<int>(std::ceil(std::max({a.pos.x, b.pos.x, c.pos.x}))) + 1,
+                        static_cast<int>(std::ceil(std::max({a.pos.y, b.pos.y, c.pos.y}))) + 1};
+                box.x0 = std::max(box.x0, clip.x);
+                box.y0 = std::max(box.y0, clip.y);
+                box.x1 = std::min(box.x1, clip.x + clip.w);
+                box.y1 = std::min(box.y1, clip.y + clip.h);
+                if (box.x1 <= box.x0 || box.y1 <= box.y0) {
+                    triangles_.push_back({0, 0, 0, 0});
+                    solidOf_.push_back(-1);
+                    continue;
+                }
+                triangles_.push_back(box);
+                if (i >= 3 && !solidOf_.empty() && solidOf_.back() >= 0 && IsSecondHalf(idx - 3)) {
+                    solidOf_.push_back(kSecondHalf);
+                } else if (cmd.TextureId == atlas->TexID && i + 6 <= cmd.ElemCount) {
+                    Solid solid{};
+                    solidOf_.push_back(OpaqueRect(v, idx, white, &solid) ? static_cast<int>(solids_.size()) : -1);
+                    if (solidOf_.back() >= 0) solids_.push_back(solid);
+                } else {
+                    solidOf_.push_back(-1);
+                }
+                std::uint64_t h = HashWords(&a, sizeof a, base);
+                h = HashWords(&b, sizeof b, h);
+                h = HashWords(&c, sizeof c, h);
+                for (int ty = box.y0 / kTile; ty <= (box.y1 - 1) / kTile; ++ty) {
+                    for (int tx = box.x0 / kTile; tx <= (box.x1 - 1) / kTile; ++tx) {
+                        std::uint64_t& t = nextTiles_[static_cast<std::size_t>(ty) * cols + tx];
+                        t = Mix(t, h);
+                    }
+                }
+            }
+        }
+    }
+
+    damage_.clear();
+    if (fullFrame_ || tiles_.size() != count) {
+        damage_.push_back({0, 0, width_, height_});
+    } else {
+        // Changed tiles, row by row as spans; a span joins the rectangle above it when
+        // the two overlap, so a changing block becomes one rectangle.
+        std::vector<std::size_t> open;  // damage_ indices touching the previous row
+        std::int64_t area = 0;
+        for (int ty = 0; ty < rows; ++ty) {
+            std::vector<std::size_t> now;
+            int tx = 0;
+            while (tx < cols) {
+                std::size_t at = static_cast<std::size_t>(ty) * cols + tx;
+                if (tiles_[at] == nextTiles_[at]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end < cols && tiles_[at + (end - tx)] != nextTiles_[at + (end - tx)]) ++end;
+                Box span{tx * kTile, ty * kTile, std::min(end * kTile, width_), std::min((ty + 1) * kTile, height_)};
+                bool joined = false;
+                for (std::size_t k : open) {
+                    Box& d = damage_[k];
+                    if (d.y1 == span.y0 && span.x0 < d.x1 && d.x0 < span.x1) {
+                        d.x0 = std::min(d.x0, span.x0);
+                        d.x1 = std::max(d.x1, span.x1);
+                        d.y1 = span.y1;
+                        if (std::find(now.begin(), now.end(), k) == now.end()) now.push_back(k);
+                        joined = true;
+                        break;
+                    }
+                }
+                if (!joined) {
+                    damage_.push_back(span);
+                    now.push_back(damage_.size() - 1);
+                }
+                tx = end;
+            }
+            open = std::move(now);
+        }
+        for (const Box& d : damage_) area += static_cast<std::int64_t>(d.x1 - d.x0) * (d.y1 - d.y0);
+        // Many pieces over most of the frame: one pass over all of it is cheaper.
+        if (damage_.size() > 12 || area * 10 > static_cast<std::int64_t>(width_) * height_ * 7) {
+            damage_.assign(1, {0, 0, width_, height_});
+        }
+    }
+    tiles_.swap(nextTiles_);
+    fullFrame_ = false;
+}
+
+void GameWindow::Rasterise(const ImDrawData& data) {
+    for (const Box& d : damage_) {
+        SDL_Rect area{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        pixelsDrawn_ += static_cast<std::int64_t>(area.w) * area.h;
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
+        SDL_RenderFillRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        std::size_t tri = 0;
+        for (int n = 0; n < data.CmdListsCount; ++n) {
+            const ImDrawList* list = data.CmdLists[n];
+            for (const ImDrawCmd& cmd : list->CmdBuffer) {
+                const std::size_t first = tri;
+                tri += cmd.ElemCount / 3;
+                SDL_Rect clip{}, cut{};
+                if (cmd.UserCallback || !ClipOf(cmd, width_, height_, &clip)) continue;
+                if (!SDL_IntersectRect(&clip, &area, &cut)) continue;
+                // Only the triangles that reach into the area go to the rasteriser, in
+                // their order; opaque rectangles are filled without blending between them.
+                SDL_RenderSetClipRect(renderer_, &cut);
+                indices_.clear();
+                const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+                const ImDrawVert* v = list->VtxBuffer.Data + cmd.VtxOffset;
+                auto flush = [&] {
+                    if (indices_.empty()) return;
+                    SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.TextureId), &v->pos.x,
+                                          static_cast<int>(sizeof(ImDrawVert)),
+                                          reinterpret_cast<const SDL_Color*>(&v->col),
+                                          static_cast<int>(sizeof(ImDrawVert)), &v->uv.x,
+                                          static_cast<int>(sizeof(ImDrawVert)),
+                                          list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset), indices_.data(),
+                                          static_cast<int>(indices_.size()), static_cast<int>(sizeof(int)));
+                    indices_.clear();
+                };
+                for (std::size_t t = first; t < tri; ++t) {
+                    const Box& b = triangles_[t];
+                    if (b.x1 <= b.x0 || b.x1 <= d.x0 || d.x1 <= b.x0 || b.y1 <= d.y0 || d.y1 <= b.y0) continue;
+                    const int solid = solidOf_[t];
+                    if (solid == kSecondHalf) continue;
+                    if (solid >= 0) {
+                        flush();
+                        const Solid& f = solids_[static_cast<std::size_t>(solid)];
+                        SDL_Rect r{f.x, f.y, f.w, f.h};
+                        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                        SDL_SetRenderDrawColor(renderer_, f.colour >> IM_COL32_R_SHIFT & 0xFF,
+                                               f.colour >> IM_COL32_G_SHIFT & 0xFF, f.colour >> IM_COL32_B_SHIFT & 0xFF,
+                                               0xFF);
+                        SDL_RenderFillRect(renderer_, &r);
+                        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                        continue;
+                    }
+                    const std::size_t i = (t - first) * 3;
+                    indices_.insert(indices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+                }
+                flush();
+            }
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+}
+
 void GameWindow::Present() {
     if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return;
+    if (damage_.empty() && !showAll_) return;
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
-    SDL_BlitSurface(frame_, nullptr, screen, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    if (showAll_ || screen->w != width_ || screen->h != height_) {
+        SDL_BlitSurface(frame_, nullptr, screen, nullptr);
+        SDL_UpdateWindowSurface(window_);
+        showAll_ = false;
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    for (const Box& d : damage_) {
+        SDL_Rect r{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        SDL_Rect to = r;
+        SDL_BlitSurface(frame_, &r, screen, &to);
+        rects.push_back(r);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void GameWindow::Report() {

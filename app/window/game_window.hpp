@@ -4,6 +4,10 @@
 // The frame surface is also what a screenshot writes, so a screenshot is exactly what
 // the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
 //
+// A draw rasterises only the part of the frame that changed: the draw lists are
+// compared with the previous frame's tile by tile, and the changed tiles, merged into
+// a few rectangles, are cleared, drawn again under a clip and copied to the window.
+//
 // The loop runs the 60 Hz step against the wall clock and draws only when something
 // changed (input, a structural or widget change, or a change of anything visible). A
 // few seconds after the last input it also caps drawing to a few frames a second and
@@ -14,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/window/fonts.hpp"
 #include "app/window/input.hpp"
@@ -26,6 +31,8 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct ImGuiContext;
+struct ImDrawData;
+struct SDL_Rect;
 
 namespace engine {
 class Resources;
@@ -40,6 +47,7 @@ struct WindowConfig {
     std::string title = "修仙";
     std::string fontFile;  // empty: fontconfig's "WenQuanYi Micro Hei"
     std::string fontFamily = "WenQuanYi Micro Hei";
+    std::string fontCacheFile;  // where the found face is remembered; empty: nowhere
     bool hidden = false;   // no window on screen (screenshots, tests)
 };
 
@@ -69,6 +77,11 @@ public:
     bool PumpEvents();
     // Draws the current tree into the frame and shows it.
     bool Render(std::string* error = nullptr);
+    // Forgets what the frame holds: the next draw rasterises and shows all of it.
+    void Invalidate() {
+        fullFrame_ = true;
+        showAll_ = true;
+    }
     // Draws the current tree and writes the frame as a PNG file.
     bool Capture(const std::string& path, std::string* error);
 
@@ -82,6 +95,8 @@ public:
     FontBank& fonts() { return fonts_; }
     SDL_Surface* frame() { return frame_; }
     SDL_Window* sdlWindow() { return window_; }
+    // Pixels rasterised so far: what redrawing only the changed part saves.
+    std::int64_t pixelsDrawn() const { return pixelsDrawn_; }
     int width() const { return width_; }
     int height() const { return height_; }
     void Resize(int width, int height);
@@ -91,8 +106,34 @@ private:
     bool CreateFrame(int width, int height, std::string* error);
     void DestroyFrame();
     bool HandleEvent(const SDL_Event& event);
+    // The changed part of the frame since the last one drawn, from the draw lists
+    // compared tile by tile; then only that part is rasterised and shown.
+    void FindDamage(const ImDrawData& data);
+    void Rasterise(const ImDrawData& data);
     void Present();
     void Report();
+
+    struct Box {
+        int x0, y0, x1, y1;  // pixels, x1/y1 past the end; empty when x1 <= x0
+    };
+    static constexpr int kTile = 32;
+    std::vector<std::uint64_t> tiles_;  // per tile of the frame: what was drawn there
+    std::vector<std::uint64_t> nextTiles_;
+    std::vector<Box> triangles_;        // this frame's triangles' boxes, in draw order
+    // Per triangle: an index into solids_ when it starts an opaque whole-pixel
+    // rectangle of one colour, kSecondHalf for the rectangle's other triangle, else -1.
+    static constexpr int kSecondHalf = -2;
+    std::vector<int> solidOf_;
+    struct Solid {
+        int x, y, w, h;
+        std::uint32_t colour;  // ImGui's packed colour
+    };
+    std::vector<Solid> solids_;
+    std::vector<Box> damage_;           // this frame's changed rectangles
+    std::vector<int> indices_;
+    bool fullFrame_ = true;   // the frame surface holds nothing to keep
+    bool showAll_ = true;     // the window needs the whole frame again
+    std::int64_t pixelsDrawn_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;

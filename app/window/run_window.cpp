@@ -22,6 +22,7 @@ int RunWindow(const Options& options) {
     }
     window::WindowConfig config;
     config.fontFile = options.font.empty() ? platform->settings->GetString("WindowFont") : options.font;
+    config.fontCacheFile = window::DefaultFontCacheFile();
     // A screenshot or a script needs no window on the desktop.
     config.hidden = !options.screenshot.empty() || !options.script.empty();
     auto win = window::GameWindow::Open(config, platform->resources.get(), &error);

@@ -117,32 +117,64 @@ void DrawField(ImDrawList* list, const Rect& r, float rounding, float border, fl
 
 }  // namespace
 
+// The glyphs of one run of text from the pen at `pos` (the top of its cell), as
+// textured quads of the glyph pages. Glyphs wholly outside the clip are neither drawn
+// nor rasterised.
+void SceneView::AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col, const std::string& text) {
+    const ImVec4 clip = list->_ClipRectStack.Size ? list->_ClipRectStack.back() : ImVec4(-1e9f, -1e9f, 1e9f, 1e9f);
+    const float lineH = fonts_.LineHeight(px);
+    if (pos.y > clip.w || pos.y + lineH < clip.y) return;
+    float x = std::floor(pos.x);
+    const float y = std::floor(pos.y);
+    void* bound = nullptr;
+    bool pushed = false;
+    for (char32_t c : DecodeUtf8(text)) {
+        if (c == '\r' || c == '\n') continue;
+        float advance = fonts_.Advance(c, px);
+        if (x > clip.z) break;
+        if (x + advance * 2 + px < clip.x) {
+            x += advance;
+            continue;
+        }
+        const Glyph& g = fonts_.Draw(c, px);
+        if (g.page >= 0 && x + g.x0 <= clip.z && x + g.x1 >= clip.x) {
+            void* texture = fonts_.PageTexture(g.page);
+            if (texture != bound || !pushed) {
+                if (pushed) list->PopTextureID();
+                list->PushTextureID(reinterpret_cast<ImTextureID>(texture));
+                bound = texture;
+                pushed = true;
+            }
+            list->PrimReserve(6, 4);
+            list->PrimRectUV({x + g.x0, y + g.y0}, {x + g.x1, y + g.y1}, {g.u0, g.v0}, {g.u1, g.v1}, col);
+        }
+        x += g.advance;
+    }
+    if (pushed) list->PopTextureID();
+}
+
 void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color, float px,
                          float scale, engine::TextAlign align, const Rect& box, float alpha, bool outline, bool wrap) {
-    if (text.empty()) return;
+    if (text.empty() || !fonts_.Loaded()) return;
     TextStyle style{color, px, scale};
     TextBlock block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
     for (auto& piece : block.pieces) {
-        ImFont* font = fonts_.Font(piece.px);
-        if (!font) return;
         float size = static_cast<float>(FontBank::Quantize(piece.px));
-        float ascent = font->Ascent * size / font->FontSize;
+        float ascent = fonts_.CellAscent(size);
         ImVec2 pos{std::round(box.x + piece.x), std::round(box.y + piece.baseline - ascent)};
         std::uint32_t col = Pack(piece.color, alpha);
-        const char* begin = piece.text.c_str();
-        const char* end = begin + piece.text.size();
         int firstVertex = list->VtxBuffer.Size;
         if (outline) {
             std::uint32_t dark = IM_COL32(0, 0, 0, static_cast<int>(200 * alpha * piece.color.a));
             float o = std::max(1.f, std::round(size / 18));
             for (ImVec2 d : {ImVec2{-o, 0}, ImVec2{o, 0}, ImVec2{0, -o}, ImVec2{0, o}}) {
-                list->AddText(font, size, {pos.x + d.x, pos.y + d.y}, dark, begin, end);
+                AddGlyphs(list, size, {pos.x + d.x, pos.y + d.y}, dark, piece.text);
             }
         }
-        list->AddText(font, size, pos, col, begin, end);
+        AddGlyphs(list, size, pos, col, piece.text);
         if (piece.bold) {
             // The face has no bold cut: the glyphs are drawn twice, a pixel apart.
-            list->AddText(font, size, {pos.x + std::max(1.f, std::round(size / 22)), pos.y}, col, begin, end);
+            AddGlyphs(list, size, {pos.x + std::max(1.f, std::round(size / 22)), pos.y}, col, piece.text);
         }
         if (piece.italic) {
             float baseline = box.y + piece.baseline;

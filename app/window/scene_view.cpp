@@ -169,40 +169,6 @@ std::vector<SceneView::RootCanvas> SceneView::Roots(engine::Runtime& runtime, fl
     return roots;
 }
 
-void SceneView::CollectNode(Node& n, float scale, const Interaction& interaction) {
-    if (!n.activeSelf() || n.IsDestroyed()) return;
-    if (auto* t = Live<engine::Text>(n)) {
-        fonts_.NeedText(t->text);
-        fonts_.NeedSize(static_cast<float>(t->fontSize) * scale);
-        if (t->richText && t->text.find("<size") != std::string::npos) {
-            for (auto& run : engine::ParseRichText(t->text)) {
-                if (run.size) fonts_.NeedSize(static_cast<float>(*run.size) * scale);
-            }
-        }
-    }
-    bool widget = false;
-    if (auto* f = Live<engine::InputField>(n)) {
-        fonts_.NeedText(f->text());
-        fonts_.NeedText(f->placeholder);
-        if (interaction.focused.get() == &n) fonts_.NeedText(interaction.composition);
-        widget = true;
-    }
-    if (auto* d = Live<engine::Dropdown>(n)) {
-        for (auto& o : d->options) fonts_.NeedText(o.text);
-        widget = true;
-    }
-    if (widget) fonts_.NeedSize(theme::kWidgetFontSize * scale);
-    if (auto* i = Live<engine::Image>(n); i && !i->sprite.empty()) {
-        fonts_.NeedText(i->sprite);
-        fonts_.NeedSize(theme::kSmallFontSize * scale);
-    }
-    for (auto& c : n.children()) CollectNode(*c, scale, interaction);
-}
-
-void SceneView::Collect(engine::Runtime& runtime, float windowW, float windowH, const Interaction& interaction) {
-    for (auto& root : Roots(runtime, windowW, windowH)) CollectNode(*root.node, root.scale, interaction);
-}
-
 float SceneView::MeasureText(const Node& n, float width) {
     float control = ControlHeight(n);
     auto* t = Live<engine::Text>(n);

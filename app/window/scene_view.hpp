@@ -15,6 +15,7 @@
 #include "engine/widgets.hpp"
 
 struct ImDrawList;
+struct ImVec2;
 
 namespace app::window {
 
@@ -60,10 +61,7 @@ public:
 
     void SetSprites(SpriteCache* sprites) { sprites_ = sprites; }
 
-    // Before the ImGui frame: tells the font bank every character and size the
-    // visible labels need.
-    void Collect(engine::Runtime& runtime, float windowW, float windowH, const Interaction& interaction);
-    // Lays the tree out and records the draw items (fonts must be built).
+    // Lays the tree out and records the draw items.
     void Build(engine::Runtime& runtime, float windowW, float windowH, const Interaction& interaction);
     void Draw(ImDrawList* list, const Interaction& interaction, double seconds);
 
@@ -96,7 +94,6 @@ private:
         int order;
     };
     std::vector<RootCanvas> Roots(engine::Runtime& runtime, float windowW, float windowH);
-    void CollectNode(engine::Node& node, float scale, const Interaction& interaction);
     void Walk(engine::Node& node, Rect rect, Context ctx);
     Rect ScrollContent(engine::ScrollRect& scroll, const engine::Node& content, const Rect& viewport,
                        const Context& ctx);
@@ -105,6 +102,7 @@ private:
     void DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction, double seconds);
     void DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color, float px, float scale,
                   engine::TextAlign align, const Rect& box, float alpha, bool outline, bool wrap);
+    void AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col, const std::string& text);
     void DrawDropdownPopup(ImDrawList* list, const Interaction& interaction);
 
     FontBank& fonts_;

@@ -101,8 +101,10 @@ void BM_IdleWindowCpuShare(benchmark::State& state) {
     }
 }
 
-// One frame drawn: layout, ImGui draw lists, software rasterising and the copy to the
-// window. What each redraw of the idle loop costs.
+// One frame drawn whole: layout, ImGui draw lists, software rasterising and the copy
+// to the window, with `state.range(0)` 1; with 0, a frame where one label changed, as
+// the battle log does, where only its part is rasterised again. What each redraw of
+// the idle loop costs.
 void BM_DrawFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     app::DemoScreen::Register();
@@ -125,9 +127,21 @@ void BM_DrawFrame(benchmark::State& state) {
     }
     runtime.Step();
     window->Render();
-    for (auto _ : state) window->Render();
+    const bool whole = state.range(0) != 0;
+    auto* status = runtime.Find("Canvas/Status")->GetComponent<engine::Text>();
+    int round = 0;
+    for (auto _ : state) {
+        if (whole) {
+            window->Invalidate();
+        } else {
+            ++round;
+            status->text = "<color=#66ccff>第" + std::to_string(round) + "回合</color> 获得灵石 " +
+                           std::to_string(round * 37);
+        }
+        window->Render();
+    }
 }
-BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_IdleWindowCpuShare)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

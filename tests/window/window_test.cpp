@@ -9,8 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 
 #include "app/demo.hpp"
 #include "app/window/game_window.hpp"
@@ -170,6 +176,66 @@ protected:
     std::unique_ptr<engine::Runtime> runtime_;
     std::filesystem::path dir_;
 };
+
+// Only the part of the frame that changed is drawn again; what is then on screen must
+// be exactly what a window drawing the same tree whole shows.
+TEST_F(WindowTest, AFrameRedrawnWhereItChangedMatchesOneDrawnWhole) {
+    auto whole = [&](const std::string& name) {
+        WindowConfig config;
+        config.hidden = true;
+        std::string error;
+        auto other = GameWindow::Open(config, resources_.get(), &error);
+        EXPECT_TRUE(other) << error;
+        if (!other) return Png{};
+        other->Attach(*runtime_);
+        std::string path = (dir_ / name).string();
+        EXPECT_TRUE(other->Capture(path, &error)) << error;
+        return ReadPng(path);
+    };
+    ASSERT_TRUE(window_->Render());
+    const std::int64_t frame = static_cast<std::int64_t>(window_->width()) * window_->height();
+
+    std::int64_t before = window_->pixelsDrawn();
+    ASSERT_TRUE(window_->Render());
+    EXPECT_EQ(window_->pixelsDrawn(), before) << "nothing changed, nothing is drawn";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a label's text and colours",
+         [&] {
+             Node("Canvas/Status")->GetComponent<engine::Text>()->text =
+                 "<color=#66ccff>第3回合</color> 获得<b>灵石</b> <size=40>龘</size>";
+         }},
+        {"a control hidden", [&] { Node("Canvas/Enter")->SetActive(false); }},
+        {"the control back, the label shorter",
+         [&] {
+             Node("Canvas/Enter")->SetActive(true);
+             Node("Canvas/Status")->GetComponent<engine::Text>()->text = "等";
+         }},
+        {"a dialog over everything", [&] { Node("Canvas/Panel")->SetActive(true); }},
+        {"the dialog gone", [&] { Node("Canvas/Panel")->SetActive(false); }},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        step.change();
+        runtime_->Step();
+        before = window_->pixelsDrawn();
+        Png parts = Shot("parts" + std::to_string(n) + ".png");
+        const std::int64_t drawn = window_->pixelsDrawn() - before;
+        EXPECT_GT(drawn, 0) << step.what;
+        Png all = whole("whole" + std::to_string(n) + ".png");
+        ASSERT_EQ(parts.w, all.w);
+        ASSERT_EQ(parts.h, all.h);
+        EXPECT_TRUE(parts.rgba == all.rgba) << step.what << ": the frame differs from one drawn whole";
+        if (n == 0) {
+            EXPECT_LT(drawn * 4, frame) << "a label's change redraws far less than the frame";
+        }
+        ++n;
+    }
+}
 
 TEST_F(WindowTest, DialogShowsRedChineseGlyphsWhereItsTextIs) {
     engine::Node* dialog = OpenDialog("<color=red>背包已满</color>");
@@ -735,29 +801,180 @@ TEST(Fonts, AMissingFontFileIsNamed) {
     EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
 }
 
-TEST(Fonts, TheDefaultFaceHasChineseAndTheResourcesCharactersAreCollected) {
+TEST(Fonts, GlyphsAreRasterisedPerSizeOnlyWhenDrawnAndAddedWithoutMovingTheOthers) {
     std::string error;
     auto face = LocateFont("", "WenQuanYi Micro Hei", &error);
     ASSERT_TRUE(face) << error;
-    auto chars = CharactersOfResources(XIUXIAN_RESOURCE_DIR);
-    for (char32_t c : std::u32string(U"背包已满进入游戏复制确定灵石")) EXPECT_TRUE(chars.count(c)) << static_cast<int>(c);
-
     FontBank bank;
     ASSERT_TRUE(bank.Load(*face, &error)) << error;
-    bank.NeedCharacters(chars);
-    bank.NeedSize(20);
-    ImFontAtlas atlas;
-    ASSERT_TRUE(bank.Build(atlas, &error)) << error;
-    EXPECT_FALSE(bank.Dirty());
-    bank.NeedText("背包");
-    EXPECT_FALSE(bank.Dirty()) << "known characters need no rebuild";
-    bank.NeedText("龘");  // in no resource text
-    EXPECT_TRUE(bank.Dirty()) << "a new character must be added before it is drawn";
-    ASSERT_TRUE(bank.Build(atlas, &error)) << error;
-    ImFont* font = bank.Font(20);
-    ASSERT_TRUE(font);
-    EXPECT_TRUE(font->FindGlyphNoFallback(static_cast<ImWchar>(U'龘')));
-    EXPECT_FLOAT_EQ(font->FontSize, 20.f);
+
+    // Measuring rasterises nothing.
+    EXPECT_GT(bank.Advance(U'修', 20), 15.f);
+    EXPECT_EQ(bank.GlyphCount(), 0u);
+    EXPECT_TRUE(bank.pages().empty());
+
+    const Glyph first = bank.Draw(U'修', 20);
+    ASSERT_EQ(first.page, 0);
+    EXPECT_EQ(bank.GlyphCount(), 1u);
+    EXPECT_TRUE(bank.Rasterised(U'修', 20));
+    EXPECT_FALSE(bank.Rasterised(U'修', 28)) << "a size gets only the characters drawn at it";
+    EXPECT_FLOAT_EQ(first.advance, bank.Advance(U'修', 20));
+    EXPECT_GT(first.x1 - first.x0, 10.f);
+    EXPECT_GT(first.y1 - first.y0, 10.f);
+    EXPECT_GE(first.y0, 0.f) << "the glyph lies inside its cell";
+    EXPECT_LE(first.y1, bank.LineHeight(20));
+
+    auto pixelsOf = [&](const Glyph& g) {
+        const GlyphPage& p = bank.pages()[static_cast<size_t>(g.page)];
+        std::vector<std::uint8_t> out;
+        int x0 = static_cast<int>(std::lround(g.u0 * p.width)), x1 = static_cast<int>(std::lround(g.u1 * p.width));
+        int y0 = static_cast<int>(std::lround(g.v0 * p.height)), y1 = static_cast<int>(std::lround(g.v1 * p.height));
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) out.push_back(p.alpha[static_cast<size_t>(y) * p.width + x]);
+        }
+        return out;
+    };
+    const auto before = pixelsOf(first);
+    EXPECT_GT(std::count_if(before.begin(), before.end(), [](std::uint8_t a) { return a > 128; }), 20);
+
+    // Many more glyphs at other sizes: the first keeps its place and its pixels.
+    int drawn = 0;
+    for (int px : {12, 20, 28, 44, 80}) {
+        for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) drawn += bank.Draw(c, static_cast<float>(px)).page >= 0;
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_GT(bank.pages().size(), 1u) << "a full page gets a new page beside it";
+    const Glyph& again = bank.Draw(U'修', 20);
+    EXPECT_EQ(again.page, first.page);
+    EXPECT_FLOAT_EQ(again.u0, first.u0);
+    EXPECT_FLOAT_EQ(again.v0, first.v0);
+    EXPECT_EQ(pixelsOf(again), before);
+
+    // No two glyphs share texels.
+    std::vector<std::array<float, 5>> boxes;
+    for (int px : {12, 20, 28, 44, 80}) {
+        for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
+            const Glyph& g = bank.Draw(c, static_cast<float>(px));
+            if (g.page >= 0) boxes.push_back({static_cast<float>(g.page), g.u0, g.v0, g.u1, g.v1});
+        }
+    }
+    std::sort(boxes.begin(), boxes.end());
+    int overlaps = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = i + 1; j < boxes.size() && j < i + 400; ++j) {
+            auto& a = boxes[i];
+            auto& b = boxes[j];
+            if (a[0] == b[0] && a[1] < b[3] && b[1] < a[3] && a[2] < b[4] && b[2] < a[4]) ++overlaps;
+        }
+    }
+    EXPECT_EQ(overlaps, 0);
+
+    // A character the face lacks draws as a question mark.
+    const Glyph& missing = bank.Draw(U'\U0001F600', 20);
+    const Glyph& question = bank.Draw(U'?', 20);
+    EXPECT_EQ(missing.page, question.page);
+    EXPECT_FLOAT_EQ(missing.u0, question.u0);
+    EXPECT_FLOAT_EQ(bank.Advance(U'\U0001F600', 20), question.advance);
+    // A space has an advance and nothing to draw.
+    EXPECT_EQ(bank.Draw(U' ', 20).page, -1);
+    EXPECT_GT(bank.Draw(U' ', 20).advance, 0.f);
+}
+
+TEST(Fonts, TheFoundFaceIsRememberedWhileNothingItDependsOnChanged) {
+    std::string error;
+    auto found = LocateFont("", "WenQuanYi Micro Hei", &error);
+    ASSERT_TRUE(found) << error;
+    auto dir = std::filesystem::path(::testing::TempDir()) / "font_cache";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A copy of the face whose time the test can move.
+    const FontFace face{(dir / "face.ttc").string(), found->index};
+    std::filesystem::copy_file(found->file, face.file);
+    const std::string cache = (dir / "deeper" / "font").string();
+
+    EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "nothing remembered yet";
+    ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", face));
+    auto again = RememberedFont(cache, "WenQuanYi Micro Hei");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->file, face.file);
+    EXPECT_EQ(again->index, face.index);
+    EXPECT_FALSE(RememberedFont(cache, "Noto Sans CJK SC")) << "another family is looked up";
+
+    std::filesystem::last_write_time(face.file, std::filesystem::last_write_time(face.file) - std::chrono::hours(1));
+    EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "the face file changed";
+
+    ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", face));
+    std::filesystem::remove(face.file);
+    EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "the face file is gone";
+
+    for (const char* damaged : {"", "/x\n", "/x\nnot a number\nstamp\n", "\n0\n\n"}) {
+        std::ofstream(cache, std::ios::trunc) << damaged;
+        EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << damaged;
+    }
+    EXPECT_FALSE(RememberedFont("", "WenQuanYi Micro Hei"));
+    EXPECT_FALSE(RememberFont("", "WenQuanYi Micro Hei", face));
+}
+
+TEST_F(WindowTest, AWindowStartsFromARememberedFaceAndLooksUpAgainWhenItIsNoFont) {
+    auto dir = std::filesystem::path(::testing::TempDir()) / "font_cache_window";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string cache = (dir / "font").string();
+    const std::string notAFont = (dir / "notes.txt").string();
+    std::ofstream(notAFont) << "this is no font at all, only some words";
+    ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", FontFace{notAFont, 0}));
+
+    WindowConfig config;
+    config.hidden = true;
+    config.fontCacheFile = cache;
+    std::string error;
+    auto other = GameWindow::Open(config, resources_.get(), &error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_NE(other->fonts().face().file, notAFont);
+    auto remembered = RememberedFont(cache, "WenQuanYi Micro Hei");
+    ASSERT_TRUE(remembered) << "the face found is remembered in place of the broken one";
+    EXPECT_EQ(remembered->file, other->fonts().face().file);
+}
+
+TEST(Fonts, TextureUpdatesCarryOnlyWhatWasRasterisedSince) {
+    std::string error;
+    auto face = LocateFont("", "WenQuanYi Micro Hei", &error);
+    ASSERT_TRUE(face) << error;
+    FontBank bank;
+    ASSERT_TRUE(bank.Load(*face, &error)) << error;
+    int made = 0, dropped = 0;
+    std::vector<std::array<int, 4>> updates;
+    bank.SetTextures(GlyphTextures{
+        [&](int, int) -> void* { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(++made)); },
+        [&](void*, const GlyphPage& p) { updates.push_back({p.dirtyX0, p.dirtyY0, p.dirtyX1, p.dirtyY1}); },
+        [&](void*) { ++dropped; }});
+    const Glyph& a = bank.Draw(U'仙', 24);
+    ASSERT_TRUE(bank.PageTexture(a.page));
+    bank.UploadPages();
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0][0], 0);
+    EXPECT_EQ(updates[0][1], 0);
+    EXPECT_EQ(updates[0][2], FontBank::kPageSize) << "a new texture gets what the page holds";
+    EXPECT_GE(updates[0][3], static_cast<int>(std::lround(a.v1 * FontBank::kPageSize)));
+    EXPECT_LT(updates[0][3], 40);
+    bank.UploadPages();
+    EXPECT_EQ(updates.size(), 1u) << "nothing new, nothing sent";
+    const Glyph& b = bank.Draw(U'道', 24);
+    bank.UploadPages();
+    ASSERT_EQ(updates.size(), 2u);
+    const int size = FontBank::kPageSize;
+    EXPECT_EQ(updates[1][0], static_cast<int>(std::lround(b.u0 * size)));
+    EXPECT_EQ(updates[1][2], static_cast<int>(std::lround(b.u1 * size)));
+    EXPECT_LT(updates[1][2] - updates[1][0], 40) << "only the new glyph's box";
+    EXPECT_EQ(made, 1);
+    bank.DropTextures();
+    EXPECT_EQ(dropped, 1);
+    // Made again on next use, with every glyph already on the page.
+    ASSERT_TRUE(bank.PageTexture(a.page));
+    bank.UploadPages();
+    ASSERT_EQ(updates.size(), 3u);
+    EXPECT_EQ(updates.back()[2], FontBank::kPageSize);
+    EXPECT_GE(updates.back()[3], static_cast<int>(std::lround(b.v1 * FontBank::kPageSize)));
 }
 
 }  // namespace
