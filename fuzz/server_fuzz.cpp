@@ -1,0 +1,73 @@
+// The role server's request handlers, below the HTTP layer: the input is the endpoint
+// name, a line break, and the request body. The service runs on an in-memory database
+// seeded as a fresh server is, with one registered player; "@TOKEN@" in a body stands
+// for that player's live token, so the handlers behind the token check are reached too.
+// Every request gets a reply; the HTTP layer turns an exception into the internal-error
+// reply, so an exception is an answer here as well, but never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cloud/wire/fixed_accounts.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "server/clock.hpp"
+#include "server/role_service.hpp"
+#include "server/sqlite_storage.hpp"
+
+namespace {
+
+struct Server {
+    server::ManualClock clock{1767225600};
+    server::SqliteStorage storage{":memory:"};
+    std::unique_ptr<server::RoleService> service;
+    std::string token;
+
+    Server() {
+        server::ServiceSettings settings;
+        settings.passwordCost = server::PasswordCost{1 << 10, 8, 1};
+        // The fuzzer fails logins by the thousand; the limits are tested elsewhere.
+        settings.maxFailuresPerAccount = 1 << 30;
+        settings.maxFailuresPerAddress = 1 << 30;
+        service = std::make_unique<server::RoleService>(storage, clock, settings);
+        std::map<std::string, std::string> fixed;
+        for (const FixedAccount& f : FixedAccounts())
+            if (f.writable) fixed[std::string(f.account)] = "fixed-" + std::string(f.account);
+        service->Seed(server::SeedSettings{}, fixed);
+        PlayerData p;
+        p.account = "fuzzer";
+        p.password = "pw123456";
+        p.areaId = 1;
+        p.nick_name = "2.2.80Android";
+        service->Handle("role", ToJson(p), "127.0.0.1");
+        PGData login;
+        if (!FromJson(std::string_view(service->Handle("login", ToJson(p), "127.0.0.1")), login).ok ||
+            login.code != 200)
+            std::abort();
+        token = login.token;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Server server;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t cut = input.find('\n');
+    if (cut == std::string_view::npos) return 0;
+    const std::string_view endpoint = input.substr(0, cut);
+    std::string body(input.substr(cut + 1));
+    for (std::size_t at; (at = body.find("@TOKEN@")) != std::string::npos;) body.replace(at, 7, server.token);
+    try {
+        if (server.service->Handle(endpoint, body, "10.0.0.1").empty() && endpoint != "login") {
+            // Only a banned account's login gets an empty body.
+            std::abort();
+        }
+    } catch (const std::exception&) {
+    }
+    server.clock.Advance(1);
+    return 0;
+}
