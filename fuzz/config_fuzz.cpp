@@ -17,7 +17,9 @@
 #include "data/progression/attribute_tables.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
+#include "cloud/boot/select_server.hpp"
 #include "items/equipment_tables.hpp"
+#include "ui/other_plat.hpp"
 
 namespace {
 
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "Config/MonsterTable", "Config/LevelUp", "Config/BaseProp", "Config/BaseMap", "A_New_Config/Prop",
         "A_New_Config/Equipment", "A_New_Config/EquipmentStrengthen", "A_New_Config/Exp",
         "A_New_Config/JobPanel", "Config/Skill", "Config/Equipment", "Config/Special_Base",
-        "Config/Special_Base2", "Config/PlayerArt"};
+        "Config/Special_Base2", "Config/PlayerArt", "T2"};
     constexpr std::size_t kCount = sizeof(kTables) / sizeof(kTables[0]);
     const std::size_t which = data[0] % kCount;
     const std::string_view path = kTables[which];
@@ -101,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             float out = 0;
             for (std::size_t column : {0u, 3u, 100u}) progression::RowColumn(text, '^', column, out);
+            break;
+        }
+        case 14: {
+            OtherPlat channel;
+            std::string error;
+            Expect(SelectServer::ReadChannel(text, "T2", channel, &error), error);
             break;
         }
     }

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         {"Config/BaseMap", '#'}, {"A_New_Config/Prop", '&'}, {"A_New_Config/Equipment", '&'},
         {"A_New_Config/EquipmentStrengthen", '&'}, {"A_New_Config/Exp", '&'}, {"A_New_Config/JobPanel", '&'},
         {"Config/Skill", '#'}, {"Config/Equipment", '#'}, {"Config/Special_Base", '#'},
-        {"Config/Special_Base2", '#'}, {"Config/PlayerArt", '#'}};
+        {"Config/Special_Base2", '#'}, {"Config/PlayerArt", '#'}, {"T2", '#'}};
     for (std::size_t i = 0; i < std::size(tables); ++i) {
         const std::string text = Resource(std::string(tables[i].first) + ".txt");
         Seed("config", "table" + std::to_string(i), std::string(1, static_cast<char>(i)) + Head(text, tables[i].second, 40));
@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
     Seed("wire", "rank", std::string(1, '\15') + ToJson(PCRank{}));
     Seed("wire", "hv-notice", std::string(1, '\13') + ToJson(HVNotice{}));
     Seed("wire", "fengyun", std::string(1, '\22') + ToJson(war));
+    // The pick after the last record: the time texts.
+    Seed("wire", "dash-time", std::string(1, '\31') + "2024-3-5-14-3-9");
+    Seed("wire", "minute-time", std::string(1, '\31') + "2026-01-01 08:30");
 
     // Server requests: endpoint, line break, body; "@TOKEN@" is the seeded player's token.
     PlayerData fresh;

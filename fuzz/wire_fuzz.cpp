@@ -1,13 +1,18 @@
 // Every wire record through both readers of the JSON field visitor: the text reader
 // (replies and request bodies) and the reader of an already parsed value. The first
 // byte picks the record. A record that reads writes back to a text that reads to the
-// same text.
+// same text. One more pick reads the time texts the records carry (the server's clock,
+// a role's exit time).
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cloud/login/game_clock.hpp"
 #include "cloud/wire/partner_records.hpp"
 #include "cloud/wire/unused_wire_records.hpp"
 #include "cloud/wire/wire_records.hpp"
@@ -49,11 +54,26 @@ using AllRecords = Records<PlayerData, PGRole, PPR, PGData, PGLogin, PGSave, UpR
                            FengYunPlayer, FengYun, NiHongPlayer, NiHongBOSS, PGNotice, QueryKey, READNUM,
                            PlayerRank>;
 
+void ReadTimes(std::string_view text) {
+    std::string error;
+    if (std::optional<GameTime> t = ParseDashParts(text, &error)) {
+        if (ParseDashParts(FormatDashParts(*t)) != t) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    if (std::optional<GameTime> t = ParseMinuteText(text)) FormatMinuteText(*t);
+    std::int32_t seconds = 0;  // the records carry the server's time as 32 bits
+    std::memcpy(&seconds, text.data(), std::min(text.size(), sizeof seconds));
+    FormatDashParts(FromServerSeconds(seconds));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    AllRecords::Read(data[0] % AllRecords::kCount, text);
+    const std::size_t which = data[0] % (AllRecords::kCount + 1);
+    if (which == AllRecords::kCount) ReadTimes(text);
+    else AllRecords::Read(which, text);
     return 0;
 }
