@@ -28,5 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto round = EncryptionCode::TryDecompressString(EncryptionCode::CompressString(text));
     if (!round.ok || round.value != EncryptionCode::ReadAsUtf8(std::string(text))) std::abort();
     EncryptionCode::GetMD5(text);
+
+    // The input as the bytes under the Base64, so gzip and the cipher are reached
+    // without the fuzzer having to spell Base64.
+    const std::string encoded = EncryptionCode::ToBase64(text);
+    EncryptionCode::TryDecompressString(encoded, kCap);
+    EncryptionCode::TryDecrption(encoded);
+    // Two gzip members read as their contents one after the other.
+    const std::string_view first = text.substr(0, text.size() / 2), second = text.substr(text.size() / 2);
+    auto both = EncryptionCode::TryDecompress(EncryptionCode::Compress(first) + EncryptionCode::Compress(second));
+    if (!both.ok || both.value != text) std::abort();
+    // A compressed string with one byte changed reads or fails with a reason.
+    if (!text.empty()) {
+        std::string damaged = EncryptionCode::Compress(text);
+        damaged[static_cast<unsigned char>(text[0]) % damaged.size()] ^= static_cast<char>(text.back() | 1);
+        auto read = EncryptionCode::TryDecompress(damaged, kCap);
+        if (!read.ok && read.error.empty()) std::abort();
+    }
     return 0;
 }

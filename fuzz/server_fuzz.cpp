@@ -3,7 +3,9 @@
 // seeded as a fresh server is, with one registered player; "@TOKEN@" in a body stands
 // for that player's live token, so the handlers behind the token check are reached too.
 // Every request gets a reply; the HTTP layer turns an exception into the internal-error
-// reply, so an exception is an answer here as well, but never a crash.
+// reply, so an exception is an answer here as well, but never a crash. Every reply is
+// a JSON record (a banned account's login excepted, which is empty) and no reply
+// carries a password.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "cloud/wire/fixed_accounts.hpp"
 #include "cloud/wire/wire_records.hpp"
@@ -51,6 +55,21 @@ struct Server {
     }
 };
 
+// Every "password" key anywhere in the value holds the empty text.
+bool PasswordsBlank(const nlohmann::json& j) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "password" && !(it.value().is_string() && it.value().get<std::string>().empty()))
+                return false;
+            if (!PasswordsBlank(it.value())) return false;
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            if (!PasswordsBlank(e)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,12 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view endpoint = input.substr(0, cut);
     std::string body(input.substr(cut + 1));
     for (std::size_t at; (at = body.find("@TOKEN@")) != std::string::npos;) body.replace(at, 7, server.token);
+    std::string reply;
     try {
-        if (server.service->Handle(endpoint, body, "10.0.0.1").empty() && endpoint != "login") {
-            // Only a banned account's login gets an empty body.
-            std::abort();
-        }
+        reply = server.service->Handle(endpoint, body, "10.0.0.1");
     } catch (const std::exception&) {
+        return 0;
+    }
+    // Only a banned account's login gets an empty body.
+    if (reply.empty() && endpoint != "login") std::abort();
+    if (!reply.empty()) {
+        const nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, false);
+        if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array())) std::abort();
+        if (!PasswordsBlank(parsed)) std::abort();
     }
     server.clock.Advance(1);
     return 0;
