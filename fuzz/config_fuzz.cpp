@@ -1,7 +1,8 @@
 // Every configuration table reader. The first byte picks the table; the rest is its
 // text, while any other table a loader needs comes from the packaged resources. A table
 // loads or fails with an error naming the table; what a loaded table holds can then be
-// looked up.
+// looked up. A loader that refuses a table keeps what it held before: each loader is
+// first fed the head of the packaged table, and a refusal must leave that in place.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/boot/select_server.hpp"
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
-#include "cloud/boot/select_server.hpp"
 #include "items/equipment_tables.hpp"
 #include "ui/other_plat.hpp"
 
@@ -41,6 +42,38 @@ void Expect(bool ok, const std::string& error) {
     if (!ok && error.empty()) std::abort();
 }
 
+// The head of a packaged table (its first rows), quick to load before each input.
+std::string Head(std::string_view path) {
+    static std::map<std::string, std::string, std::less<>> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    const std::string text = Packaged(path).value_or("");
+    const char separator = path.substr(0, 13) == "A_New_Config/" ? '&' : '#';
+    std::size_t at = 0;
+    for (int i = 0; i < 40 && at != std::string::npos; ++i) {
+        at = text.find(separator, at);
+        if (at != std::string::npos) ++at;
+    }
+    return cache.emplace(std::string(path), text.substr(0, at)).first->second;
+}
+
+// What a loader holds, in short.
+std::string Held(const LoadConfig& config) {
+    std::string held;
+    for (std::size_t n : {config.monster.size(), config.levelup.size(), config.library.size(), config.map.size(),
+                          config.itemlist.size(), config.equiplist.size(), config.ratelist.size(),
+                          config.explist.size(), config.joblist.size()})
+        held += std::to_string(n) + ",";
+    if (!config.monster.empty()) held += config.monster.begin()->second;
+    if (!config.library.empty()) held += ToJson(config.library.begin()->second);
+    if (!config.map.empty()) held += config.map.back().id + config.map.back().nickName + config.map.back().monsterID;
+    if (!config.itemlist.empty()) held += ToJson(config.itemlist.back());
+    if (!config.equiplist.empty()) held += config.equiplist.back();
+    if (!config.joblist.empty()) held += config.joblist.back();
+    if (const Player* role = LiveRole::Find()) held += ToJson(role->heart1) + ToJson(role->heart9);
+    return held;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,14 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view path = kTables[which];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
+    bool fed = false;
     LoadConfig config([&](std::string_view asked) -> std::optional<std::string> {
-        if (asked == path) return text;
+        if (asked == path) return fed ? text : Head(asked);
         return Packaged(asked);
     });
+    LiveRole::Set(std::make_shared<Player>());
+    auto load = [&](auto&& step) {
+        step();
+        const std::string before = Held(config);
+        fed = true;
+        ConfigResult r = step();
+        Expect(r.ok, r.error);
+        if (!r.ok && Held(config) != before) std::abort();
+    };
     switch (which) {
         case 0: {
-            ConfigResult r = config.LoadMonster();
-            Expect(r.ok, r.error);
+            load([&] { return config.LoadMonster(); });
             int n = 0;
             for (const auto& [id, row] : config.monster) {
                 config.GetMonster(id);
@@ -70,29 +112,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 1: { ConfigResult r = config.LoadLeveUp(); Expect(r.ok, r.error); break; }
-        case 2: { ConfigResult r = config.LoadLibrary(); Expect(r.ok, r.error); break; }
-        case 3: { ConfigResult r = config.LoadMap(); Expect(r.ok, r.error); break; }
+        case 1: load([&] { return config.LoadLeveUp(); }); break;
+        case 2: load([&] { return config.LoadLibrary(); }); break;
+        case 3: load([&] { return config.LoadMap(); }); break;
         case 4: {
-            ConfigResult r = config.LoadProp();
-            Expect(r.ok, r.error);
+            load([&] { return config.LoadProp(); });
             for (const Item2& item : config.itemlist) config.GetItem(item.id);
             break;
         }
-        case 5: case 6: case 7: case 8: { ConfigResult r = config.LoadPartnerTables(); Expect(r.ok, r.error); break; }
-        case 9: {
-            LiveRole::Set(std::make_shared<Player>());
-            ConfigResult r = config.LoadSkill(text.size() % 2);
-            Expect(r.ok, r.error);
-            LiveRole::Set(nullptr);
-            break;
-        }
+        case 5: case 6: case 7: case 8: load([&] { return config.LoadPartnerTables(); }); break;
+        case 9: load([&] { return config.LoadSkill(fed ? static_cast<int>(text.size() % 2) : 1); }); break;
         case 10: case 11: case 12: {
+            auto parse = which == 10   ? &EquipmentTables::ParseEquipment
+                         : which == 11 ? &EquipmentTables::ParseSpecialBase
+                                       : &EquipmentTables::ParseSpecialBase2;
             std::vector<GearRow> rows;
-            TableLoadResult r = which == 10   ? EquipmentTables::ParseEquipment(text, rows)
-                                : which == 11 ? EquipmentTables::ParseSpecialBase(text, rows)
-                                              : EquipmentTables::ParseSpecialBase2(text, rows);
+            parse(Packaged(path).value_or(""), rows);
+            const std::size_t before = rows.size();
+            TableLoadResult r = parse(text, rows);
             Expect(r.ok, r.error);
+            if (!r.ok && rows.size() != before) std::abort();
             break;
         }
         case 13: {
@@ -112,5 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    LiveRole::Set(nullptr);
     return 0;
 }
