@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/wire/fixed_accounts.hpp"
 #include "cloud/wire/partner_records.hpp"
 #include "cloud/wire/wire_records.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -20,6 +21,7 @@
 #include "data/records/player.hpp"
 #include "data/save/player_info.hpp"
 #include "data/save/save_strings.hpp"
+#include "server/shared_records.hpp"
 
 namespace fs = std::filesystem;
 
@@ -197,5 +199,19 @@ int main(int argc, char** argv) {
     Seed("server", "get-role", "getRole\n" + ToJson(byAccount));
     Seed("server", "list-order", "listOrder\n" + ToJson(byAccount));
     Seed("server", "admin-login", "adminLogin\n{}");
+    // A fixed account's upload of its shared record, as the server seeds it.
+    std::size_t index = 0;
+    for (const FixedAccount& f : FixedAccounts()) {
+        if (f.writable) {
+            PGSave shared;
+            shared.playerData1 = EncryptionCode::CompressString(server::EmptySharedRecordJson(f.kind));
+            UpRole upload;
+            upload.update = ToJson(shared);
+            upload.account = std::string(f.alias);
+            upload.token = "@TOKEN" + std::to_string(index) + "@";
+            Seed("server", "shared-" + std::string(f.account), "update\n" + ToJson(upload));
+        }
+        ++index;
+    }
     return 0;
 }
