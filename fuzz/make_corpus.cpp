@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     Seed("save_strings", "equipment-json", ToJson(equipment[0]) + "#" + ToJson(equipment[1]) + "#");
     Seed("save_strings", "item-json", ToJson(items[0]) + "#");
     Seed("save_strings", "equipment-string", strings.equipment);
+    Seed("role", "new-role", ToJson(Player{}));
+    Seed("role", "named-role", ToJson(player));
 
     // The save file as the game writes it, and an older hand-made one.
     {
