@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/config/load_config.hpp"
 #include "data/json/fields.hpp"
 #include "data/progression/attribute_tables.hpp"
 #include "data/records/live_role.hpp"
@@ -23,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         all << in.rdbuf();
         const std::string text = all.str();
         progression::SetSectTableSource([text]() -> std::optional<std::string> { return text; });
+        // The partner's factors come from the game screen's table loader.
+        static LoadConfig config([](std::string_view path) -> std::optional<std::string> {
+            std::ifstream table(std::string(XIUXIAN_RESOURCE_DIR) + "/" + std::string(path) + ".txt", std::ios::binary);
+            if (!table) return std::nullopt;
+            std::ostringstream rows;
+            rows << table.rdbuf();
+            return rows.str();
+        });
+        if (!config.Init()) std::abort();
         return true;
     }();
     (void)tables;
