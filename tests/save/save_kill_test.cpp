@@ -95,6 +95,7 @@ TEST(SaveKill, EveryStartLoadsTheLastReportedSaveOrNewer) {
 
     std::int64_t lastReported = 0;
     std::uint64_t landedUnreported = 0;
+    std::uint64_t killedWhileStaging = 0;  // the kill left the temporary file behind
     for (std::uint64_t round = 0; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Child child(folder);
@@ -129,11 +130,13 @@ TEST(SaveKill, EveryStartLoadsTheLastReportedSaveOrNewer) {
         }
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        if (std::filesystem::exists(folder / "data2.xml.tmp")) ++killedWhileStaging;
     }
     // No kill ever left a file the save had to set aside as damaged.
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
     RecordProperty("saves_landed_unreported", static_cast<int>(landedUnreported));
+    RecordProperty("kills_while_staging", static_cast<int>(killedWhileStaging));
     std::filesystem::remove_all(folder);
 }
 
