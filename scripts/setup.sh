@@ -11,6 +11,7 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev sqlite3
   fonts-wqy-microhei
   python3 clang-format
+  clang libclang-rt-dev
 )
 
 missing=()

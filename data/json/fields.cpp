@@ -307,7 +307,9 @@ bool JsonReader::Fail(std::string& error, const Path& path, std::string_view wha
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error) {
     try {
         out = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A number beyond double's range is an out_of_range error rather than a
+        // parse_error; either way the text cannot be read.
         error = "not JSON: ";
         error += e.what();
         return false;

@@ -569,7 +569,7 @@ public:
             return FailAt(error, path, "expected true or false");
         } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                              std::is_same_v<T, int64_t>) {
-            using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+            using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                          std::type_identity<T>>::type;
             if (!IsNumberStart(c)) return FailAt(error, path, "expected a number");
             std::string_view token = in.NumberToken(pos);
@@ -938,7 +938,7 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
         return false;
     } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                          std::is_same_v<T, int64_t>) {
-        using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                      std::type_identity<T>>::type;
         TextInput::Number number;
         if (!in.CheckedNumber(pos, number)) return false;

@@ -309,6 +309,21 @@ TEST(FieldVisitor, NotJsonIsRefusedWithThePosition) {
     EXPECT_EQ(r.error, "not JSON: at byte 522: nested too deeply");
 }
 
+// The value parser refuses a number beyond double's range as not JSON (it used to escape
+// as an exception, which the server answered as an internal error).
+TEST(FieldVisitor, ValueParserRefusesNumbersBeyondDouble) {
+    for (const char* text : {R"({"maxlv":1e001000})", R"([-1e400])", "1E99999"}) {
+        nlohmann::json value;
+        std::string error;
+        EXPECT_FALSE(fields::ParseJson(text, value, error)) << text;
+        EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
+    }
+    // The text reader refuses the same number for a float field with the field's name.
+    Sample s;
+    JsonResult r = FromJson(std::string_view(R"({"f":1e001000})"), s);
+    EXPECT_FALSE(r.ok);
+}
+
 TEST(FieldVisitor, NanAndInfinityAreWrittenFinite) {
     Sample s;
     s.f = std::numeric_limits<float>::quiet_NaN();

@@ -1,0 +1,219 @@
+// Writes the seed corpus of every fuzz target into OUT/<target>/: a few small inputs per
+// target taken from the project's own files (packaged tables and screens, the legacy
+// cipher fixtures) and from the real writers (save strings, the save file, wire
+// records), so each target starts from inputs its reader accepts.
+//   fuzz_make_corpus OUT
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cloud/wire/fixed_accounts.hpp"
+#include "cloud/wire/partner_records.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/equipment.hpp"
+#include "data/records/item.hpp"
+#include "data/records/player.hpp"
+#include "data/save/player_info.hpp"
+#include "data/save/save_strings.hpp"
+#include "server/shared_records.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void Seed(const std::string& target, const std::string& name, std::string_view bytes) {
+    fs::create_directories(out / target);
+    std::ofstream(out / target / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Resource(const std::string& path) { return ReadFile(fs::path(XIUXIAN_RESOURCE_DIR) / path); }
+
+// The head of a table: its first rows, enough to hold the header rows and some data.
+std::string Head(const std::string& text, char separator, int rows) {
+    std::size_t at = 0;
+    for (int i = 0; i < rows; ++i) {
+        at = text.find(separator, at);
+        if (at == std::string::npos) return text;
+        ++at;
+    }
+    return text.substr(0, at);
+}
+
+class NoSettings final : public SaveSettings {
+public:
+    std::string GetString(const std::string&, const std::string& fallback) override { return fallback; }
+    void SetString(const std::string&, const std::string&) override {}
+    void SetInt(const std::string&, std::int32_t) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_make_corpus OUT\n";
+        return 2;
+    }
+    out = argv[1];
+
+    Player player;
+    player.nickName = "张三#1";
+    player.level = 120;
+    std::vector<Equipment> equipment(2);
+    equipment[0].id = "300001";
+    equipment[0].nickName = "<color=#ff00ff>诛仙剑</color>";
+    std::vector<Item> items(2);
+    items[0].id = "1001";
+    items[0].nickName = "灵石袋";
+    const SaveStrings strings = BuildSaveStrings(player, equipment, items);
+
+    // Codec: the compressed strings of the resources and the saves, the legacy cipher
+    // fixtures, a rank record.
+    Seed("codec", "names", Resource("Config/Names.txt"));
+    Seed("codec", "names2", Resource("Config/Names2.txt"));
+    Seed("codec", "bag", strings.bag);
+    {
+        std::istringstream rows(ReadFile(fs::path(XIUXIAN_SOURCE_DIR) / "tests/codec/fixtures/legacy_des.tsv"));
+        std::string line;
+        int n = 0;
+        while (std::getline(rows, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            Seed("codec", "des" + std::to_string(n++), line.substr(line.rfind('\t') + 1));
+        }
+    }
+    Seed("codec", "rank", R"({"id":"1","a":"张三","b":"12","m":"x"})");
+
+    // Save strings: the JSON inside each string, and one whole string.
+    Seed("save_strings", "role-json", ToJson(player));
+    Seed("save_strings", "equipment-json", ToJson(equipment[0]) + "#" + ToJson(equipment[1]) + "#");
+    Seed("save_strings", "item-json", ToJson(items[0]) + "#");
+    Seed("save_strings", "equipment-string", strings.equipment);
+    Seed("role", "new-role", ToJson(Player{}));
+    Seed("role", "named-role", ToJson(player));
+
+    // The save file as the game writes it, and an older hand-made one.
+    {
+        const fs::path dir = out / ".save";
+        fs::create_directories(dir);
+        NoSettings settings;
+        PlayerInfo::Configure(dir.string(), &settings);
+        PlayerInfo::GetFilepath("data2.xml");
+        PlayerInfo::SaveGame("H4sIAAAA role", "H4sIAAAA equipment", "H4sIAAAA bag");
+        Seed("save_file", "written", ReadFile(dir / "data2.xml"));
+        fs::remove_all(dir);
+        Seed("save_file", "holders",
+             "<PLAYER><messages id=\"1\"><contents Equipment=\"2\">a</contents><mission Player=\"1\">b</mission>"
+             "<mission Bag=\"3\">c</mission></messages></PLAYER>");
+    }
+
+    // Tables: the first byte picks the table (in the target's order), the rest is its head.
+    const std::pair<const char*, char> tables[] = {
+        {"Config/MonsterTable", '#'}, {"Config/LevelUp", '#'}, {"Config/BaseProp", '#'},
+        {"Config/BaseMap", '#'}, {"A_New_Config/Prop", '&'}, {"A_New_Config/Equipment", '&'},
+        {"A_New_Config/EquipmentStrengthen", '&'}, {"A_New_Config/Exp", '&'}, {"A_New_Config/JobPanel", '&'},
+        {"Config/Skill", '#'}, {"Config/Equipment", '#'}, {"Config/Special_Base", '#'},
+        {"Config/Special_Base2", '#'}, {"Config/PlayerArt", '#'}, {"T2", '#'}};
+    for (std::size_t i = 0; i < std::size(tables); ++i) {
+        const std::string text = Resource(std::string(tables[i].first) + ".txt");
+        Seed("config", "table" + std::to_string(i), std::string(1, static_cast<char>(i)) + Head(text, tables[i].second, 40));
+    }
+
+    // Screens and templates as packaged.
+    for (const char* path : {"Screens/Demo.xml", "Screens/Start 1.xml", "Prefab/Dialog.xml", "ShowAnim/Showtip2.xml",
+                             "Config/Timer/GameObject.xml"}) {
+        std::string name = fs::path(path).stem().string();
+        for (char& c : name)
+            if (c == ' ') c = '_';
+        Seed("screen", name, Resource(path));
+    }
+
+    // Wire records: the first byte picks the record (in the target's order).
+    PlayerData role;
+    role.account = "fuzzer";
+    role.password = "pw123456";
+    role.playerData1 = strings.player;
+    PGData login;
+    login.roleInfo = role;
+    FengYun war;
+    war.player.resize(2);
+    Seed("wire", "player-data", std::string(1, '\0') + ToJson(role));
+    Seed("wire", "login-reply", std::string(1, '\3') + ToJson(login));
+    Seed("wire", "rank", std::string(1, '\15') + ToJson(PCRank{}));
+    Seed("wire", "hv-notice", std::string(1, '\13') + ToJson(HVNotice{}));
+    Seed("wire", "fengyun", std::string(1, '\22') + ToJson(war));
+    // The pick after the last record: the time texts.
+    Seed("wire", "dash-time", std::string(1, '\31') + "2024-3-5-14-3-9");
+    Seed("wire", "minute-time", std::string(1, '\31') + "2026-01-01 08:30");
+
+    // Server requests: endpoint, line break, body; "@TOKEN@" is the seeded player's token.
+    PlayerData fresh;
+    fresh.account = "newcomer";
+    fresh.password = "pw123456";
+    fresh.areaId = 1;
+    fresh.playerData1 = strings.player;
+    PlayerData known;
+    known.account = "fuzzer";
+    known.password = "pw123456";
+    known.areaId = 1;
+    PGSave save;
+    save.playerData1 = strings.player;
+    save.playerData2 = strings.equipment;
+    save.playerData3 = strings.bag;
+    save.notice = R"({"currentDownLoad":0,"maxDownLoad":1})";
+    UpRole up;
+    up.update = ToJson(save);
+    up.account = "fuzzer";
+    up.token = "@TOKEN@";
+    UpRole rank;
+    PCRank row;
+    row.nick_name = "张三";
+    row.areaId = 1;
+    rank.update = ToJson(row);
+    rank.account = "fuzzer";
+    rank.token = "@TOKEN@";
+    PGRank query;
+    query.token = "@TOKEN@";
+    query.areaId = "1";
+    query.rankType = "level";
+    PGRole byAccount;
+    byAccount.account = "fuzzer";
+    byAccount.areaId = "1";
+    byAccount.token = "@TOKEN@";
+    Seed("server", "register", "role\n" + ToJson(fresh));
+    Seed("server", "login", "login\n" + ToJson(known));
+    Seed("server", "update", "update\n" + ToJson(up));
+    Seed("server", "update-rank", "updateRank\n" + ToJson(rank));
+    Seed("server", "get-rank", "getRank\n" + ToJson(query));
+    Seed("server", "get-role", "getRole\n" + ToJson(byAccount));
+    Seed("server", "list-order", "listOrder\n" + ToJson(byAccount));
+    Seed("server", "admin-login", "adminLogin\n{}");
+    // A fixed account's upload of its shared record, as the server seeds it.
+    std::size_t index = 0;
+    for (const FixedAccount& f : FixedAccounts()) {
+        if (f.writable) {
+            PGSave shared;
+            shared.playerData1 = EncryptionCode::CompressString(server::EmptySharedRecordJson(f.kind));
+            UpRole upload;
+            upload.update = ToJson(shared);
+            upload.account = std::string(f.alias);
+            upload.token = "@TOKEN" + std::to_string(index) + "@";
+            Seed("server", "shared-" + std::string(f.account), "update\n" + ToJson(upload));
+        }
+        ++index;
+    }
+    return 0;
+}

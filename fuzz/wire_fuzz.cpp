@@ -1,0 +1,79 @@
+// Every wire record through both readers of the JSON field visitor: the text reader
+// (replies and request bodies) and the reader of an already parsed value. The first
+// byte picks the record. A record that reads writes back to a text that reads to the
+// same text. One more pick reads the time texts the records carry (the server's clock,
+// a role's exit time).
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cloud/login/game_clock.hpp"
+#include "cloud/wire/partner_records.hpp"
+#include "cloud/wire/unused_wire_records.hpp"
+#include "cloud/wire/wire_records.hpp"
+#include "data/json/fields.hpp"
+
+namespace {
+
+template <class T>
+void ReadAs(std::string_view text) {
+    T record{};
+    JsonResult read = FromJson(text, record);
+    if (!read.ok) {
+        if (read.error.empty()) std::abort();
+    } else {
+        const std::string written = ToJson(record);
+        T again{};
+        if (!FromJson(std::string_view(written), again).ok || ToJson(again) != written) std::abort();
+    }
+    nlohmann::json value;
+    std::string error;
+    if (fields::ParseJson(text, value, error)) {
+        T parsed{};
+        JsonResult r = FromJson(value, parsed);
+        if (!r.ok && r.error.empty()) std::abort();
+    }
+}
+
+template <class... T>
+struct Records {
+    static constexpr std::size_t kCount = sizeof...(T);
+    static void Read(std::size_t which, std::string_view text) {
+        std::size_t i = 0;
+        ((i++ == which ? ReadAs<T>(text) : void()), ...);
+    }
+};
+
+using AllRecords = Records<PlayerData, PGRole, PPR, PGData, PGLogin, PGSave, UpRole, PCode, GTime, Notice,
+                           YCNotice, HVNotice, PGRank, PCRank, GetRank, QueryValue, DataDelete,
+                           FengYunPlayer, FengYun, NiHongPlayer, NiHongBOSS, PGNotice, QueryKey, READNUM,
+                           PlayerRank>;
+
+void ReadTimes(std::string_view text) {
+    std::string error;
+    if (std::optional<GameTime> t = ParseDashParts(text, &error)) {
+        if (ParseDashParts(FormatDashParts(*t)) != t) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    if (std::optional<GameTime> t = ParseMinuteText(text)) FormatMinuteText(*t);
+    std::int32_t seconds = 0;  // the records carry the server's time as 32 bits
+    std::memcpy(&seconds, text.data(), std::min(text.size(), sizeof seconds));
+    FormatDashParts(FromServerSeconds(seconds));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::size_t which = data[0] % (AllRecords::kCount + 1);
+    if (which == AllRecords::kCount) ReadTimes(text);
+    else AllRecords::Read(which, text);
+    return 0;
+}
