@@ -13,9 +13,14 @@
 #include "data/records/player.hpp"
 #include "data/save/player_info.hpp"
 #include "data/save/save_strings.hpp"
+#include "combat/register.hpp"
+#include "engine/driver.hpp"
+#include "engine/script.hpp"
+#include "items/register.hpp"
 #include "server/commands.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -30,6 +35,9 @@ struct Role {
         player->nickName = nick;
         player->level = level;
         player->log.exittime = exittime;
+        // A role the game screen saves wears its magic treasure.
+        player->equipmentlist.resize(11);
+        player->equipmentlist[10].use = true;
         Item pill;
         pill.id = "1001";
         pill.nickName = nick + "的丹药";
@@ -292,6 +300,32 @@ TEST_F(OneTimeLoginTest, OneTimeLoginThatCannotPlayTheTargetsSaveStopsOnTheLogin
         phone.EndProcess();
         EXPECT_EQ(NickOnDisk(phone, "data2.xml"), "本机") << r.what;
     }
+}
+
+// The packaged game screen, whole: what it plays after a one-time login is the
+// account's role, and its own saves leave the device's save file alone.
+TEST_F(OneTimeLoginTest, RealGameScreenPlaysTheTargetsRoleAndKeepsTheDevicesSaveFile) {
+    const server::RoleRecord target = OwnerWithCloudSave(Role("目标", 45, "2026-01-01 10:00"));
+    PlantLocalSave(phone, Role("本机", 30, "2026-01-03 10:00"));
+    phone.resources.RemoveXml("Screens/Start 2");
+    RegisterItemsComponents();
+    RegisterCombatComponents();
+
+    Store(phone, Impersonate(target.roleId));
+    phone.StartProcess(*http);
+    phone.Boot();
+    ASSERT_TRUE(phone.RunLogin());
+    engine::Driver driver(phone.runtime());
+    engine::ScriptResult r = engine::RunScript(driver, "wait 2\n", "game screen");
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(phone.runtime().screenName(), "Start 2") << phone.LastDialog();
+    ASSERT_NE(LiveRole::Find(), nullptr);
+    EXPECT_EQ(LiveRole::Get().nickName, "目标");
+    ASSERT_NE(UIManager::instance, nullptr);
+    UIManager::instance->SaveGame(false);
+    phone.EndProcess();
+    EXPECT_EQ(NickOnDisk(phone, "data2.xml"), "本机");
+    EXPECT_EQ(NickOnDisk(phone, "data2-role" + std::to_string(target.roleId) + ".xml"), "目标");
 }
 
 }  // namespace
