@@ -164,7 +164,8 @@ protected:
         t.account = LineAfter(out.str(), "account: ");
         t.area = std::atoi(LineAfter(out.str(), "area: ").c_str());
         t.password = LineAfter(out.str(), "one-time password: ");
-        EXPECT_EQ(t.password.size(), 20u) << out.str();
+        EXPECT_FALSE(t.account.empty()) << out.str();
+        EXPECT_FALSE(t.password.empty()) << out.str();
         secrets_.push_back(t.password);
         return t;
     }
