@@ -182,6 +182,9 @@ public:
     const std::string& shownAccount() const { return shownAccount_; }
     // The login chain of this boot has ended (entered, or stopped at an error).
     bool chainEnded() const { return chainEnded_; }
+    // The account of pdd came from the operator's one-time login ("Macc"/"Mpas"): the
+    // login plays that account's cloud save, never this device's own role.
+    bool oneTimeLogin() const { return oneTimeLogin_; }
 
     // --- Cloud save and restore --------------------------------------------------
     engine::Task UpdateRoleIEnumerator(std::string player, std::string equipment, std::string bag,
@@ -211,6 +214,7 @@ private:
     engine::Node* HubNode(std::string_view path) const;
     void LocalLoadAndAdopt(const PGData& reply);
     void RestoreFromCloud(const PGData& reply);
+    void PlayOneTimeLoginSave(const PGData& reply);
     void EndChain() { chainEnded_ = true; }
     static Notice ReadCredits(const std::string& json);
 
@@ -220,4 +224,5 @@ private:
     bool secondAccount_ = false;   // the account of pdd is the second derived one
     int wrongPasswordSecond_ = 0;  // wrong-password replies for the second account
     bool chainEnded_ = false;
+    bool oneTimeLogin_ = false;
 };

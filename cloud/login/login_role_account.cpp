@@ -139,20 +139,31 @@ void LoginRole::GetAccountPass(bool re) {
     const std::string mark = "X" + (Hub() ? Hub()->testSTR : std::string());
     account += mark;
     int32_t area = settings ? settings->GetInt("SERVER", 0) : 0;
+    oneTimeLogin_ = false;
     if (settings) {
         const std::string macc = settings->GetString("Macc", "");
         const std::string mpas = settings->GetString("Mpas", "");
+        // The one-time password leaves the stored settings the moment it is read (even
+        // without an account, when it is of no use): from here on it lives only in pdd,
+        // for the one login it is good for.
+        if (!mpas.empty()) settings->DeleteKey("Mpas");
         if (!macc.empty() && !mpas.empty()) {
-            settings->SetString("Macc", "");
-            settings->SetString("Mpas", "");
+            settings->DeleteKey("Macc");
             account = macc;
             password = mpas;
+            oneTimeLogin_ = true;
+        }
+        if (!mpas.empty()) {
+            std::string error;
+            if (!settings->Save(&error))
+                engine::Log::Error("one-time login: settings not stored: " + error);
         }
     }
     // What the screen may show: the account up to its mark, never password characters.
     const std::size_t markAt = account.find(mark);
     shownAccount_ = markAt == std::string::npos ? account : account.substr(0, markAt + mark.size());
-    secondAccount_ = re || rere;
+    // The one-time login names its account whole: it is never turned into a second one.
+    secondAccount_ = !oneTimeLogin_ && (re || rere);
     if (secondAccount_) {
         account += password;
         if (engine::Utf8Length(account) > 15) account = engine::Utf8Prefix(account, 15);
@@ -244,6 +255,14 @@ engine::Task LoginRole::LoginIEnumerator() {
         EndChain();
         co_return;
     }
+    if (oneTimeLogin_ && data.code != 200) {
+        // A one-time password that is wrong, spent or expired, or an account the server
+        // does not know: the device's own accounts are not tried in its place (they are
+        // not what the operator asked for) and nothing is registered.
+        Tip("一次性登录失败：" + data.message + "\n" + shownAccount_);
+        EndChain();
+        co_return;
+    }
     if (data.code == 429 || Contains(data.message, kTooManyFailures)) {
         // The server refuses logins from this place for a while. Its own words say so,
         // rather than a data error, and a click on the dialog tries again.
@@ -290,6 +309,20 @@ engine::Task LoginRole::LoginIEnumerator() {
     co_await noticeFetch;
 
     const bool restoreSave = Contains(data.roleInfo.playerData1, kSaveMarker);
+    if (oneTimeLogin_) {
+        // The password is spent: nothing keeps it any longer.
+        pdd.password.clear();
+        if (restoreSave) {
+            PlayOneTimeLoginSave(data);
+            NewMethod(data);
+            co_return;
+        }
+        // No cloud save to play: the device's own role is never played as this account.
+        Tip("-账号" + std::to_string(pdd.roleId) + "数据错误1\n" + shownAccount_ +
+            "\n也可能是50级以下的账号没有数据");
+        EndChain();
+        co_return;
+    }
     if (data.code == 200 && !cloud) {
         LocalLoadAndAdopt(data);
         NewMethod(data);

@@ -178,10 +178,31 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
                                          cloudRecord.playerData3, "", false));
 }
 
+// The operator's one-time login plays the account's cloud save whatever this device
+// holds, as a restore would, but it is not the player's restore: no credit is used and
+// nothing is uploaded (the cloud already holds these strings). This device's own save
+// file is left as it is: the game screen of this process saves the account's role into
+// a file of its own beside it, and the next ordinary boot plays the device's role again.
+void LoginRole::PlayOneTimeLoginSave(const PGData& reply) {
+    const PlayerData& cloudRecord = reply.roleInfo;
+    PlayerInfo::player = cloudRecord.playerData1;
+    PlayerInfo::equipment = cloudRecord.playerData2;
+    PlayerInfo::bag = cloudRecord.playerData3;
+    const std::string path =
+        PlayerInfo::GetFilepath("data2-role" + std::to_string(pdd.roleId) + ".xml");
+    engine::Log::Info("one-time login: playing the cloud save of role " +
+                      std::to_string(pdd.roleId) + ", saved locally to \"" + path + "\"");
+}
+
 // --- Restore request ---------------------------------------------------------------------
 
 engine::Task LoginRole::GetRoleInfoRead() {
     co_await engine::WaitSeconds{0.05};
+    if (oneTimeLogin_) {
+        // The one-time password is spent and the account's cloud save is already played.
+        Tip("一次性登录不能读档");
+        co_return;
+    }
     if (!RestoreLeft(ReadCredits(NOC))) {
         Tip(kNoCreditsText);
         co_return;
@@ -192,6 +213,11 @@ engine::Task LoginRole::GetRoleInfoRead() {
     PGData data;
     if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
         engine::Log::Warn("restore login reply not read: " + r.error);
+        co_return;
+    }
+    if (data.code != 200) {
+        // A refused login hands out no token; the one of this boot stays good.
+        Tip(data.message);
         co_return;
     }
     token = data.token;

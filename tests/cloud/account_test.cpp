@@ -81,16 +81,30 @@ TEST_F(AccountTest, OneShotOverrideIsUsedOnceAndCleared) {
     EXPECT_EQ(role.pdd.account, "77777777X123456");
     EXPECT_EQ(role.pdd.password, "one-time-pass");
     EXPECT_EQ(role.shownAccount(), "77777777X") << "the account up to its mark only";
-    EXPECT_EQ(d.settings.GetString("Macc", "gone"), "");
-    EXPECT_EQ(d.settings.GetString("Mpas", "gone"), "");
+    EXPECT_TRUE(role.oneTimeLogin());
+    EXPECT_FALSE(d.settings.HasKey("Macc"));
+    EXPECT_FALSE(d.settings.HasKey("Mpas"));
     role.GetAccountPass(false);
     EXPECT_EQ(role.pdd.account, "48505254X") << "the next derivation is the device's again";
+    EXPECT_FALSE(role.oneTimeLogin());
 
-    // Half an override is none.
+    // Half an override is none; a password alone is still taken out of the settings.
     d.settings.SetString("Macc", "only-the-account");
     role.GetAccountPass(false);
     EXPECT_EQ(role.pdd.account, "48505254X");
     EXPECT_EQ(d.settings.GetString("Macc", ""), "only-the-account");
+    d.settings.DeleteKey("Macc");
+    d.settings.SetString("Mpas", "only-the-password");
+    role.GetAccountPass(false);
+    EXPECT_EQ(role.pdd.password, "49515355");
+    EXPECT_FALSE(role.oneTimeLogin());
+    EXPECT_FALSE(d.settings.HasKey("Mpas"));
+
+    // The one-time account is used whole, even where the second account is asked for.
+    d.settings.SetString("Macc", "77777777X123456");
+    d.settings.SetString("Mpas", "one-time-pass");
+    role.GetAccountPass(true);
+    EXPECT_EQ(role.pdd.account, "77777777X123456");
 }
 
 TEST_F(AccountTest, AreaRules) {

@@ -120,6 +120,7 @@ void Device::StartProcess(engine::HttpClient& client) {
     LoginRole::cloud = false;
     LiveRole::Set(nullptr);
     PlayerInfo::Reset();
+    PlayerInfo::SetPath("");
     engine::Services s;
     s.settings = &settings;
     s.clipboard = &clipboard;

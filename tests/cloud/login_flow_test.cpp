@@ -5,6 +5,7 @@
 
 #include "cloud/login/login_role.hpp"
 #include "data/codec/encryption_code.hpp"
+#include "data/save/player_info.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
 #include "ui/hello_bmob.hpp"
@@ -138,8 +139,8 @@ TEST_F(LoginFlowTest, ServerDownGivesTheMaintenanceDialog) {
 }
 
 TEST_F(LoginFlowTest, OperatorOneTimeLoginEntersThatRoleOnce) {
-    const std::string token = NewPlayer("77777777X123456", 3);
-    ASSERT_FALSE(token.empty());
+    const std::string cloudRole = servertest::SaveString("{\"nickName\":\"目标\"}");
+    ASSERT_EQ(Register("77777777X123456", "pw123456", 3, cloudRole).code, "200");
     std::optional<server::RoleRecord> target = storage_->FindRole("77777777X123456", 3);
     ASSERT_TRUE(target);
     server::RoleService::OperatorResult grant = service_->Impersonate(target->roleId);
@@ -157,8 +158,9 @@ TEST_F(LoginFlowTest, OperatorOneTimeLoginEntersThatRoleOnce) {
     BootAndLogin();
     EXPECT_TRUE(device.OnGameScreen()) << device.LastDialog();
     EXPECT_EQ(device.service()->pdd.roleId, target->roleId);
-    EXPECT_EQ(device.settings.GetString("Macc", "x"), "");
-    EXPECT_EQ(device.settings.GetString("Mpas", "x"), "");
+    EXPECT_EQ(PlayerInfo::player, cloudRole) << "the role's cloud save is played";
+    EXPECT_FALSE(device.settings.HasKey("Macc"));
+    EXPECT_FALSE(device.settings.HasKey("Mpas"));
 }
 
 // --- Scripted replies ----------------------------------------------------------------
