@@ -122,7 +122,8 @@ int LineOf(const std::string& text, std::size_t at) {
 std::vector<Lookup> ScanSources() {
     // The game's sources sit beside its resources folder.
     const fs::path source = fs::path(XIUXIAN_RESOURCE_DIR).parent_path();
-    // name("path"  and  name(root, "path"
+    // lookup("path", optionally as the argument of a binding helper, and
+    // helper(root, "path"; a literal followed by "+" is the head of a built path.
     const std::regex call(
         R"(((?:OnClick|Rebind|ButtonAt|Bind|SetInteractable)\(\s*)?(\b[A-Za-z_]\w*\s*(?:\.|->)\s*)?\b(At|SetFill|Canvas|FindNode|Label|Show|ToggleOn|FindUi|HubNode|Find|FindObject)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
     const std::regex rooted(R"(\b(ButtonAt|Bind|LabelAt)\(\s*[A-Za-z_]\w*\s*,\s*"((?:[^"\\]|\\.)*)\")");
@@ -153,7 +154,6 @@ std::vector<Lookup> ScanSources() {
             for (auto it = std::sregex_iterator(text.begin(), text.end(), rooted); it != std::sregex_iterator(); ++it) {
                 const std::smatch& m = *it;
                 const std::string fn = m[1].str();
-                // The helpers' own definitions take the path as a parameter.
                 found.push_back({"Relative", m[2].str(),
                                  file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
                                  fn != "LabelAt"});
