@@ -34,6 +34,10 @@ int RunScriptFile(engine::Runtime& runtime, Platform& platform, const Options& o
         std::fprintf(stderr, "script failed at %s\n", result.message.c_str());
         return 1;
     }
+    if (result.quit) {
+        std::printf("script ended: %s\n", result.message.c_str());
+        return 0;
+    }
     std::printf("script passed: %s\n", options.script.c_str());
     return 0;
 }

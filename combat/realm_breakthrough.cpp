@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "combat/batch_hold.hpp"
@@ -497,10 +498,16 @@ bool PlayerCultivation::Transfer(Player& role) {
                     (all ? Text(role.Killbosscount()) + "/" + Text(row->bosses)
                          : UIManager::ConvertNum2(role.Killbosscount()) + "/" +
                                UIManager::ConvertNum2(row->bosses));
+            // One line per material with the need the check used: a material named in
+            // several slots is shown once, with the summed count.
             for (std::size_t i = 0; i < 3; ++i) {
                 const Material& m = row->materials[i];
+                bool named = false;
+                for (std::size_t j = 0; j < i; ++j)
+                    named = named || std::string_view(row->materials[j].name) == m.name;
+                if (named) continue;
                 text += "\n" + (all ? Coloured(mats[i], m.name) : std::string(m.name)) + ":" +
-                        std::to_string(BagCount(mats[i])) + "/" + std::to_string(m.count);
+                        std::to_string(BagCount(mats[i])) + "/" + std::to_string(needs[m.name]);
             }
             if (all) {
                 CultivationTip(text, 1);

@@ -352,7 +352,9 @@ void StartBattle::UpdateUI(int index) {
 void StartBattle::ShowValue(const std::vector<float>& values, float monsterMax, float roleMax,
                             int index) {
     if (index < 1 || static_cast<std::size_t>(index) > values.size()) return;
-    const int64_t v = Whole64(values[static_cast<std::size_t>(index - 1)]);
+    // The bars show what is left: a blow past the last hit point reads as 0. The log
+    // keeps the value as the fight computed it.
+    const int64_t v = std::max<int64_t>(0, Whole64(values[static_cast<std::size_t>(index - 1)]));
     const bool onMonster = index % 2 == 1;
     const float max = onMonster ? monsterMax : roleMax;
     engine::Image* fill = onMonster ? im2 : im1;

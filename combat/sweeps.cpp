@@ -509,6 +509,7 @@ engine::Task Sweeps::Continuous(int32_t num) {
             "秒\n请不要关闭此窗口，如果时间太久了可以使用神行之后再扫荡，可能会很卡")) {
         if (auto* root = dialog->GetComponent<engine::Button>()) root->interactable = false;
         fightui::SetInteractable(dialog->Find("Return"), false);
+        fightui::SetInteractable(dialog->Find("Close"), false);
     }
     // The silence begins after the waiting dialog is up.
     BatchHold silence(true, false);

@@ -1,5 +1,7 @@
 #include "engine/script.hpp"
 
+#include "engine/services/platform.hpp"
+
 #include <charconv>
 #include <cmath>
 
@@ -208,6 +210,26 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
         }
         if (!ok) {
             fail(error);
+            break;
+        }
+        // The game asked to quit: the run ends here, as the app's loop ends. Commands
+        // after this line can no longer run, which is a failure of the script.
+        if (QuitRequest* quit = driver.runtime().services().quit; quit && quit->Requested()) {
+            result.quit = true;
+            result.line = lineNo;
+            int left = 0;
+            for (size_t at = start; at < text.size();) {
+                size_t end = text.find('\n', at);
+                std::string_view next = TrimView(std::string_view(text.data() + at,
+                                                 (end == std::string::npos ? text.size() : end) - at));
+                if (!next.empty() && next.front() != '#') ++left;
+                at = end == std::string::npos ? text.size() : end + 1;
+            }
+            if (left > 0) {
+                fail("the game quit here; " + std::to_string(left) + " command(s) after this line did not run");
+            } else {
+                result.message = label + ":" + std::to_string(lineNo) + ": the game quit";
+            }
             break;
         }
     }

@@ -13,8 +13,11 @@
 
 namespace engine {
 
+// A script also ends when the game asks to quit (`quit` set, `line` the command that
+// quit); it fails when commands were left.
 struct ScriptResult {
     bool ok = true;
+    bool quit = false;
     int line = 0;
     std::string message;
 };

@@ -322,8 +322,14 @@ bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     Equipment piece = *_item;
     Player& player = LiveRole::Get();
     if (static_cast<float>(equipmentList.size()) >= player.log.maxBagCount) {
+        const std::size_t before = equipmentList.size();
         services::Services().workshop().ClearEquipmentAuto();
-        if (services::Services().hub().selllog()) services::Services().hub().ShowRollTip("背包已满，已经自动清理");
+        // The tip tells what the recycling did: it may have taken nothing (it is switched
+        // off, or finds nothing to take).
+        if (services::Services().hub().selllog())
+            services::Services().hub().ShowRollTip(equipmentList.size() < before
+                                                       ? "背包已满，已经自动清理"
+                                                       : "背包已满，请及时清理");
         if (static_cast<float>(equipmentList.size()) > player.log.maxBagCount) {
             services::Services().hub().ShowRollTip("背包已满，只好丢弃了");
             return false;

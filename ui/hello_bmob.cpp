@@ -142,6 +142,14 @@ engine::Node* HelloBmob::ShowTip(const std::string& content, bool closeUp, int c
             if (HelloBmob* hub = HubOf(self)) hub->CopyLog(message);
         });
     }
+    // The decline of every prompt: it closes its own dialog and nothing else, whatever a
+    // caller binds to the confirm button.
+    if (auto* close = ButtonAt(dialog, "Close")) {
+        engine::NodeHandle own(dialog);
+        close->onClick.AddListener([own] {
+            if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
+        });
+    }
     // Until a caller rebinds it, the confirm button just closes its own dialog.
     if (auto* confirm = ButtonAt(dialog, "Return")) {
         engine::NodeHandle own(dialog);

@@ -371,6 +371,7 @@ engine::Node* HelloBmob::Wait(const std::string& tip, int64_t newVersion) {
     }
     // The player is held here: this dialog cannot be dismissed.
     if (auto* rootButton = dialog->GetComponent<engine::Button>()) rootButton->interactable = false;
+    if (engine::Node* close = dialog->Find("Close")) close->SetActive(false);
 
     if (IOS() && confirm) {
         engine::Node* update = runtime().Clone(confirm, confirm->parent());

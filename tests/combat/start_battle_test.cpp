@@ -3,6 +3,7 @@
 // across a save, the elite and lord roll, monster waves and the speed list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -94,9 +95,9 @@ TEST_F(Battle, PlaybackShowsALinePerStepAndTheNextFightFollowsOneSecondLater) {
     Play(0.09);
     EXPECT_EQ(Label("Fight/BGClick/FightLog/Viewport/Content"), lines[0] + "\n");
     Play(0.09);
-    // Before line 1, its value on the monster's bar.
+    // Before line 1, its value on the monster's bar, never below 0.
     EXPECT_EQ(Label("Fight/BGClick/Battle/Enemy/Text"),
-              std::to_string(static_cast<int64_t>(b.logvalue[0])) + "/" +
+              std::to_string(std::max<int64_t>(0, static_cast<int64_t>(b.logvalue[0]))) + "/" +
                   std::to_string(static_cast<int64_t>(b.monster.maxHp2)));
     EXPECT_FLOAT_EQ(
         Find("Fight/BGClick/Battle/Enemy/HP")->GetComponent<engine::Image>()->fillAmount, 0);
@@ -143,8 +144,16 @@ TEST_F(Battle, ALossShowsTheDefeatAndStartsNothing) {
     EXPECT_FALSE(b.thiswin);
     EXPECT_EQ(b.log.back(), "你被<color=red>" + b.monster.nickName + "</color>击败");
     const float energy = role().Energy();
+    const std::vector<float> values = b.logvalue;
+    ASSERT_FALSE(values.empty());
+    ASSERT_LT(values.back(), 0) << "the last blow goes past the role's one hit point";
     Play(2);
     EXPECT_EQ(LastDialog(), "挑战失败");
+    // The bar stops at 0; the log keeps the fight's own numbers.
+    EXPECT_EQ(Label("Fight/BGClick/Battle/Player/Text"), "0/1");
+    EXPECT_FLOAT_EQ(
+        Find("Fight/BGClick/Battle/Player/HP")->GetComponent<engine::Image>()->fillAmount, 0);
+    EXPECT_EQ(b.logvalue, values);
     Play(5);
     EXPECT_FLOAT_EQ(role().Energy(), energy);
     EXPECT_FLOAT_EQ(role().Gold(), 0);

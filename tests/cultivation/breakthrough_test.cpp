@@ -104,7 +104,12 @@ TEST_F(BreakthroughTest, SameMaterialInThreeSlotsCostsThree) {
         EXPECT_EQ(Held("精金石"), held);
         EXPECT_TRUE(spends.empty());
         ASSERT_FALSE(shown.empty());
-        EXPECT_NE(shown.back().find("突破至筑基需要获得\n"), std::string::npos);
+        const std::string refusal = shown.back();
+        EXPECT_NE(refusal.find("突破至筑基需要获得\n"), std::string::npos);
+        // The refusal shows the summed need, once, so the short material reads as short.
+        const std::string line = "\n精金石:" + std::to_string(static_cast<int>(held)) + "/3";
+        EXPECT_NE(refusal.find(line), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("精金石:"), refusal.rfind("精金石:")) << refusal;
     }
     bag.clear();
     Give("精金石", 3);
@@ -150,7 +155,9 @@ TEST_F(BreakthroughTest, CostMessage) {
     const std::string plain = Shown("roll:")[0];
     EXPECT_EQ(plain.rfind("突破至筑基需要获得\n魂魄:", 0), 0u) << plain;
     EXPECT_NE(plain.find("\n魔核:"), std::string::npos);
-    EXPECT_NE(plain.find("\n精金石:3/1"), std::string::npos) << "each slot shows its own need";
+    // The material of all three slots is one line with the need the check used.
+    EXPECT_EQ(plain.substr(plain.rfind('\n')), "\n精金石:3/3") << plain;
+    EXPECT_EQ(plain.find("精金石:"), plain.rfind("精金石:")) << plain;
 
     // With every stack: coloured names in a white dialog, boss kills as plain numbers.
     shown.clear();
@@ -161,6 +168,23 @@ TEST_F(BreakthroughTest, CostMessage) {
     const std::string white = Shown("white:")[0];
     EXPECT_NE(white.find("魔核</color>:5/5"), std::string::npos) << white;
     EXPECT_TRUE(Shown("roll:").empty());
+}
+
+// Three different materials are three lines, each with its own need.
+TEST_F(BreakthroughTest, CostMessageListsDistinctMaterialsInSlotOrder) {
+    AtCap(149, 3);
+    role->AnswerScore2 = 120;
+    role->Killcount(1500000);
+    role->Killbosscount(5200);
+    Manuals(120);
+    role->EndlessScore2 = 85;
+    Give("小魔石", 999);
+    Give("天罚残页", 1000);
+    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    ASSERT_EQ(Shown("roll:").size(), 1u);
+    const std::string text = Shown("roll:")[0];
+    EXPECT_NE(text.find("\n小魔石:999/1000\n天罚残页:1000/1000\n玄星石:0/10"), std::string::npos)
+        << text;
 }
 
 // Row 119's kill need falls with the arena floors and is not clamped.

@@ -2,6 +2,7 @@
 
 #include "engine/http/http_client.hpp"
 #include "engine/script.hpp"
+#include "engine/services/platform.hpp"
 #include "engine/widgets.hpp"
 #include "test_support.hpp"
 
@@ -234,6 +235,35 @@ TEST(Script, WaitUntilFailuresNameThePathAndTheStateFound) {
         EXPECT_EQ(res.line, 1) << r.script;
         EXPECT_NE(res.message.find(r.message), std::string::npos) << res.message;
         EXPECT_NEAR(st.s.runtime->time().unscaledTime, r.seconds, Time::kStep) << r.script;
+    }
+}
+
+// A press that asks the game to quit ends the script there, as it ends the app's loop.
+TEST(Script, AQuitRequestEndsTheScriptAndLeftCommandsFailIt) {
+    struct Row {
+        const char* script;
+        bool ok;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"expect-text Label 未开始\nclick Canvas/Start Button\n# the end\n", true,
+         "test.script:2: the game quit"},
+        {"click Canvas/Start Button\nwait 1\nexpect-text Label 已开始\n", false,
+         "test.script:1: click Canvas/Start Button\n  the game quit here; 2 command(s) after this "
+         "line did not run"},
+    };
+    for (const Row& row : rows) {
+        ScriptStage st;
+        QuitRequest quit;
+        st.s.runtime->services().quit = &quit;
+        st.s.runtime->Find("Canvas/Start Button")->GetComponent<Button>()->onClick.AddListener(
+            [&quit] { quit.Request(); });
+        const int frames = st.s.runtime->time().frameCount;
+        auto r = st.Run(row.script);
+        EXPECT_TRUE(r.quit) << row.script;
+        EXPECT_EQ(r.ok, row.ok) << row.script;
+        EXPECT_EQ(r.message, row.message);
+        EXPECT_EQ(st.s.runtime->time().frameCount, frames) << "no frame runs after the quit";
     }
 }
 

@@ -427,13 +427,39 @@ TEST_F(KnapsackTest, FullPieceBagTakesOneMoreThenDiscards) {
     EXPECT_EQ(equipmentRecycling, 0);
     EXPECT_TRUE(bag->AddEquipment(Piece("c", "丙戒指", 0, 10), true));
     EXPECT_EQ(equipmentRecycling, 1);
-    EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，已经自动清理"});
+    // The recycling took nothing: the tip claims no clean-up.
+    EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，请及时清理"});
     shown.clear();
     hub->sellTips = false;
     EXPECT_FALSE(bag->AddEquipment(Piece("d", "丁戒指", 0, 10), true));
     EXPECT_EQ(equipmentRecycling, 2);
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，只好丢弃了"});
     EXPECT_EQ(bag->equipmentList.size(), 3u);
+}
+
+TEST_F(KnapsackTest, FullPieceBagTellsOfTheCleanUpOnlyWhenTheRecyclingTookPieces) {
+    player->log.maxBagCount = 2;
+    class TakingWorkshop : public CountingWorkshop {
+    public:
+        TakingWorkshop(int& gems, int& equipment, Knapsack& bag)
+            : CountingWorkshop(gems, equipment), bag_(bag) {}
+        void ClearEquipmentAuto() override {
+            ++equipment_;
+            bag_.AddEquipment(&bag_.equipmentList.front(), false);
+        }
+
+    private:
+        Knapsack& bag_;
+    };
+    Context().Install(std::make_shared<TakingWorkshop>(gemRecycling, equipmentRecycling, *bag));
+    EXPECT_TRUE(bag->AddEquipment(Piece("a", "甲戒指", 0, 10), true));
+    EXPECT_TRUE(bag->AddEquipment(Piece("b", "乙戒指", 0, 10), true));
+    EXPECT_TRUE(bag->AddEquipment(Piece("c", "丙戒指", 0, 10), true));
+    EXPECT_EQ(equipmentRecycling, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，已经自动清理"});
+    ASSERT_EQ(bag->equipmentList.size(), 2u);
+    EXPECT_EQ(bag->equipmentList[0].nickName, "乙戒指");
+    EXPECT_EQ(bag->equipmentList[1].nickName, "丙戒指");
 }
 
 TEST_F(KnapsackTest, DuplicateIdsAreRenewedAndTheCounterMovesOn) {

@@ -188,6 +188,33 @@ TEST_F(HubDialogs, QuitWithTipAsksFirstAndQuitsOnReturn) {
     EXPECT_TRUE(quit.Requested());
 }
 
+TEST_F(HubDialogs, CloseDeclinesAPromptAndOnlyClosesItsOwnDialog) {
+    HelloBmob& hub = OpenGame();
+    engine::NodeHandle older = hub.ShowTip("旧的提示");
+    hub.BtnQuitClick(true);
+    engine::NodeHandle prompt = hub.go;
+    auto* close = prompt->Find("Close")->GetComponent<engine::Button>();
+    EXPECT_TRUE(prompt->Find("Close")->activeInHierarchy());
+    EXPECT_EQ(prompt->Find("Close/Text")->GetComponent<engine::Text>()->text, "取消");
+    ASSERT_TRUE(close->Press());
+    runtime->Step();
+    EXPECT_FALSE(prompt);
+    EXPECT_FALSE(quit.Requested());
+    EXPECT_TRUE(older) << "an older dialog is not touched";
+    // A plain message closes the same way (the older hidden dialog comes first by path).
+    engine::NodeHandle plain = hub.ShowTip("提示");
+    EXPECT_TRUE(plain->Find("Close")->GetComponent<engine::Button>()->Press());
+    runtime->Step();
+    EXPECT_FALSE(plain);
+}
+
+TEST_F(HubDialogs, TheUpdateHoldHasNoCloseButton) {
+    HelloBmob& hub = OpenGame();
+    engine::Node* dialog = hub.Wait("请更新", 999);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->Find("Close")->activeSelf());
+}
+
 TEST_F(HubDialogs, QuitWithoutTipOrWithTheNativeSideQuitsAtOnce) {
     HelloBmob& hub = OpenGame();
     hub.BtnQuitClick(false);

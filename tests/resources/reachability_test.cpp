@@ -1,0 +1,393 @@
+// Reachability between the game code and its screens: every node path the code looks up
+// literally is in the screen or template it is looked up in, every button the code binds
+// is a button there, and every button of the screens is bound (by the code or by a
+// designer action). A lookup that finds nothing fails silently in the game (the button
+// does nothing, the label never changes), so only this scan notices it.
+//
+// The scan reads the sources of the game's folders for calls of the lookups with a
+// literal path, and knows where each lookup starts:
+//   StartBattle::At, SetFill            below the fight node "Canvas/Fight"
+//   StartBattle::Canvas, Sweeps::ToggleOn  below "Canvas", then from the screen's root
+//   UIManager::FindNode (and the panels' Find, Label, Show that go through it)
+//                                       below the manager's node, then below "Canvas"
+//   HelloBmob::FindUi                   below "Canvas", then below the hub's node
+//   LoginRole::HubNode                  below the login screen's canvas
+//   FindObject                          a node of that name anywhere
+//   node->Find, ButtonAt(root, ...), Bind(root, ...)
+//                                       below some node of a screen or template
+// Paths built at run time are listed in BuiltPaths by hand; parts not built yet are in
+// the allow-lists with their reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct XNode {
+    std::string name;
+    std::string file;
+    XNode* parent = nullptr;
+    std::vector<std::unique_ptr<XNode>> children;
+    bool button = false;
+    bool designerAction = false;  // a Button with hide= or show=
+    bool bound = false;
+
+    XNode* Child(const std::string& n) const {
+        for (const auto& c : children)
+            if (c->name == n) return c.get();
+        return nullptr;
+    }
+    // As the engine resolves a path: one child name per segment, the first match.
+    XNode* Find(const std::string& path) {
+        XNode* at = this;
+        std::size_t start = 0;
+        while (at && start <= path.size()) {
+            std::size_t slash = path.find('/', start);
+            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (!part.empty()) at = at->Child(part);
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return at;
+    }
+    std::string Path() const {
+        std::string p = name;
+        for (const XNode* n = parent; n && n->parent; n = n->parent) p = n->name + "/" + p;
+        return p;
+    }
+    void Each(const std::function<void(XNode&)>& fn) {
+        fn(*this);
+        for (auto& c : children) c->Each(fn);
+    }
+};
+
+void Build(const pugi::xml_node& xml, XNode& into) {
+    for (pugi::xml_node child : xml.children()) {
+        const std::string tag = child.name();
+        if (tag == "node") {
+            auto n = std::make_unique<XNode>();
+            n->name = child.attribute("name").value();
+            n->file = into.file;
+            n->parent = &into;
+            Build(child, *n);
+            into.children.push_back(std::move(n));
+        } else if (tag == "Button") {
+            into.button = true;
+            into.designerAction = child.attribute("hide") || child.attribute("show");
+        }
+    }
+}
+
+std::unique_ptr<XNode> Load(const std::string& relative) {
+    const fs::path file = fs::path(XIUXIAN_RESOURCE_DIR) / relative;
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+    EXPECT_TRUE(parsed) << file << ": " << parsed.description();
+    auto root = std::make_unique<XNode>();
+    root->file = relative;
+    Build(doc.document_element(), *root);
+    return root;
+}
+
+struct Lookup {
+    std::string fn;    // the lookup called
+    std::string path;  // the literal path
+    std::string where; // file:line
+    bool binds;        // the node found gets a click handler
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int LineOf(const std::string& text, std::size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+std::vector<Lookup> ScanSources() {
+    // The game's sources sit beside its resources folder.
+    const fs::path source = fs::path(XIUXIAN_RESOURCE_DIR).parent_path();
+    // lookup("path", optionally as the argument of a binding helper, and
+    // helper(root, "path"; a literal followed by "+" is the head of a built path.
+    const std::regex call(
+        R"(((?:OnClick|Rebind|ButtonAt|Bind|SetInteractable)\(\s*)?(\b[A-Za-z_]\w*\s*(?:\.|->)\s*)?\b(At|SetFill|Canvas|FindNode|Label|Show|ToggleOn|FindUi|HubNode|Find|FindObject)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
+    const std::regex rooted(R"(\b(ButtonAt|Bind|LabelAt)\(\s*[A-Za-z_]\w*\s*,\s*"((?:[^"\\]|\\.)*)\")");
+    std::vector<Lookup> found;
+    for (const char* folder : {"ui", "items", "combat", "cloud", "data"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".hpp") continue;
+            const std::string text = ReadFile(entry.path());
+            const std::string file = fs::relative(entry.path(), source).string();
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+                const std::smatch& m = *it;
+                // The head of a path built at run time: listed in BuiltPaths.
+                if (m[5].matched) continue;
+                std::string fn = m[3].str();
+                const bool qualified = m[2].matched;
+                // A bare Find in the panels that look up through the manager; any other
+                // Find is relative to a node the code holds.
+                if (fn == "Find") {
+                    const bool viaManager = !qualified && (file == "combat/heart_controller.cpp" ||
+                                                           file == "ui/load_config_panel.cpp");
+                    fn = viaManager ? "FindNode" : "Relative";
+                }
+                if ((fn == "Label" || fn == "Show") && file != "combat/heart_controller.cpp") continue;
+                found.push_back({fn, m[4].str(), file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
+                                 m[1].matched && m[1].str().rfind("SetInteractable", 0) != 0});
+            }
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), rooted); it != std::sregex_iterator(); ++it) {
+                const std::smatch& m = *it;
+                const std::string fn = m[1].str();
+                found.push_back({"Relative", m[2].str(),
+                                 file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
+                                 fn != "LabelAt"});
+            }
+        }
+    }
+    return found;
+}
+
+// Paths the code builds at run time (concatenations, lists walked in a loop, paths held
+// in constants or variables before the lookup), with the lookup they go through.
+std::vector<Lookup> BuiltPaths() {
+    std::vector<Lookup> out;
+    auto add = [&](const char* fn, const std::string& path, const char* where, bool binds) {
+        out.push_back({fn, path, where, binds});
+    };
+    for (const char* kind : {"NormalLevel", "Copy", "Fam", "BOSS"}) {
+        const std::string k = kind;
+        for (const char* b : {"/Down", "/Up", "/Return"}) add("At", k + b, "combat/start_battle.cpp", true);
+        for (int j = 0; j < 12; ++j) {
+            const std::string item = k + "/NormalLevelItem" + std::to_string(j);
+            add("At", item, "combat/stage_select.cpp", true);
+            add("At", item + "/Text", "combat/stage_select.cpp", false);
+            add("At", item + "/Text (1)", "combat/stage_select.cpp", false);
+        }
+    }
+    for (const char* tab : {"Fight", "Role", "Article", "Shop", "Other"}) {
+        add("FindNode", tab, "ui/ui_manager_navigation.cpp", false);
+        add("FindNode", std::string("DownFunction/") + tab, "ui/ui_manager_navigation.cpp", true);
+    }
+    for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
+        add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b, "ui/ui_manager_navigation.cpp", false);
+    for (int k = 0; k <= 8; ++k) {
+        add("FindNode", "Role/TheHeart/HeartItem (" + std::to_string(k) + ")", "combat/heart_controller.cpp", true);
+        add("FindNode", "Role/Skill/SkillList (1)/Skill5 (" + std::to_string(k) + ")", "combat/heart_controller.cpp", true);
+    }
+    for (int i = 1; i <= 10; ++i) {
+        add("FindNode", "Role/Skill/Skill" + std::to_string(i), "combat/heart_controller.cpp", true);
+        add("FindNode", "Role/Skill/Skill" + std::to_string(i) + "/Text", "combat/heart_controller.cpp", false);
+    }
+    for (int i = 1; i <= 4; ++i)
+        add("FindNode", "Role/ShowHeart/Skill" + std::to_string(i), "combat/heart_controller.cpp", true);
+    // The first skill list's entries are its children in order.
+    for (int p = 0; p < 36; ++p)
+        add("FindNode", "Role/Skill/SkillList/SkillItem (" + std::to_string(p) + ")", "combat/heart_controller.cpp", true);
+    add("FindNode", "Role/ShowSkill/Selection", "combat/heart_controller.cpp", true);
+    for (int slot = 0; slot < 12; ++slot)
+        add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot) + "/Name", "ui/ui_manager_sheet.cpp", false);
+    for (int j = 1; j <= 8; ++j) add("FindNode", "Role/Meridians/Node_" + std::to_string(j), "combat/meridians.cpp", false);
+    add("FindNode", "Role/Meridians/Click", "combat/meridians.cpp", true);
+    add("FindNode", "StartGame/Enter", "ui/load_config_panel.cpp", true);
+    add("FindNode", "StartGame/Enter/SEX", "ui/load_config_panel.cpp", false);
+    add("FindNode", "StartGame/SureNickname/RandomSelectName", "ui/load_config_panel.cpp", true);
+    add("FindNode", "Fight/BigLog/SoarOut", "ui/ui_manager_navigation.cpp", true);
+    add("FindNode", "LoadError/NewGame", "ui/ui_manager_startup.cpp", true);
+    add("FindNode", "LoadError/Quit", "ui/ui_manager_startup.cpp", true);
+    for (const char* path : {"ShowGem/Introduce", "ShowGem/Sure", "ShowGem/OneKeyGem"})
+        add("FindNode", path, "ui/ui_manager_navigation.cpp", false);
+    // The login screen's account button and its panels' own close buttons.
+    add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
+    for (const char* panel : {"ShowTip222", "Login", "Notice"})
+        add("HubNode", std::string(panel) + "/Close", "cloud/boot/select_server.cpp", true);
+    return out;
+}
+
+// Lookups and buttons of parts of the game that are not built yet: their nodes come
+// with those parts. Each entry is a path prefix (lookup path or screen node path).
+struct Allowed {
+    const char* prefix;
+    const char* reason;
+};
+const std::vector<Allowed> kNotBuiltLookups = {
+    {"Other/Set", "the settings page of the Other panel is not built"},
+    {"DragPanel2/QueryDrop", "the quick menu's monster look-up is not built"},
+    {"ShowObject/Content", "the item detail view is not built"},
+    {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
+    {"ShowTip222/Sure (1)", "the help tip component is built but no screen places it yet (its layout is open)"},
+};
+const std::vector<Allowed> kNotBuiltButtons = {
+    {"Canvas/Top/Icon", "the portrait picker is not built"},
+    {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
+    {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
+    {"Canvas/Other/About", "the Other panel's tabs are not built"},
+    {"Canvas/ShowGem", "the gem view of the workshop is not built"},
+    {"Canvas/VIPViewPanel", "the VIP view is not built"},
+    {"Canvas/SelectArt", "the sect choice is not built"},
+    {"Canvas/DragUI", "the quick menu is not built"},
+};
+
+bool Covers(const Allowed& a, const std::string& path) {
+    const std::string p = a.prefix;
+    return path == p || path.rfind(p + "/", 0) == 0;
+}
+
+// Allowed when an entry covers the path; the entry is marked as still needed.
+bool AllowedBy(const std::vector<Allowed>& list, const std::string& path, std::set<std::string>* used = nullptr) {
+    for (const Allowed& a : list) {
+        if (!Covers(a, path)) continue;
+        if (used) used->insert(a.prefix);
+        return true;
+    }
+    return false;
+}
+
+// An entry that covers nothing any more (the part was built, the node renamed) must go.
+void ExpectAllUsed(const std::vector<Allowed>& list, const std::set<std::string>& used) {
+    for (const Allowed& a : list)
+        EXPECT_TRUE(used.count(a.prefix)) << "allow-list entry \"" << a.prefix << "\" (" << a.reason
+                                          << ") is no longer needed";
+}
+
+class Reachability : public ::testing::Test {
+protected:
+    std::unique_ptr<XNode> game = Load("Screens/Start 2.xml");
+    std::unique_ptr<XNode> login = Load("Screens/Start 1.xml");
+    std::vector<std::unique_ptr<XNode>> templates = [] {
+        std::vector<std::unique_ptr<XNode>> t;
+        t.push_back(Load("Prefab/Dialog.xml"));
+        t.push_back(Load("ShowAnim/Showtip2.xml"));
+        return t;
+    }();
+
+    XNode* Under(XNode& screen, const std::string& rootPath, const std::string& path) {
+        XNode* root = rootPath.empty() ? &screen : screen.Find(rootPath);
+        return root ? root->Find(path) : nullptr;
+    }
+    XNode* Top(XNode& screen, const std::string& path) {
+        if (XNode* n = screen.Find(path)) return n;
+        for (auto& top : screen.children)
+            if (XNode* n = top->Find(path)) return n;
+        return nullptr;
+    }
+    // Every node the lookup can reach with this path (more than one for relative
+    // lookups).
+    std::vector<XNode*> Resolve(const Lookup& l) {
+        std::vector<XNode*> out;
+        auto add = [&](XNode* n) {
+            if (n && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+        };
+        if (l.fn == "At" || l.fn == "SetFill") {
+            add(Under(*game, "Canvas/Fight", l.path));
+        } else if (l.fn == "Canvas" || l.fn == "ToggleOn") {
+            add(Under(*game, "Canvas", l.path));
+            if (out.empty()) add(Top(*game, l.path));
+        } else if (l.fn == "FindNode" || l.fn == "Label" || l.fn == "Show") {
+            add(Under(*game, "Main Camera", l.path));
+            if (out.empty()) add(Under(*game, "Canvas", l.path));
+        } else if (l.fn == "FindUi") {
+            for (XNode* screen : {game.get(), login.get()}) {
+                XNode* n = Under(*screen, "Canvas", l.path);
+                add(n ? n : Under(*screen, "Main Camera", l.path));
+            }
+        } else if (l.fn == "HubNode") {
+            add(Under(*login, "Canvas", l.path));
+        } else if (l.fn == "FindObject") {
+            for (XNode* screen : {game.get(), login.get()})
+                screen->Each([&](XNode& n) {
+                    if (n.name == l.path) add(&n);
+                });
+        } else {
+            for (auto& t : templates)
+                t->Each([&](XNode& n) { add(n.Find(l.path)); });
+            const std::size_t templateCount = out.size();
+            for (XNode* screen : {game.get(), login.get()})
+                screen->Each([&](XNode& n) {
+                    if (&n != screen) add(n.Find(l.path));
+                });
+            // A one-name path that a template has is the template's (the dialogs'
+            // "Return", "Button", "Close"): the same name elsewhere is another button.
+            if (l.path.find('/') == std::string::npos && templateCount > 0) out.resize(templateCount);
+        }
+        return out;
+    }
+    std::vector<Lookup> All() {
+        std::vector<Lookup> all = ScanSources();
+        const std::vector<Lookup> built = BuiltPaths();
+        all.insert(all.end(), built.begin(), built.end());
+        return all;
+    }
+};
+
+TEST_F(Reachability, TheScanFindsTheLookups) {
+    // A scan that matches nothing would pass everything below.
+    const std::vector<Lookup> all = ScanSources();
+    auto has = [&](const std::string& fn, const std::string& path) {
+        return std::any_of(all.begin(), all.end(), [&](const Lookup& l) { return l.fn == fn && l.path == path; });
+    };
+    EXPECT_GT(all.size(), 150u);
+    EXPECT_TRUE(has("At", "BGClick/HangUp2"));
+    EXPECT_TRUE(has("Canvas", "UpFunction/FunctionBar_Fight/Button"));
+    EXPECT_TRUE(has("FindNode", "DownFunction/Fight"));
+    EXPECT_TRUE(has("HubNode", "ShowTip222/Title"));
+    EXPECT_TRUE(has("Relative", "Return"));
+}
+
+TEST_F(Reachability, EveryLiteralPathIsInItsScreen) {
+    std::vector<std::string> missing;
+    std::set<std::string> used;
+    for (const Lookup& l : All()) {
+        if (!Resolve(l).empty() || AllowedBy(kNotBuiltLookups, l.path, &used)) continue;
+        missing.push_back(l.where + " " + l.fn + "(\"" + l.path + "\")");
+    }
+    std::sort(missing.begin(), missing.end());
+    std::string list;
+    for (const std::string& m : missing) list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " lookup(s) find nothing:" << list;
+    ExpectAllUsed(kNotBuiltLookups, used);
+}
+
+TEST_F(Reachability, EveryBoundNodeIsAButtonAndEveryButtonIsBound) {
+    std::vector<std::string> notButtons;
+    for (const Lookup& l : All()) {
+        if (!l.binds) continue;
+        for (XNode* n : Resolve(l)) {
+            n->bound = true;
+            if (!n->button) notButtons.push_back(l.where + " " + l.path + " -> " + n->file + " " + n->Path());
+        }
+    }
+    std::vector<std::string> unbound;
+    std::set<std::string> used;
+    for (XNode* screen : {game.get(), login.get()}) {
+        screen->Each([&](XNode& n) {
+            if (!n.button || n.bound || n.designerAction) return;
+            const std::string path = n.Path();
+            if (AllowedBy(kNotBuiltButtons, path, &used)) return;
+            unbound.push_back(n.file + " " + path);
+        });
+    }
+    std::string a, b;
+    for (const std::string& m : notButtons) a += "\n  " + m;
+    for (const std::string& m : unbound) b += "\n  " + m;
+    EXPECT_TRUE(notButtons.empty()) << "bound but not a button:" << a;
+    EXPECT_TRUE(unbound.empty()) << unbound.size() << " button(s) without a handler:" << b;
+    ExpectAllUsed(kNotBuiltButtons, used);
+}
+
+}  // namespace
