@@ -336,3 +336,126 @@ TEST_F(UpgradeTest, AConfirmedBlessingWaitsForTheDialog) {
 
 }  // namespace
 }  // namespace itemstest
+
+// --- The sub-panels over the game screen's own nodes --------------------------------------
+
+#include "engine/screen_loader.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/widgets.hpp"
+#include "items/upgrade_panels.hpp"
+
+namespace itemstest {
+namespace {
+
+class UpgradePanelTest : public UpgradeTest {
+public:
+    engine::NodePtr root;
+
+    void SetUp() override {
+        UpgradeTest::SetUp();
+        // The detail view's node of the game screen, as the screen file has it.
+        engine::Resources resources(XIUXIAN_RESOURCE_DIR);
+        std::optional<std::string> xml = resources.LoadXml("Screens/Start 2");
+        ASSERT_TRUE(xml);
+        const std::size_t from = xml->find("<node name=\"ShowObject\"");
+        ASSERT_NE(from, std::string::npos);
+        const std::size_t to = xml->find("\n    </node>", from);
+        ASSERT_NE(to, std::string::npos);
+        const std::string tree = "<template><node name=\"Root\">" + xml->substr(from, to - from) +
+                                 "\n    </node></node></template>";
+        std::string error;
+        root = engine::ScreenLoader::ParseTemplate(tree, "ShowObject", &error);
+        ASSERT_TRUE(root) << error;
+    }
+    std::string Label(const std::string& path) {
+        engine::Node* node = root->Find(path);
+        EXPECT_TRUE(node) << path;
+        if (!node) return {};
+        if (auto* t = node->GetComponent<engine::Text>()) return t->text;
+        engine::Node* label = node->Find("Text");
+        return label ? label->GetComponent<engine::Text>()->text : std::string();
+    }
+    void Press(const std::string& path) {
+        engine::Node* node = root->Find(path);
+        ASSERT_TRUE(node) << path;
+        node->GetComponent<engine::Button>()->onClick.Invoke();
+    }
+    bool Active(const std::string& path) { return root->Find(path) && root->Find(path)->activeSelf(); }
+};
+
+TEST_F(UpgradePanelTest, EnhancementPanelShowsTheSituationAndAttempts) {
+    Stack("强化石", 5);
+    Stack("防爆符", 3);
+    Equipment piece = Piece("p", "铁剑", 2, 100);
+    piece.intensifyLV = 5;
+    upgrade::Intensify(*root, piece);
+    const std::string panel = "ShowObject/IntensifyEquipment/";
+    EXPECT_TRUE(Active("ShowObject/IntensifyEquipment"));
+    EXPECT_EQ(Label(panel + "Name"), "<color=yellow>需要强化的装备:</color>铁剑");
+    EXPECT_EQ(Label(panel + "Rate"), "<color=yellow>强化成功率:</color>50%");
+    EXPECT_EQ(Label(panel + "SpecialProp"), "<color=yellow>辅助道具:</color>无");
+    EXPECT_EQ(Label(panel + "Material"), "<color=yellow>强化该装备需要:</color>强化石");
+    EXPECT_EQ(Label(panel + "FaildTip"), "");
+    Press(panel + "AddSpecial");
+    EXPECT_EQ(Label(panel + "AddPanel/UsePropItem (0)"), "防爆符 * 3");
+    EXPECT_FALSE(Active(panel + "AddPanel/UsePropItem (1)"));
+    Press(panel + "AddPanel/UsePropItem (0)");
+    EXPECT_EQ(Label(panel + "SpecialProp"), "<color=yellow>辅助道具:</color>防爆符");
+    random.Int(0);
+    Press(panel + "Sure");
+    EXPECT_EQ(piece.intensifyLV, 6);
+    EXPECT_EQ(Label(panel + "Level"), "<color=yellow>装备目前强化等级:</color>6");
+    EXPECT_EQ(Left("防爆符"), 2);
+    EXPECT_EQ(Label(panel + "SpecialProp"), "<color=yellow>辅助道具:</color>防爆符");
+}
+
+TEST_F(UpgradePanelTest, GemPanelPagesAndInlays) {
+    player->equipmentlist[2] = Piece("w", "铁剑", 2, 100);
+    for (int i = 0; i < 13; ++i) {
+        Item gem = Lib("一级攻击宝石");
+        gem.id = "gem" + std::to_string(i);
+        gem.nickName = "宝石" + std::to_string(i);
+        gem.quality = static_cast<float>(i);
+        gem.count = 2;
+        bag->itemList.push_back(gem);
+    }
+    upgrade::Inlay(*root, player->equipmentlist[2]);
+    const std::string panel = "ShowObject/InlayEquipment/";
+    EXPECT_EQ(Label(panel + "Hole1"), "孔1:空");
+    EXPECT_FALSE(Active(panel + "Hole1/Button"));
+    Press(panel + "Sure");
+    EXPECT_TRUE(Active(panel + "SelectGem"));
+    EXPECT_EQ(Label(panel + "SelectGem/GemItem (0)"), "宝石12*2") << "highest quality first";
+    EXPECT_TRUE(Active(panel + "SelectGem/Down"));
+    EXPECT_FALSE(Active(panel + "SelectGem/Up"));
+    Press(panel + "SelectGem/Down");
+    EXPECT_EQ(Label(panel + "SelectGem/GemItem (0)"), "宝石0*2");
+    EXPECT_FALSE(Active(panel + "SelectGem/GemItem (1)"));
+    EXPECT_FALSE(Active(panel + "SelectGem/Down"));
+    Press(panel + "SelectGem/GemItem (0)");
+    EXPECT_EQ(Label(panel + "Hole1"), "孔1:宝石0");
+    EXPECT_TRUE(Active(panel + "Hole1/Button"));
+    EXPECT_FALSE(Active(panel + "SelectGem"));
+    Press(panel + "Hole1/Button");
+    EXPECT_EQ(Label(panel + "Hole1"), "孔1:空");
+    EXPECT_EQ(Left("宝石0"), 2);
+}
+
+TEST_F(UpgradePanelTest, InscriptionPanelAndHelpIcons) {
+    Stack("刻铭符", 3);
+    Equipment piece = Piece("p", "铁甲", 5, 60);
+    upgrade::Inscription(*root, piece);
+    const std::string panel = "ShowObject/InscriptionEquipment/";
+    EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*1");
+    Press(panel + "Sure");
+    EXPECT_EQ(piece.inscription, 1);
+    EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*2") << "the panel opens again with the new cost";
+    upgrade::BindQuestionTips(*root);
+    Press("ShowObject/InlayEquipment/QuestionIcon");
+    EXPECT_EQ(shown.back(), "tip:当前版本，宝石在中后期的作用不大，前期也一般，所以不要刻意追求宝石的等级");
+    upgrade::HideSubPanels(*root);
+    EXPECT_FALSE(Active("ShowObject/InscriptionEquipment"));
+}
+
+}  // namespace
+}  // namespace itemstest
