@@ -869,7 +869,8 @@ def enhance_columns(key):
     if 0 <= n <= 15:
         rate = [100, 95, 90, 85, 80, 70, 60, 50, 45, 40, 35, 30, 25, 20, 15, 10][n]
         gold = nice(2000 * 1.9 ** n)
-        value = round(0.1 * (n + 1) + 0.02 * n * n, 3)
+        # A fresh piece carries its base stats (+0 is 1), so no enhancement lowers them.
+        value = round(1 + 0.1 * n + 0.02 * n * n, 3)
         return rate, gold, value
     return 0, 0, 0
 
