@@ -1181,8 +1181,9 @@ def build_late_items():
 USE_ITEMS = []
 
 
-def use_item(name, quality, intro, level=1, bigtype=2, made=25, typeintro="特殊道具", yb=0):
-    USE_ITEMS.append((name, quality, intro, level, bigtype, made, typeintro, yb))
+def use_item(name, quality, intro, level=1, bigtype=2, made=25, typeintro="特殊道具", yb=0,
+             use=True):
+    USE_ITEMS.append((name, quality, intro, level, bigtype, made, typeintro, yb, use))
 
 
 def build_use_items():
@@ -1221,8 +1222,9 @@ def build_use_items():
                    "战神图录"):
         use_item("心法·" + scroll, 8, "使用后学会心法%s" % scroll, bigtype=6, made=89, typeintro="心法")
     for i in range(1, 6):
+        # Granted by the blind box; not used themselves.
         use_item("%s星龙珠" % cn[i - 1], 4 + i, "集齐可以召唤神龙", bigtype=5, made=62,
-                 typeintro="特殊材料")
+                 typeintro="特殊材料", use=False)
     use_item("首充礼包", 8, "首次充值的礼包，打开后获得丰厚奖励", made=25, typeintro="礼包")
     for lv in range(1, 14):
         use_item("VIP%d礼包" % lv, 5 + lv // 3, "VIP%d专属礼包" % lv, typeintro="礼包")
@@ -1256,11 +1258,11 @@ def build_use_items():
 
     existing = {it.name: it for it in ITEMS}
     next_id = 6002001
-    for name, q, intro, lv, big, made, typeintro, yb in USE_ITEMS:
+    for name, q, intro, lv, big, made, typeintro, yb, use in USE_ITEMS:
         if name in existing:
-            existing[name].use = True
+            existing[name].use = existing[name].use or use
         else:
-            add_item(str(next_id), name, level=lv, quality=q, intro=intro, use=True, yb=yb,
+            add_item(str(next_id), name, level=lv, quality=q, intro=intro, use=use, yb=yb,
                      bigtype=big, made=made, typeintro=typeintro)
             next_id += 1
         need("item", name, "item use")
