@@ -2,6 +2,7 @@
 
 #include "combat/heart_controller.hpp"
 #include "combat/meridians.hpp"
+#include "combat/player_cultivation.hpp"
 #include "combat/start_battle.hpp"
 #include "engine/node.hpp"
 
@@ -16,6 +17,12 @@ public:
         if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
     }
     void HeartInit(Player&, bool newgame) override { HeartController::Instance().Init(newgame); }
+    bool CheckMaxOri(const Player& role, int32_t state) override {
+        return PlayerCultivation::CheckMaxOri(role, state);
+    }
+    void SetFightSpeed() override {
+        if (StartBattle::instance) StartBattle::instance->SetFightSpeed();
+    }
 };
 
 // The controller lives on the fight node; a screen file that does not name it gets it

@@ -428,12 +428,6 @@ bool Knapsack::UseItemAllowed(bool use, Item& item) {
     return true;
 }
 
-void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
-    (void)usecount;
-    if (!UseItemAllowed(use, item)) return;
-    services::Services().hub().QuestionLog(15, "不能直接使用");
-}
-
 Item* Knapsack::FindItem(std::string_view nick) {
     for (Item& s : itemList) {
         if (s.nickName == nick) return &s;

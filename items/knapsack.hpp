@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/records/equipment.hpp"
 #include "data/records/item.hpp"
+#include "data/records/skill.hpp"
 #include "data/save/save_strings.hpp"
 #include "engine/component.hpp"
 
@@ -72,16 +74,37 @@ public:
     // panel reopens its equipment page and the game is saved. True when worn.
     bool UseEquipment(const Equipment& e, bool use, bool refresh);
 
-    // --- Item use ---------------------------------------------------------------------
+    // --- Item use (items/item_use.cpp) ------------------------------------------------
     // Uses `usecount` units of the bag stack `item` (1: the count typed in the detail
-    // view). The checks that come before any effect: an empty stack is "无效物品", an
-    // item above the role's level (less the treasure relief) is refused, a locked stack
-    // asks to be unlocked; `use` marks the stack usable. The effects of the item names
-    // are not part of this bag yet: an item that passes the checks is answered "不能直接
-    // 使用" and keeps its units.
+    // view). The checks come first (an empty stack, an item above the role's level less
+    // the treasure relief, a locked stack, a name without an effect, the gate of the
+    // name); then one step per unit: the step's own precondition, one unit taken, the
+    // effect. Per-unit effects repeat, a single-use effect ends the use after one unit,
+    // a bulk effect takes every unit at once. A refusal keeps the unit it refused. The
+    // summary tip, a local save and the bag page's refresh follow the last step.
     void UseItem(bool use, Item& item, int32_t usecount);
     // The checks alone: true when the use may go on to the item's effect.
     bool UseItemAllowed(bool use, Item& item);
+    // Ingot notes: `count` is the face value, `why` the ingot reason code. The amount is
+    // taken in 64 bits; only the notes whose sum one grant can carry are used.
+    void UseYB(std::string& _tip, int32_t count, int32_t& usecount, Item& item, int32_t why);
+    // VIP score cards of `count` points each: exactly `usecount` cards are used.
+    void UseScore(std::string& _tip, int32_t count, int32_t& usecount, Item& item);
+    // Raw stones of level `count` (`why`: the "の" stones): one draw gives every unit's gem.
+    void UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why);
+    // The library gem a raw stone yields; with `uc` 1 the opening dialog is shown.
+    std::optional<Item> GetStone(int32_t lv, bool spar, int32_t uc);
+    // The dungeon card's direct harvest of `lim` runs (3 or 6, else one free run); false
+    // (and nothing paid or granted) without the ingots.
+    bool ADDCOPY(int32_t lim);
+    // Tests (`check`) or learns the skill book `nick` into `skill`.
+    bool StudySkill(Skill& skill, const Item& nick, bool check);
+    // Learns a spell book into the role's spell list.
+    void StudySkill2(const Item& item);
+    // Whether a name has a use effect, and every name that has one (with the items the
+    // effects grant), for the catalogue's check.
+    static bool HasEffect(std::string_view name);
+    static std::vector<std::string> EffectNames();
 
     // --- Queries ----------------------------------------------------------------------
     // The first stack with this display name, or null.
@@ -122,6 +145,12 @@ private:
     bool Spend(std::size_t index, int32_t count, Player& player);
     bool ConvertToTalismans(std::size_t index, int32_t count);
     bool AddNewStack(const std::string& nickName, int32_t count, Player& player);
+
+    enum class Step { PerUnit, Single, Bulk, Refused, None };
+    int32_t consumed_ = 0;  // units a bulk effect used, the step's own unit included
+    bool UseItemGate(const Item& item);
+    bool StepAllowed(const Item& item, int32_t n);
+    Step ApplyEffect(Item& item, int32_t& n, std::string& tip);
 };
 
 // The lifetime grant counter of an item name, or null for a name without one.

@@ -254,7 +254,7 @@ def build_items():
         need("item", "%d元宝" % v, "level-up rewards")
 
     props = [
-        ("6000301", "神行の散", 60, 6, "使用后战斗速度提升100倍，光速打怪，悠闲收菜", True, 2000, 25),
+        ("6000301", "神行の散", 1, 6, "使用后战斗速度提升100倍，光速打怪，悠闲收菜", True, 2000, 25),
         ("6000302", "心法直升卷", 1, 8, "心法升级时自动消耗，无需经验和金币直接提升一级", False, 50000, 25),
         ("6000303", "副本重置卡", 1, 5, "使用后重置所有副本的挑战次数", True, 3000, 25),
         ("6000304", "秘境刷新卡", 1, 6, "使用后重置所有秘境的挑战次数", True, 5000, 25),
@@ -869,7 +869,8 @@ def enhance_columns(key):
     if 0 <= n <= 15:
         rate = [100, 95, 90, 85, 80, 70, 60, 50, 45, 40, 35, 30, 25, 20, 15, 10][n]
         gold = nice(2000 * 1.9 ** n)
-        value = round(0.1 * (n + 1) + 0.02 * n * n, 3)
+        # A fresh piece carries its base stats (+0 is 1), so no enhancement lowers them.
+        value = round(1 + 0.1 * n + 0.02 * n * n, 3)
         return rate, gold, value
     return 0, 0, 0
 
@@ -1172,6 +1173,120 @@ def build_late_items():
     add_item("6001339", "元宝票", quality=6, intro="元宝超过20亿时自动转换的票据，每张价值10000元宝",
              yb=10000, bigtype=2, made=25, typeintro="元宝票")
     need("item-id", "6001339", "ingot cap repair at game start")
+    build_use_items()
+
+
+# Every name the item use gives an effect to (items/item_use.cpp), and the items those
+# effects grant. Existing rows of these names become usable; the rest are added here.
+USE_ITEMS = []
+
+
+def use_item(name, quality, intro, level=1, bigtype=2, made=25, typeintro="特殊道具", yb=0,
+             use=True):
+    USE_ITEMS.append((name, quality, intro, level, bigtype, made, typeintro, yb, use))
+
+
+def build_use_items():
+    for v in (50, 200, 502, 9999, 10001, 500000, 1000000):
+        use_item("%d元宝" % v, 3 + min(len(str(v)), 7), "使用后获得%d元宝" % v, made=25,
+                 typeintro="元宝票", yb=v)
+    cn = "一二三四五六七八九"
+    for lv in range(1, 10):
+        use_item("%s级原石" % cn[lv - 1], lv, "开启后随机获得一颗%d级宝石" % lv, bigtype=5,
+                 made=62, typeintro="宝石原石")
+    for lv in (7, 8, 9):
+        use_item("%s级の原石" % cn[lv - 1], lv + 1, "开启后随机获得一颗%d级宝石，晶石也可能出现" % lv,
+                 bigtype=5, made=62, typeintro="宝石原石")
+    use_item("混沌级原石", 11, "开启后随机获得一颗混沌宝石", bigtype=5, made=62, typeintro="宝石原石")
+    speeds = [2, 4, 6, 8, 10, 12, 14, 16, 20]
+    for i, v in enumerate(speeds):
+        use_item("卷轴·%s级速度" % cn[i], 3 + i // 2, "使用后战斗速度开放至%d倍" % v)
+    for skill, lv in [("即死魔法", 65), ("浮舟一掷", 65), ("破坏", 1), ("碰瓷", 1), ("偷窃", 1),
+                      ("化骨绵掌", 135), ("天火燃穹", 135), ("耀阳蚀森", 135), ("越战越勇", 135),
+                      ("天罚", 200), ("真·天罚", 300), ("技能32", 200), ("不死之身", 300),
+                      ("易筋锻骨", 300), ("冰凝霜华", 300)]:
+        use_item("技能·" + skill, 7 + lv // 50, "使用后习得技能%s" % skill, level=lv, bigtype=6,
+                 made=89, typeintro="技能")
+    for stat in ("力量", "生命", "身法", "耐力"):
+        use_item("%sの本源" % stat, 10, "%s本质吃满160个后使用，继续提高%s素质" % (stat, stat),
+                 level=100, yb=1000000)
+    for i, (tag, pct) in enumerate([("普通", 10), ("稀有", 15), ("传说", 20), ("史诗", 25),
+                                    ("唯一", 30), ("神话", 37), ("超脱", 45)]):
+        use_item("兔年专属[%s]" % tag, 4 + i, "使用后获得BUFF，增加角色攻防血%d%%" % pct)
+    for i, tag in enumerate(["稀有", "传说", "史诗"]):
+        use_item("虎年专属[%s]" % tag, 5 + i, "使用后获得虎年专属BUFF")
+    for spell in ("治疗术", "天罚", "麻痹", "咸鱼跃击", "浮舟一掷", "越战越勇", "浮舟2", "浮舟3",
+                  "真天罚", "圣疗术"):
+        use_item("仙法·" + spell, 8, "使用后习得仙法%s" % spell, bigtype=6, made=89, typeintro="仙法")
+    for scroll in ("天机卷", "玄心卷", "秋水卷", "逍遥卷", "离殇卷", "大雅卷", "七星卷", "阴阳卷",
+                   "战神图录"):
+        use_item("心法·" + scroll, 8, "使用后学会心法%s" % scroll, bigtype=6, made=89, typeintro="心法")
+    for i in range(1, 6):
+        # Granted by the blind box; not used themselves.
+        use_item("%s星龙珠" % cn[i - 1], 4 + i, "集齐可以召唤神龙", bigtype=5, made=62,
+                 typeintro="特殊材料", use=False)
+    use_item("首充礼包", 8, "首次充值的礼包，打开后获得丰厚奖励", made=25, typeintro="礼包")
+    for lv in range(1, 14):
+        use_item("VIP%d礼包" % lv, 5 + lv // 3, "VIP%d专属礼包" % lv, typeintro="礼包")
+    for lv in range(1, 10):
+        use_item("%d级黄昏礼包" % lv, 3 + lv, "打开后获得黄昏奖励", level=lv * 50, typeintro="礼包")
+    use_item("神壕礼包", 12, "打开后获得神壕奖励", typeintro="礼包")
+    use_item("易容丹", 6, "使用后随机更换一个头像")
+    for n in list(range(100, 150)) + list(range(200, 250)):
+        use_item("易容丹%d" % n, 7, "使用后将头像更换为%d号头像并永久解锁" % n)
+    for name, q, intro in [
+            ("vip积分卡", 4, "使用后增加1点VIP积分"),
+            ("VIP积分卡", 7, "使用后增加100点VIP积分"),
+            ("五行潜能丹", 8, "使用后提升五行潜能，最多使用70个"),
+            ("藏天丹", 9, "使用后重置神装兑换次数"),
+            ("签到重置卡", 6, "使用后今天可以再签到一次"),
+            ("纳戒", 6, "使用后装备存储上限+5"),
+            ("浮舟袋", 6, "使用后杂物存储上限+5"),
+            ("玄灵丹", 7, "使用后幻境战斗回合数+1"),
+            ("天灵丹", 8, "使用后仙界战斗回合数+1"),
+            ("攻击秘术", 8, "使用后攻击秘术+1"),
+            ("三纹清灵丹", 8, "使用后经验上限增加10%，最多使用500颗"),
+            ("药尘丹2级", 4, "使用后药鼎经验+200"),
+            ("药尘丹3级", 5, "使用后药鼎经验+500"),
+            ("药尘丹4级", 6, "使用后药鼎经验+1000"),
+            ("黄金月卡", 8, "开通黄金月卡，每日领取奖励"),
+            ("钻石月卡", 9, "开通钻石月卡，每日领取奖励"),
+            ("转性丹", 7, "使用后改变性别"),
+            ("更名卡", 6, "使用后可以修改角色名"),
+            ("门派邀请函", 7, "使用后可以重新选择门派")]:
+        use_item(name, q, intro)
+
+    existing = {it.name: it for it in ITEMS}
+    next_id = 6002001
+    for name, q, intro, lv, big, made, typeintro, yb, use in USE_ITEMS:
+        if name in existing:
+            existing[name].use = existing[name].use or use
+        else:
+            add_item(str(next_id), name, level=lv, quality=q, intro=intro, use=use, yb=yb,
+                     bigtype=big, made=made, typeintro=typeintro)
+            next_id += 1
+        need("item", name, "item use")
+    # Items named by an effect or a sale by id.
+    for id, name, q, intro in [
+            ("6001333", "历练精粹", 5, "副本中获得的精粹，可在商店兑换奖励"),
+            ("6001334", "副本宝箱·金", 8, "副本最终守卫掉落的宝箱"),
+            ("6001335", "副本宝箱·银", 7, "副本守卫掉落的宝箱"),
+            ("6001336", "副本灵晶", 6, "副本中凝结的灵晶"),
+            ("6001337", "副本魂玉", 6, "副本中获得的魂玉"),
+            ("6001262", "守卫之证", 7, "击败副本守卫的证明"),
+            ("6001263", "英雄之证", 7, "通关英雄副本的证明"),
+            ("6001283", "荒冢遗物", 7, "荒冢中的遗物"),
+            ("6001292", "墓园遗物", 7, "英雄墓园中的遗物"),
+            ("6001254", "副本秘卷·甲", 8, "记载副本秘闻的卷轴"),
+            ("6001255", "副本秘卷·乙", 8, "记载副本秘闻的卷轴"),
+            ("6001256", "副本秘卷·丙", 8, "记载副本秘闻的卷轴"),
+            ("6001257", "副本秘卷·丁", 8, "记载副本秘闻的卷轴"),
+            ("6001400", "副本至宝", 9, "副本中最珍贵的宝物"),
+            ("6001249", "九星精魄", 9, "出售九星装备时获得的精魄")]:
+        add_item(id, name, quality=q, intro=intro, bigtype=5, made=62, typeintro="特殊材料")
+        need("item-id", id, "dungeon harvest" if id != "6001249" else "nine-star sale")
+    need("item", "阴阳玄龙丹", "meridian pill packs")
+    need("item", "10000元宝", "monthly card notes")
 
 
 def main():

@@ -69,6 +69,8 @@ public:
         if (role.level > 10) services::Services().hub().ShowTip("技能已经重置", 0);
     }
     void ChangeArt(int32_t) override {}
+    void ChangeSex() override {}
+    void ChangenickName() override {}
 };
 
 }  // namespace

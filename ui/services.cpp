@@ -86,6 +86,9 @@ public:
     float GetHolyAtt() override { return LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; }
     float GetFireInfinite() override { return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f; }
     float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
+    void SelectDownFuction(const std::string& nowselect) override {
+        if (UIManager::instance) UIManager::instance->SelectDownFuction(nowselect);
+    }
 
 private:
     int32_t limitlvskill_ = 10;

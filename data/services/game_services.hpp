@@ -108,6 +108,8 @@ public:
     virtual float GetHolyAtt() = 0;
     virtual float GetFireInfinite() = 0;
     virtual float GetSzZhuling() = 0;
+    // Opens a tab of the bottom bar ("Fight", "Role", ...).
+    virtual void SelectDownFuction(const std::string& nowselect) = 0;
 };
 
 // The item catalogue (`LoadConfig.library`) in the order the table was loaded.
@@ -229,6 +231,10 @@ public:
     virtual void SetEquipmentLV() = 0;
     // `Heart.Init` of the role's manual pages.
     virtual void HeartInit(Player& role, bool newgame) = 0;
+    // Whether one more essence of kind `state` may be used; a refusal shows its tip.
+    virtual bool CheckMaxOri(const Player& role, int32_t state) = 0;
+    // Rebuilds the fight screen's speed choices up to the role's fight speed.
+    virtual void SetFightSpeed() = 0;
 };
 
 // The floating quick menu (`DragUI`).
@@ -251,6 +257,10 @@ public:
     virtual bool ChangeIcon(Player& role, const Item* item, bool changeIcon) = 0;
     virtual void ResetSkill(Player& role) = 0;
     virtual void ChangeArt(int32_t mode) = 0;
+    // Flips the role's sex (with its own dialog and save).
+    virtual void ChangeSex() = 0;
+    // Opens the rename panel.
+    virtual void ChangenickName() = 0;
 };
 
 // Activities, sign-in and benefits (`Activitys`, `GetNetTime`).
@@ -263,6 +273,16 @@ public:
     virtual void DecryptTimer() = 0;
     // The daily sign-in of the game clock's day.
     virtual void Sign() = 0;
+    // The resets of the dungeon attempts, the secret realms and the bosses.
+    virtual void ResetCopy() = 0;
+    virtual void ResetSecret() = 0;
+    virtual void ResetBoss() = 0;
+    // The VIP gift of a level (0 the first-payment gift): with `check` only whether
+    // the bag has room for it (a refusal is shown); otherwise it is opened.
+    virtual bool OpenVIPGift(int32_t level, bool check) = 0;
+    // The dusk gift of a level and the luxury pack.
+    virtual void OpenDusk(int32_t level) = 0;
+    virtual void OpenShenHao(int32_t count) = 0;
 };
 
 // Pets (`Pet`).

@@ -55,6 +55,7 @@ public:
     float GetHolyAtt() override { return 1.0f; }
     float GetFireInfinite() override { return 1.0f; }
     float GetSzZhuling() override { return 0.0f; }
+    void SelectDownFuction(const std::string&) override {}
 
 private:
     int32_t limitlvskill_ = 10;
@@ -142,6 +143,9 @@ public:
     bool hangup() override { return false; }
     void SetEquipmentLV() override {}
     void HeartInit(Player&, bool) override {}
+    // Without the cultivation rules no essence may be taken.
+    bool CheckMaxOri(const Player&, int32_t) override { return false; }
+    void SetFightSpeed() override {}
 };
 
 class NotBuiltQuickMenu : public QuickMenu {
@@ -158,6 +162,8 @@ public:
     bool ChangeIcon(Player&, const Item*, bool) override { return false; }
     void ResetSkill(Player&) override {}
     void ChangeArt(int32_t) override {}
+    void ChangeSex() override {}
+    void ChangenickName() override {}
 };
 
 class NotBuiltActivities : public Activities {
@@ -167,6 +173,13 @@ public:
     void GS(bool) override {}
     void DecryptTimer() override {}
     void Sign() override {}
+    void ResetCopy() override {}
+    void ResetSecret() override {}
+    void ResetBoss() override {}
+    // Without the gifts a gift package is not opened, so it keeps its units.
+    bool OpenVIPGift(int32_t, bool) override { return false; }
+    void OpenDusk(int32_t) override {}
+    void OpenShenHao(int32_t) override {}
 };
 
 class NotBuiltPets : public Pets {

@@ -380,6 +380,9 @@ TEST(PackagedTables, LevelTableCoversEveryLevelAndManualCost) {
         EXPECT_LT(a.intensifyValue, b.intensifyValue) << key;
         EXPECT_GT(a.intensifyRate, 0) << key;
     }
+    // A piece at +0 keeps the base stats it was made with: the first enhancement never
+    // lowers them.
+    EXPECT_EQ(config.levelup.at("2").intensifyValue, 1.0f);
 }
 
 TEST(PackagedTables, SectTableHasSixRowsOfGrowthFactors) {

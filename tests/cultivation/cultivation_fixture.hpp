@@ -109,6 +109,7 @@ public:
     float GetHolyAtt() override { return base_->GetHolyAtt(); }
     float GetFireInfinite() override { return base_->GetFireInfinite(); }
     float GetSzZhuling() override { return base_->GetSzZhuling(); }
+    void SelectDownFuction(const std::string& tab) override { base_->SelectDownFuction(tab); }
 
 private:
     int& refreshes_;

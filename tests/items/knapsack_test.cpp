@@ -619,15 +619,15 @@ TEST_F(KnapsackTest, ItemUseChecksComeBeforeAnyEffect) {
         {"an empty stack", 0.5f, 0, false, "tip:无效物品"},
         {"above the role's level", 3, 31, false, "tip:装备或物品等级过高无法使用"},
         {"a locked stack", 3, 0, true, "roll:请解锁物品再使用"},
-        {"the level with the treasure relief", 3, 30, false, "Q015 不能直接使用"},
+        {"a name without an effect, within the treasure relief", 3, 30, false, "Q015 不能直接使用"},
     };
     player->level = 20;
     player->articlemaxlv = 10;
     for (const Row& r : rows) {
         shown.clear();
-        library[0].level = r.itemLevel;
+        library[1].level = r.itemLevel;
         bag->itemList.clear();
-        Item& stack = Stack("面包", r.count);
+        Item& stack = Stack("玄星石", r.count);
         stack.lockItem = r.locked;
         bag->UseItem(true, stack, 1);
         EXPECT_EQ(shown, std::vector<std::string>{r.shown}) << r.label;

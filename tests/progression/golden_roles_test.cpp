@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime.hpp"
+#include "engine/services/random.hpp"
+#include "items/equipment_upgrade.hpp"
+#include "items/knapsack.hpp"
 #include "role_fixture.hpp"
 
 namespace progressiontest {
@@ -382,7 +386,95 @@ void SetHearts(Player& r, std::initializer_list<float> levels) {
     for (float level : levels) hearts[i++]->currentLevel = level;
 }
 
-class GoldenRoles : public RoleFixture {};
+class GoldenRoles : public RoleFixture {
+public:
+    void MidRole() {
+        Player& r = *role;
+        r.id = "mid";
+        r.level = 120;
+        r.rb = Rebirth::Three;
+        r.art = Art::TianShan;
+        SetHearts(r, {50, 50, 50, 50, 50, 50, 50, 50, 0});
+        Equipment ring = Piece("b0", "仙2阶·戒指", 0, 100);
+        ring.suit = 1;
+        ring.strongPoint = 120;
+        ring.attack2 = 3000;
+        ring.intensifyAttack = 500;
+        ring.crit = 2;
+        ring.hitRate = 40;
+        Equipment amulet = Piece("b1", "仙2阶·护符", 1, 100);
+        amulet.suit = 1;
+        amulet.healthPoint = 150;
+        amulet.maxHp2 = 20000;
+        amulet.intensifyHp = 4000;
+        amulet.critRisistance = 3;
+        amulet.dodge = 30;
+        Equipment sword = Piece("b2", "仙2阶·宝剑", 2, 100);
+        sword.suit = 1;
+        sword.strongPoint = 200;
+        sword.staminaPoint = 80;
+        sword.attack2 = 9000;
+        sword.intensifyAttack = 1500;
+        sword.critTime = 0.2f;
+        sword.intensifyCrit = 1;
+        Equipment necklace = Piece("b3", "灵玉项链", 3, 100);
+        necklace.bodyPoint = 60;
+        necklace.allPoint = 40;
+        necklace.defence2 = 2500;
+        necklace.intensifyDefence = 600;
+        necklace.intensifyDodge = 5;
+        necklace.intensifyHitrate = 8;
+        necklace.hpAbsorb = 0.05f;
+        Equipment unworn = Piece("b4", "未穿戴的裤子", 4, 100);
+        unworn.use = false;  // a slot whose piece is not worn counts for nothing
+        unworn.strongPoint = 999;
+        Equipment mount = Piece("b9", "白马", 9, 10);
+        mount.strongPoint = 30;
+        mount.allPoint = 10;
+        r.equipmentlist[0] = ring;
+        r.equipmentlist[1] = amulet;
+        r.equipmentlist[2] = sword;
+        r.equipmentlist[3] = necklace;
+        r.equipmentlist[4] = unworn;
+        r.equipmentlist[9] = mount;
+        r.AnswerScore2 = 50;
+        r.log.iconlist = "101+102+103";
+        r.sky = 3;
+        r.vipscore = 2500000;
+        r.originpoint = 0.2f;
+        r.strongOrigin = 3;
+        r.heathOrigin = 2;
+        r.enduranceOrigin = 1;
+        r.bodyOrigin = 4;
+        r.YY = "-0-4-";
+        r.sY = 2;
+        r.pc.attack = 500;
+        r.pc.defence = 100;
+        r.pc.maxHp = 3000;
+        r.pc.joblv = 3;
+        r.mo.petinfo.petLV = 10;
+        r.mo.petinfo.att = 0.1f;
+        r.mo.LT[0].lv = 10;
+        r.mo.LT[2].lv = 20;
+        r.mo.ajms = 12;
+        r.mo.HN1 = 1;
+        r.xo.sqqh = 5;  // sacraments 1 + 5 x 0.02
+        r.Vip(5);
+        GiveBag("神兽精华", 50);
+    }
+    void ExpectMidSheet() {
+        Player& r = *role;
+        r.CalculateBaseAttribute();
+
+        // Sect row 3 (天山): 27, 10, 52, 12, 3.5, 0.09, 0.045; job row 3: 0.075.
+        Outside o{27, 10, 52, 12, 3.5f, 0.09f, 0.045f, 0.075f};
+        o.sacraments = 1.0f + 5 * 0.02f;
+        o.beast = 50;
+        // One tier-2 set of three: attack 0.13. One rank of three pieces at rank 2:
+        // attack 0.1 + 0.03, defence and hit points 0.03.
+        ExpectSheet(r, ByHand(r, o, 0.13f, 0, 0, 0.1 + 0.03, 0.03, 0.03));
+    }
+};
 
 // A new character: level 1, no sect, no gear, manuals at level 0.
 //
@@ -435,88 +527,58 @@ TEST_F(GoldenRoles, NewCharacter) {
 // artifacts, a partner at job row 3, a tempered pet, sacraments, the tiger-year buff and
 // 50 divine-beast essences in the bag.
 TEST_F(GoldenRoles, MidGameRole) {
+    MidRole();
+    ExpectMidSheet();
+}
+
+// The mid-game role after the upgrades of the detail view, each made through the bag and
+// the upgrade rules themselves: the sword enhanced from +0 to +1 (row 3 of the packaged
+// level table multiplies its base attack by 1.12), a level-5 attack gem inlaid into the
+// sword's first hole, and the necklace (as god gear) blessed twice, which the sheet reads
+// as the blessing bonus 0.30 + 0.31 on its points.
+TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
+    MidRole();
     Player& r = *role;
-    r.id = "mid";
-    r.level = 120;
-    r.rb = Rebirth::Three;
-    r.art = Art::TianShan;
-    SetHearts(r, {50, 50, 50, 50, 50, 50, 50, 50, 0});
-    Equipment ring = Piece("b0", "仙2阶·戒指", 0, 100);
-    ring.suit = 1;
-    ring.strongPoint = 120;
-    ring.attack2 = 3000;
-    ring.intensifyAttack = 500;
-    ring.crit = 2;
-    ring.hitRate = 40;
-    Equipment amulet = Piece("b1", "仙2阶·护符", 1, 100);
-    amulet.suit = 1;
-    amulet.healthPoint = 150;
-    amulet.maxHp2 = 20000;
-    amulet.intensifyHp = 4000;
-    amulet.critRisistance = 3;
-    amulet.dodge = 30;
-    Equipment sword = Piece("b2", "仙2阶·宝剑", 2, 100);
-    sword.suit = 1;
-    sword.strongPoint = 200;
-    sword.staminaPoint = 80;
-    sword.attack2 = 9000;
-    sword.intensifyAttack = 1500;
-    sword.critTime = 0.2f;
-    sword.intensifyCrit = 1;
-    Equipment necklace = Piece("b3", "灵玉项链", 3, 100);
-    necklace.bodyPoint = 60;
-    necklace.allPoint = 40;
-    necklace.defence2 = 2500;
-    necklace.intensifyDefence = 600;
-    necklace.intensifyDodge = 5;
-    necklace.intensifyHitrate = 8;
-    necklace.hpAbsorb = 0.05f;
-    Equipment unworn = Piece("b4", "未穿戴的裤子", 4, 100);
-    unworn.use = false;  // a slot whose piece is not worn counts for nothing
-    unworn.strongPoint = 999;
-    Equipment mount = Piece("b9", "白马", 9, 10);
-    mount.strongPoint = 30;
-    mount.allPoint = 10;
-    r.equipmentlist[0] = ring;
-    r.equipmentlist[1] = amulet;
-    r.equipmentlist[2] = sword;
-    r.equipmentlist[3] = necklace;
-    r.equipmentlist[4] = unworn;
-    r.equipmentlist[9] = mount;
-    r.AnswerScore2 = 50;
-    r.log.iconlist = "101+102+103";
-    r.sky = 3;
-    r.vipscore = 2500000;
-    r.originpoint = 0.2f;
-    r.strongOrigin = 3;
-    r.heathOrigin = 2;
-    r.enduranceOrigin = 1;
-    r.bodyOrigin = 4;
-    r.YY = "-0-4-";
-    r.sY = 2;
-    r.pc.attack = 500;
-    r.pc.defence = 100;
-    r.pc.maxHp = 3000;
-    r.pc.joblv = 3;
-    r.mo.petinfo.petLV = 10;
-    r.mo.petinfo.att = 0.1f;
-    r.mo.LT[0].lv = 10;
-    r.mo.LT[2].lv = 20;
-    r.mo.ajms = 12;
-    r.mo.HN1 = 1;
-    r.xo.sqqh = 5;  // sacraments 1 + 5 x 0.02
-    r.Vip(5);
-    GiveBag("神兽精华", 50);
+    engine::ScriptedRandom random;
+    engine::Services platform;
+    platform.random = &random;
+    engine::Runtime runtime(platform);
+    Knapsack knapsack;
+    auto stock = [&](const std::string& name, float count) {
+        Item s = Catalogue(name);
+        s.count = count;
+        knapsack.itemList.push_back(s);
+    };
+    stock("强化石", 1);
+    stock("五级攻击宝石", 1);
+    stock("玄星石", 1000);
+    stock("极冰石胆", 1000);
+    r.Gold(1e6f);
 
-    r.CalculateBaseAttribute();
+    Equipment& sword = r.equipmentlist[2];
+    sword.baseAttack = 1500;
+    upgrade::IntensifySession session(sword);
+    ASSERT_TRUE(session.Open());
+    random.Int(0);
+    session.Attempt();
+    ASSERT_EQ(sword.intensifyLV, 1);
+    EXPECT_EQ(sword.intensifyAttack, 1500.0f * 1.12f);
+    EXPECT_EQ(r.Gold(), 1e6f - 2000);
 
-    // Sect row 3 (天山): 27, 10, 52, 12, 3.5, 0.09, 0.045; job row 3: 0.075.
-    Outside o{27, 10, 52, 12, 3.5f, 0.09f, 0.045f, 0.075f};
-    o.sacraments = 1.0f + 5 * 0.02f;
-    o.beast = 50;
-    // One tier-2 set of three: attack 0.13. One rank of three pieces at rank 2:
-    // attack 0.1 + 0.03, defence and hit points 0.03.
-    ExpectSheet(r, ByHand(r, o, 0.13f, 0, 0, 0.1 + 0.03, 0.03, 0.03));
+    const Item gem = upgrade::GemCandidates().at(0);
+    ASSERT_TRUE(upgrade::Inlay(sword, gem));
+    ASSERT_TRUE(r.E3hole.at(0).use);
+    EXPECT_EQ(r.E3hole[0].hole1, Catalogue("五级攻击宝石").hole1);
+
+    Equipment& necklace = r.equipmentlist[3];
+    necklace.nickName = "灵玉の项链";
+    bool blessable = true;
+    ASSERT_TRUE(upgrade::Bless(necklace, upgrade::BlessingEntry::UpgradeE, false, blessable));
+    ASSERT_TRUE(upgrade::Bless(necklace, upgrade::BlessingEntry::UpgradeE, false, blessable));
+    EXPECT_EQ(necklace.Organ(), 2);
+    EXPECT_EQ(knapsack.FindItem("玄星石")->count, 1000 - 61 - upgrade::ReduceStone(1));
+
+    ExpectMidSheet();
 }
 
 // A late-game role: level 745, seventeen rebirths, 星宿, eight blessed set pieces

@@ -111,6 +111,7 @@ protected:
         float GetHolyAtt() override { return real->GetHolyAtt(); }
         float GetFireInfinite() override { return real->GetFireInfinite(); }
         float GetSzZhuling() override { return real->GetSzZhuling(); }
+        void SelectDownFuction(const std::string& tab) override { real->SelectDownFuction(tab); }
 
         std::shared_ptr<services::GameScreen> real;  // the face under this one
 
@@ -187,6 +188,8 @@ protected:
         }
         void ResetSkill(Player& r) override { real->ResetSkill(r); }
         void ChangeArt(int32_t mode) override { f_.calls.push_back("sect choice " + std::to_string(mode)); }
+        void ChangeSex() override { real->ChangeSex(); }
+        void ChangenickName() override { real->ChangenickName(); }
 
         std::shared_ptr<services::Identity> real;  // the face under this one
 

@@ -121,6 +121,8 @@ public:
     bool hangup() override { return hangupFn ? hangupFn() : base_->hangup(); }
     void SetEquipmentLV() override { base_->SetEquipmentLV(); }
     void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
+    bool CheckMaxOri(const Player& role, int32_t state) override { return base_->CheckMaxOri(role, state); }
+    void SetFightSpeed() override { base_->SetFightSpeed(); }
 
 private:
     std::shared_ptr<services::Fight> base_;

@@ -1,0 +1,295 @@
+// Using bag items: the count rules, the gates, the per-unit, single-use and bulk
+// effects, and that no refusal costs a unit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bag_fixture.hpp"
+
+namespace itemstest {
+namespace {
+
+// The cultivation rules' essence limit, answered by the test.
+class EssenceFight : public services::NotBuiltFight {
+public:
+    bool allow = true;
+    int speedRebuilds = 0;
+    bool CheckMaxOri(const Player&, int32_t) override { return allow; }
+    void SetFightSpeed() override { ++speedRebuilds; }
+};
+
+// The resets and gifts of the activities, as lines of `calls`.
+class RecordingActivities : public services::NotBuiltActivities {
+public:
+    explicit RecordingActivities(std::vector<std::string>& calls) : calls_(calls) {}
+    void ResetCopy() override { calls_.push_back("reset copy"); }
+    void ResetSecret() override { calls_.push_back("reset secret"); }
+    void ResetBoss() override { calls_.push_back("reset boss"); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+class ItemUseTest : public BagFixture {
+public:
+    std::shared_ptr<EssenceFight> fight = std::make_shared<EssenceFight>();
+    std::vector<std::string> activityCalls;
+
+    void SetUp() override {
+        BagFixture::SetUp();
+        Context().Install(std::shared_ptr<services::Fight>(fight));
+        Context().Install(std::make_shared<RecordingActivities>(activityCalls));
+        int id = 6100000;
+        for (const std::string& name : Knapsack::EffectNames()) {
+            if (!HasLib(name)) library.push_back(LibraryItem(std::to_string(++id), name));
+        }
+        for (const char* hid : {"6001565", "6001229", "6001230", "6001333", "6001334", "6001335", "6001336",
+                                "6001337", "6001263", "6001262", "6001292", "6001283", "6001257", "6001256",
+                                "6001255", "6001254", "6001400"}) {
+            library.push_back(LibraryItem(hid, std::string("收获") + hid));
+        }
+        for (int k = 1; k <= 25; ++k) {
+            for (int lv : {9, 10}) {
+                library.push_back(LibraryItem(std::to_string(9000000 + 1000 * k + lv),
+                                              "宝石" + std::to_string(k) + "-" + std::to_string(lv), 0, 3));
+            }
+        }
+        library[0].madeType = 26;  // 面包 is food
+        player->level = 300;
+    }
+    bool HasLib(const std::string& name) const {
+        for (const Item& item : library) {
+            if (item.nickName == name) return true;
+        }
+        return false;
+    }
+    float Left(const std::string& name) const {
+        const Item* s = Find(name);
+        return s ? s->count : 0;
+    }
+    void Use(const std::string& name, int32_t count) { bag->UseItem(true, *bag->FindItem(name), count); }
+    bool Saved() const {
+        return std::find(panelCalls.begin(), panelCalls.end(), "save local") != panelCalls.end();
+    }
+    bool ShownLine(const std::string& line) const {
+        return std::find(shown.begin(), shown.end(), line) != shown.end();
+    }
+};
+
+TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
+    struct Case {
+        const char* label;
+        const char* name;
+        float units;
+        int32_t use;
+        std::function<void(Player&)> before;
+        float left;  // units of the stack left after the use
+        std::function<void(ItemUseTest&, Player&)> check;
+        const char* lastShown;  // the last message, "" for none
+    };
+    const Case cases[] = {
+        {"ingot notes add face value times count", "1000元宝", 5, 3, nullptr, 2,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 3000); }, "roll:消耗了 1000元宝*3"},
+        {"a million-ingot note use stops where one grant is full", "1000000元宝", 3000, 3000, nullptr, 853,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 2147000000.0f); }, "roll:消耗了 1000000元宝*2147"},
+        {"one score card of a big stack adds one point", "vip积分卡", 250000, 1, nullptr, 249999,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 1); }, "roll:使用成功，VIP积分增加"},
+        {"score cards use exactly the count asked", "VIP积分卡", 250000, 100000, nullptr, 150000,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 10000000); }, "roll:消耗了 VIP积分卡*100000"},
+        {"a year buff is single use", "兔年专属[稀有]", 5, 5, nullptr, 4,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.TN2, 1); },
+         "roll:使用成功，获得兔年专属[稀有]BUFF，兔年专属[稀有]增加角色攻防血15%"},
+        {"the god-gear exchange pill", "藏天丹", 2, 2, [](Player& p) { p.exchangeE = false; }, 1,
+         [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.exchangeE); }, "roll:神装兑换次数已经重置"},
+        {"the speed powder", "神行の散", 1, 2, nullptr, 0,
+         [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.quickFight); }, "roll:使用成功，战斗速度大幅提升"},
+        {"the boss card resets the bosses", "BOSS刷新卡", 3, 1, nullptr, 2,
+         [](ItemUseTest& t, Player&) { EXPECT_EQ(t.activityCalls, std::vector<std::string>{"reset boss"}); },
+         "roll:BOSS刷新时间已经重置"},
+        {"bag rings, per unit", "纳戒", 4, 3, nullptr, 1,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.log.maxBagCount, 115); }, "roll:消耗了 纳戒*3"},
+        {"the illusion pill", "玄灵丹", 1, 1, nullptr, 0,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.HJRound, 31); }, "roll:使用成功，当前幻境战斗回合数为:31"},
+        {"the experience-cap pill stops at the cap on every unit", "三纹清灵丹", 5, 5,
+         [](Player& p) { p.mo.maxExp = 49.85f; }, 3,
+         [](ItemUseTest&, Player& p) { EXPECT_GE(p.mo.maxExp, 50.0f); }, "tip:最多可使用500颗"},
+        {"the experience-cap pill refused in its gate", "三纹清灵丹", 5, 5, [](Player& p) { p.mo.maxExp = 50; },
+         5, nullptr, "tip:最多可使用500颗"},
+        {"ten meridian pills", "10颗阴阳玄龙丹", 2, 2, nullptr, 0,
+         [](ItemUseTest& t, Player&) { EXPECT_EQ(t.Left("阴阳玄龙丹"), 20); }, "roll:消耗了 10颗阴阳玄龙丹*2"},
+        {"a fifth element pill is refused at 70", "五行潜能丹", 3, 1, [](Player& p) { p.fiveP = 70; }, 3,
+         nullptr, "tip:最多只能使用70个"},
+        {"an essence, single use", "力量の本质", 5, 5, nullptr, 4,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.strongOrigin, 1); }, "roll:使用成功，力量素质得到提高"},
+        {"an essence at 160 needs the origin", "力量の本质", 5, 5, [](Player& p) { p.strongOrigin = 160; }, 5,
+         nullptr, "tip:本质160以上需要在仙界商店购买本源才能使用"},
+        {"an origin below 160 is refused", "力量の本源", 1, 1, nullptr, 1, nullptr, "tip:力量本质吃满160个才能吃本源"},
+        {"an origin at 160 takes its allowance", "生命の本源", 2, 1, [](Player& p) { p.heathOrigin = 160; }, 1,
+         [](ItemUseTest&, Player& p) {
+             EXPECT_EQ(p.heathOrigin, 161);
+             EXPECT_EQ(p.mo.lb2, 19);
+         },
+         "roll:使用成功，生命素质得到提高"},
+        {"origins at level 549 stop when the allowance is used up", "身法の本源", 2, 1,
+         [](Player& p) {
+             p.level = 549;
+             p.bodyOrigin = 170;
+             p.mo.lb3 = 0;
+         },
+         2, nullptr, "tip:每次突破可使用20个本源"},
+        {"a spell book needs its first spell", "仙法·真天罚", 1, 1, nullptr, 1, nullptr, "tip:需要先学习 仙法·天罚"},
+        {"two spell books give two entries", "仙法·麻痹", 2, 2, nullptr, 0,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.skillList.size(), 2u); }, "roll:消耗了 仙法·麻痹*2"},
+        {"a second skill book of a learned skill stays", "技能·破坏", 3, 3,
+         [](Player& p) { p.heart2.skill1.targetCount = -1; }, 2,
+         [](ItemUseTest&, Player& p) {
+             EXPECT_TRUE(p.heart2.skill1.use);
+             EXPECT_EQ(p.heart2.skill1.nickName, "破坏");
+         },
+         "roll:无需重复学习"},
+        {"a skill book of another sect", "技能·破坏", 1, 1, [](Player& p) { p.heart2.skill1.targetCount = 3; }, 1,
+         nullptr, "roll:无法学习其他门派的技能"},
+        {"a name without an effect takes nothing", "玄星石", 4, 2, nullptr, 4, nullptr, "Q015 不能直接使用"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bag->itemList.clear();
+        shown.clear();
+        panelCalls.clear();
+        activityCalls.clear();
+        *player = Player();
+        player->level = 300;
+        player->log.maxItemBagCount = 500;
+        if (c.before) c.before(*player);
+        Stack(c.name, c.units);
+        Use(c.name, c.use);
+        EXPECT_EQ(Left(c.name), c.left) << Shown();
+        if (c.check) c.check(*this, *player);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.lastShown) << Shown();
+        EXPECT_FALSE(hub->noshowtip());
+    }
+}
+
+TEST_F(ItemUseTest, FoodStopsWhenEnergyIsFull) {
+    player->Maxenergy(10000);
+    player->Energy(7000);
+    Stack("面包", 10);
+    Use("面包", 10);
+    EXPECT_EQ(Left("面包"), 8);
+    EXPECT_EQ(shown.back(), "tip:已经吃饱啦");
+    EXPECT_FALSE(Saved());
+}
+
+TEST_F(ItemUseTest, ASecondSpeedScrollIsRefusedAndKept) {
+    player->Fightspeed(1.5f);
+    Stack("卷轴·一级速度", 3);
+    Use("卷轴·一级速度", 3);
+    EXPECT_EQ(player->Fightspeed(), 2);
+    EXPECT_EQ(fight->speedRebuilds, 1);
+    // The first raised the speed; the second is refused before its unit is taken.
+    EXPECT_EQ(Left("卷轴·一级速度"), 2);
+    EXPECT_EQ(shown.back(), "tip:当前等级无法使用\n该道具只能在1.5倍时使用");
+    EXPECT_FALSE(ShownLine("roll:战斗速度已开放至2倍")) << "no success tip after a refusal";
+    EXPECT_FALSE(Saved());
+    // Out of order, the gate's own text, and nothing is taken.
+    shown.clear();
+    Use("卷轴·一级速度", 1);
+    EXPECT_EQ(Left("卷轴·一级速度"), 2);
+    EXPECT_EQ(shown.back(), "tip:当前版本默认10倍速，所以1-5级速度卷轴就可以回收了，点击洞府》修复》回收");
+}
+
+TEST_F(ItemUseTest, TheDungeonHarvestChecksTheIngotsFirst) {
+    player->level = 241;
+    player->yB(100000);
+    Stack("副本重置卡", 10);
+    Use("副本重置卡", 3);
+    EXPECT_EQ(Left("副本重置卡"), 10) << "no card is spent without the ingots";
+    EXPECT_EQ(shown.back(), "tip:元宝不足");
+
+    player->yB(200000);
+    shown.clear();
+    Use("副本重置卡", 3);
+    EXPECT_EQ(Left("副本重置卡"), 9);
+    EXPECT_EQ(player->yB(), 64000);
+    EXPECT_EQ(Left("收获6001565"), 178 * 3);
+    EXPECT_EQ(Left("收获6001400"), 3);
+    EXPECT_TRUE(activityCalls.empty());
+
+    // Two cards reset the dungeons; one card is spent.
+    Use("副本重置卡", 2);
+    EXPECT_EQ(Left("副本重置卡"), 8);
+    EXPECT_EQ(activityCalls, std::vector<std::string>{"reset copy"});
+}
+
+TEST_F(ItemUseTest, RawStonesGiveOneGemForTheWholeUse) {
+    // A plain stone turns the crystal kinds 18-22 into the element kinds 8-12.
+    random.Int(20);
+    Stack("九级原石", 40);
+    Use("九级原石", 40);
+    EXPECT_EQ(Left("九级原石"), 0);
+    EXPECT_EQ(Left("宝石10-9"), 40);
+    random.Int(20);
+    Stack("混沌级原石", 2);
+    Use("混沌级原石", 1);
+    EXPECT_EQ(Left("宝石20-10"), 1);
+    EXPECT_TRUE(ShownLine("tip:打开10级の原石获得宝石20-10"));
+}
+
+TEST_F(ItemUseTest, DragonBallBoxGivesTheScarcestBall) {
+    Stack("龙珠盲盒", 2);
+    Use("龙珠盲盒", 1);
+    EXPECT_EQ(Left("一星龙珠"), 1);
+    for (const char* ball : {"二星龙珠", "三星龙珠", "四星龙珠", "六星龙珠", "七星龙珠"}) Stack(ball, 1);
+    Use("龙珠盲盒", 1);
+    EXPECT_EQ(Left("五星龙珠"), 1);
+}
+
+TEST_F(ItemUseTest, MonthlyCardCarriesItsDaysButNeverNegativeOnes) {
+    // The game clock of the fixture reads 1970-01-01.
+    Stack("黄金月卡", 3);
+    Use("黄金月卡", 1);
+    EXPECT_EQ(player->log.vipstartdate30, "1970-01-01");
+    EXPECT_EQ(player->log.vipenddate30, "1970-02-01");
+    EXPECT_TRUE(player->cardlv);
+    EXPECT_EQ(Left("10000元宝"), 10);
+    Use("黄金月卡", 1);
+    EXPECT_EQ(player->log.vipenddate30, "1970-03-03");
+    // Right after the expiring payment the start has passed the end.
+    player->log.vipstartdate30 = "1970-01-02";
+    player->log.vipenddate30 = "1969-12-31";
+    Use("黄金月卡", 1);
+    EXPECT_EQ(player->log.vipenddate30, "1970-02-01");
+}
+
+TEST_F(ItemUseTest, SignInResetCardMakesTodaySignableAgain) {
+    player->log.signlist = {"1969-12-01 10:00", "1970-01-01"};
+    Stack("签到重置卡", 1);
+    Use("签到重置卡", 1);
+    EXPECT_EQ(player->log.signlist, (std::vector<std::string>{"1969-12-01 10:00", "1964-07-11"}));
+    EXPECT_EQ(player->mo.LJDAY, 1);
+}
+
+TEST_F(ItemUseTest, ABatchIsQuietAndEndsWithOneSummary) {
+    Stack("纳戒", 200);
+    Use("纳戒", 150);
+    EXPECT_EQ(Left("纳戒"), 50);
+    EXPECT_EQ(player->log.maxBagCount, 100 + 5 * 150);
+    EXPECT_FALSE(hub->noshowtip());
+    EXPECT_EQ(shown.back(), "roll:消耗了 纳戒*150");
+    EXPECT_TRUE(Saved());
+}
+
+TEST_F(ItemUseTest, TheCountIsOneAtLeastAndTheStackAtMost) {
+    Stack("纳戒", 4);
+    Use("纳戒", -5);
+    EXPECT_EQ(Left("纳戒"), 3);
+    Use("纳戒", 50);
+    EXPECT_EQ(Left("纳戒"), 0);
+    EXPECT_EQ(player->log.maxBagCount, 120);
+}
+
+}  // namespace
+}  // namespace itemstest
