@@ -623,10 +623,10 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
     }
     if (name == "秘境刷新卡" || name == "BOSS刷新卡") {
         if (name == "秘境刷新卡") {
-            s.activities().ResetSecret();
+            p.ResetSecret();
             tip = "秘境刷新时间已经重置";
         } else {
-            s.activities().ResetBoss();
+            p.ResetBoss();
             tip = "BOSS刷新时间已经重置";
         }
         s.screen().SelectDownFuction("Fight");
@@ -651,13 +651,13 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
                 ADDCOPY(n);
                 tip = "输入数量大于1时可以直接获得副本内掉落的物品";
             } else {
-                s.activities().ResetCopy();
+                p.ResetCopy();
                 s.screen().SelectDownFuction("Fight");
                 s.panels().Open("Role", {{}, "Blessing"});
                 tip = "副本次数已经重置";
             }
         } else {
-            s.activities().ResetCopy();
+            p.ResetCopy();
             s.screen().SelectDownFuction("Fight");
             tip = "副本次数已经重置";
         }

@@ -93,6 +93,28 @@ void Player::ResetAct() {
     mo.YB1 = mo.YB2 = mo.YB3 = mo.YB4 = mo.YB5 = mo.YB6 = 0;
 }
 
+void Player::ResetCopy() {
+    for (LogCopy& c : logCopy) {
+        if (c.maptype != 2) continue;
+        c.AlreadyCount(0);
+        c.LimitCount(3);
+    }
+}
+
+void Player::ResetSecret() {
+    for (LogCopy& c : logCopy) {
+        if (c.maptype != 3) continue;
+        c.AlreadyCount(0);
+        c.LimitCount(1);
+    }
+}
+
+void Player::ResetBoss() {
+    for (LogCopy& c : logCopy) {
+        if (c.maptype == 4) c.birthtime.clear();
+    }
+}
+
 void Player::Cmax() {
     if (static_cast<int32_t>(rb) < 9) {
         eMax = 10000000;

@@ -90,6 +90,11 @@ struct Player : BasePlayer {
     std::string GetVIP() const;
     // The monthly reset of the monthly hub's counters.
     void ResetAct();
+    // The stage resets: dungeons (kind 2) back to 0 of 3 attempts, secret realms (kind 3)
+    // to 0 of 1, bosses (kind 4) without a respawn time.
+    void ResetCopy();
+    void ResetSecret();
+    void ResetBoss();
     void SetArtivalMax();
     void InitArt();
     float GetP() const;

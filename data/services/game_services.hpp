@@ -273,10 +273,6 @@ public:
     virtual void DecryptTimer() = 0;
     // The daily sign-in of the game clock's day.
     virtual void Sign() = 0;
-    // The resets of the dungeon attempts, the secret realms and the bosses.
-    virtual void ResetCopy() = 0;
-    virtual void ResetSecret() = 0;
-    virtual void ResetBoss() = 0;
     // The VIP gift of a level (0 the first-payment gift): with `check` only whether
     // the bag has room for it (a refusal is shown); otherwise it is opened.
     virtual bool OpenVIPGift(int32_t level, bool check) = 0;

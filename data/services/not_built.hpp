@@ -173,9 +173,6 @@ public:
     void GS(bool) override {}
     void DecryptTimer() override {}
     void Sign() override {}
-    void ResetCopy() override {}
-    void ResetSecret() override {}
-    void ResetBoss() override {}
     // Without the gifts a gift package is not opened, so it keeps its units.
     bool OpenVIPGift(int32_t, bool) override { return false; }
     void OpenDusk(int32_t) override {}

@@ -20,27 +20,13 @@ public:
     void SetFightSpeed() override { ++speedRebuilds; }
 };
 
-// The resets and gifts of the activities, as lines of `calls`.
-class RecordingActivities : public services::NotBuiltActivities {
-public:
-    explicit RecordingActivities(std::vector<std::string>& calls) : calls_(calls) {}
-    void ResetCopy() override { calls_.push_back("reset copy"); }
-    void ResetSecret() override { calls_.push_back("reset secret"); }
-    void ResetBoss() override { calls_.push_back("reset boss"); }
-
-private:
-    std::vector<std::string>& calls_;
-};
-
 class ItemUseTest : public BagFixture {
 public:
     std::shared_ptr<EssenceFight> fight = std::make_shared<EssenceFight>();
-    std::vector<std::string> activityCalls;
 
     void SetUp() override {
         BagFixture::SetUp();
         Context().Install(std::shared_ptr<services::Fight>(fight));
-        Context().Install(std::make_shared<RecordingActivities>(activityCalls));
         int id = 6100000;
         for (const std::string& name : Knapsack::EffectNames()) {
             if (!HasLib(name)) library.push_back(LibraryItem(std::to_string(++id), name));
@@ -105,8 +91,15 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
          [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.exchangeE); }, "roll:神装兑换次数已经重置"},
         {"the speed powder", "神行の散", 1, 2, nullptr, 0,
          [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.quickFight); }, "roll:使用成功，战斗速度大幅提升"},
-        {"the boss card resets the bosses", "BOSS刷新卡", 3, 1, nullptr, 2,
-         [](ItemUseTest& t, Player&) { EXPECT_EQ(t.activityCalls, std::vector<std::string>{"reset boss"}); },
+        {"the boss card resets the bosses", "BOSS刷新卡", 3, 1,
+         [](Player& p) {
+             LogCopy boss;
+             boss.id = "9001";
+             boss.maptype = 4;
+             boss.birthtime = "2024-06-01 12:00:00";
+             p.logCopy.push_back(boss);
+         },
+         2, [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.logCopy.back().birthtime.empty()); },
          "roll:BOSS刷新时间已经重置"},
         {"bag rings, per unit", "纳戒", 4, 3, nullptr, 1,
          [](ItemUseTest&, Player& p) { EXPECT_EQ(p.log.maxBagCount, 115); }, "roll:消耗了 纳戒*3"},
@@ -158,7 +151,6 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
         bag->itemList.clear();
         shown.clear();
         panelCalls.clear();
-        activityCalls.clear();
         *player = Player();
         player->level = 300;
         player->log.maxItemBagCount = 500;
@@ -204,6 +196,12 @@ TEST_F(ItemUseTest, ASecondSpeedScrollIsRefusedAndKept) {
 TEST_F(ItemUseTest, TheDungeonHarvestChecksTheIngotsFirst) {
     player->level = 241;
     player->yB(100000);
+    // A dungeon with all its attempts used, to see which use resets it.
+    LogCopy dungeon;
+    dungeon.id = "3001";
+    dungeon.maptype = 2;
+    dungeon.AlreadyCount(3);
+    player->logCopy.push_back(dungeon);
     Stack("副本重置卡", 10);
     Use("副本重置卡", 3);
     EXPECT_EQ(Left("副本重置卡"), 10) << "no card is spent without the ingots";
@@ -216,12 +214,13 @@ TEST_F(ItemUseTest, TheDungeonHarvestChecksTheIngotsFirst) {
     EXPECT_EQ(player->yB(), 64000);
     EXPECT_EQ(Left("收获6001565"), 178 * 3);
     EXPECT_EQ(Left("收获6001400"), 3);
-    EXPECT_TRUE(activityCalls.empty());
+    EXPECT_EQ(player->logCopy.back().AlreadyCount(), 3) << "the harvest resets nothing";
 
     // Two cards reset the dungeons; one card is spent.
     Use("副本重置卡", 2);
     EXPECT_EQ(Left("副本重置卡"), 8);
-    EXPECT_EQ(activityCalls, std::vector<std::string>{"reset copy"});
+    EXPECT_EQ(player->logCopy.back().AlreadyCount(), 0);
+    EXPECT_EQ(player->logCopy.back().LimitCount(), 3);
 }
 
 TEST_F(ItemUseTest, RawStonesGiveOneGemForTheWholeUse) {

@@ -241,6 +241,9 @@ const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/VIPViewPanel", "the VIP view is not built"},
     {"Canvas/SelectArt", "the sect choice is not built"},
     {"Canvas/DragUI", "the quick menu is not built"},
+    {"Canvas/ShowObject/IntensifyEquipment", "bound by the item detail view (not built) when it opens a piece's enhancement"},
+    {"Canvas/ShowObject/InlayEquipment", "bound by the item detail view (not built) when it opens a piece's gem holes"},
+    {"Canvas/ShowObject/InscriptionEquipment", "bound by the item detail view (not built) when it opens a piece's inscription"},
 };
 
 bool Covers(const Allowed& a, const std::string& path) {
