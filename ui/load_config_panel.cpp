@@ -46,6 +46,11 @@ LoadConfigPanel::~LoadConfigPanel() {
     if (LoadConfig::instance == config_.get()) LoadConfig::instance = nullptr;
 }
 
+const ConfigResult& LoadConfigPanel::LoadTables() {
+    if (!tablesLoaded_) tablesLoaded_ = config_->Init();
+    return *tablesLoaded_;
+}
+
 engine::Node* LoadConfigPanel::Find(std::string_view path) const {
     if (engine::Node* t = tran.get()) {
         if (engine::Node* found = t->Find(path)) return found;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ public:
 
     // The data loader; reads the packaged tables through the engine's resources.
     LoadConfig& loader() { return *config_; }
+    // Loads the tables into the loader once: the loader refuses keys it already holds,
+    // so start-up running again (the player starting anew over an unreadable save)
+    // gets the first load's outcome instead of a second load.
+    const ConfigResult& LoadTables();
+    bool TablesLoaded() const { return tablesLoaded_.has_value(); }
 
     engine::NodeHandle tran;  // the main canvas, taken when the panel opens
 
@@ -59,4 +65,5 @@ public:
 private:
     engine::Node* Find(std::string_view path) const;
     std::unique_ptr<LoadConfig> config_;
+    std::optional<ConfigResult> tablesLoaded_;
 };

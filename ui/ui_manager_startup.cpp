@@ -330,7 +330,8 @@ void UIManager::CreateGame() {
     auto* tables = node()->GetComponent<LoadConfigPanel>();
     if (!tables) return;
     Loadconfig = &tables->loader();
-    if (ConfigResult loaded = Loadconfig->Init(); !loaded) {
+    const bool firstLoad = !tables->TablesLoaded();
+    if (const ConfigResult& loaded = tables->LoadTables(); !loaded && firstLoad) {
         engine::Log::Error("tables: " + loaded.error);
         if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("配置表读取失败\n" + loaded.error);
     }

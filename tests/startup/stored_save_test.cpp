@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "data/codec/encryption_code.hpp"
+#include "data/config/load_config.hpp"
 #include "tests/startup/startup_test_support.hpp"
 
 namespace startuptest {
@@ -138,6 +139,9 @@ TEST_F(StoredSaveTest, ConsentCopiesTheUnreadableSaveAsideThenStartsANewGame) {
     EXPECT_FALSE(Active("LoadError"));
     EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), before);
     EXPECT_TRUE(Active("StartGame/SureNickname"));
+    // Start-up ran again; the tables did not load a second time into the same loader.
+    EXPECT_EQ(Dialog().find("配置表读取失败"), std::string::npos) << Dialog();
+    EXPECT_FALSE(ui().Loadconfig->monster.empty());
 
     NameAndEnter("新的开始");
     auto saved = StoredNow();
