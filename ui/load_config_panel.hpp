@@ -53,8 +53,10 @@ public:
     // Locks the button for 1.5 s.
     engine::Task WaitRegister(engine::NodeHandle button);
 
-    // The name rule: 1 to 7 characters (code points).
+    // The name rule: 1 to 7 characters (code points), not all of them white space.
     static bool NameLengthOk(std::string_view name);
+    // Whether every character of the name is white space (an empty name too).
+    static bool IsAllWhiteSpace(std::string_view name);
     // The banned words of the packaged list "Config/Names2" (compressed, "+" between
     // words; empty entries dropped). Empty, with the reason in `error`, when the list
     // cannot be read.
