@@ -46,6 +46,11 @@ LoadConfigPanel::~LoadConfigPanel() {
     if (LoadConfig::instance == config_.get()) LoadConfig::instance = nullptr;
 }
 
+const ConfigResult& LoadConfigPanel::LoadTables() {
+    if (!tablesLoaded_) tablesLoaded_ = config_->Init();
+    return *tablesLoaded_;
+}
+
 engine::Node* LoadConfigPanel::Find(std::string_view path) const {
     if (engine::Node* t = tran.get()) {
         if (engine::Node* found = t->Find(path)) return found;
@@ -53,9 +58,29 @@ engine::Node* LoadConfigPanel::Find(std::string_view path) const {
     return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
 }
 
+bool LoadConfigPanel::IsAllWhiteSpace(std::string_view name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const unsigned char lead = static_cast<unsigned char>(name[i]);
+        const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + size > name.size()) return false;  // a cut-off sequence is not a space
+        char32_t c = size == 1 ? lead : lead & (0x7F >> size);
+        for (std::size_t k = 1; k < size; ++k) c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+        i += size;
+        // The space characters of the character database, the ideographic space of
+        // Chinese input among them.
+        const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+                           c == 0x205F || c == 0x3000;
+        if (!space) return false;
+    }
+    return true;
+}
+
 bool LoadConfigPanel::NameLengthOk(std::string_view name) {
     const std::size_t n = engine::Utf8Length(name);
-    return n >= 1 && n <= 7;
+    // A name of spaces alone would show as no name at all.
+    return n >= 1 && n <= 7 && !IsAllWhiteSpace(name);
 }
 
 std::vector<std::string> LoadConfigPanel::BannedWords(std::string* error) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ public:
 
     // The data loader; reads the packaged tables through the engine's resources.
     LoadConfig& loader() { return *config_; }
+    // Loads the tables into the loader once: the loader refuses keys it already holds,
+    // so start-up running again (the player starting anew over an unreadable save)
+    // gets the first load's outcome instead of a second load.
+    const ConfigResult& LoadTables();
+    bool TablesLoaded() const { return tablesLoaded_.has_value(); }
 
     engine::NodeHandle tran;  // the main canvas, taken when the panel opens
 
@@ -47,8 +53,10 @@ public:
     // Locks the button for 1.5 s.
     engine::Task WaitRegister(engine::NodeHandle button);
 
-    // The name rule: 1 to 7 characters (code points).
+    // The name rule: 1 to 7 characters (code points), not all of them white space.
     static bool NameLengthOk(std::string_view name);
+    // Whether every character of the name is white space (an empty name too).
+    static bool IsAllWhiteSpace(std::string_view name);
     // The banned words of the packaged list "Config/Names2" (compressed, "+" between
     // words; empty entries dropped). Empty, with the reason in `error`, when the list
     // cannot be read.
@@ -59,4 +67,5 @@ public:
 private:
     engine::Node* Find(std::string_view path) const;
     std::unique_ptr<LoadConfig> config_;
+    std::optional<ConfigResult> tablesLoaded_;
 };

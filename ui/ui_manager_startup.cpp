@@ -173,15 +173,18 @@ void UIManager::Start() {
     if (HelloBmob* hub = HelloBmob::instance; hub && !hub->tp) hub->Init();
 
     // Without a login in front (the game screen opened directly, the offline path) the
-    // strings come from the local save of this run's data folder.
-    if (PlayerInfo::Filepath().empty()) {
+    // save file belongs to this run's data folder. The file is read once per start:
+    // when the login read it, its outcome is the one shared here, so a file the login
+    // could not read is just as unreadable for the game screen.
+    if (PlayerInfo::Filepath().empty() && !PlayerInfo::ReadThisStart()) {
         g_saveSettings.settings = runtime().services().settings;
         PlayerInfo::Configure(runtime().services().dataFolder, &g_saveSettings,
                               runtime().services().files);
-        const SaveFileResult read = PlayerInfo::ReadGame(true);
-        if (!read.ok) saveFileError_ = read.error;
-        else if (!read.notice.empty()) engine::Log::Info("local save: " + read.notice);
     }
+    const bool readHere = !PlayerInfo::ReadThisStart();
+    const SaveFileResult read = PlayerInfo::ReadOnce();
+    if (!read.ok) saveFileError_ = read.error;
+    else if (readHere && !read.notice.empty()) engine::Log::Info("local save: " + read.notice);
 
     knapsack = node()->GetComponent<Knapsack>();
     if (!knapsack) knapsack = Knapsack::instance;
@@ -330,7 +333,8 @@ void UIManager::CreateGame() {
     auto* tables = node()->GetComponent<LoadConfigPanel>();
     if (!tables) return;
     Loadconfig = &tables->loader();
-    if (ConfigResult loaded = Loadconfig->Init(); !loaded) {
+    const bool firstLoad = !tables->TablesLoaded();
+    if (const ConfigResult& loaded = tables->LoadTables(); !loaded && firstLoad) {
         engine::Log::Error("tables: " + loaded.error);
         if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("配置表读取失败\n" + loaded.error);
     }

@@ -111,6 +111,7 @@ void SelectServer::OnCreated() {
     // The save file belongs to this run's data folder and settings.
     g_saveSettings.settings = rt.services().settings;
     PlayerInfo::Configure(rt.services().dataFolder, &g_saveSettings, rt.services().files);
+    PlayerInfo::BeginStart();
 
     if (!SdkMng::Present()) {
         engine::Node* sdk = rt.CreateNode("sdk", rt.keptRoot());

@@ -109,9 +109,12 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
 // --- The login's save strings ------------------------------------------------------------
 
 void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
-    SaveFileResult read = PlayerInfo::ReadGame(true);
+    const SaveFileResult read = PlayerInfo::ReadOnce();
     ReportSaveRead(read);
-    if (!read.ok) Tip("本地存档读取失败：" + read.error);
+    // A local file that yields no role may hold a better role than the cloud: it is
+    // neither replaced nor uploaded here. The game screen tells the player why and
+    // waits for the choice to start anew.
+    if (!read.ok) return;
     if (HelloBmob::TestVersion()) return;
 
     CodecResult<std::shared_ptr<Player>> local = ReadRoleString(PlayerInfo::player);
@@ -125,10 +128,7 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     if (localRole && localRole->log.yc2) return;
 
     const PlayerData& cloudRecord = reply.roleInfo;
-    if (engine::Utf8Length(cloudRecord.playerData1) < 100) {
-        ReportSaveRead(PlayerInfo::ReadGame(true));
-        return;
-    }
+    if (engine::Utf8Length(cloudRecord.playerData1) < 100) return;
     CodecResult<std::shared_ptr<Player>> cloudRole = ReadRoleString(cloudRecord.playerData1);
     if (!cloudRole.ok || !cloudRole.value) {
         engine::Log::Error("cloud save: role string: " +
@@ -144,9 +144,7 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     Player& adopted = *cloudRole.value;
     adopted.log.yc2 = true;
     const std::string roleString = BuildRoleString(adopted);
-    PlayerInfo::player = roleString;
-    PlayerInfo::equipment = cloudRecord.playerData2;
-    PlayerInfo::bag = cloudRecord.playerData3;
+    PlayerInfo::Adopt(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
     SaveFileResult written =
         PlayerInfo::SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
     if (!written.ok) {
@@ -166,12 +164,10 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
     if (!RestoreLeft(credits)) {
         // Without a restore left the cloud save is not taken: the local save is played.
         Tip(kNoCreditsText);
-        ReportSaveRead(PlayerInfo::ReadGame(true));
+        ReportSaveRead(PlayerInfo::ReadOnce());
         return;
     }
-    PlayerInfo::player = cloudRecord.playerData1;
-    PlayerInfo::equipment = cloudRecord.playerData2;
-    PlayerInfo::bag = cloudRecord.playerData3;
+    PlayerInfo::Adopt(cloudRecord.playerData1, cloudRecord.playerData2, cloudRecord.playerData3);
     credits.currentDownLoad += 1;
     NOC = ToJson(credits);
     StartCoroutine(UpdateRoleIEnumerator(cloudRecord.playerData1, cloudRecord.playerData2,

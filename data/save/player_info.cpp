@@ -9,6 +9,8 @@ std::string PlayerInfo::player;
 std::string PlayerInfo::equipment;
 std::string PlayerInfo::bag;
 std::string PlayerInfo::filepath;
+bool PlayerInfo::readDone = false;
+SaveFileResult PlayerInfo::readOutcome;
 
 namespace {
 
@@ -58,6 +60,14 @@ Holder HolderOf(const pugi::xml_node& node) {
 
 bool IsMessages(const pugi::xml_node& node) {
     return node.type() == pugi::node_element && std::strcmp(node.attribute("id").value(), "1") == 0;
+}
+
+// Only white space (or nothing): what an emptied holder holds, never a role.
+bool IsBlankText(const std::string& text) {
+    for (const unsigned char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
+    }
+    return true;
 }
 
 // All text inside an element, as the document's inner text.
@@ -182,9 +192,32 @@ void PlayerInfo::Reset() {
     player.clear();
     equipment.clear();
     bag.clear();
+    readDone = false;
+    readOutcome = {};
+}
+
+SaveFileResult PlayerInfo::ReadOnce() {
+    if (!readDone) ReadGame(true);
+    return readOutcome;
+}
+
+void PlayerInfo::Adopt(std::string pler, std::string equient, std::string bg) {
+    player = std::move(pler);
+    equipment = std::move(equient);
+    bag = std::move(bg);
+    readDone = true;
+    readOutcome = {};
+    readOutcome.notice = "the save strings came from the cloud";
 }
 
 SaveFileResult PlayerInfo::ReadGame(bool changePath) {
+    SaveFileResult result = ReadFile(changePath);
+    readDone = true;
+    readOutcome = result;
+    return result;
+}
+
+SaveFileResult PlayerInfo::ReadFile(bool changePath) {
     if (changePath) GetFilepath(kSaveFileName);
     if (SaveSettings* settings = Env().settings) {
         if (TextLength(settings->GetString(kLegacyKeys[0], "")) > 3) {
@@ -211,29 +244,40 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
     const pugi::xml_node root = doc.child(kRoot);
     if (!root) return SaveFileResult::Fail("\"" + filepath + "\" has no root element \"PLAYER\"");
 
+    // The holders are read aside and taken only when the file yields a role: a file
+    // that does not is damage, and the cached strings stay as they were.
+    std::optional<std::string> role, pieces, stacks;
     for (const pugi::xml_node& messages : root.children()) {
         if (!IsMessages(messages)) continue;
         for (const pugi::xml_node& holder : messages.children()) {
             if (holder.type() != pugi::node_element) continue;
-            std::string* target = nullptr;
+            std::optional<std::string>* target = nullptr;
             switch (HolderOf(holder)) {
                 case Holder::Equipment:
-                    target = &equipment;
+                    target = &pieces;
                     break;
                 case Holder::Player:
-                    target = &player;
+                    target = &role;
                     break;
                 case Holder::Bag:
-                    target = &bag;
+                    target = &stacks;
                     break;
                 case Holder::None:
                     break;
             }
             if (target == nullptr) continue;
-            target->clear();
-            AppendInnerText(holder, *target);
+            target->emplace();
+            AppendInnerText(holder, **target);
         }
     }
+    if (!role)
+        return SaveFileResult::Fail("\"" + filepath +
+                                    "\" has no role holder Player=\"1\" under an element with id=\"1\"");
+    if (IsBlankText(*role))
+        return SaveFileResult::Fail("\"" + filepath + "\" has an empty role holder Player=\"1\"");
+    player = std::move(*role);
+    if (pieces) equipment = std::move(*pieces);
+    if (stacks) bag = std::move(*stacks);
     return {};
 }
 
@@ -292,7 +336,8 @@ SaveFileResult PlayerInfo::Delete() {
     equipment = " ";
     bag = " ";
     if (SaveSettings* settings = Env().settings) settings->SetInt("SERVER", 0);
-    return SaveGame(player, equipment, bag);
+    // Blank holders would read as a damaged save next time: an emptied save is no file.
+    return DeletePath();
 }
 
 SaveFileResult PlayerInfo::DeletePath() {

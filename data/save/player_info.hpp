@@ -61,9 +61,30 @@ public:
     // Fills the cached strings from the save file. Clears them (and sets the legacy
     // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old
     // copy is still stored in the settings. No file: ok, the strings keep their values.
-    // A file that cannot be read or parsed, or has no root "PLAYER": an error naming the
-    // file and the fault; the strings keep their values and the file is not touched.
+    // A file that exists but yields no role (it cannot be read or parsed, has no root
+    // "PLAYER", no role holder Player="1" under an element with id="1", or only white
+    // space in it): an error naming the file and the fault; the strings keep their
+    // values and the file is not touched. An emptied save is no file at all (Delete),
+    // so a file without a role is always damage and never a new player.
+    // Every call reads the file and records the outcome as this start's read.
     static SaveFileResult ReadGame(bool changePath);
+
+    // The one read of the save file per start, shared by the login and the game screen:
+    // the first call reads ("data2.xml" of the data folder), later calls answer what
+    // that read found without reading again, so both agree on a damaged file. After
+    // Adopt the answer is success: the strings came from the cloud.
+    static SaveFileResult ReadOnce();
+    // A new start (the login screen booting, also again within a process after a
+    // restore): the next ReadOnce reads the file afresh, as the game may have saved.
+    static void BeginStart() {
+        readDone = false;
+        readOutcome = {};
+    }
+    // Whether this start has read the file (or adopted strings) yet.
+    static bool ReadThisStart() { return readDone; }
+    // Strings from the cloud (an adopted or restored cloud save) replace what the file
+    // held, a damaged file included: they are what this start plays.
+    static void Adopt(std::string pler, std::string equient, std::string bg);
 
     // Points the save path at dataFolder + "/" + filename and returns it.
     static std::string GetFilepath(const std::string& filename);
@@ -77,9 +98,10 @@ public:
     static SaveFileResult SaveGame(const std::string& pler, const std::string& equient,
                                    const std::string& bg);
 
+    // Clears the cached strings and forgets this start's read (a new process).
     static void Reset();
-    // Empties the save: every cached string and holder becomes " " (which fails the
-    // acceptance test on the next load) and the selected area "SERVER" becomes 0.
+    // Empties the save: every cached string becomes " ", the selected area "SERVER"
+    // becomes 0 and the file is removed, so the next start is a new player's.
     static SaveFileResult Delete();
     static void SetPath(const std::string& newpath);
     static SaveFileResult DeletePath();
@@ -88,5 +110,8 @@ public:
     static const std::string& Filepath() { return filepath; }
 
 private:
+    static SaveFileResult ReadFile(bool changePath);
     static std::string filepath;
+    static bool readDone;
+    static SaveFileResult readOutcome;
 };

@@ -8,6 +8,7 @@
 #include "data/save/player_info.hpp"
 #include "engine/services/files.hpp"
 #include "save_test_support.hpp"
+#include "tests/support/damaged_save_files.hpp"
 
 namespace fs = std::filesystem;
 using engine::DiskFiles;
@@ -370,18 +371,48 @@ TEST_F(PlayerInfoTest, DeleteEmptiesTheSaveAndTheArea) {
     ASSERT_TRUE(PlayerInfo::Delete().ok);
     ExpectCached(" ", " ", " ");
     EXPECT_EQ(settings.ints["SERVER"], 0);
+    // An emptied save is no file: the next start is a new player's, not a damaged save.
+    EXPECT_FALSE(fs::exists(SavePath()));
     PlayerInfo::Reset();
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    ExpectCached(" ", " ", " ");  // a single space survives the file and fails acceptance later
+    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_NE(read.notice.find("no save file"), std::string::npos) << read.notice;
 }
 
-TEST_F(PlayerInfoTest, AreaSwitchEmptiesTheHolders) {
+// A file that exists but yields no role is damage, whatever the level it is found at:
+// the read fails naming the file, the cached strings stay, nothing is written.
+TEST_F(PlayerInfoTest, EveryFileWithoutARoleIsAnErrorAndKeepsTheStrings) {
     PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("role", "equipment", "bag").ok);
-    ASSERT_TRUE(PlayerInfo::SaveGame("", "", "").ok);
-    PlayerInfo::player = "x";
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    ExpectCached("", "", "");
+    ASSERT_TRUE(PlayerInfo::SaveGame("H4sIAArole", "H4sIAAequipment", "H4sIAAbag").ok);
+    const std::string good = ReadFile(SavePath());
+    for (const testsupport::DamagedSaveFile& row : testsupport::DamagedSaveFiles(good)) {
+        WriteFile(SavePath(), row.content);
+        PlayerInfo::player = "kept role";
+        PlayerInfo::equipment = "kept equipment";
+        PlayerInfo::bag = "kept bag";
+        const SaveFileResult read = PlayerInfo::ReadGame(true);
+        EXPECT_FALSE(read.ok) << row.name;
+        EXPECT_NE(read.error.find(SavePath().string()), std::string::npos) << row.name << ": " << read.error;
+        ExpectCached("kept role", "kept equipment", "kept bag");
+        EXPECT_EQ(ReadFile(SavePath()), row.content) << row.name;
+        EXPECT_EQ(fs::directory_iterator(folder)->path(), SavePath()) << row.name << ": nothing else written";
+        // The outcome is this start's: asking again answers the same without a read.
+        fs::remove(SavePath());
+        EXPECT_FALSE(PlayerInfo::ReadOnce().ok) << row.name;
+        PlayerInfo::BeginStart();
+        EXPECT_TRUE(PlayerInfo::ReadOnce().ok) << row.name << ": a new start reads again";
+        PlayerInfo::BeginStart();
+    }
+}
+
+TEST_F(PlayerInfoTest, StringsFromTheCloudStandInForADamagedFile) {
+    PlayerInfo::GetFilepath("data2.xml");
+    WriteFile(SavePath(), "<PLAYER><messages id=\"1\" /></PLAYER>");
+    ASSERT_FALSE(PlayerInfo::ReadOnce().ok);
+    PlayerInfo::Adopt("cloud role", "cloud equipment", "cloud bag");
+    EXPECT_TRUE(PlayerInfo::ReadOnce().ok);
+    ExpectCached("cloud role", "cloud equipment", "cloud bag");
+    EXPECT_EQ(ReadFile(SavePath()), "<PLAYER><messages id=\"1\" /></PLAYER>");
 }
 
 TEST_F(PlayerInfoTest, GetFilepathRedirectsLaterReadsAndSaves) {

@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RefusedNameTest,
     ::testing::Values(RefusedName{"empty", "", "昵称长度最少一个字符最多七个", ""},
                       RefusedName{"eight characters", "一二三四五六七八", "昵称长度最少一个字符最多七个", ""},
+                      RefusedName{"only spaces", "   ", "昵称长度最少一个字符最多七个", ""},
+                      RefusedName{"only ideographic spaces", "\u3000\u3000", "昵称长度最少一个字符最多七个", ""},
                       RefusedName{"banned word inside", "我是管理员哦", "", "包含敏感词汇，请重新输入"},
                       RefusedName{"banned latin word", "myadmin", "", "包含敏感词汇，请重新输入"}));
 
@@ -127,6 +129,8 @@ TEST(NameRules, LengthCountsCharactersNotBytes) {
     } rows[] = {
         {"", false},         {"a", true},         {"abcdefg", true}, {"abcdefgh", false},
         {"一二三四五六七", true}, {"一二三四五六七八", false}, {"李", true},
+        // White space alone counts as no name; inside a name it is a character.
+        {" ", false}, {"\t \u00A0\u2003\u3000", false}, {"李 白", true}, {" 李", true},
     };
     for (const Row& r : rows) EXPECT_EQ(LoadConfigPanel::NameLengthOk(r.name), r.ok) << '"' << r.name << '"';
 }

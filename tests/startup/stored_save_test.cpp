@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "data/codec/encryption_code.hpp"
+#include "data/config/load_config.hpp"
 #include "tests/startup/startup_test_support.hpp"
+#include "tests/support/damaged_save_files.hpp"
 
 namespace startuptest {
 namespace {
@@ -138,6 +140,9 @@ TEST_F(StoredSaveTest, ConsentCopiesTheUnreadableSaveAsideThenStartsANewGame) {
     EXPECT_FALSE(Active("LoadError"));
     EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), before);
     EXPECT_TRUE(Active("StartGame/SureNickname"));
+    // Start-up ran again; the tables did not load a second time into the same loader.
+    EXPECT_EQ(Dialog().find("配置表读取失败"), std::string::npos) << Dialog();
+    EXPECT_FALSE(ui().Loadconfig->monster.empty());
 
     NameAndEnter("新的开始");
     auto saved = StoredNow();
@@ -182,12 +187,70 @@ TEST_F(StoredSaveTest, UnreadableBagKeepsTheSaveUntilConsentThenGoesOnWithTheRol
     EXPECT_EQ(saved->nickName, "老玩家");
 }
 
-TEST_F(StoredSaveTest, BlankStringsAreNoSaveAndStartANewGameAtOnce) {
-    WriteSave(" ", " ", " ");  // an emptied save
-    Open();
-    EXPECT_FALSE(ui().storedSaveBlocked);
+// Every kind of damage to the file itself, the game screen opened directly (the offline
+// road): it reads the file, finds no role and asks the player; the file stays byte for
+// byte and nothing is saved or uploaded until the player starts anew, and then the file
+// is set aside before the first save. The login road runs the same rows
+// (tests/cloud/damaged_save_test.cpp).
+class DamagedFileTest : public GameScreenTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    // The texts of the hub's dialogs still open.
+    std::vector<std::string> Dialogs() {
+        std::vector<std::string> out;
+        for (const engine::NodeHandle& h : hub().lg) {
+            engine::Node* d = h.get();
+            if (!d || d->IsDestroyPending()) continue;
+            engine::Node* label = d->Find("Image/Text");
+            if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr) out.push_back(text->text);
+        }
+        return out;
+    }
+};
+
+TEST_P(DamagedFileTest, OfflineGameScreenAsksBeforeAnythingReplacesTheFile) {
+    WriteSave(StoredRole(), SomePieces(), SomeStacks());
+    const std::vector<testsupport::DamagedSaveFile> rows = testsupport::DamagedSaveFiles(ReadFile(SavePath()));
+    ASSERT_EQ(rows.size(), testsupport::DamagedSaveFileNames().size());
+    const testsupport::DamagedSaveFile& row = rows[GetParam()];
+    { std::ofstream(SavePath(), std::ios::binary | std::ios::trunc) << row.content; }
+    ASSERT_EQ(ReadFile(SavePath()), row.content);
+
+    Open(/*readLikeTheLogin=*/false);
+    hub().saveeditor = true;  // cloud saves on, as on a device
+    EXPECT_TRUE(ui().storedSaveBlocked);
+    ASSERT_TRUE(Active("LoadError"));
+    const std::string shown = Text("LoadError/Text");
+    EXPECT_NE(shown.find("存档读取失败"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("存档文件：\"" + SavePath().string()), std::string::npos) << shown;
+    EXPECT_EQ(Text("LoadError/NewGame/Text"), "重新开始");
+    EXPECT_FALSE(Active("StartGame")) << "no new character without the player's choice";
+    EXPECT_EQ(LiveRole::Find(), nullptr);
+
+    // The periodic cloud save (50 s, then every 300 s) and the minute saves pass.
+    driver->Seconds(400);
+    EXPECT_EQ(ReadFile(SavePath()), row.content);
+    EXPECT_TRUE(uploads.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "nothing beside the file";
+
+    std::string error;
+    ASSERT_TRUE(driver->Click("LoadError/NewGame", &error)) << error;
+    EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), row.content) << "set aside first";
     EXPECT_TRUE(Active("StartGame/SureNickname"));
+    for (const std::string& dialog : Dialogs())
+        EXPECT_EQ(dialog.find("配置表读取失败"), std::string::npos) << "the tables load once: " << dialog;
+
+    NameAndEnter("新的开始");
+    auto saved = StoredNow();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->nickName, "新的开始");
+    EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), row.content);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFileTest,
+                         ::testing::Range<std::size_t>(0, testsupport::DamagedSaveFileNames().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return testsupport::DamagedSaveFileNames()[info.param];
+                         });
 
 // --- Repairs of old saves ----------------------------------------------------------
 
