@@ -65,8 +65,17 @@ Notice LoginRole::ReadCredits(const std::string& json) {
 // --- Upload ------------------------------------------------------------------------------
 
 engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string equipment,
-                                              std::string bag, std::string cloudText, bool re) {
+                                              std::string bag, std::string cloudText, bool re,
+                                              std::function<void(bool ok)> done) {
     (void)cloudText;
+    // Whoever waits on the upload hears how it ended, whichever way out is taken.
+    struct Report {
+        std::function<void(bool)> done;
+        bool ok = false;
+        ~Report() {
+            if (done) done(ok);
+        }
+    } report{std::move(done)};
     co_await engine::WaitSeconds{0.05};
     PGSave save;
     save.playerData1 = std::move(player);
@@ -101,6 +110,7 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
         RollTip(FormatDefaultDateTime(clock.nowtime) + "EEE\n" + code.message);
         co_return;
     }
+    report.ok = true;
     if (re) co_return;
     if (UIManager::instance && takeSaveToCloudMarker && takeSaveToCloudMarker()) Tip("保存成功");
     GetTime(code.time, false);
