@@ -102,7 +102,8 @@ void Ranking::OpenRank() {
 void Ranking::R(int board, bool ac) {
     if (board < 1 || board > kBoards) return;
     abc = board;
-    if (lists[board - 1]) {
+    // A reply already held for the board counts as its cached list.
+    if (lists[board - 1] || replies[board - 1]) {
         Open();
         return;
     }
