@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/services/game_services.hpp"
+#include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
 #include "ui/other_panel.hpp"
 #include "ui/ranking.hpp"
@@ -592,6 +593,15 @@ TEST_F(PanelsTest, TheLogAndBroadcastTogglesStaySilentUntilTheSecondOpening) {
     ASSERT_TRUE(driver->SetToggle(c + "SVIP/Toggle", false, &error)) << error;
     EXPECT_FALSE(LiveRole::Get().xo.suona);
     EXPECT_EQ(Dialog().rfind("设置成功，已经屏蔽冠名大佬上线的广播", 0), 0u) << Dialog();
+}
+
+TEST_F(PanelsTest, TheScriptOpensEveryPageOfTheCaveAbode) {
+    OpenRole(300);
+    const std::string path = std::string(XIUXIAN_TEST_DIR) + "/other_panel.script";
+    const std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty()) << path;
+    const engine::ScriptResult result = engine::RunScript(*driver, text, path);
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 }  // namespace
