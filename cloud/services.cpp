@@ -76,6 +76,39 @@ public:
         else
             engine::Log::Error("no Loading on \"" + hubNode.Path() + "\": the game screen cannot be loaded");
     }
+    int32_t MaxArea() override { return LoginRole::instance ? LoginRole::instance->MaxArea : 1; }
+    bool GetRoleInfoRead() override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) return false;
+        login->StartCoroutine(login->GetRoleInfoRead());
+        return true;
+    }
+    bool ResetGame() override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) return false;
+        login->ResetGame();
+        return true;
+    }
+    bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
+        LoginRole* login = LoginRole::instance;
+        if (!login || login->token.empty()) return false;
+        login->StartCoroutine(login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false, std::move(done)));
+        return true;
+    }
+    bool GetRank(int32_t type, std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) return false;
+        login->StartCoroutine(login->GetRankEnumerator(
+            type, [onRows = std::move(onRows)](int32_t asked, const std::vector<::GetRank>& rows) {
+                if (!onRows) return;
+                std::vector<services::RankRow> out;
+                out.reserve(rows.size());
+                for (const ::GetRank& r : rows)
+                    out.push_back({r.rank, r.roleId, r.areaId, r.nickName, r.iconPath, r.value, r.artstr});
+                onRows(asked, out);
+            }));
+        return true;
+    }
     void ReqQuitGame() override {
         if (SdkMng::Instance) {
             SdkMng::Instance->ReqQuitGame();

@@ -7,6 +7,10 @@
 #include "engine/runtime.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
+#include "ui/other_panel.hpp"
+#include "ui/ranking.hpp"
+#include "ui/role_panel.hpp"
+#include "ui/setting.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace ui {
@@ -94,20 +98,64 @@ private:
     int32_t limitlvskill_ = 10;
 };
 
-// `Player.Register` of the role panel: the derived fields of the role that its
-// registration refreshes at game start (the experience cap among them). The panel's
-// pages and buttons are not built yet.
-class RolePanel : public services::Panel {
+// The role tab, its pages and the VIP view's buttons.
+class RoleTab : public services::Panel {
 public:
     void Register(engine::Node&) override {
-        Player* role = LiveRole::Find();
-        if (!role) return;
-        role->SetArtivalMax();
-        role->InitArt();
-        role->CountMaxExp();
+        panel_ = RolePanel{};
+        panel_.Register();
     }
-    void Open(const services::PanelArgs&) override {}
-    bool NotBuilt() const override { return true; }
+    // The page named by the text; "State" for any other.
+    void Open(const services::PanelArgs& args) override { panel_.SelectNode(args.text); }
+
+private:
+    RolePanel panel_;
+};
+
+class SettingTab : public services::Panel {
+public:
+    void Register(engine::Node&) override {
+        setting_ = Setting{};
+        setting_.Init();
+    }
+    void Open(const services::PanelArgs&) override {
+        if (engine::Node* n = UIManager::instance ? UIManager::instance->FindNode("TopPanel/SettingPanel") : nullptr)
+            n->SetActive(true);
+    }
+
+private:
+    Setting setting_;
+};
+
+// The leaderboards; the caches live as long as the game screen.
+class RankingTab : public services::Panel {
+public:
+    void Register(engine::Node&) override {
+        ranking_ = Ranking{};
+        ranking_.Start();
+    }
+    void Open(const services::PanelArgs&) override { ranking_.OpenRank(); }
+
+private:
+    Ranking ranking_;
+};
+
+class AreaSwitchTab : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override { account::CClose(); }
+};
+
+class OtherTab : public services::Panel {
+public:
+    void Register(engine::Node&) override {
+        other_ = OtherPanel{};
+        other_.Register();
+    }
+    void Open(const services::PanelArgs& args) override { other_.SelectNode(args.text); }
+
+private:
+    OtherPanel other_;
 };
 
 }  // namespace
@@ -117,8 +165,12 @@ void InstallUiServices(services::GameServices& services) {
     services.Install(std::make_shared<ManagerSaves>());
     services.Install(std::make_shared<ManagerScreen>());
     services.Install(MakeNamingIdentity());
-    services.panels().Add("Role", std::make_shared<RolePanel>());
-    for (const char* name : {"Setting", "Ranking", "AreaSwitch", "Other", "VIP", "Strategy", "Gang"})
+    services.panels().Add("Role", std::make_shared<RoleTab>());
+    services.panels().Add("Setting", std::make_shared<SettingTab>());
+    services.panels().Add("Ranking", std::make_shared<RankingTab>());
+    services.panels().Add("AreaSwitch", std::make_shared<AreaSwitchTab>());
+    services.panels().Add("Other", std::make_shared<OtherTab>());
+    for (const char* name : {"VIP", "Strategy", "Gang"})
         services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 

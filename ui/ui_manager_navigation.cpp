@@ -218,7 +218,10 @@ void UIManager::RegisterTopFunction() {
             runtime().MarkChanged();
         });
     }
-    if (engine::Node* t = tran.get()) services::Services().panels().Register("Setting", *t);
+    if (engine::Node* t = tran.get()) {
+        services::Services().panels().Register("Setting", *t);
+        services::Services().panels().Register("Ranking", *t);
+    }
 }
 
 void UIManager::PanelState(bool state) {

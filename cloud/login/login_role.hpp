@@ -188,11 +188,20 @@ public:
 
     // --- Cloud save and restore --------------------------------------------------
     engine::Task UpdateRoleIEnumerator(std::string player, std::string equipment, std::string bag,
-                                       std::string cloudText, bool re);
+                                       std::string cloudText, bool re,
+                                       std::function<void(bool ok)> done = {});
     engine::Task GetRoleInfoRead();
     engine::Task GetRoleInfoIEnumerator(std::string account);
     void ResetGame();
     engine::Task ResetGameIE();
+
+    // --- Leaderboards ------------------------------------------------------------
+    // Gets the rows of one reply together with the board type they were asked for.
+    using RankRowsHandler = std::function<void(int32_t type, const std::vector<GetRank>& rows)>;
+    // Asks for board `tr` (1 level, 2 ce, 3 pvp, 4 endles, 5 answer): the rows become
+    // `lgr`, the player's place goes to the board's own-rank field, then `onRows` runs.
+    // Errors are shown and call nothing.
+    engine::Task GetRankEnumerator(int32_t tr, RankRowsHandler onRows);
 
     // --- Music -------------------------------------------------------------------
     void PlayMusicByName(const std::string& name);

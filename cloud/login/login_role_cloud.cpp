@@ -2,6 +2,7 @@
 // cloud save, the restore, another role's save and the account wipe.
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "cloud/boot/game_config.hpp"
 #include "cloud/login/login_role.hpp"
@@ -65,8 +66,13 @@ Notice LoginRole::ReadCredits(const std::string& json) {
 // --- Upload ------------------------------------------------------------------------------
 
 engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string equipment,
-                                              std::string bag, std::string cloudText, bool re) {
+                                              std::string bag, std::string cloudText, bool re,
+                                              std::function<void(bool ok)> done) {
     (void)cloudText;
+    // Whoever waits on the upload hears how it ended, on every way out.
+    auto report = [&done](bool ok) {
+        if (done) std::exchange(done, nullptr)(ok);
+    };
     co_await engine::WaitSeconds{0.05};
     PGSave save;
     save.playerData1 = std::move(player);
@@ -90,17 +96,21 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
     co_await Send(updateRoleURL, UPInitNet(save, 0, token), reply, false);
     if (!reply->error.empty()) {
         Tip(reply->error);
+        report(false);
         co_return;
     }
     PCode code;
     if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
         Tip("云存档回复无法读取（update）：" + r.error);
+        report(false);
         co_return;
     }
     if (code.code != "200") {
         RollTip(FormatDefaultDateTime(clock.nowtime) + "EEE\n" + code.message);
+        report(false);
         co_return;
     }
+    report(true);
     if (re) co_return;
     if (UIManager::instance && takeSaveToCloudMarker && takeSaveToCloudMarker()) Tip("保存成功");
     GetTime(code.time, false);

@@ -155,6 +155,17 @@ public:
     virtual void ClearEquipmentAuto() = 0;
 };
 
+// One row of a server leaderboard (`GetRank`).
+struct RankRow {
+    int32_t rank = 0;
+    int32_t roleId = 0;
+    int32_t areaId = 0;
+    std::string nickName;
+    int32_t iconPath = 0;
+    float value = 0;
+    std::string artstr;
+};
+
 // The cloud service (`LoginRole`), the music player and the native bridge.
 class Cloud : public Service {
 public:
@@ -185,6 +196,34 @@ public:
     virtual void startGame(engine::Node& hubNode) = 0;
     // Closes the app without saving (`SdkMng.ReqQuitGame`).
     virtual void ReqQuitGame() = 0;
+
+    // --- Account actions of the settings panel and the leaderboards ----------------
+    // These answer neutrally by default, so a context without the cloud service keeps
+    // every panel usable.
+    // The highest area a player can choose (`LoginRole.MaxArea`).
+    virtual int32_t MaxArea() { return 1; }
+    // The cloud restore (`LoginRole.GetRoleInfoRead`); false when it could not start.
+    virtual bool GetRoleInfoRead() { return false; }
+    // The account wipe (`LoginRole.ResetGame`); false when it could not start.
+    virtual bool ResetGame() { return false; }
+    // Asks for leaderboard `type` (1 level, 2 ce, 3 pvp, 4 endles, 5 answer). When the
+    // reply is read, `onRows` gets the type it was asked for and its rows, so replies
+    // that cross each other can never be filed under another board. Errors are shown
+    // by the cloud service and call nothing. False when no request could start.
+    virtual bool GetRank(int32_t type, std::function<void(int32_t type, const std::vector<RankRow>& rows)> onRows) {
+        (void)type;
+        (void)onRows;
+        return false;
+    }
+    // Uploads the player's own leaderboard row (`LoginRole.UpdateRankIEnumerator`).
+    virtual bool UpdateRank() { return false; }
+    // Uploads the three save strings as the cloud save and tells `done` whether the
+    // server took them. False (and `done` never called) when no upload can start.
+    virtual bool UploadRole(const SaveStrings& strings, std::function<void(bool ok)> done) {
+        (void)strings;
+        (void)done;
+        return false;
+    }
 };
 
 // Free arguments of a panel opened by name.

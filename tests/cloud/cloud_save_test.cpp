@@ -3,6 +3,9 @@
 // role's save; and with scripted replies the cases the server will not produce.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "cloud/login/login_role.hpp"
 #include "data/codec/encryption_code.hpp"
 #include "data/records/equipment.hpp"
@@ -430,6 +433,41 @@ TEST_F(ScriptedCloudTest, AccountWipeMarksTheRoleAndQuitsThreeSecondsLater) {
     EXPECT_FALSE(device.quit.Requested());
     device.runtime().RunSeconds(0.2);
     EXPECT_TRUE(device.quit.Requested());
+}
+
+}  // namespace
+
+namespace {
+
+// The area switch waits on the upload's answer, and the leaderboards file each reply
+// under the board they asked for, however the replies come back.
+TEST_F(CloudSaveTest, AnUploadTellsItsWaiterAndRankRepliesNameTheirBoard) {
+    BootAndLogin(phone);
+    const Role role("青云子", 120, "2026-01-01 10:00");
+    LiveRole::Set(role.player);
+    const SaveStrings s = role.Strings();
+    std::optional<bool> uploaded;
+    phone.service()->StartCoroutine(phone.service()->UpdateRoleIEnumerator(
+        s.player, s.equipment, s.bag, "", false, [&](bool ok) { uploaded = ok; }));
+    std::vector<int32_t> boards;
+    for (int32_t type : {2, 5, 1})
+        phone.service()->StartCoroutine(phone.service()->GetRankEnumerator(
+            type, [&](int32_t asked, const std::vector<GetRank>&) { boards.push_back(asked); }));
+    ASSERT_TRUE(phone.RunUntil([&] { return uploaded.has_value() && boards.size() == 3; }));
+    EXPECT_TRUE(*uploaded);
+    std::sort(boards.begin(), boards.end());
+    EXPECT_EQ(boards, (std::vector<int32_t>{1, 2, 5}));
+    const std::vector<std::string> asked = http->BodiesTo("getRank");
+    ASSERT_EQ(asked.size(), 3u);
+
+    // A refused upload says so, and nothing else waits for it.
+    phone.service()->token = "not-a-token";
+    uploaded.reset();
+    phone.service()->StartCoroutine(phone.service()->UpdateRoleIEnumerator(
+        s.player, s.equipment, s.bag, "", false, [&](bool ok) { uploaded = ok; }));
+    ASSERT_TRUE(phone.RunUntil([&] { return uploaded.has_value(); }));
+    EXPECT_FALSE(*uploaded);
+    LiveRole::Set(nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,21 @@ public:
     std::string getDevideId() override { return getDevideIdFn ? getDevideIdFn() : base_->getDevideId(); }
     void startGame(engine::Node& hubNode) override { startGameFn ? startGameFn(hubNode) : base_->startGame(hubNode); }
     void ReqQuitGame() override { base_->ReqQuitGame(); }
+    std::function<bool(int32_t, std::function<void(int32_t, const std::vector<services::RankRow>&)>)> GetRankFn;
+    std::function<bool()> GetRoleInfoReadFn;
+    std::function<bool()> ResetGameFn;
+    std::function<int32_t()> MaxAreaFn;
+    int32_t MaxArea() override { return MaxAreaFn ? MaxAreaFn() : base_->MaxArea(); }
+    bool GetRoleInfoRead() override { return GetRoleInfoReadFn ? GetRoleInfoReadFn() : base_->GetRoleInfoRead(); }
+    bool ResetGame() override { return ResetGameFn ? ResetGameFn() : base_->ResetGame(); }
+    bool GetRank(int32_t type, std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
+        return GetRankFn ? GetRankFn(type, std::move(onRows)) : base_->GetRank(type, std::move(onRows));
+    }
+    bool UpdateRank() override { return base_->UpdateRank(); }
+    std::function<bool(const SaveStrings&, std::function<void(bool)>)> UploadRoleFn;
+    bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
+        return UploadRoleFn ? UploadRoleFn(s, std::move(done)) : base_->UploadRole(s, std::move(done));
+    }
 
 private:
     std::shared_ptr<services::Cloud> base_;

@@ -1,0 +1,137 @@
+#include "ui/panel_kit.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+#include "data/services/game_services.hpp"
+#include "engine/node.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/log.hpp"
+#include "engine/widgets.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace ui::kit {
+
+engine::Node* At(std::string_view path) { return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr; }
+
+engine::Button* ButtonOf(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+
+bool Bind(engine::Node* node, std::function<void()> handler, bool removeOthers) {
+    engine::Button* b = ButtonOf(node);
+    if (!b) return false;
+    if (removeOthers) b->onClick.RemoveAllListeners();
+    b->onClick.AddListener(std::move(handler));
+    return true;
+}
+
+bool Bind(std::string_view path, std::function<void()> handler, bool removeOthers) {
+    if (Bind(At(path), std::move(handler), removeOthers)) return true;
+    engine::Log::Warn("no button at \"" + std::string(path) + "\" to bind");
+    return false;
+}
+
+void Show(std::string_view path, bool shown) {
+    if (engine::Node* n = At(path)) n->SetActive(shown);
+}
+
+bool Shown(std::string_view path) {
+    engine::Node* n = At(path);
+    return n && n->activeSelf();
+}
+
+void SetText(engine::Node* node, const std::string& text) {
+    if (!node) return;
+    engine::Text* t = node->GetComponent<engine::Text>();
+    if (!t) {
+        if (engine::Node* child = node->Find("Text")) t = child->GetComponent<engine::Text>();
+    }
+    if (t) UIManager::UseText(t, text);
+}
+
+void SetText(std::string_view path, const std::string& text) { SetText(At(path), text); }
+
+std::string TextOf(std::string_view path) {
+    engine::Node* node = At(path);
+    if (!node) return {};
+    engine::Text* t = node->GetComponent<engine::Text>();
+    if (!t) {
+        if (engine::Node* child = node->Find("Text")) t = child->GetComponent<engine::Text>();
+    }
+    return t ? t->text : std::string();
+}
+
+engine::Toggle* ToggleAt(std::string_view path) {
+    engine::Node* n = At(path);
+    return n ? n->GetComponent<engine::Toggle>() : nullptr;
+}
+
+engine::InputField* InputAt(std::string_view path) {
+    engine::Node* n = At(path);
+    return n ? n->GetComponent<engine::InputField>() : nullptr;
+}
+
+void Tip(const std::string& text) { services::Services().hub().ShowTip(text, 0); }
+void Roll(const std::string& text) { services::Services().hub().ShowRollTip(text); }
+
+void Changed() {
+    if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
+}
+
+std::chrono::local_seconds Now() { return services::Services().cloud().nowtime(); }
+
+namespace {
+struct Civil {
+    int y, m, d, hh, mm;
+};
+Civil CivilOf(std::chrono::local_seconds t) {
+    const auto days = std::chrono::floor<std::chrono::days>(t);
+    const std::chrono::year_month_day ymd{days};
+    const auto rest = std::chrono::hh_mm_ss{t - days};
+    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(rest.hours().count()),
+            int(rest.minutes().count())};
+}
+bool ReadNumber(std::string_view text, std::size_t at, std::size_t width, int& out) {
+    if (at + width > text.size()) return false;
+    const char* b = text.data() + at;
+    for (std::size_t i = 0; i < width; ++i) {
+        if (b[i] < '0' || b[i] > '9') return false;
+    }
+    return std::from_chars(b, b + width, out).ec == std::errc();
+}
+}  // namespace
+
+std::string Day(std::chrono::local_seconds t) {
+    const Civil c = CivilOf(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.y, c.m, c.d);
+    return buf;
+}
+
+std::string DayMinute(std::chrono::local_seconds t) {
+    const Civil c = CivilOf(t);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", c.y, c.m, c.d, c.hh, c.mm);
+    return buf;
+}
+
+std::optional<std::chrono::local_seconds> ReadDate(std::string_view text) {
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    if (!ReadNumber(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !ReadNumber(text, 5, 2, m) ||
+        text[7] != '-' || !ReadNumber(text, 8, 2, d))
+        return std::nullopt;
+    if (text.size() > 10) {
+        if (text.size() < 16 || text[10] != ' ' || !ReadNumber(text, 11, 2, hh) || text[13] != ':' ||
+            !ReadNumber(text, 14, 2, mm))
+            return std::nullopt;
+        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !ReadNumber(text, 17, 2, ss)))
+            return std::nullopt;
+    }
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{unsigned(m)},
+                                          std::chrono::day{unsigned(d)}};
+    if (!ymd.ok() || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+    return std::chrono::local_days{ymd} + std::chrono::hours(hh) + std::chrono::minutes(mm) +
+           std::chrono::seconds(ss);
+}
+
+}  // namespace ui::kit
