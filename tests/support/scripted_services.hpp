@@ -44,6 +44,8 @@ public:
     std::string getDevideId() override { return getDevideIdFn ? getDevideIdFn() : base_->getDevideId(); }
     void startGame(engine::Node& hubNode) override { startGameFn ? startGameFn(hubNode) : base_->startGame(hubNode); }
     void ReqQuitGame() override { base_->ReqQuitGame(); }
+    void SharedCycle(SharedCycleRequest request) override { base_->SharedCycle(std::move(request)); }
+    void SharedRecordCheck() override { base_->SharedRecordCheck(); }
 
 private:
     std::shared_ptr<services::Cloud> base_;

@@ -1,0 +1,541 @@
+// Rankings and the records all players share, kept as the saves of fixed accounts: the
+// read by own token or by login, the reply checks (each routine names itself by a digit
+// in its messages), the upload of a whole record, and the routines built on them: the
+// deification ranking, the trumpet poll and announcement, and the maintenance exit.
+//
+// Nothing is locked: the server merges uploads. A fresh-copy change edits the record the
+// login returned, so the rows other players uploaded before that login stay.
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "cloud/login/login_role.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/services/game_services.hpp"
+#include "engine/rich_text.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/log.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/widgets.hpp"
+#include "ui/hello_bmob.hpp"
+#include "ui/ui_manager.hpp"
+
+std::map<std::string, std::string> LoginRole::fixedPasswords;
+
+bool LoginRole::ReadFixedPasswords(std::string_view json, std::string* error) {
+    nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        if (error) *error = "not a JSON object of account names and passwords";
+        return false;
+    }
+    std::map<std::string, std::string> read;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+        if (!it.value().is_string()) {
+            if (error) *error = "the password of \"" + it.key() + "\" is not a text";
+            return false;
+        }
+        read[it.key()] = it.value().get<std::string>();
+    }
+    fixedPasswords = std::move(read);
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view kRecordMarker = "H4sIAA";
+constexpr const char* kSuoNaAccount = "SuoNa";
+constexpr const char* kDeifyAccount = "DeifyRank";
+
+bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::vector<std::string> Pieces(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text);
+            return parts;
+        }
+        parts.emplace_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "Y-M-D-h-m-s" as a moment; none when it is not six whole numbers.
+std::optional<GameTime> EffectiveMoment(std::string_view text) {
+    const std::vector<std::string> p = Pieces(text, '-');
+    if (p.size() != 6) return std::nullopt;
+    int v[6];
+    for (int i = 0; i < 6; ++i) {
+        std::optional<int> n = WholeNumber(p[static_cast<std::size_t>(i)]);
+        if (!n) return std::nullopt;
+        v[i] = *n;
+    }
+    const std::chrono::year_month_day day{std::chrono::year{v[0]}, std::chrono::month{static_cast<unsigned>(v[1])},
+                                          std::chrono::day{static_cast<unsigned>(v[2])}};
+    if (!day.ok()) return std::nullopt;
+    return std::chrono::local_days{day} + std::chrono::hours{v[3]} + std::chrono::minutes{v[4]} +
+           std::chrono::seconds{v[5]};
+}
+
+int32_t Whole(double value) { return static_cast<int32_t>(std::trunc(value)); }
+
+}  // namespace
+
+// --- Requests -------------------------------------------------------------------------
+
+std::string LoginRole::SwapPlatform(std::string url) const {
+    if (!HelloBmob::IOS() || !serverOverride.empty()) return url;
+    engine::Resources* resources = runtime().services().resources;
+    std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
+    if (!text) return url;
+    const std::vector<std::string> parts = Pieces(*text, '^');
+    if (parts.size() < 2) return url;
+    CodecResult<std::string> android = EncryptionCode::TryDecompressString(parts[0]);
+    CodecResult<std::string> ios = EncryptionCode::TryDecompressString(parts[1]);
+    if (!android.ok || !ios.ok || ios.value.empty()) return url;
+    for (std::size_t at = url.find(ios.value); at != std::string::npos; at = url.find(ios.value, at + android.value.size()))
+        url.replace(at, ios.value.size(), android.value);
+    return url;
+}
+
+engine::Task LoginRole::ReadShared(std::string account, std::string area, std::string shortDigit,
+                                   std::string dataDigit, std::shared_ptr<SharedReply> out, bool wait) {
+    PGRole query;
+    query.account = std::move(account);
+    query.areaId = std::move(area);
+    query.token = token;
+    auto reply = std::make_shared<WebReply>();
+    WebBody body = InitNet(query);
+    co_await Send(getRoleURL, std::move(body), reply, wait);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    if (engine::Utf8Length(reply->text) <= 30) {
+        if (!shortDigit.empty()) Tip("账号异常" + shortDigit);
+        co_return;
+    }
+    PlayerData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        Tip("共享数据回复无法读取（getRole）：" + r.error);
+        co_return;
+    }
+    if (!Has(data.playerData1, kRecordMarker)) {
+        Tip(data.message + "-账号数据错误" + dataDigit);
+        co_return;
+    }
+    GetTime(data.time, false);
+    CodecResult<std::string> json = EncryptionCode::TryDecompressString(data.playerData1);
+    if (!json.ok) {
+        Tip(data.message + "-账号数据错误" + dataDigit);
+        co_return;
+    }
+    out->json = std::move(json.value);
+    out->ok = true;
+}
+
+engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::string digit,
+                                    std::shared_ptr<SharedReply> out, bool wait, bool swap) {
+    PlayerData login;
+    login.account = account;
+    auto password = fixedPasswords.find(account);
+    if (password != fixedPasswords.end()) login.password = password->second;
+    login.areaId = area;
+    auto reply = std::make_shared<WebReply>();
+    // Built before the wait: a conditional temporary inside the awaited call is destroyed
+    // twice by the compiler.
+    std::string url = swap ? SwapPlatform(loginURL) : loginURL;
+    WebBody body = InitNet(login);
+    co_await Send(std::move(url), std::move(body), reply, wait);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    if (engine::Utf8Length(reply->text) <= 30) {
+        Tip("账号异常" + digit);
+        co_return;
+    }
+    PGData data;
+    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+        Tip("共享数据回复无法读取（login）：" + r.error);
+        co_return;
+    }
+    if (!Has(data.roleInfo.playerData1, kRecordMarker)) {
+        Tip(data.message + "-账号数据错误" + digit);
+        co_return;
+    }
+    GetTime(data.time, false);
+    CodecResult<std::string> json = EncryptionCode::TryDecompressString(data.roleInfo.playerData1);
+    if (!json.ok) {
+        Tip(data.message + "-账号数据错误" + digit);
+        co_return;
+    }
+    out->json = std::move(json.value);
+    out->token = data.token;
+    out->ok = true;
+}
+
+engine::Task LoginRole::UploadShared(std::string json, int32_t type, std::string fixedToken,
+                                     std::string tag, std::size_t minLength, bool swap,
+                                     std::shared_ptr<bool> accepted) {
+    PGSave envelope;
+    envelope.playerData1 = EncryptionCode::CompressString(json);
+    if (envelope.playerData1.empty() || !Has(envelope.playerData1, kRecordMarker) ||
+        envelope.playerData1.size() < minLength)
+        co_return;
+    auto reply = std::make_shared<WebReply>();
+    std::string url = swap ? SwapPlatform(updateRoleURL) : updateRoleURL;
+    WebBody body = UPInitNet(envelope, type, fixedToken);
+    co_await Send(std::move(url), std::move(body), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    PCode code;
+    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+        Tip("共享数据上传回复无法读取（update）：" + r.error);
+        co_return;
+    }
+    if (code.code != "200") {
+        RollTip(FormatDefaultDateTime(clock.nowtime) + tag + code.message);
+        co_return;
+    }
+    GetTime(code.time, false);
+    *accepted = true;
+}
+
+engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t updateType,
+                                    std::string digit, std::string tag, std::size_t minLength,
+                                    bool swap, std::function<bool(std::string&)> change,
+                                    std::function<void(bool)> done) {
+    auto login = std::make_shared<SharedReply>();
+    co_await LoginShared(std::move(account), area, std::move(digit), login, true, swap);
+    auto accepted = std::make_shared<bool>(false);
+    if (login->ok && (!change || change(login->json)))
+        co_await UploadShared(std::move(login->json), updateType, login->token, std::move(tag), minLength,
+                              swap, accepted);
+    if (done) done(*accepted);
+}
+
+std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
+    const Player* role = LiveRole::Find();
+    if (!role || role->log.signlist.empty()) return std::nullopt;
+    const std::vector<std::string> p = Pieces(role->log.signlist.front(), '-');
+    if (p.size() != 3) return std::nullopt;
+    std::optional<int> y = WholeNumber(p[0]), m = WholeNumber(p[1]), d = WholeNumber(p[2]);
+    if (!y || !m || !d) return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
+                                          std::chrono::day{static_cast<unsigned>(*d)}};
+    if (!day.ok()) return std::nullopt;
+    const auto since = clock.nowtime - std::chrono::local_days{day};
+    return std::chrono::duration<double, std::ratio<3600>>(since).count();
+}
+
+// --- Rankings ---------------------------------------------------------------------------
+
+const char* LoginRole::RankName(TypeRank tr) {
+    switch (tr) {
+        case TypeRank::artstr: return "artstr";
+        case TypeRank::level: return "level";
+        case TypeRank::ce: return "ce";
+        case TypeRank::pvp: return "pvp";
+        case TypeRank::endles: return "endles";
+        case TypeRank::answer: return "answer";
+    }
+    return "artstr";
+}
+
+engine::Task LoginRole::UpdateRankIEnumerator(bool up) {
+    (void)up;
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 100 || live->level > 949) {
+        Tip("100级以上才可以进入排行榜");
+        co_return;
+    }
+    co_await engine::WaitSeconds{0.05};
+    live = LiveRole::Find();
+    if (!live) co_return;
+    PCRank row;
+    row.nick_name = live->nickName;
+    row.icon_path = std::to_string(live->iconpath);
+    row.artstr = live->artstr;
+    row.level = Whole(live->level);
+    row.ce = static_cast<float>(live->ce2);
+    row.pvp = live->Sky3();
+    row.endles = live->CountHJ();
+    if (live->equipmentlist.size() > 9) row.answer = Whole(live->equipmentlist[9].level);
+    int32_t area = pdd.areaId;
+    Merge(area);
+    row.areaId = area;
+    auto reply = std::make_shared<WebReply>();
+    WebBody body = UPInitNet(row, 2, token);
+    co_await Send(updateRankURL, std::move(body), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    PCode code;
+    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+        Tip("排行榜回复无法读取（updateRank）：" + r.error);
+        co_return;
+    }
+    if (code.code != "200") {
+        RollTip(FormatDefaultDateTime(clock.nowtime) + "GGG\n" + code.message);
+        co_return;
+    }
+    GetTime(code.time, false);
+    Tip("更新成功，再次点击排行榜可获取最新信息\n排行榜会有误差和延时，有问题可以重进，然后再查看，或者重进，再点击云存档上传，下次再签到会恢复正常");
+}
+
+engine::Task LoginRole::GetRankEnumerator(TypeRank tr, bool ac) {
+    co_await engine::WaitSeconds{0.05};
+    PGRank query;
+    query.token = token;
+    const Player* live = LiveRole::Find();
+    std::string area = std::to_string(live ? live->Server() : pdd.areaId);
+    Merge(area, true);
+    query.areaId = area;
+    query.roleType = 0;
+    query.rankType = RankName(tr);
+    query.limit = 100;
+    auto reply = std::make_shared<WebReply>();
+    WebBody body = InitNet(query);
+    co_await Send(getRankURL, std::move(body), reply, false);
+    if (!reply->error.empty()) {
+        Tip(reply->error);
+        co_return;
+    }
+    if (engine::Utf8Length(reply->text) <= 30) {
+        Tip(std::to_string(pdd.roleId) + "账号异常5\n如有疑问请截图此页面联系群主");
+        co_return;
+    }
+    QueryValue value;
+    if (JsonResult r = FromJson(std::string_view(reply->text), value); !r.ok) {
+        Tip("排行榜回复无法读取（getRank）：" + r.error);
+        co_return;
+    }
+    lgr = std::move(value.rank);
+    GetTime(value.time, false);
+    int64_t place = 100;
+    for (const GetRank& row : lgr)
+        if (row.roleId == pdd.roleId) {
+            place = row.rank;
+            break;
+        }
+    Player* role = LiveRole::Find();
+    const char* suffix = "";
+    if (role) {
+        switch (tr) {
+            case TypeRank::level: role->log.lv = place; suffix = "等级"; break;
+            case TypeRank::ce: role->log.ce = place; suffix = "战力"; break;
+            case TypeRank::pvp: role->log.sky = place; suffix = "通天塔"; break;
+            case TypeRank::endles: role->log.end = place; suffix = "幻境"; break;
+            case TypeRank::answer: role->log.ans = place; suffix = "无尽"; break;
+            case TypeRank::artstr: break;
+        }
+    }
+    if (!ac) co_return;
+    if (role && (role->log.lv == 10010 || role->log.end == 10010)) Tip("需要点击右上角的更新才会有签到奖励");
+    if (UIManager* ui = UIManager::instance) {
+        engine::Node* title = ui->FindNode("TopPanel/RankingPanel/Text");
+        if (auto* label = title ? title->GetComponent<engine::Text>() : nullptr) {
+            label->text = std::string("排行榜-") + suffix;
+            runtime().MarkChanged();
+        }
+    }
+    if (services::Panel* panel = services::Services().panels().Find("Ranking")) panel->Open({});
+}
+
+// --- Deification ranking ---------------------------------------------------------------
+
+engine::Task LoginRole::GetDeifyIEnumerator() {
+    co_await engine::WaitSeconds{0.05};
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 350) {
+        Tip("350级以上才可以参加此活动");
+        co_return;
+    }
+    auto login = std::make_shared<SharedReply>();
+    std::string account = kDeifyAccount, digit = "7";
+    co_await LoginShared(std::move(account), 7, std::move(digit), login, false, true);
+    if (!login->ok) co_return;
+    DeifyBase db;
+    if (JsonResult r = FromJson(std::string_view(login->json), db); !r.ok) {
+        deify.reset();
+        co_return;
+    }
+    deify = std::move(db);
+}
+
+engine::Task LoginRole::UpdateDeifyEnumerator() {
+    co_await engine::WaitSeconds{0.05};
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 500 || live->log.signCount < 30 || live->vipscore < 30000000) co_return;
+    const int32_t roleId = pdd.roleId;
+    const bool ios = HelloBmob::IOS();
+    const double ce = live->ce2;
+    const float lv = live->level;
+    const int32_t server = pdd.areaId;
+    const std::string nick = live->nickName;
+    std::function<bool(std::string&)> change = [&](std::string& json) {
+            DeifyBase db;
+            if (JsonResult r = FromJson(std::string_view(json), db); !r.ok) return false;
+            DeifyGroup* row = nullptr;
+            for (DeifyGroup& g : db.numberlist)
+                if (g.id == roleId) {
+                    row = &g;
+                    break;
+                }
+            if (!row) {
+                row = &db.numberlist.emplace_back();
+                row->id = roleId;
+                row->ios = ios;
+            }
+            row->ce = ce;
+            row->lv = lv;
+            row->server = server;
+            row->nick = nick;
+            json = ToJson(db);
+            return true;
+    };
+    std::string account = kDeifyAccount, digit = "9", tag = "CCC\n";
+    std::function<void(bool)> done;
+    co_await SharedCycle(std::move(account), 7, 9, std::move(digit), std::move(tag), 100, true,
+                         std::move(change), std::move(done));
+}
+
+// --- Trumpet and maintenance -------------------------------------------------------------
+
+engine::Task LoginRole::GetSuoNaIEnumerator() {
+    co_await engine::WaitSeconds{0.05};
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 130) co_return;
+    auto login = std::make_shared<SharedReply>();
+    std::string account = kSuoNaAccount, digit = "7";
+    co_await LoginShared(std::move(account), 7, std::move(digit), login, false, true);
+    if (!login->ok) co_return;
+    SuoNaType record;
+    if (JsonResult r = FromJson(std::string_view(login->json), record); !r.ok) {
+        engine::Log::Warn("trumpet record not read: " + r.error);
+        co_return;
+    }
+    suona = record;
+    if (record.error) {
+        Tip("系统正在维护中，请关注群内公告或者游戏公告13");
+        RollTip("系统正在维护中，请关注群内公告或者游戏公告13");
+        co_return;
+    }
+    const std::string ownId = std::to_string(pdd.roleId);
+    std::optional<GameTime> until = EffectiveMoment(record.effectiveTime);
+    if (until && clock.nowtime < *until) {
+        for (const std::string& entry : record.numberlist) {
+            const std::vector<std::string> p = Pieces(entry, '-');
+            if (p.size() < 3 || p[2] != record.radioID) continue;
+            const std::string text = p[0] + record.prefix + " " + p[1] + " " + record.suffix;
+            if (text == radioUp) break;
+            radioUp = text;
+            if (p[2] == ownId) break;
+            UIManager* ui = UIManager::instance;
+            engine::Node* label = ui ? ui->FindNode("SuoNa/Text") : nullptr;
+            if (label) {
+                if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
+                if (engine::Node* parent = label->parent()) parent->SetActive(true);
+                runtime().MarkChanged();
+            }
+            RollTip(text);
+            co_await engine::WaitSeconds{3};
+            // The screen may have changed during the wait: the label is looked up again.
+            if (UIManager* now = UIManager::instance)
+                if (engine::Node* shown = now->FindNode("SuoNa/Text"))
+                    if (engine::Node* parent = shown->parent()) parent->SetActive(false);
+            co_await engine::WaitSeconds{100};
+            radioUp.clear();
+            break;
+        }
+    }
+    if (alreadySuona) co_return;
+    alreadySuona = true;
+    for (const std::string& entry : record.numberlist) {
+        const std::vector<std::string> p = Pieces(entry, '-');
+        if (p.size() >= 3 && p[2] == ownId) {
+            StartCoroutine(UpdateSuoNaEnumerator());
+            break;
+        }
+    }
+}
+
+engine::Task LoginRole::UpdateSuoNaEnumerator() {
+    co_await engine::WaitSeconds{0.05};
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 300 || live->log.signCount < 30) co_return;
+    const std::string ownId = std::to_string(pdd.roleId);
+    std::function<bool(std::string&)> change = [&](std::string& json) {
+            SuoNaType record;
+            if (JsonResult r = FromJson(std::string_view(json), record); !r.ok) return false;
+            if (record.error) {
+                Tip("系统正在维护中，请关注群内公告或者游戏公告14");
+                RollTip("系统正在维护中，请关注群内公告或者游戏公告14");
+                return false;
+            }
+            record.radioID = ownId;
+            record.effectiveTime = FormatDashParts(clock.nowtime + std::chrono::minutes{1});
+            bool listed = false;
+            for (const std::string& entry : record.numberlist) {
+                const std::vector<std::string> p = Pieces(entry, '-');
+                if (p.size() >= 3 && p[2] == ownId) listed = true;
+            }
+            if (!listed) {
+                engine::Log::Info("id无法对接");
+                return false;
+            }
+            json = ToJson(record);
+            return true;
+    };
+    std::string account = kSuoNaAccount, digit = "9", tag = "CCC\n";
+    std::function<void(bool)> done;
+    co_await SharedCycle(std::move(account), 7, 10, std::move(digit), std::move(tag), 100, true,
+                         std::move(change), std::move(done));
+}
+
+engine::Task LoginRole::GetErrorIEnumerator() {
+    co_await engine::WaitSeconds{0.05};
+    auto login = std::make_shared<SharedReply>();
+    std::string account = kSuoNaAccount, digit = "7";
+    co_await LoginShared(std::move(account), 7, std::move(digit), login, false, true);
+    if (!login->ok) co_return;
+    SuoNaType record;
+    if (JsonResult r = FromJson(std::string_view(login->json), record); !r.ok) {
+        engine::Log::Warn("trumpet record not read: " + r.error);
+        co_return;
+    }
+    suona = record;
+    if (!record.error || maintenanceExit) co_return;
+    maintenanceExit = true;
+    Tip(kMaintenanceQuit);
+    RollTip(kMaintenanceQuit);
+    // No save: the game is closed as it stands.
+    if (UIManager* ui = UIManager::instance) ui->save = false;
+    co_await engine::WaitSeconds{2};
+    runtime().LoadScreen("Start 5");
+    co_await engine::WaitSeconds{3};
+    services::Services().cloud().ReqQuitGame();
+}
+
+engine::Task LoginRole::SharedTimerIEnumerator() {
+    co_await GetErrorIEnumerator();
+    if (maintenanceExit) co_return;
+    const Player* live = LiveRole::Find();
+    if (live && live->xo.suona) co_await GetSuoNaIEnumerator();
+}

@@ -1,0 +1,283 @@
+// The records all players share, against the real role server: the read, fixed-account
+// login and upload cycle for every fixed account, the trumpet record whose maintenance
+// switch only the operator sets (and which closes the game through "Start 5" whatever
+// the broadcast switch says), and the rank upload's gates and area merge.
+#include <gtest/gtest.h>
+
+#include "cloud/login/login_role.hpp"
+#include "cloud/wire/fixed_accounts.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/records/shared_world.hpp"
+#include "tests/cloud/cloud_test_support.hpp"
+#include "tests/server/harness.hpp"
+
+namespace {
+
+using cloudtest::Device;
+using cloudtest::RecordingHttp;
+
+engine::Task Marked(engine::Task inner, std::shared_ptr<bool> ended) {
+    co_await std::move(inner);
+    *ended = true;
+}
+
+class SharedRecordsTest : public servertest::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        cloudtest::ResetProcessState();
+        StartServer(true);
+        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        LoginRole::fixedPasswords = servertest::TestFixedPasswords();
+        engine::HttpOptions options;
+        options.caFile = (dir_.Path() / "cert.pem").string();
+        curl = std::make_unique<engine::CurlHttpClient>(options);
+        http = std::make_unique<RecordingHttp>(*curl);
+        secrets_.push_back("49515355");
+        phone.StartProcess(*http);
+        phone.Boot();
+        ASSERT_TRUE(phone.RunLogin()) << "the login chain did not end";
+        ASSERT_TRUE(phone.OnGameScreen()) << phone.LastDialog();
+        role->nickName = "青云子";
+        role->level = 600;
+        role->Server(phone.service()->pdd.areaId);
+        LiveRole::Set(role);
+    }
+    void TearDown() override {
+        LiveRole::Set(nullptr);
+        phone.EndProcess();
+        cloudtest::ResetProcessState();
+        http.reset();
+        curl.reset();
+        ServerFixture::TearDown();
+    }
+    // Runs a routine of the service to its end.
+    void Run(engine::Task task) {
+        auto ended = std::make_shared<bool>(false);
+        phone.service()->StartCoroutine(Marked(std::move(task), ended));
+        ASSERT_TRUE(phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
+    }
+    std::string StoredJson(const std::string& account, int32_t area) {
+        std::optional<server::RoleRecord> r = storage_->FindRole(account, area);
+        EXPECT_TRUE(r) << account;
+        return r ? EncryptionCode::DecompressString(r->playerData1) : std::string();
+    }
+    // What the operator's maintenance command leaves in the trumpet record.
+    void SetMaintenance(bool on) {
+        std::optional<server::RoleRecord> r = storage_->FindRole("SuoNa", 7);
+        ASSERT_TRUE(r);
+        SuoNaType record;
+        ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(r->playerData1)), record).ok);
+        record.error = on;
+        ASSERT_TRUE(storage_->SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)),
+                                         std::nullopt, kStart, server::HistoryKeep{}));
+    }
+    std::string LastUploadAccount() {
+        std::vector<UpRole> ups = Uploads();
+        return ups.empty() ? std::string() : ups.back().account;
+    }
+    std::vector<UpRole> Uploads() {
+        std::vector<UpRole> out;
+        for (const std::string& body : http->BodiesTo("update")) {
+            UpRole up;
+            EXPECT_TRUE(FromJson(std::string_view(body), up).ok);
+            out.push_back(up);
+        }
+        return out;
+    }
+
+    std::unique_ptr<engine::CurlHttpClient> curl;
+    std::unique_ptr<RecordingHttp> http;
+    Device phone;
+    std::shared_ptr<Player> role = std::make_shared<Player>();
+};
+
+// Every writable fixed account: the login as that account returns its record, and the
+// upload of that record, unchanged, under its update type is taken and stored again.
+TEST_F(SharedRecordsTest, CycleOfEveryFixedAccountLogsInAndUploadsItsRecord) {
+    for (const FixedAccount& fixed : FixedAccounts()) {
+        if (!fixed.writable) continue;
+        SCOPED_TRACE(std::string(fixed.account));
+        const std::string before = StoredJson(std::string(fixed.account), fixed.area);
+        std::optional<bool> result;
+        std::string seen;
+        const std::size_t uploads = Uploads().size();
+        // The second guild document belongs to the areas above 30.
+        const int32_t ownArea = phone.service()->pdd.areaId;
+        if (fixed.account == "HVCDK4310") phone.service()->pdd.areaId = 31;
+        Run(phone.service()->SharedCycle(
+            std::string(fixed.account), fixed.area, fixed.updateType, "9", "ZZZ\n", 0, false,
+            [&](std::string& json) {
+                seen = json;
+                return true;
+            },
+            [&](bool accepted) { result = accepted; }));
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(*result) << phone.LastDialog();
+        EXPECT_EQ(LastUploadAccount(), UpdateTypeAccount(fixed.updateType, phone.service()->pdd.areaId, phone.service()->pdd.account));
+        phone.service()->pdd.areaId = ownArea;
+        EXPECT_EQ(seen, before) << "the login hands out the stored record";
+        std::vector<UpRole> ups = Uploads();
+        ASSERT_EQ(ups.size(), uploads + 1);
+        EXPECT_NE(ups.back().token, phone.service()->token) << "the fixed login's token, not the player's";
+        EXPECT_FALSE(phone.service()->token.empty());
+    }
+}
+
+// A wrong password is the server's refusal, shown as the routine's digit; nothing is sent.
+TEST_F(SharedRecordsTest, RefusedFixedLoginShowsTheDigitAndUploadsNothing) {
+    LoginRole::fixedPasswords["DeifyRank"] = "wrong-password";
+    std::optional<bool> result;
+    Run(phone.service()->SharedCycle("DeifyRank", 7, 9, "9", "CCC\n", 0, false, {},
+                                     [&](bool accepted) { result = accepted; }));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(Uploads().empty());
+    EXPECT_FALSE(phone.Dialogs().empty());
+}
+
+// The read by the player's own token of each record that is read that way.
+TEST_F(SharedRecordsTest, OwnTokenReadsReturnTheStoredRecords) {
+    struct Case {
+        const char* account;
+        const char* area;
+    };
+    for (const Case& c : {Case{"HVCDK4309", "1"}, Case{"YHYFGEKU3", "6"}, Case{"48207316X9City2", "1"},
+                          Case{"30918427X208813", "1"}}) {
+        SCOPED_TRACE(c.account);
+        auto out = std::make_shared<LoginRole::SharedReply>();
+        Run(phone.service()->ReadShared(c.account, c.area, "7", "7", out, true));
+        ASSERT_TRUE(out->ok) << phone.LastDialog();
+        EXPECT_EQ(out->json, StoredJson(c.account, std::stoi(c.area)));
+        EXPECT_TRUE(out->token.empty());
+    }
+}
+
+// The maintenance switch is the operator's: a client upload that sets it is refused with
+// the tagged tip, and the stored record keeps it off.
+TEST_F(SharedRecordsTest, ClientUploadThatFlipsTheMaintenanceSwitchIsRefused) {
+    std::optional<bool> result;
+    Run(phone.service()->SharedCycle(
+        "SuoNa", 7, 10, "9", "CCC\n", 0, false,
+        [](std::string& json) {
+            SuoNaType record;
+            if (!FromJson(std::string_view(json), record).ok) return false;
+            record.error = true;
+            json = ToJson(record);
+            return true;
+        },
+        [&](bool accepted) { result = accepted; }));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    SuoNaType stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
+    EXPECT_FALSE(stored.error);
+}
+
+// With the switch set by the operator the periodic check shows its message, loads
+// "Start 5" two seconds later and quits three seconds after that, without a save, even
+// when the role has turned broadcasts off.
+TEST_F(SharedRecordsTest, MaintenanceClosesTheGameThroughStart5WhateverTheBroadcastSwitch) {
+    SetMaintenance(true);
+    role->xo.suona = false;
+    phone.service()->StartCoroutine(phone.service()->SharedTimerIEnumerator());
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service() && phone.service()->maintenanceExit; }));
+    const std::vector<std::string> dialogs = phone.Dialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_NE(dialogs.back().find("系统正在维护中，游戏将会在3秒内强制退出"), std::string::npos) << dialogs.back();
+    EXPECT_FALSE(phone.quit.Requested());
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.runtime().screenName() == "Start 5"; }));
+    EXPECT_FALSE(phone.quit.Requested()) << "the quit comes 3 s after the screen";
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.quit.Requested(); }));
+}
+
+// Without maintenance the check does nothing visible, and with broadcasts off it makes
+// no trumpet poll: one login only.
+TEST_F(SharedRecordsTest, CheckWithoutMaintenanceLeavesTheGameRunning) {
+    role->xo.suona = false;
+    const std::size_t logins = http->BodiesTo("login").size();
+    Run(phone.service()->SharedTimerIEnumerator());
+    EXPECT_FALSE(phone.service()->maintenanceExit);
+    EXPECT_EQ(http->BodiesTo("login").size(), logins + 1);
+    EXPECT_FALSE(phone.quit.Requested());
+    role->xo.suona = true;
+    Run(phone.service()->SharedTimerIEnumerator());
+    EXPECT_EQ(http->BodiesTo("login").size(), logins + 3) << "the trumpet poll logs in too";
+}
+
+// The trumpet poll with the switch set only shows its message; the game goes on.
+TEST_F(SharedRecordsTest, TrumpetPollUnderMaintenanceOnlyWarns) {
+    SetMaintenance(true);
+    Run(phone.service()->GetSuoNaIEnumerator());
+    ASSERT_FALSE(phone.Dialogs().empty());
+    EXPECT_EQ(phone.LastDialog(), "系统正在维护中，请关注群内公告或者游戏公告13");
+    EXPECT_FALSE(phone.service()->maintenanceExit);
+    EXPECT_FALSE(phone.quit.Requested());
+}
+
+// The rank upload's level gate, on the fractional level.
+TEST_F(SharedRecordsTest, RankUploadGatesOnTheLevel) {
+    struct Case {
+        float level;
+        bool sent;
+    };
+    for (const Case& c : {Case{99.9f, false}, Case{100, true}, Case{949, true}, Case{949.5f, false}}) {
+        SCOPED_TRACE(c.level);
+        role->level = c.level;
+        const std::size_t before = http->BodiesTo("updateRank").size();
+        Run(phone.service()->UpdateRankIEnumerator(false));
+        EXPECT_EQ(http->BodiesTo("updateRank").size(), before + (c.sent ? 1 : 0));
+        if (!c.sent) EXPECT_EQ(phone.LastDialog(), "100级以上才可以进入排行榜");
+    }
+    role->level = 150.7f;
+    Run(phone.service()->UpdateRankIEnumerator(false));
+    UpRole up;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
+    PCRank row;
+    ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
+    EXPECT_EQ(row.level, 150);
+    EXPECT_EQ(row.nick_name, "青云子");
+}
+
+// The query finds the player's own place and keeps it; an area-4 player's row is ranked
+// together with area 3's, and a player missing from the rows is kept at 100.
+TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
+    role->level = 300;
+    Run(phone.service()->UpdateRankIEnumerator(false));
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    EXPECT_EQ(role->log.lv, 1);
+    ASSERT_EQ(phone.service()->lgr.size(), 1u);
+    EXPECT_EQ(phone.service()->lgr[0].roleId, phone.service()->pdd.roleId);
+
+    // A stronger player of area 4 uploads its row; area 4 is ranked as area 3.
+    const std::string other = NewPlayer("other-player-4", 4);
+    PCRank stronger;
+    stronger.nick_name = "强者";
+    stronger.level = 800;
+    stronger.areaId = 3;
+    PCode taken = Upload(other, "other-player-4", ToJson(stronger), "updateRank");
+    ASSERT_EQ(taken.code, "200") << taken.message;
+
+    role->Server(4);
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    PGRank query;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRank").back()), query).ok);
+    EXPECT_EQ(query.areaId, "3,4");
+    EXPECT_EQ(query.rankType, "level");
+    EXPECT_EQ(query.limit, 100);
+    ASSERT_EQ(phone.service()->pdd.areaId, 3);
+    ASSERT_EQ(phone.service()->lgr.size(), 2u);
+    EXPECT_EQ(phone.service()->lgr[0].nickName, "强者");
+    EXPECT_EQ(role->log.lv, 2);
+
+    // Area 1 has no rows: the player is not among them and is kept at place 100.
+    role->Server(1);
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::pvp, false));
+    EXPECT_TRUE(phone.service()->lgr.empty());
+    EXPECT_EQ(role->log.sky, 100);
+    EXPECT_EQ(role->log.lv, 2) << "another type's place is untouched";
+}
+
+}  // namespace
