@@ -236,6 +236,28 @@ public:
     // sign-in day.
     std::optional<double> HoursSinceFirstSignIn() const;
 
+    // --- Boss records ---------------------------------------------------------------
+    // The copies the boss panels work on: the world boss, the city boss and the raid
+    // boss (the last two carried as their JSON), and the guild document the raid needs.
+    std::optional<WorldBoss> wb;
+    std::optional<std::string> cwb;
+    std::optional<std::string> tboss;
+    std::optional<Gang> gang;
+    // Roles below it neither read nor upload the raid boss (the level its refusal names).
+    static constexpr float kRaidLevel = 250;
+    // Whether the first-sign-in guard stops a routine (less than `hours` since 00:00 of
+    // the first sign-in day, or no sign-in yet).
+    bool InFirstHours(double hours) const;
+    engine::Task GetOverloadIEnumerator();
+    engine::Task UpdateOverloadEnumerator();
+    engine::Task GetCityIEnumerator();
+    engine::Task UpdateCityEnumerator();
+    engine::Task GetBOSSIEnumerator();
+    engine::Task UpdateBOSSEnumerator();
+    // The magic coins of a city-boss attack, before the member-grade factor.
+    static float CityReward(double ce2);
+    void GetVB();
+
     // --- Deification ranking, trumpet and maintenance -----------------------------
     std::optional<DeifyBase> deify;   // the ranking panel's copy, replaced by each read
     std::optional<SuoNaType> suona;   // the trumpet record of the last poll

@@ -358,6 +358,162 @@ engine::Task LoginRole::GetRankEnumerator(TypeRank tr, bool ac) {
     if (services::Panel* panel = services::Services().panels().Find("Ranking")) panel->Open({});
 }
 
+// --- Boss records -------------------------------------------------------------------------
+
+bool LoginRole::InFirstHours(double hours) const {
+    std::optional<double> since = HoursSinceFirstSignIn();
+    return !since || *since < hours;
+}
+
+namespace {
+
+// A local copy of a record's JSON, uploaded as it stands: it must at least be JSON.
+bool IsJsonObject(const std::string& json) {
+    nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    return !parsed.is_discarded() && parsed.is_object();
+}
+
+int64_t JsonInt(const std::string& json, const char* key) {
+    nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains(key) || !parsed[key].is_number())
+        return 0;
+    return parsed[key].get<int64_t>();
+}
+
+}  // namespace
+
+engine::Task LoginRole::GetOverloadIEnumerator() {
+    // A role in its first week fights the packaged boss of new players.
+    if (InFirstHours(168)) {
+        engine::Resources* resources = runtime().services().resources;
+        std::optional<std::string> text = resources ? resources->LoadText("A_New_Config/OverloadNow") : std::nullopt;
+        CodecResult<std::string> json = text ? EncryptionCode::TryDecompressString(*text)
+                                             : CodecResult<std::string>{};
+        WorldBoss boss;
+        if (text && json.ok && FromJson(std::string_view(json.value), boss).ok)
+            wb = std::move(boss);
+        else
+            wb.reset();
+        co_return;
+    }
+    auto out = std::make_shared<SharedReply>();
+    std::string account = "YHYFGEKU3", area = "6", shortDigit = "7", dataDigit = "7";
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, true);
+    if (!out->ok) co_return;
+    WorldBoss boss;
+    if (FromJson(std::string_view(out->json), boss).ok)
+        wb = std::move(boss);
+    else
+        wb.reset();
+}
+
+engine::Task LoginRole::UpdateOverloadEnumerator() {
+    co_await engine::WaitSeconds{0.05};
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 150) {
+        Tip("150级以上才可以参加此活动");
+        co_return;
+    }
+    if (!wb || wb->copyLV < 10) {
+        Tip("账号异常，请联系群主");
+        co_return;
+    }
+    auto login = std::make_shared<SharedReply>();
+    std::string account = "YHYFGEKU3", digit = "9";
+    co_await LoginShared(std::move(account), 6, std::move(digit), login, false, false);
+    // The copy is looked at only now: the panel may have changed it meanwhile.
+    if (!login->ok || !wb) co_return;
+    std::string json = ToJson(*wb), tag = "BBB\n";
+    auto accepted = std::make_shared<bool>(false);
+    co_await UploadShared(std::move(json), 6, login->token, std::move(tag), 500, false, accepted);
+}
+
+engine::Task LoginRole::GetCityIEnumerator() {
+    if (InFirstHours(1)) co_return;
+    auto out = std::make_shared<SharedReply>();
+    std::string account = "48207316X9City2", area = "1", shortDigit = "7", dataDigit = "7";
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, false);
+    if (!out->ok) co_return;
+    if (IsJsonObject(out->json))
+        cwb = std::move(out->json);
+    else
+        cwb.reset();
+}
+
+engine::Task LoginRole::UpdateCityEnumerator() {
+    if (InFirstHours(1)) co_return;
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < 250) {
+        Tip("250级以上才可以参加此活动");
+        co_return;
+    }
+    if (!cwb || JsonInt(*cwb, "lv") < 1) {
+        Tip("账号异常，请联系群主");
+        co_return;
+    }
+    auto login = std::make_shared<SharedReply>();
+    std::string account = "48207316X9City2", digit = "9";
+    co_await LoginShared(std::move(account), 1, std::move(digit), login, false, false);
+    if (!login->ok || !cwb) co_return;
+    std::string json = *cwb, tag = "CCC\n";
+    auto accepted = std::make_shared<bool>(false);
+    co_await UploadShared(std::move(json), 7, login->token, std::move(tag), 100, false, accepted);
+    if (*accepted) GetVB();
+}
+
+engine::Task LoginRole::GetBOSSIEnumerator() {
+    if (InFirstHours(1)) co_return;
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < kRaidLevel) {
+        Tip("250级以上才可以参加此活动");
+        co_return;
+    }
+    if (!gang) co_return;
+    auto out = std::make_shared<SharedReply>();
+    std::string account = "30918427X208813", area = "1", shortDigit = "7", dataDigit = "1117";
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, false);
+    if (!out->ok) co_return;
+    if (IsJsonObject(out->json))
+        tboss = std::move(out->json);
+    else
+        tboss.reset();
+}
+
+engine::Task LoginRole::UpdateBOSSEnumerator() {
+    if (InFirstHours(1)) co_return;
+    const Player* live = LiveRole::Find();
+    if (!live || live->level < kRaidLevel) {
+        Tip("250级以上才可以参加此活动");
+        co_return;
+    }
+    if (!gang) co_return;
+    auto login = std::make_shared<SharedReply>();
+    std::string account = "30918427X208813", digit = "9";
+    co_await LoginShared(std::move(account), 1, std::move(digit), login, false, false);
+    if (!login->ok || !tboss) co_return;
+    std::string json = *tboss, tag = "DDD\n";
+    auto accepted = std::make_shared<bool>(false);
+    co_await UploadShared(std::move(json), 8, login->token, std::move(tag), 0, false, accepted);
+    if (!*accepted) co_return;
+    if (Player* role = LiveRole::Find()) role->log.bcHelp -= 1;
+    if (UIManager::instance) UIManager::instance->SaveGame(true);
+}
+
+float LoginRole::CityReward(double ce2) {
+    const float a = static_cast<float>(std::min(ce2, 1e30)) * 1e-8f;
+    auto pow100 = [](float x) { return std::pow(100.0f, x); };
+    if (a > 10000) return (a / 50 + 3279) * 0.25f;
+    if (a > 5000) return (pow100(a / 16000 + 1) + 1501) * 0.25f;
+    if (a > 1000) return (pow100(a / 9400 + 1) + 712) * 0.25f;
+    if (a > 100) return (pow100(a / 2300 + 1) + 127) * 0.25f;
+    if (a > 10) return pow100(a / 500 + 1) * 0.25f;
+    return 25;
+}
+
+void LoginRole::GetVB() {
+    if (Player* role = LiveRole::Find()) role->AddMB(CityReward(role->ce2));
+}
+
 // --- Deification ranking ---------------------------------------------------------------
 
 engine::Task LoginRole::GetDeifyIEnumerator() {

@@ -4,6 +4,8 @@
 // the broadcast switch says), and the rank upload's gates and area merge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cloud/login/login_role.hpp"
 #include "cloud/wire/fixed_accounts.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -278,6 +280,123 @@ TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
     EXPECT_TRUE(phone.service()->lgr.empty());
     EXPECT_EQ(role->log.sky, 100);
     EXPECT_EQ(role->log.lv, 2) << "another type's place is untouched";
+}
+
+// --- Boss records ---------------------------------------------------------------------
+
+GameTime LocalTime(int y, unsigned m, unsigned d, int h, int min) {
+    return std::chrono::local_days{std::chrono::year{y} / m / d} + std::chrono::hours{h} +
+           std::chrono::minutes{min};
+}
+
+// In the first 168 hours from 00:00 of the first sign-in day the world boss is the
+// packaged one, without a request; from then on the server's record of "YHYFGEKU3".
+TEST_F(SharedRecordsTest, WorldBossOfTheFirstWeekIsThePackagedOne) {
+    // The game time is 2026-01-01 08:00 (the server's clock, UTC+8).
+    role->log.signlist = {"2025-12-29"};
+    const std::size_t reads = http->BodiesTo("getRole").size();
+    Run(phone.service()->GetOverloadIEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads) << "no request in the first week";
+    ASSERT_TRUE(phone.service()->wb);
+    EXPECT_EQ(phone.service()->wb->copyLV, 10);
+    EXPECT_FALSE(phone.service()->wb->sw);
+
+    role->log.signlist = {"2025-12-25"};  // 176 hours before
+    Run(phone.service()->GetOverloadIEnumerator());
+    std::vector<std::string> bodies = http->BodiesTo("getRole");
+    ASSERT_EQ(bodies.size(), reads + 1);
+    PGRole query;
+    ASSERT_TRUE(FromJson(std::string_view(bodies.back()), query).ok);
+    EXPECT_EQ(query.account, "YHYFGEKU3");
+    EXPECT_EQ(query.areaId, "6");
+    EXPECT_EQ(query.token, phone.service()->token);
+    ASSERT_TRUE(phone.service()->wb);
+    EXPECT_EQ(ToJson(*phone.service()->wb), StoredJson("YHYFGEKU3", 6));
+}
+
+// The upload of the panel's copy: refused below level 150 and for a copy below level
+// 10, taken at 10; what the player changed is stored.
+TEST_F(SharedRecordsTest, WorldBossUploadGuardsAndStoresThePanelsCopy) {
+    role->log.signlist = {"2025-12-01"};
+    Run(phone.service()->GetOverloadIEnumerator());
+    ASSERT_TRUE(phone.service()->wb);
+    WorldBoss& wb = *phone.service()->wb;
+    // A notice long enough that the compressed record passes the 500-character floor.
+    std::string notice;
+    for (int i = 0; i < 200; ++i) notice += std::to_string(i * 7919 % 1009) + "道";
+    wb.gangNotice = notice;
+
+    role->level = 149;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "150级以上才可以参加此活动");
+    role->level = 600;
+    wb.copyLV = 9;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "账号异常，请联系群主");
+    EXPECT_TRUE(Uploads().empty());
+
+    wb.copyLV = 10;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads().back().account, "YHYFGEKU3");
+    WorldBoss stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("YHYFGEKU3", 6)), stored).ok);
+    EXPECT_EQ(stored.copyLV, 10);
+    EXPECT_EQ(stored.gangNotice, notice);
+}
+
+// The city boss reads nothing in the first hour after 00:00 of the first sign-in day.
+TEST_F(SharedRecordsTest, CityBossWaitsOutTheFirstSignInHour) {
+    role->log.signlist = {"2026-01-01"};
+    const std::size_t reads = http->BodiesTo("getRole").size();
+    phone.service()->clock.nowtime = LocalTime(2026, 1, 1, 0, 40);
+    Run(phone.service()->GetCityIEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads);
+    EXPECT_FALSE(phone.service()->cwb);
+    phone.service()->clock.nowtime = LocalTime(2026, 1, 1, 1, 0);
+    Run(phone.service()->GetCityIEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads + 1);
+    ASSERT_TRUE(phone.service()->cwb);
+    EXPECT_EQ(*phone.service()->cwb, StoredJson("48207316X9City2", 1));
+    // A copy without a level is refused.
+    Run(phone.service()->UpdateCityEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "账号异常，请联系群主");
+    EXPECT_TRUE(Uploads().empty());
+}
+
+TEST(CityBossReward, FollowsTheCombatPowerBands) {
+    EXPECT_FLOAT_EQ(LoginRole::CityReward(1e9), 25);
+    EXPECT_NEAR(LoginRole::CityReward(1e11), (std::pow(100.0, 1000.0 / 2300 + 1) + 127) * 0.25, 0.01);
+    EXPECT_NEAR(LoginRole::CityReward(1e11), 216.89, 0.01);
+    EXPECT_FLOAT_EQ(LoginRole::CityReward(1e31), LoginRole::CityReward(1e30));
+    EXPECT_FLOAT_EQ(LoginRole::CityReward(2e12), (20000.0f / 50 + 3279) * 0.25f);
+}
+
+// The raid boss needs the guild copy; with it an accepted upload uses one participation.
+TEST_F(SharedRecordsTest, RaidBossNeedsTheGuildAndUsesAParticipation) {
+    role->log.signlist = {"2025-12-01"};
+    const std::size_t reads = http->BodiesTo("getRole").size();
+    const std::size_t logins = http->BodiesTo("login").size();
+    const std::size_t dialogs = phone.Dialogs().size();
+    Run(phone.service()->GetBOSSIEnumerator());
+    Run(phone.service()->UpdateBOSSEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads) << "silent without a guild copy";
+    EXPECT_EQ(http->BodiesTo("login").size(), logins);
+    EXPECT_TRUE(Uploads().empty());
+    EXPECT_EQ(phone.Dialogs().size(), dialogs);
+
+    phone.service()->gang = Gang{};
+    Run(phone.service()->GetBOSSIEnumerator());
+    ASSERT_TRUE(phone.service()->tboss);
+    EXPECT_EQ(role->log.bcHelp, 5);
+    Run(phone.service()->UpdateBOSSEnumerator());
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads().back().account, "30918427X208813");
+    EXPECT_EQ(role->log.bcHelp, 4);
+
+    role->level = 249;
+    Run(phone.service()->GetBOSSIEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "250级以上才可以参加此活动");
 }
 
 }  // namespace
