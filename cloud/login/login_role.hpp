@@ -236,6 +236,19 @@ public:
     // sign-in day.
     std::optional<double> HoursSinceFirstSignIn() const;
 
+    // --- Guild sync -----------------------------------------------------------------
+    // The guild account of the player's area group.
+    std::string GangAccount() const { return pdd.areaId > 30 ? "HVCDK4310" : "HVCDK4309"; }
+    engine::Task GetGangIEnumerator();
+    // type 0 plain upload, 1 after a guild-boss attack (afterFight runs on success),
+    // 3 join, 4 after a donation (saves with a cloud upload on success).
+    engine::Task UpdateGangEnumerator(std::function<void()> afterFight, int32_t type);
+    void AddMaster();
+    void FixGang();
+    void JoinGang();
+    engine::Task IsJoinIE();
+    static constexpr const char* kGangDataError = "帮派数据错误，请重新登陆";
+
     // --- Boss records ---------------------------------------------------------------
     // The copies the boss panels work on: the world boss, the city boss and the raid
     // boss (the last two carried as their JSON), and the guild document the raid needs.

@@ -399,4 +399,104 @@ TEST_F(SharedRecordsTest, RaidBossNeedsTheGuildAndUsesAParticipation) {
     EXPECT_EQ(phone.LastDialog(), "250级以上才可以参加此活动");
 }
 
+// --- Guild sync ---------------------------------------------------------------------------
+
+GangGroup Member(const std::string& id, const std::string& nick, int32_t allCon = 0) {
+    GangGroup m;
+    m.id = id;
+    m.nickname = nick;
+    m.allCon = allCon;
+    return m;
+}
+
+// Areas up to 30 share "HVCDK4309", the areas above share "HVCDK4310".
+TEST_F(SharedRecordsTest, GuildReadFollowsTheAreaGroup) {
+    role->log.signlist = {"2025-12-01"};
+    for (const auto& [area, account] : {std::pair{30, "HVCDK4309"}, std::pair{31, "HVCDK4310"}}) {
+        phone.service()->pdd.areaId = area;
+        Run(phone.service()->GetGangIEnumerator());
+        PGRole query;
+        ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRole").back()), query).ok);
+        EXPECT_EQ(query.account, account);
+        EXPECT_EQ(query.areaId, "1");
+        ASSERT_TRUE(phone.service()->gang) << phone.LastDialog();
+        EXPECT_EQ(ToJson(*phone.service()->gang), StoredJson(account, 1));
+    }
+}
+
+// The level guard: the local copy may stand at the server's guild level or one above;
+// any other difference drops the local copy. Each case reads the guild anew, so it runs
+// against the level the case before left on the server.
+TEST_F(SharedRecordsTest, GuildUploadLevelGuard) {
+    role->log.signlist = {"2025-12-01"};
+    struct Case {
+        int32_t ahead;  // local level minus the server's
+        bool sent;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.ahead);
+        Run(phone.service()->GetGangIEnumerator());
+        ASSERT_TRUE(phone.service()->gang);
+        const int32_t server = phone.service()->gang->gangBuild.Level;
+        phone.service()->gang->gangBuild.Level = server + c.ahead;
+        const std::size_t before = Uploads().size();
+        Run(phone.service()->UpdateGangEnumerator({}, 0));
+        EXPECT_EQ(Uploads().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            Gang stored;
+            ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+            EXPECT_EQ(stored.gangBuild.Level, server + c.ahead);
+        } else {
+            EXPECT_EQ(phone.LastDialog(), LoginRole::kGangDataError);
+            EXPECT_FALSE(phone.service()->gang) << "a refused copy is dropped";
+        }
+    }
+}
+
+// A join appends the role's row to the fresh copy and uploads it; a second join finds
+// the row and completes without an upload.
+TEST_F(SharedRecordsTest, GuildJoinAddsTheRowOnceAndCompletesOnTheRole) {
+    role->log.signlist = {"2025-12-01"};
+    role->id = std::to_string(phone.service()->pdd.roleId);
+    Run(phone.service()->GetGangIEnumerator());
+    ASSERT_TRUE(phone.service()->gang);
+    Run(phone.service()->UpdateGangEnumerator({}, 3));
+    ASSERT_EQ(Uploads().size(), 1u);
+    Gang stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+    ASSERT_EQ(stored.gangNumberList.size(), 1u);
+    EXPECT_EQ(stored.gangNumberList[0].id, role->id);
+    EXPECT_EQ(stored.gangNumberList[0].idt, 1);
+    EXPECT_EQ(stored.gangNumberList[0].aAttack, "2019-05-23");
+    EXPECT_EQ(role->gang, stored.gangId);
+    EXPECT_NE(phone.LastDialog().find("恭喜你加入本帮"), std::string::npos);
+
+    Run(phone.service()->UpdateGangEnumerator({}, 3));
+    EXPECT_EQ(Uploads().size(), 1u) << "already listed: nothing uploaded";
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+    EXPECT_EQ(stored.gangNumberList.size(), 1u);
+}
+
+// The masters come from the notice's fourth piece, the chief's entry first.
+TEST_F(SharedRecordsTest, MastersFollowTheNoticeWithTheChiefFirst) {
+    PGSave notice;
+    notice.playerData1 = EncryptionCode::CompressString("a￥b￥c￥ 12-34 ￥e");
+    phone.service()->notice = notice;
+    phone.service()->gang = Gang{};
+    Gang& g = *phone.service()->gang;
+    g.mIndex = 1;
+    g.gangNumberList = {Member("34", "乙"), Member("12", "甲"), Member("56", "丙", 2000000)};
+    phone.service()->AddMaster();
+    ASSERT_EQ(g.Master.size(), 2u);
+    EXPECT_EQ(g.Master[0], "<color=red>甲</color>_12");
+    EXPECT_EQ(g.Master[1], "<color=orange>乙</color>_34");
+
+    // Nobody named: the first member above 1,000,000 lifetime contribution, alone.
+    g.gangNumberList = {Member("7", "丁", 1000000), Member("8", "戊"), Member("9", "己", 1000001),
+                        Member("10", "庚", 5000000)};
+    phone.service()->AddMaster();
+    ASSERT_EQ(g.Master.size(), 1u);
+    EXPECT_EQ(g.Master[0], "己_9");
+}
+
 }  // namespace
