@@ -4,6 +4,7 @@
 // the broadcast switch says), and the rank upload's gates and area merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cloud/login/login_role.hpp"
@@ -497,6 +498,114 @@ TEST_F(SharedRecordsTest, MastersFollowTheNoticeWithTheChiefFirst) {
     phone.service()->AddMaster();
     ASSERT_EQ(g.Master.size(), 1u);
     EXPECT_EQ(g.Master[0], "己_9");
+}
+
+// --- Trumpet and deification ranking ------------------------------------------------------
+
+// The operator's trumpet record: named members and the current announcement.
+void PutTrumpet(server::Storage& storage, const std::vector<std::string>& members, const std::string& radioID,
+                const std::string& effectiveTime) {
+    std::optional<server::RoleRecord> r = storage.FindRole("SuoNa", 7);
+    ASSERT_TRUE(r);
+    SuoNaType record;
+    record.numberlist = members;
+    record.radioID = radioID;
+    record.effectiveTime = effectiveTime;
+    ASSERT_TRUE(storage.SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
+                                   1767225600, server::HistoryKeep{}));
+}
+
+// An announcement is shown until its moment (game time 08:00:00 here), once while it is
+// remembered, and forgotten 103 s after its showing.
+TEST_F(SharedRecordsTest, TrumpetPollShowsTheCurrentAnnouncementOnce) {
+    PutTrumpet(*storage_, {"宗主-云中子-777"}, "777", "2026-1-1-8-0-1");
+    const std::string text = "宗主冠名大佬 云中子 已上线";
+    auto ended = std::make_shared<bool>(false);
+    phone.service()->StartCoroutine(Marked(phone.service()->GetSuoNaIEnumerator(), ended));
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp == text; })) << "shown and remembered";
+    const double shownAt = phone.runtime().time().time;
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp.empty(); }));
+    EXPECT_NEAR(phone.runtime().time().time - shownAt, 103, 0.5) << "forgotten 103 s after the showing";
+    ASSERT_TRUE(phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
+    ASSERT_TRUE(phone.service()->suona);
+    EXPECT_EQ(phone.service()->suona->radioID, "777");
+
+    // While remembered the same text is not shown again.
+    phone.service()->radioUp = text;
+    const std::size_t logins = http->BodiesTo("login").size();
+    Run(phone.service()->GetSuoNaIEnumerator());
+    EXPECT_EQ(http->BodiesTo("login").size(), logins + 1);
+    EXPECT_EQ(phone.service()->radioUp, text) << "not shown, so not forgotten either";
+
+    // At the moment itself it is over.
+    phone.service()->radioUp.clear();
+    PutTrumpet(*storage_, {"宗主-云中子-777"}, "777", "2026-1-1-8-0-0");
+    Run(phone.service()->GetSuoNaIEnumerator());
+    EXPECT_EQ(phone.service()->radioUp, "");
+}
+
+// A named member's own poll announces it once per run: the fresh copy gets its id and a
+// moment one minute ahead, and the other members' entries stay.
+TEST_F(SharedRecordsTest, NamedMemberAnnouncesItselfOncePerRun) {
+    const std::string own = std::to_string(phone.service()->pdd.roleId);
+    PutTrumpet(*storage_, {"宗主-云中子-777", "长老-青云子-" + own}, "777", "2020-1-1-0-0-0");
+    role->level = 300;
+    role->log.signCount = 30;
+    Run(phone.service()->GetSuoNaIEnumerator());
+    ASSERT_TRUE(phone.RunUntil([&] { return Uploads().size() == 1 && phone.runtime().PendingRequests() == 0; }));
+    ASSERT_TRUE(phone.RunLogin());
+    SuoNaType stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
+    EXPECT_EQ(stored.radioID, own);
+    EXPECT_EQ(stored.effectiveTime, "2026-1-1-8-1-0");
+    EXPECT_EQ(stored.numberlist.size(), 2u);
+    EXPECT_TRUE(phone.service()->alreadySuona);
+    Run(phone.service()->GetSuoNaIEnumerator());
+    ASSERT_TRUE(phone.RunLogin());
+    EXPECT_EQ(Uploads().size(), 1u) << "once per run of the app";
+}
+
+// Entry thresholds of the deification ranking, then the row and its refresh.
+TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
+    struct Case {
+        float level;
+        int32_t signs;
+        double vip;
+        bool enters;
+    };
+    for (const Case& c : {Case{499, 30, 3e7, false}, Case{500, 29, 3e7, false}, Case{500, 30, 29999999, false},
+                          Case{500, 30, 3e7, true}}) {
+        SCOPED_TRACE(c.level);
+        role->level = c.level;
+        role->log.signCount = c.signs;
+        role->vipscore = c.vip;
+        role->ce2 = 1e20;
+        const std::size_t before = Uploads().size();
+        Run(phone.service()->UpdateDeifyEnumerator());
+        EXPECT_EQ(Uploads().size(), before + (c.enters ? 1 : 0));
+    }
+    DeifyBase stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
+    const auto own = std::find_if(stored.numberlist.begin(), stored.numberlist.end(),
+                                  [&](const DeifyGroup& g) { return g.id == phone.service()->pdd.roleId; });
+    ASSERT_NE(own, stored.numberlist.end());
+    EXPECT_EQ(own->nick, "青云子");
+    EXPECT_DOUBLE_EQ(own->ce, 1e20);
+    EXPECT_EQ(own->lv, 500);
+    const std::size_t rows = stored.numberlist.size();
+
+    role->ce2 = 2e20;
+    Run(phone.service()->UpdateDeifyEnumerator());
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
+    EXPECT_EQ(stored.numberlist.size(), rows) << "refreshed, not added again";
+
+    // The read fills the panel's copy; below level 350 it is refused.
+    Run(phone.service()->GetDeifyIEnumerator());
+    ASSERT_TRUE(phone.service()->deify);
+    EXPECT_EQ(ToJson(*phone.service()->deify), StoredJson("DeifyRank", 7));
+    role->level = 349;
+    Run(phone.service()->GetDeifyIEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "350级以上才可以参加此活动");
 }
 
 }  // namespace
