@@ -151,7 +151,16 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
     PlayerData login;
     login.account = account;
     auto password = fixedPasswords.find(account);
-    if (password != fixedPasswords.end()) login.password = password->second;
+    if (password == fixedPasswords.end()) {
+        // A run without the configuration cannot log in: said once in the log, not in a
+        // dialog every few minutes.
+        static bool warned = false;
+        if (!warned) engine::Log::Warn("no password configured for the fixed account \"" + account +
+                                       "\" (--fixed-accounts): shared records are not read");
+        warned = true;
+        co_return;
+    }
+    login.password = password->second;
     login.areaId = area;
     auto reply = std::make_shared<WebReply>();
     // Built before the wait: a conditional temporary inside the awaited call is destroyed
