@@ -275,6 +275,9 @@ public:
     std::optional<DeifyBase> deify;   // the ranking panel's copy, replaced by each read
     std::optional<SuoNaType> suona;   // the trumpet record of the last poll
     bool maintenanceExit = false;     // the maintenance exit has begun
+    // The ranking panel's text for the role's row cg (none without one) and the row
+    // count ranknum; a test build lists the rows of area 0 only.
+    static std::string DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum, bool testBuild);
     engine::Task GetDeifyIEnumerator();
     engine::Task UpdateDeifyEnumerator();
     void ResetDay() { StartCoroutine(UpdateDeifyEnumerator()); }

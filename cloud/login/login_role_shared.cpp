@@ -5,6 +5,7 @@
 //
 // Nothing is locked: the server merges uploads. A fresh-copy change edits the record the
 // login returned, so the rows other players uploaded before that login stay.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -524,6 +525,33 @@ void LoginRole::GetVB() {
 }
 
 // --- Deification ranking ---------------------------------------------------------------
+
+std::string LoginRole::DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum, bool testBuild) {
+    std::vector<const DeifyGroup*> candidates;
+    for (const DeifyGroup& g : db.numberlist)
+        if ((testBuild ? g.server == 0 : g.server != 0) && g.ce > 9.6e18) candidates.push_back(&g);
+    if (candidates.empty()) return "<color=red>NULL</color>";
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const DeifyGroup* a, const DeifyGroup* b) { return a->ce > b->ce; });
+    int32_t rank = 0;
+    std::string lines;
+    const std::size_t walked = std::min<std::size_t>(candidates.size(), 300);
+    for (std::size_t i = 0; i < walked; ++i) {
+        const DeifyGroup& g = *candidates[i];
+        const int32_t n = static_cast<int32_t>(i) + 1;
+        if (cg && g.id == cg->id) rank = n;
+        if (n - 1 < ranknum) {
+            std::string lv;
+            fields::AppendFloat(lv, g.lv);
+            lines += "\n第" + std::to_string(n) + "名 <color=red>" + std::to_string(g.server) + "区</color>Lv." + lv +
+                     "<color=purple> " + g.nick + "</color>:" +
+                     (g.ios ? "[<color=#ee0099>苹果</color>]" : "[<color=#00c0ffff>安卓</color>]") + "<color=red>" +
+                     UIManager::ConvertNum2(g.ce) + "</color>";
+        }
+    }
+    return std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>\n<color=blue>当前全服战力排行为第 " +
+           std::to_string(rank) + " 名</color>" + lines;
+}
 
 engine::Task LoginRole::GetDeifyIEnumerator() {
     co_await engine::WaitSeconds{0.05};

@@ -608,4 +608,39 @@ TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
     EXPECT_EQ(phone.LastDialog(), "350级以上才可以参加此活动");
 }
 
+DeifyGroup Deified(int32_t id, int32_t server, double ce, const std::string& nick) {
+    DeifyGroup g;
+    g.id = id;
+    g.server = server;
+    g.ce = ce;
+    g.nick = nick;
+    g.lv = 600;
+    return g;
+}
+
+// The ranking text: rows above 9.6e18 only, highest first with ties in list order, the
+// role's rank in the header, test builds showing area 0 alone.
+TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
+    DeifyBase db;
+    db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"), Deified(3, 4, 3e19, "乙"),
+                     Deified(4, 5, 2e19, "丙"), Deified(5, 0, 5e19, "测")};
+    const std::string text = LoginRole::DeifyText(db, &db.numberlist[3], 3, false);
+    EXPECT_EQ(text.rfind(std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>", 0), 0u);
+    EXPECT_NE(text.find("当前全服战力排行为第 3 名"), std::string::npos) << text;
+    const std::size_t first = text.find("第1名 <color=red>4区"), second = text.find("第2名 <color=red>3区"),
+                      third = text.find("第3名 <color=red>5区");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << "equal ce keeps the list order";
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(text.find("平"), std::string::npos) << "exactly 9.6e18 is not listed";
+    EXPECT_EQ(text.find("测"), std::string::npos) << "area 0 only in a test build";
+    EXPECT_NE(text.find("[<color=#00c0ffff>安卓</color>]"), std::string::npos);
+
+    EXPECT_NE(LoginRole::DeifyText(db, nullptr, 3, false).find("第 0 名"), std::string::npos);
+    EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"), std::string::npos);
+    EXPECT_EQ(LoginRole::DeifyText(DeifyBase{}, nullptr, 0, false), "<color=red>NULL</color>");
+}
+
 }  // namespace
