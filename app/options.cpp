@@ -7,6 +7,7 @@ namespace app {
 std::string Usage() {
     return "usage: xiuxian [--headless] [--script FILE] [--data DIR] [--seed N]\n"
            "               [--clock \"yyyy-MM-dd HH:mm:ss\"] [--server URL] [--ca FILE]\n"
+           "               [--fixed-accounts FILE]\n"
            "               [--resources DIR] [--screen NAME] [--device-id ID]\n"
            "               [--font FILE] [--screenshot FILE]\n";
 }
@@ -31,6 +32,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                             : a == "--clock"       ? &o.clock
                             : a == "--server"      ? &o.server
                             : a == "--ca"          ? &o.caFile
+                            : a == "--fixed-accounts" ? &o.fixedAccounts
                             : a == "--resources"   ? &o.resources
                             : a == "--screen"      ? &o.screen
                             : a == "--device-id"   ? &o.deviceId

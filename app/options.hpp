@@ -16,6 +16,7 @@ struct Options {
     std::string clock;          // --clock "yyyy-MM-dd HH:mm:ss": device clock at start
     std::string server;         // --server URL: role server base address
     std::string caFile;         // --ca FILE: trusted certificate of the role server
+    std::string fixedAccounts;  // --fixed-accounts FILE: {"account": "password"} of the shared records
     std::string resources;      // --resources DIR
     std::string screen;         // --screen NAME: the first screen (default: build index 0)
     std::string deviceId;       // --device-id ID: device identifier override

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "cloud/login/login_role.hpp"
 #include "engine/services/device.hpp"
@@ -56,6 +58,17 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     p->server = options.server;
     // The role server of this run replaces the address packed in the game's resources.
     LoginRole::serverOverride = options.server;
+    if (!options.fixedAccounts.empty()) {
+        std::ifstream in(options.fixedAccounts, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        if (!in.good() && !in.eof()) why = "cannot be read";
+        if (why.empty() && !LoginRole::ReadFixedPasswords(text, &why)) {}
+        if (!why.empty()) {
+            if (error) *error = "--fixed-accounts " + options.fixedAccounts + ": " + why;
+            return nullptr;
+        }
+    }
     p->caFile = options.caFile;
     return p;
 }

@@ -116,6 +116,19 @@ public:
             rt->services().quit->Request();
         }
     }
+    void SharedCycle(SharedCycleRequest r) override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) {
+            engine::Log::Warn("shared record cycle without the cloud service: nothing uploaded");
+            if (r.done) r.done(false);
+            return;
+        }
+        login->StartCoroutine(login->SharedCycle(r.account, r.area, r.updateType, r.digit, r.tag,
+                                                 r.minLength, false, r.change, r.done));
+    }
+    void SharedRecordCheck() override {
+        if (LoginRole* login = LoginRole::instance) login->StartCoroutine(login->SharedTimerIEnumerator());
+    }
 };
 
 }  // namespace

@@ -195,6 +195,10 @@ int UIManager::StartCloudSaveTimer() {
     return InvokeRepeating(50, 300, [this] { SSGame(); });
 }
 
+int UIManager::StartSharedRecordTimer() {
+    return InvokeRepeating(300, 300, [] { services::Services().cloud().SharedRecordCheck(); });
+}
+
 SaveStrings UIManager::GetSaveInfo() {
     static const std::vector<Equipment> kNoEquipment;
     static const std::vector<Item> kNoItems;

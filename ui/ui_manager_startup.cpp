@@ -162,6 +162,7 @@ void UIManager::Start() {
 
     // The periodic cloud save and the sign-in padding.
     StartCloudSaveTimer();
+    StartSharedRecordTimer();
     InvokeOnce(1, [this] { SenBug(); });
 
     // Paths are looked up under the main canvas; nothing is saved until start-up ends.

@@ -27,6 +27,7 @@
 #include "cloud/login/game_clock.hpp"
 #include "cloud/wire/fixed_accounts.hpp"
 #include "cloud/wire/wire_records.hpp"
+#include "data/records/shared_world.hpp"
 #include "data/json/fields.hpp"
 #include "engine/component.hpp"
 #include "engine/http/http_client.hpp"
@@ -202,6 +203,103 @@ public:
     // `lgr`, the player's place goes to the board's own-rank field, then `onRows` runs.
     // Errors are shown and call nothing.
     engine::Task GetRankEnumerator(int32_t tr, RankRowsHandler onRows);
+    // --- Rankings ----------------------------------------------------------------
+    // The ranking types, sent by name.
+    enum class TypeRank : int32_t { artstr = 0, level = 1, ce = 2, pvp = 3, endles = 4, answer = 5 };
+    static const char* RankName(TypeRank tr);
+    engine::Task UpdateRankIEnumerator(bool up);
+    void UEnumerator() { StartCoroutine(UpdateRankIEnumerator(false)); }
+    engine::Task GetRankEnumerator(TypeRank tr, bool ac);
+
+    // --- Shared records (fixed accounts) ----------------------------------------
+    // The passwords of the fixed accounts, by account name (the game's configuration).
+    static std::map<std::string, std::string> fixedPasswords;
+    // Takes the passwords from a JSON object of account names and passwords (the role
+    // server's fixed-accounts file); false with the reason when it does not read.
+    static bool ReadFixedPasswords(std::string_view json, std::string* error);
+    // What a shared read or login gave: the record's JSON and, for a login, the fixed
+    // account's token (kept for this routine's own upload only).
+    struct SharedReply {
+        bool ok = false;
+        std::string json;
+        std::string token;
+    };
+    // Reads a fixed account's record with the player's own token. shortDigit empty: a
+    // short reply ends silently.
+    engine::Task ReadShared(std::string account, std::string area, std::string shortDigit,
+                            std::string dataDigit, std::shared_ptr<SharedReply> out, bool wait);
+    // Logs in as a fixed account; swap: the iOS build's address is replaced by the
+    // Android build's (records kept on the Android server for all players).
+    engine::Task LoginShared(std::string account, int32_t area, std::string digit,
+                             std::shared_ptr<SharedReply> out, bool wait, bool swap);
+    // Uploads a record's JSON under an update type with a fixed login's token; true in
+    // *accepted when the server took it. minLength: a shorter compressed text is not sent.
+    engine::Task UploadShared(std::string json, int32_t type, std::string fixedToken,
+                              std::string tag, std::size_t minLength, bool swap,
+                              std::shared_ptr<bool> accepted);
+    // The cycle every fresh-copy change runs: log in as the fixed account, let change
+    // edit the record it returned (false: nothing to upload), upload it.
+    engine::Task SharedCycle(std::string account, int32_t area, int32_t updateType,
+                             std::string digit, std::string tag, std::size_t minLength, bool swap,
+                             std::function<bool(std::string&)> change,
+                             std::function<void(bool)> done);
+    // Hours from 00:00 of the role's first sign-in day to the game time; none without a
+    // sign-in day.
+    std::optional<double> HoursSinceFirstSignIn() const;
+
+    // --- Guild sync -----------------------------------------------------------------
+    // The guild account of the player's area group.
+    std::string GangAccount() const { return pdd.areaId > 30 ? "HVCDK4310" : "HVCDK4309"; }
+    engine::Task GetGangIEnumerator();
+    // type 0 plain upload, 1 after a guild-boss attack (afterFight runs on success),
+    // 3 join, 4 after a donation (saves with a cloud upload on success).
+    engine::Task UpdateGangEnumerator(std::function<void()> afterFight, int32_t type);
+    void AddMaster();
+    void FixGang();
+    void JoinGang();
+    engine::Task IsJoinIE();
+    static constexpr const char* kGangDataError = "帮派数据错误，请重新登陆";
+
+    // --- Boss records ---------------------------------------------------------------
+    // The copies the boss panels work on: the world boss, the city boss and the raid
+    // boss (the last two carried as their JSON), and the guild document the raid needs.
+    std::optional<WorldBoss> wb;
+    std::optional<std::string> cwb;
+    std::optional<std::string> tboss;
+    std::optional<Gang> gang;
+    // Roles below it neither read nor upload the raid boss (the level its refusal names).
+    static constexpr float kRaidLevel = 250;
+    // Whether the first-sign-in guard stops a routine (less than `hours` since 00:00 of
+    // the first sign-in day, or no sign-in yet).
+    bool InFirstHours(double hours) const;
+    engine::Task GetOverloadIEnumerator();
+    engine::Task UpdateOverloadEnumerator();
+    engine::Task GetCityIEnumerator();
+    engine::Task UpdateCityEnumerator();
+    engine::Task GetBOSSIEnumerator();
+    engine::Task UpdateBOSSEnumerator();
+    // The magic coins of a city-boss attack, before the member-grade factor.
+    static float CityReward(double ce2);
+    void GetVB();
+
+    // --- Deification ranking, trumpet and maintenance -----------------------------
+    std::optional<DeifyBase> deify;   // the ranking panel's copy, replaced by each read
+    std::optional<SuoNaType> suona;   // the trumpet record of the last poll
+    bool maintenanceExit = false;     // the maintenance exit has begun
+    // The ranking panel's text for the role's row cg (none without one) and the row
+    // count ranknum; a test build lists the rows of area 0 only.
+    static std::string DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum, bool testBuild);
+    engine::Task GetDeifyIEnumerator();
+    engine::Task UpdateDeifyEnumerator();
+    void ResetDay() { StartCoroutine(UpdateDeifyEnumerator()); }
+    engine::Task GetSuoNaIEnumerator();
+    engine::Task UpdateSuoNaEnumerator();
+    engine::Task GetErrorIEnumerator();
+    // The game screen's 300 s check: maintenance always, the trumpet only while the
+    // role's broadcast switch is on.
+    engine::Task SharedTimerIEnumerator();
+    static constexpr const char* kMaintenanceQuit =
+        "系统正在维护中，游戏将会在3秒内强制退出\n详情请关注群内公告或者游戏公告13";
 
     // --- Music -------------------------------------------------------------------
     void PlayMusicByName(const std::string& name);
@@ -226,6 +324,8 @@ private:
     void PlayOneTimeLoginSave(const PGData& reply);
     void EndChain() { chainEnded_ = true; }
     static Notice ReadCredits(const std::string& json);
+    // The address as the Android build has it (see LoginShared).
+    std::string SwapPlatform(std::string url) const;
 
     std::string base_;
     std::string clip_;

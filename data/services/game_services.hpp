@@ -224,6 +224,25 @@ public:
         (void)done;
         return false;
     }
+    // The cycle of a record all players share: log in as the fixed account (area, the
+    // digit that names the routine in its messages), let change edit the record's JSON
+    // the login returned (false: no upload), upload it under updateType with the login's
+    // token (tag: the refused-upload tip's tag, "AAA\n" and so on). done is told whether
+    // the server took it.
+    struct SharedCycleRequest {
+        std::string account;
+        int32_t area = 0;
+        int32_t updateType = 0;
+        std::string digit;
+        std::string tag;
+        std::size_t minLength = 0;  // a shorter compressed record is not uploaded
+        std::function<bool(std::string&)> change;
+        std::function<void(bool)> done;
+    };
+    virtual void SharedCycle(SharedCycleRequest request) = 0;
+    // The game screen's periodic check of the shared trumpet record: the maintenance
+    // exit, then the trumpet poll while the broadcast switch is on.
+    virtual void SharedRecordCheck() = 0;
 };
 
 // Free arguments of a panel opened by name.

@@ -114,6 +114,11 @@ public:
     void startGame(engine::Node&) override {}
     // The platform's own quit.
     void ReqQuitGame() override;
+    // Without the cloud nothing is uploaded.
+    void SharedCycle(SharedCycleRequest request) override {
+        if (request.done) request.done(false);
+    }
+    void SharedRecordCheck() override {}
 };
 
 // The name-to-panel table. Real in every context: only the panels in it can be built

@@ -100,6 +100,7 @@ std::unique_ptr<testsupport::ComposedGame> game;
 void ResetProcessState() {
     LoginRole::cloud = false;
     LoginRole::serverOverride.clear();
+    LoginRole::fixedPasswords.clear();
     LoginRole::takeSaveToCloudMarker = [] { return false; };
     BuildSettings::Reset();
     game.reset();  // a scope must end before the next one begins

@@ -61,6 +61,8 @@ protected:
         cloudtest::ResetProcessState();
         StartServer(true);
         LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        // The game screen checks the trumpet record every 300 s as the fixed account.
+        LoginRole::fixedPasswords = servertest::TestFixedPasswords();
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -235,6 +237,14 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
                 PlayHours(), p.level, stagesEntered, lastStageLevel, sweeps, savesRead);
     EXPECT_GT(p.level, 20.0f) << "hours of play should raise a new role well past its first levels";
     EXPECT_GT(savesRead, 0);
+    // The game screen's check of the trumpet record ran as the fixed account.
+    int trumpetLogins = 0;
+    for (const std::string& body : http->BodiesTo("login")) {
+        PlayerData login;
+        if (FromJson(std::string_view(body), login).ok && login.account == "SuoNa" && login.areaId == 7)
+            ++trumpetLogins;
+    }
+    EXPECT_GT(trumpetLogins, 0);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ public:
     bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
         return UploadRoleFn ? UploadRoleFn(s, std::move(done)) : base_->UploadRole(s, std::move(done));
     }
+    void SharedCycle(SharedCycleRequest request) override { base_->SharedCycle(std::move(request)); }
+    void SharedRecordCheck() override { base_->SharedRecordCheck(); }
 
 private:
     std::shared_ptr<services::Cloud> base_;

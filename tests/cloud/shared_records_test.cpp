@@ -1,0 +1,646 @@
+// The records all players share, against the real role server: the read, fixed-account
+// login and upload cycle for every fixed account, the trumpet record whose maintenance
+// switch only the operator sets (and which closes the game through "Start 5" whatever
+// the broadcast switch says), and the rank upload's gates and area merge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "cloud/login/login_role.hpp"
+#include "cloud/wire/fixed_accounts.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/records/shared_world.hpp"
+#include "tests/cloud/cloud_test_support.hpp"
+#include "tests/server/harness.hpp"
+
+namespace {
+
+using cloudtest::Device;
+using cloudtest::RecordingHttp;
+
+engine::Task Marked(engine::Task inner, std::shared_ptr<bool> ended) {
+    co_await std::move(inner);
+    *ended = true;
+}
+
+class SharedRecordsTest : public servertest::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        cloudtest::ResetProcessState();
+        StartServer(true);
+        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        LoginRole::fixedPasswords = servertest::TestFixedPasswords();
+        engine::HttpOptions options;
+        options.caFile = (dir_.Path() / "cert.pem").string();
+        curl = std::make_unique<engine::CurlHttpClient>(options);
+        http = std::make_unique<RecordingHttp>(*curl);
+        secrets_.push_back("49515355");
+        phone.StartProcess(*http);
+        phone.Boot();
+        ASSERT_TRUE(phone.RunLogin()) << "the login chain did not end";
+        ASSERT_TRUE(phone.OnGameScreen()) << phone.LastDialog();
+        role->nickName = "青云子";
+        role->level = 600;
+        role->Server(phone.service()->pdd.areaId);
+        LiveRole::Set(role);
+    }
+    void TearDown() override {
+        LiveRole::Set(nullptr);
+        phone.EndProcess();
+        cloudtest::ResetProcessState();
+        http.reset();
+        curl.reset();
+        ServerFixture::TearDown();
+    }
+    // Runs a routine of the service to its end.
+    void Run(engine::Task task) {
+        auto ended = std::make_shared<bool>(false);
+        phone.service()->StartCoroutine(Marked(std::move(task), ended));
+        ASSERT_TRUE(phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
+    }
+    std::string StoredJson(const std::string& account, int32_t area) {
+        std::optional<server::RoleRecord> r = storage_->FindRole(account, area);
+        EXPECT_TRUE(r) << account;
+        return r ? EncryptionCode::DecompressString(r->playerData1) : std::string();
+    }
+    // What the operator's maintenance command leaves in the trumpet record.
+    void SetMaintenance(bool on) {
+        std::optional<server::RoleRecord> r = storage_->FindRole("SuoNa", 7);
+        ASSERT_TRUE(r);
+        SuoNaType record;
+        ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(r->playerData1)), record).ok);
+        record.error = on;
+        ASSERT_TRUE(storage_->SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)),
+                                         std::nullopt, kStart, server::HistoryKeep{}));
+    }
+    std::string LastUploadAccount() {
+        std::vector<UpRole> ups = Uploads();
+        return ups.empty() ? std::string() : ups.back().account;
+    }
+    std::vector<UpRole> Uploads() {
+        std::vector<UpRole> out;
+        for (const std::string& body : http->BodiesTo("update")) {
+            UpRole up;
+            EXPECT_TRUE(FromJson(std::string_view(body), up).ok);
+            out.push_back(up);
+        }
+        return out;
+    }
+
+    std::unique_ptr<engine::CurlHttpClient> curl;
+    std::unique_ptr<RecordingHttp> http;
+    Device phone;
+    std::shared_ptr<Player> role = std::make_shared<Player>();
+};
+
+// Every writable fixed account: the login as that account returns its record, and the
+// upload of that record, unchanged, under its update type is taken and stored again.
+TEST_F(SharedRecordsTest, CycleOfEveryFixedAccountLogsInAndUploadsItsRecord) {
+    for (const FixedAccount& fixed : FixedAccounts()) {
+        if (!fixed.writable) continue;
+        SCOPED_TRACE(std::string(fixed.account));
+        const std::string before = StoredJson(std::string(fixed.account), fixed.area);
+        std::optional<bool> result;
+        std::string seen;
+        const std::size_t uploads = Uploads().size();
+        // The second guild document belongs to the areas above 30.
+        const int32_t ownArea = phone.service()->pdd.areaId;
+        if (fixed.account == "HVCDK4310") phone.service()->pdd.areaId = 31;
+        Run(phone.service()->SharedCycle(
+            std::string(fixed.account), fixed.area, fixed.updateType, "9", "ZZZ\n", 0, false,
+            [&](std::string& json) {
+                seen = json;
+                return true;
+            },
+            [&](bool accepted) { result = accepted; }));
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(*result) << phone.LastDialog();
+        EXPECT_EQ(LastUploadAccount(), UpdateTypeAccount(fixed.updateType, phone.service()->pdd.areaId, phone.service()->pdd.account));
+        phone.service()->pdd.areaId = ownArea;
+        EXPECT_EQ(seen, before) << "the login hands out the stored record";
+        std::vector<UpRole> ups = Uploads();
+        ASSERT_EQ(ups.size(), uploads + 1);
+        EXPECT_NE(ups.back().token, phone.service()->token) << "the fixed login's token, not the player's";
+        EXPECT_FALSE(phone.service()->token.empty());
+    }
+}
+
+// A wrong password is the server's refusal, shown as the routine's digit; nothing is sent.
+TEST_F(SharedRecordsTest, RefusedFixedLoginShowsTheDigitAndUploadsNothing) {
+    LoginRole::fixedPasswords["DeifyRank"] = "wrong-password";
+    std::optional<bool> result;
+    Run(phone.service()->SharedCycle("DeifyRank", 7, 9, "9", "CCC\n", 0, false, {},
+                                     [&](bool accepted) { result = accepted; }));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(Uploads().empty());
+    EXPECT_FALSE(phone.Dialogs().empty());
+}
+
+// The read by the player's own token of each record that is read that way.
+TEST_F(SharedRecordsTest, OwnTokenReadsReturnTheStoredRecords) {
+    struct Case {
+        const char* account;
+        const char* area;
+    };
+    for (const Case& c : {Case{"HVCDK4309", "1"}, Case{"YHYFGEKU3", "6"}, Case{"48207316X9City2", "1"},
+                          Case{"30918427X208813", "1"}}) {
+        SCOPED_TRACE(c.account);
+        auto out = std::make_shared<LoginRole::SharedReply>();
+        Run(phone.service()->ReadShared(c.account, c.area, "7", "7", out, true));
+        ASSERT_TRUE(out->ok) << phone.LastDialog();
+        EXPECT_EQ(out->json, StoredJson(c.account, std::stoi(c.area)));
+        EXPECT_TRUE(out->token.empty());
+    }
+}
+
+// The maintenance switch is the operator's: a client upload that sets it is refused with
+// the tagged tip, and the stored record keeps it off.
+TEST_F(SharedRecordsTest, ClientUploadThatFlipsTheMaintenanceSwitchIsRefused) {
+    std::optional<bool> result;
+    Run(phone.service()->SharedCycle(
+        "SuoNa", 7, 10, "9", "CCC\n", 0, false,
+        [](std::string& json) {
+            SuoNaType record;
+            if (!FromJson(std::string_view(json), record).ok) return false;
+            record.error = true;
+            json = ToJson(record);
+            return true;
+        },
+        [&](bool accepted) { result = accepted; }));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    SuoNaType stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
+    EXPECT_FALSE(stored.error);
+}
+
+// With the switch set by the operator the periodic check shows its message, loads
+// "Start 5" two seconds later and quits three seconds after that, without a save, even
+// when the role has turned broadcasts off.
+TEST_F(SharedRecordsTest, MaintenanceClosesTheGameThroughStart5WhateverTheBroadcastSwitch) {
+    SetMaintenance(true);
+    role->xo.suona = false;
+    phone.service()->StartCoroutine(phone.service()->SharedTimerIEnumerator());
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service() && phone.service()->maintenanceExit; }));
+    const std::vector<std::string> dialogs = phone.Dialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_NE(dialogs.back().find("系统正在维护中，游戏将会在3秒内强制退出"), std::string::npos) << dialogs.back();
+    EXPECT_FALSE(phone.quit.Requested());
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.runtime().screenName() == "Start 5"; }));
+    EXPECT_FALSE(phone.quit.Requested()) << "the quit comes 3 s after the screen";
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.quit.Requested(); }));
+}
+
+// Without maintenance the check does nothing visible, and with broadcasts off it makes
+// no trumpet poll: one login only.
+TEST_F(SharedRecordsTest, CheckWithoutMaintenanceLeavesTheGameRunning) {
+    role->xo.suona = false;
+    const std::size_t logins = http->BodiesTo("login").size();
+    Run(phone.service()->SharedTimerIEnumerator());
+    EXPECT_FALSE(phone.service()->maintenanceExit);
+    EXPECT_EQ(http->BodiesTo("login").size(), logins + 1);
+    EXPECT_FALSE(phone.quit.Requested());
+    role->xo.suona = true;
+    Run(phone.service()->SharedTimerIEnumerator());
+    EXPECT_EQ(http->BodiesTo("login").size(), logins + 3) << "the trumpet poll logs in too";
+}
+
+// The trumpet poll with the switch set only shows its message; the game goes on.
+TEST_F(SharedRecordsTest, TrumpetPollUnderMaintenanceOnlyWarns) {
+    SetMaintenance(true);
+    Run(phone.service()->GetSuoNaIEnumerator());
+    ASSERT_FALSE(phone.Dialogs().empty());
+    EXPECT_EQ(phone.LastDialog(), "系统正在维护中，请关注群内公告或者游戏公告13");
+    EXPECT_FALSE(phone.service()->maintenanceExit);
+    EXPECT_FALSE(phone.quit.Requested());
+}
+
+// The rank upload's level gate, on the fractional level.
+TEST_F(SharedRecordsTest, RankUploadGatesOnTheLevel) {
+    struct Case {
+        float level;
+        bool sent;
+    };
+    for (const Case& c : {Case{99.9f, false}, Case{100, true}, Case{949, true}, Case{949.5f, false}}) {
+        SCOPED_TRACE(c.level);
+        role->level = c.level;
+        const std::size_t before = http->BodiesTo("updateRank").size();
+        Run(phone.service()->UpdateRankIEnumerator(false));
+        EXPECT_EQ(http->BodiesTo("updateRank").size(), before + (c.sent ? 1 : 0));
+        if (!c.sent) EXPECT_EQ(phone.LastDialog(), "100级以上才可以进入排行榜");
+    }
+    role->level = 150.7f;
+    Run(phone.service()->UpdateRankIEnumerator(false));
+    UpRole up;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
+    PCRank row;
+    ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
+    EXPECT_EQ(row.level, 150);
+    EXPECT_EQ(row.nick_name, "青云子");
+}
+
+// The query finds the player's own place and keeps it; an area-4 player's row is ranked
+// together with area 3's, and a player missing from the rows is kept at 100.
+TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
+    role->level = 300;
+    Run(phone.service()->UpdateRankIEnumerator(false));
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    EXPECT_EQ(role->log.lv, 1);
+    ASSERT_EQ(phone.service()->lgr.size(), 1u);
+    EXPECT_EQ(phone.service()->lgr[0].roleId, phone.service()->pdd.roleId);
+
+    // A stronger player of area 4 uploads its row; area 4 is ranked as area 3.
+    const std::string other = NewPlayer("other-player-4", 4);
+    PCRank stronger;
+    stronger.nick_name = "强者";
+    stronger.level = 800;
+    stronger.areaId = 3;
+    PCode taken = Upload(other, "other-player-4", ToJson(stronger), "updateRank");
+    ASSERT_EQ(taken.code, "200") << taken.message;
+
+    role->Server(4);
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    PGRank query;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRank").back()), query).ok);
+    EXPECT_EQ(query.areaId, "3,4");
+    EXPECT_EQ(query.rankType, "level");
+    EXPECT_EQ(query.limit, 100);
+    ASSERT_EQ(phone.service()->pdd.areaId, 3);
+    ASSERT_EQ(phone.service()->lgr.size(), 2u);
+    EXPECT_EQ(phone.service()->lgr[0].nickName, "强者");
+    EXPECT_EQ(role->log.lv, 2);
+
+    // Area 1 has no rows: the player is not among them and is kept at place 100.
+    role->Server(1);
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::pvp, false));
+    EXPECT_TRUE(phone.service()->lgr.empty());
+    EXPECT_EQ(role->log.sky, 100);
+    EXPECT_EQ(role->log.lv, 2) << "another type's place is untouched";
+}
+
+// --- Boss records ---------------------------------------------------------------------
+
+GameTime LocalTime(int y, unsigned m, unsigned d, int h, int min) {
+    return std::chrono::local_days{std::chrono::year{y} / m / d} + std::chrono::hours{h} +
+           std::chrono::minutes{min};
+}
+
+// In the first 168 hours from 00:00 of the first sign-in day the world boss is the
+// packaged one, without a request; from then on the server's record of "YHYFGEKU3".
+TEST_F(SharedRecordsTest, WorldBossOfTheFirstWeekIsThePackagedOne) {
+    // The game time is 2026-01-01 08:00 (the server's clock, UTC+8).
+    role->log.signlist = {"2025-12-29"};
+    const std::size_t reads = http->BodiesTo("getRole").size();
+    Run(phone.service()->GetOverloadIEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads) << "no request in the first week";
+    ASSERT_TRUE(phone.service()->wb);
+    EXPECT_EQ(phone.service()->wb->copyLV, 10);
+    EXPECT_FALSE(phone.service()->wb->sw);
+
+    role->log.signlist = {"2025-12-25"};  // 176 hours before
+    Run(phone.service()->GetOverloadIEnumerator());
+    std::vector<std::string> bodies = http->BodiesTo("getRole");
+    ASSERT_EQ(bodies.size(), reads + 1);
+    PGRole query;
+    ASSERT_TRUE(FromJson(std::string_view(bodies.back()), query).ok);
+    EXPECT_EQ(query.account, "YHYFGEKU3");
+    EXPECT_EQ(query.areaId, "6");
+    EXPECT_EQ(query.token, phone.service()->token);
+    ASSERT_TRUE(phone.service()->wb);
+    EXPECT_EQ(ToJson(*phone.service()->wb), StoredJson("YHYFGEKU3", 6));
+}
+
+// The upload of the panel's copy: refused below level 150 and for a copy below level
+// 10, taken at 10; what the player changed is stored.
+TEST_F(SharedRecordsTest, WorldBossUploadGuardsAndStoresThePanelsCopy) {
+    role->log.signlist = {"2025-12-01"};
+    Run(phone.service()->GetOverloadIEnumerator());
+    ASSERT_TRUE(phone.service()->wb);
+    WorldBoss& wb = *phone.service()->wb;
+    // A notice long enough that the compressed record passes the 500-character floor.
+    std::string notice;
+    for (int i = 0; i < 200; ++i) notice += std::to_string(i * 7919 % 1009) + "道";
+    wb.gangNotice = notice;
+
+    role->level = 149;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "150级以上才可以参加此活动");
+    role->level = 600;
+    wb.copyLV = 9;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "账号异常，请联系群主");
+    EXPECT_TRUE(Uploads().empty());
+
+    wb.copyLV = 10;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads().back().account, "YHYFGEKU3");
+    WorldBoss stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("YHYFGEKU3", 6)), stored).ok);
+    EXPECT_EQ(stored.copyLV, 10);
+    EXPECT_EQ(stored.gangNotice, notice);
+}
+
+// The city boss reads nothing in the first hour after 00:00 of the first sign-in day.
+TEST_F(SharedRecordsTest, CityBossWaitsOutTheFirstSignInHour) {
+    role->log.signlist = {"2026-01-01"};
+    const std::size_t reads = http->BodiesTo("getRole").size();
+    phone.service()->clock.nowtime = LocalTime(2026, 1, 1, 0, 40);
+    Run(phone.service()->GetCityIEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads);
+    EXPECT_FALSE(phone.service()->cwb);
+    phone.service()->clock.nowtime = LocalTime(2026, 1, 1, 1, 0);
+    Run(phone.service()->GetCityIEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads + 1);
+    ASSERT_TRUE(phone.service()->cwb);
+    EXPECT_EQ(*phone.service()->cwb, StoredJson("48207316X9City2", 1));
+    // A copy without a level is refused.
+    Run(phone.service()->UpdateCityEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "账号异常，请联系群主");
+    EXPECT_TRUE(Uploads().empty());
+}
+
+TEST(CityBossReward, FollowsTheCombatPowerBands) {
+    EXPECT_FLOAT_EQ(LoginRole::CityReward(1e9), 25);
+    EXPECT_NEAR(LoginRole::CityReward(1e11), (std::pow(100.0, 1000.0 / 2300 + 1) + 127) * 0.25, 0.01);
+    EXPECT_NEAR(LoginRole::CityReward(1e11), 216.89, 0.01);
+    EXPECT_FLOAT_EQ(LoginRole::CityReward(1e31), LoginRole::CityReward(1e30));
+    EXPECT_FLOAT_EQ(LoginRole::CityReward(2e12), (20000.0f / 50 + 3279) * 0.25f);
+}
+
+// The raid boss needs the guild copy; with it an accepted upload uses one participation.
+TEST_F(SharedRecordsTest, RaidBossNeedsTheGuildAndUsesAParticipation) {
+    role->log.signlist = {"2025-12-01"};
+    const std::size_t reads = http->BodiesTo("getRole").size();
+    const std::size_t logins = http->BodiesTo("login").size();
+    const std::size_t dialogs = phone.Dialogs().size();
+    Run(phone.service()->GetBOSSIEnumerator());
+    Run(phone.service()->UpdateBOSSEnumerator());
+    EXPECT_EQ(http->BodiesTo("getRole").size(), reads) << "silent without a guild copy";
+    EXPECT_EQ(http->BodiesTo("login").size(), logins);
+    EXPECT_TRUE(Uploads().empty());
+    EXPECT_EQ(phone.Dialogs().size(), dialogs);
+
+    phone.service()->gang = Gang{};
+    Run(phone.service()->GetBOSSIEnumerator());
+    ASSERT_TRUE(phone.service()->tboss);
+    EXPECT_EQ(role->log.bcHelp, 5);
+    Run(phone.service()->UpdateBOSSEnumerator());
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Uploads().back().account, "30918427X208813");
+    EXPECT_EQ(role->log.bcHelp, 4);
+
+    role->level = 249;
+    Run(phone.service()->GetBOSSIEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "250级以上才可以参加此活动");
+}
+
+// --- Guild sync ---------------------------------------------------------------------------
+
+GangGroup Member(const std::string& id, const std::string& nick, int32_t allCon = 0) {
+    GangGroup m;
+    m.id = id;
+    m.nickname = nick;
+    m.allCon = allCon;
+    return m;
+}
+
+// Areas up to 30 share "HVCDK4309", the areas above share "HVCDK4310".
+TEST_F(SharedRecordsTest, GuildReadFollowsTheAreaGroup) {
+    role->log.signlist = {"2025-12-01"};
+    for (const auto& [area, account] : {std::pair{30, "HVCDK4309"}, std::pair{31, "HVCDK4310"}}) {
+        phone.service()->pdd.areaId = area;
+        Run(phone.service()->GetGangIEnumerator());
+        PGRole query;
+        ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRole").back()), query).ok);
+        EXPECT_EQ(query.account, account);
+        EXPECT_EQ(query.areaId, "1");
+        ASSERT_TRUE(phone.service()->gang) << phone.LastDialog();
+        EXPECT_EQ(ToJson(*phone.service()->gang), StoredJson(account, 1));
+    }
+}
+
+// The level guard: the local copy may stand at the server's guild level or one above;
+// any other difference drops the local copy. Each case reads the guild anew, so it runs
+// against the level the case before left on the server.
+TEST_F(SharedRecordsTest, GuildUploadLevelGuard) {
+    role->log.signlist = {"2025-12-01"};
+    struct Case {
+        int32_t ahead;  // local level minus the server's
+        bool sent;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.ahead);
+        Run(phone.service()->GetGangIEnumerator());
+        ASSERT_TRUE(phone.service()->gang);
+        const int32_t server = phone.service()->gang->gangBuild.Level;
+        phone.service()->gang->gangBuild.Level = server + c.ahead;
+        const std::size_t before = Uploads().size();
+        Run(phone.service()->UpdateGangEnumerator({}, 0));
+        EXPECT_EQ(Uploads().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            Gang stored;
+            ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+            EXPECT_EQ(stored.gangBuild.Level, server + c.ahead);
+        } else {
+            EXPECT_EQ(phone.LastDialog(), LoginRole::kGangDataError);
+            EXPECT_FALSE(phone.service()->gang) << "a refused copy is dropped";
+        }
+    }
+}
+
+// A join appends the role's row to the fresh copy and uploads it; a second join finds
+// the row and completes without an upload.
+TEST_F(SharedRecordsTest, GuildJoinAddsTheRowOnceAndCompletesOnTheRole) {
+    role->log.signlist = {"2025-12-01"};
+    role->id = std::to_string(phone.service()->pdd.roleId);
+    Run(phone.service()->GetGangIEnumerator());
+    ASSERT_TRUE(phone.service()->gang);
+    Run(phone.service()->UpdateGangEnumerator({}, 3));
+    ASSERT_EQ(Uploads().size(), 1u);
+    Gang stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+    ASSERT_EQ(stored.gangNumberList.size(), 1u);
+    EXPECT_EQ(stored.gangNumberList[0].id, role->id);
+    EXPECT_EQ(stored.gangNumberList[0].idt, 1);
+    EXPECT_EQ(stored.gangNumberList[0].aAttack, "2019-05-23");
+    EXPECT_EQ(role->gang, stored.gangId);
+    EXPECT_NE(phone.LastDialog().find("恭喜你加入本帮"), std::string::npos);
+
+    Run(phone.service()->UpdateGangEnumerator({}, 3));
+    EXPECT_EQ(Uploads().size(), 1u) << "already listed: nothing uploaded";
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+    EXPECT_EQ(stored.gangNumberList.size(), 1u);
+}
+
+// The masters come from the notice's fourth piece, the chief's entry first.
+TEST_F(SharedRecordsTest, MastersFollowTheNoticeWithTheChiefFirst) {
+    PGSave notice;
+    notice.playerData1 = EncryptionCode::CompressString("a￥b￥c￥ 12-34 ￥e");
+    phone.service()->notice = notice;
+    phone.service()->gang = Gang{};
+    Gang& g = *phone.service()->gang;
+    g.mIndex = 1;
+    g.gangNumberList = {Member("34", "乙"), Member("12", "甲"), Member("56", "丙", 2000000)};
+    phone.service()->AddMaster();
+    ASSERT_EQ(g.Master.size(), 2u);
+    EXPECT_EQ(g.Master[0], "<color=red>甲</color>_12");
+    EXPECT_EQ(g.Master[1], "<color=orange>乙</color>_34");
+
+    // Nobody named: the first member above 1,000,000 lifetime contribution, alone.
+    g.gangNumberList = {Member("7", "丁", 1000000), Member("8", "戊"), Member("9", "己", 1000001),
+                        Member("10", "庚", 5000000)};
+    phone.service()->AddMaster();
+    ASSERT_EQ(g.Master.size(), 1u);
+    EXPECT_EQ(g.Master[0], "己_9");
+}
+
+// --- Trumpet and deification ranking ------------------------------------------------------
+
+// The operator's trumpet record: named members and the current announcement.
+void PutTrumpet(server::Storage& storage, const std::vector<std::string>& members, const std::string& radioID,
+                const std::string& effectiveTime) {
+    std::optional<server::RoleRecord> r = storage.FindRole("SuoNa", 7);
+    ASSERT_TRUE(r);
+    SuoNaType record;
+    record.numberlist = members;
+    record.radioID = radioID;
+    record.effectiveTime = effectiveTime;
+    ASSERT_TRUE(storage.SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
+                                   1767225600, server::HistoryKeep{}));
+}
+
+// An announcement is shown until its moment (game time 08:00:00 here), once while it is
+// remembered, and forgotten 103 s after its showing.
+TEST_F(SharedRecordsTest, TrumpetPollShowsTheCurrentAnnouncementOnce) {
+    PutTrumpet(*storage_, {"宗主-云中子-777"}, "777", "2026-1-1-8-0-1");
+    const std::string text = "宗主冠名大佬 云中子 已上线";
+    auto ended = std::make_shared<bool>(false);
+    phone.service()->StartCoroutine(Marked(phone.service()->GetSuoNaIEnumerator(), ended));
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp == text; })) << "shown and remembered";
+    const double shownAt = phone.runtime().time().time;
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp.empty(); }));
+    EXPECT_NEAR(phone.runtime().time().time - shownAt, 103, 0.5) << "forgotten 103 s after the showing";
+    ASSERT_TRUE(phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
+    ASSERT_TRUE(phone.service()->suona);
+    EXPECT_EQ(phone.service()->suona->radioID, "777");
+
+    // While remembered the same text is not shown again.
+    phone.service()->radioUp = text;
+    const std::size_t logins = http->BodiesTo("login").size();
+    Run(phone.service()->GetSuoNaIEnumerator());
+    EXPECT_EQ(http->BodiesTo("login").size(), logins + 1);
+    EXPECT_EQ(phone.service()->radioUp, text) << "not shown, so not forgotten either";
+
+    // At the moment itself it is over.
+    phone.service()->radioUp.clear();
+    PutTrumpet(*storage_, {"宗主-云中子-777"}, "777", "2026-1-1-8-0-0");
+    Run(phone.service()->GetSuoNaIEnumerator());
+    EXPECT_EQ(phone.service()->radioUp, "");
+}
+
+// A named member's own poll announces it once per run: the fresh copy gets its id and a
+// moment one minute ahead, and the other members' entries stay.
+TEST_F(SharedRecordsTest, NamedMemberAnnouncesItselfOncePerRun) {
+    const std::string own = std::to_string(phone.service()->pdd.roleId);
+    PutTrumpet(*storage_, {"宗主-云中子-777", "长老-青云子-" + own}, "777", "2020-1-1-0-0-0");
+    role->level = 300;
+    role->log.signCount = 30;
+    Run(phone.service()->GetSuoNaIEnumerator());
+    ASSERT_TRUE(phone.RunUntil([&] { return Uploads().size() == 1 && phone.runtime().PendingRequests() == 0; }));
+    ASSERT_TRUE(phone.RunLogin());
+    SuoNaType stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
+    EXPECT_EQ(stored.radioID, own);
+    EXPECT_EQ(stored.effectiveTime, "2026-1-1-8-1-0");
+    EXPECT_EQ(stored.numberlist.size(), 2u);
+    EXPECT_TRUE(phone.service()->alreadySuona);
+    Run(phone.service()->GetSuoNaIEnumerator());
+    ASSERT_TRUE(phone.RunLogin());
+    EXPECT_EQ(Uploads().size(), 1u) << "once per run of the app";
+}
+
+// Entry thresholds of the deification ranking, then the row and its refresh.
+TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
+    struct Case {
+        float level;
+        int32_t signs;
+        double vip;
+        bool enters;
+    };
+    for (const Case& c : {Case{499, 30, 3e7, false}, Case{500, 29, 3e7, false}, Case{500, 30, 29999999, false},
+                          Case{500, 30, 3e7, true}}) {
+        SCOPED_TRACE(c.level);
+        role->level = c.level;
+        role->log.signCount = c.signs;
+        role->vipscore = c.vip;
+        role->ce2 = 1e20;
+        const std::size_t before = Uploads().size();
+        Run(phone.service()->UpdateDeifyEnumerator());
+        EXPECT_EQ(Uploads().size(), before + (c.enters ? 1 : 0));
+    }
+    DeifyBase stored;
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
+    const auto own = std::find_if(stored.numberlist.begin(), stored.numberlist.end(),
+                                  [&](const DeifyGroup& g) { return g.id == phone.service()->pdd.roleId; });
+    ASSERT_NE(own, stored.numberlist.end());
+    EXPECT_EQ(own->nick, "青云子");
+    EXPECT_DOUBLE_EQ(own->ce, 1e20);
+    EXPECT_EQ(own->lv, 500);
+    const std::size_t rows = stored.numberlist.size();
+
+    role->ce2 = 2e20;
+    Run(phone.service()->UpdateDeifyEnumerator());
+    ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
+    EXPECT_EQ(stored.numberlist.size(), rows) << "refreshed, not added again";
+
+    // The read fills the panel's copy; below level 350 it is refused.
+    Run(phone.service()->GetDeifyIEnumerator());
+    ASSERT_TRUE(phone.service()->deify);
+    EXPECT_EQ(ToJson(*phone.service()->deify), StoredJson("DeifyRank", 7));
+    role->level = 349;
+    Run(phone.service()->GetDeifyIEnumerator());
+    EXPECT_EQ(phone.LastDialog(), "350级以上才可以参加此活动");
+}
+
+DeifyGroup Deified(int32_t id, int32_t server, double ce, const std::string& nick) {
+    DeifyGroup g;
+    g.id = id;
+    g.server = server;
+    g.ce = ce;
+    g.nick = nick;
+    g.lv = 600;
+    return g;
+}
+
+// The ranking text: rows above 9.6e18 only, highest first with ties in list order, the
+// role's rank in the header, test builds showing area 0 alone.
+TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
+    DeifyBase db;
+    db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"), Deified(3, 4, 3e19, "乙"),
+                     Deified(4, 5, 2e19, "丙"), Deified(5, 0, 5e19, "测")};
+    const std::string text = LoginRole::DeifyText(db, &db.numberlist[3], 3, false);
+    EXPECT_EQ(text.rfind(std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>", 0), 0u);
+    EXPECT_NE(text.find("当前全服战力排行为第 3 名"), std::string::npos) << text;
+    const std::size_t first = text.find("第1名 <color=red>4区"), second = text.find("第2名 <color=red>3区"),
+                      third = text.find("第3名 <color=red>5区");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << "equal ce keeps the list order";
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(text.find("平"), std::string::npos) << "exactly 9.6e18 is not listed";
+    EXPECT_EQ(text.find("测"), std::string::npos) << "area 0 only in a test build";
+    EXPECT_NE(text.find("[<color=#00c0ffff>安卓</color>]"), std::string::npos);
+
+    EXPECT_NE(LoginRole::DeifyText(db, nullptr, 3, false).find("第 0 名"), std::string::npos);
+    EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"), std::string::npos);
+    EXPECT_EQ(LoginRole::DeifyText(DeifyBase{}, nullptr, 0, false), "<color=red>NULL</color>");
+}
+
+}  // namespace
