@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <random>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "cloud/wire/fixed_accounts.hpp"
 #include "data/codec/encryption_code.hpp"
+#include "data/save/save_strings.hpp"
 #include "server/data_folder.hpp"
 
 namespace servertest {
@@ -31,6 +33,42 @@ std::map<std::string, std::string> TestFixedPasswords() {
 }
 
 std::string SaveString(const std::string& json) { return EncryptionCode::CompressString(json); }
+
+namespace {
+std::string Noise(std::mt19937& rng, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('a' + rng() % 26);
+    return out;
+}
+}  // namespace
+
+std::string RoleSave(const std::string& nick, std::size_t noise, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto player = std::make_unique<Player>();
+    player->artstr = nick + Noise(rng, noise);
+    return BuildRoleString(*player);
+}
+
+std::string EquipmentBagSave(std::size_t pieces, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<Equipment> bag(pieces);
+    for (Equipment& e : bag) {
+        e.id = std::to_string(rng());
+        e.nickName = "灵剑" + Noise(rng, 8);
+    }
+    return BuildEquipmentBagString(bag);
+}
+
+std::string ItemBagSave(std::size_t stacks, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<Item> bag(stacks);
+    for (Item& i : bag) {
+        i.id = std::to_string(rng());
+        i.nickName = "灵石" + Noise(rng, 6);
+        i.count = static_cast<float>(rng() % 1000);
+    }
+    return BuildItemBagString(bag);
+}
 
 namespace {
 bool Blank(const nlohmann::json& j) {
@@ -57,6 +95,8 @@ bool PasswordsBlank(const std::string& json) {
 void ServerFixture::SetUp() {
     // Cheap hashing keeps the suite fast; the encoding and the checks are the same.
     settings_.passwordCost = server::PasswordCost{1 << 10, 8, 1};
+    // Most tests register many accounts from the one loopback address.
+    settings_.maxRegistrationsPerAddress = 100000;
     for (const auto& [account, password] : TestFixedPasswords()) secrets_.push_back(password);
 }
 

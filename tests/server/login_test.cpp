@@ -123,10 +123,10 @@ TEST_F(LoginFlow, RefusalsCarryThePhrasesTheGameLooksFor) {
 
 TEST_F(LoginFlow, DuplicateRegistrationLeavesTheStoredRecordUntouched) {
     StartServer();
-    const std::string pd1 = SaveString(R"({"nickName":"first"})");
-    const std::string pd2 = SaveString("[1]"), pd3 = SaveString("[2]");
+    const std::string pd1 = RoleSave("first");
+    const std::string pd2 = EquipmentBagSave(1), pd3 = ItemBagSave(2);
     ASSERT_EQ(Register("bob", "bob-pass", 1, pd1, pd2, pd3).code, "200");
-    PCode again = Register("bob", "another-pass", 1, SaveString("{}"), SaveString("[]"), SaveString("[]"));
+    PCode again = Register("bob", "another-pass", 1, SaveString("{}"), SaveString(""), SaveString(""));
     EXPECT_NE(again.code, "200");
     EXPECT_NE(again.message.find("账号重复"), std::string::npos) << again.message;
     PGData login = Login("bob", "bob-pass", 1);
@@ -264,8 +264,8 @@ TEST_F(LoginFlow, EveryReadButTheNoticeNeedsAToken) {
 
 TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
     StartServer();
-    const std::string pd1 = SaveString(R"({"nickName":"grace"})");
-    ASSERT_EQ(Register("grace", "grace-pass", 1, pd1, SaveString("[]"), SaveString("[]")).code, "200");
+    const std::string pd1 = RoleSave("grace");
+    ASSERT_EQ(Register("grace", "grace-pass", 1, pd1, SaveString(""), SaveString("")).code, "200");
     PGData grace = Login("grace", "grace-pass", 1);
     std::string viewer = NewPlayer("heidi", 1);
 

@@ -1,0 +1,174 @@
+// Whether a JSON text reads as a record type, found without building the record or any
+// document of the text. A hostile upload of a few bytes per element ("[{},{},…]" for a
+// list of large records) would cost hundreds of times its size once read; this check
+// walks the text beside the record type's fields and keeps only the nesting it is in.
+//
+// The rules are the field visitor's reading rules (data/json/fields.hpp): a key the
+// record lacks is skipped, null stands for an absent list or record and for the empty
+// text, numbers must fit their field's type, bool is true or false. A text that passes
+// here reads with FromJson. One rule is stricter: of a key repeated within one object
+// every value is checked, where the reader takes the last one (our writer never repeats
+// a key).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "data/json/fields.hpp"
+
+namespace server {
+namespace recordcheck {
+
+class Walker;
+using CheckFn = bool (*)(Walker&, std::size_t& pos, const fields::Path& path);
+
+// One record type's keys with the check of each field's value, sorted by key. A key
+// declared twice has two entries; the value must pass both.
+struct KeyTable {
+    struct Entry {
+        std::string_view key;
+        CheckFn check;
+    };
+    std::vector<Entry> entries;
+};
+
+class Walker {
+public:
+    explicit Walker(std::string_view text) : in(text) {}
+    fields::TextInput in;
+    std::string key;    // the current key when it was written with escapes
+    std::string error;  // "<path>: <why>" once a check fails
+};
+
+// The object at pos (a validated text) checked against table; pos moves past it. path:
+// where the object stands, null for the whole text.
+bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const fields::Path* path);
+
+template <class T>
+bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path);
+
+template <class T>
+const KeyTable& KeysOf();
+
+class KeyCollector {
+public:
+    explicit KeyCollector(KeyTable& table) : table_(table) {}
+    template <class F>
+    void operator()(std::string_view key, F&) {
+        table_.entries.push_back({key, &CheckValue<F>});
+    }
+    template <class F>
+    void operator()(std::string_view key, std::vector<F>&, fields::PadTo) {
+        table_.entries.push_back({key, &CheckValue<std::vector<F>>});
+    }
+
+private:
+    KeyTable& table_;
+};
+
+template <class T>
+const KeyTable& KeysOf() {
+    static const KeyTable table = [] {
+        KeyTable t;
+        auto sample = std::make_unique<T>();  // on the heap: a record can be large
+        KeyCollector collector(t);
+        sample->Fields(collector);
+        std::stable_sort(t.entries.begin(), t.entries.end(),
+                         [](const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.key < b.key; });
+        return t;
+    }();
+    return table;
+}
+
+inline bool IsNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+template <class T>
+bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
+    fields::TextInput& in = w.in;
+    const char c = in.At(pos);
+    if constexpr (std::is_same_v<T, bool>) {
+        if (c == 't' || c == 'f') {
+            pos = in.SkipValue(pos);
+            return true;
+        }
+        return fields::FailAt(w.error, path, "expected true or false");
+    } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
+                         std::is_same_v<T, int64_t>) {
+        using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                     std::type_identity<T>>::type;
+        if (!IsNumberStart(c)) return fields::FailAt(w.error, path, "expected a number");
+        std::string_view token = in.NumberToken(pos);
+        int64_t value = 0;
+        const char* why = nullptr;
+        if (!fields::IntegerFromText(token, std::numeric_limits<I>::min(),
+                                     std::numeric_limits<I>::max(), value, why))
+            return fields::FailAt(w.error, path, why ? why : fields::IntegerRangeText<I>());
+        pos += token.size();
+        return true;
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        if (!IsNumberStart(c)) return fields::FailAt(w.error, path, "expected a number");
+        std::string_view token = in.NumberToken(pos);
+        const char* why = nullptr;
+        T value{};
+        bool ok;
+        if constexpr (std::is_same_v<T, float>)
+            ok = fields::FloatFromText(token, value, why);
+        else
+            ok = fields::DoubleFromText(token, value, why);
+        if (!ok) return fields::FailAt(w.error, path, why);
+        pos += token.size();
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (c != 'n' && c != '"') return fields::FailAt(w.error, path, "expected a text");
+        pos = in.SkipValue(pos);
+        return true;
+    } else if constexpr (fields::IsVector<T>::value) {
+        if (c == 'n') {
+            pos += 4;
+            return true;
+        }
+        if (c != '[') return fields::FailAt(w.error, path, "expected a list");
+        using E = typename T::value_type;
+        pos = in.SkipSpace(pos + 1);
+        std::size_t index = 0;
+        while (in.At(pos) != ']') {
+            fields::Path here{&path, {}, index++};
+            if (!CheckValue<E>(w, pos, here)) return false;
+            pos = in.SkipSpace(pos);
+            if (in.At(pos) == ',') pos = in.SkipSpace(pos + 1);
+        }
+        ++pos;
+        return true;
+    } else if constexpr (fields::Record<T>) {
+        if (c == 'n') {
+            pos += 4;
+            return true;
+        }
+        if (c != '{') return fields::FailAt(w.error, path, "expected an object");
+        return CheckObject(w, pos, KeysOf<T>(), &path);
+    } else {
+        static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
+    }
+}
+
+// "" when text reads as T (see above), else the reason: "not JSON: …", "expected an
+// object" or "<field path>: <why>".
+template <class T>
+std::string CheckRecordText(std::string_view text) {
+    Walker w(text);
+    std::string error;
+    if (!w.in.Validate(error)) return error;
+    std::size_t pos = w.in.SkipSpace(0);
+    if (w.in.At(pos) != '{') return "expected an object";
+    if (!CheckObject(w, pos, KeysOf<T>(), nullptr)) return w.error;
+    return {};
+}
+
+}  // namespace recordcheck
+}  // namespace server
