@@ -109,6 +109,8 @@ struct Request {
     std::string method, path;
     std::string body;
     MemoryBudget::Lease lease;
+    bool discard = false;  // refused already: the body is read and dropped, then `reply` sent
+    std::size_t dropped = 0;
     bool started = false;  // handed to a handler thread
     bool done = false;     // reply ready
     int status = 200;
@@ -265,11 +267,14 @@ struct HttpServer::Impl {
         const std::size_t limit = service.Settings().maxBodyBytes;
         if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
             unsigned long long n = std::strtoull(length, nullptr, 10);
-            if (n > limit) return Reply(c, 200, service.TooLarge(req.endpoint), true);
+            // A refusal is sent once the body has been read (and dropped): a client still
+            // sending when the connection closes would never see it. Far too large a body
+            // is not waited for.
+            if (n > 2 * limit) return Reply(c, 200, service.TooLarge(req.endpoint), true);
+            if (n > limit) return Refuse(req, service.TooLarge(req.endpoint));
             req.lease = MemoryBudget::Lease(&service.Budget());
             // Event threads never wait: without room now the client is asked to come back.
-            if (!req.lease.GrowTo(3 * static_cast<std::size_t>(n)))
-                return Reply(c, 200, service.Busy(req.endpoint), true);
+            if (!req.lease.GrowTo(3 * static_cast<std::size_t>(n))) return Refuse(req, service.Busy(req.endpoint));
             req.body.reserve(static_cast<std::size_t>(n));
         } else {
             req.lease = MemoryBudget::Lease(&service.Budget());
@@ -277,8 +282,20 @@ struct HttpServer::Impl {
         return MHD_YES;
     }
 
+    static MHD_Result Refuse(Request& req, std::string reply) {
+        req.discard = true;
+        req.reply = std::move(reply);
+        req.close = true;
+        req.lease.Release();
+        return MHD_YES;
+    }
+
     MHD_Result Upload(Request& req, const char* data, std::size_t n) {
         const std::size_t limit = service.Settings().maxBodyBytes;
+        if (req.discard) {
+            req.dropped += n;
+            return req.dropped > 2 * limit ? MHD_NO : MHD_YES;
+        }
         // A body longer than it said, or one without a stated length past the cap: no
         // reply can be queued in the middle of a body, so the connection ends.
         if (req.body.size() + n > limit) return MHD_NO;
@@ -307,6 +324,10 @@ struct HttpServer::Impl {
                 return r;
             }
             if (req->done) return self->Finish(c, *req);
+            if (req->discard) {
+                req->done = true;
+                return self->Finish(c, *req);
+            }
             if (ConnectionState* state = StateOf(c)) {
                 std::lock_guard lock(self->connectionsMutex);
                 state->handling = true;

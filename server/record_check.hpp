@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "data/json/fields.hpp"
@@ -28,14 +29,17 @@ namespace recordcheck {
 class Walker;
 using CheckFn = bool (*)(Walker&, std::size_t& pos, const fields::Path& path);
 
-// One record type's keys with the check of each field's value, sorted by key. A key
-// declared twice has two entries; the value must pass both.
+// One record type's keys with the check of each field's value, in declaration order
+// (the order our writer writes them, so a walk mostly finds the next key where it
+// expects it) and indexed by key. A key declared twice must pass both checks.
 struct KeyTable {
     struct Entry {
         std::string_view key;
         CheckFn check;
     };
     std::vector<Entry> entries;
+    std::unordered_map<std::string_view, std::size_t> index;  // key: its first entry
+    bool repeated = false;                                     // some key is declared twice
 };
 
 class Walker {
@@ -79,8 +83,8 @@ const KeyTable& KeysOf() {
         auto sample = std::make_unique<T>();  // on the heap: a record can be large
         KeyCollector collector(t);
         sample->Fields(collector);
-        std::stable_sort(t.entries.begin(), t.entries.end(),
-                         [](const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.key < b.key; });
+        for (std::size_t i = 0; i < t.entries.size(); ++i)
+            if (!t.index.emplace(t.entries[i].key, i).second) t.repeated = true;
         return t;
     }();
     return table;

@@ -19,25 +19,45 @@ namespace recordcheck {
 bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const fields::Path* path) {
     fields::TextInput& in = w.in;
     pos = in.SkipSpace(pos + 1);
+    std::size_t next = 0;  // the entry after the last one found: usually the next key
     while (in.At(pos) != '}') {
-        std::size_t value = in.ReadString(pos, w.key);
+        // A key without escapes is looked up in place; only an escaped one is decoded.
+        const std::string_view text = in.Text();
+        std::string_view key;
+        std::size_t value;
+        const std::size_t close = text.find('"', pos + 1);
+        if (close != std::string_view::npos &&
+            std::memchr(text.data() + pos + 1, '\\', close - pos - 1) == nullptr) {
+            key = text.substr(pos + 1, close - pos - 1);
+            value = close + 1;
+        } else {
+            value = in.ReadString(pos, w.key);
+            key = w.key;
+        }
         value = in.SkipSpace(value);
         value = in.SkipSpace(value + 1);  // the colon
-        std::string_view key = w.key;
-        auto [first, last] = std::equal_range(
-            table.entries.begin(), table.entries.end(), KeyTable::Entry{key, nullptr},
-            [](const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.key < b.key; });
+        std::size_t found = table.entries.size();
+        if (next < table.entries.size() && table.entries[next].key == key) {
+            found = next;
+        } else if (auto it = table.index.find(key); it != table.index.end()) {
+            found = it->second;
+        }
         std::size_t end = value;
-        if (first == last) {
+        if (found == table.entries.size()) {
             end = in.SkipValue(value);
         } else {
-            // The key's text is needed for the path only; keep it before nested keys
-            // overwrite the scratch.
-            std::string_view declared = first->key;
-            for (auto it = first; it != last; ++it) {
-                fields::Path here{path, declared, 0};
-                end = value;
-                if (!it->check(w, end, here)) return false;
+            const KeyTable::Entry& entry = table.entries[found];
+            next = found + 1;
+            fields::Path here{path, entry.key, 0};
+            if (!entry.check(w, end, here)) return false;
+            if (table.repeated) {
+                // The same key's other declarations read the same value.
+                for (std::size_t k = found + 1; k < table.entries.size(); ++k) {
+                    if (table.entries[k].key != entry.key) continue;
+                    std::size_t again = value;
+                    fields::Path other{path, entry.key, 0};
+                    if (!table.entries[k].check(w, again, other)) return false;
+                }
             }
         }
         pos = in.SkipSpace(end);
@@ -167,8 +187,8 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
         return refuse("the server is busy");
     }
     if (!inflated.ok) return refuse(inflated.error);
-    if (JsonTooDeep(inflated.text, limits.maxJsonDepth))
-        return refuse("JSON nested deeper than " + std::to_string(limits.maxJsonDepth));
+    // No separate depth pass: the record walk follows the record type's own nesting, and
+    // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
     std::string error = kind == SaveStringKind::Role
                             ? recordcheck::CheckRecordText<Player>(inflated.text)

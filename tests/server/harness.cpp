@@ -97,6 +97,8 @@ void ServerFixture::SetUp() {
     settings_.passwordCost = server::PasswordCost{1 << 10, 8, 1};
     // Most tests register many accounts from the one loopback address.
     settings_.maxRegistrationsPerAddress = 100000;
+    httpOptions_.threads = 16;
+    httpOptions_.ioThreads = 2;
     for (const auto& [account, password] : TestFixedPasswords()) secrets_.push_back(password);
 }
 
@@ -107,11 +109,10 @@ void ServerFixture::StartServer(bool tls) {
     server::SeedSettings seed;
     seed.newestArea = 3;
     service_->Seed(seed, TestFixedPasswords());
-    server::HttpOptions options;
+    server::HttpOptions options = httpOptions_;
     options.host = "127.0.0.1";
     options.port = 0;
     options.tls = tls;
-    options.threads = 16;
     if (tls) {
         server::DataFolder folder{dir_.Path()};
         folder.EnsureCertificate(options.host);

@@ -88,6 +88,7 @@ protected:
     TempDir dir_;
     server::ManualClock clock_{kStart};
     server::ServiceSettings settings_;
+    server::HttpOptions httpOptions_;  // host, port and TLS files are set by StartServer
     std::unique_ptr<server::SqliteStorage> storage_;
     std::unique_ptr<server::RoleService> service_;
     std::unique_ptr<server::HttpServer> http_;
