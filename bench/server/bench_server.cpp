@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -218,6 +219,7 @@ void BM_Routes(benchmark::State& state) {
                 }
             });
         for (auto& t : setup) t.join();
+        if (setupFailures > 0) std::fprintf(stderr, "setup: %ld clients failed\n", setupFailures);
         std::size_t jsonBytes = 0;
         std::vector<std::string> uploads;  // prepared bodies, so clients spend no time building
         std::vector<std::string> firstStrings;
@@ -275,6 +277,7 @@ void BM_Routes(benchmark::State& state) {
             state.counters[std::string(route.name) + "_per_s"] = rate;
             state.counters[std::string(route.name) + "_p99_ms"] = p99;
             if (failed > 0) state.counters[std::string(route.name) + "_failed"] = static_cast<double>(failed);
+            std::fprintf(stderr, "%-8s %10.0f req/s  p99 %8.2f ms  failed %ld\n", route.name, rate, p99, failed);
             if (route.name == std::string("update")) {
                 const double c = static_cast<double>(srv.storage->Commits() - commits);
                 state.counters["update_writes_per_commit"] =
