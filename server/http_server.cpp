@@ -96,8 +96,10 @@ private:
 // that took over a closed one's number.
 struct ConnectionState {
     int fd = -1;
-    Steady::time_point since;  // connection start or the end of its last reply
-    bool handling = false;    // a complete request is being answered: the deadline rests
+    Steady::time_point since;  // connection start, or the request line of its current request
+    bool first = true;         // no request answered yet: the handshake counts too
+    bool inRequest = false;    // a request line has arrived and its reply has not been sent
+    bool handling = false;     // a complete request is being answered: the deadline rests
 };
 
 enum class Route { Time, Post, NotFound, WrongMethod };
@@ -165,8 +167,10 @@ struct HttpServer::Impl {
             sweeperWake.wait_for(wait, period);
             const auto now = Steady::now();
             std::lock_guard lock(connectionsMutex);
+            // A kept-alive connection between requests is left to the idle time-out, so a
+            // request is never cut just as it arrives.
             for (ConnectionState* c : connections)
-                if (!c->handling && now - c->since > deadline && c->fd >= 0)
+                if ((c->first || c->inRequest) && !c->handling && now - c->since > deadline && c->fd >= 0)
                     ::shutdown(c->fd, SHUT_RDWR);  // the event thread then closes it
         }
     }
@@ -207,8 +211,21 @@ struct HttpServer::Impl {
         if (ConnectionState* state = StateOf(c)) {
             std::lock_guard lock(self->connectionsMutex);
             state->since = Steady::now();
+            state->first = false;
+            state->inRequest = false;
             state->handling = false;
         }
+    }
+
+    // Called when a request line has arrived.
+    static void* RequestLine(void* cls, const char*, MHD_Connection* c) {
+        auto* self = static_cast<Impl*>(cls);
+        if (ConnectionState* state = StateOf(c)) {
+            std::lock_guard lock(self->connectionsMutex);
+            if (!state->first) state->since = Steady::now();
+            state->inRequest = true;
+        }
+        return nullptr;
     }
 
     // ---- requests ----
@@ -408,6 +425,7 @@ int HttpServer::Start() {
         {MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::Completed), &s},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Impl::Notify), &s},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Impl::RequestLine), &s},
     };
     if (s.options.tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, s.cert.data()});

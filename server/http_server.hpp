@@ -32,8 +32,8 @@ struct HttpOptions {
     int maxConnections = 20000;
     int maxConnectionsPerAddress = 64;
     int idleTimeoutSeconds = 15;   // a connection silent this long is closed
-    int requestDeadlineMs = 20000; // head and body of a request (and the TLS handshake
-                                   // of the first) must arrive within it
+    int requestDeadlineMs = 20000; // head and body of a request must arrive within it,
+                                   // from its request line (the first: from connecting)
     std::size_t connectionMemoryBytes = 64 * 1024;  // per connection; the head must fit
     bool accessLog = false;
 };
