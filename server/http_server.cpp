@@ -340,7 +340,13 @@ struct HttpServer::Impl {
                 *uploadSize = 0;
                 return r;
             }
-            if (req->done) return self->Finish(c, *req);
+            if (req->done) {
+                // Back from the handler: the idle time-out starts again now, not from
+                // before the wait (which could close the connection on its reply).
+                MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT,
+                                          static_cast<unsigned>(std::max(1, self->options.idleTimeoutSeconds)));
+                return self->Finish(c, *req);
+            }
             if (req->discard) {
                 req->done = true;
                 return self->Finish(c, *req);

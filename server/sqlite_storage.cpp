@@ -187,14 +187,56 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers) : f
             c->db = Open(file);
             readers_.push_back(std::move(c));
         }
+        checkpointer_ = std::make_unique<Connection>();
+        checkpointer_->db = Open(file);
     } catch (const std::exception& e) {
         readers_.clear();
+        checkpointer_.reset();
         writer_.reset();
         throw std::runtime_error(file.string() + ": " + e.what());
     }
+    // Commits only note the WAL's size; the checkpoint thread does the copying.
+    sqlite3_wal_autocheckpoint(writer_->db, 0);
+    sqlite3_wal_hook(
+        writer_->db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            auto* s = static_cast<SqliteStorage*>(self);
+            {
+                std::lock_guard lock(s->checkpointMutex_);
+                s->walPages_ = pages;
+            }
+            if (pages >= kCheckpointPages) s->checkpointWake_.notify_one();
+            return SQLITE_OK;
+        },
+        this);
+    checkpointThread_ = std::thread([this] { Checkpoints(); });
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_one();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
+    // What is left in the WAL goes into the database file now.
+    if (writer_ && writer_->db)
+        sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void SqliteStorage::Checkpoints() {
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait(lock, [&] { return stopping_ || walPages_ >= kCheckpointPages; });
+        if (stopping_) return;
+        walPages_ = 0;
+        lock.unlock();
+        // Passive: copies what no reader still needs and never waits for a lock, so a
+        // busy database only postpones it to the next round.
+        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 struct SqliteStorage::PendingWrite {
     const std::function<void(Connection&)>* fn;

@@ -7,7 +7,9 @@
 // writes share commits: every write joins a queue, and whichever writer finds no commit
 // under way runs all queued writes in one transaction (each in a savepoint of its own,
 // so one failing write does not undo the others) and wakes their writers after the one
-// fsync. Reads go to a few connections of their own and never wait for an fsync.
+// fsync. Reads go to a few connections of their own and never wait for an fsync, and
+// the WAL is copied back into the database file by a thread of its own (a passive
+// checkpoint, which never holds up a writer) once it has grown by a few megabytes.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/storage.hpp"
@@ -27,6 +30,8 @@ namespace server {
 class SqliteStorage final : public Storage {
 public:
     static constexpr int kSchemaVersion = 2;
+    // WAL pages (of 4 KiB) after which the checkpoint thread copies them back.
+    static constexpr int kCheckpointPages = 2048;
 
     // Opens or creates the database; throws std::runtime_error naming the file and the
     // reason when it cannot.
@@ -93,6 +98,14 @@ private:
     std::condition_variable committed_;
     std::vector<PendingWrite*> queue_;
     bool committing_ = false;
+
+    void Checkpoints();
+    std::unique_ptr<Connection> checkpointer_;
+    std::thread checkpointThread_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    int walPages_ = 0;  // the WAL's size at the last commit
+    bool stopping_ = false;
     std::atomic<int64_t> commits_{0};
     std::atomic<int64_t> writes_{0};
 };

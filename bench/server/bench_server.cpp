@@ -34,7 +34,11 @@
 
 namespace {
 
-constexpr int kClients = 256;
+const int kClients = [] {
+    const char* s = std::getenv("XIUXIAN_BENCH_CLIENTS");
+    int n = s ? std::atoi(s) : 256;
+    return n > 0 && n <= 1024 ? n : 256;
+}();
 constexpr long kMaxRequestsPerClient = 2000000;
 const char* kForm = "application/x-www-form-urlencoded";
 
@@ -80,6 +84,7 @@ struct Server {
         options.certFile = folder.Certificate();
         options.keyFile = folder.Key();
         options.maxConnectionsPerAddress = 4 * kClients;
+        options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
         http = std::make_unique<server::HttpServer>(*service, options);
         port = http->Start();
     }
@@ -89,7 +94,8 @@ struct Server {
         c->enable_server_certificate_verification(true);
         c->set_keep_alive(true);
         c->set_tcp_nodelay(true);
-        c->set_read_timeout(30, 0);
+        // Long enough for the setup, where every client waits its turn for the slow hash.
+        c->set_read_timeout(300, 0);
         return c;
     }
 };
@@ -160,7 +166,11 @@ double Phase(Server& srv, std::vector<Player_>& players, std::vector<std::unique
             long n = 0, failed = 0;
             while (std::chrono::steady_clock::now() < deadline && n < kMaxRequestsPerClient) {
                 auto t0 = std::chrono::steady_clock::now();
-                bool ok = request(*clients[static_cast<std::size_t>(c)], players[static_cast<std::size_t>(c)], n);
+                bool ok = false;
+                try {
+                    ok = request(*clients[static_cast<std::size_t>(c)], players[static_cast<std::size_t>(c)], n);
+                } catch (const std::exception&) {
+                }
                 mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                 ++n;
                 if (!ok) ++failed;
@@ -215,7 +225,10 @@ void BM_Routes(benchmark::State& state) {
                 ok = ok && u && FromJson(std::string_view(u->body), code).ok && code.code == "200";
                 if (!ok) {
                     std::lock_guard lock(mutex);
-                    ++setupFailures;
+                    if (++setupFailures == 1)
+                        std::fprintf(stderr, "setup of %s: login %s, updateRank %s\n", p.login.account.c_str(),
+                                     r ? r->body.substr(0, 120).c_str() : httplib::to_string(r.error()).c_str(),
+                                     u ? u->body.substr(0, 120).c_str() : httplib::to_string(u.error()).c_str());
                 }
             });
         for (auto& t : setup) t.join();
@@ -250,6 +263,10 @@ void BM_Routes(benchmark::State& state) {
                  bool ok = r && r->status == 200 && FromJson(std::string_view(r->body), code).ok &&
                            code.code == "200";
                  if (ok) p.acknowledged = firstStrings[v];
+                 static std::atomic<bool> told{false};
+                 if (!ok && !told.exchange(true))
+                     std::fprintf(stderr, "update failed: %s\n",
+                                  r ? r->body.substr(0, 160).c_str() : httplib::to_string(r.error()).c_str());
                  return ok;
              }},
             {"getRank", [](httplib::SSLClient& c, Player_& p, long n) {
@@ -269,7 +286,10 @@ void BM_Routes(benchmark::State& state) {
              }},
         };
         long failures = setupFailures;
+        // XIUXIAN_BENCH_ROUTES=update,getRank runs only those (for profiling one route).
+        const char* only = std::getenv("XIUXIAN_BENCH_ROUTES");
         for (const Route& route : routes) {
+            if (only && std::string(only).find(route.name) == std::string::npos) continue;
             double p99 = 0;
             long failed = 0;
             const int64_t commits = srv.storage->Commits(), writes = srv.storage->Writes();
