@@ -360,6 +360,13 @@ struct HttpServer::Impl {
                 req->done = true;
                 return self->Finish(c, *req);
             }
+            if (req->endpoint == "getRank") {
+                // A ranking is a token check and a cached board: cheaper than the two
+                // thread hand-offs of the handler path, so the event thread answers it.
+                self->Handle(*req);
+                req->done = true;
+                return self->Finish(c, *req);
+            }
             if (req->started) return MHD_YES;
             req->started = true;
             // The connection waits suspended (no thread) while a handler thread answers.

@@ -279,6 +279,13 @@ void BM_Routes(benchmark::State& state) {
                  return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok && v.code == "200" &&
                         !v.rank.empty();
              }},
+            // The handler path's floor: a token check and a short reply.
+            {"listOrder", [](httplib::SSLClient& c, Player_& p, long) {
+                 PGRole q;
+                 q.token = p.token;
+                 auto r = c.Post("/listOrder", ToJson(q), kForm);
+                 return r && r->status == 200;
+             }},
             {"login", [](httplib::SSLClient& c, Player_& p, long) {
                  auto r = c.Post("/login", ToJson(p.login), kForm);
                  PGData d;

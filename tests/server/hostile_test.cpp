@@ -230,6 +230,21 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
 }
 
+// ---- registration is limited per address ----
+
+TEST_F(Hostile, RegistrationIsLimitedPerAddress) {
+    settings_.maxRegistrationsPerAddress = 3;
+    settings_.registrationWindow = 3600;
+    StartServer();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Register("reg" + std::to_string(i), "pw123456", 1).code, "200");
+    PCode refused = Register("reg3", "pw123456", 1);
+    EXPECT_EQ(refused.code, "429");
+    EXPECT_FALSE(storage_->FindRole("reg3", 1)) << "a refused registration creates nothing";
+    // A duplicate does not count against the address; the window passing frees it.
+    clock_.Advance(3601);
+    EXPECT_EQ(Register("reg3", "pw123456", 1).code, "200");
+}
+
 // ---- memory stays within the budget ----
 
 TEST_F(Hostile, AmplificationRequestsStayWithinTheMemoryBudget) {
