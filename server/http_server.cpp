@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,8 +23,6 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
-
-#include <microhttpd.h>
 
 namespace server {
 
@@ -128,7 +127,8 @@ std::string PeerOf(MHD_Connection* c) {
     if (a->sa_family == AF_INET)
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
     else if (a->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text,
+                  sizeof text);
     return text;
 }
 
@@ -159,9 +159,9 @@ struct HttpServer::Impl {
 
     void Sweep() {
         const auto deadline = std::chrono::milliseconds(std::max(1, options.requestDeadlineMs));
-        const auto period = std::min<std::chrono::milliseconds>(std::chrono::milliseconds(250),
-                                                                std::max<std::chrono::milliseconds>(
-                                                                    deadline / 4, std::chrono::milliseconds(5)));
+        const auto period = std::min<std::chrono::milliseconds>(
+            std::chrono::milliseconds(250),
+            std::max<std::chrono::milliseconds>(deadline / 4, std::chrono::milliseconds(5)));
         std::unique_lock wait(sweeperMutex);
         while (!stopping) {
             sweeperWake.wait_for(wait, period);
@@ -170,7 +170,8 @@ struct HttpServer::Impl {
             // A kept-alive connection between requests is left to the idle time-out, so a
             // request is never cut just as it arrives.
             for (ConnectionState* c : connections)
-                if ((c->first || c->inRequest) && !c->handling && now - c->since > deadline && c->fd >= 0)
+                if ((c->first || c->inRequest) && !c->handling && now - c->since > deadline &&
+                    c->fd >= 0)
                     ::shutdown(c->fd, SHUT_RDWR);  // the event thread then closes it
         }
     }
@@ -181,7 +182,8 @@ struct HttpServer::Impl {
         try {
             if (code == MHD_CONNECTION_NOTIFY_STARTED) {
                 auto state = std::make_unique<ConnectionState>();
-                const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+                const MHD_ConnectionInfo* info =
+                    MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
                 if (info) state->fd = ::fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0);
                 state->since = Steady::now();
                 std::lock_guard lock(self->connectionsMutex);
@@ -231,8 +233,8 @@ struct HttpServer::Impl {
     // ---- requests ----
 
     static MHD_Result Reply(MHD_Connection* c, int status, const std::string& body, bool close) {
-        MHD_Response* r = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
-                                                          MHD_RESPMEM_MUST_COPY);
+        MHD_Response* r = MHD_create_response_from_buffer(
+            body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
         if (r == nullptr) return MHD_NO;
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, kJson);
         if (close) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
@@ -282,7 +284,8 @@ struct HttpServer::Impl {
         if (req.route == Route::WrongMethod) return Reply(c, 405, "{}", true);
         if (req.route == Route::Time) return MHD_YES;
         const std::size_t limit = service.Settings().maxBodyBytes;
-        if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+        if (const char* length =
+                MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
             unsigned long long n = std::strtoull(length, nullptr, 10);
             // A refusal is sent once the body has been read (and dropped): a client still
             // sending when the connection closes would never see it. Far too large a body
@@ -291,7 +294,8 @@ struct HttpServer::Impl {
             if (n > limit) return Refuse(req, service.TooLarge(req.endpoint));
             req.lease = MemoryBudget::Lease(&service.Budget());
             // Event threads never wait: without room now the client is asked to come back.
-            if (!req.lease.GrowTo(3 * static_cast<std::size_t>(n))) return Refuse(req, service.Busy(req.endpoint));
+            if (!req.lease.GrowTo(3 * static_cast<std::size_t>(n)))
+                return Refuse(req, service.Busy(req.endpoint));
             req.body.reserve(static_cast<std::size_t>(n));
         } else {
             req.lease = MemoryBudget::Lease(&service.Budget());
@@ -343,8 +347,9 @@ struct HttpServer::Impl {
             if (req->done) {
                 // Back from the handler: the idle time-out starts again now, not from
                 // before the wait (which could close the connection on its reply).
-                MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT,
-                                          static_cast<unsigned>(std::max(1, self->options.idleTimeoutSeconds)));
+                MHD_set_connection_option(
+                    c, MHD_CONNECTION_OPTION_TIMEOUT,
+                    static_cast<unsigned>(std::max(1, self->options.idleTimeoutSeconds)));
                 return self->Finish(c, *req);
             }
             if (req->discard) {
@@ -392,8 +397,8 @@ HttpServer::HttpServer(RoleService& service, HttpOptions options)
         impl_->cert = ReadFile(impl_->options.certFile);
         impl_->key = ReadFile(impl_->options.keyFile);
         if (impl_->cert.empty() || impl_->key.empty())
-            throw std::runtime_error("TLS: cannot load " + impl_->options.certFile.string() + " and " +
-                                     impl_->options.keyFile.string());
+            throw std::runtime_error("TLS: cannot load " + impl_->options.certFile.string() +
+                                     " and " + impl_->options.keyFile.string());
     }
 }
 
@@ -411,8 +416,8 @@ int HttpServer::Start() {
     sockaddr_in6 v6{};
     const sockaddr* address = nullptr;
     std::string host = s.options.host == "localhost" ? "127.0.0.1" : s.options.host;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
-                     MHD_USE_TURBO;
+    unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_TURBO;
     if (inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;
         v4.sin_port = htons(static_cast<uint16_t>(s.options.port));
@@ -431,9 +436,11 @@ int HttpServer::Start() {
         {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
         {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, s.options.ioThreads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, std::max(1, s.options.maxConnections), nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, s.options.maxConnectionsPerAddress), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, s.options.maxConnectionsPerAddress),
+         nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, s.options.idleTimeoutSeconds), nullptr},
-        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(s.options.connectionMemoryBytes), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(s.options.connectionMemoryBytes),
+         nullptr},
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024, nullptr},
         {MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::Completed), &s},
@@ -451,7 +458,8 @@ int HttpServer::Start() {
                                 items.data(), MHD_OPTION_END);
     if (s.daemon == nullptr) {
         s.work.reset();
-        throw std::runtime_error("cannot serve on " + s.options.host + ":" + std::to_string(s.options.port) +
+        throw std::runtime_error("cannot serve on " + s.options.host + ":" +
+                                 std::to_string(s.options.port) +
                                  " (address in use, or the TLS files were refused)");
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);

@@ -27,13 +27,13 @@ struct HttpOptions {
     bool tls = true;
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
-    int threads = 64;    // handler threads: the application and its database calls
-    int ioThreads = 4;   // event threads reading and writing the connections
+    int threads = 64;   // handler threads: the application and its database calls
+    int ioThreads = 4;  // event threads reading and writing the connections
     int maxConnections = 20000;
     int maxConnectionsPerAddress = 64;
-    int idleTimeoutSeconds = 15;   // a connection silent this long is closed
-    int requestDeadlineMs = 20000; // head and body of a request must arrive within it,
-                                   // from its request line (the first: from connecting)
+    int idleTimeoutSeconds = 15;    // a connection silent this long is closed
+    int requestDeadlineMs = 20000;  // head and body of a request must arrive within it,
+                                    // from its request line (the first: from connecting)
     std::size_t connectionMemoryBytes = 64 * 1024;  // per connection; the head must fit
     bool accessLog = false;
 };

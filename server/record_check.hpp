@@ -39,7 +39,7 @@ struct KeyTable {
     };
     std::vector<Entry> entries;
     std::unordered_map<std::string_view, std::size_t> index;  // key: its first entry
-    bool repeated = false;                                     // some key is declared twice
+    bool repeated = false;                                    // some key is declared twice
 };
 
 class Walker {

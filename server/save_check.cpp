@@ -1,10 +1,10 @@
 #include "server/save_check.hpp"
 
+#include <libdeflate.h>
+
 #include <chrono>
 #include <cstring>
 #include <memory>
-
-#include <libdeflate.h>
 
 #include "data/codec/encryption_code.hpp"
 #include "data/records/equipment.hpp"
@@ -134,10 +134,11 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
     // The trailer states the inflated size (modulo 2^32; beyond the limit anyway).
     uint32_t stated = 0;
     for (int i = 3; i >= 0; --i)
-        stated = (stated << 8) | static_cast<unsigned char>(bytes[bytes.size() - 4 + static_cast<std::size_t>(i)]);
+        stated = (stated << 8) |
+                 static_cast<unsigned char>(bytes[bytes.size() - 4 + static_cast<std::size_t>(i)]);
     if (stated > maxBytes) {
-        out.error = "gzip: the content of " + std::to_string(stated) + " bytes exceeds the limit of " +
-                    std::to_string(maxBytes) + " bytes";
+        out.error = "gzip: the content of " + std::to_string(stated) +
+                    " bytes exceeds the limit of " + std::to_string(maxBytes) + " bytes";
         return out;
     }
     if (!out.lease.GrowTo(out.lease.Bytes() + stated, kBudgetWait)) {
@@ -146,8 +147,8 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
     }
     std::string text(stated, '\0');
     std::size_t inUsed = 0, produced = 0;
-    libdeflate_result r = libdeflate_gzip_decompress_ex(Decompressor(), bytes.data(), bytes.size(),
-                                                        text.data(), text.size(), &inUsed, &produced);
+    libdeflate_result r = libdeflate_gzip_decompress_ex(
+        Decompressor(), bytes.data(), bytes.size(), text.data(), text.size(), &inUsed, &produced);
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE || (r == LIBDEFLATE_SUCCESS && produced != stated)) {
         out.error = "gzip: the content is larger than its trailer states";
         return out;

@@ -22,8 +22,8 @@ SaveStringKind SaveStringKindOf(std::string_view field);
 
 struct SaveCheck {
     bool ok = false;
-    bool busy = false;   // the memory budget had no room in time; try again later
-    std::string error;   // "<field>: <reason>" when refused
+    bool busy = false;  // the memory budget had no room in time; try again later
+    std::string error;  // "<field>: <reason>" when refused
 };
 
 SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,

@@ -9,6 +9,9 @@
 // about 630 KB of JSON together, each string checked by the server on every upload.
 //
 // Only 127.0.0.1 is ever contacted; every loop is bounded in time and in count.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,9 +21,6 @@
 #include <mutex>
 #include <random>
 #include <thread>
-
-#include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include "cloud/wire/wire_records.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -53,7 +53,8 @@ double Seconds() {
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "xiuxian-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         path = pattern;
     }
@@ -110,7 +111,8 @@ std::string Noise(std::mt19937& rng, std::size_t n) {
 PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes) {
     std::mt19937 rng(seed);
     auto player = std::make_unique<Player>();
-    for (int i = 0; i < 1500; ++i) player->vl.push_back(Noise(rng, 12) + std::to_string(rng() % 100000));
+    for (int i = 0; i < 1500; ++i)
+        player->vl.push_back(Noise(rng, 12) + std::to_string(rng() % 100000));
     std::vector<Equipment> pieces(320);
     for (Equipment& e : pieces) {
         e.id = std::to_string(rng());
@@ -123,7 +125,8 @@ PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes) {
         i.count = static_cast<float>(rng() % 1000);
     }
     jsonBytes = 0;
-    for (const std::string& s : {BuildRoleString(*player), BuildEquipmentBagString(pieces), BuildItemBagString(stacks)})
+    for (const std::string& s :
+         {BuildRoleString(*player), BuildEquipmentBagString(pieces), BuildItemBagString(stacks)})
         jsonBytes += EncryptionCode::DecompressString(s).size();
     PGSave save;
     save.playerData1 = BuildRoleString(*player);
@@ -139,7 +142,8 @@ PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes) {
 double P99(std::vector<double>& v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(static_cast<double>(v.size()) * 0.99))];
+    return v[std::min(v.size() - 1,
+                      static_cast<std::size_t>(static_cast<double>(v.size()) * 0.99))];
 }
 
 struct Player_ {
@@ -150,14 +154,16 @@ struct Player_ {
 
 // Runs request(client, player) on every client until the deadline; returns the
 // requests per second and fills the p99 and the failures.
-double Phase(Server& srv, std::vector<Player_>& players, std::vector<std::unique_ptr<httplib::SSLClient>>& clients,
+double Phase(Server& srv, std::vector<Player_>& players,
+             std::vector<std::unique_ptr<httplib::SSLClient>>& clients,
              const std::function<bool(httplib::SSLClient&, Player_&, long)>& request, double& p99,
              long& failures) {
     std::mutex mutex;
     std::vector<double> all;
     long total = 0;
     failures = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds());
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c)
@@ -168,10 +174,13 @@ double Phase(Server& srv, std::vector<Player_>& players, std::vector<std::unique
                 auto t0 = std::chrono::steady_clock::now();
                 bool ok = false;
                 try {
-                    ok = request(*clients[static_cast<std::size_t>(c)], players[static_cast<std::size_t>(c)], n);
+                    ok = request(*clients[static_cast<std::size_t>(c)],
+                                 players[static_cast<std::size_t>(c)], n);
                 } catch (const std::exception&) {
                 }
-                mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                mine.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
                 ++n;
                 if (!ok) ++failed;
             }
@@ -182,7 +191,8 @@ double Phase(Server& srv, std::vector<Player_>& players, std::vector<std::unique
         });
     for (auto& t : threads) t.join();
     (void)srv;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     p99 = P99(all);
     return static_cast<double>(total) / elapsed;
 }
@@ -226,9 +236,12 @@ void BM_Routes(benchmark::State& state) {
                 if (!ok) {
                     std::lock_guard lock(mutex);
                     if (++setupFailures == 1)
-                        std::fprintf(stderr, "setup of %s: login %s, updateRank %s\n", p.login.account.c_str(),
-                                     r ? r->body.substr(0, 120).c_str() : httplib::to_string(r.error()).c_str(),
-                                     u ? u->body.substr(0, 120).c_str() : httplib::to_string(u.error()).c_str());
+                        std::fprintf(stderr, "setup of %s: login %s, updateRank %s\n",
+                                     p.login.account.c_str(),
+                                     r ? r->body.substr(0, 120).c_str()
+                                       : httplib::to_string(r.error()).c_str(),
+                                     u ? u->body.substr(0, 120).c_str()
+                                       : httplib::to_string(u.error()).c_str());
                 }
             });
         for (auto& t : setup) t.join();
@@ -248,11 +261,13 @@ void BM_Routes(benchmark::State& state) {
             std::function<bool(httplib::SSLClient&, Player_&, long)> request;
         };
         const std::vector<Route> routes = {
-            {"time", [](httplib::SSLClient& c, Player_&, long) {
+            {"time",
+             [](httplib::SSLClient& c, Player_&, long) {
                  auto r = c.Get("/time");
                  return r && r->status == 200;
              }},
-            {"update", [&](httplib::SSLClient& c, Player_& p, long n) {
+            {"update",
+             [&](httplib::SSLClient& c, Player_& p, long n) {
                  const std::size_t v = static_cast<std::size_t>(n) % uploads.size();
                  UpRole up;
                  up.update = uploads[v];
@@ -266,30 +281,35 @@ void BM_Routes(benchmark::State& state) {
                  static std::atomic<bool> told{false};
                  if (!ok && !told.exchange(true))
                      std::fprintf(stderr, "update failed: %s\n",
-                                  r ? r->body.substr(0, 160).c_str() : httplib::to_string(r.error()).c_str());
+                                  r ? r->body.substr(0, 160).c_str()
+                                    : httplib::to_string(r.error()).c_str());
                  return ok;
              }},
-            {"getRank", [](httplib::SSLClient& c, Player_& p, long n) {
+            {"getRank",
+             [](httplib::SSLClient& c, Player_& p, long n) {
                  PGRank q;
                  q.token = p.token;
                  q.areaId = "1";
                  q.rankType = n % 2 ? "level" : "ce";
                  auto r = c.Post("/getRank", ToJson(q), kForm);
                  QueryValue v;
-                 return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok && v.code == "200" &&
-                        !v.rank.empty();
+                 return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok &&
+                        v.code == "200" && !v.rank.empty();
              }},
             // The handler path's floor: a token check and a short reply.
-            {"listOrder", [](httplib::SSLClient& c, Player_& p, long) {
+            {"listOrder",
+             [](httplib::SSLClient& c, Player_& p, long) {
                  PGRole q;
                  q.token = p.token;
                  auto r = c.Post("/listOrder", ToJson(q), kForm);
                  return r && r->status == 200;
              }},
-            {"login", [](httplib::SSLClient& c, Player_& p, long) {
+            {"login",
+             [](httplib::SSLClient& c, Player_& p, long) {
                  auto r = c.Post("/login", ToJson(p.login), kForm);
                  PGData d;
-                 return r && r->status == 200 && FromJson(std::string_view(r->body), d).ok && d.code == 200;
+                 return r && r->status == 200 && FromJson(std::string_view(r->body), d).ok &&
+                        d.code == 200;
              }},
         };
         long failures = setupFailures;
@@ -303,8 +323,10 @@ void BM_Routes(benchmark::State& state) {
             double rate = Phase(srv, players, clients, route.request, p99, failed);
             state.counters[std::string(route.name) + "_per_s"] = rate;
             state.counters[std::string(route.name) + "_p99_ms"] = p99;
-            if (failed > 0) state.counters[std::string(route.name) + "_failed"] = static_cast<double>(failed);
-            std::fprintf(stderr, "%-8s %10.0f req/s  p99 %8.2f ms  failed %ld\n", route.name, rate, p99, failed);
+            if (failed > 0)
+                state.counters[std::string(route.name) + "_failed"] = static_cast<double>(failed);
+            std::fprintf(stderr, "%-8s %10.0f req/s  p99 %8.2f ms  failed %ld\n", route.name, rate,
+                         p99, failed);
             if (route.name == std::string("update")) {
                 const double c = static_cast<double>(srv.storage->Commits() - commits);
                 state.counters["update_writes_per_commit"] =
@@ -338,7 +360,8 @@ void BM_LateGameSaveCheck(benchmark::State& state) {
     server::MemoryBudget budget(std::size_t{1} << 30);
     server::UploadLimits limits;
     for (auto _ : state) {
-        for (auto [field, value] : {std::pair{"playerData1", &save.playerData1}, std::pair{"playerData2", &save.playerData2},
+        for (auto [field, value] : {std::pair{"playerData1", &save.playerData1},
+                                    std::pair{"playerData2", &save.playerData2},
                                     std::pair{"playerData3", &save.playerData3}}) {
             server::SaveCheck c = server::CheckOwnSaveString(field, *value, limits, budget);
             if (!c.ok) state.SkipWithError(c.error.c_str());

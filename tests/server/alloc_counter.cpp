@@ -56,8 +56,12 @@ void* operator new[](std::size_t n) {
     if (void* p = servertest::Allocate(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return servertest::Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return servertest::Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return servertest::Allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return servertest::Allocate(n);
+}
 void operator delete(void* p) noexcept { servertest::Free(p); }
 void operator delete[](void* p) noexcept { servertest::Free(p); }
 void operator delete(void* p, std::size_t) noexcept { servertest::Free(p); }

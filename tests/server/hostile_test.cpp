@@ -7,9 +7,13 @@
 // Sizes are kept small for the normal run; XIUXIAN_SERVER_STRESS=N multiplies the
 // counts (connections, requests, saves before the kill) for a longer run by hand.
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +24,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include <httplib.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <sqlite3.h>
 
 #include "data/codec/encryption_code.hpp"
 #include "data/records/item.hpp"
@@ -44,7 +43,8 @@ int Stress() {
 
 std::string Integrity(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return "cannot open";
     std::string result;
     sqlite3_exec(
         db, "PRAGMA integrity_check",
@@ -107,7 +107,8 @@ std::string ZeroList(std::size_t bytes) {
 // Base64 of a gzip member whose trailer says `claimed` bytes whatever it holds.
 std::string LyingSave(const std::string& text, uint32_t claimed) {
     std::string gz = EncryptionCode::Compress(text);
-    for (int i = 0; i < 4; ++i) gz[gz.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(claimed >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        gz[gz.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(claimed >> (8 * i));
     return EncryptionCode::ToBase64(gz);
 }
 
@@ -115,7 +116,8 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     settings_.maxBodyBytes = 8 << 20;
     settings_.limits.maxDecompressedBytes = 4 << 20;
     StartServer();
-    const std::string refRole = RoleSave("reference", 2000), refBag = EquipmentBagSave(20), refItems = ItemBagSave(20);
+    const std::string refRole = RoleSave("reference", 2000), refBag = EquipmentBagSave(20),
+                      refItems = ItemBagSave(20);
     std::string refToken = NewPlayer("reference", 1);
     PGSave ref;
     ref.playerData1 = refRole;
@@ -139,7 +141,8 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     auto login = [](const std::string& account, const std::string& area) {
         return R"({"account":")" + account + R"(","password":"x","areaId":)" + area + "}";
     };
-    const std::string goodRole = RoleSave("m"), goodBag = EquipmentBagSave(1), goodItems = ItemBagSave(1);
+    const std::string goodRole = RoleSave("m"), goodBag = EquipmentBagSave(1),
+                      goodItems = ItemBagSave(1);
     std::string deep(100000, '[');
 
     struct Case {
@@ -149,13 +152,19 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     };
     const std::vector<Case> cases = {
         {"SQL in a field", "login", login("x' OR '1'='1", "1")},
-        {"SQL in a field", "getRank", R"({"token":")" + token + R"(","areaId":"1) OR 1=1 --","rankType":"level"})"},
-        {"SQL in a field", "getRank", R"({"token":")" + token + R"(","areaId":"1","rankType":"level; DROP TABLE ranks"})"},
-        {"SQL in a field", "getRole", R"({"account":"reference","areaId":"1 OR 1=1","token":")" + token + "\"}"},
+        {"SQL in a field", "getRank",
+         R"({"token":")" + token + R"(","areaId":"1) OR 1=1 --","rankType":"level"})"},
+        {"SQL in a field", "getRank",
+         R"({"token":")" + token + R"(","areaId":"1","rankType":"level; DROP TABLE ranks"})"},
+        {"SQL in a field", "getRole",
+         R"({"account":"reference","areaId":"1 OR 1=1","token":")" + token + "\"}"},
         {"path traversal", "update", save(goodRole, goodBag, "../../../../etc/passwd")},
-        {"gzip bomb", "update", save(EncryptionCode::CompressString(std::string(64 << 20, '0')), goodBag, goodItems)},
-        {"gzip bomb", "update", save(LyingSave(std::string(16 << 20, ' '), 100), goodBag, goodItems)},
-        {"gzip bomb", "update", save(EncryptionCode::CompressString(ZeroList(2 << 20)), goodBag, goodItems)},
+        {"gzip bomb", "update",
+         save(EncryptionCode::CompressString(std::string(64 << 20, '0')), goodBag, goodItems)},
+        {"gzip bomb", "update",
+         save(LyingSave(std::string(16 << 20, ' '), 100), goodBag, goodItems)},
+        {"gzip bomb", "update",
+         save(EncryptionCode::CompressString(ZeroList(2 << 20)), goodBag, goodItems)},
         {"deep JSON", "login", deep},
         {"deep JSON", "getRole", deep},
         {"deep JSON", "update", save(EncryptionCode::CompressString(deep), goodBag, goodItems)},
@@ -164,11 +173,15 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
         {"huge number", "login", login("reference", "1e400")},
         {"huge number", "getRole", R"({"roleId":99999999999999999999,"token":")" + token + "\"}"},
         {"huge number", "updateRank",
-         R"({"update":"{\"level\":1e20,\"areaId\":1}","account":"mallory","token":")" + token + "\"}"},
-        {"not its record", "update", save(EncryptionCode::CompressString("[0,0,0]"), goodBag, goodItems)},
+         R"({"update":"{\"level\":1e20,\"areaId\":1}","account":"mallory","token":")" + token +
+             "\"}"},
+        {"not its record", "update",
+         save(EncryptionCode::CompressString("[0,0,0]"), goodBag, goodItems)},
         {"not its record", "update", save(EncryptionCode::CompressString("5"), goodBag, goodItems)},
-        {"not its record", "update", save(goodRole, EncryptionCode::CompressString("[1]#"), goodItems)},
-        {"not its record", "update", save(goodRole, goodBag, EncryptionCode::CompressString(R"({"count":"many"}#)"))},
+        {"not its record", "update",
+         save(goodRole, EncryptionCode::CompressString("[1]#"), goodItems)},
+        {"not its record", "update",
+         save(goodRole, goodBag, EncryptionCode::CompressString(R"({"count":"many"}#)"))},
         {"not JSON", "update", "\x00\x01\x02 junk"},
     };
     for (const Case& c : cases) {
@@ -181,11 +194,13 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
         if (c.endpoint == "login") {
             refused = FromJson(std::string_view(r.body), data).ok && data.code != 200;
         } else if (c.endpoint == "getRole") {
-            refused = FromJson(std::string_view(r.body), role).ok && !role.message.empty() && role.account.empty();
+            refused = FromJson(std::string_view(r.body), role).ok && !role.message.empty() &&
+                      role.account.empty();
         } else if (c.endpoint == "getRank") {
             refused = r.body.size() <= 30;  // what the game reads as a refused ranking
         } else {
-            refused = FromJson(std::string_view(r.body), code).ok && code.code != "200" && !code.message.empty();
+            refused = FromJson(std::string_view(r.body), code).ok && code.code != "200" &&
+                      !code.message.empty();
         }
         EXPECT_TRUE(refused) << c.kind << " " << c.endpoint << ": " << r.body.substr(0, 200);
     }
@@ -225,7 +240,8 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     EXPECT_EQ(after.roleInfo.playerData1, refRole);
     EXPECT_EQ(after.roleInfo.playerData2, refBag);
     EXPECT_EQ(after.roleInfo.playerData3, refItems);
-    EXPECT_EQ(storage_->ListRoles(std::nullopt).size(), roles) << "no account was created by the junk";
+    EXPECT_EQ(storage_->ListRoles(std::nullopt).size(), roles)
+        << "no account was created by the junk";
     StopServer();
     EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
 }
@@ -236,7 +252,8 @@ TEST_F(Hostile, RegistrationIsLimitedPerAddress) {
     settings_.maxRegistrationsPerAddress = 3;
     settings_.registrationWindow = 3600;
     StartServer();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Register("reg" + std::to_string(i), "pw123456", 1).code, "200");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Register("reg" + std::to_string(i), "pw123456", 1).code, "200");
     PCode refused = Register("reg3", "pw123456", 1);
     EXPECT_EQ(refused.code, "429");
     EXPECT_FALSE(storage_->FindRole("reg3", 1)) << "a refused registration creates nothing";
@@ -344,7 +361,8 @@ TEST_F(Hostile, SlowAndFloodingConnectionsLeaveOtherClientsServed) {
     int accepted = 0;
     for (int i = 0; i < 120 * Stress(); ++i) {
         auto c = std::make_unique<TlsConnection>();
-        if (Connect(*c, tls, "127.0.0.1", port_) && SSL_write(c->ssl, "GET /ti", 7) == 7) ++accepted;
+        if (Connect(*c, tls, "127.0.0.1", port_) && SSL_write(c->ssl, "GET /ti", 7) == 7)
+            ++accepted;
         slow.push_back(std::move(c));
     }
     EXPECT_GE(accepted, 1);
@@ -364,10 +382,12 @@ TEST_F(Hostile, SlowAndFloodingConnectionsLeaveOtherClientsServed) {
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(Connect(other, tls, "127.0.0.2", port_));
     const std::string get = "GET /time HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ASSERT_EQ(SSL_write(other.ssl, get.data(), static_cast<int>(get.size())), static_cast<int>(get.size()));
+    ASSERT_EQ(SSL_write(other.ssl, get.data(), static_cast<int>(get.size())),
+              static_cast<int>(get.size()));
     char buf[512] = {};
     int n = SSL_read(other.ssl, buf, sizeof buf - 1);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(buf, 12), "HTTP/1.1 200");
     EXPECT_LT(ms, 1000.0);
@@ -419,7 +439,8 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
     std::vector<Writer> writers(clients);
     for (int c = 0; c < clients; ++c) {
         writers[static_cast<std::size_t>(c)].account = "writer" + std::to_string(c);
-        writers[static_cast<std::size_t>(c)].token = NewPlayer(writers[static_cast<std::size_t>(c)].account, 1);
+        writers[static_cast<std::size_t>(c)].token =
+            NewPlayer(writers[static_cast<std::size_t>(c)].account, 1);
     }
     const std::string bag = EquipmentBagSave(3), items = ItemBagSave(3);
     std::atomic<int> acks{0};
@@ -442,7 +463,8 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
                 w.inFlight = s.playerData1;
                 auto r = client.Post("/update", ToJson(up), "application/x-www-form-urlencoded");
                 PCode code;
-                if (!r || !FromJson(std::string_view(r->body), code).ok) return;  // the server is gone
+                if (!r || !FromJson(std::string_view(r->body), code).ok)
+                    return;  // the server is gone
                 if (code.code == "200") {
                     w.acknowledged = s.playerData1;
                     w.inFlight.clear();
@@ -464,7 +486,8 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
         std::optional<server::RoleRecord> r = storage_->FindRole(w.account, 1);
         ASSERT_TRUE(r);
         if (w.acknowledged.empty()) continue;
-        EXPECT_TRUE(r->playerData1 == w.acknowledged || (!w.inFlight.empty() && r->playerData1 == w.inFlight))
+        EXPECT_TRUE(r->playerData1 == w.acknowledged ||
+                    (!w.inFlight.empty() && r->playerData1 == w.inFlight))
             << w.account;
     }
 }
