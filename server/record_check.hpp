@@ -46,8 +46,11 @@ class Walker {
 public:
     explicit Walker(std::string_view text) : in(text) {}
     fields::TextInput in;
-    std::string key;    // the current key when it was written with escapes
-    std::string error;  // "<path>: <why>" once a check fails
+    bool checking = false;  // checking the JSON grammar on the way (see below)
+    bool notJson = false;   // the checking walk met text that is not JSON
+    std::string key;        // the current key when it was written with escapes
+    std::string text;       // scratch for a checked text value
+    std::string error;      // "<path>: <why>" once a check fails
 };
 
 // The object at pos (a validated text) checked against table; pos moves past it. path:
@@ -92,22 +95,63 @@ const KeyTable& KeysOf() {
 
 inline bool IsNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
 
+// The walk runs in one of two ways. Checking (the usual one) checks the JSON grammar as
+// it goes, in one pass; it stops at the first text that is not JSON, and the whole
+// check is then redone the other way: the text validated first, then walked. Either way
+// a value of the wrong kind is a refusal naming its field.
+inline bool NotJson(Walker& w) {
+    w.notJson = true;
+    return false;
+}
+
+// A value of the wrong kind at pos: a refusal naming the field, unless the value is not
+// JSON at all.
+inline bool WrongKind(Walker& w, std::size_t pos, const fields::Path& path, const char* why) {
+    if (w.checking && !w.in.SkipCheckedValue(pos)) return NotJson(w);
+    return fields::FailAt(w.error, path, why);
+}
+
+// The literal null at pos (an absent list or record, the empty text).
+inline bool Null(Walker& w, std::size_t& pos) {
+    if (!w.checking) {
+        pos += 4;
+        return true;
+    }
+    return w.in.Literal(pos, "null") || NotJson(w);
+}
+
 template <class T>
 bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
     fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
-        if (c == 't' || c == 'f') {
+        if (w.checking) {
+            if (in.Literal(pos, "true") || in.Literal(pos, "false")) return true;
+        } else if (c == 't' || c == 'f') {
             pos = in.SkipValue(pos);
             return true;
         }
-        return fields::FailAt(w.error, path, "expected true or false");
+        return WrongKind(w, pos, path, "expected true or false");
     } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                          std::is_same_v<T, int64_t>) {
         using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                      std::type_identity<T>>::type;
-        if (!IsNumberStart(c)) return fields::FailAt(w.error, path, "expected a number");
-        std::string_view token = in.NumberToken(pos);
+        if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
+        std::string_view token;
+        if (w.checking) {
+            fields::TextInput::Number number;
+            if (!in.CheckedNumber(pos, number)) return NotJson(w);
+            token = number.token;
+            if (number.whole) {
+                if (number.value < std::numeric_limits<I>::min() ||
+                    number.value > std::numeric_limits<I>::max())
+                    return fields::FailAt(w.error, path, fields::IntegerRangeText<I>());
+                pos += token.size();
+                return true;
+            }
+        } else {
+            token = in.NumberToken(pos);
+        }
         int64_t value = 0;
         const char* why = nullptr;
         if (!fields::IntegerFromText(token, std::numeric_limits<I>::min(),
@@ -116,8 +160,20 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-        if (!IsNumberStart(c)) return fields::FailAt(w.error, path, "expected a number");
-        std::string_view token = in.NumberToken(pos);
+        if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
+        std::string_view token;
+        if (w.checking) {
+            fields::TextInput::Number number;
+            if (!in.CheckedNumber(pos, number)) return NotJson(w);
+            token = number.token;
+            // Whole numbers of few digits are exact in the type: nothing to convert.
+            if (number.whole && number.digits <= (std::is_same_v<T, float> ? 7u : 15u)) {
+                pos += token.size();
+                return true;
+            }
+        } else {
+            token = in.NumberToken(pos);
+        }
         const char* why = nullptr;
         T value{};
         bool ok;
@@ -129,32 +185,37 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (c != 'n' && c != '"') return fields::FailAt(w.error, path, "expected a text");
-        pos = in.SkipValue(pos);
-        return true;
-    } else if constexpr (fields::IsVector<T>::value) {
-        if (c == 'n') {
-            pos += 4;
+        if (c == 'n') return Null(w, pos);
+        if (c != '"') return WrongKind(w, pos, path, "expected a text");
+        if (!w.checking) {
+            pos = in.SkipValue(pos);
             return true;
         }
-        if (c != '[') return fields::FailAt(w.error, path, "expected a list");
+        return in.ReadCheckedString(pos, w.text) || NotJson(w);
+    } else if constexpr (fields::IsVector<T>::value) {
+        if (c == 'n') return Null(w, pos);
+        if (c != '[') return WrongKind(w, pos, path, "expected a list");
         using E = typename T::value_type;
+        if (w.checking && !in.Enter()) return NotJson(w);
         pos = in.SkipSpace(pos + 1);
         std::size_t index = 0;
-        while (in.At(pos) != ']') {
-            fields::Path here{&path, {}, index++};
-            if (!CheckValue<E>(w, pos, here)) return false;
-            pos = in.SkipSpace(pos);
-            if (in.At(pos) == ',') pos = in.SkipSpace(pos + 1);
+        if (in.At(pos) != ']') {
+            for (;;) {
+                fields::Path here{&path, {}, index++};
+                if (!CheckValue<E>(w, pos, here)) return false;
+                pos = in.SkipSpace(pos);
+                const char d = in.At(pos);
+                if (d == ']') break;
+                if (d != ',') return w.checking ? NotJson(w) : false;
+                pos = in.SkipSpace(pos + 1);
+            }
         }
         ++pos;
+        if (w.checking) in.Leave();
         return true;
     } else if constexpr (fields::Record<T>) {
-        if (c == 'n') {
-            pos += 4;
-            return true;
-        }
-        if (c != '{') return fields::FailAt(w.error, path, "expected an object");
+        if (c == 'n') return Null(w, pos);
+        if (c != '{') return WrongKind(w, pos, path, "expected an object");
         return CheckObject(w, pos, KeysOf<T>(), &path);
     } else {
         static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
@@ -165,6 +226,16 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
 // object" or "<field path>: <why>".
 template <class T>
 std::string CheckRecordText(std::string_view text) {
+    {
+        Walker w(text);
+        w.checking = true;
+        std::size_t pos = w.in.SkipSpace(0);
+        if (w.in.At(pos) == '{') {
+            const bool ok = CheckObject(w, pos, KeysOf<T>(), nullptr);
+            if (ok && w.in.SkipSpace(pos) == text.size()) return {};
+            if (!ok && !w.notJson) return w.error;
+        }
+    }
     Walker w(text);
     std::string error;
     if (!w.in.Validate(error)) return error;

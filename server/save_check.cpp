@@ -18,52 +18,72 @@ namespace recordcheck {
 
 bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const fields::Path* path) {
     fields::TextInput& in = w.in;
+    if (w.checking && !in.Enter()) return NotJson(w);
     pos = in.SkipSpace(pos + 1);
     std::size_t next = 0;  // the entry after the last one found: usually the next key
-    while (in.At(pos) != '}') {
-        // A key without escapes is looked up in place; only an escaped one is decoded.
-        const std::string_view text = in.Text();
-        std::string_view key;
-        std::size_t value;
-        const std::size_t close = text.find('"', pos + 1);
-        if (close != std::string_view::npos &&
-            std::memchr(text.data() + pos + 1, '\\', close - pos - 1) == nullptr) {
-            key = text.substr(pos + 1, close - pos - 1);
-            value = close + 1;
-        } else {
-            value = in.ReadString(pos, w.key);
-            key = w.key;
-        }
-        value = in.SkipSpace(value);
-        value = in.SkipSpace(value + 1);  // the colon
-        std::size_t found = table.entries.size();
-        if (next < table.entries.size() && table.entries[next].key == key) {
-            found = next;
-        } else if (auto it = table.index.find(key); it != table.index.end()) {
-            found = it->second;
-        }
-        std::size_t end = value;
-        if (found == table.entries.size()) {
-            end = in.SkipValue(value);
-        } else {
-            const KeyTable::Entry& entry = table.entries[found];
-            next = found + 1;
-            fields::Path here{path, entry.key, 0};
-            if (!entry.check(w, end, here)) return false;
-            if (table.repeated) {
-                // The same key's other declarations read the same value.
-                for (std::size_t k = found + 1; k < table.entries.size(); ++k) {
-                    if (table.entries[k].key != entry.key) continue;
-                    std::size_t again = value;
-                    fields::Path other{path, entry.key, 0};
-                    if (!table.entries[k].check(w, again, other)) return false;
+    if (in.At(pos) != '}') {
+        for (;;) {
+            std::string_view key;
+            std::size_t value;
+            const std::string_view text = in.Text();
+            if (w.checking) {
+                if (in.At(pos) != '"') return NotJson(w);
+                value = pos;
+                if (!in.ReadCheckedString(value, w.key)) return NotJson(w);
+                key = w.key;
+                value = in.SkipSpace(value);
+                if (in.At(value) != ':') return NotJson(w);
+                value = in.SkipSpace(value + 1);
+            } else {
+                // A key without escapes is looked up in place; only an escaped one is decoded.
+                const std::size_t close = text.find('"', pos + 1);
+                if (close != std::string_view::npos &&
+                    std::memchr(text.data() + pos + 1, '\\', close - pos - 1) == nullptr) {
+                    key = text.substr(pos + 1, close - pos - 1);
+                    value = close + 1;
+                } else {
+                    value = in.ReadString(pos, w.key);
+                    key = w.key;
+                }
+                value = in.SkipSpace(value);
+                value = in.SkipSpace(value + 1);  // the colon
+            }
+            std::size_t found = table.entries.size();
+            if (next < table.entries.size() && table.entries[next].key == key) {
+                found = next;
+            } else if (auto it = table.index.find(key); it != table.index.end()) {
+                found = it->second;
+            }
+            std::size_t end = value;
+            if (found == table.entries.size()) {
+                if (!w.checking)
+                    end = in.SkipValue(value);
+                else if (!in.SkipCheckedValue(end))
+                    return NotJson(w);
+            } else {
+                const KeyTable::Entry& entry = table.entries[found];
+                next = found + 1;
+                fields::Path here{path, entry.key, 0};
+                if (!entry.check(w, end, here)) return false;
+                if (table.repeated) {
+                    // The same key's other declarations read the same value.
+                    for (std::size_t k = found + 1; k < table.entries.size(); ++k) {
+                        if (table.entries[k].key != entry.key) continue;
+                        std::size_t again = value;
+                        fields::Path other{path, entry.key, 0};
+                        if (!table.entries[k].check(w, again, other)) return false;
+                    }
                 }
             }
+            pos = in.SkipSpace(end);
+            const char d = in.At(pos);
+            if (d == '}') break;
+            if (d != ',') return w.checking ? NotJson(w) : false;
+            pos = in.SkipSpace(pos + 1);
         }
-        pos = in.SkipSpace(end);
-        if (in.At(pos) == ',') pos = in.SkipSpace(pos + 1);
     }
     ++pos;
+    if (w.checking) in.Leave();
     return true;
 }
 
