@@ -172,14 +172,14 @@ const char* ColumnName(RankColumn c) {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers) : file_(file) {
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, bool fullSync) : file_(file) {
     writer_ = std::make_unique<Connection>();
     try {
         writer_->db = Open(file);
         Exec(writer_->db, "PRAGMA journal_mode=WAL");
         // FULL: the WAL is synced at every commit, so an acknowledged write survives a
         // power cut (NORMAL syncs only at checkpoints).
-        Exec(writer_->db, "PRAGMA synchronous=FULL");
+        Exec(writer_->db, fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         Exec(writer_->db, "PRAGMA foreign_keys=ON");
         Migrate();
         for (int i = 0; i < std::max(1, readers); ++i) {

@@ -35,7 +35,9 @@ public:
 
     // Opens or creates the database; throws std::runtime_error naming the file and the
     // reason when it cannot.
-    explicit SqliteStorage(const std::filesystem::path& file, int readers = 8);
+    // fullSync false (synchronous=NORMAL) is for measuring what durability costs only:
+    // acknowledged writes can then be lost at a power cut.
+    explicit SqliteStorage(const std::filesystem::path& file, int readers = 8, bool fullSync = true);
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
     SqliteStorage& operator=(const SqliteStorage&) = delete;

@@ -74,7 +74,10 @@ struct Server {
 
     Server() {
         server::DataFolder folder{dir.path};
-        storage = std::make_unique<server::SqliteStorage>(folder.Database());
+        // XIUXIAN_BENCH_SYNC=normal measures what synchronous=FULL costs (never for serving).
+        const char* sync = std::getenv("XIUXIAN_BENCH_SYNC");
+        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 8,
+                                                          !(sync && std::string(sync) == "normal"));
         server::ServiceSettings settings;
         settings.maxRegistrationsPerAddress = 100000;  // every client is 127.0.0.1
         service = std::make_unique<server::RoleService>(*storage, clock, settings);
@@ -85,6 +88,7 @@ struct Server {
         options.certFile = folder.Certificate();
         options.keyFile = folder.Key();
         options.maxConnectionsPerAddress = 4 * kClients;
+        if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS")) options.threads = std::max(1, std::atoi(t));
         options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
         http = std::make_unique<server::HttpServer>(*service, options);
         port = http->Start();
@@ -107,31 +111,34 @@ std::string Noise(std::mt19937& rng, std::size_t n) {
     return out;
 }
 
-// A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks.
-PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes) {
+// A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks, of
+// catalogue ids and names as a real bag holds them (so it packs as a real save does).
+PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes, std::size_t& packedBytes) {
     std::mt19937 rng(seed);
+    const char* names[] = {"青锋剑", "玄铁甲", "紫霞冠", "灵犀戒", "赤焰靴", "寒冰珠", "凝神丹", "筑基丹",
+                           "灵石",   "妖丹",   "天材",   "地宝",   "龙鳞",   "凤羽",   "玉髓",   "金精"};
     auto player = std::make_unique<Player>();
-    for (int i = 0; i < 1500; ++i)
-        player->vl.push_back(Noise(rng, 12) + std::to_string(rng() % 100000));
+    for (int i = 0; i < 1500; ++i) player->vl.push_back(std::string(names[rng() % 16]) + std::to_string(rng() % 100000));
     std::vector<Equipment> pieces(320);
     for (Equipment& e : pieces) {
-        e.id = std::to_string(rng());
-        e.nickName = "灵剑" + Noise(rng, 6);
+        e.id = std::to_string(20000 + rng() % 800);
+        e.nickName = names[rng() % 8];
     }
     std::vector<Item> stacks(700);
     for (Item& i : stacks) {
-        i.id = std::to_string(rng());
-        i.nickName = "灵石" + Noise(rng, 4);
+        i.id = std::to_string(10000 + rng() % 600);
+        i.nickName = names[8 + rng() % 8];
         i.count = static_cast<float>(rng() % 1000);
     }
-    jsonBytes = 0;
-    for (const std::string& s :
-         {BuildRoleString(*player), BuildEquipmentBagString(pieces), BuildItemBagString(stacks)})
-        jsonBytes += EncryptionCode::DecompressString(s).size();
     PGSave save;
     save.playerData1 = BuildRoleString(*player);
     save.playerData2 = BuildEquipmentBagString(pieces);
     save.playerData3 = BuildItemBagString(stacks);
+    jsonBytes = packedBytes = 0;
+    for (const std::string* s : {&save.playerData1, &save.playerData2, &save.playerData3}) {
+        jsonBytes += EncryptionCode::DecompressString(*s).size();
+        packedBytes += s->size();
+    }
     save.notice = R"({"currentDownLoad":1,"maxDownLoad":1})";
     save.version = "韩立";
     save.reCloud = "150";
@@ -246,11 +253,11 @@ void BM_Routes(benchmark::State& state) {
             });
         for (auto& t : setup) t.join();
         if (setupFailures > 0) std::fprintf(stderr, "setup: %ld clients failed\n", setupFailures);
-        std::size_t jsonBytes = 0;
+        std::size_t jsonBytes = 0, packedBytes = 0;
         std::vector<std::string> uploads;  // prepared bodies, so clients spend no time building
         std::vector<std::string> firstStrings;
         for (unsigned v = 0; v < 8; ++v) {
-            PGSave save = LateGameSave(v + 1, jsonBytes);
+            PGSave save = LateGameSave(v + 1, jsonBytes, packedBytes);
             firstStrings.push_back(save.playerData1);
             uploads.push_back(ToJson(save));
         }
@@ -342,6 +349,7 @@ void BM_Routes(benchmark::State& state) {
             if (!r || r->playerData1 != p.acknowledged) ++lost;
         }
         state.counters["save_json_kb"] = static_cast<double>(jsonBytes) / 1000.0;
+        state.counters["save_packed_kb"] = static_cast<double>(packedBytes) / 1000.0;
         state.counters["setup_failed"] = static_cast<double>(setupFailures);
         state.counters["failed"] = static_cast<double>(failures);
         state.counters["lost_saves"] = static_cast<double>(lost);
@@ -355,8 +363,8 @@ void BM_Routes(benchmark::State& state) {
 // CPU of the server's check of one late-game upload's three save strings.
 void BM_LateGameSaveCheck(benchmark::State& state) {
     server::SystemClock clock;
-    std::size_t jsonBytes = 0;
-    PGSave save = LateGameSave(7, jsonBytes);
+    std::size_t jsonBytes = 0, packedBytes = 0;
+    PGSave save = LateGameSave(7, jsonBytes, packedBytes);
     server::MemoryBudget budget(std::size_t{1} << 30);
     server::UploadLimits limits;
     for (auto _ : state) {
@@ -368,6 +376,7 @@ void BM_LateGameSaveCheck(benchmark::State& state) {
         }
     }
     state.counters["save_json_kb"] = static_cast<double>(jsonBytes) / 1000.0;
+    state.counters["save_packed_kb"] = static_cast<double>(packedBytes) / 1000.0;
 }
 
 }  // namespace
