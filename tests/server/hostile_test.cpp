@@ -305,6 +305,7 @@ TEST_F(Hostile, AmplificationRequestsStayWithinTheMemoryBudget) {
         });
     for (auto& t : threads) t.join();
     const std::size_t peak = AllocCounter::Peak() - before;
+    RecordProperty("peak_bytes", std::to_string(peak));
     EXPECT_EQ(answered.load(), clients);
     // The budget, plus what a handler holds beside it (replies, records, statements).
     EXPECT_LT(peak, settings_.memoryBudgetBytes + (8u << 20)) << "peak " << peak;
