@@ -1,6 +1,7 @@
 // The role server's request handlers, below the HTTP layer: the input is the endpoint
-// name, a line break, and the request body. The service runs on an in-memory database
-// seeded as a fresh server is, with one registered player; "@TOKEN@" in a body stands
+// name, a line break, and the request body. The service runs on a database in a fresh
+// temporary folder (the storage reads through connections of its own, which cannot
+// share an in-memory database), seeded as a fresh server is, with one registered player; "@TOKEN@" in a body stands
 // for that player's live token and "@TOKEN<n>@" for the token of the n-th fixed account
 // (logged in at start), so the handlers behind the token check and the shared records'
 // uploads are reached too.
@@ -12,11 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,9 +32,28 @@
 
 namespace {
 
+std::filesystem::path FreshDatabase() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("xiuxian-server-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir / "roles.db";
+}
+
+// The database's folder, removed once the storage has closed it.
+struct Folder {
+    std::filesystem::path file = FreshDatabase();
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(file.parent_path(), ignored);
+    }
+};
+
 struct Server {
+    Folder folder;
     server::ManualClock clock{1767225600};
-    server::SqliteStorage storage{":memory:"};
+    // Durability is not under test here, and an fsync per request would slow the fuzzer.
+    server::SqliteStorage storage{folder.file, 2, /*fullSync=*/false};
     std::unique_ptr<server::RoleService> service;
     std::string token;
     std::vector<std::string> fixedTokens;  // by index in FixedAccounts(); empty if not writable

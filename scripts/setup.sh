@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libdeflate-dev libssl-dev openssl nlohmann-json3-dev libpugixml-dev
   libcurl4-openssl-dev libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev
-  libcpp-httplib-dev libsqlite3-dev sqlite3
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev sqlite3
   fonts-wqy-microhei
   python3 clang-format
   clang libclang-rt-dev

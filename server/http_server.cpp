@@ -1,150 +1,491 @@
 #include "server/http_server.hpp"
 
-#include <chrono>
-#include <cstdio>
-#include <stdexcept>
-
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <httplib.h>
-#include <openssl/ssl.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 namespace server {
-namespace {
-
-constexpr const char* kJson = "application/json; charset=utf-8";
-
-const char* const kPostEndpoints[] = {"login",      "role",    "getRole",    "update",
-                                      "updateRank", "getRank", "adminLogin", "listOrder"};
-
-}  // namespace
 
 bool IsLoopbackHost(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Handler threads: complete requests wait here for one.
+class WorkQueue {
+public:
+    explicit WorkQueue(int threads) {
+        for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Loop(); });
+    }
+    ~WorkQueue() { Stop(); }
+    void Submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+    }
+    // Runs what was queued, then ends the threads.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+        threads_.clear();
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+// What the server knows of one connection, for the request deadline. The socket is
+// held through a duplicate descriptor, so shutting it down can never reach a socket
+// that took over a closed one's number.
+struct ConnectionState {
+    int fd = -1;
+    Steady::time_point since;  // connection start, or the request line of its current request
+    bool first = true;         // no request answered yet: the handshake counts too
+    bool inRequest = false;    // a request line has arrived and its reply has not been sent
+    bool handling = false;     // a complete request is being answered: the deadline rests
+};
+
+enum class Route { Time, Post, NotFound, WrongMethod };
+
+struct Request {
+    Route route = Route::NotFound;
+    std::string endpoint;
+    std::string peer;
+    std::string method, path;
+    std::string body;
+    MemoryBudget::Lease lease;
+    bool discard = false;  // refused already: the body is read and dropped, then `reply` sent
+    std::size_t dropped = 0;
+    bool started = false;  // handed to a handler thread
+    bool done = false;     // reply ready
+    int status = 200;
+    bool close = false;
+    std::string reply;
+};
+
+std::string PeerOf(MHD_Connection* c) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr || info->client_addr == nullptr) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* a = info->client_addr;
+    if (a->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+    else if (a->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text,
+                  sizeof text);
+    return text;
+}
+
+ConnectionState* StateOf(MHD_Connection* c) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+    RoleService& service;
+    HttpOptions options;
+    std::string cert, key;
+    MHD_Daemon* daemon = nullptr;
+    std::unique_ptr<WorkQueue> work;
+
+    std::mutex connectionsMutex;
+    std::unordered_set<ConnectionState*> connections;
+    std::thread sweeper;
+    std::mutex sweeperMutex;
+    std::condition_variable sweeperWake;
+    bool stopping = false;
+
+    Impl(RoleService& s, HttpOptions o) : service(s), options(std::move(o)) {}
+
+    // ---- the request deadline ----
+
+    void Sweep() {
+        const auto deadline = std::chrono::milliseconds(std::max(1, options.requestDeadlineMs));
+        const auto period = std::min<std::chrono::milliseconds>(
+            std::chrono::milliseconds(250),
+            std::max<std::chrono::milliseconds>(deadline / 4, std::chrono::milliseconds(5)));
+        std::unique_lock wait(sweeperMutex);
+        while (!stopping) {
+            sweeperWake.wait_for(wait, period);
+            const auto now = Steady::now();
+            std::lock_guard lock(connectionsMutex);
+            // A kept-alive connection between requests is left to the idle time-out, so a
+            // request is never cut just as it arrives.
+            for (ConnectionState* c : connections)
+                if ((c->first || c->inRequest) && !c->handling && now - c->since > deadline &&
+                    c->fd >= 0)
+                    ::shutdown(c->fd, SHUT_RDWR);  // the event thread then closes it
+        }
+    }
+
+    static void Notify(void* cls, MHD_Connection* c, void** socketContext,
+                       MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        try {
+            if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+                auto state = std::make_unique<ConnectionState>();
+                const MHD_ConnectionInfo* info =
+                    MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+                if (info) state->fd = ::fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0);
+                state->since = Steady::now();
+                std::lock_guard lock(self->connectionsMutex);
+                self->connections.insert(state.get());
+                *socketContext = state.release();
+            } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+                auto* state = static_cast<ConnectionState*>(*socketContext);
+                if (state == nullptr) return;
+                {
+                    std::lock_guard lock(self->connectionsMutex);
+                    self->connections.erase(state);
+                }
+                if (state->fd >= 0) ::close(state->fd);
+                delete state;
+                *socketContext = nullptr;
+            }
+        } catch (...) {
+            // Out of memory while noting a connection: it just has no deadline.
+        }
+    }
+
+    static void Completed(void* cls, MHD_Connection* c, void** requestContext,
+                          MHD_RequestTerminationCode) {
+        auto* self = static_cast<Impl*>(cls);
+        delete static_cast<Request*>(*requestContext);
+        *requestContext = nullptr;
+        if (ConnectionState* state = StateOf(c)) {
+            std::lock_guard lock(self->connectionsMutex);
+            state->since = Steady::now();
+            state->first = false;
+            state->inRequest = false;
+            state->handling = false;
+        }
+    }
+
+    // Called when a request line has arrived.
+    static void* RequestLine(void* cls, const char*, MHD_Connection* c) {
+        auto* self = static_cast<Impl*>(cls);
+        if (ConnectionState* state = StateOf(c)) {
+            std::lock_guard lock(self->connectionsMutex);
+            if (!state->first) state->since = Steady::now();
+            state->inRequest = true;
+        }
+        return nullptr;
+    }
+
+    // ---- requests ----
+
+    static MHD_Result Reply(MHD_Connection* c, int status, const std::string& body, bool close) {
+        MHD_Response* r = MHD_create_response_from_buffer(
+            body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+        if (r == nullptr) return MHD_NO;
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, kJson);
+        if (close) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
+        MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(status), r);
+        MHD_destroy_response(r);
+        return ok;
+    }
+
+    MHD_Result Finish(MHD_Connection* c, Request& req) {
+        if (options.accessLog)
+            std::fprintf(stderr, "%s %s %s %d %zu\n", req.peer.c_str(), req.method.c_str(),
+                         req.path.c_str(), req.status, req.reply.size());
+        return Reply(c, req.status, req.reply, req.close);
+    }
+
+    void Handle(Request& req) {
+        try {
+            req.reply = service.Handle(req.endpoint, req.body, req.peer);
+        } catch (const std::bad_alloc&) {
+            req.reply = service.InternalError(req.endpoint);
+            req.close = true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", req.endpoint.c_str(), e.what());
+            req.reply = service.InternalError(req.endpoint);
+        } catch (...) {
+            req.reply = service.InternalError(req.endpoint);
+        }
+        // The body and its budget go as soon as the reply is known.
+        std::string().swap(req.body);
+        req.lease.Release();
+    }
+
+    MHD_Result First(MHD_Connection* c, const char* url, const char* method, Request& req) {
+        req.method = method;
+        req.path = url;
+        req.peer = PeerOf(c);
+        const bool post = req.method == MHD_HTTP_METHOD_POST;
+        const bool get = req.method == MHD_HTTP_METHOD_GET || req.method == MHD_HTTP_METHOD_HEAD;
+        std::string_view path = req.path;
+        if (path == "/time") {
+            req.route = get ? Route::Time : Route::WrongMethod;
+        } else if (path.size() > 1 && RoleService::IsPostEndpoint(path.substr(1))) {
+            req.route = post ? Route::Post : Route::WrongMethod;
+            req.endpoint = std::string(path.substr(1));
+        }
+        if (req.route == Route::NotFound) return Reply(c, 404, "{}", true);
+        if (req.route == Route::WrongMethod) return Reply(c, 405, "{}", true);
+        if (req.route == Route::Time) return MHD_YES;
+        const std::size_t limit = service.Settings().maxBodyBytes;
+        if (const char* length =
+                MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+            unsigned long long n = std::strtoull(length, nullptr, 10);
+            // A refusal is sent once the body has been read (and dropped): a client still
+            // sending when the connection closes would never see it. Far too large a body
+            // is not waited for.
+            if (n > 2 * limit) return Reply(c, 200, service.TooLarge(req.endpoint), true);
+            if (n > limit) return Refuse(req, service.TooLarge(req.endpoint));
+            req.lease = MemoryBudget::Lease(&service.Budget());
+            // Event threads never wait: without room now the client is asked to come back.
+            if (!req.lease.GrowTo(3 * static_cast<std::size_t>(n)))
+                return Refuse(req, service.Busy(req.endpoint));
+            req.body.reserve(static_cast<std::size_t>(n));
+        } else {
+            req.lease = MemoryBudget::Lease(&service.Budget());
+        }
+        return MHD_YES;
+    }
+
+    static MHD_Result Refuse(Request& req, std::string reply) {
+        req.discard = true;
+        req.reply = std::move(reply);
+        req.close = true;
+        req.lease.Release();
+        return MHD_YES;
+    }
+
+    MHD_Result Upload(Request& req, const char* data, std::size_t n) {
+        const std::size_t limit = service.Settings().maxBodyBytes;
+        if (req.discard) {
+            req.dropped += n;
+            return req.dropped > 2 * limit ? MHD_NO : MHD_YES;
+        }
+        // A body longer than it said, or one without a stated length past the cap: no
+        // reply can be queued in the middle of a body, so the connection ends.
+        if (req.body.size() + n > limit) return MHD_NO;
+        const std::size_t need = 3 * (req.body.size() + n);
+        if (need > req.lease.Bytes() && !req.lease.GrowTo(std::max(need, 2 * req.lease.Bytes())))
+            return MHD_NO;
+        req.body.append(data, n);
+        return MHD_YES;
+    }
+
+    static MHD_Result Access(void* cls, MHD_Connection* c, const char* url, const char* method,
+                             const char*, const char* uploadData, std::size_t* uploadSize,
+                             void** requestContext) {
+        auto* self = static_cast<Impl*>(cls);
+        try {
+            auto* req = static_cast<Request*>(*requestContext);
+            if (req == nullptr) {
+                auto fresh = std::make_unique<Request>();
+                req = fresh.get();
+                *requestContext = fresh.release();
+                return self->First(c, url, method, *req);
+            }
+            if (*uploadSize > 0) {
+                MHD_Result r = self->Upload(*req, uploadData, *uploadSize);
+                *uploadSize = 0;
+                return r;
+            }
+            if (req->done) {
+                // Back from the handler: the idle time-out starts again now, not from
+                // before the wait (which could close the connection on its reply).
+                MHD_set_connection_option(
+                    c, MHD_CONNECTION_OPTION_TIMEOUT,
+                    static_cast<unsigned>(std::max(1, self->options.idleTimeoutSeconds)));
+                return self->Finish(c, *req);
+            }
+            if (req->discard) {
+                req->done = true;
+                return self->Finish(c, *req);
+            }
+            if (ConnectionState* state = StateOf(c)) {
+                std::lock_guard lock(self->connectionsMutex);
+                state->handling = true;
+            }
+            if (req->route == Route::Time) {
+                req->reply = self->service.Time();
+                req->done = true;
+                return self->Finish(c, *req);
+            }
+            if (req->endpoint == "getRank") {
+                // A ranking is a token check and a cached board: cheaper than the two
+                // thread hand-offs of the handler path, so the event thread answers it.
+                self->Handle(*req);
+                req->done = true;
+                return self->Finish(c, *req);
+            }
+            if (req->started) return MHD_YES;
+            req->started = true;
+            // The connection waits suspended (no thread) while a handler thread answers.
+            MHD_suspend_connection(c);
+            self->work->Submit([self, c, req] {
+                self->Handle(*req);
+                req->done = true;
+                MHD_resume_connection(c);
+            });
+            return MHD_YES;
+        } catch (...) {
+            // Allocation failure (or worse) ends this connection, never the process.
+            return MHD_NO;
+        }
+    }
+};
+
 HttpServer::HttpServer(RoleService& service, HttpOptions options)
-    : service_(service), options_(std::move(options)) {
-    if (options_.tls) {
-        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(),
-                                                        options_.keyFile.c_str());
-        if (!tls->is_valid())
-            throw std::runtime_error("TLS: cannot load " + options_.certFile.string() + " and " +
-                                     options_.keyFile.string());
-        SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION);
-        server_ = std::move(tls);
-    } else {
-        server_ = std::make_unique<httplib::Server>();
+    : impl_(std::make_unique<Impl>(service, std::move(options))) {
+    // A client that goes away mid-reply must cost an error code, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (impl_->options.tls) {
+        impl_->cert = ReadFile(impl_->options.certFile);
+        impl_->key = ReadFile(impl_->options.keyFile);
+        if (impl_->cert.empty() || impl_->key.empty())
+            throw std::runtime_error("TLS: cannot load " + impl_->options.certFile.string() +
+                                     " and " + impl_->options.keyFile.string());
     }
-    int threads = std::max(4, options_.threads);
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    server_->set_payload_max_length(service_.Settings().maxBodyBytes);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
-    server_->set_keep_alive_timeout(5);
-    server_->set_keep_alive_max_count(1000);
-    // Small request and reply pairs on kept-alive connections: without this, Nagle's
-    // algorithm and delayed acknowledgements add 40 ms to every request.
-    server_->set_tcp_nodelay(true);
-    server_->set_socket_options([this](int sock) {
-        // Address reuse for quick restarts, but not port sharing: no other process may
-        // bind this port beside us.
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket_ = sock;
-    });
-    if (options_.accessLog) {
-        server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            std::fprintf(stderr, "%s %s %s %d %zu\n", req.remote_addr.c_str(), req.method.c_str(),
-                         req.path.c_str(), res.status, res.body.size());
-        });
-    }
-    Routes();
 }
 
 HttpServer::~HttpServer() { Stop(); }
 
-void HttpServer::Routes() {
-    for (const char* name : kPostEndpoints) {
-        std::string endpoint = name;
-        server_->Post("/" + endpoint, [this, endpoint](const httplib::Request& req,
-                                                       httplib::Response& res,
-                                                       const httplib::ContentReader& reader) {
-            const std::size_t limit = service_.Settings().maxBodyBytes;
-            std::string body;
-            bool tooLarge = false;
-            // The game labels every body as a form, but it is JSON; it is read raw here so
-            // that no form parsing (and its own small limit) gets in the way.
-            bool complete = reader([&](const char* data, size_t n) {
-                if (body.size() + n > limit) {
-                    tooLarge = true;
-                    return false;
-                }
-                body.append(data, n);
-                return true;
-            });
-            if (!complete && res.status == 413) tooLarge = true;
-            res.status = 200;
-            try {
-                if (tooLarge) {
-                    res.set_header("Connection", "close");
-                    res.set_content(service_.TooLarge(endpoint), kJson);
-                    return;
-                }
-                if (!complete) {
-                    res.status = 400;
-                    res.set_header("Connection", "close");
-                    return;
-                }
-                res.set_content(service_.Handle(endpoint, body, req.remote_addr), kJson);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", endpoint.c_str(), e.what());
-                res.set_content(service_.InternalError(endpoint), kJson);
-            }
-        });
+int HttpServer::Start() {
+    Impl& s = *impl_;
+    // Every connection is a descriptor (two, with the deadline's duplicate).
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
-    server_->Get("/time", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(service_.Time(), kJson);
-    });
-}
-
-int HttpServer::Bind() {
-    if (options_.port == 0) {
-        port_ = server_->bind_to_any_port(options_.host);
-        if (port_ <= 0) throw std::runtime_error("cannot bind " + options_.host);
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    const sockaddr* address = nullptr;
+    std::string host = s.options.host == "localhost" ? "127.0.0.1" : s.options.host;
+    unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_TURBO;
+    if (inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(static_cast<uint16_t>(s.options.port));
+        address = reinterpret_cast<const sockaddr*>(&v4);
+    } else if (inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<uint16_t>(s.options.port));
+        address = reinterpret_cast<const sockaddr*>(&v6);
+        flags |= MHD_USE_IPv6;
     } else {
-        if (!server_->bind_to_port(options_.host, options_.port))
-            throw std::runtime_error("cannot bind " + options_.host + ":" + std::to_string(options_.port));
-        port_ = options_.port;
+        throw std::runtime_error("cannot bind " + s.options.host + ": not a numeric address");
     }
-    // The library listens with a backlog of 5; a burst of players connecting at once
-    // would see dropped connection attempts and one-second retries. Listening again on
-    // the bound socket raises the backlog.
-    if (listenSocket_ >= 0) ::listen(listenSocket_, 1024);
+    if (s.options.tls) flags |= MHD_USE_TLS;
+    s.work = std::make_unique<WorkQueue>(s.options.threads);
+    std::vector<MHD_OptionItem> items = {
+        {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
+        {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, s.options.ioThreads), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, std::max(1, s.options.maxConnections), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, s.options.maxConnectionsPerAddress),
+         nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, s.options.idleTimeoutSeconds), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(s.options.connectionMemoryBytes),
+         nullptr},
+        {MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024, nullptr},
+        {MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::Completed), &s},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Impl::Notify), &s},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Impl::RequestLine), &s},
+    };
+    if (s.options.tls) {
+        items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, s.cert.data()});
+        items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, s.key.data()});
+        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0,
+                         const_cast<char*>("NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2")});
+    }
+    items.push_back({MHD_OPTION_END, 0, nullptr});
+    s.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::Access, &s, MHD_OPTION_ARRAY,
+                                items.data(), MHD_OPTION_END);
+    if (s.daemon == nullptr) {
+        s.work.reset();
+        throw std::runtime_error("cannot serve on " + s.options.host + ":" +
+                                 std::to_string(s.options.port) +
+                                 " (address in use, or the TLS files were refused)");
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
+    port_ = info ? info->port : s.options.port;
+    s.stopping = false;
+    s.sweeper = std::thread([&s] { s.Sweep(); });
     return port_;
 }
 
-void HttpServer::Run() { server_->listen_after_bind(); }
-
-int HttpServer::Start() {
-    int port = Bind();
-    thread_ = std::thread([this] {
-        server_->listen_after_bind();
-        loopDone_ = true;
-    });
-    return port;
-}
-
 void HttpServer::Stop() {
-    if (!thread_.joinable()) {
-        server_->stop();
-        return;
+    Impl& s = *impl_;
+    if (s.daemon == nullptr) return;
+    // No new connections; the requests in the handlers finish and resume their
+    // connections before the daemon closes them all.
+    MHD_socket listener = MHD_quiesce_daemon(s.daemon);
+    s.work->Stop();
+    MHD_stop_daemon(s.daemon);
+    if (listener != MHD_INVALID_SOCKET) ::close(listener);
+    s.daemon = nullptr;
+    s.work.reset();
+    {
+        std::lock_guard lock(s.sweeperMutex);
+        s.stopping = true;
     }
-    // stop() only acts once the accept loop runs; until then connections wait in the
-    // listen queue, so waiting for it is short.
-    while (!server_->is_running() && !loopDone_) std::this_thread::yield();
-    server_->stop();
-    thread_.join();
+    s.sweeperWake.notify_all();
+    if (s.sweeper.joinable()) s.sweeper.join();
 }
 
 }  // namespace server

@@ -1,19 +1,23 @@
-// The HTTP side of the role server: cpp-httplib over TLS (or plain HTTP on loopback for
-// tests of the application), one route per endpoint, request bodies read with a hard
-// size cap whatever their Content-Type says. Bodies are never logged.
+// The HTTP side of the role server, on libmicrohttpd: a few event threads (epoll) read
+// and write every connection, so an idle kept-alive connection or a slow one holds no
+// thread; complete requests go to a pool of handler threads, which run the application
+// and its database calls while the connection waits suspended. TLS (GnuTLS) or plain
+// HTTP on loopback for tests of the application.
+//
+// What one client can take is bounded: connections per address and in all; a request's
+// head must fit the per-connection memory (which bounds both header count and size);
+// head and body must arrive within the request deadline, and a silent connection is
+// closed after the idle time-out. Bodies are read with a hard size cap whatever their
+// Content-Type says, their memory taken from the service's budget before they are read,
+// and never logged.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "server/role_service.hpp"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
@@ -23,36 +27,36 @@ struct HttpOptions {
     bool tls = true;
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
-    int threads = 96;  // a connection holds a thread while it is kept alive
+    int threads = 64;   // handler threads: the application and its database calls
+    int ioThreads = 4;  // event threads reading and writing the connections
+    int maxConnections = 20000;
+    int maxConnectionsPerAddress = 64;
+    int idleTimeoutSeconds = 15;    // a connection silent this long is closed
+    int requestDeadlineMs = 20000;  // head and body of a request must arrive within it,
+                                    // from its request line (the first: from connecting)
+    std::size_t connectionMemoryBytes = 64 * 1024;  // per connection; the head must fit
     bool accessLog = false;
 };
 
 class HttpServer {
 public:
-    // Throws std::runtime_error when the TLS files do not load.
+    // Throws std::runtime_error when the TLS files do not read.
     HttpServer(RoleService& service, HttpOptions options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Binds and listens; returns the port. Throws when the address cannot be bound.
-    int Bind();
-    // Serves until Stop (blocking).
-    void Run();
-    // Binds, then serves on a thread of its own; returns the port.
+    // Binds and starts serving on threads of its own; returns the port. Throws when the
+    // address cannot be bound or the TLS files are refused.
     int Start();
+    // Stops accepting, lets the requests being handled finish, closes every connection.
     void Stop();
     int Port() const { return port_; }
 
-private:
-    void Routes();
+    struct Impl;
 
-    RoleService& service_;
-    HttpOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::atomic<bool> loopDone_{false};
-    std::atomic<int> listenSocket_{-1};
+private:
+    std::unique_ptr<Impl> impl_;
     int port_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "data/codec/encryption_code.hpp"
 #include "data/json/fields.hpp"
 #include "data/records/shared_world.hpp"
+#include "server/save_check.hpp"
 
 namespace server {
 namespace {
@@ -26,6 +28,13 @@ constexpr const char* kTooLarge = "数据过大";
 constexpr const char* kBadRequest = "请求格式错误：";
 constexpr const char* kBadSave = "存档数据错误：";
 constexpr const char* kInternal = "服务器内部错误";
+constexpr const char* kBusy = "服务器繁忙，请稍后再试";
+constexpr const char* kTooManyRegistrations = "注册过于频繁，请稍后再试";
+
+// A JSON document takes up to about thirty bytes per byte of its text (a list of empty
+// strings or of empty objects): what a shared upload's document is counted at.
+constexpr std::size_t kDocumentBytesPerTextByte = 32;
+constexpr std::chrono::milliseconds kSharedBudgetWait{2000};
 
 bool ParseInt32(std::string_view text, int32_t& out) {
     if (text.empty()) return false;
@@ -223,6 +232,8 @@ RoleService::RoleService(Storage& storage, const Clock& clock, ServiceSettings s
       settings_(settings),
       accountFailures_(settings.maxFailuresPerAccount, settings.failureWindow),
       addressFailures_(settings.maxFailuresPerAddress, settings.failureWindow),
+      registrations_(settings.maxRegistrationsPerAddress, settings.registrationWindow),
+      budget_(settings.memoryBudgetBytes),
       hashSlots_(std::max(1, settings.concurrentHashes)),
       cacheKey_(RandomBytes(32)) {}
 
@@ -267,6 +278,13 @@ std::string RoleService::InternalError(std::string_view endpoint) {
     return PCodeReply("500", kInternal, Now32());
 }
 
+std::string RoleService::Busy(std::string_view endpoint) {
+    if (endpoint == "login" || endpoint == "adminLogin") return LoginReply(503, kBusy, Now32());
+    if (endpoint == "getRole" || endpoint == "listOrder") return RoleReply(kBusy, Now32());
+    if (endpoint == "getRank") return RankRefusal("503");
+    return PCodeReply("503", kBusy, Now32());
+}
+
 std::string RoleService::Time() {
     GTime reply;
     reply.code = 200;
@@ -276,9 +294,7 @@ std::string RoleService::Time() {
 
 std::optional<RoleRecord> RoleService::TokenOwner(const std::string& token) {
     if (token.size() != 64) return std::nullopt;
-    std::optional<int64_t> id = storage_.TokenRole(Sha256(token), clock_.Now());
-    if (!id) return std::nullopt;
-    std::optional<RoleRecord> role = storage_.FindRoleById(*id);
+    std::optional<RoleRecord> role = storage_.TokenOwner(Sha256(token), clock_.Now());
     if (!role || role->banned) return std::nullopt;
     return role;
 }
@@ -381,14 +397,11 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     // say, the notice account of an area that has none yet.
     if (FindFixedAccount(request.account))
         return PCodeReply("403", "账号名称不可用", Now32());
-    const std::pair<const char*, const std::string*> saves[] = {{"playerData1", &request.playerData1},
-                                                                {"playerData2", &request.playerData2},
-                                                                {"playerData3", &request.playerData3}};
-    for (auto [field, value] : saves) {
-        if (value->empty()) continue;
-        if (std::string e = CheckSaveString(field, *value, settings_.limits); !e.empty())
-            return PCodeReply("400", kBadSave + e, Now32());
-    }
+    if (registrations_.Blocked(peer, clock_.Now())) return PCodeReply("429", kTooManyRegistrations, Now32());
+    if (std::string refused = CheckOwnSaves(request.playerData1, request.playerData2,
+                                            request.playerData3, /*allowEmpty=*/true);
+        !refused.empty())
+        return refused;
     if (storage_.FindRole(request.account, request.areaId))
         return PCodeReply("409", kDuplicate, Now32());
     RoleRecord record;
@@ -413,22 +426,43 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     record.lastIp = peer;
     if (storage_.CreateRole(record) == CreateOutcome::Duplicate)
         return PCodeReply("409", kDuplicate, Now32());
+    registrations_.Fail(peer, clock_.Now());
     return PCodeReply("200", "注册成功", Now32());
+}
+
+std::string RoleService::CheckOwnSaves(const std::string& pd1, const std::string& pd2,
+                                       const std::string& pd3, bool allowEmpty) {
+    const std::pair<const char*, const std::string*> saves[] = {
+        {"playerData1", &pd1}, {"playerData2", &pd2}, {"playerData3", &pd3}};
+    for (auto [field, value] : saves) {
+        if (value->empty()) {
+            if (allowEmpty) continue;
+            // An empty string would wipe that part of the cloud save; the game never sends one.
+            return PCodeReply("400", std::string(kBadSave) + field + ": empty", Now32());
+        }
+        SaveCheck check = CheckOwnSaveString(field, *value, settings_.limits, budget_);
+        if (check.busy) return Busy("update");
+        if (!check.ok) return PCodeReply("400", kBadSave + check.error, Now32());
+    }
+    return {};
 }
 
 std::string RoleService::GetRole(std::string_view body, const std::string& peer) {
     if (JsonTooDeep(body, settings_.limits.maxJsonDepth))
         return RoleReply(std::string(kBadRequest) + "JSON nested too deeply", Now32());
-    nlohmann::json parsed;
-    std::string error;
-    if (!fields::ParseJson(body, parsed, error) || !parsed.is_object())
-        return RoleReply(kBadRequest + (error.empty() ? std::string("expected an object") : error), Now32());
+    // Read straight from the text: a body is never turned into a document, so its size
+    // is all a request costs before its token is checked. A request naming an account
+    // is told from one naming a role id by that key alone; the mark below survives the
+    // reading only when the key is absent.
+    constexpr std::string_view kAbsent{"\0absent", 7};
+    PGRole named;
+    named.account = std::string(kAbsent);
+    if (JsonResult r = FromJson(body, named); !r.ok) return RoleReply(kBadRequest + r.error, Now32());
+    const bool byAccount = named.account != kAbsent;
     std::optional<RoleRecord> owner;
     std::optional<RoleRecord> role;
-    if (parsed.contains("account")) {
-        PGRole request;
-        if (JsonResult r = FromJson(parsed, request); !r.ok)
-            return RoleReply(kBadRequest + r.error, Now32());
+    if (byAccount) {
+        const PGRole& request = named;
         int32_t area = 0;
         if (!ParseInt32(request.areaId, area))
             return RoleReply(std::string(kBadRequest) + "areaId: expected a whole number", Now32());
@@ -442,7 +476,7 @@ std::string RoleService::GetRole(std::string_view body, const std::string& peer)
         role = storage_.FindRole(request.account, area);
     } else {
         PPR request;
-        if (JsonResult r = FromJson(parsed, request); !r.ok)
+        if (JsonResult r = FromJson(body, request); !r.ok)
             return RoleReply(kBadRequest + r.error, Now32());
         owner = TokenOwner(request.token);
         if (!owner) return RoleReply(kBadToken, Now32());
@@ -478,6 +512,18 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
             return PCodeReply("400", std::string(kBadSave) +
                                          "playerData2, playerData3: a shared record uses only playerData1",
                               Now32());
+        // A shared record is checked and merged as documents, which take many times the
+        // size of their text, and the fixed accounts' passwords ship with every client:
+        // the upload's text and its documents are taken from the memory budget first.
+        InflatedText inflated =
+            InflateSaveString(save.playerData1, settings_.limits.maxDecompressedBytes, budget_);
+        if (inflated.busy) return Busy("update");
+        if (!inflated.ok) return PCodeReply("400", std::string(kBadSave) + "playerData1: " + inflated.error, Now32());
+        const std::size_t documents = inflated.text.size() * kDocumentBytesPerTextByte;
+        if (inflated.lease.Bytes() + documents > budget_.Limit())
+            return PCodeReply("413", std::string(kTooLarge) + "：playerData1", Now32());
+        if (!inflated.lease.GrowTo(inflated.lease.Bytes() + documents, kSharedBudgetWait))
+            return Busy("update");
         if (std::string e = CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
             !e.empty())
             return PCodeReply("400", kBadSave + e, Now32());
@@ -486,15 +532,10 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
 
     Sighted(peer, owner->roleId);
     if (request.account != owner->account) return PCodeReply("403", kNoRight, Now32());
-    const std::pair<const char*, const std::string*> saves[] = {{"playerData1", &save.playerData1},
-                                                                {"playerData2", &save.playerData2},
-                                                                {"playerData3", &save.playerData3}};
-    for (auto [field, value] : saves) {
-        // An empty string would wipe that part of the cloud save; the game never sends one.
-        if (value->empty()) return PCodeReply("400", std::string(kBadSave) + field + ": empty", Now32());
-        if (std::string e = CheckSaveString(field, *value, settings_.limits); !e.empty())
-            return PCodeReply("400", kBadSave + e, Now32());
-    }
+    if (std::string refused = CheckOwnSaves(save.playerData1, save.playerData2, save.playerData3,
+                                            /*allowEmpty=*/false);
+        !refused.empty())
+        return refused;
     OwnSave own;
     own.playerData1 = save.playerData1;
     own.playerData2 = save.playerData2;
@@ -563,6 +604,10 @@ std::string RoleService::UpdateRank(std::string_view body, const std::string& pe
     stored.answer = row.answer;
     stored.updated = clock_.Now();
     storage_.PutRank(stored);
+    {
+        std::unique_lock lock(rankMutex_);
+        ++rankGenerations_[stored.area];
+    }
     return PCodeReply("200", "上传成功", Now32());
 }
 
@@ -587,6 +632,26 @@ std::string RoleService::GetRankReply(std::string_view body) {
     int limit = request.limit <= 0 ? 100 : std::min(request.limit, 100);
     QueryValue reply;
     reply.code = "200";
+    reply.rank = RankRows(column, areas, limit);
+    reply.time = Now32();
+    return ToJson(reply);
+}
+
+std::vector<GetRank> RoleService::RankRows(RankColumn column, const std::vector<int32_t>& areas,
+                                           int limit) {
+    std::string key = std::to_string(static_cast<int>(column)) + ":" + std::to_string(limit);
+    for (int32_t a : areas) key += ":" + std::to_string(a);
+    std::vector<uint64_t> generations;
+    {
+        std::shared_lock lock(rankMutex_);
+        for (int32_t a : areas) {
+            auto g = rankGenerations_.find(a);
+            generations.push_back(g == rankGenerations_.end() ? 0 : g->second);
+        }
+        auto it = rankBoards_.find(key);
+        if (it != rankBoards_.end() && it->second.generations == generations) return *it->second.rows;
+    }
+    std::vector<GetRank> rows;
     int32_t place = 0;
     for (const RankRow& r : storage_.TopRanks(column, areas, limit)) {
         GetRank row;
@@ -603,10 +668,21 @@ std::string RoleService::GetRankReply(std::string_view body) {
             case RankColumn::Answer: row.value = static_cast<float>(r.answer); break;
         }
         row.artstr = r.artstr;
-        reply.rank.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    reply.time = Now32();
-    return ToJson(reply);
+    std::unique_lock lock(rankMutex_);
+    bool current = true;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        auto g = rankGenerations_.find(areas[i]);
+        current = current && (g == rankGenerations_.end() ? 0 : g->second) == generations[i];
+    }
+    // An upload during the read leaves the board to the next reader. Boards are keyed by
+    // what clients ask for, so their number is bounded here.
+    if (current) {
+        if (rankBoards_.size() >= 4096) rankBoards_.clear();
+        rankBoards_[key] = RankBoard{generations, std::make_shared<const std::vector<GetRank>>(rows)};
+    }
+    return rows;
 }
 
 std::string RoleService::AdminLogin() {

@@ -17,13 +17,16 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "cloud/wire/wire_records.hpp"
 #include "server/clock.hpp"
 #include "server/credentials.hpp"
+#include "server/memory_budget.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/shared_merge.hpp"
 #include "server/shared_records.hpp"
@@ -53,6 +56,14 @@ struct ServiceSettings {
     int64_t failureWindow = 15 * 60;
     int concurrentHashes = 8;  // scrypt takes 32 MiB each; this bounds the memory
     std::size_t maxTextField = 256;  // account, password, nicknames and other short texts
+    // Accounts one address may create per window: registration costs a slow hash and
+    // up to three save strings of storage.
+    int maxRegistrationsPerAddress = 20;
+    int64_t registrationWindow = 3600;
+    // What all requests together may hold at once: bodies being read (three times their
+    // size, for the texts read out of them) and save strings being checked (decoded and
+    // inflated). Past it requests are answered as busy rather than allowed to allocate.
+    std::size_t memoryBudgetBytes = std::size_t{1} << 30;
 };
 
 // What the server ships in a fresh database.
@@ -86,6 +97,10 @@ public:
     std::string TooLarge(std::string_view endpoint);
     // The reply to a POST that failed inside the server.
     std::string InternalError(std::string_view endpoint);
+    // The reply to a POST refused for want of memory budget; the client may try again.
+    std::string Busy(std::string_view endpoint);
+    // The pool every request's memory is taken from (the HTTP layer takes the bodies').
+    MemoryBudget& Budget() { return budget_; }
     // GET "time".
     std::string Time();
 
@@ -119,6 +134,11 @@ private:
     std::string ListOrder(std::string_view body);
 
     std::optional<RoleRecord> TokenOwner(const std::string& token);
+    // "" when the three save strings of an own save (empty ones skipped when allowEmpty)
+    // would restore, else the refusal's reply.
+    std::string CheckOwnSaves(const std::string& pd1, const std::string& pd2, const std::string& pd3,
+                              bool allowEmpty);
+    std::vector<GetRank> RankRows(RankColumn column, const std::vector<int32_t>& areas, int limit);
     bool PasswordMatches(const RoleRecord& role, const std::string& password);
     std::string IssueToken(int64_t roleId);
     int32_t Now32() const;
@@ -128,6 +148,8 @@ private:
     ServiceSettings settings_;
     RateLimiter accountFailures_;
     RateLimiter addressFailures_;
+    RateLimiter registrations_;
+    MemoryBudget budget_;
     std::counting_semaphore<> hashSlots_;
 
     // Passwords already verified by the slow hash in this process, kept as a keyed
@@ -185,6 +207,16 @@ private:
     };
     std::map<int64_t, std::shared_ptr<const ParsedEntry>> parsed_;
     std::shared_ptr<const ParsedEntry> ParsedValue(int64_t historyId, const std::string& playerData1);
+
+    // Ranking boards as last read, each valid while none of its areas had an upload
+    // since: every area counts its uploads, and a board keeps the counts it was read at.
+    struct RankBoard {
+        std::vector<uint64_t> generations;
+        std::shared_ptr<const std::vector<GetRank>> rows;
+    };
+    std::shared_mutex rankMutex_;
+    std::unordered_map<int32_t, uint64_t> rankGenerations_;
+    std::unordered_map<std::string, RankBoard> rankBoards_;
 };
 
 }  // namespace server

@@ -1,6 +1,7 @@
 // What the role server keeps, behind an interface narrow enough that a second backend
 // (PostgreSQL for an operator who outgrows one machine) only has to implement these
-// calls. Every call is safe to make from several request threads at once.
+// calls. Every call is safe to make from several request threads at once, and a call
+// that writes returns only once what it wrote is durable (it survives a power cut).
 #pragma once
 
 #include <cstdint>
@@ -108,6 +109,9 @@ public:
     // Tokens are kept only as their SHA-256, so a copy of the database logs nobody in.
     virtual void PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) = 0;
     virtual std::optional<int64_t> TokenRole(const std::string& tokenHash, int64_t now) = 0;
+    // The role a live token belongs to, read without its save strings and password hash:
+    // the check every request makes.
+    virtual std::optional<RoleRecord> TokenOwner(const std::string& tokenHash, int64_t now) = 0;
     virtual void PurgeTokens(int64_t now) = 0;
 
     // One-time passwords, likewise kept as their SHA-256; one per role at a time.

@@ -1,47 +1,60 @@
-// Load on the role server over loopback TLS: 64 clients, each logging in, uploading its
-// cloud save and reading a ranking in a loop, for 20 s (XIUXIAN_BENCH_SECONDS changes
-// it); and the same clients fetching the server time, the floor the HTTP and TLS layers
-// set. Reports requests per second and the 99th-percentile latency, and fails when an
-// acknowledged save does not read back at the next login or at the end.
+// Load on the role server over loopback TLS: 256 clients on kept-alive connections run
+// each route in turn for XIUXIAN_BENCH_SECONDS (default 5 s) per route, "time" first as
+// the floor the HTTP and TLS layers set. Reports requests per second and the 99th
+// percentile latency of every route side by side, the commits the database made for
+// the writes (group commit at synchronous=FULL), and fails when any request fails or an
+// acknowledged save does not read back afterwards.
+//
+// The cloud save is a late-game one: a role record, an equipment bag and an item bag of
+// about 630 KB of JSON together, each string checked by the server on every upload.
 //
 // Only 127.0.0.1 is ever contacted; every loop is bounded in time and in count.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
 
-#include <benchmark/benchmark.h>
-#include <httplib.h>
-
-#include "cloud/wire/fixed_accounts.hpp"
 #include "cloud/wire/wire_records.hpp"
 #include "data/codec/encryption_code.hpp"
+#include "data/save/save_strings.hpp"
 #include "server/clock.hpp"
 #include "server/data_folder.hpp"
 #include "server/http_server.hpp"
 #include "server/role_service.hpp"
+#include "server/save_check.hpp"
 #include "server/sqlite_storage.hpp"
 
 namespace {
 
-constexpr int kClients = 64;
-constexpr long kMaxRequestsPerClient = 200000;
+const int kClients = [] {
+    const char* s = std::getenv("XIUXIAN_BENCH_CLIENTS");
+    int n = s ? std::atoi(s) : 256;
+    return n > 0 && n <= 1024 ? n : 256;
+}();
+constexpr long kMaxRequestsPerClient = 2000000;
+const char* kForm = "application/x-www-form-urlencoded";
 
 double Seconds() {
     if (const char* s = std::getenv("XIUXIAN_BENCH_SECONDS")) {
         double v = std::atof(s);
         if (v > 0 && v <= 600) return v;
     }
-    return 20;
+    return 5;
 }
 
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "xiuxian-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         path = pattern;
     }
@@ -51,7 +64,6 @@ struct TempDir {
     }
 };
 
-// One running server with its data folder, certificate and fixed accounts.
 struct Server {
     TempDir dir;
     server::SystemClock clock;
@@ -62,14 +74,22 @@ struct Server {
 
     Server() {
         server::DataFolder folder{dir.path};
-        storage = std::make_unique<server::SqliteStorage>(folder.Database());
-        service = std::make_unique<server::RoleService>(*storage, clock, server::ServiceSettings{});
+        // XIUXIAN_BENCH_SYNC=normal measures what synchronous=FULL costs (never for serving).
+        const char* sync = std::getenv("XIUXIAN_BENCH_SYNC");
+        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 8,
+                                                          !(sync && std::string(sync) == "normal"));
+        server::ServiceSettings settings;
+        settings.maxRegistrationsPerAddress = 100000;  // every client is 127.0.0.1
+        service = std::make_unique<server::RoleService>(*storage, clock, settings);
         service->Seed(server::SeedSettings{}, folder.FixedPasswords());
         folder.EnsureCertificate("127.0.0.1");
         server::HttpOptions options;
         options.port = 0;
         options.certFile = folder.Certificate();
         options.keyFile = folder.Key();
+        options.maxConnectionsPerAddress = 4 * kClients;
+        if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS")) options.threads = std::max(1, std::atoi(t));
+        options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
         http = std::make_unique<server::HttpServer>(*service, options);
         port = http->Start();
     }
@@ -79,206 +99,287 @@ struct Server {
         c->enable_server_certificate_verification(true);
         c->set_keep_alive(true);
         c->set_tcp_nodelay(true);
-        c->set_read_timeout(30, 0);
+        // Long enough for the setup, where every client waits its turn for the slow hash.
+        c->set_read_timeout(300, 0);
         return c;
     }
 };
 
-const char* kForm = "application/x-www-form-urlencoded";
-
-// A save string like a role's: varied JSON, so that it stays tens of kilobytes packed.
-std::string SaveString(std::mt19937& rng, int entries) {
-    std::string json = "[";
-    for (int i = 0; i < entries; ++i)
-        json += (i ? "," : "") + std::string("{\"id\":\"") + std::to_string(rng()) + "\",\"count\":" +
-                std::to_string(rng() % 100000) + "}";
-    return EncryptionCode::CompressString(json + "]");
+std::string Noise(std::mt19937& rng, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('a' + rng() % 26);
+    return out;
 }
 
-struct Totals {
-    std::mutex mutex;
-    std::vector<double> latencies;  // milliseconds
-    std::vector<double> byKind[3];  // login, update, getRank
-    long requests = 0;
-    long failures = 0;
-    long lost = 0;
-    void Add(std::vector<double>& mine, long req, long fail, long lost_) {
-        std::lock_guard lock(mutex);
-        latencies.insert(latencies.end(), mine.begin(), mine.end());
-        requests += req;
-        failures += fail;
-        lost += lost_;
+// A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks, of
+// catalogue ids and names as a real bag holds them (so it packs as a real save does).
+PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes, std::size_t& packedBytes) {
+    std::mt19937 rng(seed);
+    const char* names[] = {"青锋剑", "玄铁甲", "紫霞冠", "灵犀戒", "赤焰靴", "寒冰珠", "凝神丹", "筑基丹",
+                           "灵石",   "妖丹",   "天材",   "地宝",   "龙鳞",   "凤羽",   "玉髓",   "金精"};
+    auto player = std::make_unique<Player>();
+    for (int i = 0; i < 1500; ++i) player->vl.push_back(std::string(names[rng() % 16]) + std::to_string(rng() % 100000));
+    std::vector<Equipment> pieces(320);
+    for (Equipment& e : pieces) {
+        e.id = std::to_string(20000 + rng() % 800);
+        e.nickName = names[rng() % 8];
     }
-};
+    std::vector<Item> stacks(700);
+    for (Item& i : stacks) {
+        i.id = std::to_string(10000 + rng() % 600);
+        i.nickName = names[8 + rng() % 8];
+        i.count = static_cast<float>(rng() % 1000);
+    }
+    PGSave save;
+    save.playerData1 = BuildRoleString(*player);
+    save.playerData2 = BuildEquipmentBagString(pieces);
+    save.playerData3 = BuildItemBagString(stacks);
+    jsonBytes = packedBytes = 0;
+    for (const std::string* s : {&save.playerData1, &save.playerData2, &save.playerData3}) {
+        jsonBytes += EncryptionCode::DecompressString(*s).size();
+        packedBytes += s->size();
+    }
+    save.notice = R"({"currentDownLoad":1,"maxDownLoad":1})";
+    save.version = "韩立";
+    save.reCloud = "150";
+    save.reward = "2.2.80Android";
+    return save;
+}
 
 double P99(std::vector<double>& v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(v.size() * 0.99))];
+    return v[std::min(v.size() - 1,
+                      static_cast<std::size_t>(static_cast<double>(v.size()) * 0.99))];
 }
 
-void Report(benchmark::State& state, Totals& totals, double elapsed) {
-    const char* kinds[3] = {"p99_login_ms", "p99_update_ms", "p99_getRank_ms"};
-    for (int k = 0; k < 3; ++k)
-        if (!totals.byKind[k].empty()) state.counters[kinds[k]] = P99(totals.byKind[k]);
-    std::sort(totals.latencies.begin(), totals.latencies.end());
-    double p99 = totals.latencies.empty()
-                     ? 0
-                     : totals.latencies[std::min(totals.latencies.size() - 1,
-                                                 static_cast<std::size_t>(totals.latencies.size() * 0.99))];
-    double p50 = totals.latencies.empty() ? 0 : totals.latencies[totals.latencies.size() / 2];
-    state.counters["requests_per_s"] = static_cast<double>(totals.requests) / elapsed;
-    state.counters["p50_ms"] = p50;
-    state.counters["p99_ms"] = p99;
-    state.counters["requests"] = static_cast<double>(totals.requests);
-    state.counters["failed"] = static_cast<double>(totals.failures);
-    state.counters["lost_saves"] = static_cast<double>(totals.lost);
-    if (totals.failures > 0 || totals.lost > 0) state.SkipWithError("requests failed or saves were lost");
+struct Player_ {
+    PlayerData login;
+    std::string token;
+    std::string acknowledged;  // the last playerData1 the server answered "200" for
+};
+
+// Runs request(client, player) on every client until the deadline; returns the
+// requests per second and fills the p99 and the failures.
+double Phase(Server& srv, std::vector<Player_>& players,
+             std::vector<std::unique_ptr<httplib::SSLClient>>& clients,
+             const std::function<bool(httplib::SSLClient&, Player_&, long)>& request, double& p99,
+             long& failures) {
+    std::mutex mutex;
+    std::vector<double> all;
+    long total = 0;
+    failures = 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds());
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c)
+        threads.emplace_back([&, c] {
+            std::vector<double> mine;
+            long n = 0, failed = 0;
+            while (std::chrono::steady_clock::now() < deadline && n < kMaxRequestsPerClient) {
+                auto t0 = std::chrono::steady_clock::now();
+                bool ok = false;
+                try {
+                    ok = request(*clients[static_cast<std::size_t>(c)],
+                                 players[static_cast<std::size_t>(c)], n);
+                } catch (const std::exception&) {
+                }
+                mine.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+                ++n;
+                if (!ok) ++failed;
+            }
+            std::lock_guard lock(mutex);
+            all.insert(all.end(), mine.begin(), mine.end());
+            total += n;
+            failures += failed;
+        });
+    for (auto& t : threads) t.join();
+    (void)srv;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    p99 = P99(all);
+    return static_cast<double>(total) / elapsed;
 }
 
-template <class F>
-bool Timed(std::vector<double>& latencies, F&& request) {
-    auto start = std::chrono::steady_clock::now();
-    bool ok = request();
-    latencies.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    return ok;
-}
-
-void BM_LoginSaveRank(benchmark::State& state) {
+void BM_Routes(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Server srv;
-        // Register the players first (scrypt at the production cost happens here).
+        std::vector<Player_> players(kClients);
+        std::vector<std::unique_ptr<httplib::SSLClient>> clients;
+        for (int c = 0; c < kClients; ++c) clients.push_back(srv.Client());
+        long setupFailures = 0;
+        std::mutex mutex;
+        // Register and log in (scrypt at the production cost happens here), and put a row
+        // on the boards.
         std::vector<std::thread> setup;
         for (int c = 0; c < kClients; ++c)
             setup.emplace_back([&, c] {
-                PlayerData p;
-                p.account = "bench" + std::to_string(c) + "X";
-                p.password = "4850525456" + std::to_string(c);
-                p.areaId = 1;
-                srv.Client()->Post("/role", ToJson(p), kForm);
+                Player_& p = players[static_cast<std::size_t>(c)];
+                p.login.account = "bench" + std::to_string(c) + "X";
+                p.login.password = "4850525456" + std::to_string(c);
+                p.login.areaId = 1;
+                auto& client = *clients[static_cast<std::size_t>(c)];
+                client.Post("/role", ToJson(p.login), kForm);
+                PGData d;
+                auto r = client.Post("/login", ToJson(p.login), kForm);
+                bool ok = r && FromJson(std::string_view(r->body), d).ok && d.code == 200;
+                p.token = d.token;
+                UpRole up;
+                PCRank row;
+                row.areaId = 1;
+                row.nick_name = "道友" + std::to_string(c);
+                row.level = c % 97;
+                row.ce = c * 13.5;
+                up.update = ToJson(row);
+                up.account = p.login.account;
+                up.token = p.token;
+                auto u = client.Post("/updateRank", ToJson(up), kForm);
+                PCode code;
+                ok = ok && u && FromJson(std::string_view(u->body), code).ok && code.code == "200";
+                if (!ok) {
+                    std::lock_guard lock(mutex);
+                    if (++setupFailures == 1)
+                        std::fprintf(stderr, "setup of %s: login %s, updateRank %s\n",
+                                     p.login.account.c_str(),
+                                     r ? r->body.substr(0, 120).c_str()
+                                       : httplib::to_string(r.error()).c_str(),
+                                     u ? u->body.substr(0, 120).c_str()
+                                       : httplib::to_string(u.error()).c_str());
+                }
             });
         for (auto& t : setup) t.join();
+        if (setupFailures > 0) std::fprintf(stderr, "setup: %ld clients failed\n", setupFailures);
+        std::size_t jsonBytes = 0, packedBytes = 0;
+        std::vector<std::string> uploads;  // prepared bodies, so clients spend no time building
+        std::vector<std::string> firstStrings;
+        for (unsigned v = 0; v < 8; ++v) {
+            PGSave save = LateGameSave(v + 1, jsonBytes, packedBytes);
+            firstStrings.push_back(save.playerData1);
+            uploads.push_back(ToJson(save));
+        }
         state.ResumeTiming();
 
-        Totals totals;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds());
-        auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> clients;
-        for (int c = 0; c < kClients; ++c)
-            clients.emplace_back([&, c] {
-                std::mt19937 rng(static_cast<unsigned>(c + 1));
-                auto client = srv.Client();
-                std::vector<double> latencies;
-                long requests = 0, failures = 0, lost = 0;
-                PlayerData me;
-                me.account = "bench" + std::to_string(c) + "X";
-                me.password = "4850525456" + std::to_string(c);
-                me.areaId = 1;
-                std::string acknowledged;  // last save the server answered "200" for
-                while (std::chrono::steady_clock::now() < deadline && requests < kMaxRequestsPerClient) {
-                    PGData login;
-                    bool ok = Timed(latencies, [&] {
-                        auto r = client->Post("/login", ToJson(me), kForm);
-                        return r && r->status == 200 && FromJson(std::string_view(r->body), login).ok &&
-                               login.code == 200;
-                    });
-                    ++requests;
-                    if (!ok) {
-                        ++failures;
-                        continue;
-                    }
-                    if (!acknowledged.empty() && login.roleInfo.playerData1 != acknowledged) ++lost;
-
-                    PGSave save;
-                    save.playerData1 = SaveString(rng, 400);
-                    save.playerData2 = SaveString(rng, 100);
-                    save.playerData3 = SaveString(rng, 200);
-                    save.notice = login.roleInfo.notice;
-                    UpRole up;
-                    up.update = ToJson(save);
-                    up.account = me.account;
-                    up.token = login.token;
-                    PCode code;
-                    ok = Timed(latencies, [&] {
-                        auto r = client->Post("/update", ToJson(up), kForm);
-                        return r && r->status == 200 && FromJson(std::string_view(r->body), code).ok &&
-                               code.code == "200";
-                    });
-                    ++requests;
-                    if (ok) acknowledged = save.playerData1;
-                    else ++failures;
-
-                    PGRank q;
-                    q.token = login.token;
-                    q.areaId = "1";
-                    q.rankType = "level";
-                    ok = Timed(latencies, [&] {
-                        auto r = client->Post("/getRank", ToJson(q), kForm);
-                        QueryValue v;
-                        return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok &&
-                               v.code == "200";
-                    });
-                    ++requests;
-                    if (!ok) ++failures;
-                }
-                // The last acknowledged save must be what the server holds now.
-                if (!acknowledged.empty()) {
-                    auto r = client->Post("/login", ToJson(me), kForm);
-                    PGData final;
-                    if (!r || !FromJson(std::string_view(r->body), final).ok ||
-                        final.roleInfo.playerData1 != acknowledged)
-                        ++lost;
-                }
-                {
-                    std::lock_guard lock(totals.mutex);
-                    // The loop posts login, update and getRank in turn.
-                    for (std::size_t i = 0; i < latencies.size(); ++i) totals.byKind[i % 3].push_back(latencies[i]);
-                }
-                totals.Add(latencies, requests, failures, lost);
-            });
-        for (auto& t : clients) t.join();
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        Report(state, totals, elapsed);
-        state.ResumeTiming();
+        struct Route {
+            const char* name;
+            std::function<bool(httplib::SSLClient&, Player_&, long)> request;
+        };
+        const std::vector<Route> routes = {
+            {"time",
+             [](httplib::SSLClient& c, Player_&, long) {
+                 auto r = c.Get("/time");
+                 return r && r->status == 200;
+             }},
+            {"update",
+             [&](httplib::SSLClient& c, Player_& p, long n) {
+                 const std::size_t v = static_cast<std::size_t>(n) % uploads.size();
+                 UpRole up;
+                 up.update = uploads[v];
+                 up.account = p.login.account;
+                 up.token = p.token;
+                 auto r = c.Post("/update", ToJson(up), kForm);
+                 PCode code;
+                 bool ok = r && r->status == 200 && FromJson(std::string_view(r->body), code).ok &&
+                           code.code == "200";
+                 if (ok) p.acknowledged = firstStrings[v];
+                 static std::atomic<bool> told{false};
+                 if (!ok && !told.exchange(true))
+                     std::fprintf(stderr, "update failed: %s\n",
+                                  r ? r->body.substr(0, 160).c_str()
+                                    : httplib::to_string(r.error()).c_str());
+                 return ok;
+             }},
+            {"getRank",
+             [](httplib::SSLClient& c, Player_& p, long n) {
+                 PGRank q;
+                 q.token = p.token;
+                 q.areaId = "1";
+                 q.rankType = n % 2 ? "level" : "ce";
+                 auto r = c.Post("/getRank", ToJson(q), kForm);
+                 QueryValue v;
+                 return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok &&
+                        v.code == "200" && !v.rank.empty();
+             }},
+            // The handler path's floor: a token check and a short reply.
+            {"listOrder",
+             [](httplib::SSLClient& c, Player_& p, long) {
+                 PGRole q;
+                 q.token = p.token;
+                 auto r = c.Post("/listOrder", ToJson(q), kForm);
+                 return r && r->status == 200;
+             }},
+            {"login",
+             [](httplib::SSLClient& c, Player_& p, long) {
+                 auto r = c.Post("/login", ToJson(p.login), kForm);
+                 PGData d;
+                 return r && r->status == 200 && FromJson(std::string_view(r->body), d).ok &&
+                        d.code == 200;
+             }},
+        };
+        long failures = setupFailures;
+        // XIUXIAN_BENCH_ROUTES=update,getRank runs only those (for profiling one route).
+        const char* only = std::getenv("XIUXIAN_BENCH_ROUTES");
+        for (const Route& route : routes) {
+            if (only && std::string(only).find(route.name) == std::string::npos) continue;
+            double p99 = 0;
+            long failed = 0;
+            const int64_t commits = srv.storage->Commits(), writes = srv.storage->Writes();
+            double rate = Phase(srv, players, clients, route.request, p99, failed);
+            state.counters[std::string(route.name) + "_per_s"] = rate;
+            state.counters[std::string(route.name) + "_p99_ms"] = p99;
+            if (failed > 0)
+                state.counters[std::string(route.name) + "_failed"] = static_cast<double>(failed);
+            std::fprintf(stderr, "%-8s %10.0f req/s  p99 %8.2f ms  failed %ld\n", route.name, rate,
+                         p99, failed);
+            if (route.name == std::string("update")) {
+                const double c = static_cast<double>(srv.storage->Commits() - commits);
+                state.counters["update_writes_per_commit"] =
+                    c > 0 ? static_cast<double>(srv.storage->Writes() - writes) / c : 0;
+            }
+            failures += failed;
+        }
+        // Every acknowledged save must be what the server holds now.
+        long lost = 0;
+        for (Player_& p : players) {
+            if (p.acknowledged.empty()) continue;
+            std::optional<server::RoleRecord> r = srv.storage->FindRole(p.login.account, 1);
+            if (!r || r->playerData1 != p.acknowledged) ++lost;
+        }
+        state.counters["save_json_kb"] = static_cast<double>(jsonBytes) / 1000.0;
+        state.counters["save_packed_kb"] = static_cast<double>(packedBytes) / 1000.0;
+        state.counters["setup_failed"] = static_cast<double>(setupFailures);
+        state.counters["failed"] = static_cast<double>(failures);
+        state.counters["lost_saves"] = static_cast<double>(lost);
+        if (failures > 0 || lost > 0) {
+            state.SkipWithError("requests failed or saves were lost");
+            break;
+        }
     }
 }
 
-void BM_TimeFloor(benchmark::State& state) {
+// CPU of the server's check of one late-game upload's three save strings.
+void BM_LateGameSaveCheck(benchmark::State& state) {
+    server::SystemClock clock;
+    std::size_t jsonBytes = 0, packedBytes = 0;
+    PGSave save = LateGameSave(7, jsonBytes, packedBytes);
+    server::MemoryBudget budget(std::size_t{1} << 30);
+    server::UploadLimits limits;
     for (auto _ : state) {
-        state.PauseTiming();
-        Server srv;
-        state.ResumeTiming();
-        Totals totals;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds());
-        auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> clients;
-        for (int c = 0; c < kClients; ++c)
-            clients.emplace_back([&] {
-                auto client = srv.Client();
-                std::vector<double> latencies;
-                long requests = 0, failures = 0;
-                while (std::chrono::steady_clock::now() < deadline && requests < kMaxRequestsPerClient) {
-                    bool ok = Timed(latencies, [&] {
-                        auto r = client->Get("/time");
-                        return r && r->status == 200;
-                    });
-                    ++requests;
-                    if (!ok) ++failures;
-                }
-                totals.Add(latencies, requests, failures, 0);
-            });
-        for (auto& t : clients) t.join();
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        Report(state, totals, elapsed);
-        state.ResumeTiming();
+        for (auto [field, value] : {std::pair{"playerData1", &save.playerData1},
+                                    std::pair{"playerData2", &save.playerData2},
+                                    std::pair{"playerData3", &save.playerData3}}) {
+            server::SaveCheck c = server::CheckOwnSaveString(field, *value, limits, budget);
+            if (!c.ok) state.SkipWithError(c.error.c_str());
+        }
     }
+    state.counters["save_json_kb"] = static_cast<double>(jsonBytes) / 1000.0;
+    state.counters["save_packed_kb"] = static_cast<double>(packedBytes) / 1000.0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_LoginSaveRank)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_TimeFloor)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LateGameSaveCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Routes)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

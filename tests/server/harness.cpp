@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <random>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 
 #include "cloud/wire/fixed_accounts.hpp"
 #include "data/codec/encryption_code.hpp"
+#include "data/save/save_strings.hpp"
 #include "server/data_folder.hpp"
 
 namespace servertest {
@@ -35,6 +37,42 @@ std::map<std::string, std::string> TestFixedPasswords() {
 }
 
 std::string SaveString(const std::string& json) { return EncryptionCode::CompressString(json); }
+
+namespace {
+std::string Noise(std::mt19937& rng, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('a' + rng() % 26);
+    return out;
+}
+}  // namespace
+
+std::string RoleSave(const std::string& nick, std::size_t noise, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto player = std::make_unique<Player>();
+    player->artstr = nick + Noise(rng, noise);
+    return BuildRoleString(*player);
+}
+
+std::string EquipmentBagSave(std::size_t pieces, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<Equipment> bag(pieces);
+    for (Equipment& e : bag) {
+        e.id = std::to_string(rng());
+        e.nickName = "灵剑" + Noise(rng, 8);
+    }
+    return BuildEquipmentBagString(bag);
+}
+
+std::string ItemBagSave(std::size_t stacks, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<Item> bag(stacks);
+    for (Item& i : bag) {
+        i.id = std::to_string(rng());
+        i.nickName = "灵石" + Noise(rng, 6);
+        i.count = static_cast<float>(rng() % 1000);
+    }
+    return BuildItemBagString(bag);
+}
 
 namespace {
 bool Blank(const nlohmann::json& j) {
@@ -61,6 +99,10 @@ bool PasswordsBlank(const std::string& json) {
 void ServerFixture::SetUp() {
     // Cheap hashing keeps the suite fast; the encoding and the checks are the same.
     settings_.passwordCost = server::PasswordCost{1 << 10, 8, 1};
+    // Most tests register many accounts from the one loopback address.
+    settings_.maxRegistrationsPerAddress = 100000;
+    httpOptions_.threads = 16;
+    httpOptions_.ioThreads = 2;
     for (const auto& [account, password] : TestFixedPasswords()) secrets_.push_back(password);
 }
 
@@ -71,11 +113,10 @@ void ServerFixture::StartServer(bool tls) {
     server::SeedSettings seed;
     seed.newestArea = 3;
     service_->Seed(seed, TestFixedPasswords());
-    server::HttpOptions options;
+    server::HttpOptions options = httpOptions_;
     options.host = "127.0.0.1";
     options.port = 0;
     options.tls = tls;
-    options.threads = 16;
     if (tls) {
         server::DataFolder folder{dir_.Path()};
         folder.EnsureCertificate(options.host);

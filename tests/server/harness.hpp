@@ -38,6 +38,13 @@ std::map<std::string, std::string> TestFixedPasswords();
 // A save string of a small JSON text.
 std::string SaveString(const std::string& json);
 
+// Save strings the game would write, with varied texts so that compression leaves them
+// long: a role string whose title text is `nick` followed by `noise` random letters, an
+// equipment bag of `pieces` pieces and an item bag of `stacks` stacks.
+std::string RoleSave(const std::string& nick, std::size_t noise = 0, unsigned seed = 1);
+std::string EquipmentBagSave(std::size_t pieces, unsigned seed = 1);
+std::string ItemBagSave(std::size_t stacks, unsigned seed = 1);
+
 // Every "password" key anywhere in the JSON text has an empty value (true for a text
 // that is not JSON or is empty).
 bool PasswordsBlank(const std::string& json);
@@ -88,6 +95,7 @@ protected:
     TempDir dir_;
     server::ManualClock clock_{kStart};
     server::ServiceSettings settings_;
+    server::HttpOptions httpOptions_;  // host, port and TLS files are set by StartServer
     std::unique_ptr<server::SqliteStorage> storage_;
     std::unique_ptr<server::RoleService> service_;
     std::unique_ptr<server::HttpServer> http_;

@@ -124,10 +124,10 @@ TEST_F(LoginFlow, RefusalsCarryThePhrasesTheGameLooksFor) {
 
 TEST_F(LoginFlow, DuplicateRegistrationLeavesTheStoredRecordUntouched) {
     StartServer();
-    const std::string pd1 = SaveString(R"({"nickName":"first"})");
-    const std::string pd2 = SaveString("[1]"), pd3 = SaveString("[2]");
+    const std::string pd1 = RoleSave("first");
+    const std::string pd2 = EquipmentBagSave(1), pd3 = ItemBagSave(2);
     ASSERT_EQ(Register("bob", "bob-pass", 1, pd1, pd2, pd3).code, "200");
-    PCode again = Register("bob", "another-pass", 1, SaveString("{}"), SaveString("[]"), SaveString("[]"));
+    PCode again = Register("bob", "another-pass", 1, SaveString("{}"), SaveString(""), SaveString(""));
     EXPECT_NE(again.code, "200");
     EXPECT_NE(again.message.find("账号重复"), std::string::npos) << again.message;
     PGData login = Login("bob", "bob-pass", 1);
@@ -273,8 +273,8 @@ TEST_F(LoginFlow, EveryReadButTheNoticeNeedsAToken) {
 
 TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
     StartServer();
-    const std::string pd1 = SaveString(R"({"nickName":"grace"})");
-    ASSERT_EQ(Register("grace", "grace-pass", 1, pd1, SaveString("[]"), SaveString("[]")).code, "200");
+    const std::string pd1 = RoleSave("grace");
+    ASSERT_EQ(Register("grace", "grace-pass", 1, pd1, SaveString(""), SaveString("")).code, "200");
     PGData grace = Login("grace", "grace-pass", 1);
     std::string viewer = NewPlayer("heidi", 1);
 
@@ -283,7 +283,10 @@ TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
     byId.roleId = grace.roleInfo.roleId;
     PlayerData seen;
     ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
-    EXPECT_EQ(seen.playerData1, pd1);
+    // The role save goes out with its identity fields blanked and packed again: the same
+    // record (this one has no identity to blank), not the same bytes.
+    EXPECT_EQ(nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1)),
+              nlohmann::json::parse(EncryptionCode::DecompressString(pd1)));
     EXPECT_EQ(seen.account, "");
     EXPECT_EQ(seen.last_ip, "");
     EXPECT_EQ(seen.notice, "");
@@ -311,7 +314,7 @@ TEST_F(LoginFlow, AnotherPlayersSaveStringCarriesNoAccountOrAddress) {
         {"pc", {{"account", "4850525456X4951535"}, {"passwor", "4951"}, {"level", 3}}},
         {"log", {{"account", "4850525456X"}, {"lv", 10010}}}};
     const std::string pd1 = SaveString(role.dump());
-    ASSERT_EQ(Register("judy2", "judy-pass", 1, pd1, SaveString("[]"), SaveString("[]")).code, "200");
+    ASSERT_EQ(Register("judy2", "judy-pass", 1, pd1, EquipmentBagSave(1), ItemBagSave(1)).code, "200");
     PGData owner = Login("judy2", "judy-pass", 1);
     std::string viewer = NewPlayer("mallory2", 1);
 

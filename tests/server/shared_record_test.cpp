@@ -32,6 +32,9 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
             std::filesystem::remove_all(entry.path());
         settings_.mergeSharedUploads = merge;
+        // Every test player connects from 127.0.0.1, where real players each have an
+        // address of their own: the limit of connections per address is not under test.
+        httpOptions_.maxConnectionsPerAddress = 1024;
         StartServer();
     }
 
@@ -489,6 +492,27 @@ TEST_F(SharedUploads, AnUploadThatCannotBeMergedIsKeptInTheHistory) {
     // The operator sees which entry is which and can put either back.
     std::string listing = service_->ListHistory("HVCDK4309", 1).text;
     EXPECT_NE(listing.find("unmerged upload"), std::string::npos) << listing;
+}
+
+// A shared upload is merged as documents many times the size of its text; that memory
+// comes from the budget, so a record whose documents could never fit is refused whole
+// (it compresses to a small body, so the body's own limit does not stop it), while an
+// ordinary upload under the same budget goes through.
+TEST_F(SharedUploads, AnUploadsDocumentsComeFromTheMemoryBudget) {
+    settings_.memoryBudgetBytes = 4 << 20;
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const std::string before = storage_->FindRole("SuoNa", 7)->playerData1;
+    std::string token, fresh;
+    ASSERT_TRUE(LogIn(http, "SuoNa", 7, token, fresh));
+    nlohmann::json padded = nlohmann::json::parse(fresh);
+    padded["pad"] = nlohmann::json::array();
+    for (int i = 0; i < 70000; ++i) padded["pad"].push_back(nlohmann::json::object());
+    PCode c = Send(http, token, "SuoNa", padded.dump());
+    EXPECT_EQ(c.code, "413") << c.message;
+    EXPECT_EQ(storage_->FindRole("SuoNa", 7)->playerData1, before);
+    EXPECT_EQ(Send(http, token, "SuoNa", fresh).code, "200");
+    EXPECT_EQ(service_->Budget().InUse(), 0u);  // every lease was given back
 }
 
 }  // namespace

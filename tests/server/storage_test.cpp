@@ -146,40 +146,91 @@ TEST(SqliteStorage, ConditionalSharedWrites) {
     EXPECT_EQ(s.SaveSharedIf(987654, "a", "b", std::nullopt, 12, {}), SharedWrite::Missing);
 }
 
-// A database of the first schema (before unmerged uploads) opens, keeps its history and
-// takes the new entries.
-TEST(SqliteStorage, FirstSchemaIsMigrated) {
-    TempDir dir;
-    int64_t roleId = 0;
-    {
-        SqliteStorage s(dir.Path() / "db");
-        RoleRecord r = Role("SuoNa", 7);
-        r.playerData1 = "old";
-        s.CreateRole(r);
-        roleId = r.roleId;
-        s.SaveShared(roleId, "new", std::nullopt, 5, {});
-    }
-    {
+// Files of every older schema open, keep their history and rows, and gain what the
+// schemas after theirs added: the history's unmerged flag and digest (2), the ranking
+// indexes (3). The last case is a file marked 2 that has the ranking indexes but not the
+// history columns, as early development builds wrote it.
+TEST(SqliteStorage, OlderSchemasAreMigrated) {
+    const char* kDropRankIndexes =
+        "DROP INDEX ranks_level; DROP INDEX ranks_ce; DROP INDEX ranks_pvp; DROP INDEX ranks_endles;"
+        "DROP INDEX ranks_answer;";
+    const char* kFirstHistory =
+        "CREATE TABLE h1(id INTEGER PRIMARY KEY AUTOINCREMENT, role_id INTEGER NOT NULL "
+        "REFERENCES roles(role_id), replaced_at INTEGER NOT NULL, pd1 TEXT NOT NULL);"
+        "INSERT INTO h1 SELECT id, role_id, replaced_at, pd1 FROM history;"
+        "DROP TABLE history; ALTER TABLE h1 RENAME TO history;"
+        "CREATE INDEX history_role ON history(role_id, id);";
+    struct Case {
+        const char* name;
+        bool firstHistory;  // the history of schema 1: no flag, digest or time index
+        bool rankIndexes;
+        int version;
+    };
+    const Case cases[] = {
+        {"schema 1", true, false, 1},
+        {"schema 2", false, false, 2},
+        {"marked 2 with ranking indexes only", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path file = dir.Path() / "db";
+        int64_t roleId = 0;
+        {
+            SqliteStorage s(file);
+            RoleRecord r = Role("SuoNa", 7);
+            r.playerData1 = "old";
+            s.CreateRole(r);
+            roleId = r.roleId;
+            s.SaveShared(roleId, "new", std::nullopt, 5, {});
+            RankRow row;
+            row.roleId = roleId;
+            row.area = 7;
+            row.nickName = "n";
+            row.level = 120;
+            s.PutRank(row);
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            std::string back;
+            if (!c.rankIndexes) back += kDropRankIndexes;
+            if (c.firstHistory) back += kFirstHistory;
+            back += "PRAGMA user_version=" + std::to_string(c.version) + ";";
+            ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        {
+            SqliteStorage s(file);
+            EXPECT_EQ(s.SchemaVersion(), SqliteStorage::kSchemaVersion);
+            std::vector<HistoryEntry> h = s.History(roleId);
+            ASSERT_EQ(h.size(), 1u);
+            EXPECT_EQ(h[0].playerData1, "old");
+            EXPECT_FALSE(h[0].unmerged);
+            EXPECT_EQ(s.SaveSharedIf(roleId, "new", "newer", std::string("raw"), 6, {}), SharedWrite::Saved);
+            std::vector<HistoryEntry> after = s.History(roleId);
+            ASSERT_EQ(after.size(), 3u);
+            EXPECT_TRUE(after[1].unmerged);
+            // The value just replaced is found again by its digest.
+            EXPECT_EQ(s.RecentValues(roleId, 0, 0, {Sha256("new")}).size(), 1u);
+            std::vector<RankRow> top = s.TopRanks(RankColumn::Level, {7}, 10);
+            ASSERT_EQ(top.size(), 1u);
+            EXPECT_EQ(top[0].roleId, roleId);
+        }
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir.Path() / "db").c_str(), &db), SQLITE_OK);
-        const char* back =
-            "DROP INDEX history_time;"
-            "CREATE TABLE h1(id INTEGER PRIMARY KEY AUTOINCREMENT, role_id INTEGER NOT NULL "
-            "REFERENCES roles(role_id), replaced_at INTEGER NOT NULL, pd1 TEXT NOT NULL);"
-            "INSERT INTO h1 SELECT id, role_id, replaced_at, pd1 FROM history;"
-            "DROP TABLE history; ALTER TABLE h1 RENAME TO history;"
-            "CREATE INDEX history_role ON history(role_id, id); PRAGMA user_version=1;";
-        ASSERT_EQ(sqlite3_exec(db, back, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                     "('ranks_level','ranks_ce','ranks_pvp','ranks_endles','ranks_answer',"
+                                     "'history_time','history_digest')",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 7);
+        sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    SqliteStorage s(dir.Path() / "db");
-    EXPECT_EQ(s.SchemaVersion(), SqliteStorage::kSchemaVersion);
-    std::vector<HistoryEntry> h = s.History(roleId);
-    ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h[0].playerData1, "old");
-    EXPECT_FALSE(h[0].unmerged);
-    EXPECT_EQ(s.SaveSharedIf(roleId, "new", "newer", std::string("raw"), 6, {}), SharedWrite::Saved);
-    EXPECT_EQ(s.History(roleId).size(), 3u);
 }
 
 TEST(SqliteStorage, ValuesFromRequestsAreBoundNotSpliced) {

@@ -27,16 +27,6 @@ PGSave OwnSave(const std::string& pd1, const std::string& pd2, const std::string
     return s;
 }
 
-// A save string with varied content, so that compression leaves it long.
-std::string BigSave(std::size_t entries, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string json = "[";
-    for (std::size_t i = 0; i < entries; ++i)
-        json += (i ? "," : "") + std::string("{\"id\":\"") + std::to_string(rng()) + "\",\"nickName\":\"灵石" +
-                std::to_string(rng() % 1000) + "\"}";
-    return SaveString(json + "]");
-}
-
 std::string SharedEnvelope(const std::string& recordJson) {
     PGSave s;
     s.playerData1 = SaveString(recordJson);
@@ -53,7 +43,8 @@ class Uploads : public ServerFixture {};
 TEST_F(Uploads, ACloudSaveReadsBackByteForByte) {
     StartServer();
     std::string token = NewPlayer("judy", 2);
-    const std::string pd1 = BigSave(3000, 1), pd2 = BigSave(500, 2), pd3 = BigSave(800, 3);
+    const std::string pd1 = RoleSave("韩立", 60000, 1), pd2 = EquipmentBagSave(500, 2),
+                      pd3 = ItemBagSave(800, 3);
     ASSERT_GT(pd1.size(), 30000u);
     clock_.Advance(90000);
     PCode ok = ServerFixture::Upload(token, "judy", ToJson(OwnSave(pd1, pd2, pd3)));
@@ -227,15 +218,16 @@ TEST_F(Uploads, AnOversizedBodyGetsTheRefusalTheGameReads) {
     PGData d;
     ASSERT_TRUE(FromJson(std::string_view(l.body), d).ok) << l.body;
     EXPECT_EQ(d.code, 413);
-    // A body sent gzip-encoded is held to the same limit once inflated.
+    // A body sent gzip-encoded is taken as it comes, never inflated: no bomb goes off,
+    // and the bytes are refused as what they are, not JSON.
     httplib::Client raw("127.0.0.1", port_);
-    const std::string zipped = EncryptionCode::Compress(std::string(64 << 20, ' '));
-    ASSERT_LT(zipped.size(), 200000u);
+    const std::string zipped = EncryptionCode::Compress(std::string(48 << 20, ' '));
+    ASSERT_LT(zipped.size(), settings_.maxBodyBytes);  // refused for what it is, not its size
     auto bomb = raw.Post("/update", httplib::Headers{{"Content-Encoding", "gzip"}}, zipped,
                          "application/x-www-form-urlencoded");
     ASSERT_TRUE(bomb);
     ASSERT_TRUE(FromJson(std::string_view(bomb->body), c).ok) << bomb->body;
-    EXPECT_EQ(c.code, "413");
+    EXPECT_EQ(c.code, "400");
     // The server goes on serving after closing those connections.
     EXPECT_EQ(Get("time").status, 200);
 }
@@ -254,9 +246,9 @@ TEST_F(Uploads, ABodyIsJsonWhateverItsContentTypeSays) {
         EXPECT_EQ(d.code, 200) << type;
     }
     // A form body beyond the HTTP library's own form limit of 8 KiB still reaches us.
-    const std::string s = BigSave(2000, 9);
-    ASSERT_GT(s.size(), 8192u);
-    EXPECT_EQ(ServerFixture::Upload(token, "quinn", ToJson(OwnSave(s, s, s))).code, "200");
+    const std::string role = RoleSave("quinn", 20000, 9), bag = EquipmentBagSave(200, 9);
+    ASSERT_GT(role.size(), 8192u);
+    EXPECT_EQ(ServerFixture::Upload(token, "quinn", ToJson(OwnSave(role, bag, ItemBagSave(50, 9)))).code, "200");
 }
 
 }  // namespace

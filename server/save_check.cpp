@@ -1,0 +1,222 @@
+#include "server/save_check.hpp"
+
+#include <libdeflate.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "data/codec/encryption_code.hpp"
+#include "data/records/equipment.hpp"
+#include "data/records/item.hpp"
+#include "data/records/player.hpp"
+#include "server/record_check.hpp"
+
+namespace server {
+
+namespace recordcheck {
+
+bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const fields::Path* path) {
+    fields::TextInput& in = w.in;
+    if (w.checking && !in.Enter()) return NotJson(w);
+    pos = in.SkipSpace(pos + 1);
+    std::size_t next = 0;  // the entry after the last one found: usually the next key
+    if (in.At(pos) != '}') {
+        for (;;) {
+            std::string_view key;
+            std::size_t value;
+            const std::string_view text = in.Text();
+            if (w.checking) {
+                if (in.At(pos) != '"') return NotJson(w);
+                value = pos;
+                if (!in.ReadCheckedString(value, w.key)) return NotJson(w);
+                key = w.key;
+                value = in.SkipSpace(value);
+                if (in.At(value) != ':') return NotJson(w);
+                value = in.SkipSpace(value + 1);
+            } else {
+                // A key without escapes is looked up in place; only an escaped one is decoded.
+                const std::size_t close = text.find('"', pos + 1);
+                if (close != std::string_view::npos &&
+                    std::memchr(text.data() + pos + 1, '\\', close - pos - 1) == nullptr) {
+                    key = text.substr(pos + 1, close - pos - 1);
+                    value = close + 1;
+                } else {
+                    value = in.ReadString(pos, w.key);
+                    key = w.key;
+                }
+                value = in.SkipSpace(value);
+                value = in.SkipSpace(value + 1);  // the colon
+            }
+            std::size_t found = table.entries.size();
+            if (next < table.entries.size() && table.entries[next].key == key) {
+                found = next;
+            } else if (auto it = table.index.find(key); it != table.index.end()) {
+                found = it->second;
+            }
+            std::size_t end = value;
+            if (found == table.entries.size()) {
+                if (!w.checking)
+                    end = in.SkipValue(value);
+                else if (!in.SkipCheckedValue(end))
+                    return NotJson(w);
+            } else {
+                const KeyTable::Entry& entry = table.entries[found];
+                next = found + 1;
+                fields::Path here{path, entry.key, 0};
+                if (!entry.check(w, end, here)) return false;
+                if (table.repeated) {
+                    // The same key's other declarations read the same value.
+                    for (std::size_t k = found + 1; k < table.entries.size(); ++k) {
+                        if (table.entries[k].key != entry.key) continue;
+                        std::size_t again = value;
+                        fields::Path other{path, entry.key, 0};
+                        if (!table.entries[k].check(w, again, other)) return false;
+                    }
+                }
+            }
+            pos = in.SkipSpace(end);
+            const char d = in.At(pos);
+            if (d == '}') break;
+            if (d != ',') return w.checking ? NotJson(w) : false;
+            pos = in.SkipSpace(pos + 1);
+        }
+    }
+    ++pos;
+    if (w.checking) in.Leave();
+    return true;
+}
+
+}  // namespace recordcheck
+
+namespace {
+
+constexpr std::chrono::milliseconds kBudgetWait{2000};
+
+libdeflate_decompressor* Decompressor() {
+    struct Free {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> d(libdeflate_alloc_decompressor());
+    if (!d) throw std::bad_alloc();
+    return d.get();
+}
+
+template <class T>
+std::string CheckBagRecords(std::string_view text) {
+    std::size_t number = 0, offset = 0;
+    while (offset < text.size()) {
+        std::size_t end = text.find('#', offset);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view piece = text.substr(offset, end - offset);
+        if (!piece.empty()) {
+            ++number;
+            std::string e = recordcheck::CheckRecordText<T>(piece);
+            if (!e.empty())
+                return "record " + std::to_string(number) + " (at byte " + std::to_string(offset) +
+                       "): " + e;
+        }
+        offset = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+SaveStringKind SaveStringKindOf(std::string_view field) {
+    if (field == "playerData2") return SaveStringKind::EquipmentBag;
+    if (field == "playerData3") return SaveStringKind::ItemBag;
+    return SaveStringKind::Role;
+}
+
+InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget) {
+    InflatedText out;
+    out.lease = MemoryBudget::Lease(&budget);
+    if (value.rfind(EncryptionCode::kCompressedPrefix, 0) != 0) {
+        out.error = "not a compressed save string";
+        return out;
+    }
+    // The decoded bytes are three quarters of the Base64 text.
+    if (!out.lease.GrowTo(value.size() / 4 * 3 + 3, kBudgetWait)) {
+        out.busy = true;
+        return out;
+    }
+    CodecResult<std::string> raw = EncryptionCode::FromBase64(value);
+    if (!raw.ok) {
+        out.error = raw.error;
+        return out;
+    }
+    const std::string& bytes = raw.value;
+    if (bytes.size() < 18) {
+        out.error = "gzip: shorter than a gzip member";
+        return out;
+    }
+    // The trailer states the inflated size (modulo 2^32; beyond the limit anyway).
+    uint32_t stated = 0;
+    for (int i = 3; i >= 0; --i)
+        stated = (stated << 8) |
+                 static_cast<unsigned char>(bytes[bytes.size() - 4 + static_cast<std::size_t>(i)]);
+    if (stated > maxBytes) {
+        out.error = "gzip: the content of " + std::to_string(stated) +
+                    " bytes exceeds the limit of " + std::to_string(maxBytes) + " bytes";
+        return out;
+    }
+    if (!out.lease.GrowTo(out.lease.Bytes() + stated, kBudgetWait)) {
+        out.busy = true;
+        return out;
+    }
+    std::string text(stated, '\0');
+    std::size_t inUsed = 0, produced = 0;
+    libdeflate_result r = libdeflate_gzip_decompress_ex(
+        Decompressor(), bytes.data(), bytes.size(), text.data(), text.size(), &inUsed, &produced);
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE || (r == LIBDEFLATE_SUCCESS && produced != stated)) {
+        out.error = "gzip: the content is larger than its trailer states";
+        return out;
+    }
+    if (r != LIBDEFLATE_SUCCESS) {
+        out.error = "gzip: damaged data";
+        return out;
+    }
+    if (inUsed != bytes.size()) {
+        out.error = "gzip: data after the end of the member";
+        return out;
+    }
+    // As the game reads it: ill-formed UTF-8 becomes U+FFFD (unchanged when well formed).
+    out.text = EncryptionCode::ReadAsUtf8(std::move(text));
+    out.ok = true;
+    return out;
+}
+
+std::string CheckBagText(SaveStringKind kind, std::string_view text) {
+    if (kind == SaveStringKind::EquipmentBag) return CheckBagRecords<Equipment>(text);
+    return CheckBagRecords<Item>(text);
+}
+
+SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
+                             const UploadLimits& limits, MemoryBudget& budget) {
+    SaveCheck out;
+    auto refuse = [&](const std::string& why) {
+        out.error = std::string(field) + ": " + why;
+        return out;
+    };
+    if (value.size() > limits.maxSaveStringBytes)
+        return refuse("save string of " + std::to_string(value.size()) +
+                      " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes));
+    InflatedText inflated = InflateSaveString(value, limits.maxDecompressedBytes, budget);
+    if (inflated.busy) {
+        out.busy = true;
+        return refuse("the server is busy");
+    }
+    if (!inflated.ok) return refuse(inflated.error);
+    // No separate depth pass: the record walk follows the record type's own nesting, and
+    // the JSON check before it bounds any other nesting with a stack of its own.
+    const SaveStringKind kind = SaveStringKindOf(field);
+    std::string error = kind == SaveStringKind::Role
+                            ? recordcheck::CheckRecordText<Player>(inflated.text)
+                            : CheckBagText(kind, inflated.text);
+    if (!error.empty()) return refuse(error);
+    out.ok = true;
+    return out;
+}
+
+}  // namespace server

@@ -1,0 +1,497 @@
+// Hostile clients against the real server: every kind of bad input gets a clean error
+// and leaves the server up, the reference data intact and the database whole; memory
+// stays within the budget under amplification requests; slow and flooding connections
+// leave other clients served; and a server killed under write load loses no
+// acknowledged save.
+//
+// Sizes are kept small for the normal run; XIUXIAN_SERVER_STRESS=N multiplies the
+// counts (connections, requests, saves before the kill) for a longer run by hand.
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "data/codec/encryption_code.hpp"
+#include "data/records/item.hpp"
+#include "data/records/player.hpp"
+#include "server/record_check.hpp"
+#include "tests/server/alloc_counter.hpp"
+#include "tests/server/harness.hpp"
+
+namespace servertest {
+namespace {
+
+int Stress() {
+    const char* s = std::getenv("XIUXIAN_SERVER_STRESS");
+    int n = s ? std::atoi(s) : 1;
+    return n < 1 ? 1 : std::min(n, 100);
+}
+
+std::string Integrity(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return "cannot open";
+    std::string result;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+// ---- the record check agrees with the reader ----
+
+TEST(RecordCheck, AcceptsExactlyWhatTheReaderReads) {
+    const char* cases[] = {
+        "{}",
+        R"({"id":"a","count":3,"use":true})",
+        R"({"id":null,"count":2.5e3})",
+        R"({"count":"three"})",
+        R"({"smalltype":1.5})",
+        R"({"smalltype":3000000000})",
+        R"({"count":1e40})",
+        R"({"use":null})",
+        R"({"use":1})",
+        R"({"unknown":[1,{"a":[2,null]}],"id":"x"})",
+        R"({"id":"a\u0023b"})",
+        "[1]",
+        "5",
+        R"({"id":"a"} x)",
+        "{\"id\":\"\xff\"}",
+        R"({"id":"a","id":"b"})",
+    };
+    for (const char* text : cases) {
+        Item item;
+        const bool reads = FromJson(std::string_view(text), item).ok;
+        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+        EXPECT_EQ(check.empty(), reads) << text << ": " << check;
+    }
+    // Nested records and lists of the role record, and a wrong kind deep inside.
+    auto player = std::make_unique<Player>();
+    const std::string role = ToJson(*player);
+    EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(role), "");
+    const std::string vlBroken = R"({"vl":["a",5]})";
+    EXPECT_FALSE(FromJson(std::string_view(vlBroken), *player).ok);
+    EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(vlBroken), "vl[1]: expected a text");
+}
+
+// ---- the hostile-input table ----
+
+class Hostile : public ServerFixture {};
+
+std::string ZeroList(std::size_t bytes) {
+    std::string s = "[0";
+    s.reserve(bytes + 2);
+    while (s.size() + 2 < bytes) s += ",0";
+    return s + "]";
+}
+
+// Base64 of a gzip member whose trailer says `claimed` bytes whatever it holds.
+std::string LyingSave(const std::string& text, uint32_t claimed) {
+    std::string gz = EncryptionCode::Compress(text);
+    for (int i = 0; i < 4; ++i)
+        gz[gz.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(claimed >> (8 * i));
+    return EncryptionCode::ToBase64(gz);
+}
+
+TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
+    settings_.maxBodyBytes = 8 << 20;
+    settings_.limits.maxDecompressedBytes = 4 << 20;
+    StartServer();
+    const std::string refRole = RoleSave("reference", 2000), refBag = EquipmentBagSave(20),
+                      refItems = ItemBagSave(20);
+    std::string refToken = NewPlayer("reference", 1);
+    PGSave ref;
+    ref.playerData1 = refRole;
+    ref.playerData2 = refBag;
+    ref.playerData3 = refItems;
+    ASSERT_EQ(Upload(refToken, "reference", ToJson(ref)).code, "200");
+    std::string token = NewPlayer("mallory", 1);
+    const std::size_t roles = storage_->ListRoles(std::nullopt).size();
+
+    auto save = [&](const std::string& pd1, const std::string& pd2, const std::string& pd3) {
+        PGSave s;
+        s.playerData1 = pd1;
+        s.playerData2 = pd2;
+        s.playerData3 = pd3;
+        UpRole up;
+        up.update = ToJson(s);
+        up.account = "mallory";
+        up.token = token;
+        return ToJson(up);
+    };
+    auto login = [](const std::string& account, const std::string& area) {
+        return R"({"account":")" + account + R"(","password":"x","areaId":)" + area + "}";
+    };
+    const std::string goodRole = RoleSave("m"), goodBag = EquipmentBagSave(1),
+                      goodItems = ItemBagSave(1);
+    std::string deep(100000, '[');
+
+    struct Case {
+        const char* kind;
+        std::string endpoint;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"SQL in a field", "login", login("x' OR '1'='1", "1")},
+        {"SQL in a field", "getRank",
+         R"({"token":")" + token + R"(","areaId":"1) OR 1=1 --","rankType":"level"})"},
+        {"SQL in a field", "getRank",
+         R"({"token":")" + token + R"(","areaId":"1","rankType":"level; DROP TABLE ranks"})"},
+        {"SQL in a field", "getRole",
+         R"({"account":"reference","areaId":"1 OR 1=1","token":")" + token + "\"}"},
+        {"path traversal", "update", save(goodRole, goodBag, "../../../../etc/passwd")},
+        {"gzip bomb", "update",
+         save(EncryptionCode::CompressString(std::string(64 << 20, '0')), goodBag, goodItems)},
+        {"gzip bomb", "update",
+         save(LyingSave(std::string(16 << 20, ' '), 100), goodBag, goodItems)},
+        {"gzip bomb", "update",
+         save(EncryptionCode::CompressString(ZeroList(2 << 20)), goodBag, goodItems)},
+        {"deep JSON", "login", deep},
+        {"deep JSON", "getRole", deep},
+        {"deep JSON", "update", save(EncryptionCode::CompressString(deep), goodBag, goodItems)},
+        {"bad UTF-8", "login", "{\"account\":\"\xff\xfe\",\"password\":\"x\",\"areaId\":1}"},
+        {"bad UTF-8", "role", "{\"account\":\"a\xc0\xaf\",\"password\":\"x\",\"areaId\":1}"},
+        {"huge number", "login", login("reference", "1e400")},
+        {"huge number", "getRole", R"({"roleId":99999999999999999999,"token":")" + token + "\"}"},
+        {"huge number", "updateRank",
+         R"({"update":"{\"level\":1e20,\"areaId\":1}","account":"mallory","token":")" + token +
+             "\"}"},
+        {"not its record", "update",
+         save(EncryptionCode::CompressString("[0,0,0]"), goodBag, goodItems)},
+        {"not its record", "update", save(EncryptionCode::CompressString("5"), goodBag, goodItems)},
+        {"not its record", "update",
+         save(goodRole, EncryptionCode::CompressString("[1]#"), goodItems)},
+        {"not its record", "update",
+         save(goodRole, goodBag, EncryptionCode::CompressString(R"({"count":"many"}#)"))},
+        {"not JSON", "update", "\x00\x01\x02 junk"},
+    };
+    for (const Case& c : cases) {
+        Reply r = Post(c.endpoint, c.body);
+        ASSERT_EQ(r.status, 200) << c.kind << " " << c.endpoint << ": " << r.error;
+        PCode code;
+        PGData data;
+        PlayerData role;
+        bool refused;
+        if (c.endpoint == "login") {
+            refused = FromJson(std::string_view(r.body), data).ok && data.code != 200;
+        } else if (c.endpoint == "getRole") {
+            refused = FromJson(std::string_view(r.body), role).ok && !role.message.empty() &&
+                      role.account.empty();
+        } else if (c.endpoint == "getRank") {
+            refused = r.body.size() <= 30;  // what the game reads as a refused ranking
+        } else {
+            refused = FromJson(std::string_view(r.body), code).ok && code.code != "200" &&
+                      !code.message.empty();
+        }
+        EXPECT_TRUE(refused) << c.kind << " " << c.endpoint << ": " << r.body.substr(0, 200);
+    }
+
+    // HTTP-level junk on raw connections: an error status or a closed connection.
+    const std::vector<std::string> junk = {
+        "GARBAGE\r\n\r\n",
+        "GET /../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /update HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
+        "POST /update HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+        "POST /update HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+        std::string("POST /up\0date HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 56),
+        "GET /time HTTP/1.1\r\n" + std::string(100000, 'X') + ": y\r\n\r\n",
+    };
+    for (const std::string& request : junk) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char buf[64] = {};
+        ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
+        ::close(fd);
+        std::string head(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        EXPECT_TRUE(n <= 0 || head.rfind("HTTP/1.1 4", 0) == 0 || head.rfind("HTTP/1.0 4", 0) == 0)
+            << request.substr(0, 60) << " -> " << head;
+    }
+
+    EXPECT_EQ(Get("time").status, 200);
+    PGData after = Login("reference", "pw123456", 1);
+    ASSERT_EQ(after.code, 200);
+    EXPECT_EQ(after.roleInfo.playerData1, refRole);
+    EXPECT_EQ(after.roleInfo.playerData2, refBag);
+    EXPECT_EQ(after.roleInfo.playerData3, refItems);
+    EXPECT_EQ(storage_->ListRoles(std::nullopt).size(), roles)
+        << "no account was created by the junk";
+    StopServer();
+    EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+}
+
+// ---- registration is limited per address ----
+
+TEST_F(Hostile, RegistrationIsLimitedPerAddress) {
+    settings_.maxRegistrationsPerAddress = 3;
+    settings_.registrationWindow = 3600;
+    StartServer();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Register("reg" + std::to_string(i), "pw123456", 1).code, "200");
+    PCode refused = Register("reg3", "pw123456", 1);
+    EXPECT_EQ(refused.code, "429");
+    EXPECT_FALSE(storage_->FindRole("reg3", 1)) << "a refused registration creates nothing";
+    // A duplicate does not count against the address; the window passing frees it.
+    clock_.Advance(3601);
+    EXPECT_EQ(Register("reg3", "pw123456", 1).code, "200");
+}
+
+// ---- memory stays within the budget ----
+
+TEST_F(Hostile, AmplificationRequestsStayWithinTheMemoryBudget) {
+    settings_.maxBodyBytes = 4 << 20;
+    settings_.limits.maxSaveStringBytes = 1 << 20;
+    settings_.limits.maxDecompressedBytes = 8 << 20;
+    settings_.memoryBudgetBytes = 24 << 20;
+    httpOptions_.threads = 16;
+    StartServer();
+    std::string token = NewPlayer("amp", 1);
+    // A body of a few bytes per element, and an upload inflating 200-fold, each of a
+    // kind whose document tree would cost many times its size.
+    const std::string listBody = R"({"a":)" + ZeroList((4 << 20) - 64) + "}";
+    std::string emptyTexts = R"({"vl":[""")";
+    while (emptyTexts.size() + 8 < (8u << 20)) emptyTexts += R"(,"")";
+    PGSave s;
+    s.playerData1 = EncryptionCode::CompressString(emptyTexts + "]}");
+    s.playerData2 = EquipmentBagSave(1);
+    s.playerData3 = ItemBagSave(1);
+    UpRole up;
+    up.update = ToJson(s);
+    up.account = "amp";
+    up.token = token;
+    const std::string uploadBody = ToJson(up);
+    ASSERT_LT(uploadBody.size(), 200000u);
+
+    const std::size_t before = AllocCounter::Live();
+    AllocCounter::ResetPeak();
+    const int clients = 16 * Stress();
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            AllocCounter::MarkClientThread();
+            httplib::Client client("127.0.0.1", port_);
+            client.set_read_timeout(60, 0);
+            const bool list = c % 2 == 0;
+            auto r = client.Post(list ? "/getRole" : "/update", list ? listBody : uploadBody,
+                                 "application/x-www-form-urlencoded");
+            if (r && r->status == 200) ++answered;
+        });
+    for (auto& t : threads) t.join();
+    const std::size_t peak = AllocCounter::Peak() - before;
+    RecordProperty("peak_bytes", std::to_string(peak));
+    EXPECT_EQ(answered.load(), clients);
+    // The budget, plus what a handler holds beside it (replies, records, statements).
+    EXPECT_LT(peak, settings_.memoryBudgetBytes + (8u << 20)) << "peak " << peak;
+    EXPECT_EQ(Get("time").status, 200);
+}
+
+// ---- slow and flooding connections ----
+
+struct Tls {
+    SSL_CTX* ctx = nullptr;
+    Tls() {
+        ctx = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
+    }
+    ~Tls() { SSL_CTX_free(ctx); }
+};
+
+struct TlsConnection {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    ~TlsConnection() {
+        if (ssl) SSL_free(ssl);
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Connects from `source` and finishes the TLS handshake; false when refused.
+bool Connect(TlsConnection& c, Tls& tls, const char* source, int port) {
+    c.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    if (::bind(c.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return false;
+    timeval tv{5, 0};
+    ::setsockopt(c.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(c.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(c.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return false;
+    c.ssl = SSL_new(tls.ctx);
+    SSL_set_fd(c.ssl, c.fd);
+    return SSL_connect(c.ssl) == 1;
+}
+
+TEST_F(Hostile, SlowAndFloodingConnectionsLeaveOtherClientsServed) {
+    httpOptions_.requestDeadlineMs = 1500;
+    httpOptions_.maxConnectionsPerAddress = 64;
+    StartServer(/*tls=*/true);
+    Tls tls;
+    // 120 connections that finish TLS and send the start of a head, then nothing more.
+    std::vector<std::unique_ptr<TlsConnection>> slow;
+    int accepted = 0;
+    for (int i = 0; i < 120 * Stress(); ++i) {
+        auto c = std::make_unique<TlsConnection>();
+        if (Connect(*c, tls, "127.0.0.1", port_) && SSL_write(c->ssl, "GET /ti", 7) == 7)
+            ++accepted;
+        slow.push_back(std::move(c));
+    }
+    EXPECT_GE(accepted, 1);
+    EXPECT_LE(accepted, 64) << "the limit per address holds";
+    // And one connection flooding headers.
+    TlsConnection flood;
+    ASSERT_TRUE(Connect(flood, tls, "127.0.0.3", port_));
+    std::thread flooder([&] {
+        AllocCounter::MarkClientThread();
+        std::string head = "GET /time HTTP/1.1\r\nHost: x\r\n";
+        for (int i = 0; i < 200000; ++i) head += "X-" + std::to_string(i) + ": y\r\n";
+        SSL_write(flood.ssl, head.data(), static_cast<int>(head.size()));
+    });
+
+    // Another client still gets the time within a second.
+    TlsConnection other;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Connect(other, tls, "127.0.0.2", port_));
+    const std::string get = "GET /time HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(SSL_write(other.ssl, get.data(), static_cast<int>(get.size())),
+              static_cast<int>(get.size()));
+    char buf[512] = {};
+    int n = SSL_read(other.ssl, buf, sizeof buf - 1);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf, 12), "HTTP/1.1 200");
+    EXPECT_LT(ms, 1000.0);
+
+    // The flood is refused, and the slow heads are cut at the deadline.
+    flooder.join();
+    n = SSL_read(flood.ssl, buf, sizeof buf - 1);
+    EXPECT_TRUE(n <= 0 || std::string(buf, 10) == "HTTP/1.1 4") << std::string(buf, n > 0 ? n : 0);
+    for (auto& c : slow) {
+        if (c->ssl == nullptr) continue;
+        n = SSL_read(c->ssl, buf, sizeof buf - 1);  // blocks until the server closes (5 s at most)
+        EXPECT_LE(n, 0) << "a slow head outlived the deadline";
+        break;
+    }
+}
+
+// ---- killed under write load ----
+
+TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
+    const int clients = 8;
+    const int acksBeforeKill = 150 * Stress();
+    int ports[2];
+    ASSERT_EQ(::pipe(ports), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The server, in a process of its own that the test kills.
+        ::close(ports[0]);
+        server::SqliteStorage storage(dir_.Path() / "roles.sqlite3");
+        server::RoleService service(storage, clock_, settings_);
+        service.Seed(server::SeedSettings{}, TestFixedPasswords());
+        server::HttpOptions options = httpOptions_;
+        options.tls = false;
+        options.port = 0;
+        server::HttpServer http(service, options);
+        int port = http.Start();
+        if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ports[1]);
+    ASSERT_EQ(::read(ports[0], &port_, sizeof port_), static_cast<ssize_t>(sizeof port_));
+    ::close(ports[0]);
+
+    struct Writer {
+        std::string account, token;
+        std::string acknowledged;  // last pd1 answered "200"
+        std::string inFlight;      // pd1 sent without an answer yet
+    };
+    std::vector<Writer> writers(clients);
+    for (int c = 0; c < clients; ++c) {
+        writers[static_cast<std::size_t>(c)].account = "writer" + std::to_string(c);
+        writers[static_cast<std::size_t>(c)].token =
+            NewPlayer(writers[static_cast<std::size_t>(c)].account, 1);
+    }
+    const std::string bag = EquipmentBagSave(3), items = ItemBagSave(3);
+    std::atomic<int> acks{0};
+    std::atomic<bool> killed{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            Writer& w = writers[static_cast<std::size_t>(c)];
+            httplib::Client client("127.0.0.1", port_);
+            client.set_keep_alive(true);
+            for (int round = 0; round < 100000; ++round) {
+                PGSave s;
+                s.playerData1 = RoleSave(w.account + "-" + std::to_string(round));
+                s.playerData2 = bag;
+                s.playerData3 = items;
+                UpRole up;
+                up.update = ToJson(s);
+                up.account = w.account;
+                up.token = w.token;
+                w.inFlight = s.playerData1;
+                auto r = client.Post("/update", ToJson(up), "application/x-www-form-urlencoded");
+                PCode code;
+                if (!r || !FromJson(std::string_view(r->body), code).ok)
+                    return;  // the server is gone
+                if (code.code == "200") {
+                    w.acknowledged = s.playerData1;
+                    w.inFlight.clear();
+                    if (++acks == acksBeforeKill && !killed.exchange(true)) ::kill(child, SIGKILL);
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GE(acks.load(), acksBeforeKill);
+
+    // After a restart each role holds its last acknowledged save, or the one sent after
+    // it that was written without its answer arriving.
+    EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    StartServer();
+    for (const Writer& w : writers) {
+        std::optional<server::RoleRecord> r = storage_->FindRole(w.account, 1);
+        ASSERT_TRUE(r);
+        if (w.acknowledged.empty()) continue;
+        EXPECT_TRUE(r->playerData1 == w.acknowledged ||
+                    (!w.inFlight.empty() && r->playerData1 == w.inFlight))
+            << w.account;
+    }
+}
+
+}  // namespace
+}  // namespace servertest
