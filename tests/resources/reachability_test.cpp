@@ -127,6 +127,9 @@ std::vector<Lookup> ScanSources() {
     const std::regex call(
         R"(((?:OnClick|Rebind|ButtonAt|Bind|SetInteractable)\(\s*)?(\b[A-Za-z_]\w*\s*(?:\.|->)\s*)?\b(At|SetFill|Canvas|FindNode|Label|Show|ToggleOn|FindUi|HubNode|Find|FindObject)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
     const std::regex rooted(R"(\b(ButtonAt|Bind|LabelAt)\(\s*[A-Za-z_]\w*\s*,\s*"((?:[^"\\]|\\.)*)\")");
+    // The panels of ui/ look up and bind below the main canvas through their own kit
+    // (ui/panel_kit): Bind("path", handler) and the path helpers.
+    const std::regex kit(R"(\b(Bind|Show|Shown|SetText|TextOf|ToggleAt|InputAt)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
     std::vector<Lookup> found;
     for (const char* folder : {"ui", "items", "combat", "cloud", "data"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
@@ -142,6 +145,11 @@ std::vector<Lookup> ScanSources() {
                 const bool qualified = m[2].matched;
                 // A bare Find in the panels that look up through the manager; any other
                 // Find is relative to a node the code holds.
+                // A panel looked up by name in the services context is no node.
+                if (fn == "Find" && m.position(0) >= 9 && text.compare(static_cast<std::size_t>(m.position(0)) - 9, 9, "panels().") == 0)
+                    continue;
+                // The kit's At of the ui panels is below the main canvas.
+                if (fn == "At" && file.rfind("ui/", 0) == 0) fn = "FindNode";
                 if (fn == "Find") {
                     const bool viaManager = !qualified && (file == "combat/heart_controller.cpp" ||
                                                            file == "ui/load_config_panel.cpp");
@@ -150,6 +158,15 @@ std::vector<Lookup> ScanSources() {
                 if ((fn == "Label" || fn == "Show") && file != "combat/heart_controller.cpp") continue;
                 found.push_back({fn, m[4].str(), file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
                                  m[1].matched && m[1].str().rfind("SetInteractable", 0) != 0});
+            }
+            if (file.rfind("ui/", 0) == 0) {
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), kit); it != std::sregex_iterator(); ++it) {
+                    const std::smatch& m = *it;
+                    if (m[3].matched) continue;  // a built path
+                    found.push_back({"FindNode", m[2].str(),
+                                     file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
+                                     m[1].str() == "Bind"});
+                }
             }
             for (auto it = std::sregex_iterator(text.begin(), text.end(), rooted); it != std::sregex_iterator(); ++it) {
                 const std::smatch& m = *it;
@@ -212,6 +229,25 @@ std::vector<Lookup> BuiltPaths() {
     add("FindNode", "LoadError/Quit", "ui/ui_manager_startup.cpp", true);
     for (const char* path : {"ShowGem/Introduce", "ShowGem/Sure", "ShowGem/OneKeyGem"})
         add("FindNode", path, "ui/ui_manager_navigation.cpp", false);
+    // The panels of the top bar, the role tab and the cave abode, bound in loops.
+    for (int k = 1; k <= 7; ++k) {
+        add("FindNode", "UpFunction/FunctionBar_Role/Button (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
+        add("FindNode", "Role/Help/Pages/Page (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
+    }
+    for (int slot = 0; slot < 12; ++slot)
+        add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot), "ui/role_panel.cpp", true);
+    for (int q = 0; q < 20; ++q) add("FindNode", "Role/Question/" + std::to_string(q), "ui/role_panel.cpp", true);
+    for (const char* path : {"Role/Blessing/Buttons/NewActive/Button", "Role/Activity/Main/NormalLevelItem52",
+                             "VipPan/Return", "VipPan/Panel (1)"})
+        add("FindNode", path, "ui/role_panel.cpp", true);
+    for (const char* tab : {"Make", "About", "Set", "Event", "Fix", "Pet", "Farm"})
+        add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/other_panel.cpp", true);
+    add("FindNode", "TopPanel/RankingPanel/Text/Update", "ui/ranking.cpp", true);
+    for (int r = 1; r <= 5; ++r)
+        add("FindNode", "TopPanel/RankingPanel/Tabs/Rank" + std::to_string(r), "ui/ranking.cpp", true);
+    for (const char* b : {"First", "Up", "Down", "Last"})
+        add("FindNode", std::string("TopPanel/RankingPanel/Pager/") + b, "ui/ranking.cpp", true);
+    add("FindNode", "TopPanel/BGClick/Sure", "ui/setting.cpp", true);
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
@@ -226,7 +262,8 @@ struct Allowed {
     const char* reason;
 };
 const std::vector<Allowed> kNotBuiltLookups = {
-    {"Other/Set", "the settings page of the Other panel is not built"},
+    {"Check/InputField", "the number stepper that no code binds has no node of its own"},
+    {"DragPanel2/Introduction", "the guide's introduction panel is not built"},
     {"DragPanel2/QueryDrop", "the quick menu's monster look-up is not built"},
     {"ShowObject/Content", "the item detail view is not built"},
     {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
@@ -236,9 +273,7 @@ const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/Top/Icon", "the portrait picker is not built"},
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
     {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
-    {"Canvas/Other/About", "the Other panel's tabs are not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
-    {"Canvas/VIPViewPanel", "the VIP view is not built"},
     {"Canvas/SelectArt", "the sect choice is not built"},
     {"Canvas/DragUI", "the quick menu is not built"},
     {"Canvas/ShowObject/IntensifyEquipment", "bound by the item detail view (not built) when it opens a piece's enhancement"},
