@@ -191,9 +191,8 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
 // a file of its own beside it, and the next ordinary boot plays the device's role again.
 void LoginRole::PlayOneTimeLoginSave(const PGData& reply) {
     const PlayerData& cloudRecord = reply.roleInfo;
-    PlayerInfo::player = cloudRecord.playerData1;
-    PlayerInfo::equipment = cloudRecord.playerData2;
-    PlayerInfo::bag = cloudRecord.playerData3;
+    // Adopted, so the game screen takes these strings instead of reading the device's file.
+    PlayerInfo::Adopt(cloudRecord.playerData1, cloudRecord.playerData2, cloudRecord.playerData3);
     const std::string path =
         PlayerInfo::GetFilepath("data2-role" + std::to_string(pdd.roleId) + ".xml");
     engine::Log::Info("one-time login: playing the cloud save of role " +
