@@ -134,7 +134,7 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         return WrongKind(w, pos, path, "expected true or false");
     } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                          std::is_same_v<T, int64_t>) {
-        using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                      std::type_identity<T>>::type;
         if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
         std::string_view token;
