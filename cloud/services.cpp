@@ -2,6 +2,7 @@
 
 #include "cloud/boot/loading.hpp"
 #include "cloud/boot/sdk_mng.hpp"
+#include "cloud/identity/increment.hpp"
 #include "cloud/login/login_role.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
@@ -133,6 +134,10 @@ public:
 
 }  // namespace
 
-void InstallCloudServices(services::GameServices& services) { services.Install(std::make_shared<CloudService>()); }
+void InstallCloudServices(services::GameServices& services) {
+    services.Install(std::make_shared<CloudService>());
+    services.Install(MakeIdentity());
+    InstallIdentityPanels(services);
+}
 
 }  // namespace cloud

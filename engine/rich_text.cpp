@@ -221,4 +221,19 @@ std::string Utf8Prefix(std::string_view text, std::size_t count) {
     return std::string(text);
 }
 
+std::string EscapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') {
+            out += "\xEF\xBC\x9C";  // U+FF1C
+        } else if (c == '>') {
+            out += "\xEF\xBC\x9E";  // U+FF1E
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace engine

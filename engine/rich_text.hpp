@@ -35,6 +35,10 @@ struct TextRun {
 std::vector<TextRun> ParseRichText(std::string_view text);
 // The text as shown, without the markup.
 std::string StripTags(std::string_view text);
+// A text that shows as itself, whatever it holds: "<" and ">" become their full-width
+// forms, so no part of it can be read as markup. For texts the player does not write
+// (names from the server).
+std::string EscapeMarkup(std::string_view text);
 // Lines of the shown text (line breaks only: the core knows no font metrics).
 int CountLines(std::string_view text);
 // Number of UTF-8 code points.

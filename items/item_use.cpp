@@ -413,7 +413,7 @@ bool Knapsack::UseItemGate(const Item& item) {
         return true;
     }
     if (int level = VipGiftLevel(name); level >= 0) {
-        return services::Services().activities().OpenVIPGift(level, true);
+        return OpenVIPGift(level, true);
     }
     if (int kind = IndexOf(kEssences, name); kind >= 0) {
         if (OriginCounter(p, kind) == 160) {
@@ -806,11 +806,11 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         return Step::PerUnit;
     }
     if (int level = VipGiftLevel(name); level >= 0) {
-        s.activities().OpenVIPGift(level, false);
+        OpenVIPGift(level, false);
         return Step::PerUnit;
     }
     if (int level = DuskLevel(name); level >= 0) {
-        s.activities().OpenDusk(level);
+        OpenDusk(level);
         return Step::PerUnit;
     }
     if (const SkillBook* book = Lookup(kSkillBooks, name)) {
@@ -845,7 +845,7 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     }
     if (!UseItemGate(stack)) return;
     if (name == "神壕礼包") {
-        s.activities().OpenShenHao(1);
+        OpenShenHao(1);
         return;
     }
 

@@ -101,6 +101,19 @@ public:
     bool StudySkill(Skill& skill, const Item& nick, bool check);
     // Learns a spell book into the role's spell list.
     void StudySkill2(const Item& item);
+    // --- Gift packages (items/gift_packages.cpp) ---------------------------------------
+    // The VIP package of level `vip` (0: "首充礼包") from the card table. With `check`
+    // only whether it fits: the items the bag holds no stack of yet must find free
+    // places (a refusal is shown); otherwise one package is opened (answers false).
+    bool OpenVIPGift(int32_t vip, bool check);
+    // Luxury packs: `state` 1 the count typed in the detail view, else the whole stack.
+    // Packs beyond what one grant can carry stay in the bag.
+    void OpenShenHao(int32_t state);
+    // Grants `count` of the item named `nick` with the luxury pack's tip.
+    void ClearCopy(const std::string& nick, int32_t count);
+    // One dusk package of level `lv`: the orbs, the luck roll from the role's queue, the
+    // extras and a title.
+    void OpenDusk(int32_t lv);
     // Whether a name has a use effect, and every name that has one (with the items the
     // effects grant), for the catalogue's check.
     static bool HasEffect(std::string_view name);

@@ -259,18 +259,37 @@ def tip_bar(w, h):
     return c
 
 
-def portrait(size, girl):
-    """A cultivator's bust in a gold-framed medallion: jade robe for him, rose for her."""
+# Robe and sky colours of the further portraits (variant 1 and up), so each id of the
+# picker looks its own: (robe top, robe bottom) and (sky top, sky bottom).
+PORTRAIT_ROBES = [
+    (0x3F9A80, 0x22604F), (0xC4607E, 0x7A2E48), (0x5B7FD0, 0x2E467E), (0xD09A3F, 0x7E5A22),
+    (0x8E5BC4, 0x4E2E7A), (0xC44F3F, 0x7A2A22), (0x4FB0C4, 0x24667A), (0x7FA05B, 0x46602E),
+    (0xE0E0E0, 0x8A8A96), (0x3A3A48, 0x1A1A24),
+]
+PORTRAIT_SKIES = [
+    (0x2E4A6E, 0x16223A), (0x5A3550, 0x24172A), (0x3A5A3E, 0x18261A), (0x6E4A2E, 0x2A1A10),
+    (0x2E2E5A, 0x12122A), (0x5A2E2E, 0x261212),
+]
+
+
+def portrait(size, girl, variant=0):
+    """A cultivator's bust in a gold-framed medallion: jade robe for him, rose for her.
+
+    Variant 0 is the default portrait of the sex; the others change robe and sky."""
     c = Canvas(size, size)
     s = size / 120.0
     frame = rounded_rect(1, 1, size - 1, size - 1, 18 * s)
     sky_top, sky_bottom = (0x5A3550, 0x24172A) if girl else (0x2E4A6E, 0x16223A)
+    if variant:
+        sky_top, sky_bottom = PORTRAIT_SKIES[(variant // len(PORTRAIT_ROBES)) % len(PORTRAIT_SKIES)]
     c.shape(frame, vertical(rgb(sky_top), rgb(sky_bottom), 0, size))
     # A pale moon behind the head.
     c.shape(circle(60 * s, 50 * s, 34 * s), solid(rgb(0xF3E7C4, 0.16)))
     skin = rgb(0xF1D2B0)
     hair = rgb(0x1A1420)
     robe_top, robe_bottom = (0xC4607E, 0x7A2E48) if girl else (0x3F9A80, 0x22604F)
+    if variant:
+        robe_top, robe_bottom = PORTRAIT_ROBES[variant % len(PORTRAIT_ROBES)]
     inside = lambda d: (lambda x, y: max(d(x, y), frame(x, y) + 3 * s))
     # Shoulders and robe, with the crossed collar.
     robe = ellipse(60 * s, 124 * s, 46 * s, 36 * s)
@@ -396,6 +415,11 @@ SPRITES = {
     "icon/Boy/100": lambda: portrait(120, girl=False),
     "icon/Girl/200": lambda: portrait(120, girl=True),
 }
+# The further portraits, enough for the two pages of the portrait picker.
+PORTRAITS_PER_SEX = 60
+for _v in range(1, PORTRAITS_PER_SEX):
+    SPRITES["icon/Boy/%d" % (100 + _v)] = lambda v=_v: portrait(120, girl=False, variant=v)
+    SPRITES["icon/Girl/%d" % (200 + _v)] = lambda v=_v: portrait(120, girl=True, variant=v)
 
 
 def main(argv):

@@ -83,6 +83,10 @@ bool LoadConfigPanel::NameLengthOk(std::string_view name) {
     return n >= 1 && n <= 7 && !IsAllWhiteSpace(name);
 }
 
+bool LoadConfigPanel::HasMarkup(std::string_view name) {
+    return name.find('<') != std::string_view::npos || name.find('>') != std::string_view::npos;
+}
+
 std::vector<std::string> LoadConfigPanel::BannedWords(std::string* error) {
     std::vector<std::string> words;
     engine::Runtime* rt = engine::Runtime::Current();
@@ -177,7 +181,7 @@ void LoadConfigPanel::Register() {
     std::string error;
     const std::vector<std::string> banned = BannedWords(&error);
     if (!error.empty()) engine::Log::Error("banned-word list not read, names are not checked: " + error);
-    if (!FindBannedWord(name, banned).empty()) {
+    if (HasMarkup(name) || !FindBannedWord(name, banned).empty()) {
         if (hub) hub->ShowTip("包含敏感词汇，请重新输入");
         return;
     }

@@ -61,6 +61,9 @@ public:
     // words; empty entries dropped). Empty, with the reason in `error`, when the list
     // cannot be read.
     static std::vector<std::string> BannedWords(std::string* error);
+    // Whether the name holds "<" or ">": a rich-text tag in a name would restyle every
+    // screen that shows it, other players' too.
+    static bool HasMarkup(std::string_view name);
     // The first banned word the name contains, or "" when none.
     static std::string FindBannedWord(std::string_view name, const std::vector<std::string>& words);
 

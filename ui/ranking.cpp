@@ -6,6 +6,7 @@
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "engine/node.hpp"
+#include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
@@ -188,7 +189,8 @@ void Ranking::Page(int pagetype) {
         if (engine::Node* icon = At(RowPath(k, "/Icon"))) {
             if (auto* image = icon->GetComponent<engine::Image>()) image->sprite = sprite;
         }
-        SetText(RowPath(k, "/Name"), row.nickName);
+        // A name from the server may hold anything: it is shown as written.
+        SetText(RowPath(k, "/Name"), engine::EscapeMarkup(row.nickName));
         SetText(RowPath(k, "/Art"), row.artstr);
         SetText(RowPath(k, "/Grade"), UIManager::ConvertNum2(row.value));
         Tint(item, IsOwnRow(row) ? kOwnRow : engine::Color::White());

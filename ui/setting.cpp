@@ -29,6 +29,8 @@ constexpr const char* kDialogSure = "TopPanel/BGClick/Sure";
 void OpenConfirmation(const std::string& title, const std::string& placeholder, const std::string& sure,
                       std::function<void(const std::string&)> onSure) {
     Show(kDialog, true);
+    // The rename's random-name button belongs to the rename alone.
+    Show(std::string(kDialog) + "/Rand", false);
     SetText(std::string(kDialog) + "/Title", title);
     Show(kDialogInput, true);
     if (engine::InputField* field = InputAt(kDialogInput)) field->placeholder = placeholder;

@@ -331,12 +331,6 @@ public:
     virtual void DecryptTimer() = 0;
     // The daily sign-in of the game clock's day.
     virtual void Sign() = 0;
-    // The VIP gift of a level (0 the first-payment gift): with `check` only whether
-    // the bag has room for it (a refusal is shown); otherwise it is opened.
-    virtual bool OpenVIPGift(int32_t level, bool check) = 0;
-    // The dusk gift of a level and the luxury pack.
-    virtual void OpenDusk(int32_t level) = 0;
-    virtual void OpenShenHao(int32_t count) = 0;
 };
 
 // Pets (`Pet`).

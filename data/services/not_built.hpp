@@ -178,10 +178,6 @@ public:
     void GS(bool) override {}
     void DecryptTimer() override {}
     void Sign() override {}
-    // Without the gifts a gift package is not opened, so it keeps its units.
-    bool OpenVIPGift(int32_t, bool) override { return false; }
-    void OpenDusk(int32_t) override {}
-    void OpenShenHao(int32_t) override {}
 };
 
 class NotBuiltPets : public Pets {

@@ -290,5 +290,157 @@ TEST_F(ItemUseTest, TheCountIsOneAtLeastAndTheStackAtMost) {
     EXPECT_EQ(player->log.maxBagCount, 120);
 }
 
+// --- Learning items ---------------------------------------------------------------------
+
+Skill& SlotAt(Player& p, int heart, int slot) {
+    Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
+                       &p.heart6, &p.heart7, &p.heart8, &p.heart9};
+    Skill* slots[] = {&hearts[heart - 1]->skill1, &hearts[heart - 1]->skill2, &hearts[heart - 1]->skill3,
+                      &hearts[heart - 1]->skill4};
+    return *slots[slot - 1];
+}
+
+void OpenEverySlot(Player& p) {
+    for (int h = 1; h <= 9; ++h)
+        for (int s = 1; s <= 4; ++s) SlotAt(p, h, s).targetCount = -1;
+}
+
+TEST_F(ItemUseTest, EverySkillBookTeachesItsOwnSlot) {
+    struct Book {
+        const char* name;
+        int heart;
+        int slot;
+    };
+    const Book books[] = {
+        {"技能·即死魔法", 1, 3}, {"技能·浮舟一掷", 1, 4}, {"技能·破坏", 2, 1},     {"技能·不败佛指", 2, 1},
+        {"技能·碰瓷", 2, 2},     {"技能·摧心魔咒", 2, 2}, {"技能·飞雪龙闪", 2, 3}, {"技能·偷窃", 2, 3},
+        {"技能·圣火圣隐", 2, 4}, {"技能·醉仙神剑", 3, 1}, {"技能·断浪龙印", 3, 2}, {"技能·金光乍现", 3, 3},
+        {"技能·春木之歌", 3, 4}, {"技能·鬼雾水刃", 4, 1}, {"技能·火蛇之舞", 4, 2}, {"技能·土流大河", 4, 3},
+        {"技能·上苍之怒", 4, 4}, {"技能·摩诃无量", 5, 1}, {"技能·驾轻就熟", 5, 2}, {"技能·化骨绵掌", 5, 3},
+        {"技能·天火燃穹", 5, 4}, {"技能·炎龙无双", 6, 1}, {"技能·复活青炎", 6, 2}, {"技能·北冥神功", 7, 1},
+        {"技能·耀阳蚀森", 7, 2}, {"技能·越战越勇", 7, 4}, {"技能·天罚", 8, 1},     {"技能·化功大法", 8, 2},
+        {"技能·斗转星移", 8, 3}, {"技能·棒打狗头", 8, 4}, {"技能·技能32", 8, 4},   {"技能·不死之身", 9, 1},
+        {"技能·易筋锻骨", 9, 2}, {"技能·冰凝霜华", 9, 3},
+    };
+    for (const Book& b : books) {
+        SCOPED_TRACE(b.name);
+        bag->itemList.clear();
+        *player = Player();
+        player->level = 300;
+        OpenEverySlot(*player);
+        Stack(b.name, 1);
+        Use(b.name, 1);
+        EXPECT_EQ(Left(b.name), 0);
+        const std::string skill = std::string(b.name).substr(std::string("技能·").size());
+        for (int h = 1; h <= 9; ++h) {
+            for (int s = 1; s <= 4; ++s) {
+                const Skill& slot = SlotAt(*player, h, s);
+                const bool target = h == b.heart && s == b.slot;
+                EXPECT_EQ(slot.use, target) << h << "." << s;
+                if (target) {
+                    EXPECT_EQ(slot.nickName, skill);
+                    EXPECT_EQ(slot.introduce, "介绍:" + std::string(b.name));
+                    EXPECT_FALSE(slot.main);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ItemUseTest, ThePunishmentBooksFormAChain) {
+    OpenEverySlot(*player);
+    // The true punishment needs the punishment first; the gate keeps the book.
+    Stack("技能·真·天罚", 2);
+    Use("技能·真·天罚", 1);
+    EXPECT_EQ(Left("技能·真·天罚"), 2);
+    EXPECT_EQ(shown.back(), "roll:需要先学会天罚");
+
+    Stack("技能·天罚", 2);
+    Use("技能·天罚", 2);
+    EXPECT_EQ(player->heart8.skill1.nickName, "天罚");
+    EXPECT_EQ(Left("技能·天罚"), 1) << "a second punishment book is refused before it is taken";
+    EXPECT_EQ(shown.back(), "roll:已经学会了天罚");
+
+    Use("技能·真·天罚", 1);
+    EXPECT_EQ(player->heart8.skill1.nickName, "真·天罚");
+    EXPECT_TRUE(player->heart8.skill1.main);
+    EXPECT_EQ(Left("技能·真·天罚"), 1);
+
+    // Over the true punishment the plain one is still "learned".
+    shown.clear();
+    Use("技能·天罚", 1);
+    EXPECT_EQ(player->heart8.skill1.nickName, "真·天罚");
+    EXPECT_EQ(Left("技能·天罚"), 1);
+    EXPECT_EQ(shown.back(), "roll:已经学会了天罚");
+    // A second true punishment: already learned.
+    Use("技能·真·天罚", 1);
+    EXPECT_EQ(Left("技能·真·天罚"), 1);
+    EXPECT_EQ(shown.back(), "roll:无需重复学习");
+}
+
+TEST_F(ItemUseTest, TheTrueSpellReplacesItsFirstSpellOnce) {
+    Stack("仙法·天罚", 1);
+    Stack("仙法·真天罚", 2);
+    Use("仙法·天罚", 1);
+    Use("仙法·真天罚", 2);
+    ASSERT_EQ(player->mo.skillList.size(), 1u);
+    EXPECT_EQ(player->mo.skillList[0].nickName, "仙法·真天罚");
+    EXPECT_EQ(player->mo.skillList[0].level, 1);
+    EXPECT_EQ(Left("仙法·真天罚"), 1) << "the second needs a plain spell again";
+    EXPECT_EQ(shown.back(), "tip:需要先学习 仙法·天罚");
+}
+
+TEST_F(ItemUseTest, OneShotLearningItemsUsedSeveralTimesTeachOnceAndCostOne) {
+    struct Case {
+        const char* name;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"心法·秋水卷", "tip:你已经学会了此心法无需再学习"},
+        {"技能·醉仙神剑", "roll:无需重复学习"},
+        {"身法の本质", "roll:使用成功，身法素质得到提高"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bag->itemList.clear();
+        shown.clear();
+        *player = Player();
+        player->level = 300;
+        OpenEverySlot(*player);
+        Stack(c.name, 5);
+        Use(c.name, 5);
+        EXPECT_EQ(Left(c.name), 4);
+        EXPECT_EQ(shown.back(), c.refusal);
+    }
+}
+
+TEST_F(ItemUseTest, OriginAllowancesGrowWithEveryFiftyLevelsFrom550) {
+    struct Band {
+        float level;
+        int uses;  // origins of one kind taken before the refusal
+    };
+    const Band bands[] = {{1, 20}, {549, 20}, {550, 40}, {599.9f, 40}, {600, 60}, {700, 100}};
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.level);
+        bag->itemList.clear();
+        shown.clear();
+        *player = Player();
+        player->level = b.level;
+        player->strongOrigin = 160;
+        Stack("力量の本源", 200);
+        int uses = 0;
+        for (int k = 0; k < 200; ++k) {
+            const float before = Left("力量の本源");
+            Use("力量の本源", 1);
+            if (Left("力量の本源") == before) break;
+            ++uses;
+        }
+        EXPECT_EQ(uses, b.uses);
+        EXPECT_EQ(player->strongOrigin, 160 + b.uses);
+        EXPECT_EQ(player->mo.lb1, 20 - b.uses);
+        EXPECT_EQ(shown.back(), "tip:每次突破可使用20个本源");
+    }
+}
+
 }  // namespace
 }  // namespace itemstest

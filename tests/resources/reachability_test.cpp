@@ -248,6 +248,14 @@ std::vector<Lookup> BuiltPaths() {
     for (const char* b : {"First", "Up", "Down", "Last"})
         add("FindNode", std::string("TopPanel/RankingPanel/Pager/") + b, "ui/ranking.cpp", true);
     add("FindNode", "TopPanel/BGClick/Sure", "ui/setting.cpp", true);
+    add("FindNode", "TopPanel/BGClick/Rand", "ui/setting.cpp", false);
+    // The portrait picker's buttons and the sect panel's growth bars, reached in loops.
+    for (int k = 0; k < 30; ++k) {
+        add("FindNode", "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")", "cloud/identity/icon_list.cpp", true);
+        add("FindNode", "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")/Text", "cloud/identity/icon_list.cpp", false);
+    }
+    for (int k = 1; k <= 7; ++k)
+        add("FindNode", "SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image", "cloud/identity/increment.cpp", false);
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
@@ -270,11 +278,9 @@ const std::vector<Allowed> kNotBuiltLookups = {
     {"ShowTip222/Sure (1)", "the help tip component is built but no screen places it yet (its layout is open)"},
 };
 const std::vector<Allowed> kNotBuiltButtons = {
-    {"Canvas/Top/Icon", "the portrait picker is not built"},
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
     {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
-    {"Canvas/SelectArt", "the sect choice is not built"},
     {"Canvas/DragUI", "the quick menu is not built"},
     {"Canvas/ShowObject/IntensifyEquipment", "bound by the item detail view (not built) when it opens a piece's enhancement"},
     {"Canvas/ShowObject/InlayEquipment", "bound by the item detail view (not built) when it opens a piece's gem holes"},

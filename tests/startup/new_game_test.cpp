@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedName{"only spaces", "   ", "昵称长度最少一个字符最多七个", ""},
                       RefusedName{"only ideographic spaces", "\u3000\u3000", "昵称长度最少一个字符最多七个", ""},
                       RefusedName{"banned word inside", "我是管理员哦", "", "包含敏感词汇，请重新输入"},
-                      RefusedName{"banned latin word", "myadmin", "", "包含敏感词汇，请重新输入"}));
+                      RefusedName{"banned latin word", "myadmin", "", "包含敏感词汇，请重新输入"},
+                      RefusedName{"a rich-text tag", "<b>李", "", "包含敏感词汇，请重新输入"}));
 
 TEST(NameRules, LengthCountsCharactersNotBytes) {
     struct Row {

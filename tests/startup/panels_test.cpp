@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/services/game_services.hpp"
+#include "engine/rich_text.hpp"
 #include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
 #include "ui/other_panel.hpp"
@@ -277,6 +278,18 @@ TEST_F(PanelsTest, TheLeaderboardOpensFromTheTopBarWithTheLevelBoard) {
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "玩家1");
     Click("TopPanel/RankingPanel/Text/Close");
     EXPECT_FALSE(Active("TopPanel/RankingPanel"));
+}
+
+TEST_F(PanelsTest, ANameFromTheServerIsShownAsWritten) {
+    OpenRole(120);
+    Click("Top/RankingPanel");
+    Rows rows = Board(3);
+    rows[0].nickName = "<color=red>大</color>";
+    Reply(1, rows);
+    const std::string shown = Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name");
+    EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
+    EXPECT_EQ(engine::StripTags(shown), shown) << "no part of the name reads as a tag";
+    EXPECT_NE(shown.find("color=red"), std::string::npos) << shown;
 }
 
 struct GateCase {

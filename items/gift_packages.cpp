@@ -1,0 +1,269 @@
+// The bag items that open into many items at once: the VIP gift packages (contents from
+// the card table "Config/Card"), the luxury pack (fixed contents, any number at once)
+// and the dusk packages (four orbs, random extras, a luck roll and a title).
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records/live_role.hpp"
+#include "data/records/player.hpp"
+#include "data/services/game_services.hpp"
+#include "engine/node.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/random.hpp"
+#include "engine/services/resources.hpp"
+#include "engine/widgets.hpp"
+#include "items/knapsack.hpp"
+
+namespace {
+
+services::Hub& Hub() { return services::Services().hub(); }
+
+int RandomBetween(int a, int b) {
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (!rt || !rt->services().random) return a;
+    return rt->services().random->Range(a, b + 1);
+}
+
+std::string Trim(std::string_view s) {
+    const char* ws = " \t\r\n";
+    const std::size_t first = s.find_first_not_of(ws);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = s.find_last_not_of(ws);
+    return std::string(s.substr(first, last - first + 1));
+}
+
+std::vector<std::string> Split(std::string_view text, char sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(sep, start);
+        out.push_back(Trim(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return out;
+}
+
+// A cell that is a whole number (an optional sign and digits, nothing else); else 0.
+int32_t WholeCell(const std::string& cell) {
+    if (cell.empty()) return 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(cell.c_str(), &end, 10);
+    if (end == cell.c_str() || *end != '\0') return 0;
+    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) return 0;
+    return static_cast<int32_t>(v);
+}
+
+std::optional<std::string> CardTable() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (!rt || !rt->services().resources) return std::nullopt;
+    return rt->services().resources->LoadText("Config/Card");
+}
+
+// Grants `count` of the library item named `name`; the copy granted, or none when the
+// library has no such item.
+std::optional<Item> GrantByName(Knapsack& bag, const std::string& name, int32_t count) {
+    std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+    if (!item) return std::nullopt;
+    bag.AddItem(*item, true, count, 0);
+    return item;
+}
+
+}  // namespace
+
+bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
+    const std::optional<std::string> table = CardTable();
+    if (!table) {
+        Hub().ShowRollTip("礼包内容读取失败");
+        return false;
+    }
+    const std::vector<std::string> rows = Split(*table, '#');
+    const std::size_t at = static_cast<std::size_t>(vip) + 2;
+    std::vector<std::string> ids = rows.size() > 1 ? Split(rows[1], ',') : std::vector<std::string>{};
+    std::vector<std::string> counts =
+        vip >= 0 && at < rows.size() ? Split(rows[at], ',') : std::vector<std::string>{};
+
+    services::Catalogue& catalogue = services::Services().catalogue();
+    // The places the package needs: one for every item it holds that the bag has no
+    // stack of yet, weighed against the places still free (not against the capacity).
+    int64_t newStacks = 0;
+    if (counts.size() >= 3) {
+        for (std::size_t k = 2; k < counts.size(); ++k) {
+            const int32_t c = WholeCell(counts[k]);
+            if (c == 0) continue;
+            if (k >= ids.size() || ids[k] == "6001362") continue;
+            std::optional<Item> item = catalogue.GetItem(ids[k], 1);
+            if (!item) continue;
+            if (check) {
+                const bool stacked = std::any_of(itemList.begin(), itemList.end(),
+                                                 [&](const Item& s) { return s.id == item->id; });
+                if (!stacked) ++newStacks;
+                continue;
+            }
+            AddItem(*item, true, c, 0);
+            Hub().ShowRollTip("打开" + std::to_string(vip) + "VIP" + "礼包,获得 " + Hub().GetQualityColor(*item) +
+                              "*" + std::to_string(c));
+        }
+    }
+    if (check) {
+        Player& p = LiveRole::Get();
+        const int64_t capacity = static_cast<int64_t>(p.log.maxItemBagCount);
+        const int64_t freePlaces = std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
+        if (newStacks > freePlaces) {
+            Hub().ShowRollTip("使用该该礼包还需要" + std::to_string(newStacks - freePlaces) + "个空间");
+            return false;
+        }
+        return true;
+    }
+    const char* pill = vip == 9 ? "化神丹" : vip == 11 ? "造化丹" : vip == 12 ? "虚灵丹" : nullptr;
+    if (pill) GrantByName(*this, pill, 1);
+    return false;
+}
+
+void Knapsack::ClearCopy(const std::string& nick, int32_t count) {
+    std::optional<Item> item = GrantByName(*this, nick, count);
+    if (!item) return;
+    Hub().ShowRollTip("打开神壕礼包,获得 " + Hub().GetQualityColor(*item) + "*" + std::to_string(count));
+}
+
+namespace {
+
+struct PackUnit {
+    const char* name;
+    int32_t units;
+};
+
+constexpr PackUnit kLuxuryPack[] = {
+    {"BOSS刷新卡", 8},   {"副本重置卡", 4}, {"秘境刷新卡", 3}, {"青龙宝珠", 210}, {"朱雀宝珠", 210},
+    {"白虎宝珠", 210},   {"玄武宝珠", 210}, {"龙鳞", 160},     {"龙血石", 135},   {"空冥石", 90},
+};
+
+constexpr int32_t LargestUnit() {
+    int32_t most = 1;
+    for (const PackUnit& u : kLuxuryPack) most = u.units > most ? u.units : most;
+    return most;
+}
+
+// The whole number typed into the detail view's count field; 0 for no number.
+int64_t TypedCount() {
+    engine::Node* node = services::Services().screen().FindNode("ShowObject/Content/InputField");
+    auto* field = node ? node->GetComponent<engine::InputField>() : nullptr;
+    if (!field) return 0;
+    const std::string text = Trim(field->text());
+    if (text.empty()) return 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0') return 0;
+    return v;
+}
+
+}  // namespace
+
+void Knapsack::OpenShenHao(int32_t state) {
+    Item* stack = FindItem("神壕礼包");
+    if (!stack) {
+        Hub().ShowRollTip("神豪礼包数量不足1");
+        return;
+    }
+    const int64_t whole = WholeAmount(stack->count);
+    int64_t count = state == 1 ? TypedCount() : whole;
+    if (whole < count) count = whole;
+    if (count < 1) {
+        Hub().ShowRollTip("神豪礼包数量不足2");
+        return;
+    }
+    // Every grant is count times its units, worked out in 64 bits; packs beyond what one
+    // grant of the largest unit can carry stay in the bag.
+    constexpr int64_t kMostPacks = std::numeric_limits<int32_t>::max() / LargestUnit();
+    if (count > kMostPacks) count = kMostPacks;
+    const Item pack = *stack;  // the stack goes away with its last pack
+    for (const PackUnit& u : kLuxuryPack) ClearCopy(u.name, static_cast<int32_t>(count * u.units));
+    Hub().ShowRollTip("消耗了 " + std::to_string(count) + " 个神壕礼包");
+    AddItem(pack, false, static_cast<int32_t>(count), 0);
+    services::Services().saves().SaveGame(false);
+    services::Services().panels().Open("Knapsack", {{_isEquipment ? 1 : 0, _bigtype, -1}, {}});
+}
+
+void Knapsack::OpenDusk(int32_t lv) {
+    static constexpr int32_t kMultiplier[] = {1, 1, 1, 1, 1, 1, 2, 2, 2};
+    static constexpr int32_t kThreshold[] = {10, 20, 30, 50, 70, 90, 120, 150, 200};
+    const bool known = lv >= 1 && lv <= 9;
+    int32_t m = known ? kMultiplier[lv - 1] : 1;
+    const int32_t t = known ? kThreshold[lv - 1] : 0;
+
+    Player& p = LiveRole::Get();
+    std::vector<int32_t>& queue = p.mo.uhhL;
+    if (queue.empty()) {
+        for (int i = 0; i < 20; ++i) queue.push_back(RandomBetween(1, 999));
+    }
+    const int32_t b = queue.front();
+    queue.erase(queue.begin());
+    if (b < t) {
+        const int c = RandomBetween(0, 99);
+        m = c < 5 ? 5 : c < 15 ? 4 : c < 45 ? 3 : 2;
+    }
+    p.log.du += 1;
+
+    const std::string level = std::to_string(lv);
+    for (const char* orb : {"青龙宝珠", "白虎宝珠", "朱雀宝珠", "玄武宝珠"}) {
+        if (std::optional<Item> item = GrantByName(*this, orb, 233))
+            Hub().ShowRollTip("开启" + level + "级黄昏礼包得到" + Hub().GetQualityColor(*item) + "*233");
+    }
+    std::string result;
+    for (int32_t k = 0; k < std::max(1, m); ++k) {
+        const int o = RandomBetween(0, 99);
+        const char* name = o < 15   ? "七级の原石"
+                           : o < 30 ? "八级の原石"
+                           : o < 50 ? "九级の原石"
+                           : o < 68 ? "副本重置卡"
+                           : o < 77 ? "BOSS刷新卡"
+                           : o < 86 ? "秘境刷新卡"
+                           : o < 95 ? "青椒肉丝"
+                                    : "神壕礼包";
+        const std::string_view n = name;
+        const int32_t count = n.find("卡") != std::string_view::npos     ? 3
+                              : n.find("肉丝") != std::string_view::npos ? 10
+                                                                         : 1;
+        std::optional<Item> item = GrantByName(*this, name, count);
+        const std::string shown = item ? Hub().GetQualityColor(*item) : std::string(name);
+        result += "\n开启" + level + "级黄昏礼包额外获得" + shown + "*" + std::to_string(count);
+    }
+
+    int32_t title = 9;
+    std::string header = "<size=43><color=orange>黄昏讨伐者</color></size>\n";
+    switch (m) {
+        case 2:
+            title = 1;
+            header = "<size=36><color=orange>运气太好了，居然获得了特殊奖励！</color></size>\n";
+            break;
+        case 3:
+            title = 2;
+            header = "<size=80><color=white>欧皇？？？</color></size>\n";
+            break;
+        case 4:
+            title = 3;
+            header = "<size=43><color=red>吾乃豹子头零充是也！</color></size>\n";
+            break;
+        case 5:
+            title = 4;
+            header = "<size=43><color=red>朕想要的从来就没有得不到的！</color></size>\n";
+            break;
+        default:
+            break;
+    }
+    p.titles.push_back(title);
+
+    Hub().noshowtip() = false;
+    // Read before it goes: the dialog's body does not close it.
+    if (engine::Node* dialog = Hub().ShowTip(header + result, 0)) {
+        if (auto* body = dialog->GetComponent<engine::Button>()) body->interactable = false;
+    }
+    Hub().ShowRollTip(result);
+    Hub().ShowRollTip("获得了新的称号");
+}
