@@ -16,6 +16,7 @@
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
 #include "engine/services/settings.hpp"
+#include "ui/hello_bmob.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -488,6 +489,11 @@ void GetNetTime::DecryptTimer() {
     if (!found) return;
     Player& role = *found;
     if (role.log.exittime.empty()) return;
+    // An exit time of 1970 was stamped while the game clock had no server time yet; the
+    // version step right after this replaces it by the clock. It says nothing of when the
+    // role was last played, so it pays nothing and, unlike a real anomaly, never costs the
+    // role (which would otherwise be blanked at every entry, the stamp never being renewed).
+    if (!HelloBmob::IOS() && role.log.exittime.find("1970") != std::string::npos) return;
     const cal::GameTime now = cal::Now();
     const std::optional<cal::GameTime> last = cal::ReadDate(role.log.exittime);
     if (!last || cal::Year(*last) < 2018 || cal::Year(now) <= 2017) {

@@ -287,6 +287,20 @@ TEST_F(SignInTest, ATimeAnomalyMarksTheRoleInvalidForEverySavePath) {
     EXPECT_TRUE(uploads.empty());
 }
 
+TEST_F(SignInTest, AnExitTimeOf1970PaysNothingAndKeepsTheRole) {
+    // Stamped while the clock had no server time: the version step renews it, the
+    // offline reward must not treat it as an anomaly (the role would be lost at every entry).
+    OpenRole([](Player& p) {
+        p.log.exittime = "1970-01-01 08:00";
+        p.Energy(0);
+    });
+    EXPECT_FALSE(Role().invalid);
+    EXPECT_EQ(Role().nickName, "老玩家");
+    EXPECT_EQ(Role().level, 120);
+    EXPECT_EQ(Role().log.exittime.find("1970"), std::string::npos) << Role().log.exittime;
+    EXPECT_EQ(BigLog().find("获得精力"), std::string::npos);
+}
+
 TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
     OpenRole([](Player& p) { p.Vipscore2(200); });
     ASSERT_EQ(Role().Vip(), 1);
@@ -314,6 +328,55 @@ TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
     EXPECT_FALSE(Active("VIPViewPanel/VIPGift"));
     ASSERT_TRUE(driver->Click("VIPViewPanel/VIPClose", &error)) << error;
     EXPECT_FALSE(Active("VIPViewPanel"));
+}
+
+TEST_F(SignInTest, TheWeeklyStepsFollowTheWeekdayOfTheGameClock) {
+    OpenRole();
+    struct Case {
+        unsigned day;  // March 2024: the 10th is a Sunday
+        const char* bossCopy3;
+        bool olCleared;
+        bool mobai;
+    };
+    const Case cases[] = {{10, "0", false, true}, {11, "0", false, true}, {12, "1", false, true}, {13, "0", false, true},
+                          {14, "0", false, true}, {15, "0", true, true},  {16, "1", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        gameNow = Day(2024, 3, c.day);
+        Player& p = Role();
+        p.log.bossCopy3 = "0";
+        p.log.ol = "1-2-";
+        p.xo.mobai = true;
+        benefits::ResetCount(p);
+        EXPECT_EQ(p.log.bossCopy3, c.bossCopy3);
+        EXPECT_EQ(p.log.ol.empty(), c.olCleared);
+        EXPECT_EQ(p.xo.mobai, c.mobai);
+    }
+}
+
+TEST_F(SignInTest, TheResetCountsSignInsForItsFifthAndThirtiethSteps) {
+    OpenRole([](Player& p) { p.xo.vip = 5; p.Vipscore2(1500000); });
+    Player& p = Role();
+    p.UpdateVIP(0);
+    const struct {
+        int32_t signCount;
+        bool clearBag;
+        int32_t gcd3;
+    } rows[] = {{4, false, 0}, {5, true, 0}, {29, false, 0}, {30, true, 1}, {31, false, 0}, {60, true, 1}};
+    for (const auto& r : rows) {
+        p.log.signCount = r.signCount;
+        p.log.clearBag = false;
+        p.log.gcd3 = 0;
+        benefits::ResetCount(p);
+        EXPECT_EQ(p.log.clearBag, r.clearBag) << r.signCount;
+        EXPECT_EQ(p.log.gcd3, r.gcd3) << r.signCount;
+    }
+    // Six resets at member grade 5 and a score of 1.5 million.
+    EXPECT_EQ(Count("龙纹黑金"), 6 * 80);
+    EXPECT_EQ(Count("龙珠盲盒"), 6 * 8);
+    EXPECT_EQ(Count("蛋炒饭"), 6 * 5000);
+    EXPECT_EQ(Count("神器の碎片"), 6 * 19);
+    EXPECT_EQ(p.activity.maxnineCount, 10 + static_cast<int32_t>(p.Vip() * 2.33));
 }
 
 }  // namespace
