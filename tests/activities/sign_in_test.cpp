@@ -2,6 +2,8 @@
 // the VIP view through the real game screen, with the game clock scripted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "activities/get_net_time.hpp"
 #include "activities/vip.hpp"
 #include "data/json/fields.hpp"
@@ -299,6 +301,38 @@ TEST_F(SignInTest, AnExitTimeOf1970PaysNothingAndKeepsTheRole) {
     EXPECT_EQ(Role().level, 120);
     EXPECT_EQ(Role().log.exittime.find("1970"), std::string::npos) << Role().log.exittime;
     EXPECT_EQ(BigLog().find("获得精力"), std::string::npos);
+}
+
+TEST_F(SignInTest, ThePackagedVipTablesNameRealItemsAndCoverEveryPage) {
+    OpenRole();
+    const benefits::CardTable& cards = benefits::Cards();
+    ASSERT_EQ(cards.rows.size(), 18u) << "a label row, the id row and pages 0 to 15";
+    for (std::size_t k = 2; k + 1 < cards.ids.size(); ++k)
+        EXPECT_TRUE(services::Services().catalogue().GetItem(cards.ids[k], 1)) << "column " << k << ": " << cards.ids[k];
+    for (int32_t page = 0; page <= 15; ++page) EXPECT_FALSE(cards.DailyText(page).empty()) << page;
+    const std::vector<benefits::VipBand>& bands = benefits::VipBands();
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.front().lower, 0);
+    for (std::size_t i = 1; i < bands.size(); ++i) EXPECT_EQ(bands[i].lower, bands[i - 1].upper) << "row " << i;
+    EXPECT_GE(bands.back().upper, 40000000);
+    // Every VIP level's own threshold opens its own gift in cycle 0.
+    const double thresholds[] = {0, 100, 3000, 5000, 10000, 20000, 50000, 100000, 150000, 230000, 300000, 390000, 500000};
+    for (int level = 0; level <= 12; ++level)
+        EXPECT_EQ(benefits::ClaimableKey(thresholds[level], level, bands, {}), "0_" + std::to_string(level)) << level;
+}
+
+TEST_F(SignInTest, GodRewardsEveryFiveMillion) {
+    OpenRole([](Player& p) { p.Vipscore2(12000000); });
+    Player& p = Role();
+    ASSERT_FALSE(p.mo.vvn.empty());
+    benefits::MV(p, 0);
+    EXPECT_NE(Dialog().find("已经领取过10神奖励\n下次领取需要达到15神("), std::string::npos) << Dialog();
+    p.Vipscore2(55000000);
+    benefits::MV(p, 0);
+    EXPECT_EQ(p.mo.vvl, 1);
+    EXPECT_EQ(std::count(p.mo.vvn.begin(), p.mo.vvn.end(), 50), 0);
+    EXPECT_EQ(Count("VIP12礼包"), 10);
+    EXPECT_NE(Dialog().find("领取50神奖励成功"), std::string::npos) << Dialog();
 }
 
 TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
