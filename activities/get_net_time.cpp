@@ -16,6 +16,7 @@
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
 #include "engine/services/settings.hpp"
+#include "engine/widgets.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
@@ -541,7 +542,13 @@ void GetNetTime::DecryptTimer() {
                 "村里的希望哟，这可是村里最好的宝剑，带上它，解救村民与水火之中吧！看见村外的墓穴没，被几个盗墓贼和怪物占据了，如果你能"
                 "活着回来，我会将村里最好的装备都给你。\n<color=orange>1.点击副本》墓穴》战斗\n2.加入天山门派</color>\n";
             Roll(intro);
-            Hub().ShowTip(intro);
+            // The introduction stays until its own buttons close it, read from the top.
+            if (engine::Node* dialog = Hub().ShowTip(intro)) {
+                if (auto* backdrop = dialog->GetComponent<engine::Button>()) backdrop->interactable = false;
+                if (engine::Node* label = dialog->Find("Image/Text")) {
+                    if (auto* text = label->GetComponent<engine::Text>()) text->alignment = engine::TextAlign::UpperLeft;
+                }
+            }
         }
         return;
     }

@@ -335,6 +335,26 @@ TEST_F(SignInTest, GodRewardsEveryFiveMillion) {
     EXPECT_NE(Dialog().find("领取50神奖励成功"), std::string::npos) << Dialog();
 }
 
+TEST_F(SignInTest, TheUpdateGiftBeforeMayTwentyTwentyFiveComesOnceAndTheIntroductionAfter) {
+    OpenRole();  // 2024-03-15: the one-time gift
+    EXPECT_EQ(Count("签到重置卡"), 20);
+    EXPECT_EQ(Count("攻击秘术"), 20);
+    benefits::GetNetTime::Find()->DecryptTimer();
+    EXPECT_EQ(Count("签到重置卡"), 20) << "the marker stops a second gift";
+    gameNow = Day(2025, 5, 1, 0);
+    Role().level = 1;
+    Role().log.exittime = cal::MinuteText(gameNow);
+    benefits::GetNetTime::Find()->DecryptTimer();
+    EXPECT_NE(Dialog().find("村里的希望哟"), std::string::npos) << Dialog();
+    auto* backdrop = hub().go.get()->GetComponent<engine::Button>();
+    ASSERT_TRUE(backdrop);
+    EXPECT_FALSE(backdrop->interactable);
+    Role().level = 2;
+    hub().go.get()->SetActive(false);
+    benefits::GetNetTime::Find()->DecryptTimer();
+    EXPECT_EQ(Dialog(), "");
+}
+
 TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
     OpenRole([](Player& p) { p.Vipscore2(200); });
     ASSERT_EQ(Role().Vip(), 1);
