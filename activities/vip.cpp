@@ -123,23 +123,46 @@ std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::st
     return bands;
 }
 
+namespace {
+
+// The packaged tables are read once per resource folder and kept: a run reads them once,
+// and a run over other resources (a test's own) never sees another run's tables.
+const engine::Resources* CurrentResources() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    return rt ? rt->services().resources : nullptr;
+}
+
+}  // namespace
+
 const CardTable& Cards() {
-    static const CardTable table = [] {
+    static const engine::Resources* readFrom = nullptr;
+    static std::string root;
+    static CardTable table;
+    const engine::Resources* res = CurrentResources();
+    if (res && (res != readFrom || res->Root() != root)) {
+        readFrom = res;
+        root = res->Root();
         std::string error;
         std::optional<CardTable> t = ReadCardTable(LoadTable("Config/Card"), &error);
         if (!t) engine::Log::Error(error);
-        return t.value_or(CardTable{});
-    }();
+        table = t.value_or(CardTable{});
+    }
     return table;
 }
 
 const std::vector<VipBand>& VipBands() {
-    static const std::vector<VipBand> bands = [] {
+    static const engine::Resources* readFrom = nullptr;
+    static std::string root;
+    static std::vector<VipBand> bands;
+    const engine::Resources* res = CurrentResources();
+    if (res && (res != readFrom || res->Root() != root)) {
+        readFrom = res;
+        root = res->Root();
         std::string error;
         auto b = ReadVipList(LoadTable("A_New_Config/VIPlist"), &error);
         if (!b) engine::Log::Error(error);
-        return b.value_or(std::vector<VipBand>{});
-    }();
+        bands = b.value_or(std::vector<VipBand>{});
+    }
     return bands;
 }
 

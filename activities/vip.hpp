@@ -28,7 +28,8 @@ struct CardTable {
 std::optional<CardTable> ReadCardTable(const std::string& text, std::string* error);
 std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::string* error);
 
-// The packaged tables, read once and kept (an unreadable table is logged and empty).
+// The packaged tables of the running game's resources, read once per resource folder
+// (an unreadable table is logged and empty).
 const CardTable& Cards();
 const std::vector<VipBand>& VipBands();
 
