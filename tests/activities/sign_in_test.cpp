@@ -355,6 +355,62 @@ TEST_F(SignInTest, TheUpdateGiftBeforeMayTwentyTwentyFiveComesOnceAndTheIntroduc
     EXPECT_EQ(Dialog(), "");
 }
 
+TEST_F(SignInTest, TheMultiplierScalesTheDayItemsAndTheVipBundle) {
+    struct Case {
+        const char* why;
+        double score;
+        std::chrono::local_seconds day;
+        int m;
+        const char* stone;
+        int stonePerM;
+    };
+    const Case cases[] = {
+        {"VIP 0 on a plain day", 0, Day(2024, 3, 20), 1, nullptr, 0},
+        {"VIP 3 at the spring festival (三)", 5000, Day(2024, 2, 12), 6, "五级原石", 8},
+        {"VIP 13 on new year's day (六)", 1000000, Day(2025, 1, 1), 12, "六级原石", 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        gameNow = c.day;
+        OpenRole([&](Player& p) { p.Vipscore2(c.score); });
+        const float dishes = Count("青椒肉丝"), stones = c.stone ? Count(c.stone) : 0, dragon = Count("青龙宝珠");
+        services::Services().activities().Sign();
+        EXPECT_EQ(CountId("6001403"), c.m) << "the day item of day 30";
+        if (c.stone) {
+            EXPECT_EQ(Count(c.stone) - stones, c.stonePerM * c.m);
+            EXPECT_EQ(Count("青龙宝珠") - dragon, Role().Vip() * c.m);
+        } else {
+            EXPECT_EQ(Count("青龙宝珠"), dragon) << "no VIP bundle at VIP 0";
+        }
+        EXPECT_GE(Count("青椒肉丝") - dishes, c.m);
+    }
+}
+
+TEST_F(SignInTest, TheThirtiethSignInPaysTheBonusAndStartsTheCards) {
+    gameNow = Day(2024, 3, 20);
+    OpenRole([](Player& p) {
+        p.log.signlist = {"2024-01-01 08:00"};
+        for (int d = 1; d <= 29; ++d) p.log.signlist.push_back("2024-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d));
+        p.cardlv = true;
+        p.log.vipstartdate30 = "2024-03-10";
+        p.log.vipenddate30 = "2024-04-10";
+        p.cardLV = true;
+        p.log.vipstartdate60 = "2024-03-01";
+        p.log.vipenddate60 = "2024-03-01";
+    });
+    services::Services().activities().Sign();
+    EXPECT_EQ(CountId("6001362"), 30) << "n = 30 pays the key 1-30+";
+    EXPECT_EQ(Role().log.signvip, "1-30+");
+    EXPECT_EQ(Count("龙鳞"), 0) << "the cards pay a second later";
+    driver->Seconds(3);
+    EXPECT_EQ(Role().log.vipstartdate30, "2024-03-11");
+    EXPECT_GE(Count("龙鳞"), 10);
+    EXPECT_FALSE(Role().cardLV) << "the diamond card had run out";
+    EXPECT_EQ(Count("朱雀宝珠"), 0);
+}
+
 TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
     OpenRole([](Player& p) { p.Vipscore2(200); });
     ASSERT_EQ(Role().Vip(), 1);
