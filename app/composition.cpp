@@ -1,5 +1,6 @@
 #include "app/composition.hpp"
 
+#include "activities/services.hpp"
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
@@ -14,6 +15,7 @@ void ComposeGame(services::GameServices& services) {
     ui::InstallUiServices(services);
     cloud::InstallCloudServices(services);
     combat::InstallCombatServices(services);
+    activities::InstallActivitiesServices(services);
 }
 
 }  // namespace app

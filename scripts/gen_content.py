@@ -1289,11 +1289,40 @@ def build_use_items():
     need("item", "10000元宝", "monthly card notes")
 
 
+def build_benefit_items():
+    """Materials the daily sign-in, its follow-up and the VIP rewards grant by id."""
+    existing = {it.id for it in ITEMS}
+    day_items = [("6001394", "签到信物·一", 3), ("6001395", "签到信物·二", 4), ("6001396", "签到信物·三", 4),
+                 ("6001397", "签到信物·四", 5), ("6001398", "签到信物·五", 5), ("6001399", "签到信物·六", 6),
+                 ("6001401", "签到信物·七", 7), ("6001402", "签到信物·八", 8), ("6001403", "签到信物·九", 9)]
+    for id, name, q in day_items:
+        add_item(id, name, quality=q, intro="每日签到获得的信物，可在商店兑换奖励", bigtype=5, made=62,
+                 typeintro="特殊材料")
+    for id, name, q, intro in [
+            ("6001362", "签到积分", 7, "累计签到获得的积分"),
+            ("6001564", "排行令", 6, "按排行榜名次在签到时发放的令牌"),
+            ("6001658", "神壕令", 12, "VIP神奖励的令牌"),
+            ("6002000", "极爽福袋", 6, "每日签到发放的福袋材料"),
+            ("6001496", "极爽灵符", 5, "每日签到发放的灵符"),
+            ("6001497", "星河紫砂", 10, "高级VIP每隔数日签到获得的紫砂")]:
+        assert id not in existing, id
+        add_item(id, name, quality=q, intro=intro, bigtype=5, made=62, typeintro="特殊材料")
+    for id in [i for i, _, _ in day_items] + ["6001400", "6001336", "6001362", "6001564", "6001249", "6001658",
+                                               "6002022", "6002000", "6001496", "6001339"]:
+        need("item-id", id, "daily sign-in and its follow-up")
+    for name in ["青椒肉丝", "天罚残页", "五级原石", "六级原石", "青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠",
+                 "龙鳞", "龙血石", "10000元宝", "咖喱饭", "玄星石", "极冰石胆", "龙纹黑金", "神器の碎片", "龙珠盲盒",
+                 "牛排", "蛋炒饭", "鱼香肉丝", "神级宝石精华", "星河紫砂", "神壕礼包", "签到重置卡", "攻击秘术",
+                 "首充礼包", "黄金月卡", "钻石月卡", "元宝票"] + ["VIP%d礼包" % lv for lv in range(1, 13)]:
+        need("item", name, "daily sign-in, monthly cards and VIP gifts")
+
+
 def main():
     report = "--report" in sys.argv
     build_items()
     build_gems()
     build_late_items()
+    build_benefit_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

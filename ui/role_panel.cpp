@@ -182,12 +182,12 @@ void RolePanel::Register() {
     Bind("Role/Blessing/Buttons/QQ", [] {
         if (HelloBmob::instance) HelloBmob::instance->AddGroup();
     });
-    Bind("VIPViewPanel/Cards/Gold", [this] { VIPPage(13); });
-    Bind("VIPViewPanel/Cards/Gem", [this] { VIPPage(14); });
-    Bind("VIPViewPanel/Cards/God", [this] { VIPPage(15); });
+    Bind("VIPViewPanel/Gold", [this] { VIPPage(13); });
+    Bind("VIPViewPanel/Gem", [this] { VIPPage(14); });
+    Bind("VIPViewPanel/God", [this] { VIPPage(15); });
     Bind("VIPViewPanel/VIPViewUp", [this] { VIPViewUp(); });
     Bind("VIPViewPanel/VIPViewDown", [this] { VIPViewDown(); });
-    Bind("VIPViewPanel/Cards/VIPClose", [] {
+    Bind("VIPViewPanel/VIPClose", [] {
         Show("VIPViewPanel", false);
         Changed();
     });

@@ -170,7 +170,7 @@ void InstallUiServices(services::GameServices& services) {
     services.panels().Add("Ranking", std::make_shared<RankingTab>());
     services.panels().Add("AreaSwitch", std::make_shared<AreaSwitchTab>());
     services.panels().Add("Other", std::make_shared<OtherTab>());
-    for (const char* name : {"VIP", "Strategy", "Gang"})
+    for (const char* name : {"Strategy", "Gang"})
         services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 

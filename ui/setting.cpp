@@ -192,7 +192,7 @@ void SelectArea(int state) {
     UIManager* ui = UIManager::instance;
     Player* role = LiveRole::Find();
     // Switching empties the local save: the role must be safe in the cloud first.
-    if (!ui || !role || !ui->save || ui->storedSaveBlocked) {
+    if (!ui || !role || role->invalid || !ui->save || ui->storedSaveBlocked) {
         Tip("当前角色无法保存，已取消换区，本机存档未改动");
         return;
     }

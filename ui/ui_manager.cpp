@@ -166,7 +166,8 @@ void UIManager::SaveGame(bool cloud) {
     // player has agreed to start anew.
     if (!save || storedSaveBlocked) return;
     Player* role = LiveRole::Find();
-    if (!role) return;
+    // The blank stand-in of a time anomaly is never written, whatever it has gained since.
+    if (!role || role->invalid) return;
     ++saveA;
     role->log.exittime = FormatMinute(services::Services().cloud().nowtime());
     if (role->level >= 239) {

@@ -50,6 +50,9 @@ struct Player : BasePlayer {
     std::string tip;     // scratch texts of the level-up
     std::string t;
     int32_t maxNum = 50;  // weekly black-market maximum of the sign-in refill
+    // The blank stand-in put in place after a time anomaly of the offline reward: no save
+    // path (local, timer, partner, cloud) may ever write it over the stored role.
+    bool invalid = false;
     std::vector<std::string> list;
     std::vector<int64_t> listcount;
 

@@ -131,7 +131,7 @@ std::vector<Lookup> ScanSources() {
     // (ui/panel_kit): Bind("path", handler) and the path helpers.
     const std::regex kit(R"(\b(Bind|Show|Shown|SetText|TextOf|ToggleAt|InputAt)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
     std::vector<Lookup> found;
-    for (const char* folder : {"ui", "items", "combat", "cloud", "data"}) {
+    for (const char* folder : {"ui", "items", "combat", "cloud", "data", "activities"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".hpp") continue;
@@ -159,7 +159,7 @@ std::vector<Lookup> ScanSources() {
                 found.push_back({fn, m[4].str(), file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
                                  m[1].matched && m[1].str().rfind("SetInteractable", 0) != 0});
             }
-            if (file.rfind("ui/", 0) == 0) {
+            if (file.rfind("ui/", 0) == 0 || file.rfind("activities/", 0) == 0) {
                 for (auto it = std::sregex_iterator(text.begin(), text.end(), kit); it != std::sregex_iterator(); ++it) {
                     const std::smatch& m = *it;
                     if (m[3].matched) continue;  // a built path

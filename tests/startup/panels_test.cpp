@@ -466,8 +466,8 @@ TEST_F(PanelsTest, TheVipViewStepsBetweenItsPages) {
         {0, "VIPViewPanel/VIPViewDown", 0},  {0, "VIPViewPanel/VIPViewUp", 1},
         {13, "VIPViewPanel/VIPViewUp", 14},  {14, "VIPViewPanel/VIPViewUp", 14},
         {15, "VIPViewPanel/VIPViewUp", 14},  {15, "VIPViewPanel/VIPViewDown", 14},
-        {3, "VIPViewPanel/Cards/God", 15},   {3, "VIPViewPanel/Cards/Gold", 13},
-        {3, "VIPViewPanel/Cards/Gem", 14},
+        {3, "VIPViewPanel/God", 15},   {3, "VIPViewPanel/Gold", 13},
+        {3, "VIPViewPanel/Gem", 14},
     };
     driver->Resolve("VIPViewPanel")->SetActive(true);
     for (auto [from, button, to] : steps) {
@@ -475,7 +475,7 @@ TEST_F(PanelsTest, TheVipViewStepsBetweenItsPages) {
         Click(button);
         EXPECT_EQ(p.cvip, to) << button << " from " << from;
     }
-    Click("VIPViewPanel/Cards/VIPClose");
+    Click("VIPViewPanel/VIPClose");
     EXPECT_FALSE(Active("VIPViewPanel"));
 }
 

@@ -63,9 +63,13 @@ TEST_F(StoredSaveTest, RoleMarkedForResetStartsANewGameWithEmptyBags) {
     EXPECT_TRUE(Active("StartGame/SureNickname"));
     NameAndEnter("重来一次");
     EXPECT_EQ(LiveRole::Get().level, 1);
-    // Only the starter sword passed through the bag, and it is worn.
+    // Only the starter sword passed through the bag, and it is worn; the stacks are the
+    // offline reward's one-time update gift of a start before 2025-05-01, nothing of the
+    // old role.
     EXPECT_TRUE(Knapsack::instance->equipmentList.empty());
-    EXPECT_TRUE(Knapsack::instance->itemList.empty());
+    std::vector<std::string> stacks;
+    for (const Item& it : Knapsack::instance->itemList) stacks.push_back(it.nickName);
+    EXPECT_EQ(stacks, (std::vector<std::string>{"签到重置卡", "攻击秘术"}));
 }
 
 // --- Unreadable saves --------------------------------------------------------------

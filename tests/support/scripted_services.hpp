@@ -145,12 +145,22 @@ private:
     std::shared_ptr<services::Fight> base_;
 };
 
-class ScriptedActivities : public services::NotBuiltActivities {
+// The composed activities face, with the sign-in scriptable.
+class ScriptedActivities : public services::Activities {
 public:
+    explicit ScriptedActivities(std::shared_ptr<services::Activities> base) : base_(std::move(base)) {}
     std::function<void()> SignFn;
-    void Sign() override {
-        if (SignFn) SignFn();
-    }
+    bool NotBuilt() const override { return base_->NotBuilt(); }
+    void Init() override { base_->Init(); }
+    void GS(bool flag) override { base_->GS(flag); }
+    void DecryptTimer() override { base_->DecryptTimer(); }
+    void Sign() override { SignFn ? SignFn() : base_->Sign(); }
+    bool OpenVIPGift(int32_t level, bool check) override { return base_->OpenVIPGift(level, check); }
+    void OpenDusk(int32_t level) override { base_->OpenDusk(level); }
+    void OpenShenHao(int32_t count) override { base_->OpenShenHao(count); }
+
+private:
+    std::shared_ptr<services::Activities> base_;
 };
 
 class ScriptedGuild : public services::NotBuiltGuild {
@@ -179,7 +189,7 @@ struct ComposedGame {
     std::shared_ptr<ScriptedBag> bag;
     std::shared_ptr<ScriptedCatalogue> catalogue;
     std::shared_ptr<ScriptedFight> fight;
-    std::shared_ptr<ScriptedActivities> activities = std::make_shared<ScriptedActivities>();
+    std::shared_ptr<ScriptedActivities> activities;
     std::shared_ptr<ScriptedGuild> guild = std::make_shared<ScriptedGuild>();
 
     ComposedGame() {
@@ -197,6 +207,8 @@ struct ComposedGame {
         fight = std::make_shared<ScriptedFight>(realFight);
         scope->Install(std::shared_ptr<services::Fight>(fight));
         scope->Install(std::shared_ptr<services::Partner>(partner));
+        auto realActivities = scope->Install(std::shared_ptr<services::Activities>());
+        activities = std::make_shared<ScriptedActivities>(realActivities);
         scope->Install(std::shared_ptr<services::Activities>(activities));
         scope->Install(std::shared_ptr<services::Guild>(guild));
     }
