@@ -64,7 +64,6 @@ void Other::EventALL() {
     why = false;
     if (p.level > 20 && p.magicevent == "MAGIC") {
         Show(kEvent + "MagicBox", true);
-        why = true;
     }
     Transfer();
     RecoverySkillBook();
@@ -112,7 +111,6 @@ void Other::Transfer() {
     p.rb = static_cast<Rebirth>(rb);
     Show(kEvent + "Transfer", shown);
     if (!shown) return;
-    why = true;
     Rebind(kEvent + "Transfer", [] {
         services::Services().fight().Transfer(LiveRole::Get());
         Show(kEvent + "Transfer", false);
@@ -136,7 +134,6 @@ void Other::RecoverySkillBook() {
     }
     Show(kEvent + "RecoverySkill", book != nullptr);
     if (!book) return;
-    why = true;
     if (!(book->count > 0)) return;
     const std::string id = book->id;
     Rebind(kEvent + "RecoverySkill", [id] {
@@ -182,7 +179,6 @@ void Other::MagicStoneMan() {
     const bool shown = Amount("小魔石") >= 50;
     Show(kEvent + "MagicShopMan", shown);
     if (!shown) return;
-    why = true;
     Rebind(kEvent + "MagicShopMan", [this] { RegisterStoneShop(true, 1); });
 }
 
@@ -190,7 +186,6 @@ void Other::SuperBook() {
     const bool shown = Amount("天罚残页") >= 150;
     Show(kEvent + "SuperBookMan", shown);
     if (!shown) return;
-    why = true;
     Rebind(kEvent + "SuperBookMan", [this] { RegisterStoneShop(false, 1); });
 }
 
@@ -291,7 +286,6 @@ void Other::StoneMan() {
     const bool shown = rocks && rocks->count > 10000;
     Show(kEvent + "StoneMan", shown);
     if (!shown) return;
-    why = true;
     Rebind(kEvent + "StoneMan", [] {
         Item* stack = Stack("碎石头");
         if (!stack || !(stack->count > 1) || stack->lockItem) return;
@@ -323,7 +317,6 @@ void Other::StoneMan() {
 
 void Other::GemsMan() {
     Show(kEvent + "GemStoneMan", true);
-    why = true;
     Rebind(kEvent + "GemStoneMan", [this] { RegisterGemsMan(1); });
 }
 

@@ -228,7 +228,6 @@ void Other::NewMethod3(int64_t need) {
 void Other::Quick(bool talk) {
     Show("Other", true);
     Show(kEvent + "Quick", true);
-    why = true;
     if (talk)
         Rebind(kEvent + "Quick", [this] { NewMethod12(); });
     else
@@ -259,7 +258,6 @@ void Other::QuickOrgan() {
     if (!star || !ice) return;
     const bool shown = star->count > 1000 && ice->count > 200 && LiveRole::Get().level > 230;
     Show(kEvent + "QuickOrgan", shown);
-    if (shown) why = true;
     Rebind(kEvent + "QuickOrgan", [this] {
         Confirm("是否要使用一键升级神佑功能", [this] {
             Player& p = LiveRole::Get();

@@ -386,6 +386,46 @@ TEST_F(WorkshopTest, ASuitIsMadeAndDecomposedAndBothAreSaved) {
     EXPECT_GT(saves->calls, before) << "the decomposition is saved like the making";
 }
 
+// --- Gems --------------------------------------------------------------------------------
+
+TEST_F(WorkshopTest, GemRecyclingTakesTheChosenLevelsForPoints) {
+    OpenRole(100);
+    Give("一级命中宝石", 4);
+    Give("五级命中宝石", 2);
+    Give("六级命中宝石", 1);
+    Give("二级命中宝石", 3);
+    Knapsack::instance->FindItem("二级命中宝石")->lockItem = true;
+    Give("五级原石", 2);
+    Tab("Make");
+    std::string error;
+    ASSERT_TRUE(driver->Pick("Other/Make/ClearGemstone/Dropdown", 4, &error)) << error;
+    const float points = role().log.gemstoneScore;
+    Click("Other/Make/ClearGemstone");
+    EXPECT_EQ(Held("一级命中宝石"), 0);
+    EXPECT_EQ(Held("五级命中宝石"), 0);
+    EXPECT_EQ(Held("六级命中宝石"), 1) << "above the chosen level";
+    EXPECT_EQ(Held("二级命中宝石"), 3) << "locked";
+    EXPECT_EQ(Held("五级原石"), 2) << "raw stones are not gems to recycle";
+    EXPECT_FLOAT_EQ(role().log.gemstoneScore - points, 4 * 730.0f + 2 * 59000.0f);
+}
+
+TEST_F(WorkshopTest, TheOneKeyUpgradeTurnsFiveGemsAndACharmIntoTheNextLevel) {
+    OpenRole(100);
+    Give("三级命中宝石", 23);
+    Give("宝石合成符", 3);
+    Tab("Make");
+    std::string error;
+    ASSERT_TRUE(driver->Pick("Other/Make/ClearGemstone/Dropdown", 4, &error)) << error;
+    Click("Other/Make/ClearGemstone/OneGem");
+    EXPECT_TRUE(LogHas("还需要1个 宝石合成符"));
+    EXPECT_EQ(Held("三级命中宝石"), 23) << "nothing changes without the charms";
+    Give("宝石合成符", 1);
+    Click("Other/Make/ClearGemstone/OneGem");
+    EXPECT_EQ(Held("三级命中宝石"), 3);
+    EXPECT_EQ(Held("四级命中宝石"), 4);
+    EXPECT_EQ(Held("宝石合成符"), 0);
+}
+
 // --- Exchange shops ----------------------------------------------------------------------
 
 TEST_F(WorkshopTest, TheSpeedScrollCountsAPurchaseOnlyWhenPaid) {
