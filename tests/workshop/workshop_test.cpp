@@ -268,6 +268,74 @@ TEST_F(WorkshopTest, AFullBagRefusesBatchMakingBeforeItStarts) {
     EXPECT_TRUE(LogHas("背包已满，请及时清理"));
 }
 
+// --- Reforging ----------------------------------------------------------------------------
+
+class ReforgeTest : public WorkshopTest {
+protected:
+    void WearSword() {
+        Equipment sword;
+        CreatEquipment(sword, 2, 60, "铁匠", 1, false, -1, -1);
+        sword.use = true;
+        sword.intensifyLV = 6;
+        role().equipmentlist[2] = sword;
+    }
+    void Settings(const std::string& count, const std::vector<int>& ticked) {
+        Tab("Set");
+        std::string error;
+        const std::string row = "Other/Set/Viewport/Content/ReMakeEquipment/";
+        ASSERT_TRUE(driver->Type(row + "InputField", count, &error)) << error;
+        for (int k : ticked)
+            ASSERT_TRUE(driver->SetToggle(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error)) << error;
+    }
+};
+
+TEST_F(ReforgeTest, AWeaponWithOnlyDefenceTickedPassesAtTheFirstPiece) {
+    OpenRole(100);
+    WearSword();
+    const std::string oldId = role().equipmentlist[2].id;
+    Give("重铸石", 10);
+    Settings("10", {21, 12});
+    Tab("Make");
+    Click("Other/Make/ReMake");
+    ASSERT_TRUE(Active("Other/Make/SelectEquipment/GemItem2"));
+    EXPECT_FALSE(Active("Other/Make/SelectEquipment/GemItem0")) << "no ring worn";
+    Click("Other/Make/SelectEquipment/GemItem2");
+    EXPECT_NE(Dialog().find("10次"), std::string::npos) << Dialog();
+    Confirm();
+    EXPECT_EQ(Held("重铸石"), 9) << "a defence toggle says nothing about a weapon";
+    EXPECT_TRUE(LogHas("重铸成功！共1次"));
+    const Equipment& now = role().equipmentlist[2];
+    EXPECT_NE(now.id, oldId);
+    EXPECT_TRUE(now.use);
+    EXPECT_EQ(now.intensifyLV, 0) << "enhancement is not carried over";
+    EXPECT_FALSE(Active("Other/Make/SelectEquipment"));
+}
+
+TEST_F(ReforgeTest, WithoutTheFilterEveryReforgeIsPaidAndTheCountIsCapped) {
+    OpenRole(100);
+    WearSword();
+    Give("重铸石", 600);
+    Settings("600", {});
+    Tab("Make");
+    Click("Other/Make/ReMake");
+    Click("Other/Make/SelectEquipment/GemItem2");
+    EXPECT_NE(Dialog().find("501次"), std::string::npos) << Dialog();
+    Confirm();
+    EXPECT_EQ(Held("重铸石"), 99);
+}
+
+TEST_F(ReforgeTest, LockedAndGodPiecesCannotBeReforged) {
+    OpenRole(100);
+    WearSword();
+    role().equipmentlist[2].lockItem = true;
+    Give("重铸石", 5);
+    Tab("Make");
+    Click("Other/Make/ReMake");
+    EXPECT_EQ(Text("Other/Make/SelectEquipment/GemItem2"), "装备已经上锁");
+    Click("Other/Make/SelectEquipment/GemItem2");
+    EXPECT_EQ(Held("重铸石"), 5);
+}
+
 // --- Cloth exchange ----------------------------------------------------------------------
 
 TEST_F(WorkshopTest, ClothExchangesForStonesAndKeepsTheRemainder) {
@@ -530,6 +598,35 @@ TEST_F(WorkshopTest, TheQuickUpgradeRestoresTheSwitchesAndSavesOnce) {
     EXPECT_EQ(saves->calls - before, 1);
     EXPECT_GT(role().equipmentlist[8].level, 10) << "the fashion rose while the cloth lasted";
     EXPECT_EQ(Dialog(), "快速升级完毕");
+}
+
+// --- Card sweeps -----------------------------------------------------------------------------
+
+class CountingSweeps : public services::NotBuiltSweeps {
+public:
+    std::vector<std::string> asked;
+    void CB(bool talk) override { asked.push_back(std::string("CB") + (talk ? "?" : "")); }
+    void CC(bool talk) override { asked.push_back(std::string("CC") + (talk ? "?" : "")); }
+    void CS(bool talk) override { asked.push_back(std::string("CS") + (talk ? "?" : "")); }
+};
+
+TEST_F(WorkshopTest, CardSweepsAreGatedAndBatchedOverTheActivityHallsSweeps) {
+    OpenRole(250);
+    auto sweeps = std::make_shared<CountingSweeps>();
+    game->scope->Install(std::shared_ptr<services::Sweeps>(sweeps));
+    Tab("Event");
+    ASSERT_TRUE(Active("Other/Event/QuickBOSS"));
+    Click("Other/Event/QuickBOSS");
+    EXPECT_EQ(Dialog().rfind("战力大于10亿才可以使用此功能", 0), 0u) << Dialog();
+    Click("Other/Event/QuickCopy");
+    EXPECT_EQ(Dialog().rfind("数量不足，当前拥有副本重置卡*0", 0), 0u) << Dialog();
+    EXPECT_TRUE(sweeps->asked.empty());
+    Give("副本重置卡", 950);
+    Click("Other/Event/QuickCopy");
+    EXPECT_EQ(sweeps->asked, std::vector<std::string>{"CC?"}) << "one sweep, asking first";
+    sweeps->asked.clear();
+    Other::instance->Vcopy();
+    EXPECT_EQ(sweeps->asked, (std::vector<std::string>{"CC", "CC", "CC"})) << "950 cards make three batches of 300";
 }
 
 // --- One play ----------------------------------------------------------------------------
