@@ -548,6 +548,48 @@ TEST_F(WorkshopTest, TenRecastStonesCostMoreAfterBreakthroughs) {
     EXPECT_EQ(Held("小魔石"), 80);
 }
 
+// --- Recyclers, the magic box and the gem merchant -----------------------------------------
+
+TEST_F(WorkshopTest, TheRockRecyclerPaysForWholeTenThousands) {
+    OpenRole(200);
+    Give("碎石头", 25000);
+    Tab("Event");
+    ASSERT_TRUE(Active("Other/Event/StoneMan"));
+    const float gold = role().Gold();
+    Click("Other/Event/StoneMan");
+    EXPECT_EQ(Held("碎石头"), 5000);
+    EXPECT_GE(role().Gold() - gold, 20000.0f * 200 * 2.33f * 0.999f) << "before the role's own gold factor";
+    EXPECT_FALSE(Active("Other/Event/StoneMan"));
+}
+
+TEST_F(WorkshopTest, TheMagicBoxGivesOnceADay) {
+    OpenRole(130, [](Player& p) { p.magicevent = "MAGIC"; });
+    Tab("Event");
+    ASSERT_TRUE(Active("Other/Event/MagicBox"));
+    Click("Other/Event/MagicBox");
+    EXPECT_GE(Held("极冰石胆"), 1);
+    EXPECT_LE(Held("极冰石胆"), 3);
+    EXPECT_EQ(role().magicevent, "NOMAIGC");
+    EXPECT_FALSE(Active("Other/Event/MagicBox"));
+    Tab("Event");
+    EXPECT_FALSE(Active("Other/Event/MagicBox"));
+}
+
+TEST_F(WorkshopTest, TheGemMerchantSellsForGemPoints) {
+    OpenRole(200, [](Player& p) { p.log.gemstoneScore = 200000; });
+    Tab("Event");
+    Click("Other/Event/GemStoneMan");
+    ASSERT_TRUE(Active("Other/Event/ShopManStone"));
+    const std::string first = driver->ReadText("Other/Event/ShopManStone/Dropdown6").value_or("");
+    EXPECT_EQ(first.rfind("兑换六级命中宝石*1需要", 0), 0u) << first;
+    Other::instance->NewMethod7(2, "六级命中宝石");
+    EXPECT_EQ(Held("六级命中宝石"), 0) << "two cost 360000 points";
+    EXPECT_EQ(role().log.gemstoneScore, 200000);
+    Other::instance->NewMethod7(1, "六级命中宝石");
+    EXPECT_EQ(Held("六级命中宝石"), 1);
+    EXPECT_EQ(role().log.gemstoneScore, 20000);
+}
+
 // --- The magic treasure ------------------------------------------------------------------
 
 TEST_F(WorkshopTest, TheTreasureAboveLevel260NeverTakesPearlsForNothing) {
