@@ -118,7 +118,7 @@ private:
 
     void Unlock(const Appearance& a, bool sure);
     void LevelUp(const Appearance& a, bool reduce);
-    void BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price, int32_t unit);
+    void BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price);
     void PayOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price);
     void GodExchange(int32_t slot, const Equipment& offer, int32_t k);
     void Reforge(int32_t slot, int32_t count);

@@ -226,7 +226,7 @@ void Other::RegisterStoneShop(bool magicShop, int64_t shift) {
         const Shown o = offers[j];
         SetText(buttons[j], "兑换" + ColoredName(o.name) + "*" + Num(shift) + "需要" + Myriad(static_cast<double>(o.price)) +
                                 "个" + currency);
-        Rebind(buttons[j], [this, magicShop, shift, o] { BuyOffer(magicShop, shift, o.name, o.price, o.unit); });
+        Rebind(buttons[j], [this, magicShop, shift, o] { BuyOffer(magicShop, shift, o.name, o.price); });
         Show(buttons[j], true);
     }
     for (const auto& [name, batch] : kBatchButtons) {
@@ -237,8 +237,7 @@ void Other::RegisterStoneShop(bool magicShop, int64_t shift) {
     SetText(ScreenNode(kEvent + "ShopMan/Hundred/MatCount"), std::string(currency) + ":" + Num(Whole(Amount(currency))));
 }
 
-void Other::BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price, int32_t unit) {
-    (void)unit;
+void Other::BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price) {
     if (price > workshop::kPriceLimit) {
         Tip("单次购买物品消耗的货币不能超过20亿，请将数量减小一个等级再尝试");
         return;
