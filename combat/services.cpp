@@ -23,6 +23,7 @@ public:
     void SetFightSpeed() override {
         if (StartBattle::instance) StartBattle::instance->SetFightSpeed();
     }
+    bool Transfer(Player& role) override { return PlayerCultivation::Transfer(role); }
 };
 
 // The controller lives on the fight node; a screen file that does not name it gets it

@@ -5,6 +5,7 @@
 #include "engine/node.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
+#include "items/other.hpp"
 #include "items/unique_gear.hpp"
 
 namespace items {
@@ -55,10 +56,38 @@ public:
     bool NotBuilt() const override { return true; }
 };
 
+// The workshop and merchants of the cave-abode tab: the component on the main interface
+// node "Other", put there when the game screen starts. The recycling runs without it too.
+class OtherWorkshop : public services::Workshop {
+public:
+    void ClearGemsAuto() override { Get().ClearGems(true); }
+    void ClearEquipmentAuto() override { Get().ClearEquipment(true); }
+    void Register() override {
+        engine::Node* node = services::Services().screen().FindNode("Other");
+        if (!node) return;
+        Other* other = node->GetComponent<Other>();
+        if (!other) other = node->AddComponent<Other>();
+        Other::instance = other;
+        other->Register();
+    }
+    void OpenMake() override {
+        if (Other::instance) Other::instance->OpenMake();
+    }
+    void EventALL() override {
+        if (Other::instance) Other::instance->EventALL();
+    }
+
+private:
+    // The rules of the recycling read only the role and the bag.
+    Other& Get() { return Other::instance ? *Other::instance : detached_; }
+    Other detached_;
+};
+
 }  // namespace
 
 void InstallItemsServices(services::GameServices& services) {
     services.Install(std::make_shared<KnapsackBag>());
+    services.Install(std::make_shared<OtherWorkshop>());
     services.panels().Add("Knapsack", std::make_shared<KnapsackPanel>());
     services.panels().Add("Shop", std::make_shared<services::NotBuiltPanel>());
     services.panels().Add("DetailView", std::make_shared<services::NotBuiltPanel>());

@@ -1317,12 +1317,25 @@ def build_benefit_items():
         need("item", name, "daily sign-in, monthly cards and VIP gifts")
 
 
+def build_workshop_items():
+    """Materials the workshop's suits, gem upgrade and skill-book recycling name."""
+    existing = {it.id for it in ITEMS}
+    for id, name, q, intro, yb in [
+            ("6001498", "坦桑石", 6, "制作二阶以上套装所需的宝石", 5000),
+            ("6001499", "大魔石", 7, "制作三阶套装所需的魔石", 20000),
+            ("6001500", "宝石合成符", 5, "一键升级宝石时每合成一颗消耗一张", 500),
+            ("6001258", "技能精魄", 8, "回收天罚类技能书所得的精魄", 0)]:
+        assert id not in existing, id
+        add_item(id, name, quality=q, intro=intro, yb=yb, bigtype=5, made=62, typeintro="特殊材料")
+
+
 def main():
     report = "--report" in sys.argv
     build_items()
     build_gems()
     build_late_items()
     build_benefit_items()
+    build_workshop_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

@@ -106,6 +106,7 @@ void OtherPanel::Register() {
     }
     for (std::size_t k = 0; k < kRemakeLabels.size(); ++k)
         SetText(SetPath("ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")", "/Text"), kRemakeLabels[k]);
+    services::Services().workshop().Register();
 }
 
 void OtherPanel::SelectNode(const std::string& nowselect) {
@@ -120,6 +121,10 @@ void OtherPanel::SelectNode(const std::string& nowselect) {
         FillSet();
     } else if (tab == "Pet") {
         Show("Other/Pet", true);
+    } else if (tab == "Make") {
+        services::Services().workshop().OpenMake();
+    } else if (tab == "Event") {
+        services::Services().workshop().EventALL();
     }
     Changed();
 }

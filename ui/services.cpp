@@ -38,6 +38,9 @@ public:
     std::string GetQualityColor(const Item& item) override { return HelloBmob::GetQualityColor(item); }
     std::string hof() override { return HelloBmob::instance ? HelloBmob::instance->hof : std::string(); }
     bool selllog() override { return HelloBmob::instance ? HelloBmob::instance->selllog : true; }
+    void SetSelllog(bool on) override {
+        if (HelloBmob::instance) HelloBmob::instance->selllog = on;
+    }
     bool& noshowtip() override { return HelloBmob::instance ? HelloBmob::instance->noshowtip : noshowtip_; }
     bool productIsTest() override { return BuildSettings::testBuild; }
     bool backKeyDown() override {
@@ -92,6 +95,12 @@ public:
     float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
     void SelectDownFuction(const std::string& nowselect) override {
         if (UIManager::instance) UIManager::instance->SelectDownFuction(nowselect);
+    }
+    void PanelState(bool state) override {
+        if (UIManager::instance)
+            UIManager::instance->PanelState(state);
+        else
+            services::GameScreen::PanelState(state);
     }
 
 private:

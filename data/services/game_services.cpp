@@ -36,6 +36,7 @@ GameServices::GameServices()
       modes_(std::make_shared<NotBuiltModes>()),
       guild_(std::make_shared<NotBuiltGuild>()),
       domain_(std::make_shared<NotBuiltDomain>()),
+      sweeps_(std::make_shared<NotBuiltSweeps>()),
       partner_(std::make_shared<NotBuiltPartner>()) {}
 
 std::vector<std::string> GameServices::NotBuiltList() const {
@@ -44,7 +45,7 @@ std::vector<std::string> GameServices::NotBuiltList() const {
                               bag_.get(),        workshop_.get(),   cloud_.get(),      panels_.get(),
                               fight_.get(),      quickMenu_.get(),  identity_.get(),   activities_.get(),
                               pets_.get(),       modes_.get(),      guild_.get(),      domain_.get(),
-                              partner_.get()};
+                              partner_.get(),    sweeps_.get()};
     for (const Service* face : faces) {
         if (face->NotBuilt()) list.push_back(face->Name());
     }
@@ -109,5 +110,7 @@ void NotBuiltCloud::ReqQuitGame() {
 }
 
 void NotBuiltPartner::SaveGame(bool cloud) { Services().saves().SaveGame(cloud); }
+
+void GameScreen::PanelState(bool) { Services().saves().SaveGame(false); }
 
 }  // namespace services

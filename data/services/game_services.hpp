@@ -67,6 +67,9 @@ public:
     virtual std::string hof() = 0;
     // Recycling and sale tips are shown.
     virtual bool selllog() = 0;
+    // Switches those tips (batch making runs with them off). A hub without the switch
+    // keeps them on.
+    virtual void SetSelllog(bool on) { (void)on; }
     // The silence switch `noshowtip`: the running hub's own field, or one the face keeps.
     virtual bool& noshowtip() = 0;
     // The app's product name marks a test build.
@@ -110,6 +113,9 @@ public:
     virtual float GetSzZhuling() = 0;
     // Opens a tab of the bottom bar ("Fight", "Role", ...).
     virtual void SelectDownFuction(const std::string& nowselect) = 0;
+    // The full-screen blocker of a long action (`UIManager.PanelState`); it saves locally
+    // first. Without a screen only the save is made.
+    virtual void PanelState(bool state);
 };
 
 // The item catalogue (`LoadConfig.library`) in the order the table was loaded.
@@ -147,12 +153,19 @@ public:
     virtual void BaseMounts(Player& role, int32_t lv) = 0;
 };
 
-// The workshop's recycling, run by the bag when it is full.
+// The workshop and the merchants of the cave-abode tab (`Other`): its recycling, run by
+// the bag when it is full, and the two pages the tab shell opens.
 class Workshop : public Service {
 public:
     std::string Name() const override { return "workshop"; }
     virtual void ClearGemsAuto() = 0;
     virtual void ClearEquipmentAuto() = 0;
+    // Binds the workshop's and merchants' controls once, when the game screen starts.
+    virtual void Register() = 0;
+    // The "Make" page opened: rebinds its controls (`Other.OpenMake`).
+    virtual void OpenMake() = 0;
+    // The "Event" page opened: decides offer by offer what it shows (`Other.EventALL`).
+    virtual void EventALL() = 0;
 };
 
 // One row of a server leaderboard (`GetRank`).
@@ -293,6 +306,9 @@ public:
     virtual bool CheckMaxOri(const Player& role, int32_t state) = 0;
     // Rebuilds the fight screen's speed choices up to the role's fight speed.
     virtual void SetFightSpeed() = 0;
+    // The realm breakthrough at the role's level (`Player.Transfer`): a missing
+    // requirement is told to the player; true when the count was raised.
+    virtual bool Transfer(Player& role) = 0;
 };
 
 // The floating quick menu (`DragUI`).
@@ -369,6 +385,19 @@ public:
     std::string Name() const override { return "domain"; }
     // Adds the peerage fractions to `c`; false when there is no peerage.
     virtual bool GetNobilityATT(float& c) = 0;
+    // The stone balancing of the outer domain (`OutCity.NewMethod3`).
+    virtual void NewMethod3() = 0;
+};
+
+// The one-click card sweeps of the activity hall (`HelloBmob.CB`, `CC`, `CS`): each takes
+// one batch of refresh cards and grants the rewards of a whole page of bosses, dungeons
+// or secret-realm stages; with `talk` it asks for confirmation first.
+class Sweeps : public Service {
+public:
+    std::string Name() const override { return "sweeps"; }
+    virtual void CB(bool talk) = 0;
+    virtual void CC(bool talk) = 0;
+    virtual void CS(bool talk) = 0;
 };
 
 // The partner mode (`StartBattle2`, `UIManager2`, `Knapsack2`, `HelloBmob2`).
@@ -421,6 +450,7 @@ public:
     Modes& modes() { return *modes_; }
     Guild& guild() { return *guild_; }
     Domain& domain() { return *domain_; }
+    Sweeps& sweeps() { return *sweeps_; }
     Partner& partner() { return *partner_; }
 
     // Each Install puts the owner's face in place and hands back the one it replaced, so a
@@ -441,6 +471,7 @@ public:
     std::shared_ptr<Modes> Install(std::shared_ptr<Modes> s) { return std::exchange(modes_, std::move(s)); }
     std::shared_ptr<Guild> Install(std::shared_ptr<Guild> s) { return std::exchange(guild_, std::move(s)); }
     std::shared_ptr<Domain> Install(std::shared_ptr<Domain> s) { return std::exchange(domain_, std::move(s)); }
+    std::shared_ptr<Sweeps> Install(std::shared_ptr<Sweeps> s) { return std::exchange(sweeps_, std::move(s)); }
     std::shared_ptr<Partner> Install(std::shared_ptr<Partner> s) { return std::exchange(partner_, std::move(s)); }
 
     // The names of every face and panel still served by a not-built implementation,
@@ -484,6 +515,7 @@ private:
     std::shared_ptr<Modes> modes_;
     std::shared_ptr<Guild> guild_;
     std::shared_ptr<Domain> domain_;
+    std::shared_ptr<Sweeps> sweeps_;
     std::shared_ptr<Partner> partner_;
 };
 

@@ -89,6 +89,9 @@ public:
     bool NotBuilt() const override { return true; }
     void ClearGemsAuto() override {}
     void ClearEquipmentAuto() override {}
+    void Register() override {}
+    void OpenMake() override {}
+    void EventALL() override {}
 };
 
 class NotBuiltCloud : public Cloud {
@@ -151,6 +154,8 @@ public:
     // Without the cultivation rules no essence may be taken.
     bool CheckMaxOri(const Player&, int32_t) override { return false; }
     void SetFightSpeed() override {}
+    // Without the cultivation rules no breakthrough is made.
+    bool Transfer(Player&) override { return false; }
 };
 
 class NotBuiltQuickMenu : public QuickMenu {
@@ -206,6 +211,16 @@ class NotBuiltDomain : public Domain {
 public:
     bool NotBuilt() const override { return true; }
     bool GetNobilityATT(float&) override { return false; }
+    void NewMethod3() override {}
+};
+
+// Without the activity hall a card sweep takes no card and grants nothing.
+class NotBuiltSweeps : public Sweeps {
+public:
+    bool NotBuilt() const override { return true; }
+    void CB(bool) override {}
+    void CC(bool) override {}
+    void CS(bool) override {}
 };
 
 // Without the partner mode the partner save is the main save alone.

@@ -149,6 +149,9 @@ public:
     CountingWorkshop(int& gems, int& equipment) : gems_(gems), equipment_(equipment) {}
     void ClearGemsAuto() override { ++gems_; }
     void ClearEquipmentAuto() override { ++equipment_; }
+    void Register() override {}
+    void OpenMake() override {}
+    void EventALL() override {}
 
 protected:
     int& gems_;

@@ -255,6 +255,7 @@ TEST_F(Attributes, PeerageHolyAttireAndFire) {
             c += 0.5f;
             return true;
         }
+        void NewMethod3() override {}
     };
     context->Install(std::make_shared<Peerage>());
     r.CalculateBaseAttribute();

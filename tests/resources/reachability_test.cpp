@@ -256,6 +256,39 @@ std::vector<Lookup> BuiltPaths() {
     }
     for (int k = 1; k <= 7; ++k)
         add("FindNode", "SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image", "cloud/identity/increment.cpp", false);
+    // The workshop's Make and Event pages (items/other_*.cpp), bound when the pages open.
+    for (const char* b : {"View", "Make", "ReMake", "GodEquipment", "MakeSuit", "ArtifactChange", "GemCompose",
+                          "OtherCompose", "ClearEquipment", "ClearGemstone", "ClearGemstone/OneGem",
+                          "SelectEquipment/Attack", "SelectEquipment/Defence", "SelectEquipment/Transfer",
+                          "SelectEquipment/Return"})
+        add("FindNode", std::string("Other/Make/") + b, "items/other_make.cpp", true);
+    for (const char* n : {"Level", "Type", "Material", "ClearEquipment/Dropdown", "ClearGemstone/Dropdown",
+                          "BuyGodEquipment", "SelectEquipment"})
+        add("FindNode", std::string("Other/Make/") + n, "items/other_make.cpp", false);
+    for (int k = 0; k < 8; ++k) {
+        const std::string row = "Other/Make/SelectEquipment/GemItem" + std::to_string(k);
+        add("FindNode", row, "items/other_make.cpp", true);
+        add("FindNode", row + "/Button", "items/other_god.cpp", true);
+    }
+    add("FindNode", "Other/Set/Viewport/Content/MakeEquipment/InputField", "items/other_make.cpp", false);
+    add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/InputField", "items/other_make.cpp", false);
+    for (int k = 0; k <= 22; ++k)
+        add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")",
+            "items/other_make.cpp", false);
+    for (const char* b : {"MagicBox", "Transfer", "RecoverySkill", "MagicShopMan", "SuperBookMan", "StoneMan",
+                          "GemStoneMan", "HiddenWeapon", "HiddenWeaponLV", "Armor", "ArmorLV", "Mounts", "MountsLV",
+                          "MagicWeaponLV", "Quick", "QuickOrgan", "QuickBOSS", "QuickCopy", "QuickSpe",
+                          "ShopMan/One", "ShopMan/Ten", "ShopMan/Hundred", "ShopMan/Million", "ShopMan/Billion",
+                          "ShopMan/Close", "ShopManStone/One", "ShopManStone/Ten", "ShopManStone/Hundred",
+                          "ShopManStone/Close"})
+        add("FindNode", std::string("Other/Event/") + b, "items/other_event.cpp", true);
+    for (int j = 0; j < 12; ++j)
+        add("FindNode", "Other/Event/ShopMan/Offer" + std::to_string(j), "items/other_event.cpp", true);
+    for (const char* n : {"ShopMan", "ShopManStone", "ShopMan/Toggle", "ShopManStone/Toggle", "ShopMan/Hundred/MatCount",
+                          "ShopManStone/Hundred/MatCount"})
+        add("FindNode", std::string("Other/Event/") + n, "items/other_event.cpp", false);
+    for (int L = 6; L <= 15; ++L)
+        add("FindNode", "Other/Event/ShopManStone/Dropdown" + std::to_string(L), "items/other_event.cpp", false);
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})

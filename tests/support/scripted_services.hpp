@@ -140,6 +140,7 @@ public:
     void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
     bool CheckMaxOri(const Player& role, int32_t state) override { return base_->CheckMaxOri(role, state); }
     void SetFightSpeed() override { base_->SetFightSpeed(); }
+    bool Transfer(Player& role) override { return base_->Transfer(role); }
 
 private:
     std::shared_ptr<services::Fight> base_;
