@@ -1327,6 +1327,53 @@ def build_workshop_items():
             ("6001258", "技能精魄", 8, "回收天罚类技能书所得的精魄", 0)]:
         assert id not in existing, id
         add_item(id, name, quality=q, intro=intro, yb=yb, bigtype=5, made=62, typeintro="特殊材料")
+    # What the workshop's pages and merchants look up by name or id.
+    for kind, key, why in [
+            ("item", "棉布1级", "workshop: making, reforging, god gear and suits"),
+            ("item", "棉布2级", "workshop: making, reforging, god gear and suits"),
+            ("item", "棉布3级", "workshop: making, reforging, god gear and suits"),
+            ("item", "棉布4级", "workshop: making, reforging, god gear and suits"),
+            ("item", "棉布5级", "workshop: making, reforging, god gear and suits"),
+            ("item", "玄星石", "workshop: making, reforging, god gear and suits"),
+            ("item", "重铸石", "workshop: making, reforging, god gear and suits"),
+            ("item", "极冰石胆", "workshop: making, reforging, god gear and suits"),
+            ("item", "精金石", "workshop: making, reforging, god gear and suits"),
+            ("item", "坦桑石", "workshop: making, reforging, god gear and suits"),
+            ("item", "大魔石", "workshop: making, reforging, god gear and suits"),
+            ("item", "宝石合成符", "workshop: gem upgrade and gem merchant"),
+            ("item", "星河紫砂", "workshop: gem upgrade and gem merchant"),
+            ("item", "小魔石", "event merchants: exchange shops and rock recycler"),
+            ("item", "天罚残页", "event merchants: exchange shops and rock recycler"),
+            ("item", "碎石头", "event merchants: exchange shops and rock recycler"),
+            ("item", "卷轴·九级速度", "event merchants: exchange shops and rock recycler"),
+            ("item", "门派邀请函", "event merchants: exchange shops and rock recycler"),
+            ("item", "防爆符", "event merchants: exchange shops and rock recycler"),
+            ("item", "卷轴·强化12", "event merchants: exchange shops and rock recycler"),
+            ("item", "刻铭符", "event merchants: exchange shops and rock recycler"),
+            ("item", "六级原石", "event merchants: exchange shops and rock recycler"),
+            ("item", "心法·七星卷", "event merchants: exchange shops and rock recycler"),
+            ("item", "心法·阴阳卷", "event merchants: exchange shops and rock recycler"),
+            ("item", "心法·战神图录", "event merchants: exchange shops and rock recycler"),
+            ("item", "技能·天罚", "event merchants: exchange shops and rock recycler"),
+            ("item", "技能·越战越勇", "event merchants: exchange shops and rock recycler"),
+            ("item", "卷轴·强化13", "event merchants: exchange shops and rock recycler"),
+            ("item", "卷轴·强化14", "event merchants: exchange shops and rock recycler"),
+            ("item", "卷轴·强化15", "event merchants: exchange shops and rock recycler"),
+            ("item", "绿松石", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "空冥石", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "龙鳞", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "龙血石", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "青龙宝珠", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "朱雀宝珠", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "白虎宝珠", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "玄武宝珠", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "BOSS刷新卡", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "副本重置卡", "event page: appearance gear, treasure and card sweeps"),
+            ("item", "秘境刷新卡", "event page: appearance gear, treasure and card sweeps"),
+            ("item-id", "6001258", "skill-book recycler reward"),
+            ("item-id", "6001334", "skill-book recycler reward"),
+    ]:
+        need(kind, key, why)
 
 
 def main():
