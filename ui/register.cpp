@@ -1,6 +1,8 @@
 #include "ui/register.hpp"
 
 #include "engine/component.hpp"
+#include "ui/capture_screenshot.hpp"
+#include "ui/drag_ui.hpp"
 #include "ui/error_add_group.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/load_config_panel.hpp"
@@ -14,4 +16,6 @@ void RegisterUiComponents() {
     registry.Register<showROLL>();
     registry.Register<ErrorAddGroup>();
     registry.Register<LoadConfigPanel>();
+    registry.Register<DragUI>();
+    registry.Register<CaptureScreenshotMgr>();
 }

@@ -293,6 +293,16 @@ public:
     virtual bool CheckMaxOri(const Player& role, int32_t state) = 0;
     // Rebuilds the fight screen's speed choices up to the role's fight speed.
     virtual void SetFightSpeed() = 0;
+    // The stage fight's chance texts of the role against a monster, as the fight shows
+    // them: the role's hit, its critical hit and its dodge. Empty without the fight.
+    struct Chances {
+        std::string hit, crit, dodge;
+    };
+    virtual Chances ChanceTexts(const Player& role, const Monster& monster) {
+        (void)role;
+        (void)monster;
+        return {};
+    }
 };
 
 // The floating quick menu (`DragUI`).

@@ -140,6 +140,7 @@ public:
     void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
     bool CheckMaxOri(const Player& role, int32_t state) override { return base_->CheckMaxOri(role, state); }
     void SetFightSpeed() override { base_->SetFightSpeed(); }
+    Chances ChanceTexts(const Player& role, const Monster& monster) override { return base_->ChanceTexts(role, monster); }
 
 private:
     std::shared_ptr<services::Fight> base_;
