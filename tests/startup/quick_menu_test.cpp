@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "data/config/load_config.hpp"
+#include "engine/script.hpp"
 #include "startup_test_support.hpp"
 #include "ui/capture_screenshot.hpp"
 #include "ui/drag_ui.hpp"
@@ -97,6 +98,27 @@ protected:
         LiveRole::Get().Energy(energy);
     }
 };
+
+// A new game played through the quick menu by the script the window also runs: the
+// drag, the tap, the shortcuts and the fight view's monster look-up.
+TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
+    Open(false);
+    const std::string path = std::string(XIUXIAN_TEST_DIR) + "/quick_menu.script";
+    std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty()) << path;
+    // No window here: the captures of the script are the window run's.
+    std::string played;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t nl = text.find('\n', at);
+        const std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
+        if (line.rfind("screenshot ", 0) != 0) played += line;
+        at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    const engine::ScriptResult result = engine::RunScript(*driver, played, path);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 600) << "the dragged place is kept";
+    EXPECT_EQ(LiveRole::Get().log.draguiposition.y, 300);
+}
 
 // --- Gestures ---------------------------------------------------------------------------
 
