@@ -230,6 +230,15 @@ TEST_F(QuickMenuTest, TheResolutionSliderSetsTheWidthAndStoresItsWholePart) {
     EXPECT_EQ(Text("DragPanel2/SetResolution/Slider/Handle Slide Area/Handle/Text"), "720");
 }
 
+// The width stored by the settings page or the slider reaches the game screen's own
+// scaler at the next start (it sits on the main canvas, not on the manager's object).
+TEST_F(QuickMenuTest, TheStoredWidthIsAppliedAtTheNextStart) {
+    settings.SetInt("Resolution2", 800);
+    OpenWith({});
+    EXPECT_EQ(driver->Resolve("Canvas")->GetComponent<engine::CanvasScaler>()->referenceResolution,
+              (engine::Vec2{800, 1280}));
+}
+
 // --- Monster look-up ------------------------------------------------------------------------
 
 TEST_F(QuickMenuTest, TheFightViewsLookUpShowsTheMonsterTypedInTheField) {
