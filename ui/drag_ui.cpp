@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "data/config/load_config.hpp"
 #include "data/records/live_role.hpp"

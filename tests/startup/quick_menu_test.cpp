@@ -322,6 +322,7 @@ TEST_F(QuickMenuTest, NearlyFullEnergyOrNoFoodEatsNothing) {
     EXPECT_EQ(Dialog(), "没有食物或者食物已经上锁") << "1800 does not fit into 1500";
     Confirm();
     EXPECT_EQ(Count("6000101"), 5);
+    EXPECT_NE(Dialog(), "自动恢复精力完成") << "nothing eaten is not reported as done";
 }
 
 TEST_F(QuickMenuTest, TheSweepsEatAtOnceThroughTheFace) {
