@@ -54,7 +54,8 @@ engine::Task CaptureScreenshotMgr::CutImage() {
         n = n >= 99998 ? 10000 : n + 1;
     }
     if (fs::exists(file, ec)) {
-        engine::Log::Warn("account screenshot not saved: every name in " + folder.string() + " is taken");
+        engine::Log::Warn("account screenshot not saved: every name in " + folder.string() +
+                          " is taken");
         co_return;
     }
     std::string error;

@@ -49,7 +49,8 @@ void DragUI::OnCreated() {
     engine::Node* field = canvas ? canvas->Find("DragPanel2/QueryDrop/InputField") : nullptr;
     if (auto* input = field ? field->GetComponent<engine::InputField>() : nullptr) {
         const engine::NodeHandle at(field);
-        input->onEndEdit.AddListener([this, at](const std::string&) { QueryMonster(nullptr, "", at.get()); });
+        input->onEndEdit.AddListener(
+            [this, at](const std::string&) { QueryMonster(nullptr, "", at.get()); });
     }
 }
 
@@ -133,84 +134,110 @@ void DragUI::BindShortcuts() {
     FightScore();
     AddGroup();
     SetResolution();
-    Bind("DragPanel/FixMan", [this] { FixMan(); }, true);
+    Bind(
+        "DragPanel/FixMan", [this] { FixMan(); }, true);
 }
 
 void DragUI::ClearLog() {
-    Bind("DragPanel/ClearLog", [] {
-        if (HelloBmob::instance) HelloBmob::instance->ClearLog();
-    }, true);
+    Bind(
+        "DragPanel/ClearLog",
+        [] {
+            if (HelloBmob::instance) HelloBmob::instance->ClearLog();
+        },
+        true);
 }
 
 void DragUI::SaveGame() {
-    Bind("DragPanel/SaveGame", [] {
-        HelloBmob* hub = HelloBmob::instance;
-        UIManager* ui = UIManager::instance;
-        if (!hub || !ui) return;
-        // Only a save that reached the file is reported as done: the manager refuses
-        // saves while start-up runs, over an unreadable stored save and for a role
-        // without its treasure, and the write itself can fail.
-        const uint64_t before = hub->savesWritten();
-        ui->SaveGame(false);
-        if (hub->savesWritten() != before) {
-            hub->ShowRollTip("保存完毕");
-        } else {
-            const std::string why = hub->lastSave().ok ? std::string() : "\n" + hub->lastSave().error;
-            hub->ShowRollTip("保存失败，本次没有写入存档" + why);
-        }
-    }, true);
+    Bind(
+        "DragPanel/SaveGame",
+        [] {
+            HelloBmob* hub = HelloBmob::instance;
+            UIManager* ui = UIManager::instance;
+            if (!hub || !ui) return;
+            // Only a save that reached the file is reported as done: the manager refuses
+            // saves while start-up runs, over an unreadable stored save and for a role
+            // without its treasure, and the write itself can fail.
+            const uint64_t before = hub->savesWritten();
+            ui->SaveGame(false);
+            if (hub->savesWritten() != before) {
+                hub->ShowRollTip("保存完毕");
+            } else {
+                const std::string why =
+                    hub->lastSave().ok ? std::string() : "\n" + hub->lastSave().error;
+                hub->ShowRollTip("保存失败，本次没有写入存档" + why);
+            }
+        },
+        true);
 }
 
 void DragUI::ExitGame() {
-    Bind("DragPanel/ExitGame", [] {
-        if (HelloBmob::instance) HelloBmob::instance->BtnQuitClick(true);
-    }, true);
+    Bind(
+        "DragPanel/ExitGame",
+        [] {
+            if (HelloBmob::instance) HelloBmob::instance->BtnQuitClick(true);
+        },
+        true);
 }
 
 void DragUI::QuickEat() {
-    Bind("DragPanel/QuickEat", [this] { QuickEatSure1(true); }, true);
+    Bind(
+        "DragPanel/QuickEat", [this] { QuickEatSure1(true); }, true);
 }
 
 void DragUI::LogFightText() {
-    Bind("DragPanel/LogFightText", [] {
-        engine::Node* log = At("Fight/BigLog/Viewport/Content");
-        auto* text = log ? log->GetComponent<engine::Text>() : nullptr;
-        if (text && UIManager::instance) UIManager::instance->Copy(text->text);
-    }, true);
+    Bind(
+        "DragPanel/LogFightText",
+        [] {
+            engine::Node* log = At("Fight/BigLog/Viewport/Content");
+            auto* text = log ? log->GetComponent<engine::Text>() : nullptr;
+            if (text && UIManager::instance) UIManager::instance->Copy(text->text);
+        },
+        true);
 }
 
 void DragUI::StrategyText() {
-    Bind("DragPanel/Strategy", [] {
-        Show("DragPanel2/Introduction/Int", false);
-        Show("DragPanel2/Introduction", true);
-        if (UIManager::instance) UIManager::instance->WAIT();
-        Changed();
-    }, true);
+    Bind(
+        "DragPanel/Strategy",
+        [] {
+            Show("DragPanel2/Introduction/Int", false);
+            Show("DragPanel2/Introduction", true);
+            if (UIManager::instance) UIManager::instance->WAIT();
+            Changed();
+        },
+        true);
 }
 
 void DragUI::AddGroup() {
-    Bind("DragPanel/Addgroup", [] {
-        if (HelloBmob::instance) HelloBmob::instance->AddGroup();
-    }, true);
+    Bind(
+        "DragPanel/Addgroup",
+        [] {
+            if (HelloBmob::instance) HelloBmob::instance->AddGroup();
+        },
+        true);
     const std::string group = HelloBmob::instance ? HelloBmob::instance->op.ggroup : std::string();
-    SetText("DragPanel/Addgroup", "点击加群，如没有反应需要手动搜索<color=red>" + group + "</color>");
+    SetText("DragPanel/Addgroup",
+            "点击加群，如没有反应需要手动搜索<color=red>" + group + "</color>");
 }
 
 void DragUI::SetResolution() {
-    Bind("DragPanel/SetResolutionButton", [this] {
-        Show("DragPanel2/SetResolution", true);
-        engine::Node* sliderNode = At("DragPanel2/SetResolution/Slider");
-        auto* slider = sliderNode ? sliderNode->GetComponent<engine::Slider>() : nullptr;
-        if (slider) {
-            slider->onValueChanged.RemoveAllListeners();
-            if (engine::CanvasScaler* scaler = Scaler()) slider->SetValue(scaler->referenceResolution.x);
-            SetText("DragPanel2/SetResolution/Slider/Handle Slide Area/Handle/Text",
-                    std::to_string(static_cast<int>(slider->value())));
-            slider->onValueChanged.AddListener([this](float f) { Setresoulution(f); });
-        }
-        Tip("正常情况设置720即可");
-        Changed();
-    }, true);
+    Bind(
+        "DragPanel/SetResolutionButton",
+        [this] {
+            Show("DragPanel2/SetResolution", true);
+            engine::Node* sliderNode = At("DragPanel2/SetResolution/Slider");
+            auto* slider = sliderNode ? sliderNode->GetComponent<engine::Slider>() : nullptr;
+            if (slider) {
+                slider->onValueChanged.RemoveAllListeners();
+                if (engine::CanvasScaler* scaler = Scaler())
+                    slider->SetValue(scaler->referenceResolution.x);
+                SetText("DragPanel2/SetResolution/Slider/Handle Slide Area/Handle/Text",
+                        std::to_string(static_cast<int>(slider->value())));
+                slider->onValueChanged.AddListener([this](float f) { Setresoulution(f); });
+            }
+            Tip("正常情况设置720即可");
+            Changed();
+        },
+        true);
 }
 
 void DragUI::Setresoulution(float f) {
@@ -225,15 +252,16 @@ void DragUI::Setresoulution(float f) {
 // --- Monster look-up --------------------------------------------------------------------
 
 std::string DragUI::QueryText(const Monster& m) {
-    const std::string drops = ui::quick::DropText(m.droplist, [](std::string_view id) -> std::optional<std::string> {
-        std::optional<Item> item = services::Services().catalogue().GetItem(id, 1);
-        if (!item) return std::nullopt;
-        return item->nickName;
-    });
-    std::string text = m.nickName + ":\n掉落：" + drops + "\n攻击:" +
-                       std::to_string(static_cast<int64_t>(std::trunc(m.attack2))) + "\n防御:" +
-                       std::to_string(static_cast<int64_t>(std::trunc(m.defence2))) + "\n生命:" +
-                       UIManager::ConvertNum2(m.maxHp2);
+    const std::string drops =
+        ui::quick::DropText(m.droplist, [](std::string_view id) -> std::optional<std::string> {
+            std::optional<Item> item = services::Services().catalogue().GetItem(id, 1);
+            if (!item) return std::nullopt;
+            return item->nickName;
+        });
+    std::string text = m.nickName + ":\n掉落：" + drops +
+                       "\n攻击:" + std::to_string(static_cast<int64_t>(std::trunc(m.attack2))) +
+                       "\n防御:" + std::to_string(static_cast<int64_t>(std::trunc(m.defence2))) +
+                       "\n生命:" + UIManager::ConvertNum2(m.maxHp2);
     if (Player* role = LiveRole::Find()) {
         const services::Fight::Chances c = services::Services().fight().ChanceTexts(*role, m);
         text += "\n角色命中:" + c.hit + "\n角色暴击:" + c.crit + "\n角色闪避:" + c.dodge;
@@ -255,8 +283,10 @@ void DragUI::QueryMonster(const Monster* m, const std::string& nickname, engine:
             const std::string wanted = field ? field->text() : std::string();
             // The table's own order is its first column, the row number.
             std::vector<std::pair<long, const std::string*>> rows;
-            for (const auto& [id, raw] : config->monster) rows.push_back({std::strtol(raw.c_str(), nullptr, 10), &raw});
-            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [id, raw] : config->monster)
+                rows.push_back({std::strtol(raw.c_str(), nullptr, 10), &raw});
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& [index, raw] : rows) {
                 if (raw->find(wanted) != std::string::npos) {
                     row = *raw;
@@ -267,7 +297,9 @@ void DragUI::QueryMonster(const Monster* m, const std::string& nickname, engine:
         if (!row.empty()) {
             const std::size_t a = row.find(',');
             const std::size_t b = a == std::string::npos ? std::string::npos : row.find(',', a + 1);
-            if (a != std::string::npos) found = config->GetMonster(row.substr(a + 1, b == std::string::npos ? b : b - a - 1));
+            if (a != std::string::npos)
+                found =
+                    config->GetMonster(row.substr(a + 1, b == std::string::npos ? b : b - a - 1));
         }
         if (!found) {
             Tip("没有这个怪物");

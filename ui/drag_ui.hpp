@@ -94,7 +94,7 @@ protected:
 
 private:
     bool click = false;
-    engine::NodeHandle tran;       // the quick panel, set at every tap
-    engine::Vec2 last_{};          // the pointer's last place
-    engine::Vec2 restingSize_{};   // the button's size before the press enlarged it
+    engine::NodeHandle tran;      // the quick panel, set at every tap
+    engine::Vec2 last_{};         // the pointer's last place
+    engine::Vec2 restingSize_{};  // the button's size before the press enlarged it
 };

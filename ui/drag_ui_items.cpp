@@ -81,8 +81,10 @@ float DragUI::QuickEatSure1(bool sure) {
     }
     const std::string text = quick::PlanText(plan, [](const quick::PlanEntry& e) {
         Item shown;
-        if (Item* stack = StackById(e.id)) shown = *stack;
-        else shown.nickName = e.name;
+        if (Item* stack = StackById(e.id))
+            shown = *stack;
+        else
+            shown.nickName = e.name;
         return HelloBmob::GetQualityColor(shown);
     });
     if (plan.sum <= 0) {
@@ -130,49 +132,67 @@ void DragUI::QuickEatSure(Player& player, const quick::EatPlan& plan) {
 // --- Event calculator -------------------------------------------------------------------
 
 void DragUI::FightScore() {
-    Bind("DragPanel/FightScore", [] {
-        Player* role = LiveRole::Find();
-        if (!role) return;
-        Show("DragPanel/FsPanle", true);
-        std::vector<quick::CalcFood> foods;
-        for (Item* i : Stacks([](const Item& i) { return i.introduce.find("恢复精力") != std::string::npos; }, false)) {
-            // Only the foods of the food table count (they are the drop list's food group).
-            if (quick::DropLabel(i->nickName) != "食物") continue;
-            foods.push_back({HelloBmob::GetQualityColor(*i), i->count,
-                             quick::FoodEnergy(i->nickName, role->Excessenergy(), role->Maxenergy()), i->lockItem});
-        }
-        SetText("DragPanel/FsPanle/Text",
-                quick::FightScoreText(foods, role->Maxenergy(), role->Excessenergy(), role->speBattleCry,
-                                      [](double v) { return UIManager::ConvertNum2(v); }));
-        Changed();
-    }, true);
+    Bind(
+        "DragPanel/FightScore",
+        [] {
+            Player* role = LiveRole::Find();
+            if (!role) return;
+            Show("DragPanel/FsPanle", true);
+            std::vector<quick::CalcFood> foods;
+            for (Item* i : Stacks(
+                     [](const Item& i) {
+                         return i.introduce.find("恢复精力") != std::string::npos;
+                     },
+                     false)) {
+                // Only the foods of the food table count (they are the drop list's food group).
+                if (quick::DropLabel(i->nickName) != "食物") continue;
+                foods.push_back(
+                    {HelloBmob::GetQualityColor(*i), i->count,
+                     quick::FoodEnergy(i->nickName, role->Excessenergy(), role->Maxenergy()),
+                     i->lockItem});
+            }
+            SetText("DragPanel/FsPanle/Text",
+                    quick::FightScoreText(foods, role->Maxenergy(), role->Excessenergy(),
+                                          role->speBattleCry,
+                                          [](double v) { return UIManager::ConvertNum2(v); }));
+            Changed();
+        },
+        true);
 }
 
 // --- Gem element change -------------------------------------------------------------------
 
 void DragUI::ChangeStone() {
-    Bind("DragPanel/ChangeStone", [this] {
-        engine::Node* list = At("DragPanel2/ShopMan");
-        if (!list) return;
-        const std::vector<Item*> gems = Stacks(
-            [](const Item& i) { return i.smalltype <= 2 && i.bigtype == 3 && i.lockItem; }, true);
-        for (int k = 2; k <= 13 && k < list->ChildCount(); ++k) list->GetChild(k)->SetActive(false);
-        for (std::size_t g = 0; g < gems.size() && g < 12; ++g) {
-            const int k = static_cast<int>(g) + 2;
-            if (k >= list->ChildCount()) break;
-            engine::Node* child = list->GetChild(k);
-            const std::string name = gems[g]->nickName;
-            SetText(child, name);
-            Bind(child, [this, name] {
-                Show("DragPanel2/ShopMan", false);
-                ChangeStone(name);
-            }, true);
-            child->SetActive(true);
-        }
-        list->SetActive(true);
-        Tip("属性转换界面只显示上锁的并且等级最高的12个宝石\n");
-        Changed();
-    }, true);
+    Bind(
+        "DragPanel/ChangeStone",
+        [this] {
+            engine::Node* list = At("DragPanel2/ShopMan");
+            if (!list) return;
+            const std::vector<Item*> gems = Stacks(
+                [](const Item& i) { return i.smalltype <= 2 && i.bigtype == 3 && i.lockItem; },
+                true);
+            for (int k = 2; k <= 13 && k < list->ChildCount(); ++k)
+                list->GetChild(k)->SetActive(false);
+            for (std::size_t g = 0; g < gems.size() && g < 12; ++g) {
+                const int k = static_cast<int>(g) + 2;
+                if (k >= list->ChildCount()) break;
+                engine::Node* child = list->GetChild(k);
+                const std::string name = gems[g]->nickName;
+                SetText(child, name);
+                Bind(
+                    child,
+                    [this, name] {
+                        Show("DragPanel2/ShopMan", false);
+                        ChangeStone(name);
+                    },
+                    true);
+                child->SetActive(true);
+            }
+            list->SetActive(true);
+            Tip("属性转换界面只显示上锁的并且等级最高的12个宝石\n");
+            Changed();
+        },
+        true);
 }
 
 void DragUI::ChangeStone(const std::string& stone) {
@@ -184,7 +204,8 @@ void DragUI::ChangeStone(const std::string& stone) {
     for (int k = 1; k <= 5 && k < choice->ChildCount(); ++k) {
         engine::Node* child = choice->GetChild(k);
         SetText(child, quick::kElementLabels[k - 1]);
-        Bind(child, [stone, k] { NewMethod(UIManager::GetBagItem(stone, 0), k, false); }, true);
+        Bind(
+            child, [stone, k] { NewMethod(UIManager::GetBagItem(stone, 0), k, false); }, true);
     }
     Changed();
 }
@@ -205,7 +226,8 @@ std::optional<Item> DragUI::NewMethod(Item* item, int index, bool use) {
     // The converted gem is looked up before anything is taken: a gem without a twin of
     // that element keeps its stack and the converter.
     const std::optional<std::string> id = quick::ConvertedGemId(item->id, item->nickName, index);
-    std::optional<Item> converted = id ? services::Services().catalogue().GetItem(*id, 1) : std::nullopt;
+    std::optional<Item> converted =
+        id ? services::Services().catalogue().GetItem(*id, 1) : std::nullopt;
     if (!converted) {
         hub.QuestionLog(27, "不存在的物品");
         return std::nullopt;

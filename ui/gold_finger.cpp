@@ -48,8 +48,10 @@ GoldFinger* GoldFinger::Install(engine::Node& canvas) {
     auto* gf = panel->AddComponent<GoldFinger>();
     gf->player = LiveRole::Find();
     gf->Bind();
-    if (auto* g = Widget<engine::Button>(keys->Find(std::string("G")))) g->onClick.AddListener([gf] { gf->GKey(); });
-    if (auto* s = Widget<engine::Button>(keys->Find(std::string("Space")))) s->onClick.AddListener([gf] { gf->Open(); });
+    if (auto* g = Widget<engine::Button>(keys->Find(std::string("G"))))
+        g->onClick.AddListener([gf] { gf->GKey(); });
+    if (auto* s = Widget<engine::Button>(keys->Find(std::string("Space"))))
+        s->onClick.AddListener([gf] { gf->Open(); });
     panel->SetActive(false);
     return gf;
 }
@@ -61,7 +63,8 @@ void GoldFinger::Bind() {
         slider->onValueChanged.AddListener([this](float f) { ChangeAlphaA(f); });
     engine::Node* row = Part("GameObject");
     for (int k = 0; row && k < row->ChildCount() && k < 20; ++k) {
-        if (auto* b = Widget<engine::Button>(row->GetChild(k))) b->onClick.AddListener([this, k] { Press(k); });
+        if (auto* b = Widget<engine::Button>(row->GetChild(k)))
+            b->onClick.AddListener([this, k] { Press(k); });
     }
 }
 
@@ -126,8 +129,10 @@ void GoldFinger::Press(int position) {
         default:
             // The partner's tools and the manual tools wait for the partner mode and the
             // cultivation pages of the developer build.
-            if (position == 6 || position == 7 || position == 12 || position == 13 || position == 18)
-                engine::Log::Info("developer tools: button " + std::to_string(position) + " is not built");
+            if (position == 6 || position == 7 || position == 12 || position == 13 ||
+                position == 18)
+                engine::Log::Info("developer tools: button " + std::to_string(position) +
+                                  " is not built");
             break;
     }
     if (ui) ui->UpdateTopUI(true, true);
@@ -140,7 +145,8 @@ void GoldFinger::FoodButton(int position, const char* id) {
     if (!b) return;
     auto label = [button, id] {
         Item* s = UIManager::GetBagItem(id, 1);
-        SetLabel(button, s ? std::to_string(static_cast<int64_t>(s->count)) + s->nickName : std::string());
+        SetLabel(button,
+                 s ? std::to_string(static_cast<int64_t>(s->count)) + s->nickName : std::string());
     };
     label();
     b->onClick.RemoveAllListeners();
@@ -163,7 +169,8 @@ void GoldFinger::GKey() {
     if (ui) {
         for (const char* path : {"LimitLV", "Occlusion"})
             if (engine::Node* n = ui->FindNode(path)) n->SetActive(false);
-        if (HelloBmob::instance && HelloBmob::instance->go) HelloBmob::instance->go->SetActive(false);
+        if (HelloBmob::instance && HelloBmob::instance->go)
+            HelloBmob::instance->go->SetActive(false);
         if (engine::Node* n = ui->FindNode("Notice")) n->SetActive(false);
         ui->PanelState(false);
         engine::Log::Info("pgn: " + ui->pgn);
@@ -184,8 +191,10 @@ void GoldFinger::Open() {
     engine::Node* editor = Part("Image2");
     if (!editor) return;
     editor->SetActive(true);
-    static constexpr const char* kLabels[7] = {"攻击", "防御", "HP", "MaxHP", "精力", "等级", "经验"};
-    const float values[7] = {p->attack2, p->defence2, p->hp, p->maxHp2, p->Energy(), p->level, p->Exp()};
+    static constexpr const char* kLabels[7] = {"攻击", "防御", "HP",  "MaxHP",
+                                               "精力", "等级", "经验"};
+    const float values[7] = {p->attack2,  p->defence2, p->hp,   p->maxHp2,
+                             p->Energy(), p->level,    p->Exp()};
     for (int k = 0; k < 7; ++k) {
         engine::Node* row = editor->Find("TestInput (" + std::to_string(k + 1) + ")");
         if (!row) continue;
@@ -201,19 +210,24 @@ void GoldFinger::Open() {
             float read[7];
             for (int k = 0; k < 7; ++k) {
                 engine::Node* row = editor->Find("TestInput (" + std::to_string(k + 1) + ")");
-                auto* f = row ? Widget<engine::InputField>(row->Find(std::string("InputField"))) : nullptr;
+                auto* f = row ? Widget<engine::InputField>(row->Find(std::string("InputField")))
+                              : nullptr;
                 const std::string text = f ? f->text() : std::string();
                 char* end = nullptr;
                 const float v = std::strtof(text.c_str(), &end);
                 // A value that does not read keeps the field as it was.
                 read[k] = (text.empty() || !end || *end != '\0') ? NAN : v;
             }
-            float* fields[7] = {&role->attack2, &role->defence2, &role->hp, &role->maxHp2, nullptr, &role->level, nullptr};
+            float* fields[7] = {&role->attack2, &role->defence2, &role->hp, &role->maxHp2,
+                                nullptr,        &role->level,    nullptr};
             for (int k = 0; k < 7; ++k) {
                 if (std::isnan(read[k])) continue;
-                if (k == 4) role->Energy(read[k]);
-                else if (k == 6) role->Exp(read[k]);
-                else *fields[k] = read[k];
+                if (k == 4)
+                    role->Energy(read[k]);
+                else if (k == 6)
+                    role->Exp(read[k]);
+                else
+                    *fields[k] = read[k];
             }
             node()->SetActive(false);
             runtime().MarkChanged();

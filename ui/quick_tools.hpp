@@ -53,7 +53,8 @@ EatPlan PlanEating(float maxenergy, float energy, const std::vector<FoodStack>& 
 
 // "消耗\n" + one line per entry + "可恢复" + sum + "点精力". `colored` gives an entry's
 // name in its quality colour.
-std::string PlanText(const EatPlan& plan, const std::function<std::string(const PlanEntry&)>& colored);
+std::string PlanText(const EatPlan& plan,
+                     const std::function<std::string(const PlanEntry&)>& colored);
 
 // --- Monster look-up -------------------------------------------------------------
 // The label under which an item is listed among a monster's drops: its group for the
@@ -70,13 +71,14 @@ std::string DropText(const std::vector<std::string>& droplist,
 
 // --- Gem element change ----------------------------------------------------------
 // The element codes of choices 1 to 5 (metal, wood, water, fire, earth).
-inline constexpr const char* kElementLabels[5] = {"转换为金属性", "转换为木属性", "转换为水属性", "转换为火属性",
-                                                   "转换为土属性"};
+inline constexpr const char* kElementLabels[5] = {"转换为金属性", "转换为木属性", "转换为水属性",
+                                                  "转换为火属性", "转换为土属性"};
 // The id of the same gem in element `index` (1 to 5): the id's third and fourth
 // characters become the element's code ("08" to "12", "18" to "22" for crystal gems,
 // whose name holds "晶石"). None for an index outside 1..5 or an id that is not a
 // digit string of at least four characters.
-std::optional<std::string> ConvertedGemId(std::string_view id, std::string_view nickName, int index);
+std::optional<std::string> ConvertedGemId(std::string_view id, std::string_view nickName,
+                                          int index);
 
 // --- God-gear recycling ----------------------------------------------------------
 inline constexpr int32_t kRecycleFeeTenThousands = 100;  // per piece, in 10,000 ingots
@@ -86,10 +88,10 @@ int32_t RecycleYield(float level);
 bool IsGodPiece(const Equipment& piece);
 
 struct RecyclePlan {
-    std::vector<std::size_t> pieces;   // positions in the bag's piece list, in list order
-    std::vector<std::string> refusals; // one dialog text per refused piece, in list order
-    int32_t fee = 0;                   // in 10,000 ingots
-    int32_t stones = 0;                // "玄星石"; "极冰石胆" is a fifth of it
+    std::vector<std::size_t> pieces;    // positions in the bag's piece list, in list order
+    std::vector<std::string> refusals;  // one dialog text per refused piece, in list order
+    int32_t fee = 0;                    // in 10,000 ingots
+    int32_t stones = 0;                 // "玄星石"; "极冰石胆" is a fifth of it
 };
 RecyclePlan PlanRecycling(const std::vector<Equipment>& pieces);
 // The fee can be paid: the role holds more ingots than it.
@@ -104,7 +106,7 @@ struct CalcFood {
     bool locked = false;
 };
 // The calculator's text. `number` is the myriad-unit number text.
-std::string FightScoreText(const std::vector<CalcFood>& foods, float maxenergy, float excess, int32_t speBattleCry,
-                           const std::function<std::string(double)>& number);
+std::string FightScoreText(const std::vector<CalcFood>& foods, float maxenergy, float excess,
+                           int32_t speBattleCry, const std::function<std::string(double)>& number);
 
 }  // namespace ui::quick

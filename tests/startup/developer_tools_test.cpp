@@ -52,7 +52,8 @@ TEST_F(DeveloperToolsTest, AReleaseBuildHasNoReachableCheatEntry) {
     std::vector<engine::Button*> buttons;
     driver->Resolve("Canvas")->GetComponentsInChildren(buttons, true);
     EXPECT_GT(buttons.size(), 50u);
-    for (engine::Button* b : buttons) EXPECT_EQ(b->node()->Path().find("GoldFinger"), std::string::npos) << b->node()->Path();
+    for (engine::Button* b : buttons)
+        EXPECT_EQ(b->node()->Path().find("GoldFinger"), std::string::npos) << b->node()->Path();
     EXPECT_FALSE(Active("GoldFinger"));
 
     // The screen file itself holds no control under the placeholder.
@@ -79,7 +80,8 @@ TEST_F(DeveloperToolsTest, ADeveloperBuildHasTheCheatPanelBehindItsKey) {
     EXPECT_EQ(driver->ReadText("GoldFinger/Image2/TestInput (6)/Text"), "等级");
     EXPECT_EQ(driver->ReadText("GoldFinger/Image2/TestInput (6)/InputField"), "300");
     ASSERT_TRUE(driver->Type("GoldFinger/Image2/TestInput (6)/InputField", "301", &error)) << error;
-    ASSERT_TRUE(driver->Type("GoldFinger/Image2/TestInput (1)/InputField", "不是数", &error)) << error;
+    ASSERT_TRUE(driver->Type("GoldFinger/Image2/TestInput (1)/InputField", "不是数", &error))
+        << error;
     const float attack = LiveRole::Get().attack2;
     ASSERT_TRUE(driver->Click("GoldFinger/Image2/Button", &error)) << error;
     EXPECT_EQ(LiveRole::Get().level, 301);

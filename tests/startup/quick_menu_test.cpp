@@ -14,8 +14,8 @@
 namespace startuptest {
 namespace {
 
-Item Stack(const std::string& id, const std::string& name, float count, float madeType = 0, float level = 0,
-           float quality = 1) {
+Item Stack(const std::string& id, const std::string& name, float count, float madeType = 0,
+           float level = 0, float quality = 1) {
     Item i;
     i.id = id;
     i.nickName = name;
@@ -30,7 +30,8 @@ Item Food(const std::string& id, const std::string& name, float count, float qua
     i.introduce = "食用后恢复精力";
     return i;
 }
-Item Gem(const std::string& id, const std::string& name, float count, float quality, bool locked = true) {
+Item Gem(const std::string& id, const std::string& name, float count, float quality,
+         bool locked = true) {
     Item i = Stack(id, name, count, 52, 1, quality);
     i.bigtype = 3;
     i.smalltype = 1;
@@ -110,7 +111,8 @@ TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
     std::string played;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t nl = text.find('\n', at);
-        const std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
+        const std::string line =
+            text.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
         if (line.rfind("screenshot ", 0) != 0) played += line;
         at = nl == std::string::npos ? text.size() : nl + 1;
     }
@@ -134,13 +136,15 @@ TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     EXPECT_FALSE(Active("Notice")) << "the notice board goes away on a press";
     EXPECT_FLOAT_EQ(driver->Resolve("DragUI")->size.x, 120) << "the pressed button grows";
     EXPECT_FLOAT_EQ(driver->Resolve("DragUI")->size.y, 120);
-    EXPECT_EQ(driver->Resolve("DragUI")->GetComponent<engine::Image>()->color, (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(driver->Resolve("DragUI")->GetComponent<engine::Image>()->color,
+              (engine::Color{0.5f, 0.5f, 0.5f, 1}));
     Pointer().onPointerUp.Invoke(At(300, 400));
     driver->Frames(1);
     EXPECT_TRUE(Active("DragPanel"));
     EXPECT_FALSE(DragUI::Find()->pressed());
     EXPECT_EQ(driver->Resolve("DragUI")->size, (engine::Vec2{100, 100}));
-    EXPECT_EQ(driver->Resolve("DragUI")->GetComponent<engine::Image>()->color, engine::Color::White());
+    EXPECT_EQ(driver->Resolve("DragUI")->GetComponent<engine::Image>()->color,
+              engine::Color::White());
     EXPECT_EQ(Centre(), (engine::Vec2{300, 400}));
     EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 300);
     EXPECT_EQ(LiveRole::Get().log.draguiposition.y, 400);
@@ -187,7 +191,8 @@ TEST_F(QuickMenuTest, ShortcutsDoWhatTheySay) {
     Click("DragPanel/ClearLog");
     EXPECT_EQ(BigLog().find("战斗记录"), std::string::npos) << BigLog();
 
-    EXPECT_NE(Text("DragPanel/Addgroup").find("点击加群，如没有反应需要手动搜索<color=red>"), std::string::npos);
+    EXPECT_NE(Text("DragPanel/Addgroup").find("点击加群，如没有反应需要手动搜索<color=red>"),
+              std::string::npos);
 
     Click("DragPanel/Strategy");
     EXPECT_TRUE(Active("DragPanel2/Introduction"));
@@ -221,9 +226,11 @@ TEST_F(QuickMenuTest, TheResolutionSliderSetsTheWidthAndStoresItsWholePart) {
     Click("DragPanel/SetResolutionButton");
     EXPECT_TRUE(Active("DragPanel2/SetResolution"));
     EXPECT_EQ(Dialog(), "正常情况设置720即可");
-    auto* slider = driver->Resolve("DragPanel2/SetResolution/Slider")->GetComponent<engine::Slider>();
+    auto* slider =
+        driver->Resolve("DragPanel2/SetResolution/Slider")->GetComponent<engine::Slider>();
     auto* scaler = driver->Resolve("Canvas")->GetComponent<engine::CanvasScaler>();
-    EXPECT_EQ(slider->value(), scaler->referenceResolution.x) << "the slider starts at the current width";
+    EXPECT_EQ(slider->value(), scaler->referenceResolution.x)
+        << "the slider starts at the current width";
     slider->SetValue(720.6f);
     EXPECT_EQ(settings.GetInt("Resolution2", 0), 720);
     EXPECT_EQ(scaler->referenceResolution, (engine::Vec2{720.6f, 1280}));
@@ -265,20 +272,25 @@ TEST_F(QuickMenuTest, TheFightViewsLookUpShowsTheMonsterTypedInTheField) {
     }
     ASSERT_TRUE(monster) << "the first row of the table is shown: " << name;
     std::string error;
-    ASSERT_TRUE(driver->Type("DragPanel2/QueryDrop/InputField", "没有这种怪物的名字", &error)) << error;
+    ASSERT_TRUE(driver->Type("DragPanel2/QueryDrop/InputField", "没有这种怪物的名字", &error))
+        << error;
     driver->Frames(1);
     EXPECT_EQ(Dialog(), "没有这个怪物");
     hub().go->SetActive(false);
-    ASSERT_TRUE(driver->Type("DragPanel2/QueryDrop/InputField", monster->nickName, &error)) << error;
+    ASSERT_TRUE(driver->Type("DragPanel2/QueryDrop/InputField", monster->nickName, &error))
+        << error;
     driver->Frames(1);
     EXPECT_TRUE(Active("DragPanel2/QueryDrop"));
     const std::string text = Text("DragPanel2/QueryDrop/Text");
     EXPECT_EQ(text.rfind(monster->nickName + ":\n掉落：", 0), 0u) << text;
-    EXPECT_NE(text.find("\n攻击:" + std::to_string(int64_t(monster->attack2)) + "\n防御:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n攻击:" + std::to_string(int64_t(monster->attack2)) + "\n防御:"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("\n角色命中:"), std::string::npos) << text;
     const std::size_t hit = text.find("\n角色命中:"), crit = text.find("\n角色暴击:");
     ASSERT_NE(crit, std::string::npos) << text;
-    EXPECT_NE(text.substr(hit, crit - hit).find('%'), std::string::npos) << "the fight's own chance texts: " << text;
+    EXPECT_NE(text.substr(hit, crit - hit).find('%'), std::string::npos)
+        << "the fight's own chance texts: " << text;
     EXPECT_NE(text.find("\n角色闪避:"), std::string::npos) << text;
 }
 
@@ -305,7 +317,8 @@ TEST_F(QuickMenuTest, TheEatingPlanAsksThenEatsWhatTheBagStillHas) {
     Confirm();
     EXPECT_EQ(Count("6000101"), 0);
     EXPECT_EQ(Count("6000106"), 9);
-    EXPECT_NEAR(LiveRole::Get().Energy() - before, 57600 + 6 * 1800, 50) << "a frame's regeneration at most";
+    EXPECT_NEAR(LiveRole::Get().Energy() - before, 57600 + 6 * 1800, 50)
+        << "a frame's regeneration at most";
     EXPECT_EQ(Dialog(), "自动恢复精力完成");
 }
 
@@ -342,7 +355,8 @@ TEST_F(QuickMenuTest, TheGemListShowsLockedGemsAndConvertsOneWithAConverter) {
     Click("DragPanel/ChangeStone");
     EXPECT_EQ(Dialog(), "属性转换界面只显示上锁的并且等级最高的12个宝石\n");
     EXPECT_TRUE(Active("DragPanel2/ShopMan"));
-    EXPECT_EQ(driver->ReadText("DragPanel2/ShopMan/Gem0"), "二级金灵身法宝石") << "highest quality first";
+    EXPECT_EQ(driver->ReadText("DragPanel2/ShopMan/Gem0"), "二级金灵身法宝石")
+        << "highest quality first";
     EXPECT_EQ(driver->ReadText("DragPanel2/ShopMan/Gem1"), "一级金灵身法宝石");
     EXPECT_FALSE(Active("DragPanel2/ShopMan/Gem2")) << "the unlocked gem is not offered";
 
@@ -373,7 +387,8 @@ TEST_F(QuickMenuTest, AGemWithoutATwinOfThatElementKeepsEverything) {
     EXPECT_NE(Dialog().find("不存在的物品"), std::string::npos) << Dialog();
 
     // The sect change's use: the converted gem is built, nothing is spent.
-    std::optional<Item> built = DragUI::NewMethod(UIManager::GetBagItem("一级金灵身法宝石", 0), 5, true);
+    std::optional<Item> built =
+        DragUI::NewMethod(UIManager::GetBagItem("一级金灵身法宝石", 0), 5, true);
     ASSERT_TRUE(built);
     EXPECT_EQ(built->id, "9012001");
     EXPECT_TRUE(built->use);
@@ -388,7 +403,8 @@ TEST_F(QuickMenuTest, RecyclingTakesTheFeeAndGivesTheStones) {
     OpenWith({}, {GodPiece("G1", 155), GodPiece("G2", 300), GodPiece("G3", 205, true)});
     Tap(300, 300);
     Click("DragPanel/FixMan");
-    EXPECT_EQ(Dialog(), "是否回收背包内的所有神装\n每件装备回收将收取100万元宝手续费，材料全额返还");
+    EXPECT_EQ(Dialog(),
+              "是否回收背包内的所有神装\n每件装备回收将收取100万元宝手续费，材料全额返还");
     Confirm();
     ASSERT_EQ(Knapsack::instance->equipmentList.size(), 2u);
     EXPECT_EQ(Knapsack::instance->equipmentList[0].id, "G2");
@@ -407,7 +423,8 @@ TEST_F(QuickMenuTest, RecyclingWithExactlyTheFeeRecyclesNothing) {
     EXPECT_EQ(Dialog(), "背包内没有神装或者神装已经上锁");
 }
 
-// --- Account screenshot ----------------------------------------------------------------------------
+// --- Account screenshot
+// ----------------------------------------------------------------------------
 
 class WritingCapture : public engine::ScreenCapture {
 public:
@@ -429,7 +446,8 @@ TEST_F(QuickMenuTest, TheAccountScreenshotIsAPngInTheGalleryWithoutThePasswordIn
     driver->Frames(1);
     auto* second = CaptureScreenshotMgr::Capture(*driver->Resolve("Canvas"));
     driver->Frames(1);
-    EXPECT_EQ(random.NextU32(), untouched.NextU32()) << "the name's digits are not the game's draws";
+    EXPECT_EQ(random.NextU32(), untouched.NextU32())
+        << "the name's digits are not the game's draws";
     ASSERT_EQ(capture.paths.size(), 2u);
     for (const std::string& path : capture.paths) {
         const std::filesystem::path p(path);
