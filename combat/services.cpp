@@ -4,6 +4,8 @@
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
 #include "combat/start_battle.hpp"
+#include "data/records/monster.hpp"
+#include "data/records/player.hpp"
 #include "engine/node.hpp"
 
 namespace combat {
@@ -24,6 +26,11 @@ public:
         if (StartBattle::instance) StartBattle::instance->SetFightSpeed();
     }
     bool Transfer(Player& role) override { return PlayerCultivation::Transfer(role); }
+    Chances ChanceTexts(const Player& role, const Monster& m) override {
+        return {StartBattle::ISHitPercont(role.hitRate, m.dodge, role.speHitrate, false),
+                StartBattle::ISCritPercent(role.crit, m.critRisistance, role.speCrit),
+                StartBattle::ISHitPercont(m.hitRate, role.dodge, role.speDodge, true)};
+    }
 };
 
 // The controller lives on the fight node; a screen file that does not name it gets it

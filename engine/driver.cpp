@@ -39,6 +39,48 @@ bool Driver::Click(std::string_view path, std::string* error) {
     return true;
 }
 
+namespace {
+PointerEvents* LivePointer(Driver& d, std::string_view path, Node** node, std::string* error) {
+    Node* n = d.Resolve(path, error);
+    if (!n) return nullptr;
+    auto* p = n->GetComponent<PointerEvents>();
+    if (!p) {
+        if (error) *error = "\"" + std::string(path) + "\" takes no pointer";
+        return nullptr;
+    }
+    if (!p->IsActiveAndEnabled()) {
+        if (error) *error = "\"" + std::string(path) + "\" is not active";
+        return nullptr;
+    }
+    *node = n;
+    return p;
+}
+PointerData PointerAt(float x, float y) { return {{x, y}, {}, {x, y}}; }
+}  // namespace
+
+bool Driver::Tap(std::string_view path, std::string* error) {
+    Node* n = nullptr;
+    PointerEvents* p = LivePointer(*this, path, &n, error);
+    if (!p) return false;
+    const float x = n->localPosition.x + n->size.x / 2, y = n->localPosition.y + n->size.y / 2;
+    p->onPointerDown.Invoke(PointerAt(x, y));
+    p->onPointerUp.Invoke(PointerAt(x, y));
+    return true;
+}
+
+bool Driver::Drag(std::string_view path, float x, float y, std::string* error) {
+    Node* n = nullptr;
+    PointerEvents* p = LivePointer(*this, path, &n, error);
+    if (!p) return false;
+    const float fromX = n->localPosition.x + n->size.x / 2, fromY = n->localPosition.y + n->size.y / 2;
+    p->onPointerDown.Invoke(PointerAt(fromX, fromY));
+    PointerData to = PointerAt(x, y);
+    to.delta = {x - fromX, y - fromY};
+    p->onDrag.Invoke(to);
+    p->onPointerUp.Invoke(PointerAt(x, y));
+    return true;
+}
+
 bool Driver::Type(std::string_view path, const std::string& text, std::string* error) {
     Node* n = Resolve(path, error);
     if (!n) return false;

@@ -22,6 +22,12 @@ public:
     bool Type(std::string_view path, const std::string& text, std::string* error = nullptr);
     bool SetToggle(std::string_view path, bool on, std::string* error = nullptr);
     bool Pick(std::string_view path, int index, std::string* error = nullptr);
+    // A press and release of the pointer on a node with pointer events, without moving:
+    // the pointer stands at the node's centre as a node placed from its parent's
+    // lower-left corner has it (its position plus half its size, canvas units).
+    bool Tap(std::string_view path, std::string* error = nullptr);
+    // A press there, a drag to (x, y) in canvas units and the release at that place.
+    bool Drag(std::string_view path, float x, float y, std::string* error = nullptr);
 
     // The label's shown text (markup stripped): a Text on the node, an input field's
     // text, a drop-down's caption, or else the first Text below the node.

@@ -124,6 +124,19 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
 
         if (command == "click") {
             ok = driver.Click(RestArg(rest), &error);
+        } else if (command == "tap") {
+            ok = driver.Tap(RestArg(rest), &error);
+        } else if (command == "drag") {
+            // PATH X Y; the path may hold spaces.
+            std::string_view words = TrimView(rest);
+            std::string ys = TakeLastWord(words), xs = TakeLastWord(words);
+            const std::string path = RestArg(words);
+            double x = 0, y = 0;
+            if (path.empty() || !ReadNumber(xs, x) || !ReadNumber(ys, y) || !std::isfinite(x) || !std::isfinite(y)) {
+                fail("usage: drag PATH X Y");
+                break;
+            }
+            ok = driver.Drag(path, static_cast<float>(x), static_cast<float>(y), &error);
         } else if (command == "type") {
             std::string path;
             if (!TakeArg(rest, path)) { fail("usage: type PATH TEXT"); break; }

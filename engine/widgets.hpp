@@ -202,8 +202,11 @@ private:
 };
 
 struct PointerData {
-    Vec2 position;
+    Vec2 position;  // window pixels from the lower-left corner
     Vec2 delta;
+    // The same place in units of the root canvas the node lies in, from its lower-left
+    // corner, y up: what a node placed on that canvas needs.
+    Vec2 canvasPosition;
 };
 
 // Pointer events of a node, for nodes that react to press, release and drag.

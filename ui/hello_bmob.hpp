@@ -124,6 +124,8 @@ public:
     SaveFileResult SaveGame(bool cloud);
     // The result of the last local write, for the developer tools and tests.
     const SaveFileResult& lastSave() const { return lastSave_; }
+    // How many local saves reached the file since the hub started.
+    uint64_t savesWritten() const { return savesWritten_; }
     // The minute timer: maintenance block, partner minute count, minute save.
     void UpdateToTime();
     void BtnQuitClick(bool tip);
@@ -169,6 +171,7 @@ private:
     void RetireToast();
 
     SaveFileResult lastSave_;
+    uint64_t savesWritten_ = 0;
     int updateTimer_ = 0;
     bool templateReported_ = false;
 };

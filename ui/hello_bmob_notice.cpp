@@ -438,6 +438,9 @@ void HelloBmob::SetResolution() {
     const float width = (value >= 650 && value <= 1000) ? static_cast<float>(value) : 720.f;
     engine::Node* manager = UIManager::instance ? UIManager::instance->node() : nullptr;
     auto* scaler = manager ? manager->GetComponent<engine::CanvasScaler>() : nullptr;
+    // The game screen's scaler sits on its main canvas, beside the manager's object.
+    if (!scaler && UIManager::instance && UIManager::instance->tran)
+        scaler = UIManager::instance->tran->GetComponent<engine::CanvasScaler>();
     if (scaler) {
         scaler->referenceResolution = engine::Vec2{width, 1280.f};
         runtime().MarkChanged();

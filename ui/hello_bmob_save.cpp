@@ -29,8 +29,9 @@ SaveFileResult HelloBmob::SaveGame(bool cloud) {
     SaveFileResult written = PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag);
     if (!written) {
         engine::Log::Error("local save not written: " + written.error);
-    } else if (!written.notice.empty()) {
-        engine::Log::Warn("local save: " + written.notice);
+    } else {
+        ++savesWritten_;
+        if (!written.notice.empty()) engine::Log::Warn("local save: " + written.notice);
     }
     lastSave_ = written;
     if (cloud && role->level >= 20) services::Services().cloud().UpdateRole(strings);

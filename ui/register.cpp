@@ -1,7 +1,12 @@
 #include "ui/register.hpp"
 
 #include "engine/component.hpp"
+#include "ui/capture_screenshot.hpp"
+#include "ui/drag_ui.hpp"
 #include "ui/error_add_group.hpp"
+#if XIUXIAN_DEVELOPER_TOOLS
+#include "ui/gold_finger.hpp"
+#endif
 #include "ui/hello_bmob.hpp"
 #include "ui/load_config_panel.hpp"
 #include "ui/show_roll.hpp"
@@ -14,4 +19,9 @@ void RegisterUiComponents() {
     registry.Register<showROLL>();
     registry.Register<ErrorAddGroup>();
     registry.Register<LoadConfigPanel>();
+    registry.Register<DragUI>();
+    registry.Register<CaptureScreenshotMgr>();
+#if XIUXIAN_DEVELOPER_TOOLS
+    registry.Register<GoldFinger>();
+#endif
 }

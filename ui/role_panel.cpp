@@ -17,6 +17,7 @@
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
+#include "ui/drag_ui.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/setting.hpp"
 #include "ui/ui_manager.hpp"
@@ -139,6 +140,7 @@ void RolePanel::Register() {
     if (!role) return;
     if (engine::Runtime* rt = Rt(); rt && rt->services().settings)
         role->addgr = rt->services().settings->GetInt("SetAddGroup", 0);
+    DragUI::RestoreSaved();
     role->SetArtivalMax();
     role->InitArt();
     role->CountMaxExp();

@@ -5,7 +5,9 @@
 #include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
+#include "data/records/monster.hpp"
 #include "ui/build_settings.hpp"
+#include "ui/drag_ui.hpp"
 #include "ui/hello_bmob.hpp"
 #include "ui/other_panel.hpp"
 #include "ui/ranking.hpp"
@@ -167,6 +169,22 @@ private:
     OtherPanel other_;
 };
 
+// The floating quick menu of the game screen: the monster look-up and eating for energy.
+class QuickMenuOfScreen : public services::QuickMenu {
+public:
+    void QueryMonster(const Monster& monster, const std::string& text, engine::Node* input) override {
+        DragUI* menu = DragUI::Find();
+        if (!menu) return;
+        // Before the first fight the fight view holds a blank monster (no id): the
+        // look-up then searches the table for the input field's text.
+        const bool none = monster.id.empty();
+        menu->QueryMonster(none ? nullptr : &monster, text, input);
+    }
+    void QuickEat() override {
+        if (DragUI* menu = DragUI::Find()) menu->QuickEatSure1(false);
+    }
+};
+
 }  // namespace
 
 void InstallUiServices(services::GameServices& services) {
@@ -174,6 +192,7 @@ void InstallUiServices(services::GameServices& services) {
     services.Install(std::make_shared<ManagerSaves>());
     services.Install(std::make_shared<ManagerScreen>());
     services.Install(MakeNamingIdentity());
+    services.Install(std::shared_ptr<services::QuickMenu>(std::make_shared<QuickMenuOfScreen>()));
     services.panels().Add("Role", std::make_shared<RoleTab>());
     services.panels().Add("Setting", std::make_shared<SettingTab>());
     services.panels().Add("Ranking", std::make_shared<RankingTab>());

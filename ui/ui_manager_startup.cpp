@@ -25,6 +25,9 @@
 #include "ui/load_config_panel.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
+#if XIUXIAN_DEVELOPER_TOOLS
+#include "ui/gold_finger.hpp"
+#endif
 
 namespace {
 
@@ -311,6 +314,10 @@ void UIManager::FinishStartUp() {
         mute->onClick.AddListener([] { services::Services().cloud().MuteMusic(true); });
     }
     services::Services().cloud().MuteMusic(false);
+
+#if XIUXIAN_DEVELOPER_TOOLS
+    if (engine::Node* t = tran.get()) GoldFinger::Install(*t);
+#endif
 
     // The first save of the game screen: every request before it was refused.
     save = true;

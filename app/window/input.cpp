@@ -44,7 +44,11 @@ constexpr float kDragThreshold = 10;  // pixels before a press becomes a drag of
 
 engine::PointerData InputRouter::Pointer(float x, float y) const {
     // As the toolkit reports it: pixels from the bottom-left corner.
-    return {{x, windowHeight - y}, {x - lastX_, -(y - lastY_)}};
+    engine::PointerData d{{x, windowHeight - y}, {x - lastX_, -(y - lastY_)}, {}};
+    const ViewItem* item = pointerNode_ ? view_.Find(pointerNode_.get()) : nullptr;
+    const float scale = item && item->scale > 0 ? item->scale : 1.f;
+    d.canvasPosition = {d.position.x / scale, d.position.y / scale};
+    return d;
 }
 
 void InputRouter::Forget() {

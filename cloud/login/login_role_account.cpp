@@ -19,6 +19,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
+#include "ui/capture_screenshot.hpp"
 #include "ui/hello_bmob.hpp"
 
 namespace {
@@ -441,15 +442,9 @@ engine::Task LoginRole::RegisterIEnumerator(std::string state) {
         }
         if (engine::Node* panel = HubNode("Login")) panel->SetActive(true);
         runtime().MarkChanged();
-        // The player's account backup: a picture of the screen in the data folder.
-        engine::Runtime& rt = runtime();
-        if (engine::ScreenCapture* capture = rt.services().capture; capture && !HelloBmob::IOS()) {
-            const std::string file =
-                rt.services().dataFolder + "/ScreenShot" + GetFormatNOWTime() + ".png";
-            std::string error;
-            if (!capture->CapturePng(file, &error))
-                engine::Log::Warn("account screenshot not saved: " + error);
-        }
+        // The player's account backup: a picture of the screen, with the account just
+        // shown, in the gallery folder.
+        CaptureScreenshotMgr::Capture(*node());
         StartCoroutine(LoginIEnumerator());
         co_return;
     }

@@ -309,6 +309,16 @@ public:
     // The realm breakthrough at the role's level (`Player.Transfer`): a missing
     // requirement is told to the player; true when the count was raised.
     virtual bool Transfer(Player& role) = 0;
+    // The stage fight's chance texts of the role against a monster, as the fight shows
+    // them: the role's hit, its critical hit and its dodge. Empty without the fight.
+    struct Chances {
+        std::string hit, crit, dodge;
+    };
+    virtual Chances ChanceTexts(const Player& role, const Monster& monster) {
+        (void)role;
+        (void)monster;
+        return {};
+    }
 };
 
 // The floating quick menu (`DragUI`).

@@ -92,9 +92,12 @@ TEST_F(LoginFlowTest, NewDeviceRegistersTheSecondAccountAndEntersTheGame) {
     EXPECT_EQ(sent.areaId, 3);
     EXPECT_EQ(sent.playerData1, "") << "the local save is read only after the login";
 
-    // The account backup picture was taken once, in the data folder.
+    // The account backup picture was taken once, in the gallery folder, under a name
+    // that never says password.
     ASSERT_EQ(device.capture.paths.size(), 1u);
-    EXPECT_EQ(device.capture.paths[0].rfind(device.data.Path().string() + "/ScreenShot", 0), 0u);
+    EXPECT_EQ(device.capture.paths[0].rfind(device.data.Path().string() + "/gallery/砚川浮舟账号", 0), 0u)
+        << device.capture.paths[0];
+    EXPECT_EQ(device.capture.paths[0].find("密码"), std::string::npos);
     EXPECT_EQ(device.clipboard.Get().find(kPassword), std::string::npos);
 }
 

@@ -61,6 +61,44 @@ wait 0.5
     EXPECT_EQ(st.s.runtime->time().frameCount, 33);
 }
 
+// The pointer commands press a node that takes pointer events at its centre (its place
+// plus half its size), and a drag ends where it was told.
+TEST(Script, TapAndDragPressThePointerOnANode) {
+    Stage s;
+    s.Screen("Demo", R"(
+      <node name="Canvas">
+        <node name="Knob" x="10" y="20" w="40" h="60"><PointerEvents/></node>
+        <node name="Plain"/>
+      </node>)");
+    s.Load("Demo");
+    std::vector<std::string> seen;
+    auto* pe = s.runtime->Find("Canvas/Knob")->GetComponent<PointerEvents>();
+    auto text = [](const char* what, const PointerData& d) {
+        return std::string(what) + " " + std::to_string(int(d.canvasPosition.x)) + "," +
+               std::to_string(int(d.canvasPosition.y)) + " " + std::to_string(int(d.delta.x)) + "," +
+               std::to_string(int(d.delta.y));
+    };
+    pe->onPointerDown.AddListener([&](PointerData d) { seen.push_back(text("down", d)); });
+    pe->onDrag.AddListener([&](PointerData d) { seen.push_back(text("drag", d)); });
+    pe->onPointerUp.AddListener([&](PointerData d) { seen.push_back(text("up", d)); });
+    Driver d(*s.runtime);
+    auto r = RunScript(d, "tap Canvas/Knob\ndrag Knob 100 200\n", "test.script");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 30,50 0,0", "up 30,50 0,0", "down 30,50 0,0",
+                                              "drag 100,200 70,150", "up 100,200 0,0"}));
+
+    r = RunScript(d, "tap Canvas/Plain\n", "test.script");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("\"Canvas/Plain\" takes no pointer"), std::string::npos) << r.message;
+    r = RunScript(d, "drag Canvas/Knob 100\n", "test.script");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("usage: drag PATH X Y"), std::string::npos) << r.message;
+    s.runtime->Find("Canvas/Knob")->SetActive(false);
+    r = RunScript(d, "tap Canvas/Knob\n", "test.script");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("is not active"), std::string::npos) << r.message;
+}
+
 TEST(Script, FailuresNameTheLinePathAndActualValue) {
     struct Row { const char* script; int line; const char* message; };
     const Row rows[] = {

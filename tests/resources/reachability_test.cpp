@@ -289,6 +289,10 @@ std::vector<Lookup> BuiltPaths() {
         add("FindNode", std::string("Other/Event/") + n, "items/other_event.cpp", false);
     for (int L = 6; L <= 15; ++L)
         add("FindNode", "Other/Event/ShopManStone/Dropdown" + std::to_string(L), "items/other_event.cpp", false);
+    // The quick menu's gem list and element choice, bound by position.
+    for (int g = 0; g < 12; ++g) add("FindNode", "DragPanel2/ShopMan/Gem" + std::to_string(g), "ui/drag_ui_items.cpp", true);
+    for (int k = 1; k <= 5; ++k)
+        add("FindNode", "DragPanel2/ChangeStone/Element" + std::to_string(k), "ui/drag_ui_items.cpp", true);
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
@@ -305,7 +309,6 @@ struct Allowed {
 const std::vector<Allowed> kNotBuiltLookups = {
     {"Check/InputField", "the number stepper that no code binds has no node of its own"},
     {"DragPanel2/Introduction", "the guide's introduction panel is not built"},
-    {"DragPanel2/QueryDrop", "the quick menu's monster look-up is not built"},
     {"ShowObject/Content", "the item detail view is not built"},
     {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
     {"ShowTip222/Sure (1)", "the help tip component is built but no screen places it yet (its layout is open)"},
@@ -314,7 +317,6 @@ const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
     {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
-    {"Canvas/DragUI", "the quick menu is not built"},
     {"Canvas/ShowObject/IntensifyEquipment", "bound by the item detail view (not built) when it opens a piece's enhancement"},
     {"Canvas/ShowObject/InlayEquipment", "bound by the item detail view (not built) when it opens a piece's gem holes"},
     {"Canvas/ShowObject/InscriptionEquipment", "bound by the item detail view (not built) when it opens a piece's inscription"},

@@ -141,6 +141,7 @@ public:
     bool CheckMaxOri(const Player& role, int32_t state) override { return base_->CheckMaxOri(role, state); }
     void SetFightSpeed() override { base_->SetFightSpeed(); }
     bool Transfer(Player& role) override { return base_->Transfer(role); }
+    Chances ChanceTexts(const Player& role, const Monster& monster) override { return base_->ChanceTexts(role, monster); }
 
 private:
     std::shared_ptr<services::Fight> base_;

@@ -599,7 +599,11 @@ TEST_F(WindowTest, PointerEventsReachTheNodeThatRegisteredThem) {
     std::vector<std::string> seen;
     pe->onPointerDown.AddListener([&](engine::PointerData d) { seen.push_back("down " + std::to_string(int(d.position.y))); });
     pe->onDrag.AddListener([&](engine::PointerData d) { seen.push_back("drag " + std::to_string(int(d.delta.x))); });
-    pe->onPointerUp.AddListener([&](engine::PointerData) { seen.push_back("up"); });
+    engine::PointerData up;
+    pe->onPointerUp.AddListener([&](engine::PointerData d) {
+        seen.push_back("up");
+        up = d;
+    });
     runtime_->Step();
     ASSERT_TRUE(window_->Render());
     Button(SDL_MOUSEBUTTONDOWN, 100, 900);
@@ -608,6 +612,13 @@ TEST_F(WindowTest, PointerEventsReachTheNodeThatRegisteredThem) {
     window_->PumpEvents();
     // Positions as the toolkit gives them: from the bottom of the window.
     EXPECT_EQ(seen, (std::vector<std::string>{"down 60", "drag 30", "up"}));
+    // The same place in the canvas's own units, for nodes placed on the canvas.
+    const ViewItem* item = window_->view().Find(pad);
+    ASSERT_NE(item, nullptr);
+    ASSERT_GT(item->scale, 0);
+    EXPECT_FLOAT_EQ(up.canvasPosition.x * item->scale, up.position.x);
+    EXPECT_FLOAT_EQ(up.canvasPosition.y * item->scale, up.position.y);
+    EXPECT_FLOAT_EQ(up.position.x, 130);
 }
 
 TEST_F(WindowTest, ModalDialogStaysOverPanelsShownAfterIt) {
