@@ -157,9 +157,6 @@ public:
     void GS(bool flag) override { base_->GS(flag); }
     void DecryptTimer() override { base_->DecryptTimer(); }
     void Sign() override { SignFn ? SignFn() : base_->Sign(); }
-    bool OpenVIPGift(int32_t level, bool check) override { return base_->OpenVIPGift(level, check); }
-    void OpenDusk(int32_t level) override { base_->OpenDusk(level); }
-    void OpenShenHao(int32_t count) override { base_->OpenShenHao(count); }
 
 private:
     std::shared_ptr<services::Activities> base_;
