@@ -14,7 +14,7 @@
 #include "items/panel_nodes.hpp"
 #include "items/upgrade_panels.hpp"
 
-using itempanel::Bind;
+using itempanel::Rebind;
 using itempanel::Child;
 using itempanel::FindNode;
 using itempanel::Show;
@@ -88,25 +88,27 @@ void SortStacks(std::vector<Item>& list, int32_t order) {
     }
 }
 
+// Each button gets exactly one listener, also when the start-up runs again on the same
+// screen (after the unreadable-save panel), so no press acts twice.
 void Knapsack::BindPanelButtons() {
     for (const Tab& tab : kTabs) {
         const bool equipment = tab.equipment;
         const int32_t bigtype = tab.bigtype;
-        Bind(FindNode(std::string("UpFunction/FunctionBar_Article/") + tab.node), [this, equipment, bigtype] {
+        Rebind(FindNode(std::string("UpFunction/FunctionBar_Article/") + tab.node), [this, equipment, bigtype] {
             Show(FindNode("ShowObject"), false);
             OpenKnapsack(equipment, bigtype, 1);
         });
     }
     for (int32_t k = 0; k < 6; ++k) {
-        Bind(FindNode(std::string("Article/Orderby/") + kSortButtons[k]), [this, k] {
+        Rebind(FindNode(std::string("Article/Orderby/") + kSortButtons[k]), [this, k] {
             if (Player* role = LiveRole::Find()) role->log.orderbyarticle = k + 1;
             OpenKnapsack(_isEquipment, _bigtype, 1);
         });
     }
-    Bind(FindNode("Article/Orderby/ShopItem (6)"), [this] { OneKeyEquip(); });
-    Bind(FindNode("Article/Up"), [this] { OpenKnapsack(false, -1, 2); });
-    Bind(FindNode("Article/Down"), [this] { OpenKnapsack(false, -1, 3); });
-    Bind(FindNode("ShowObject/Content/Lock"), [this] { LockToggle(); });
+    Rebind(FindNode("Article/Orderby/ShopItem (6)"), [this] { OneKeyEquip(); });
+    Rebind(FindNode("Article/Up"), [this] { OpenKnapsack(false, -1, 2); });
+    Rebind(FindNode("Article/Down"), [this] { OpenKnapsack(false, -1, 3); });
+    Rebind(FindNode("ShowObject/Content/Lock"), [this] { LockToggle(); });
     if (engine::Node* detail = FindNode("ShowObject"); detail && detail->parent())
         upgrade::BindQuestionTips(*detail->parent());
 }

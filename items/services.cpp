@@ -64,7 +64,8 @@ public:
 class ShopPanel : public services::Panel {
 public:
     void Register(engine::Node& canvas) override {
-        shop_ = std::make_unique<Shop>();
+        // One shop for the panel's life: its list entries hold it.
+        if (!shop_) shop_ = std::make_unique<Shop>();
         shop_->Register(canvas);
     }
     void Open(const services::PanelArgs& args) override {

@@ -12,7 +12,6 @@
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
-using itempanel::Bind;
 using itempanel::Child;
 using itempanel::FindNode;
 using itempanel::Show;
@@ -176,6 +175,8 @@ int32_t Shop::NewMethod() {
     return 2000000000;
 }
 
+// Rebinding (not adding) keeps one listener per button when the start-up runs again on
+// the same screen; the pool is kept, as its entries still stand in the list.
 void Shop::Register(engine::Node&) {
     const Player* role = LiveRole::Find();
     vip = role ? role->Vip() : 0;
@@ -185,10 +186,9 @@ void Shop::Register(engine::Node&) {
         return false;
     });
     page = 1;
-    poolShop.clear();
     for (const Tab& tab : kTabs) {
         const int32_t category = tab.category;
-        Bind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node), [this, category] {
+        itempanel::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node), [this, category] {
             OpenShop(category, 1, false, -1);
             if (category == 3) OpenShop(3, 1, true, vip > 5 ? 57 : 56);
             if (category == 7) {
@@ -197,8 +197,8 @@ void Shop::Register(engine::Node&) {
             }
         });
     }
-    Bind(FindNode("Shop/Up"), [this] { OpenShop(-1, 2, false, -1); });
-    Bind(FindNode("Shop/Down"), [this] { OpenShop(-1, 3, false, -1); });
+    itempanel::Rebind(FindNode("Shop/Up"), [this] { OpenShop(-1, 2, false, -1); });
+    itempanel::Rebind(FindNode("Shop/Down"), [this] { OpenShop(-1, 3, false, -1); });
 }
 
 void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {

@@ -320,6 +320,30 @@ TEST_F(BagShopTest, ComparingLeavesTheLockSellAndWearOnThePieceOpened) {
     EXPECT_EQ(role().equipmentlist[2].id, "B1");
 }
 
+TEST_F(BagShopTest, SellingRecyclesThePieceOpenedAndReopensTheEquipmentTab) {
+    Equipment sword = Piece("B1", 2, 3, 50, "玄铁剑");
+    sword.quality = 3;
+    sword.level = 30;
+    Equipment ring = Piece("B2", 0, 1, 5, "铁戒");
+    ring.quality = 1;
+    ring.level = 10;
+    OpenRole({sword, ring}, {});
+    const float gold = role().Gold();
+    Click("DownFunction/Article");
+    Click("UpFunction/FunctionBar_Article/Equipment");
+    Click("Article/Viewport/Content/KnapsackItem (0)");
+    const std::string opened = bag().CurrentShowEquipmentId();
+    Click("ShowObject/Content/Contrast");  // the worn sword's text beside it changes nothing
+    Click("ShowObject/Content/Sell");
+    EXPECT_FALSE(Active("ShowObject"));
+    ASSERT_EQ(bag().equipmentList.size(), 1u);
+    EXPECT_NE(bag().equipmentList[0].id, opened);
+    EXPECT_EQ(role().equipmentlist[2].id, "W1");
+    EXPECT_GT(role().Gold(), gold);
+    EXPECT_TRUE(bag().IsEquipmentShown());
+    EXPECT_EQ(Entries("Article/Viewport/Content").size(), 1u);
+}
+
 TEST_F(BagShopTest, FoodCannotBeLockedAboveLevel500) {
     Item bread = Stack("6000101", "面包", 5);
     bread.lockItem = true;

@@ -180,8 +180,12 @@ TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
         EXPECT_EQ(role().shtc, row.weeklyAfter);
         const std::string shown = Dialog() + "|" + BigLog();
         EXPECT_NE(shown.find(row.message), std::string::npos) << shown;
-        if (std::string(row.name) == "淡竹") EXPECT_EQ(role().mo.lvv6, lvv6 - 2);
-        if (std::string(row.name) == "攻击秘术") EXPECT_EQ(role().mo.gj98, gj98 - 1);
+        if (std::string(row.name) == "淡竹") {
+            EXPECT_EQ(role().mo.lvv6, lvv6 - 2);
+        }
+        if (std::string(row.name) == "攻击秘术") {
+            EXPECT_EQ(role().mo.gj98, gj98 - 1);
+        }
         TearDown();
         SetUp();
     }
@@ -208,6 +212,28 @@ TEST_F(ShopTest, ABagFiveStacksOverItsCapacityRefusesAndAFullOneWarns) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
+    OpenRole([](Player& p) { p.LingShi(1000); });
+    std::optional<Item> spell = services::Services().catalogue().GetItem("仙法·天罚", 0);
+    ASSERT_TRUE(spell);
+    spell->yBprice = 300;
+    Shop::instance->OpenShop(9, 1, false, -1);
+    auto listed = [&] {
+        for (int i = 0; i < 27; ++i) {
+            engine::Node* e = driver->Resolve("Shop/Viewport/Content/KnapsackItem (" + std::to_string(i) + ")");
+            if (e && e->activeSelf() && e->Find("Text")->GetComponent<engine::Text>()->Shown() == "仙法·天罚") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed());
+    Knapsack::instance->ShowEquipment(true, nullptr, &*spell, ItemState::YBShop, false, false);
+    Shop::instance->BuyItem(*spell, "仙法·天罚-", 9);
+    EXPECT_EQ(Held("仙法·天罚"), 1);
+    EXPECT_EQ(role().LingShi(), 700);
+    EXPECT_EQ(role().mo.setLQ, -300);
+    EXPECT_FALSE(listed());
 }
 
 TEST_F(ShopTest, ASpeedScrollIsBoughtOnce) {
