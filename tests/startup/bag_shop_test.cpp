@@ -276,7 +276,9 @@ TEST_F(BagShopTest, FavouritesAreAddedAndRemovedWithTheStar) {
 }
 
 TEST_F(BagShopTest, ABagPieceOffersWearCompareAndSellAndAWornPieceTheUpgrades) {
-    OpenRole({Piece("B1", 2, 3, 50, "玄铁剑")}, {});
+    Equipment sword = Piece("B1", 2, 3, 50, "玄铁剑");
+    sword.level = 40;  // enhancement starts at 35
+    OpenRole({sword}, {});
     Click("DownFunction/Article");
     Click("UpFunction/FunctionBar_Article/Equipment");
     Click("Article/Viewport/Content/KnapsackItem (0)");
@@ -299,6 +301,10 @@ TEST_F(BagShopTest, ABagPieceOffersWearCompareAndSellAndAWornPieceTheUpgrades) {
     EXPECT_FALSE(Active("ShowObject/Content/Use"));
     EXPECT_FALSE(Active("ShowObject/Content/Sell"));
     EXPECT_NE(PieceText().find("玄铁剑"), std::string::npos);
+    // The upgrade row opens the enhancement of that very piece.
+    Click("ShowObject/Content/Make/Intensify");
+    EXPECT_TRUE(Active("ShowObject/IntensifyEquipment"));
+    EXPECT_NE(Text("ShowObject/IntensifyEquipment/Name").find("玄铁剑"), std::string::npos);
 }
 
 TEST_F(BagShopTest, ComparingLeavesTheLockSellAndWearOnThePieceOpened) {

@@ -100,6 +100,38 @@ TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "仙法·真天罚"), names.end());
 }
 
+TEST_F(ShopTest, TheGemCategoryTurnsItsPagesOf27) {
+    OpenRole();
+    int listed = 0;
+    services::Services().catalogue().FindItem([&](const Item& i) {
+        listed += i.bigtype == 3 && i.getInShop != -1 ? 1 : 0;
+        return false;
+    });
+    ASSERT_GT(listed, 54) << "the packaged gems fill three pages";
+    Shop& shop = *Shop::instance;
+    Click("DownFunction/Shop");
+    shop.OpenShop(3, 1, false, -1);
+    EXPECT_EQ(Shown("Shop/Viewport/Content"), 27);
+    EXPECT_FALSE(Active("Shop/Up"));
+    EXPECT_TRUE(Active("Shop/Down"));
+    Click("Shop/Down");
+    EXPECT_EQ(shop.Page(), 2);
+    EXPECT_TRUE(Active("Shop/Up"));
+    const int pages = (listed + 26) / 27;
+    for (int p = 2; p < pages + 2; ++p) shop.OpenShop(-1, 3, false, -1);  // past the end stays on the last
+    EXPECT_EQ(shop.Page(), pages);
+    EXPECT_EQ(Shown("Shop/Viewport/Content"), listed - 27 * (pages - 1));
+    EXPECT_FALSE(Active("Shop/Down"));
+    // The page buttons list the whole category, also after a sub-type was shown.
+    shop.OpenShop(3, 1, true, 56);
+    const int subType = Shown("Shop/Viewport/Content");
+    EXPECT_LT(subType, 27);
+    EXPECT_FALSE(Active("Shop/Down"));
+    shop.OpenShop(-1, 3, false, -1);
+    EXPECT_EQ(shop.Page(), 2);
+    EXPECT_EQ(Shown("Shop/Viewport/Content"), 27);
+}
+
 TEST(ShopCount, TheCountFieldTakesWholeNumbersOnly) {
     EXPECT_EQ(Shop::ReadCount("3"), 3);
     EXPECT_EQ(Shop::ReadCount(" 12 "), 12);
