@@ -199,7 +199,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     if (tran) upgrade::HideSubPanels(*tran);
     Show(FindNode("ShowObject/Scroll ViewT1"), false);
     if (!open || (!stack && !piece)) {
-        if (!open) Show(panel, false);
+        Show(panel, false);
         if (panel->runtime()) panel->runtime()->MarkChanged();
         return;
     }

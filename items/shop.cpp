@@ -354,36 +354,29 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
         return;
     }
 
-    int32_t source = 150;
+    // The goods come first: when the bag refuses them (full, or an item it does not
+    // know) nothing is counted or paid, and the refusal has been shown.
     const int32_t units = static_cast<int32_t>(count);
-    if (name == "玄灵丹") {
-        ++role->mo.HJBC;
-        source = 26;
-    } else if (name == "纳戒") {
-        ++role->log.buyBagcount;
-        source = 25;
-    } else if (name == "天灵丹" || name == "攻击秘术") {
-        source = 26;
-    } else if (name == "浮舟袋") {
-        ++role->log.buyItemcount;
-        source = 26;
-    } else if (name == "1亿金币") {
-        role->AddGold(static_cast<float>(units) * 100000000.0f, 158);
-    } else if (name == "10亿金币") {
-        role->AddGold(static_cast<float>(units) * 1000000000.0f, 159);
-    } else if (name == "100亿金币") {
-        role->AddGold(static_cast<float>(units) * 10000000000.0f, 160);
-    } else if (name == "50颗玄星石") {
-        if (auto stone = s.catalogue().GetItem("玄星石", 0)) bag->AddItem(*stone, true, 50 * units, 1);
-    } else if (name == "10颗极冰石胆") {
-        if (auto stone = s.catalogue().GetItem("极冰石胆", 0)) bag->AddItem(*stone, true, 10 * units, 1);
-    }
-
-    bag->ShowEquipment(false, nullptr, nullptr, ItemState::Knapsack, false, false);
-    if (!Contains(name, "亿金币") && !Contains(name, "颗")) {
+    int32_t source = 150;
+    if (name == "纳戒") source = 25;
+    else if (name == "玄灵丹" || name == "天灵丹" || name == "浮舟袋" || name == "攻击秘术") source = 26;
+    bool granted = true;
+    if (name == "50颗玄星石" || name == "10颗极冰石胆") {
+        const bool xing = name == "50颗玄星石";
+        auto stone = s.catalogue().GetItem(xing ? "玄星石" : "极冰石胆", 0);
+        granted = stone && bag->AddItem(*stone, true, (xing ? 50 : 10) * units, 1);
+    } else if (!Contains(name, "亿金币") && !Contains(name, "颗")) {
         const Item copy = item;
-        bag->AddItem(copy, true, units, source);
+        granted = bag->AddItem(copy, true, units, source);
     }
+    if (!granted) return;
+    if (name == "玄灵丹") ++role->mo.HJBC;
+    else if (name == "纳戒") ++role->log.buyBagcount;
+    else if (name == "浮舟袋") ++role->log.buyItemcount;
+    else if (name == "1亿金币") role->AddGold(static_cast<float>(units) * 100000000.0f, 158);
+    else if (name == "10亿金币") role->AddGold(static_cast<float>(units) * 1000000000.0f, 159);
+    else if (name == "100亿金币") role->AddGold(static_cast<float>(units) * 10000000000.0f, 160);
+    bag->ShowEquipment(false, nullptr, nullptr, ItemState::Knapsack, false, false);
 
     const std::string coloured = itempanel::Coloured(item.quality, name);
     const std::string bought = "你购买了" + std::to_string(units) + "个" + coloured;

@@ -246,6 +246,22 @@ TEST_F(ShopTest, ABagFiveStacksOverItsCapacityRefusesAndAFullOneWarns) {
     }
 }
 
+TEST_F(ShopTest, GoodsTheBagRefusesAreNeitherCountedNorPaid) {
+    OpenRole([](Player& p) { p.yB(1000); });
+    Item unknown;
+    unknown.id = "6999999";
+    unknown.nickName = "无名之物";
+    unknown.yBprice = 10;
+    Shop::instance->OpenShop(2, 1, false, -1);
+    Knapsack::instance->ShowEquipment(true, nullptr, &unknown, ItemState::YBShop, false, false);
+    Type("ShowObject/Content/InputField", "2");
+    Shop::instance->BuyItem(unknown, "", 2);
+    EXPECT_EQ(role().yB(), 1000);
+    EXPECT_EQ(Held("无名之物"), 0);
+    EXPECT_NE(Dialog().find("未知物品"), std::string::npos) << Dialog();
+    EXPECT_EQ(BigLog().find("你购买了"), std::string::npos);
+}
+
 TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
     OpenRole([](Player& p) { p.LingShi(1000); });
     std::optional<Item> spell = services::Services().catalogue().GetItem("仙法·天罚", 0);
