@@ -24,12 +24,15 @@ using itempanel::Show;
 
 namespace {
 
-constexpr const char* kObsolete[] = {"卷轴·强化15", "卷轴·强化+1", "强化石", "卷轴·强化转移", "卷轴·强化11", "卷轴·强化14",
-                                     "卷轴·强化12", "卷轴·强化13", "卷轴·强化10", "刻铭符",     "防爆符",     "重铸石"};
+constexpr const char* kObsolete[] = {"卷轴·强化15", "卷轴·强化+1", "强化石",      "卷轴·强化转移",
+                                     "卷轴·强化11", "卷轴·强化14", "卷轴·强化12", "卷轴·强化13",
+                                     "卷轴·强化10", "刻铭符",      "防爆符",      "重铸石"};
 constexpr const char* kObsoleteText = "此道具已经作废\n当前版本已经没有用途";
 constexpr const char* kWhite = "<color=#ffffffff>";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 int64_t Whole(double v) {
     if (std::isnan(v)) return 0;
@@ -40,7 +43,8 @@ int64_t Whole(double v) {
 
 void SetInput(const std::string& text) {
     engine::Node* node = FindNode("ShowObject/Content/InputField");
-    if (auto* field = node ? node->GetComponent<engine::InputField>() : nullptr) field->SetTextWithoutNotify(text);
+    if (auto* field = node ? node->GetComponent<engine::InputField>() : nullptr)
+        field->SetTextWithoutNotify(text);
 }
 
 Equipment* WornById(Player& role, const std::string& id) {
@@ -51,8 +55,8 @@ Equipment* WornById(Player& role, const std::string& id) {
 
 }  // namespace
 
-void Knapsack::EnterList(std::vector<std::string>& list, const std::string& str, double num, bool color,
-                         const std::string& organ) {
+void Knapsack::EnterList(std::vector<std::string>& list, const std::string& str, double num,
+                         bool color, const std::string& organ) {
     if (!(num > 0)) return;
     if (describing_ && Contains(describing_->madein, "仙界秘境") && num < 100000000) return;
     std::string line;
@@ -69,7 +73,8 @@ std::vector<std::string> Knapsack::ItemText(Item& item) {
     std::vector<std::string> list;
     if (item.smalltype != 329 && Contains(item.nickName, "易容丹")) {
         const bool male = role && role->sex;
-        itempanel::SetSprite(FindNode("Top/Icon"), (male ? "icon/Boy/" : "icon/Girl/") + std::to_string(item.smalltype));
+        itempanel::SetSprite(FindNode("Top/Icon"),
+                             (male ? "icon/Boy/" : "icon/Girl/") + std::to_string(item.smalltype));
     }
     list.push_back(prefix + item.nickName + surfix);
     prefix = kWhite;
@@ -85,10 +90,14 @@ std::vector<std::string> Knapsack::ItemText(Item& item) {
     if (item.typeIntroduce == "宝石" && item.quality >= 17) {
         float value = 0;
         const auto q = Whole(item.quality);
-        if (q == 17) value = 1e15f;
-        else if (q == 18) value = 5e15f;
-        else if (q == 19) value = 2.5e16f;
-        else if (q == 20) value = 1.25e17f;
+        if (q == 17)
+            value = 1e15f;
+        else if (q == 18)
+            value = 5e15f;
+        else if (q == 19)
+            value = 2.5e16f;
+        else if (q == 20)
+            value = 1.25e17f;
         list.push_back("力量、体力、耐力各增加 " + s.screen().ConvertNum2(value));
     } else {
         list.push_back(item.introduce);
@@ -96,7 +105,8 @@ std::vector<std::string> Knapsack::ItemText(Item& item) {
     return list;
 }
 
-void Knapsack::SetObject(const std::vector<std::string>& list, const std::string& path, bool adjustment, bool oldee) {
+void Knapsack::SetObject(const std::vector<std::string>& list, const std::string& path,
+                         bool adjustment, bool oldee) {
     std::string text;
     for (const std::string& line : list) text += line + "\n";
     if (Contains(text, "233级后")) {
@@ -129,14 +139,17 @@ void Knapsack::SetObject(const std::vector<std::string>& list, const std::string
     }
 }
 
-void Knapsack::TransitionButtonLocation(int32_t state, ItemState istate, bool isEquipment, bool view) {
+void Knapsack::TransitionButtonLocation(int32_t state, ItemState istate, bool isEquipment,
+                                        bool view) {
     engine::Node* use = FindNode("ShowObject/Content/Use");
     engine::Node* close = FindNode("ShowObject/Content/Close");
     if (state == 1) {
         Show(use, false);
         itempanel::SetPosition(use, 564, -745);
-        if (istate != ItemState::Knapsack || isEquipment) itempanel::SetPosition(close, 315, -745);
-        else itempanel::SetPosition(close, 315, -363);
+        if (istate != ItemState::Knapsack || isEquipment)
+            itempanel::SetPosition(close, 315, -745);
+        else
+            itempanel::SetPosition(close, 315, -363);
         return;
     }
     Show(use, !view);
@@ -149,8 +162,8 @@ void Knapsack::TransitionButtonLocation(int32_t state, ItemState istate, bool is
     }
 }
 
-void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, ItemState itemstate, bool onlyGetText,
-                             bool view) {
+void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, ItemState itemstate,
+                             bool onlyGetText, bool view) {
     services::GameServices& s = services::Services();
     Player* role = LiveRole::Find();
     engine::Node* panel = FindNode("ShowObject");
@@ -164,7 +177,8 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         Equipment* worn = WornById(*role, e->id);
         Equipment piece = worn ? *worn : *e;
         const std::string keepPrefix = prefix;
-        prefix = itempanel::QualityTag(static_cast<float>(StarCount(piece.qualityName)), piece.nickName);
+        prefix =
+            itempanel::QualityTag(static_cast<float>(StarCount(piece.qualityName)), piece.nickName);
         std::vector<std::string> lines = EquipmentText(piece, itemstate, true, false);
         prefix = keepPrefix;
         engine::Node* compare = FindNode("ShowObject/Scroll ViewT1/Viewport/Content/Text");
@@ -185,12 +199,15 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     if (!stack && e) piece = *e;
     lockItem = stack ? stack->nickName : std::string();
     lockEquipment = piece ? piece->id : std::string();
-    lockEquipmentWorn_ = piece && itemstate == ItemState::OnBody && WornById(*role, piece->id) != nullptr;
+    lockEquipmentWorn_ =
+        piece && itemstate == ItemState::OnBody && WornById(*role, piece->id) != nullptr;
     engine::Node* lock = FindNode("ShowObject/Content/Lock");
     // 2. The lock's place.
     if (!view && (itemstate == ItemState::Knapsack || itemstate == ItemState::OnBody)) {
-        if (stack) itempanel::SetPosition(lock, 587, -281);
-        else itempanel::SetPosition(lock, 611.3f, -583.7f);
+        if (stack)
+            itempanel::SetPosition(lock, 587, -281);
+        else
+            itempanel::SetPosition(lock, 611.3f, -583.7f);
     }
     // 3. The piece shown.
     currentShowEquipment = piece ? piece->id : std::string();
@@ -222,26 +239,31 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     if (field) SetInput("1");
     // 6. The colour of the subject.
     prefix = stack ? itempanel::QualityTag(stack->quality, stack->nickName)
-                   : itempanel::QualityTag(static_cast<float>(StarCount(piece->qualityName)), piece->nickName);
+                   : itempanel::QualityTag(static_cast<float>(StarCount(piece->qualityName)),
+                                           piece->nickName);
     // 7. The lines; a piece's text works on the real piece, whose combat power it refreshes.
     std::vector<std::string> lines;
     bool celestial = false;
     if (piece) {
         Equipment* own = nullptr;
-        if (lockEquipmentWorn_) own = WornById(*role, piece->id);
+        if (lockEquipmentWorn_)
+            own = WornById(*role, piece->id);
         else
             for (Equipment& p : equipmentList)
                 if (p.id == piece->id) own = &p;
         Equipment& subject = own ? *own : *piece;
         lines = EquipmentText(subject, itemstate, false, view, &celestial);
-        itempanel::SetSprite(lock, itempanel::SpriteOf(Child(lock, subject.lockItem ? "Yes" : "No")));
+        itempanel::SetSprite(lock,
+                             itempanel::SpriteOf(Child(lock, subject.lockItem ? "Yes" : "No")));
         *piece = subject;
     } else {
-        itempanel::SetSprite(lock, itempanel::SpriteOf(Child(lock, stack->lockItem ? "Yes" : "No")));
+        itempanel::SetSprite(lock,
+                             itempanel::SpriteOf(Child(lock, stack->lockItem ? "Yes" : "No")));
         lines = ItemText(*stack);
     }
     // 8. Items that no longer do anything.
-    const bool oldee = stack && std::find(std::begin(kObsolete), std::end(kObsolete), stack->nickName) != std::end(kObsolete);
+    const bool oldee = stack && std::find(std::begin(kObsolete), std::end(kObsolete),
+                                          stack->nickName) != std::end(kObsolete);
 
     // 10. Buttons.
     engine::Node* contrast = FindNode("ShowObject/Content/Contrast");
@@ -367,14 +389,17 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     if (auto* image = panel->GetComponent<engine::Image>()) image->SetEnabled(piece.has_value());
     Show(FindNode("ShowObject/Scroll ViewT2"), piece.has_value());
     Show(FindNode("ShowObject/Content/Image"), !piece);
-    if (piece) SetObject(lines, "Scroll ViewT2/Viewport/Content/Text", piece->suit != 0, false);
-    else SetObject(lines, "Content/Image/Text", false, oldee);
+    if (piece)
+        SetObject(lines, "Scroll ViewT2/Viewport/Content/Text", piece->suit != 0, false);
+    else
+        SetObject(lines, "Content/Image/Text", false, oldee);
     // 13. Room for the celestial-tier block.
     if (celestial) {
         engine::Node* scroll = FindNode("ShowObject/Scroll ViewT2");
         itempanel::SetPosition(scroll, 16, 74);
         if (scroll) scroll->size = {663, 1038};
-        if (engine::Node* c = FindNode("ShowObject/Scroll ViewT2/Viewport/Content")) c->size.y = 1210;
+        if (engine::Node* c = FindNode("ShowObject/Scroll ViewT2/Viewport/Content"))
+            c->size.y = 1210;
     }
     if (panel->runtime()) panel->runtime()->MarkChanged();
 }

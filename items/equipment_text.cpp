@@ -19,7 +19,9 @@ constexpr const char* kBlue = "<color=#6495edff>";
 constexpr const char* kYellowGreen = "<color=#ccff00ff>";
 constexpr const char* kRed = "<color=#fd0000ff>";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 double Trunc(double v) { return std::isnan(v) ? 0 : std::trunc(v); }
 
@@ -93,16 +95,20 @@ void CelestialBlock(std::vector<std::string>& list, int32_t n, const Player& rol
     const std::string p1 = pct(t + 0.1f), p2 = pct(t + 0.2f), p3 = pct(t + 0.3f);
     list.push_back("</color><color=" + lit(2) + ">2件套属性 攻击 +" + p1 + "%</color>");
     list.push_back("<color=" + lit(4) + ">4件套属性 防御 +" + p1 + "%，血量 +" + p1 + "%</color>");
-    list.push_back("<color=" + lit(6) + ">6件套属性 攻击 +" + p2 + "%，防御 +" + p2 + "%，血量 +" + p2 + "%</color>");
-    list.push_back("<color=" + lit(8) + ">8件套属性 攻击 +" + p3 + "%，防御 +" + p3 + "%，血量 +" + p3 + "%</color>");
+    list.push_back("<color=" + lit(6) + ">6件套属性 攻击 +" + p2 + "%，防御 +" + p2 + "%，血量 +" +
+                   p2 + "%</color>");
+    list.push_back("<color=" + lit(8) + ">8件套属性 攻击 +" + p3 + "%，防御 +" + p3 + "%，血量 +" +
+                   p3 + "%</color>");
     list.push_back("<color=#ee0099>仙" + N + "阶套装(" + cs + "/8)");
-    list.push_back("仙力随行，阶数越高增幅越强：每高1阶，全套装属性额外+3%；集齐8件可引动极致仙威，攻防血全面突破上限</color>");
+    list.push_back(
+        "仙力随行，阶数越高增幅越强：每高1阶，全套装属性额外+3%"
+        "；集齐8件可引动极致仙威，攻防血全面突破上限</color>");
 }
 
 }  // namespace
 
-std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemstate, bool onlyGetText, bool view,
-                                                 bool* celestial) {
+std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemstate,
+                                                 bool onlyGetText, bool view, bool* celestial) {
     services::GameServices& s = services::Services();
     Player& role = LiveRole::Get();
     describing_ = &e;
@@ -122,7 +128,8 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
     }
     GetCe(e, itemstate);
 
-    list.push_back("  " + e.NewName() + prefix + " " + e.nickName + "</color>" + (onlyGetText ? "(已装备)" : ""));
+    list.push_back("  " + e.NewName() + prefix + " " + e.nickName + "</color>" +
+                   (onlyGetText ? "(已装备)" : ""));
     list.push_back(e.qualityName);
     EnterList(list, "等级需求:", Trunc(e.level), false, "");
 
@@ -135,28 +142,39 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
             if (L <= 100) cost = Whole(std::floor(std::pow(10.0f, L / 100.0f + 1.09f)));
             const char* material = slot == 8 ? "龙鳞" : slot == 9 ? "龙血石" : "空冥石";
             const float quality = slot == 11 ? 3.0f : 9.0f;
-            list.push_back("进阶需要" + itempanel::Coloured(quality, material) + "*" + std::to_string(cost));
+            list.push_back("进阶需要" + itempanel::Coloured(quality, material) + "*" +
+                           std::to_string(cost));
         }
     } else if (slot == 10) {
         const auto a = static_cast<int64_t>(role.artifact);
         const auto st = static_cast<int64_t>(role.artifact2);
         const int64_t cost = st < 10 ? 90 * st + 10 * a + 10 : 900;
-        if (a == 9 && st >= 120) list.push_back("已经升至顶级");
-        else if (role.level < 90) list.push_back("角色90级可进阶" + std::to_string(cost));
-        else list.push_back("进阶需要" + itempanel::Coloured(9.0f, "四象宝珠") + "*" + std::to_string(cost));
+        if (a == 9 && st >= 120)
+            list.push_back("已经升至顶级");
+        else if (role.level < 90)
+            list.push_back("角色90级可进阶" + std::to_string(cost));
+        else
+            list.push_back("进阶需要" + itempanel::Coloured(9.0f, "四象宝珠") + "*" +
+                           std::to_string(cost));
     }
 
     std::string tag = "攻击";
-    if (slot >= 0 && slot <= 2) tag = "[攻击]";
-    else if (slot == 3) tag = "[特殊]";
-    else if (slot >= 4 && slot <= 7) tag = "[防御]";
-    else if (slot >= 8 && slot <= 11) tag = "[特殊]";
+    if (slot >= 0 && slot <= 2)
+        tag = "[攻击]";
+    else if (slot == 3)
+        tag = "[特殊]";
+    else if (slot >= 4 && slot <= 7)
+        tag = "[防御]";
+    else if (slot >= 8 && slot <= 11)
+        tag = "[特殊]";
     list.push_back("类别:" + e.type + tag);
 
     if (slot > 7) {
-        list.push_back(std::to_string(R) + "阶共鸣加成:<color=#66ccff>" + Fixed(static_cast<double>(b * 100.0f), 2) + "%</color>");
+        list.push_back(std::to_string(R) + "阶共鸣加成:<color=#66ccff>" +
+                       Fixed(static_cast<double>(b * 100.0f), 2) + "%</color>");
     } else if (slot >= 0 && god) {
-        list.push_back(std::to_string(e.Organ()) + "阶神佑加成:<color=#66ccff>" + std::to_string(Whole(b * 100.0f)) + "%</color>");
+        list.push_back(std::to_string(e.Organ()) + "阶神佑加成:<color=#66ccff>" +
+                       std::to_string(Whole(b * 100.0f)) + "%</color>");
     }
 
     auto value = [&](const char* label, float v) { EnterList(list, label, Trunc(v), true, ""); };
@@ -197,8 +215,10 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
     prefix = kYellowGreen;
     const bool share = (slot >= 0 && slot <= 7) ? (god && e.level > 250) : (slot > 7 && R >= 1);
     auto attribute = [&](const char* label, float v) {
-        const std::string extra =
-            share ? "<color=#66ccff> +" + s.screen().ConvertNum2(static_cast<double>(v * b)) + "</color>" : std::string();
+        const std::string extra = share ? "<color=#66ccff> +" +
+                                              s.screen().ConvertNum2(static_cast<double>(v * b)) +
+                                              "</color>"
+                                        : std::string();
         EnterList(list, label, Trunc(v), true, extra);
     };
     attribute("体力  +", e.healthPoint);
@@ -213,8 +233,9 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
             const char* labels[] = {"孔1:", "孔2:", "孔3:", "孔4:"};
             for (std::size_t k = 0; k < 4; ++k) {
                 const Item* hole = k < holes->size() ? &(*holes)[k] : nullptr;
-                list.push_back(std::string(labels[k]) +
-                               (hole && hole->use ? s.hub().GetQualityColor(*hole) : std::string("空")));
+                list.push_back(std::string(labels[k]) + (hole && hole->use
+                                                             ? s.hub().GetQualityColor(*hole)
+                                                             : std::string("空")));
             }
         }
     }

@@ -14,9 +14,9 @@
 #include "items/panel_nodes.hpp"
 #include "items/upgrade_panels.hpp"
 
-using itempanel::Rebind;
 using itempanel::Child;
 using itempanel::FindNode;
+using itempanel::Rebind;
 using itempanel::Show;
 
 namespace {
@@ -30,13 +30,15 @@ struct Tab {
     int32_t bigtype;
 };
 constexpr Tab kTabs[] = {
-    {"Equipment", true, 1}, {"Prop", false, 2},     {"Gemstone", false, 3}, {"Pet", false, 4},
-    {"Material", false, 5}, {"Book", false, 6},     {"Other", false, 7},    {"Hot", false, 23},
+    {"Equipment", true, 1}, {"Prop", false, 2}, {"Gemstone", false, 3}, {"Pet", false, 4},
+    {"Material", false, 5}, {"Book", false, 6}, {"Other", false, 7},    {"Hot", false, 23},
 };
-constexpr const char* kSortButtons[] = {"ShopItem", "ShopItem (1)", "ShopItem (2)",
+constexpr const char* kSortButtons[] = {"ShopItem",     "ShopItem (1)", "ShopItem (2)",
                                         "ShopItem (3)", "ShopItem (4)", "ShopItem (5)"};
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 int64_t Whole(double v) {
     if (std::isnan(v)) return 0;
@@ -53,38 +55,52 @@ void SortPieces(std::vector<Equipment>& list, int32_t order) {
     auto stars = [](const Equipment& e) { return StarCount(e.qualityName); };
     switch (order) {
         case 2:
-            std::stable_sort(list.begin(), list.end(), [&](const Equipment& a, const Equipment& b) { return stars(a) > stars(b); });
+            std::stable_sort(list.begin(), list.end(), [&](const Equipment& a, const Equipment& b) {
+                return stars(a) > stars(b);
+            });
             break;
         case 3:
-            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) { return a.madeType < b.madeType; });
+            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) {
+                return a.madeType < b.madeType;
+            });
             break;
         case 4:
-            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) { return a.madeType > b.madeType; });
+            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) {
+                return a.madeType > b.madeType;
+            });
             break;
         case 5:
-            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) { return a.ce < b.ce; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Equipment& a, const Equipment& b) { return a.ce < b.ce; });
             break;
         case 6:
-            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) { return a.ce > b.ce; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Equipment& a, const Equipment& b) { return a.ce > b.ce; });
             break;
         default:
-            std::stable_sort(list.begin(), list.end(), [&](const Equipment& a, const Equipment& b) { return stars(a) < stars(b); });
+            std::stable_sort(list.begin(), list.end(), [&](const Equipment& a, const Equipment& b) {
+                return stars(a) < stars(b);
+            });
     }
 }
 
 void SortStacks(std::vector<Item>& list, int32_t order) {
     switch (order) {
         case 2:
-            std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.quality > b.quality; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Item& a, const Item& b) { return a.quality > b.quality; });
             break;
         case 3:
-            std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.madeType < b.madeType; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Item& a, const Item& b) { return a.madeType < b.madeType; });
             break;
         case 4:
-            std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.madeType > b.madeType; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Item& a, const Item& b) { return a.madeType > b.madeType; });
             break;
         default:
-            std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.quality < b.quality; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Item& a, const Item& b) { return a.quality < b.quality; });
     }
 }
 
@@ -94,10 +110,11 @@ void Knapsack::BindPanelButtons() {
     for (const Tab& tab : kTabs) {
         const bool equipment = tab.equipment;
         const int32_t bigtype = tab.bigtype;
-        Rebind(FindNode(std::string("UpFunction/FunctionBar_Article/") + tab.node), [this, equipment, bigtype] {
-            Show(FindNode("ShowObject"), false);
-            OpenKnapsack(equipment, bigtype, 1);
-        });
+        Rebind(FindNode(std::string("UpFunction/FunctionBar_Article/") + tab.node),
+               [this, equipment, bigtype] {
+                   Show(FindNode("ShowObject"), false);
+                   OpenKnapsack(equipment, bigtype, 1);
+               });
     }
     for (int32_t k = 0; k < 6; ++k) {
         Rebind(FindNode(std::string("Article/Orderby/") + kSortButtons[k]), [this, k] {
@@ -128,7 +145,8 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         isEquipment = _isEquipment;
         bigtype = _bigtype;
     } else if (p == 1) {
-        const std::string held = isEquipment ? std::to_string(equipmentList.size()) : std::to_string(itemList.size());
+        const std::string held =
+            isEquipment ? std::to_string(equipmentList.size()) : std::to_string(itemList.size());
         const double capacity = isEquipment ? role->log.maxBagCount : role->log.maxItemBagCount;
         itempanel::SetLabel(FindNode("Article/Max"), held + "/" + PlainNumber(capacity));
         page = 1;
@@ -141,7 +159,8 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         content->localPosition.y = 0;
     }
     for (const engine::NodeHandle& h : poolKnapsack) Show(h.get(), false);
-    for (const char* n : {"Article/Orderby/ShopItem (4)", "Article/Orderby/ShopItem (5)", "Article/Orderby/ShopItem (6)"})
+    for (const char* n : {"Article/Orderby/ShopItem (4)", "Article/Orderby/ShopItem (5)",
+                          "Article/Orderby/ShopItem (6)"})
         Show(FindNode(n), isEquipment);
 
     const int32_t order = role->log.orderbyarticle;
@@ -155,8 +174,9 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
     } else {
         const std::vector<std::string>& hot = role->mo.hotNick;
         for (const Item& stack : itemList) {
-            const bool take = bigtype == 23 ? std::find(hot.begin(), hot.end(), stack.nickName) != hot.end()
-                                            : stack.bigtype == static_cast<float>(bigtype);
+            const bool take = bigtype == 23
+                                  ? std::find(hot.begin(), hot.end(), stack.nickName) != hot.end()
+                                  : stack.bigtype == static_cast<float>(bigtype);
             if (take) stacks.push_back(stack);
         }
         SortStacks(stacks, order);
@@ -167,8 +187,10 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         return;
     }
     const int32_t pages = (count + kPageSize - 1) / kPageSize;
-    if (page > pages) page = pages;
-    else if (page < 1) page = 1;
+    if (page > pages)
+        page = pages;
+    else if (page < 1)
+        page = 1;
     Show(FindNode("Article/Up"), pages > 1 && page != 1);
     Show(FindNode("Article/Down"), pages > 1 && page != pages);
 
@@ -176,7 +198,8 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
     const int32_t to = std::min(from + kPageSize, count);
     for (int32_t i = from; i < to; ++i) {
         engine::Node* entry = nullptr;
-        if (static_cast<std::size_t>(i) < poolKnapsack.size()) entry = poolKnapsack[static_cast<std::size_t>(i)].get();
+        if (static_cast<std::size_t>(i) < poolKnapsack.size())
+            entry = poolKnapsack[static_cast<std::size_t>(i)].get();
         if (!entry) {
             if (!content || !content->runtime()) continue;
             std::string error;
@@ -185,7 +208,8 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
                 s.hub().QuestionLog(23, "未知错误");
                 continue;
             }
-            if (static_cast<std::size_t>(i) < poolKnapsack.size()) poolKnapsack[static_cast<std::size_t>(i)] = engine::NodeHandle(entry);
+            if (static_cast<std::size_t>(i) < poolKnapsack.size())
+                poolKnapsack[static_cast<std::size_t>(i)] = engine::NodeHandle(entry);
             else {
                 poolKnapsack.resize(static_cast<std::size_t>(i));
                 poolKnapsack.emplace_back(entry);
@@ -198,7 +222,9 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         entry->SetSiblingIndex(i);
         if (isEquipment) {
             const Equipment& e = pieces[static_cast<std::size_t>(i)];
-            itempanel::SetLabel(Child(entry, "Text"), itempanel::Coloured(static_cast<float>(StarCount(e.qualityName)), e.nickName));
+            itempanel::SetLabel(
+                Child(entry, "Text"),
+                itempanel::Coloured(static_cast<float>(StarCount(e.qualityName)), e.nickName));
             itempanel::SetLabel(Child(entry, "Count"), "");
             itempanel::SetIcon(entry, "icon/Equipment/" + std::to_string(Whole(e.madeType)),
                                static_cast<float>(StarCount(e.qualityName)), e.nickName);
@@ -213,8 +239,10 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
             });
         } else {
             const Item& stack = stacks[static_cast<std::size_t>(i)];
-            itempanel::SetLabel(Child(entry, "Text"), itempanel::Coloured(stack.quality, stack.nickName));
-            itempanel::SetLabel(Child(entry, "Count"), stack.count > 1 ? PlainNumber(stack.count) : "");
+            itempanel::SetLabel(Child(entry, "Text"),
+                                itempanel::Coloured(stack.quality, stack.nickName));
+            itempanel::SetLabel(Child(entry, "Count"),
+                                stack.count > 1 ? PlainNumber(stack.count) : "");
             itempanel::SetIcon(entry, "icon/Item/" + stack.id, stack.quality, stack.nickName);
             const std::string id = stack.id;
             itempanel::Rebind(entry, [this, id] {

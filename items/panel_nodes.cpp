@@ -8,9 +8,13 @@
 
 namespace itempanel {
 
-engine::Node* FindNode(std::string_view path) { return services::Services().screen().FindNode(path); }
+engine::Node* FindNode(std::string_view path) {
+    return services::Services().screen().FindNode(path);
+}
 
-engine::Node* Child(engine::Node* node, std::string_view path) { return node ? node->Find(path) : nullptr; }
+engine::Node* Child(engine::Node* node, std::string_view path) {
+    return node ? node->Find(path) : nullptr;
+}
 
 void Show(engine::Node* node, bool shown) {
     if (node) node->SetActive(shown);
@@ -71,7 +75,8 @@ std::string QualityTag(float q, const std::string& nick) {
     probe.nickName = nick;
     const std::string full = services::Services().hub().GetQualityColor(probe);
     const std::string tail = nick + "</color>";
-    if (full.size() >= tail.size() && full.compare(full.size() - tail.size(), tail.size(), tail) == 0)
+    if (full.size() >= tail.size() &&
+        full.compare(full.size() - tail.size(), tail.size(), tail) == 0)
         return full.substr(0, full.size() - tail.size());
     return {};
 }
@@ -91,12 +96,14 @@ std::string FirstCharacter(std::string_view text) {
     return std::string(text.substr(0, n));
 }
 
-void SetIcon(engine::Node* entry, const std::string& sprite, float quality, const std::string& nick) {
+void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
+             const std::string& nick) {
     engine::Node* icon = Child(entry, "Icon");
     auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
     if (!image) return;
     engine::Node* letter = Child(icon, "Letter");
-    const engine::Resources* resources = icon->runtime() ? icon->runtime()->services().resources : nullptr;
+    const engine::Resources* resources =
+        icon->runtime() ? icon->runtime()->services().resources : nullptr;
     if (resources && !sprite.empty() && resources->SpriteExists(sprite)) {
         image->sprite = sprite;
         image->color = engine::Color::White();
@@ -109,7 +116,9 @@ void SetIcon(engine::Node* entry, const std::string& sprite, float quality, cons
     const std::string tag = QualityTag(quality, nick);
     const std::string prefix = "<color=";
     if (tag.rfind(prefix, 0) == 0 && tag.size() > prefix.size() + 1) {
-        if (auto parsed = engine::ParseColor(tag.substr(prefix.size(), tag.size() - prefix.size() - 1))) c = *parsed;
+        if (auto parsed =
+                engine::ParseColor(tag.substr(prefix.size(), tag.size() - prefix.size() - 1)))
+            c = *parsed;
     }
     image->color = {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, 1};
     SetLabel(letter, FirstCharacter(nick));

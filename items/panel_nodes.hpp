@@ -44,7 +44,8 @@ std::string Coloured(float q, const std::string& nick);
 // The entry's icon: the item's sprite when the resources hold one, else a tile of the
 // quality colour with the name's first character. `sprite` is the path the item's
 // picture would have.
-void SetIcon(engine::Node* entry, const std::string& sprite, float quality, const std::string& nick);
+void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
+             const std::string& nick);
 // The first character (a whole UTF-8 sequence) of a text.
 std::string FirstCharacter(std::string_view text);
 

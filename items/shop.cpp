@@ -35,15 +35,18 @@ struct Tab {
     const char* node;
     int32_t category;
 };
-constexpr Tab kTabs[] = {{"Prop", 2},     {"Gemstone", 3}, {"Pet", 4},      {"Material", 5},
-                         {"Book", 6},     {"Other", 7},    {"CityShop", 8}, {"GodShop", 9}};
+constexpr Tab kTabs[] = {{"Prop", 2}, {"Gemstone", 3}, {"Pet", 4},      {"Material", 5},
+                         {"Book", 6}, {"Other", 7},    {"CityShop", 8}, {"GodShop", 9}};
 
 // Items sold one at a time whatever count is typed: they are checked and charged for one.
 bool OneUnit(const std::string& name) {
-    return name == "玄灵丹" || name == "纳戒" || name == "天灵丹" || name == "浮舟袋" || name == "攻击秘术";
+    return name == "玄灵丹" || name == "纳戒" || name == "天灵丹" || name == "浮舟袋" ||
+           name == "攻击秘术";
 }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 int64_t Whole(double v) {
     if (std::isnan(v)) return 0;
@@ -57,7 +60,9 @@ bool InSpellList(const Player& role, const std::string& name) {
                        [&](const Skill& s) { return s.nickName == name; });
 }
 
-bool InBag(const std::string& name) { return Knapsack::instance && Knapsack::instance->FindItem(name); }
+bool InBag(const std::string& name) {
+    return Knapsack::instance && Knapsack::instance->FindItem(name);
+}
 
 std::string NumShift(const Player& role) { return std::to_string(role.maxNum) + "次"; }
 
@@ -94,15 +99,18 @@ std::vector<std::string> Shop::GodShopNames() {
     if (mo.soarCount <= 99) names.push_back("天灵丹");
     if (mo.gj98 > 0) names.push_back("攻击秘术");
     if (absent("仙法·越战越勇")) names.push_back("仙法·越战越勇");
-    if (!InSpellList(*role, "仙法·真天罚") && !InSpellList(*role, "仙法·天罚") && !InBag("仙法·天罚"))
+    if (!InSpellList(*role, "仙法·真天罚") && !InSpellList(*role, "仙法·天罚") &&
+        !InBag("仙法·天罚"))
         names.push_back("仙法·天罚");
     if (absent("仙法·真天罚")) names.push_back("仙法·真天罚");
-    if (!InSpellList(*role, "仙法·治疗术") && !InSpellList(*role, "仙法·圣疗术") && !InBag("仙法·治疗术"))
+    if (!InSpellList(*role, "仙法·治疗术") && !InSpellList(*role, "仙法·圣疗术") &&
+        !InBag("仙法·治疗术"))
         names.push_back("仙法·治疗术");
     for (const char* n : {"仙法·圣疗术", "仙法·咸鱼跃击", "仙法·浮舟一掷"})
         if (absent(n)) names.push_back(n);
-    for (const char* n : {"霸级宝石精华", "虚级宝石精华", "超脱级宝石精华", "力量の本源", "生命の本源", "身法の本源",
-                          "耐力の本源", "三纹清灵丹", "圣装碎片", "圣器碎片", "天晶石", "燚焱炎火"})
+    for (const char* n :
+         {"霸级宝石精华", "虚级宝石精华", "超脱级宝石精华", "力量の本源", "生命の本源",
+          "身法の本源", "耐力の本源", "三纹清灵丹", "圣装碎片", "圣器碎片", "天晶石", "燚焱炎火"})
         names.push_back(n);
     if (mo.lvv6 > 0) names.push_back("淡竹");
     if (mo.lvv7 > 0) names.push_back("风茄");
@@ -116,55 +124,86 @@ std::vector<std::string> Shop::BlackMarketNames() {
     const Player* role = LiveRole::Find();
     if (!role) return names;
     if (role->mo.HJRound <= 99) names.push_back("玄灵丹");
-    for (const char* n : {"神级宝石精华", "皇级宝石精华", "帝级宝石精华", "真级宝石精华", "蛮级宝石精华", "鸿蒙紫气",
-                          "龙纹黑金", "50颗玄星石", "10颗极冰石胆"})
+    for (const char* n : {"神级宝石精华", "皇级宝石精华", "帝级宝石精华", "真级宝石精华",
+                          "蛮级宝石精华", "鸿蒙紫气", "龙纹黑金", "50颗玄星石", "10颗极冰石胆"})
         names.push_back(n);
     if (role->cardB)
-        for (const char* n : {"一星龙珠", "二星龙珠", "三星龙珠", "四星龙珠", "五星龙珠", "六星龙珠", "七星龙珠"})
+        for (const char* n :
+             {"一星龙珠", "二星龙珠", "三星龙珠", "四星龙珠", "五星龙珠", "六星龙珠", "七星龙珠"})
             names.push_back(n);
     return names;
 }
 
 std::vector<int32_t> Shop::SubTypes(int32_t category) const {
     switch (category) {
-        case 2: return {21, 22, 27, 25};
-        case 3: return vip > 5 ? std::vector<int32_t>{55, 56, 57, 58} : std::vector<int32_t>{54, 55, 56, 57};
-        case 4: return {75, 76, 77};
-        case 5: return {61, 62, 63, 64};
-        case 6: return {87, 88, 89};
+        case 2:
+            return {21, 22, 27, 25};
+        case 3:
+            return vip > 5 ? std::vector<int32_t>{55, 56, 57, 58}
+                           : std::vector<int32_t>{54, 55, 56, 57};
+        case 4:
+            return {75, 76, 77};
+        case 5:
+            return {61, 62, 63, 64};
+        case 6:
+            return {87, 88, 89};
         case 7: {
             const Player* role = LiveRole::Find();
             return {94, role && !role->sex ? 96 : 95};
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
 std::string Shop::SubTypeCaption(int32_t code) {
     switch (code) {
-        case 21: return "装备强化";
-        case 22: return "宝石加工";
-        case 25: return "特殊道具";
-        case 27: return "加速";
-        case 54: return "三级宝石";
-        case 55: return "四级宝石";
-        case 56: return "五级宝石";
-        case 57: return "六级宝石";
-        case 58: return "七级宝石";
-        case 61: return "手工材料";
-        case 62: return "特殊材料";
-        case 63: return "杂物";
-        case 64: return "强化材料";
-        case 75: return "宠物进阶";
-        case 76: return "宠物蛋";
-        case 77: return "宠物道具";
-        case 87: return "图鉴";
-        case 88: return "心法";
-        case 89: return "技能";
-        case 94: return "其他";
-        case 95: return "易容-男";
-        case 96: return "易容-女";
-        default: return {};
+        case 21:
+            return "装备强化";
+        case 22:
+            return "宝石加工";
+        case 25:
+            return "特殊道具";
+        case 27:
+            return "加速";
+        case 54:
+            return "三级宝石";
+        case 55:
+            return "四级宝石";
+        case 56:
+            return "五级宝石";
+        case 57:
+            return "六级宝石";
+        case 58:
+            return "七级宝石";
+        case 61:
+            return "手工材料";
+        case 62:
+            return "特殊材料";
+        case 63:
+            return "杂物";
+        case 64:
+            return "强化材料";
+        case 75:
+            return "宠物进阶";
+        case 76:
+            return "宠物蛋";
+        case 77:
+            return "宠物道具";
+        case 87:
+            return "图鉴";
+        case 88:
+            return "心法";
+        case 89:
+            return "技能";
+        case 94:
+            return "其他";
+        case 95:
+            return "易容-男";
+        case 96:
+            return "易容-女";
+        default:
+            return {};
     }
 }
 
@@ -188,14 +227,15 @@ void Shop::Register(engine::Node&) {
     page = 1;
     for (const Tab& tab : kTabs) {
         const int32_t category = tab.category;
-        itempanel::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node), [this, category] {
-            OpenShop(category, 1, false, -1);
-            if (category == 3) OpenShop(3, 1, true, vip > 5 ? 57 : 56);
-            if (category == 7) {
-                const Player* r = LiveRole::Find();
-                OpenShop(7, 1, true, r && !r->sex ? 96 : 95);
-            }
-        });
+        itempanel::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node),
+                          [this, category] {
+                              OpenShop(category, 1, false, -1);
+                              if (category == 3) OpenShop(3, 1, true, vip > 5 ? 57 : 56);
+                              if (category == 7) {
+                                  const Player* r = LiveRole::Find();
+                                  OpenShop(7, 1, true, r && !r->sex ? 96 : 95);
+                              }
+                          });
     }
     itempanel::Rebind(FindNode("Shop/Up"), [this] { OpenShop(-1, 2, false, -1); });
     itempanel::Rebind(FindNode("Shop/Down"), [this] { OpenShop(-1, 3, false, -1); });
@@ -224,7 +264,8 @@ void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
     } else {
         for (const Item& entry : libray) {
             if (entry.getInShop == -1) continue;
-            if (small ? entry.madeType == static_cast<float>(stype) : entry.bigtype == static_cast<float>(_bigtype))
+            if (small ? entry.madeType == static_cast<float>(stype)
+                      : entry.bigtype == static_cast<float>(_bigtype))
                 list.push_back(entry);
         }
     }
@@ -241,13 +282,16 @@ void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
     engine::Node* content = FindNode("Shop/Viewport/Content");
     const int32_t category = _bigtype;
     for (int32_t i = (page - 1) * kPageSize; i < std::min(count, page * kPageSize); ++i) {
-        engine::Node* entry = static_cast<std::size_t>(i) < poolShop.size() ? poolShop[static_cast<std::size_t>(i)].get() : nullptr;
+        engine::Node* entry = static_cast<std::size_t>(i) < poolShop.size()
+                                  ? poolShop[static_cast<std::size_t>(i)].get()
+                                  : nullptr;
         if (!entry) {
             if (!content || !content->runtime()) continue;
             std::string error;
             entry = content->runtime()->Instantiate(kEntryTemplate, content, &error);
             if (!entry) continue;
-            if (static_cast<std::size_t>(i) >= poolShop.size()) poolShop.resize(static_cast<std::size_t>(i) + 1);
+            if (static_cast<std::size_t>(i) >= poolShop.size())
+                poolShop.resize(static_cast<std::size_t>(i) + 1);
             poolShop[static_cast<std::size_t>(i)] = engine::NodeHandle(entry);
         }
         // Named by list position, so a script can tap the n-th entry.
@@ -258,7 +302,8 @@ void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
         itempanel::SetLabel(Child(entry, "Count"), "");
         itempanel::SetLabel(Child(entry, "Text"), itempanel::Coloured(item.quality, item.nickName));
         itempanel::SetIcon(entry, "icon/Item/" + item.id, item.quality, item.nickName);
-        itempanel::Rebind(entry, [this, item, outshop, category] { OpenItem(item, outshop, category); });
+        itempanel::Rebind(entry,
+                          [this, item, outshop, category] { OpenItem(item, outshop, category); });
     }
     SelectType(_bigtype);
     if (content && content->runtime()) content->runtime()->MarkChanged();
@@ -283,17 +328,21 @@ void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t categ
     Player* role = LiveRole::Find();
     if (!role || !Knapsack::instance) return;
     Item item = entry;
-    if (item.nickName == "纳戒") item.yBprice = 100.0f * std::pow(1.6f, static_cast<float>(role->log.buyBagcount));
-    if (item.nickName == "浮舟袋") item.yBprice = 100.0f * std::pow(1.6f, static_cast<float>(role->log.buyItemcount));
+    if (item.nickName == "纳戒")
+        item.yBprice = 100.0f * std::pow(1.6f, static_cast<float>(role->log.buyBagcount));
+    if (item.nickName == "浮舟袋")
+        item.yBprice = 100.0f * std::pow(1.6f, static_cast<float>(role->log.buyItemcount));
     if (item.nickName == "玄灵丹") {
         item.yBprice = static_cast<float>(NewMethod());
         item.MBprice = item.yBprice;
     }
     Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
-    itempanel::Rebind(FindNode("ShowObject/Content/Use"), [this, item, outshop, category]() mutable {
-        if (item.nickName == "玄灵丹") item.yBprice = static_cast<float>(NewMethod());
-        BuyItem(item, outshop, category);
-    });
+    itempanel::Rebind(FindNode("ShowObject/Content/Use"),
+                      [this, item, outshop, category]() mutable {
+                          if (item.nickName == "玄灵丹")
+                              item.yBprice = static_cast<float>(NewMethod());
+                          BuyItem(item, outshop, category);
+                      });
 }
 
 void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
@@ -305,7 +354,8 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
     const std::string name = item.nickName;
     if (name == "玄灵丹") item.yBprice = static_cast<float>(NewMethod());
 
-    const double d = static_cast<double>(bag->itemList.size()) - static_cast<double>(role->log.maxItemBagCount);
+    const double d =
+        static_cast<double>(bag->itemList.size()) - static_cast<double>(role->log.maxItemBagCount);
     if (d >= 0) hub.ShowTip("警告！背包已经达到上限");
     if (d >= 5) {
         hub.ShowTip("背包已经达到上限无法购买");
@@ -324,7 +374,8 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
 
     if (!outshop.empty() && _bigtype != 9 && count > role->shtc) {
         hub.ShowTip("剩余次数不足，无法购买\n本周剩余购买次数：" + std::to_string(role->shtc) +
-                    "\n每周日签到重置30次\nvip积分每40万可增加一次，上限为20，次数存储《周日重置，重置前没有消耗的次数会累计到下次》上限为：购买次数*1.65");
+                    "\n每周日签到重置30次\nvip积分每40万可增加一次，上限为20，次数存储《周日重置，"
+                    "重置前没有消耗的次数会累计到下次》上限为：购买次数*1.65");
         return;
     }
     if (item.madeType == 27) {
@@ -334,19 +385,24 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
             hub.ShowRollTip("此物品只能购买一次");
             return;
         }
-        if (item.yBprice > 0 && static_cast<double>(Whole(role->yB())) >= static_cast<double>(item.yBprice))
+        if (item.yBprice > 0 &&
+            static_cast<double>(Whole(role->yB())) >= static_cast<double>(item.yBprice))
             role->log.buyspeed += mark;
     }
 
     enum class Currency { Ingots, Stones, Coins };
-    const Currency currency = outshop.empty() ? Currency::Ingots : _bigtype == 9 ? Currency::Stones : Currency::Coins;
+    const Currency currency = outshop.empty() ? Currency::Ingots
+                              : _bigtype == 9 ? Currency::Stones
+                                              : Currency::Coins;
     const double price = item.yBprice;
     const double cost = price * static_cast<double>(count);
-    const double held = currency == Currency::Ingots ? role->yB()
+    const double held = currency == Currency::Ingots   ? role->yB()
                         : currency == Currency::Stones ? static_cast<double>(role->LingShi())
                                                        : static_cast<double>(role->kkb());
     if (!(price > 0) || held < cost) {
-        hub.ShowTip(currency == Currency::Ingots ? "元宝不足" : currency == Currency::Stones ? "灵石不足" : "魔币不足");
+        hub.ShowTip(currency == Currency::Ingots   ? "元宝不足"
+                    : currency == Currency::Stones ? "灵石不足"
+                                                   : "魔币不足");
         return;
     }
     if (cost > (bigt == 8 ? 10000000000.0 : 1000000000.0)) {
@@ -358,8 +414,10 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
     // know) nothing is counted or paid, and the refusal has been shown.
     const int32_t units = static_cast<int32_t>(count);
     int32_t source = 150;
-    if (name == "纳戒") source = 25;
-    else if (name == "玄灵丹" || name == "天灵丹" || name == "浮舟袋" || name == "攻击秘术") source = 26;
+    if (name == "纳戒")
+        source = 25;
+    else if (name == "玄灵丹" || name == "天灵丹" || name == "浮舟袋" || name == "攻击秘术")
+        source = 26;
     bool granted = true;
     if (name == "50颗玄星石" || name == "10颗极冰石胆") {
         const bool xing = name == "50颗玄星石";
@@ -370,12 +428,18 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
         granted = bag->AddItem(copy, true, units, source);
     }
     if (!granted) return;
-    if (name == "玄灵丹") ++role->mo.HJBC;
-    else if (name == "纳戒") ++role->log.buyBagcount;
-    else if (name == "浮舟袋") ++role->log.buyItemcount;
-    else if (name == "1亿金币") role->AddGold(static_cast<float>(units) * 100000000.0f, 158);
-    else if (name == "10亿金币") role->AddGold(static_cast<float>(units) * 1000000000.0f, 159);
-    else if (name == "100亿金币") role->AddGold(static_cast<float>(units) * 10000000000.0f, 160);
+    if (name == "玄灵丹")
+        ++role->mo.HJBC;
+    else if (name == "纳戒")
+        ++role->log.buyBagcount;
+    else if (name == "浮舟袋")
+        ++role->log.buyItemcount;
+    else if (name == "1亿金币")
+        role->AddGold(static_cast<float>(units) * 100000000.0f, 158);
+    else if (name == "10亿金币")
+        role->AddGold(static_cast<float>(units) * 1000000000.0f, 159);
+    else if (name == "100亿金币")
+        role->AddGold(static_cast<float>(units) * 10000000000.0f, 160);
     bag->ShowEquipment(false, nullptr, nullptr, ItemState::Knapsack, false, false);
 
     const std::string coloured = itempanel::Coloured(item.quality, name);
@@ -403,9 +467,12 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
             role->shtc -= units;
             role->AddMB(static_cast<float>(Whole(-cost)));
             hub.ShowRollTip(bought);
-            hub.ShowRollTip("本周剩余购买次数：" + std::to_string(role->shtc) + "\n每周日签到重置30次\n最多可累计" + NumShift(*role));
-            hub.ShowTip("购买" + coloured + "成功\n本周剩余购买次数：" + std::to_string(role->shtc) + "\n剩余魔币：" +
-                        s.screen().ConvertNum2(role->kkb()) + "\n每周日签到重置30次\n最多可累计" + NumShift(*role));
+            hub.ShowRollTip("本周剩余购买次数：" + std::to_string(role->shtc) +
+                            "\n每周日签到重置30次\n最多可累计" + NumShift(*role));
+            hub.ShowTip("购买" + coloured + "成功\n本周剩余购买次数：" +
+                        std::to_string(role->shtc) + "\n剩余魔币：" +
+                        s.screen().ConvertNum2(role->kkb()) + "\n每周日签到重置30次\n最多可累计" +
+                        NumShift(*role));
             break;
     }
     s.saves().SaveGame(false);

@@ -11,8 +11,8 @@
 namespace startuptest {
 namespace {
 
-Item Stack(const std::string& id, const std::string& name, float count, float bigtype = 2, float quality = 1,
-           float madeType = 26) {
+Item Stack(const std::string& id, const std::string& name, float count, float bigtype = 2,
+           float quality = 1, float madeType = 26) {
     Item s;
     s.id = id;
     s.nickName = name;
@@ -23,7 +23,8 @@ Item Stack(const std::string& id, const std::string& name, float count, float bi
     return s;
 }
 
-Equipment Piece(const std::string& id, int slot, int stars, float ce, const std::string& name = "") {
+Equipment Piece(const std::string& id, int slot, int stars, float ce,
+                const std::string& name = "") {
     Equipment e;
     e.id = id;
     e.nickName = name.empty() ? "件" + id : name;
@@ -67,7 +68,9 @@ protected:
             engine::Node* e = c->GetChild(i);
             if (!e->activeSelf()) continue;
             engine::Node* t = e->Find("Text");
-            out.push_back(t && t->GetComponent<engine::Text>() ? t->GetComponent<engine::Text>()->Shown() : "");
+            out.push_back(t && t->GetComponent<engine::Text>()
+                              ? t->GetComponent<engine::Text>()->Shown()
+                              : "");
         }
         return out;
     }
@@ -89,8 +92,8 @@ TEST(BagSort, EachOrderSortsStablyByItsKey) {
         std::vector<std::string> stacks;
     };
     // Pieces: id, slot, stars, ce. Equal keys must keep bag order (a, then b...).
-    const std::vector<Equipment> pieces = {Piece("a", 5, 3, 50), Piece("b", 2, 1, 90), Piece("c", 5, 3, 10),
-                                           Piece("d", 0, 1, 90)};
+    const std::vector<Equipment> pieces = {Piece("a", 5, 3, 50), Piece("b", 2, 1, 90),
+                                           Piece("c", 5, 3, 10), Piece("d", 0, 1, 90)};
     // Stacks: id, quality, kind.
     const std::vector<Item> stacks = {Stack("w", "w", 1, 2, 3, 21), Stack("x", "x", 1, 2, 1, 27),
                                       Stack("y", "y", 1, 2, 3, 21), Stack("z", "z", 1, 2, 2, 22)};
@@ -123,7 +126,8 @@ TEST_F(BagShopTest, PagesHold27EntriesAndThePageButtonsShowWhereTheyLead) {
     for (int n : {27, 28}) {
         SCOPED_TRACE(n);
         std::vector<Item> stacks;
-        for (int i = 0; i < n; ++i) stacks.push_back(Stack(std::to_string(7000000 + i), "物" + std::to_string(i), 1));
+        for (int i = 0; i < n; ++i)
+            stacks.push_back(Stack(std::to_string(7000000 + i), "物" + std::to_string(i), 1));
         OpenRole({}, stacks);
         Click("DownFunction/Article");
         Click("UpFunction/FunctionBar_Article/Prop");
@@ -166,7 +170,8 @@ TEST_F(BagShopTest, EntriesShowNameCountAndIconAndSortingPiecesReordersTheSavedB
     EXPECT_EQ(bag().equipmentList[0].id, "p2");
     EXPECT_EQ(Entries("Article/Viewport/Content"), (std::vector<std::string>{"青锋剑", "铁戒"}));
     // Pieces have pictures of their slot; a piece shows no count.
-    auto* icon = driver->Resolve("Article/Viewport/Content/KnapsackItem (0)/Icon")->GetComponent<engine::Image>();
+    auto* icon = driver->Resolve("Article/Viewport/Content/KnapsackItem (0)/Icon")
+                     ->GetComponent<engine::Image>();
     EXPECT_EQ(icon->sprite, "icon/Equipment/2");
     EXPECT_EQ(Text("Article/Viewport/Content/KnapsackItem (0)/Icon/Letter"), "");
     EXPECT_EQ(Text("Article/Viewport/Content/KnapsackItem (0)/Count"), "");
@@ -235,9 +240,10 @@ TEST_F(BagShopTest, AStackShowsUseWhenUsableAndOnlyCloseWhenNot) {
     EXPECT_TRUE(Active("ShowObject/Content/Star"));
     EXPECT_FALSE(Active("ShowObject/Content/Sell"));
     EXPECT_FALSE(Active("ShowObject/Scroll ViewT2"));
-    EXPECT_EQ(DetailText(), HelloBmob::GetColor(1, "面包") +
-                                "面包</color>\n等级需求:20\n类别:食物\n<color=#ffffffff>元宝价格:20</color>\n"
-                                "食用后恢复精力1800点\n");
+    EXPECT_EQ(DetailText(),
+              HelloBmob::GetColor(1, "面包") +
+                  "面包</color>\n等级需求:20\n类别:食物\n<color=#ffffffff>元宝价格:20</color>\n"
+                  "食用后恢复精力1800点\n");
     Click("UpFunction/FunctionBar_Article/Material");
     Click("Article/Viewport/Content/KnapsackItem (0)");
     EXPECT_FALSE(Active("ShowObject/Content/Use"));
@@ -320,7 +326,8 @@ TEST_F(BagShopTest, ComparingLeavesTheLockSellAndWearOnThePieceOpened) {
     Click("ShowObject/Content/Lock");
     EXPECT_TRUE(bag().equipmentList[0].lockItem);
     EXPECT_FALSE(role().equipmentlist[2].lockItem);
-    EXPECT_EQ(driver->Resolve("ShowObject/Content/Lock")->GetComponent<engine::Image>()->sprite, "UI/LockYes");
+    EXPECT_EQ(driver->Resolve("ShowObject/Content/Lock")->GetComponent<engine::Image>()->sprite,
+              "UI/LockYes");
     Click("ShowObject/Content/Lock");
     Click("ShowObject/Content/Use");
     EXPECT_EQ(role().equipmentlist[2].id, "B1");

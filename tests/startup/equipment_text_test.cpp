@@ -23,7 +23,8 @@ protected:
         Knapsack& bag = *Knapsack::instance;
         bag.SetPrefix(HelloBmob::GetColor(HelloBmob::StarCount(e.qualityName), e.nickName));
         std::string text;
-        for (const std::string& line : bag.EquipmentText(e, state, onlyGetText, false)) text += line + "\n";
+        for (const std::string& line : bag.EquipmentText(e, state, onlyGetText, false))
+            text += line + "\n";
         return text;
     }
 };
@@ -45,16 +46,20 @@ TEST_F(EquipmentTextTest, AnEnhancedSwordInTheBag) {
     e.madein = "山贼";
     const std::string text = Lines(e, ItemState::Knapsack);
     const std::string tag = HelloBmob::GetColor(4, "玄铁剑");
-    EXPECT_EQ(text, "  +3" + tag + " 玄铁剑</color>\n"
-                    "★★★★☆☆☆☆☆\n"
-                    "等级需求:45\n"
-                    "类别:剑[攻击]\n" +
-                    tag + "基础攻击  +1234</color>\n"
-                    "<color=#6495edff>攻击  +5.7万</color>\n"
-                    "<color=#6495edff>暴击  +12</color>\n"
-                    "<color=#ccff00ff>力量  +30</color>\n"
-                    "评分：" + UIManager::ConvertNum2(std::trunc(e.ce)) + "\n"
-                    "✿made by 山贼✿\n");
+    EXPECT_EQ(text, "  +3" + tag +
+                        " 玄铁剑</color>\n"
+                        "★★★★☆☆☆☆☆\n"
+                        "等级需求:45\n"
+                        "类别:剑[攻击]\n" +
+                        tag +
+                        "基础攻击  +1234</color>\n"
+                        "<color=#6495edff>攻击  +5.7万</color>\n"
+                        "<color=#6495edff>暴击  +12</color>\n"
+                        "<color=#ccff00ff>力量  +30</color>\n"
+                        "评分：" +
+                        UIManager::ConvertNum2(std::trunc(e.ce)) +
+                        "\n"
+                        "✿made by 山贼✿\n");
 }
 
 TEST_F(EquipmentTextTest, AWornGodRingWithItsBlessingShareAndGemHoles) {
@@ -80,17 +85,25 @@ TEST_F(EquipmentTextTest, AWornGodRingWithItsBlessingShareAndGemHoles) {
     (*p.holelist(0))[1] = gem;
     const float b = e.GetOrgan();
     const std::string text = Lines(p.equipmentlist[0], ItemState::OnBody);
-    EXPECT_EQ(text, "  <color=#ee0099> 戒の天衍</color>\n"
-                    "★★★★★★★★★\n"
-                    "等级需求:260\n"
-                    "类别:戒[攻击]\n"
-                    "2阶神佑加成:<color=#66ccff>" + std::to_string(static_cast<int64_t>(b * 100.0f)) + "%</color>\n"
-                    "<color=#ccff00ff>体力  +1000</color><color=#66ccff> +" + UIManager::ConvertNum2(1000.0f * b) + "</color>\n"
-                    "孔1:空\n"
-                    "孔2:" + HelloBmob::GetQualityColor(gem) + "\n"
-                    "孔3:空\n"
-                    "孔4:空\n"
-                    "评分：" + UIManager::ConvertNum2(std::trunc(p.equipmentlist[0].ce)) + "\n");
+    EXPECT_EQ(text,
+              "  <color=#ee0099> 戒の天衍</color>\n"
+              "★★★★★★★★★\n"
+              "等级需求:260\n"
+              "类别:戒[攻击]\n"
+              "2阶神佑加成:<color=#66ccff>" +
+                  std::to_string(static_cast<int64_t>(b * 100.0f)) +
+                  "%</color>\n"
+                  "<color=#ccff00ff>体力  +1000</color><color=#66ccff> +" +
+                  UIManager::ConvertNum2(1000.0f * b) +
+                  "</color>\n"
+                  "孔1:空\n"
+                  "孔2:" +
+                  HelloBmob::GetQualityColor(gem) +
+                  "\n"
+                  "孔3:空\n"
+                  "孔4:空\n"
+                  "评分：" +
+                  UIManager::ConvertNum2(std::trunc(p.equipmentlist[0].ce)) + "\n");
     // The same piece opened from the bag lists no holes.
     Equipment inBag = e;
     EXPECT_EQ(Lines(inBag, ItemState::Knapsack).find("孔1"), std::string::npos);
@@ -115,17 +128,21 @@ TEST_F(EquipmentTextTest, TheMagicWeaponWithItsAdvancementCostAndResonance) {
     const std::string tag = HelloBmob::GetColor(2, "青铜宝镜");
     // 90 x 4 + 10 x 3 + 10 = 400 four-symbol pearls; no worn gear: resonance level 0.
     const std::string text = Lines(e, ItemState::Knapsack);
-    EXPECT_EQ(text, "  " + tag + " 青铜宝镜</color>\n"
-                                             "★★☆☆☆☆☆☆☆\n"
-                                             "等级需求:100\n"
-                                             "进阶需要" + HelloBmob::GetQualityColor(false, 9, "四象宝珠") + "*400\n"
-                                             "类别:法宝[特殊]\n"
-                                             "0阶共鸣加成:<color=#66ccff>0.00%</color>\n"
-                                             "<color=#6495edff>攻击  +500</color>\n"
-                                             "<color=#6495edff>防御  +2.0万</color>\n"
-                                             "暴击伤害  +150%\n"
-                                             "生命  +12%\n"
-                                             "评分：" + UIManager::ConvertNum2(std::trunc(e.ce)) + "\n");
+    EXPECT_EQ(text, "  " + tag +
+                        " 青铜宝镜</color>\n"
+                        "★★☆☆☆☆☆☆☆\n"
+                        "等级需求:100\n"
+                        "进阶需要" +
+                        HelloBmob::GetQualityColor(false, 9, "四象宝珠") +
+                        "*400\n"
+                        "类别:法宝[特殊]\n"
+                        "0阶共鸣加成:<color=#66ccff>0.00%</color>\n"
+                        "<color=#6495edff>攻击  +500</color>\n"
+                        "<color=#6495edff>防御  +2.0万</color>\n"
+                        "暴击伤害  +150%\n"
+                        "生命  +12%\n"
+                        "评分：" +
+                        UIManager::ConvertNum2(std::trunc(e.ce)) + "\n");
     p.level = 80;
     EXPECT_NE(Lines(e, ItemState::Knapsack).find("角色90级可进阶400\n"), std::string::npos);
     p.artifact = Rebirth::Nine;
@@ -158,33 +175,38 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
     bool celestial = false;
     Knapsack::instance->SetPrefix(tag);
     std::string text;
-    for (const std::string& line : Knapsack::instance->EquipmentText(e, ItemState::Knapsack, false, false, &celestial))
+    for (const std::string& line :
+         Knapsack::instance->EquipmentText(e, ItemState::Knapsack, false, false, &celestial))
         text += line + "\n";
     EXPECT_TRUE(celestial);
-    EXPECT_EQ(text, "  " + tag + " 仙3阶铠甲</color>\n"
-                    "★☆☆☆☆☆☆☆☆\n"
-                    "等级需求:20\n"
-                    "类别:衣[防御]\n"
-                    "附加属性\n"
-                    "评分：" + UIManager::ConvertNum2(std::trunc(e.ce)) + "\n"
-                    "✿made by 仙界工坊✿\n"
-                    "\n"
-                    "<color=grey><color=red>【仙3阶装备套装】</color>\n"
-                    "仙3阶套装（当前穿戴：4/8）\n"
-                    "<color=orange>仙3阶戒指（已装备）</color>\n"
-                    "<color=orange>仙3阶护符（已装备）</color>\n"
-                    "<color=orange>仙3阶长剑（已装备）</color>\n"
-                    "<color=orange>仙3阶头盔（已装备）</color>\n"
-                    "<color=grey>仙3阶项链（未装备）</color>\n"
-                    "<color=grey>仙3阶铠甲（未装备）</color>\n"
-                    "<color=grey>仙3阶短裤（未装备）</color>\n"
-                    "<color=grey>仙3阶战靴（未装备）</color>\n"
-                    "</color><color=#ee0099>2件套属性 攻击 +16.0%</color>\n"
-                    "<color=#ee0099>4件套属性 防御 +16.0%，血量 +16.0%</color>\n"
-                    "<color=grey>6件套属性 攻击 +26.0%，防御 +26.0%，血量 +26.0%</color>\n"
-                    "<color=grey>8件套属性 攻击 +36.0%，防御 +36.0%，血量 +36.0%</color>\n"
-                    "<color=#ee0099>仙3阶套装(4/8)\n"
-                    "仙力随行，阶数越高增幅越强：每高1阶，全套装属性额外+3%；集齐8件可引动极致仙威，攻防血全面突破上限</color>\n");
+    EXPECT_EQ(text, "  " + tag +
+                        " 仙3阶铠甲</color>\n"
+                        "★☆☆☆☆☆☆☆☆\n"
+                        "等级需求:20\n"
+                        "类别:衣[防御]\n"
+                        "附加属性\n"
+                        "评分：" +
+                        UIManager::ConvertNum2(std::trunc(e.ce)) +
+                        "\n"
+                        "✿made by 仙界工坊✿\n"
+                        "\n"
+                        "<color=grey><color=red>【仙3阶装备套装】</color>\n"
+                        "仙3阶套装（当前穿戴：4/8）\n"
+                        "<color=orange>仙3阶戒指（已装备）</color>\n"
+                        "<color=orange>仙3阶护符（已装备）</color>\n"
+                        "<color=orange>仙3阶长剑（已装备）</color>\n"
+                        "<color=orange>仙3阶头盔（已装备）</color>\n"
+                        "<color=grey>仙3阶项链（未装备）</color>\n"
+                        "<color=grey>仙3阶铠甲（未装备）</color>\n"
+                        "<color=grey>仙3阶短裤（未装备）</color>\n"
+                        "<color=grey>仙3阶战靴（未装备）</color>\n"
+                        "</color><color=#ee0099>2件套属性 攻击 +16.0%</color>\n"
+                        "<color=#ee0099>4件套属性 防御 +16.0%，血量 +16.0%</color>\n"
+                        "<color=grey>6件套属性 攻击 +26.0%，防御 +26.0%，血量 +26.0%</color>\n"
+                        "<color=grey>8件套属性 攻击 +36.0%，防御 +36.0%，血量 +36.0%</color>\n"
+                        "<color=#ee0099>仙3阶套装(4/8)\n"
+                        "仙力随行，阶数越高增幅越强：每高1阶，全套装属性额外+3%"
+                        "；集齐8件可引动极致仙威，攻防血全面突破上限</color>\n");
     // Without a maker mark the tier in the name brings no set block.
     e.madein.clear();
     EXPECT_EQ(Lines(e, ItemState::Knapsack).find("套装"), std::string::npos);

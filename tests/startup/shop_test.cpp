@@ -1,11 +1,12 @@
 // The item shop: its lists and pages, one purchase per currency, the purchase limits,
 // and a whole journey through the game screen: buy, find it in the bag, open it, use it.
+#include "items/shop.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/script.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "items/shop.hpp"
 #include "tests/startup/startup_test_support.hpp"
 
 namespace startuptest {
@@ -13,7 +14,8 @@ namespace {
 
 class ShopTest : public GameScreenTest {
 protected:
-    void OpenRole(const std::function<void(Player&)>& edit = {}, const std::vector<Item>& stacks = {}) {
+    void OpenRole(const std::function<void(Player&)>& edit = {},
+                  const std::vector<Item>& stacks = {}) {
         Player p = StoredRole(120);
         p.log.signlist = {"2024-01-01 08:00"};
         p.energy = 100;
@@ -72,7 +74,8 @@ TEST_F(ShopTest, TheShopTabListsTheFirstCategoryWithItsSubTypes) {
     EXPECT_TRUE(Active("Shop/Type/Type (3)"));
     // Items never sold in the shop are never listed.
     for (int i = 0; i < 27; ++i) {
-        engine::Node* e = driver->Resolve("Shop/Viewport/Content/KnapsackItem (" + std::to_string(i) + ")");
+        engine::Node* e =
+            driver->Resolve("Shop/Viewport/Content/KnapsackItem (" + std::to_string(i) + ")");
         if (!e || !e->activeSelf()) continue;
         EXPECT_NE(e->Find("Text")->GetComponent<engine::Text>()->Shown(), "纳戒");
     }
@@ -118,7 +121,8 @@ TEST_F(ShopTest, TheGemCategoryTurnsItsPagesOf27) {
     EXPECT_EQ(shop.Page(), 2);
     EXPECT_TRUE(Active("Shop/Up"));
     const int pages = (listed + 26) / 27;
-    for (int p = 2; p < pages + 2; ++p) shop.OpenShop(-1, 3, false, -1);  // past the end stays on the last
+    for (int p = 2; p < pages + 2; ++p)
+        shop.OpenShop(-1, 3, false, -1);  // past the end stays on the last
     EXPECT_EQ(shop.Page(), pages);
     EXPECT_EQ(Shown("Shop/Viewport/Content"), listed - 27 * (pages - 1));
     EXPECT_FALSE(Active("Shop/Down"));
@@ -163,30 +167,35 @@ TEST(ShopPrice, ThePillGetsDearerWithEachPurchase) {
 TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
     struct Row {
         const char* why;
-        int32_t category;          // the list the item was opened from (0: ordinary)
+        int32_t category;  // the list the item was opened from (0: ordinary)
         const char* name;
         float price;
         std::string typed;
         float ingots, coins;
         int32_t stones, weekly;
-        float granted;             // units in the bag afterwards
+        float granted;  // units in the bag afterwards
         double ingotsAfter, coinsAfter;
         int32_t stonesAfter, weeklyAfter;
-        const char* message;       // in the newest dialog or the big log
+        const char* message;  // in the newest dialog or the big log
     };
     const std::vector<Row> rows = {
-        {"ingots, three breads", 2, "面包", 20, "3", 1000, 0, 0, 30, 3, 940, 0, 0, 30, "消耗元宝:-60"},
+        {"ingots, three breads", 2, "面包", 20, "3", 1000, 0, 0, 30, 3, 940, 0, 0, 30,
+         "消耗元宝:-60"},
         {"typed 0 buys one", 2, "面包", 20, "0", 1000, 0, 0, 30, 1, 980, 0, 0, 30, "你购买了1个"},
-        {"a fraction is no whole number: one", 2, "面包", 20, "2.5", 1000, 0, 0, 30, 1, 980, 0, 0, 30, "你购买了1个"},
-        {"ordinary cap 99,999", 2, "面包", 1, "200000", 200000, 0, 0, 30, 99999, 100001, 0, 0, 30, "你购买了99999个"},
+        {"a fraction is no whole number: one", 2, "面包", 20, "2.5", 1000, 0, 0, 30, 1, 980, 0, 0,
+         30, "你购买了1个"},
+        {"ordinary cap 99,999", 2, "面包", 1, "200000", 200000, 0, 0, 30, 99999, 100001, 0, 0, 30,
+         "你购买了99999个"},
         {"too few ingots", 2, "面包", 20, "60", 1000, 0, 0, 30, 0, 1000, 0, 0, 30, "元宝不足"},
         {"price 0 is never sold", 2, "面包", 0, "1", 1000, 0, 0, 30, 0, 1000, 0, 0, 30, "元宝不足"},
-        {"spirit stones", 9, "淡竹", 60000, "2", 0, 0, 200000, 30, 2, 0, 0, 80000, 30, "共消耗灵石*120000"},
-        {"one-unit item checked and charged for one", 9, "攻击秘术", 1000, "5", 0, 0, 3000, 30, 1, 0, 0, 2000, 30,
-         "你购买了1个"},
-        {"magic coins", 8, "龙纹黑金", 100, "3", 0, 1000, 0, 20, 3, 0, 700, 0, 17, "本周剩余购买次数：17"},
-        {"black market above the week's purchases", 8, "龙纹黑金", 1, "21", 0, 1000, 0, 20, 0, 0, 1000, 0, 20,
-         "剩余次数不足，无法购买"},
+        {"spirit stones", 9, "淡竹", 60000, "2", 0, 0, 200000, 30, 2, 0, 0, 80000, 30,
+         "共消耗灵石*120000"},
+        {"one-unit item checked and charged for one", 9, "攻击秘术", 1000, "5", 0, 0, 3000, 30, 1,
+         0, 0, 2000, 30, "你购买了1个"},
+        {"magic coins", 8, "龙纹黑金", 100, "3", 0, 1000, 0, 20, 3, 0, 700, 0, 17,
+         "本周剩余购买次数：17"},
+        {"black market above the week's purchases", 8, "龙纹黑金", 1, "21", 0, 1000, 0, 20, 0, 0,
+         1000, 0, 20, "剩余次数不足，无法购买"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -270,8 +279,11 @@ TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
     Shop::instance->OpenShop(9, 1, false, -1);
     auto listed = [&] {
         for (int i = 0; i < 27; ++i) {
-            engine::Node* e = driver->Resolve("Shop/Viewport/Content/KnapsackItem (" + std::to_string(i) + ")");
-            if (e && e->activeSelf() && e->Find("Text")->GetComponent<engine::Text>()->Shown() == "仙法·天罚") return true;
+            engine::Node* e =
+                driver->Resolve("Shop/Viewport/Content/KnapsackItem (" + std::to_string(i) + ")");
+            if (e && e->activeSelf() &&
+                e->Find("Text")->GetComponent<engine::Text>()->Shown() == "仙法·天罚")
+                return true;
         }
         return false;
     };
@@ -333,7 +345,8 @@ TEST_F(ShopTest, BuyFindOpenAndUseThroughTheGameScreen) {
     Click("UpFunction/FunctionBar_Article/Prop");
     const int inBag = EntryOf("Article/Viewport/Content", "面包");
     ASSERT_GE(inBag, 0);
-    const std::string entry = "Article/Viewport/Content/KnapsackItem (" + std::to_string(inBag) + ")";
+    const std::string entry =
+        "Article/Viewport/Content/KnapsackItem (" + std::to_string(inBag) + ")";
     EXPECT_EQ(Text(entry + "/Count"), "3");
     Click(entry);
     EXPECT_EQ(Text("ShowObject/Content/Use/Text"), "使用");
