@@ -55,6 +55,7 @@ Knapsack* Knapsack::instance = nullptr;
 Knapsack::Knapsack() { instance = this; }
 
 void Knapsack::Register(engine::Node&) {
+    BindPanelButtons();
     // Each start of the game screen sets the capacity anew; bag-expansion items raise it
     // only until the next start.
     if (Player* role = LiveRole::Find()) role->log.maxItemBagCount = 500;

@@ -25,6 +25,8 @@
 #include "data/records/skill.hpp"
 #include "data/save/save_strings.hpp"
 #include "engine/component.hpp"
+#include "engine/node.hpp"
+#include "items/item_state.hpp"
 
 struct Player;
 
@@ -144,8 +146,49 @@ public:
     };
     LoadResult LoadBagStrings(std::string_view equipmentString, std::string_view bagString);
 
-    // --- Bag panel state -------------------------------------------------------------
+    // --- Bag panel (items/knapsack_panel.cpp) ----------------------------------------
+    // Fills the list of the bag tab: pieces (`isEquipment`) or the stacks of category
+    // `bigtype` (23: the favourites). `p` 1 opens page 1, 2 goes one page back and 3 one
+    // forward (both keep the kind and category shown), anything else keeps the page.
+    void OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p);
+    // Wears every bag piece of slots 0 to 7 that beats the piece worn in its slot.
+    void OneKeyEquip();
+    // The detail view's lock button: locks or unlocks the stack or piece it shows.
+    void LockToggle();
     int32_t Page() const { return page; }
+    bool IsEquipmentShown() const { return _isEquipment; }
+    int32_t BigtypeShown() const { return _bigtype; }
+    // The pooled list entries, by list position.
+    const std::vector<engine::NodeHandle>& PoolKnapsack() const { return poolKnapsack; }
+
+    // --- Detail view (items/detail_view.cpp, items/equipment_text.cpp) -----------------
+    // Shows a stack (`item` given) or a piece (`e`) in the detail view "ShowObject";
+    // `open` false closes it. `onlyGetText` writes the text of a worn piece into the
+    // comparison label and changes nothing else: the buttons, the lock and the subject
+    // stay those of the piece the player opened. `view`: the workshop preview (no main
+    // button, no upgrade row, no gem holes). The subject is looked up again by id for
+    // every action, so a button never acts on a copy.
+    void ShowEquipment(bool open, const Equipment* e, const Item* item, ItemState itemstate,
+                       bool onlyGetText, bool view);
+    // Appends "str" and num in myriad units (with the colour tags when `color`) and
+    // `organ`, unless num is 0 or less (or below 1亿 on a piece of the secret realm).
+    void EnterList(std::vector<std::string>& list, const std::string& str, double num, bool color,
+                   const std::string& organ);
+    // The text lines of a piece (the panel's state decides its combat power and the gem
+    // holes). `celestial` is set when the lines carry the celestial-tier set block.
+    std::vector<std::string> EquipmentText(Equipment& e, ItemState itemstate, bool onlyGetText,
+                                           bool view, bool* celestial = nullptr);
+    // The text lines of a stack.
+    std::vector<std::string> ItemText(Item& item);
+    // Writes the lines into the label at "ShowObject/" + `path`.
+    void SetObject(const std::vector<std::string>& list, const std::string& path, bool adjustment,
+                   bool oldee);
+    // Places the main and close buttons: state 1 hides the main button.
+    void TransitionButtonLocation(int32_t state, ItemState istate, bool isEquipment, bool view);
+    // The piece the detail view shows (none for a stack), its id.
+    const std::string& CurrentShowEquipmentId() const { return currentShowEquipment; }
+    const std::string& Prefix() const { return prefix; }
+    void SetPrefix(std::string tag) { prefix = std::move(tag); }
 
 private:
     std::string prefix;               // colour prefix of the detail view's value lines
@@ -153,6 +196,16 @@ private:
     int32_t page = 1;                 // current bag-panel page
     bool _isEquipment = false;        // the panel shows pieces (true) or stacks
     int32_t _bigtype = 0;             // the panel's category
+    std::vector<engine::NodeHandle> poolKnapsack;
+    // The lock button's subject: a stack by its name or a piece by its id (a worn
+    // piece or a bag piece); empty when none.
+    std::string lockItem;
+    std::string lockEquipment;
+    bool lockEquipmentWorn_ = false;
+    std::string currentShowEquipment;
+    // The piece whose lines are being built (the secret-realm rule of EnterList).
+    const Equipment* describing_ = nullptr;
+    void BindPanelButtons();
 
     bool Grant(Item& stack, const std::string& introduce, int32_t count);
     bool Spend(std::size_t index, int32_t count, Player& player);
@@ -165,6 +218,12 @@ private:
     bool StepAllowed(const Item& item, int32_t n);
     Step ApplyEffect(Item& item, int32_t& n, std::string& tip);
 };
+
+// The bag panel's sort orders (1 to 6, anything else as 1), stable: equal keys keep
+// their order. Pieces sort by stars, slot or combat power; stacks by quality or kind
+// (the combat-power orders sort stacks by quality, ascending).
+void SortPieces(std::vector<Equipment>& list, int32_t order);
+void SortStacks(std::vector<Item>& list, int32_t order);
 
 // The lifetime grant counter of an item name, or null for a name without one.
 int32_t* GrantCounter(Player& player, std::string_view nickName);

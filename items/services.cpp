@@ -1,11 +1,13 @@
 #include "items/services.hpp"
 
+#include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
 #include "items/other.hpp"
+#include "items/shop.hpp"
 #include "items/unique_gear.hpp"
 
 namespace items {
@@ -45,15 +47,66 @@ public:
     void BaseMounts(Player& role, int32_t lv) override { ::BaseMounts(role, lv); }
 };
 
-// `Knapsack.Register` at game start. The bag panel's own pages and buttons are not built
-// yet, so opening it shows nothing.
+// The bag tab: `Knapsack.Register` at game start binds its tabs, sorts and pages;
+// opening lists pieces or stacks (numbers: is-equipment, category, page argument).
 class KnapsackPanel : public services::Panel {
 public:
     void Register(engine::Node& canvas) override {
         if (Knapsack::instance) Knapsack::instance->Register(canvas);
     }
-    void Open(const services::PanelArgs&) override {}
-    bool NotBuilt() const override { return true; }
+    void Open(const services::PanelArgs& args) override {
+        if (!Knapsack::instance) return;
+        const auto& n = args.numbers;
+        Knapsack::instance->OpenKnapsack(!n.empty() && n[0] != 0, n.size() > 1 ? n[1] : 23, n.size() > 2 ? n[2] : 1);
+    }
+};
+
+// The item shop; numbers: category, page argument, sub-type list (0/1), sub-type.
+class ShopPanel : public services::Panel {
+public:
+    void Register(engine::Node& canvas) override {
+        // One shop for the panel's life: its list entries hold it.
+        if (!shop_) shop_ = std::make_unique<Shop>();
+        shop_->Register(canvas);
+    }
+    void Open(const services::PanelArgs& args) override {
+        if (!shop_) return;
+        const auto& n = args.numbers;
+        shop_->OpenShop(n.size() > 0 ? n[0] : 2, n.size() > 1 ? n[1] : 1, n.size() > 2 && n[2] != 0,
+                        n.size() > 3 ? n[3] : -1);
+    }
+
+private:
+    std::unique_ptr<Shop> shop_;
+};
+
+// The detail view, opened by others: text "close" closes it; text "OnBody" with the
+// numbers {1, slot} shows the worn piece of a slot (the role panel); the number
+// `OnBody` with a piece id as text shows that worn piece again (after an upgrade).
+class DetailViewPanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs& args) override {
+        Knapsack* bag = Knapsack::instance;
+        Player* role = LiveRole::Find();
+        if (!bag || !role) return;
+        if (args.text == "close") {
+            bag->ShowEquipment(false, nullptr, nullptr, ItemState::Knapsack, false, false);
+            return;
+        }
+        const Equipment* worn = nullptr;
+        if (args.text == "OnBody" && args.numbers.size() > 1) {
+            const int32_t slot = args.numbers[1];
+            if (slot >= 0 && slot < static_cast<int32_t>(role->equipmentlist.size()))
+                worn = &role->equipmentlist[static_cast<std::size_t>(slot)];
+        } else if (!args.numbers.empty() && args.numbers[0] == static_cast<int32_t>(ItemState::OnBody)) {
+            for (const Equipment& e : role->equipmentlist)
+                if (!args.text.empty() && e.id == args.text) worn = &e;
+        }
+        if (!worn || !worn->use) return;
+        const Equipment piece = *worn;
+        bag->ShowEquipment(true, &piece, nullptr, ItemState::OnBody, false, false);
+    }
 };
 
 // The workshop and merchants of the cave-abode tab: the component on the main interface
@@ -89,8 +142,8 @@ void InstallItemsServices(services::GameServices& services) {
     services.Install(std::make_shared<KnapsackBag>());
     services.Install(std::make_shared<OtherWorkshop>());
     services.panels().Add("Knapsack", std::make_shared<KnapsackPanel>());
-    services.panels().Add("Shop", std::make_shared<services::NotBuiltPanel>());
-    services.panels().Add("DetailView", std::make_shared<services::NotBuiltPanel>());
+    services.panels().Add("Shop", std::make_shared<ShopPanel>());
+    services.panels().Add("DetailView", std::make_shared<DetailViewPanel>());
 }
 
 }  // namespace items

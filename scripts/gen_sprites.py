@@ -383,6 +383,59 @@ def glyph(kind, size=48):
     return c
 
 
+def padlock(closed, size=48):
+    """The detail view's lock button: gold and shut when locked, grey and open when not."""
+    c = Canvas(size, size)
+    k = size / 48.0
+    S = lambda v: v * k
+    shackle = subtract(ring(circle(S(24), S(20), S(10)), S(3.5)), rounded_rect(S(0), S(20), S(48), S(48), 0))
+    legs = union(rounded_rect(S(14), S(19), S(17.5), S(24), 0), rounded_rect(S(30.5), S(19), S(34), S(24), 0))
+    if not closed:  # the shackle lifted out of its right socket
+        shackle = lambda x, y, d=union(shackle, legs): d(x, y + S(6)) if x > S(24) else d(x, y)
+    else:
+        shackle = union(shackle, legs)
+    body = subtract(rounded_rect(S(9), S(23), S(39), S(43), S(4)), rounded_rect(S(22), S(29), S(26), S(37), S(1.5)))
+    top, bottom = (rgb(0xFBEFC8), rgb(GOLD)) if closed else (rgb(0xC9CED8), rgb(0x7D8696))
+    shape = union(shackle, body)
+    c.shape(lambda x, y: shape(x, y) - S(1.6), solid(rgb(0x10151F, 0.6)))
+    c.shape(shape, vertical(top, bottom, S(8), S(43)))
+    return c
+
+
+def gear_icon(slot, size=64):
+    """The picture of an equipment piece of a slot, on a dark tile, in pale gold."""
+    c = Canvas(size, size)
+    k = size / 64.0
+    S = lambda v: v * k
+    c.shape(rounded_rect(S(1), S(1), S(63), S(63), S(10)), vertical(rgb(0x2B3650), rgb(0x161C2A), 0, size))
+    c.shape(ring(rounded_rect(S(1), S(1), S(63), S(63), S(10)), S(1.5)), solid(rgb(PANEL_BORDER)))
+    if slot == 0:  # ring with a stone
+        shape = union(ring(circle(S(32), S(37), S(15)), S(5)), diamond(S(32), S(19), S(7)))
+    elif slot == 1:  # amulet on its cord
+        shape = union(ring(circle(S(32), S(24), S(14)), S(2.2)), diamond(S(32), S(42), S(12)))
+    elif slot == 2:  # sword
+        shape = union(segment(S(18), S(46), S(46), S(14), S(3.2)), segment(S(14), S(38), S(26), S(50), S(2.6)),
+                      segment(S(12), S(52), S(18), S(46), S(2.4)))
+    elif slot == 3:  # necklace
+        shape = union(subtract(ring(ellipse(S(32), S(24), S(18), S(16)), S(2.6)),
+                               rounded_rect(S(0), S(0), S(64), S(14), 0)), circle(S(32), S(44), S(6)))
+    elif slot == 4:  # trousers
+        shape = union(rounded_rect(S(17), S(12), S(47), S(20), S(2)), rounded_rect(S(17), S(18), S(30), S(52), S(3)),
+                      rounded_rect(S(34), S(18), S(47), S(52), S(3)))
+    elif slot == 5:  # robe with sleeves
+        shape = union(rounded_rect(S(22), S(12), S(42), S(52), S(4)), segment(S(22), S(16), S(11), S(32), S(4.5)),
+                      segment(S(42), S(16), S(53), S(32), S(4.5)))
+    elif slot == 6:  # helmet
+        shape = union(subtract(circle(S(32), S(36), S(17)), rounded_rect(S(0), S(37), S(64), S(64), 0)),
+                      rounded_rect(S(11), S(36), S(53), S(42), S(2)), segment(S(32), S(14), S(32), S(8), S(2.2)))
+    else:  # boots
+        shape = union(rounded_rect(S(14), S(14), S(26), S(44), S(3)), ellipse(S(24), S(46), S(12), S(6)),
+                      rounded_rect(S(36), S(14), S(48), S(44), S(3)), ellipse(S(46), S(46), S(12), S(6)))
+    c.shape(lambda x, y: shape(x, y) - S(1.6), solid(rgb(0x0B0F18, 0.6)))
+    c.shape(shape, vertical(rgb(0xFBEFC8), rgb(GOLD), S(10), S(52)))
+    return c
+
+
 SPRITES = {
     # Dialog template: the buttons are tinted by their Image colour.
     "UI/Button": lambda: button_face(180, 84, 22),
@@ -414,6 +467,11 @@ SPRITES = {
     # Default portraits of the top bar.
     "icon/Boy/100": lambda: portrait(120, girl=False),
     "icon/Girl/200": lambda: portrait(120, girl=True),
+    # The detail view's lock, shut and open.
+    "UI/LockYes": lambda: padlock(True),
+    "UI/LockNo": lambda: padlock(False),
+    # Pictures of the eight gear slots in the bag's list.
+    **{"icon/Equipment/%d" % slot: (lambda slot=slot: gear_icon(slot)) for slot in range(8)},
 }
 # The further portraits, enough for the two pages of the portrait picker.
 PORTRAITS_PER_SEX = 60

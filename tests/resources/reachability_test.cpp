@@ -293,6 +293,38 @@ std::vector<Lookup> BuiltPaths() {
     for (int g = 0; g < 12; ++g) add("FindNode", "DragPanel2/ShopMan/Gem" + std::to_string(g), "ui/drag_ui_items.cpp", true);
     for (int k = 1; k <= 5; ++k)
         add("FindNode", "DragPanel2/ChangeStone/Element" + std::to_string(k), "ui/drag_ui_items.cpp", true);
+    // The bag, the shop and the detail view: tabs, sort buttons and sub-types bound in
+    // loops, and the upgrade sub-panels the detail view opens on a worn piece.
+    for (const char* tab : {"Equipment", "Prop", "Gemstone", "Pet", "Material", "Book", "Other", "Hot"})
+        add("FindNode", std::string("UpFunction/FunctionBar_Article/") + tab, "items/knapsack_panel.cpp", true);
+    for (const char* b : {"ShopItem", "ShopItem (1)", "ShopItem (2)", "ShopItem (3)", "ShopItem (4)", "ShopItem (5)"})
+        add("FindNode", std::string("Article/Orderby/") + b, "items/knapsack_panel.cpp", true);
+    for (const char* tab : {"Prop", "Gemstone", "Pet", "Material", "Book", "Other", "CityShop", "GodShop"})
+        add("FindNode", std::string("UpFunction/FunctionBar_Shop/") + tab, "items/shop.cpp", true);
+    for (int k = 0; k < 4; ++k) add("FindNode", "Shop/Type/Type (" + std::to_string(k) + ")", "items/shop.cpp", true);
+    for (const char* path : {"ShowObject/Content/Make/Intensify", "ShowObject/Content/Make/Inlay",
+                             "ShowObject/Content/Make/Inscription", "ShowObject/Content/Make/Organ",
+                             "ShowObject/Content/Make/Awaken", "ShowObject/Content/Make/Enchanting"})
+        add("FindNode", path, "items/detail_view.cpp", true);
+    for (const char* path : {"ShowObject/Content/Use", "ShowObject/Content/Contrast", "ShowObject/Content/Sell",
+                             "ShowObject/Content/Star"})
+        add("FindNode", path, "items/detail_view.cpp", true);
+    for (const char* path : {"ShowObject/Scroll ViewT2/Viewport/Content/Text", "ShowObject/Content/Image/Text"})
+        add("FindNode", path, "items/detail_view.cpp", false);
+    {
+        const std::string in = "ShowObject/IntensifyEquipment/", la = "ShowObject/InlayEquipment/",
+                          sc = "ShowObject/InscriptionEquipment/";
+        for (const std::string& b : {in + "AddSpecial", in + "Sure", in + "QuestionIcon", la + "Sure", la + "Remove",
+                                     la + "QuestionIcon", la + "SelectGem/Up", la + "SelectGem/Down", sc + "Sure",
+                                     sc + "QuestionIcon"})
+            add("FindNode", b, "items/upgrade_panels.cpp", true);
+        for (int i = 0; i < 8; ++i)
+            add("FindNode", in + "AddPanel/UsePropItem (" + std::to_string(i) + ")", "items/upgrade_panels.cpp", true);
+        for (int i = 0; i < 12; ++i)
+            add("FindNode", la + "SelectGem/GemItem (" + std::to_string(i) + ")", "items/upgrade_panels.cpp", true);
+        for (int k = 1; k <= 4; ++k)
+            add("FindNode", la + "Hole" + std::to_string(k) + "/Button", "items/upgrade_panels.cpp", true);
+    }
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
@@ -309,7 +341,6 @@ struct Allowed {
 const std::vector<Allowed> kNotBuiltLookups = {
     {"Check/InputField", "the number stepper that no code binds has no node of its own"},
     {"DragPanel2/Introduction", "the guide's introduction panel is not built"},
-    {"ShowObject/Content", "the item detail view is not built"},
     {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
     {"ShowTip222/Sure (1)", "the help tip component is built but no screen places it yet (its layout is open)"},
 };
@@ -317,9 +348,6 @@ const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
     {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
-    {"Canvas/ShowObject/IntensifyEquipment", "bound by the item detail view (not built) when it opens a piece's enhancement"},
-    {"Canvas/ShowObject/InlayEquipment", "bound by the item detail view (not built) when it opens a piece's gem holes"},
-    {"Canvas/ShowObject/InscriptionEquipment", "bound by the item detail view (not built) when it opens a piece's inscription"},
 };
 
 bool Covers(const Allowed& a, const std::string& path) {
@@ -352,6 +380,7 @@ protected:
         std::vector<std::unique_ptr<XNode>> t;
         t.push_back(Load("Prefab/Dialog.xml"));
         t.push_back(Load("ShowAnim/Showtip2.xml"));
+        t.push_back(Load("_ItemPrefab/KnapsackItem.xml"));
         return t;
     }();
 

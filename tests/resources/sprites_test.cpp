@@ -96,6 +96,9 @@ TEST(PackagedSprites, EverySpriteTheGameSetsByItselfIsThere) {
         {"icon/Girl/200", "a new female character's portrait"},
     };
     for (const Named& n : set) ExpectSprite(res, n.sprite, n.where);
+    // The pictures of the eight gear slots in the bag's list.
+    for (int slot = 0; slot < 8; ++slot)
+        ExpectSprite(res, "icon/Equipment/" + std::to_string(slot), "the bag's entry of a piece of slot " + std::to_string(slot));
 }
 
 TEST(PackagedSprites, ScanReportsASpriteThatIsNotThere) {

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes the save file "data2.xml" of a level-30 role with ingots, a few stacks and a few
+unworn pieces into a data folder, for the window script of the bag and the shop.
+
+    python3 make_bag_save.py DATA_FOLDER
+"""
+import base64
+import gzip
+import json
+import os
+import sys
+
+
+def pack(text):
+    # gzip with no flags and mtime 0, then Base64: the form the game reads.
+    return base64.b64encode(gzip.compress(text.encode("utf-8"), mtime=0)).decode("ascii")
+
+
+def stack(id_, name, count, bigtype, madetype, quality, intro, kind, use=True, level=1, price=0):
+    return {"id": id_, "nickName": name, "count": count, "bigtype": bigtype, "madeType": madetype,
+            "quality": quality, "introduce": intro, "typeIntroduce": kind, "use": use, "level": level,
+            "yBprice": price}
+
+
+def piece(id_, name, slot, stars, level, attack, kind):
+    return {"id": id_, "nickName": name, "madeType": slot, "bigtype": 1, "level": level, "type": kind,
+            "qualityName": "★" * stars + "☆" * (9 - stars), "attack2": attack, "ce": attack * 1.25,
+            "madein": "山贼头目"}
+
+
+# Every real role wears its magic treasure (a role without one is never saved); this one
+# also wears a sword, so a bag sword has something to be compared with.
+worn = [{} for _ in range(13)]
+worn[2] = dict(piece("W1", "青锋剑", 2, 3, 20, 400, "剑"), use=True)
+worn[10] = {"id": "T1", "nickName": "青铜宝镜", "type": "法宝", "madeType": 10, "use": True}
+role = {"id": "1234567890", "nickName": "青云子", "level": 30, "YB": 50000, "energy": 100,
+        "equipmentlist": worn, "log": {"version": "2.2.80", "signlist": ["2024-03-01 08:00"]}}
+stacks = [
+    stack("6000101", "面包", 12, 2, 26, 1, "食用后恢复精力1800点", "食物", level=20, price=20),
+    stack("6000102", "汉堡", 3, 2, 26, 1, "食用后恢复精力3600点", "食物", level=20, price=40),
+    stack("6000505", "玄星石", 40, 5, 62, 6, "天外陨星的碎片，打造神装的材料", "特殊材料", use=False, price=2000),
+]
+pieces = [
+    piece("B1", "玄铁剑", 2, 4, 30, 900, "剑"),
+    piece("B2", "青玉戒", 0, 2, 25, 300, "戒"),
+    piece("B3", "云纹护符", 1, 5, 30, 700, "符"),
+    piece("B4", "灵蚕衣", 5, 3, 28, 0, "衣"),
+]
+folder = sys.argv[1]
+os.makedirs(folder, exist_ok=True)
+equipment = "".join(json.dumps(p, ensure_ascii=False) + "#" for p in pieces)
+bag = "".join(json.dumps(s, ensure_ascii=False) + "#" for s in stacks)
+xml = ('<?xml version="1.0"?>\n<PLAYER>\n  <messages id="1">\n'
+       '    <contents Equipment="2">%s</contents>\n'
+       '    <mission Player="1">%s</mission>\n'
+       '    <mission Bag="3">%s</mission>\n'
+       '  </messages>\n</PLAYER>\n') % (pack(equipment), pack(json.dumps(role, ensure_ascii=False)), pack(bag))
+with open(os.path.join(folder, "data2.xml"), "w", encoding="utf-8") as f:
+    f.write(xml)
