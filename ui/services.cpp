@@ -11,6 +11,7 @@
 #include "ui/ranking.hpp"
 #include "ui/role_panel.hpp"
 #include "ui/setting.hpp"
+#include "ui/strategy.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace ui {
@@ -158,6 +159,24 @@ private:
     OtherPanel other_;
 };
 
+// The guide: opened with a text to show and, as its first number, whether the picture
+// strip shows.
+class StrategyTab : public services::Panel {
+public:
+    void Register(engine::Node&) override {
+        strategy_ = Strategy{};
+        strategy_.Start();
+    }
+    void Open(const services::PanelArgs& args) override {
+        if (engine::Node* n = UIManager::instance ? UIManager::instance->FindNode(Strategy::kNode) : nullptr)
+            n->SetActive(true);
+        strategy_.ShowContent(args.text, !args.numbers.empty() && args.numbers[0] != 0);
+    }
+
+private:
+    Strategy strategy_;
+};
+
 }  // namespace
 
 void InstallUiServices(services::GameServices& services) {
@@ -170,7 +189,8 @@ void InstallUiServices(services::GameServices& services) {
     services.panels().Add("Ranking", std::make_shared<RankingTab>());
     services.panels().Add("AreaSwitch", std::make_shared<AreaSwitchTab>());
     services.panels().Add("Other", std::make_shared<OtherTab>());
-    for (const char* name : {"VIP", "Strategy", "Gang"})
+    services.panels().Add("Strategy", std::make_shared<StrategyTab>());
+    for (const char* name : {"VIP", "Gang"})
         services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 

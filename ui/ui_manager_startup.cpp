@@ -455,6 +455,7 @@ void UIManager::Enter() {
         services::Services().panels().Register("Knapsack", *t);
         services::Services().panels().Register("Shop", *t);
         services::Services().panels().Register("Role", *t);
+        services::Services().panels().Register("Strategy", *t);
     }
     RegisterTopFunction();
     if (hub) hub->ShowRollTip("正在计算离线收益");

@@ -248,6 +248,17 @@ std::vector<Lookup> BuiltPaths() {
     for (const char* b : {"First", "Up", "Down", "Last"})
         add("FindNode", std::string("TopPanel/RankingPanel/Pager/") + b, "ui/ranking.cpp", true);
     add("FindNode", "TopPanel/BGClick/Sure", "ui/setting.cpp", true);
+    // The guide's section and picture buttons, and the nodes it shows, below its own node.
+    const std::string guide = "DragPanel2/Introduction/";
+    for (int k = 1; k <= 47; ++k)
+        add("FindNode", guide + "Scroll View/GameObject/Button (" + std::to_string(k) + ")", "ui/strategy.cpp", true);
+    add("FindNode", guide + "Scroll View/GameObject/Button (99)", "ui/strategy.cpp", true);
+    for (int k = 48; k <= 54; ++k)
+        add("FindNode", guide + "Int/Button (" + std::to_string(k) + ")", "ui/strategy.cpp", true);
+    for (const char* b : {"Int/Image/Left", "Int/Image/Right"}) add("FindNode", guide + b, "ui/strategy.cpp", true);
+    for (const char* n : {"Int", "Int/Image", "Scroll View", "Scroll View/Scrollbar Vertical",
+                          "Scroll View/Viewport/Content/Text"})
+        add("FindNode", guide + n, "ui/strategy.cpp", false);
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
@@ -263,7 +274,6 @@ struct Allowed {
 };
 const std::vector<Allowed> kNotBuiltLookups = {
     {"Check/InputField", "the number stepper that no code binds has no node of its own"},
-    {"DragPanel2/Introduction", "the guide's introduction panel is not built"},
     {"DragPanel2/QueryDrop", "the quick menu's monster look-up is not built"},
     {"ShowObject/Content", "the item detail view is not built"},
     {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
