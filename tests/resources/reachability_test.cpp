@@ -219,6 +219,8 @@ std::vector<Lookup> BuiltPaths() {
     add("FindNode", "Role/ShowSkill/Selection", "combat/heart_controller.cpp", true);
     for (int slot = 0; slot < 12; ++slot)
         add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot) + "/Name", "ui/ui_manager_sheet.cpp", false);
+    // The detailed sheet's close button, bound each time the sheet is filled.
+    add("FindNode", "Role/State/BGClick/Return", "ui/ui_manager_sheet.cpp", true);
     for (int j = 1; j <= 8; ++j) add("FindNode", "Role/Meridians/Node_" + std::to_string(j), "combat/meridians.cpp", false);
     add("FindNode", "Role/Meridians/Click", "combat/meridians.cpp", true);
     add("FindNode", "StartGame/Enter", "ui/load_config_panel.cpp", true);
@@ -282,7 +284,6 @@ const std::vector<Allowed> kNotBuiltLookups = {
 const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/Top/Icon", "the portrait picker is not built"},
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
-    {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
     {"Canvas/SelectArt", "the sect choice is not built"},
     {"Canvas/DragUI", "the quick menu is not built"},
