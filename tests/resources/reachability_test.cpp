@@ -234,21 +234,21 @@ std::vector<Lookup> BuiltPaths() {
     // The panels of the top bar, the role tab and the cave abode, bound in loops.
     for (int k = 1; k <= 7; ++k) {
         add("FindNode", "UpFunction/FunctionBar_Role/Button (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
-        add("FindNode", "Role/Help/Pages/Page (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
+        add("FindNode", "Role/Help/Page (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
     }
     for (int slot = 0; slot < 12; ++slot)
         add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot), "ui/role_panel.cpp", true);
     for (int q = 0; q < 20; ++q) add("FindNode", "Role/Question/" + std::to_string(q), "ui/role_panel.cpp", true);
-    for (const char* path : {"Role/Blessing/Buttons/NewActive/Button", "Role/Activity/Main/NormalLevelItem52",
+    for (const char* path : {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52",
                              "VipPan/Return", "VipPan/Panel (1)"})
         add("FindNode", path, "ui/role_panel.cpp", true);
     for (const char* tab : {"Make", "About", "Set", "Event", "Fix", "Pet", "Farm"})
         add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/other_panel.cpp", true);
     add("FindNode", "TopPanel/RankingPanel/Text/Update", "ui/ranking.cpp", true);
     for (int r = 1; r <= 5; ++r)
-        add("FindNode", "TopPanel/RankingPanel/Tabs/Rank" + std::to_string(r), "ui/ranking.cpp", true);
+        add("FindNode", "TopPanel/RankingPanel/Rank" + std::to_string(r), "ui/ranking.cpp", true);
     for (const char* b : {"First", "Up", "Down", "Last"})
-        add("FindNode", std::string("TopPanel/RankingPanel/Pager/") + b, "ui/ranking.cpp", true);
+        add("FindNode", std::string("TopPanel/RankingPanel/") + b, "ui/ranking.cpp", true);
     add("FindNode", "TopPanel/BGClick/Sure", "ui/setting.cpp", true);
     // The guide's section and picture buttons, and the nodes it shows, below its own node.
     const std::string guide = "DragPanel2/Introduction/";

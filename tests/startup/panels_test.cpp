@@ -322,7 +322,7 @@ TEST_F(PanelsTest, PagingShowsTwelveRowsAPageAndFourOnTheLast) {
     const Step steps[] = {{"Up", 1, 12},  {"Down", 13, 12}, {"Last", 97, 4}, {"Down", 97, 4},
                           {"Up", 85, 12}, {"First", 1, 12}, {"Up", 1, 12}};
     for (const Step& s : steps) {
-        Click(std::string("TopPanel/RankingPanel/Pager/") + s.button);
+        Click(std::string("TopPanel/RankingPanel/") + s.button);
         EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"), std::to_string(s.firstEntry)) << s.button;
         for (int k = 1; k <= 12; ++k)
             EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= s.rowsShown)
@@ -334,15 +334,15 @@ TEST_F(PanelsTest, AShortBoardHidesTheRowsPastItsEndAndTintsTheOwnRow) {
     OpenRole();
     Click("Top/RankingPanel");
     Reply(1, Board(30, 1234567890, 26));
-    Click("TopPanel/RankingPanel/Pager/Down");
-    Click("TopPanel/RankingPanel/Pager/Down");
+    Click("TopPanel/RankingPanel/Down");
+    Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
         EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= 6) << "row " << k;
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"), "25");
     const engine::Color own{0.094f, 0.635f, 0.737f, 1.f};
     EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem3/Name")->color, own) << "entry 27 is the player's";
     EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem2/Name")->color, engine::Color::White());
-    Click("TopPanel/RankingPanel/Pager/Down");
+    Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
         EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k))) << "page 4 row " << k;
 }
@@ -351,8 +351,8 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     OpenRole();
     Click("Top/RankingPanel");
     Reply(1, Board(20));
-    Click("TopPanel/RankingPanel/Tabs/Rank2");  // ce, type 2
-    Click("TopPanel/RankingPanel/Tabs/Rank3");  // answer, type 5
+    Click("TopPanel/RankingPanel/Rank2");  // ce, type 2
+    Click("TopPanel/RankingPanel/Rank3");  // answer, type 5
     Rows ce = Board(5);
     ce[0].nickName = "战力第一";
     Rows answer = Board(7);
@@ -364,10 +364,10 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     Reply(2, ce);
     EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-无尽") << "the late reply does not take over";
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "无尽第一");
-    Click("TopPanel/RankingPanel/Tabs/Rank2");
+    Click("TopPanel/RankingPanel/Rank2");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "战力第一");
     EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem6"));
-    Click("TopPanel/RankingPanel/Tabs/Rank1");
+    Click("TopPanel/RankingPanel/Rank1");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "玩家1");
 }
 
@@ -443,9 +443,9 @@ TEST_F(PanelsTest, TheHelpPageShowsOneTextAtATime) {
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (6)");
     for (int page : {1, 5, 7}) {
-        Click("Role/Help/Pages/Page (" + std::to_string(page) + ")");
+        Click("Role/Help/Page (" + std::to_string(page) + ")");
         for (int k = 1; k <= 7; ++k)
-            EXPECT_EQ(Active("Role/Help/Texts/Text (" + std::to_string(k) + ")"), k == page) << page << "/" << k;
+            EXPECT_EQ(Active("Role/Help/Text (" + std::to_string(k) + ")"), k == page) << page << "/" << k;
     }
 }
 
@@ -530,8 +530,8 @@ TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (3)");
     EXPECT_NE(Text("Role/Blessing/State").find("累计签到:2次"), std::string::npos) << Text("Role/Blessing/State");
-    EXPECT_EQ(Text("Role/Blessing/Buttons/Sign"), "已签到");
-    Click("Role/Blessing/Buttons/Sign");
+    EXPECT_EQ(Text("Role/Blessing/Sign"), "已签到");
+    Click("Role/Blessing/Sign");
     EXPECT_EQ(Dialog(), "已经签到过了\n如果签到不正常可以点右上角的设置进行签到");
 }
 
