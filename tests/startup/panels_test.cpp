@@ -573,6 +573,14 @@ TEST_F(PanelsTest, TheGuideOpensFromHelpOnItsHelpSectionAndShowsEverySection) {
     driver->Seconds(0.3);
     EXPECT_EQ(Text(text), sections[44]);
 
+    // A section opens at its top, whatever was scrolled before.
+    auto* scroll = driver->Resolve(g + "Scroll View")->GetComponent<engine::ScrollRect>();
+    auto* bar = driver->Resolve(g + "Scroll View/Scrollbar Vertical")->GetComponent<engine::Scrollbar>();
+    scroll->SetVerticalNormalizedPosition(0);
+    bar->SetValue(0);
+    Click(g + "Scroll View/GameObject/Button (5)");
+    EXPECT_EQ(scroll->verticalNormalizedPosition(), 1.f);
+    EXPECT_EQ(bar->value(), 1.f);
     for (int k = 1; k <= 47; ++k) {
         Click(g + "Scroll View/GameObject/Button (" + std::to_string(k) + ")");
         EXPECT_EQ(Text(text), sections[k - 1]) << "button " << k;
