@@ -208,7 +208,7 @@ std::string PageText(int32_t page) {
 void ShowVIP(Player& role, int32_t page) {
     if (page >= 0) role.cvip = std::clamp(page, 0, 15);
     CalculationVIP(role, false, true);
-    ui::kit::Show("Role/Blessing/Buttons/ViewIcon", false);
+    ui::kit::Show("Role/Blessing/ViewIcon", false);
     const auto [down, up] = PageLabels(role.cvip);
     ui::kit::SetText("VIPViewPanel/VIPViewDown/Text", down);
     ui::kit::SetText("VIPViewPanel/VIPViewUp/Text", up);

@@ -110,6 +110,12 @@ public:
             }));
         return true;
     }
+    bool UpdateRank() override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) return false;
+        login->UEnumerator();
+        return true;
+    }
     void ReqQuitGame() override {
         if (SdkMng::Instance) {
             SdkMng::Instance->ReqQuitGame();

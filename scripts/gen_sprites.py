@@ -351,9 +351,8 @@ def emblem(w, h):
     return c
 
 
-def glyph(kind, size=48):
-    """A bottom-tab glyph in pale gold with a dark rim, readable on the jade tab face."""
-    c = Canvas(size, size)
+def glyph_shape(kind, size=48):
+    """The distance function of a bottom-tab glyph drawn in a square of `size`."""
     k = size / 48.0
     S = lambda v: v * k
     if kind == "fight":  # two crossed swords
@@ -376,10 +375,43 @@ def glyph(kind, size=48):
                      segment(S(4), S(16), S(7), S(21), S(1.8)), segment(S(44), S(16), S(41), S(21), S(1.8)))
         shape = union(roof, rounded_rect(S(12), S(20), S(36), S(24), S(1)), rounded_rect(S(15), S(24), S(19), S(40), S(1)),
                       rounded_rect(S(29), S(24), S(33), S(40), S(1)), rounded_rect(S(9), S(39), S(39), S(42), S(1)))
+    elif kind == "realm":  # a crescent moon over a peak
+        peak = lambda x, y: max(y - S(42), S(22) + 1.25 * abs(x - S(20)) - y)
+        shape = union(subtract(circle(S(33), S(12), S(8)), circle(S(37), S(9), S(7))), peak)
     else:
         raise ValueError(kind)
-    c.shape(lambda x, y: shape(x, y) - S(1.6), solid(rgb(0x10251F, 0.55)))
-    c.shape(shape, vertical(rgb(0xFBEFC8), rgb(GOLD), S(6), S(42)))
+    return shape
+
+
+def glyph(kind, size=48):
+    """A bottom-tab glyph in pale gold with a dark rim, readable on the jade tab face."""
+    c = Canvas(size, size)
+    shape = glyph_shape(kind, size)
+    k = size / 48.0
+    c.shape(lambda x, y: shape(x, y) - 1.6 * k, solid(rgb(0x10251F, 0.55)))
+    c.shape(shape, vertical(rgb(0xFBEFC8), rgb(GOLD), 6 * k, 42 * k))
+    return c
+
+
+def introduction(kind, step, w=480, h=320):
+    """A picture of the guide's strip: the glyph of the part it introduces, large, on a
+    panel, with one gold stud per step under it so the pictures read in order."""
+    c = panel(w, h, 22, INK_TOP, INK_BOTTOM, GOLD, inner_line=(GOLD, 0.25), glow=(0x6C82B0, 0.10))
+    size = 176
+    ox, oy = (w - size) / 2, 34
+    shape = glyph_shape(kind, size)
+    moved = lambda x, y: shape(x - ox, y - oy)
+    k = size / 48.0
+    box = (ox - 4, oy - 4, ox + size + 4, oy + size + 4)
+    c.shape(circle(w / 2, oy + size / 2, size * 0.56), solid(rgb(0x6C82B0, 0.10)))
+    c.shape(lambda x, y: moved(x, y) - 1.6 * k, solid(rgb(0x10251F, 0.55)), box)
+    c.shape(moved, vertical(rgb(0xFBEFC8), rgb(GOLD), oy + 6 * k, oy + 42 * k), box)
+    gap = 30
+    x0 = w / 2 - gap * (step - 1) / 2
+    for i in range(step):
+        cx, cy = x0 + gap * i, h - 52
+        c.shape(diamond(cx, cy, 9), solid(rgb(GOLD_LIGHT)), (cx - 11, cy - 11, cx + 11, cy + 11))
+        c.shape(diamond(cx, cy, 3.5), solid(rgb(GOLD_DARK)), (cx - 5, cy - 5, cx + 5, cy + 5))
     return c
 
 
@@ -464,6 +496,9 @@ SPRITES = {
     "UI/TabAbode": lambda: glyph("abode"),
     # The naming screen's vignette.
     "UI/Emblem": lambda: emblem(340, 210),
+    # The guide's seven introduction pictures: fight, role, bag, shop, partner, abode, realm.
+    **{"Introduction/%d" % (i + 1): (lambda kind=kind, step=i + 1: introduction(kind, step))
+       for i, kind in enumerate(("fight", "role", "bag", "shop", "partner", "abode", "realm"))},
     # Default portraits of the top bar.
     "icon/Boy/100": lambda: portrait(120, girl=False),
     "icon/Girl/200": lambda: portrait(120, girl=True),

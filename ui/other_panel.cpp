@@ -73,9 +73,9 @@ void OtherPanel::Register() {
             Show(t, std::string(t) == shown);
         Changed();
     };
-    Bind("Other/About/Tabs/World", [only] { only("Other/About/Text1"); });
-    Bind("Other/About/Tabs/fairyland", [only] { only("Other/About/Text2"); });
-    Bind("Other/About/Tabs/Plot", [only] { only("Other/About/PlotText"); });
+    Bind("Other/About/World", [only] { only("Other/About/Text1"); });
+    Bind("Other/About/fairyland", [only] { only("Other/About/Text2"); });
+    Bind("Other/About/Plot", [only] { only("Other/About/PlotText"); });
     Bind("Other/About/AddGroup", [] {
         if (HelloBmob::instance) HelloBmob::instance->AddGroup();
     });

@@ -59,11 +59,11 @@ const char* Ranking::NameOfType(int type) { return type >= 1 && type <= kBoards 
 
 void Ranking::Start() {
     const std::string panel = kPanel;
-    Bind(panel + "/Pager/Up", [this] { Page(1); });
-    Bind(panel + "/Pager/Down", [this] { Page(2); });
-    Bind(panel + "/Pager/First", [this] { Page(3); });
-    Bind(panel + "/Pager/Last", [this] { Page(4); });
-    for (int b = 1; b <= kBoards; ++b) Bind(panel + "/Tabs/Rank" + std::to_string(b), [this, b] { R(b, true); });
+    Bind(panel + "/Up", [this] { Page(1); });
+    Bind(panel + "/Down", [this] { Page(2); });
+    Bind(panel + "/First", [this] { Page(3); });
+    Bind(panel + "/Last", [this] { Page(4); });
+    for (int b = 1; b <= kBoards; ++b) Bind(panel + "/Rank" + std::to_string(b), [this, b] { R(b, true); });
     Bind(panel + "/Text/Update", [] {
         if (!services::Services().cloud().UpdateRank()) Tip("排行榜更新暂不可用，请稍后再试");
     });

@@ -164,14 +164,14 @@ void RolePanel::Register() {
     Bind(bar + "5)", [this] { GangGate(); });
     Bind(bar + "6)", [this] { SelectNode("Help"); });
     Bind(bar + "7)", [this] { SelectNode("Activity"); });
-    Bind("Role/Blessing/Buttons/ViewIcon", [this] { ViewIcon(); });
-    Bind("Role/Blessing/Buttons/VIPView", [] {
+    Bind("Role/Blessing/ViewIcon", [this] { ViewIcon(); });
+    Bind("Role/Blessing/VIPView", [] {
         if (UIManager::instance) UIManager::instance->ViewVIP(-1);
     });
     // The welfare bundle and the sign-card exchange are rules of the VIP and welfare
     // subsystem, reached through its panel.
-    Bind("Role/Blessing/Buttons/DayGift", [] { services::Services().panels().Open("VIP", {{}, "DayGift"}); });
-    for (const char* path : {"Role/Blessing/Buttons/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
+    Bind("Role/Blessing/DayGift", [] { services::Services().panels().Open("VIP", {{}, "DayGift"}); });
+    for (const char* path : {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
         Bind(p, [p] {
             Tip("请联系群主");
@@ -180,8 +180,8 @@ void RolePanel::Register() {
         });
     }
     for (const char* path : {"VipPan/Return", "VipPan/Panel (1)"}) Bind(path, [] { Show("VipPan", false); });
-    Bind("Role/Blessing/Buttons/Sign", [] { account::SignButton(); });
-    Bind("Role/Blessing/Buttons/QQ", [] {
+    Bind("Role/Blessing/Sign", [] { account::SignButton(); });
+    Bind("Role/Blessing/QQ", [] {
         if (HelloBmob::instance) HelloBmob::instance->AddGroup();
     });
     Bind("VIPViewPanel/Gold", [this] { VIPPage(13); });
@@ -272,16 +272,16 @@ void RolePanel::FillBlessing() {
     const std::string today = Day(in.now);
     const bool signed_ = std::any_of(p->log.signlist.begin(), p->log.signlist.end(),
                                      [&](const std::string& d) { return d.rfind(today, 0) == 0; });
-    SetText("Role/Blessing/Buttons/Sign", signed_ ? "已签到" : "签到");
+    SetText("Role/Blessing/Sign", signed_ ? "已签到" : "签到");
     Show("VIPViewPanel", false);
     Show("Role/Blessing/IconList", false);
-    Show("Role/Blessing/Buttons/ViewIcon", !p->log.iconlist.empty());
+    Show("Role/Blessing/ViewIcon", !p->log.iconlist.empty());
 }
 
 void RolePanel::FillHelp() {
     SelectHelpNode(1);
     for (int k = 1; k <= 7; ++k) {
-        const std::string path = "Role/Help/Pages/Page (" + std::to_string(k) + ")";
+        const std::string path = "Role/Help/Page (" + std::to_string(k) + ")";
         Show(path, true);
         Bind(
             path, [this, k] { SelectHelpNode(k); }, true);
@@ -289,8 +289,8 @@ void RolePanel::FillHelp() {
 }
 
 void RolePanel::SelectHelpNode(int index) {
-    for (int k = 1; k <= 7; ++k) Show("Role/Help/Texts/Text (" + std::to_string(k) + ")", false);
-    Show("Role/Help/Texts/Text (" + std::to_string(index) + ")", true);
+    for (int k = 1; k <= 7; ++k) Show("Role/Help/Text (" + std::to_string(k) + ")", false);
+    Show("Role/Help/Text (" + std::to_string(index) + ")", true);
     Changed();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/ranking.hpp"
 #include "ui/role_panel.hpp"
 #include "ui/setting.hpp"
+#include "ui/strategy.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace ui {
@@ -183,6 +184,23 @@ public:
     void QuickEat() override {
         if (DragUI* menu = DragUI::Find()) menu->QuickEatSure1(false);
     }
+
+// The guide: opened with a text to show and, as its first number, whether the picture
+// strip shows.
+class StrategyTab : public services::Panel {
+public:
+    void Register(engine::Node&) override {
+        strategy_ = Strategy{};
+        strategy_.Start();
+    }
+    void Open(const services::PanelArgs& args) override {
+        if (engine::Node* n = UIManager::instance ? UIManager::instance->FindNode(Strategy::kNode) : nullptr)
+            n->SetActive(true);
+        strategy_.ShowContent(args.text, !args.numbers.empty() && args.numbers[0] != 0);
+    }
+
+private:
+    Strategy strategy_;
 };
 
 }  // namespace
@@ -198,7 +216,8 @@ void InstallUiServices(services::GameServices& services) {
     services.panels().Add("Ranking", std::make_shared<RankingTab>());
     services.panels().Add("AreaSwitch", std::make_shared<AreaSwitchTab>());
     services.panels().Add("Other", std::make_shared<OtherTab>());
-    for (const char* name : {"Strategy", "Gang"})
+    services.panels().Add("Strategy", std::make_shared<StrategyTab>());
+    for (const char* name : {"Gang"})
         services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 

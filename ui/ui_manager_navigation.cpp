@@ -13,6 +13,7 @@
 #include "ui/hello_bmob.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/strategy.hpp"
 
 namespace {
 
@@ -255,20 +256,8 @@ void UIManager::WAIT() { StartCoroutine(WWAit()); }
 
 engine::Task UIManager::WWAit() {
     co_await engine::WaitSeconds{0.2};
-    engine::Resources* resources = runtime().services().resources;
-    auto text = resources ? resources->LoadText("Strategy") : std::nullopt;
-    if (!text) {
-        engine::Log::Warn("guide: the text resource Strategy is missing");
-        co_return;
-    }
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text->find('^', start);
-        parts.push_back(text->substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
+    const std::vector<std::string> parts = ui::Strategy::ReadSections();
+    if (parts.empty()) co_return;
     if (parts.size() <= 44) {
         engine::Log::Warn("guide: Strategy holds " + std::to_string(parts.size()) + " entries, entry 44 is missing");
         co_return;

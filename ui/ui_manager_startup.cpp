@@ -463,6 +463,7 @@ void UIManager::Enter() {
         services::Services().panels().Register("Shop", *t);
         services::Services().panels().Register("Role", *t);
         services::Services().panels().Register("IconList", *t);
+        services::Services().panels().Register("Strategy", *t);
     }
     RegisterTopFunction();
     if (hub) hub->ShowRollTip("正在计算离线收益");

@@ -191,10 +191,10 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
 // a file of its own beside it, and the next ordinary boot plays the device's role again.
 void LoginRole::PlayOneTimeLoginSave(const PGData& reply) {
     const PlayerData& cloudRecord = reply.roleInfo;
-    // Adopted, so the game screen takes these strings instead of reading the device's file.
-    PlayerInfo::Adopt(cloudRecord.playerData1, cloudRecord.playerData2, cloudRecord.playerData3);
     const std::string path =
         PlayerInfo::GetFilepath("data2-role" + std::to_string(pdd.roleId) + ".xml");
+    // Adopted as this start's read: the game screen plays these strings and reads no file.
+    PlayerInfo::Adopt(cloudRecord.playerData1, cloudRecord.playerData2, cloudRecord.playerData3);
     engine::Log::Info("one-time login: playing the cloud save of role " +
                       std::to_string(pdd.roleId) + ", saved locally to \"" + path + "\"");
 }

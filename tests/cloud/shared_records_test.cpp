@@ -13,6 +13,7 @@
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
 #include "data/records/shared_world.hpp"
+#include "data/services/game_services.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
 
@@ -242,6 +243,29 @@ TEST_F(SharedRecordsTest, RankUploadGatesOnTheLevel) {
     ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
     EXPECT_EQ(row.level, 150);
     EXPECT_EQ(row.nick_name, "青云子");
+}
+
+// The leaderboard's update button goes through the composed cloud face: the own row is
+// uploaded and the server's answer told; without the cloud service nothing can start.
+TEST_F(SharedRecordsTest, TheRankFacesUploadSendsTheOwnRow) {
+    role->level = 320;
+    const std::size_t before = http->BodiesTo("updateRank").size();
+    ASSERT_TRUE(services::Services().cloud().UpdateRank());
+    ASSERT_TRUE(phone.RunUntil([&] {
+        return http->BodiesTo("updateRank").size() == before + 1 && phone.runtime().PendingRequests() == 0 &&
+               phone.LastDialog().rfind("更新成功", 0) == 0;
+    })) << phone.LastDialog();
+    UpRole up;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
+    PCRank row;
+    ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
+    EXPECT_EQ(row.level, 320);
+    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    ASSERT_EQ(phone.service()->lgr.size(), 1u);
+    EXPECT_EQ(phone.service()->lgr[0].nickName, "青云子");
+
+    phone.EndProcess();
+    EXPECT_FALSE(services::Services().cloud().UpdateRank()) << "no cloud service, no upload";
 }
 
 // The query finds the player's own place and keeps it; an area-4 player's row is ranked

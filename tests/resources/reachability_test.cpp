@@ -219,6 +219,8 @@ std::vector<Lookup> BuiltPaths() {
     add("FindNode", "Role/ShowSkill/Selection", "combat/heart_controller.cpp", true);
     for (int slot = 0; slot < 12; ++slot)
         add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot) + "/Name", "ui/ui_manager_sheet.cpp", false);
+    // The detailed sheet's close button, bound each time the sheet is filled.
+    add("FindNode", "Role/State/BGClick/Return", "ui/ui_manager_sheet.cpp", true);
     for (int j = 1; j <= 8; ++j) add("FindNode", "Role/Meridians/Node_" + std::to_string(j), "combat/meridians.cpp", false);
     add("FindNode", "Role/Meridians/Click", "combat/meridians.cpp", true);
     add("FindNode", "StartGame/Enter", "ui/load_config_panel.cpp", true);
@@ -232,21 +234,21 @@ std::vector<Lookup> BuiltPaths() {
     // The panels of the top bar, the role tab and the cave abode, bound in loops.
     for (int k = 1; k <= 7; ++k) {
         add("FindNode", "UpFunction/FunctionBar_Role/Button (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
-        add("FindNode", "Role/Help/Pages/Page (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
+        add("FindNode", "Role/Help/Page (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
     }
     for (int slot = 0; slot < 12; ++slot)
         add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot), "ui/role_panel.cpp", true);
     for (int q = 0; q < 20; ++q) add("FindNode", "Role/Question/" + std::to_string(q), "ui/role_panel.cpp", true);
-    for (const char* path : {"Role/Blessing/Buttons/NewActive/Button", "Role/Activity/Main/NormalLevelItem52",
+    for (const char* path : {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52",
                              "VipPan/Return", "VipPan/Panel (1)"})
         add("FindNode", path, "ui/role_panel.cpp", true);
     for (const char* tab : {"Make", "About", "Set", "Event", "Fix", "Pet", "Farm"})
         add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/other_panel.cpp", true);
     add("FindNode", "TopPanel/RankingPanel/Text/Update", "ui/ranking.cpp", true);
     for (int r = 1; r <= 5; ++r)
-        add("FindNode", "TopPanel/RankingPanel/Tabs/Rank" + std::to_string(r), "ui/ranking.cpp", true);
+        add("FindNode", "TopPanel/RankingPanel/Rank" + std::to_string(r), "ui/ranking.cpp", true);
     for (const char* b : {"First", "Up", "Down", "Last"})
-        add("FindNode", std::string("TopPanel/RankingPanel/Pager/") + b, "ui/ranking.cpp", true);
+        add("FindNode", std::string("TopPanel/RankingPanel/") + b, "ui/ranking.cpp", true);
     add("FindNode", "TopPanel/BGClick/Sure", "ui/setting.cpp", true);
     add("FindNode", "TopPanel/BGClick/Rand", "ui/setting.cpp", false);
     // The portrait picker's buttons and the sect panel's growth bars, reached in loops.
@@ -325,6 +327,17 @@ std::vector<Lookup> BuiltPaths() {
         for (int k = 1; k <= 4; ++k)
             add("FindNode", la + "Hole" + std::to_string(k) + "/Button", "items/upgrade_panels.cpp", true);
     }
+    // The guide's section and picture buttons, and the nodes it shows, below its own node.
+    const std::string guide = "DragPanel2/Introduction/";
+    for (int k = 1; k <= 47; ++k)
+        add("FindNode", guide + "Scroll View/GameObject/Button (" + std::to_string(k) + ")", "ui/strategy.cpp", true);
+    add("FindNode", guide + "Scroll View/GameObject/Button (99)", "ui/strategy.cpp", true);
+    for (int k = 48; k <= 54; ++k)
+        add("FindNode", guide + "Int/Button (" + std::to_string(k) + ")", "ui/strategy.cpp", true);
+    for (const char* b : {"Int/Image/Left", "Int/Image/Right"}) add("FindNode", guide + b, "ui/strategy.cpp", true);
+    for (const char* n : {"Int", "Int/Image", "Scroll View", "Scroll View/Scrollbar Vertical",
+                          "Scroll View/Viewport/Content/Text"})
+        add("FindNode", guide + n, "ui/strategy.cpp", false);
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
@@ -340,13 +353,11 @@ struct Allowed {
 };
 const std::vector<Allowed> kNotBuiltLookups = {
     {"Check/InputField", "the number stepper that no code binds has no node of its own"},
-    {"DragPanel2/Introduction", "the guide's introduction panel is not built"},
     {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
     {"ShowTip222/Sure (1)", "the help tip component is built but no screen places it yet (its layout is open)"},
 };
 const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
-    {"Canvas/Role/State/BGClick", "the role panel's pages are not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
 };
 

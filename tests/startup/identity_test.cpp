@@ -69,7 +69,7 @@ protected:
     void OpenPicker() {
         Click("DownFunction/Role");
         Click("UpFunction/FunctionBar_Role/Button (3)");
-        Click("Role/Blessing/Buttons/ViewIcon");
+        Click("Role/Blessing/ViewIcon");
         ASSERT_TRUE(Active("Role/Blessing/IconList"));
     }
     std::string Owned(int first, int count) {
@@ -439,7 +439,7 @@ expect-inactive TopPanel/BGClick
 expect-contains Top/nickname 云中客
 click DownFunction/Role
 click "UpFunction/FunctionBar_Role/Button (3)"
-click Role/Blessing/Buttons/ViewIcon
+click Role/Blessing/ViewIcon
 expect-active Role/Blessing/IconList
 expect-text "Role/Blessing/IconList/Grid/Button (1)/Text" ID:101
 expect-inactive "Role/Blessing/IconList/Grid/Button (3)"

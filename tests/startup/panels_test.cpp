@@ -10,6 +10,7 @@
 #include "ui/ranking.hpp"
 #include "ui/role_panel.hpp"
 #include "ui/setting.hpp"
+#include "ui/strategy.hpp"
 
 namespace startuptest {
 namespace {
@@ -334,7 +335,7 @@ TEST_F(PanelsTest, PagingShowsTwelveRowsAPageAndFourOnTheLast) {
     const Step steps[] = {{"Up", 1, 12},  {"Down", 13, 12}, {"Last", 97, 4}, {"Down", 97, 4},
                           {"Up", 85, 12}, {"First", 1, 12}, {"Up", 1, 12}};
     for (const Step& s : steps) {
-        Click(std::string("TopPanel/RankingPanel/Pager/") + s.button);
+        Click(std::string("TopPanel/RankingPanel/") + s.button);
         EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"), std::to_string(s.firstEntry)) << s.button;
         for (int k = 1; k <= 12; ++k)
             EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= s.rowsShown)
@@ -346,15 +347,15 @@ TEST_F(PanelsTest, AShortBoardHidesTheRowsPastItsEndAndTintsTheOwnRow) {
     OpenRole();
     Click("Top/RankingPanel");
     Reply(1, Board(30, 1234567890, 26));
-    Click("TopPanel/RankingPanel/Pager/Down");
-    Click("TopPanel/RankingPanel/Pager/Down");
+    Click("TopPanel/RankingPanel/Down");
+    Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
         EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= 6) << "row " << k;
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"), "25");
     const engine::Color own{0.094f, 0.635f, 0.737f, 1.f};
     EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem3/Name")->color, own) << "entry 27 is the player's";
     EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem2/Name")->color, engine::Color::White());
-    Click("TopPanel/RankingPanel/Pager/Down");
+    Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
         EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k))) << "page 4 row " << k;
 }
@@ -363,8 +364,8 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     OpenRole();
     Click("Top/RankingPanel");
     Reply(1, Board(20));
-    Click("TopPanel/RankingPanel/Tabs/Rank2");  // ce, type 2
-    Click("TopPanel/RankingPanel/Tabs/Rank3");  // answer, type 5
+    Click("TopPanel/RankingPanel/Rank2");  // ce, type 2
+    Click("TopPanel/RankingPanel/Rank3");  // answer, type 5
     Rows ce = Board(5);
     ce[0].nickName = "战力第一";
     Rows answer = Board(7);
@@ -376,11 +377,28 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     Reply(2, ce);
     EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-无尽") << "the late reply does not take over";
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "无尽第一");
-    Click("TopPanel/RankingPanel/Tabs/Rank2");
+    Click("TopPanel/RankingPanel/Rank2");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "战力第一");
     EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem6"));
-    Click("TopPanel/RankingPanel/Tabs/Rank1");
+    Click("TopPanel/RankingPanel/Rank1");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "玩家1");
+}
+
+TEST_F(PanelsTest, TheUpdateButtonUploadsTheOwnRankThroughTheCloud) {
+    OpenRole();
+    int asked = 0;
+    bool possible = true;
+    game->cloud->UpdateRankFn = [&] { return ++asked, possible; };
+    Click("Top/RankingPanel");
+    Reply(1, Board(3));
+    hub().go = {};
+    Click("TopPanel/RankingPanel/Text/Update");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Dialog(), "") << "the cloud service tells how the upload ended";
+    possible = false;
+    Click("TopPanel/RankingPanel/Text/Update");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Dialog(), "排行榜更新暂不可用，请稍后再试");
 }
 
 // --- Role panel -------------------------------------------------------------------------
@@ -438,9 +456,9 @@ TEST_F(PanelsTest, TheHelpPageShowsOneTextAtATime) {
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (6)");
     for (int page : {1, 5, 7}) {
-        Click("Role/Help/Pages/Page (" + std::to_string(page) + ")");
+        Click("Role/Help/Page (" + std::to_string(page) + ")");
         for (int k = 1; k <= 7; ++k)
-            EXPECT_EQ(Active("Role/Help/Texts/Text (" + std::to_string(k) + ")"), k == page) << page << "/" << k;
+            EXPECT_EQ(Active("Role/Help/Text (" + std::to_string(k) + ")"), k == page) << page << "/" << k;
     }
 }
 
@@ -525,9 +543,92 @@ TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (3)");
     EXPECT_NE(Text("Role/Blessing/State").find("累计签到:2次"), std::string::npos) << Text("Role/Blessing/State");
-    EXPECT_EQ(Text("Role/Blessing/Buttons/Sign"), "已签到");
-    Click("Role/Blessing/Buttons/Sign");
+    EXPECT_EQ(Text("Role/Blessing/Sign"), "已签到");
+    Click("Role/Blessing/Sign");
     EXPECT_EQ(Dialog(), "已经签到过了\n如果签到不正常可以点右上角的设置进行签到");
+}
+
+// --- The guide --------------------------------------------------------------------------
+
+TEST(StrategyTextTest, TheGuideResourceHoldsEverySection) {
+    engine::Resources resources(XIUXIAN_RESOURCE_DIR);
+    const std::optional<std::string> text = resources.LoadText("Strategy");
+    ASSERT_TRUE(text) << "no packaged text Strategy";
+    std::vector<std::string> sections(1);
+    for (char c : *text) {
+        if (c == '^')
+            sections.emplace_back();
+        else
+            sections.back() += c;
+    }
+    ASSERT_EQ(sections.size(), static_cast<std::size_t>(ui::Strategy::kSections));
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        EXPECT_GT(sections[k].size(), 20u) << "section " << k << " is empty";
+        EXPECT_NE(sections[k].find("</color>"), std::string::npos) << "section " << k << " has no heading";
+    }
+    EXPECT_NE(sections[41].find("1 战斗"), std::string::npos) << "the section of the picture strip names its pictures";
+    EXPECT_NE(sections[44].find("常见问题"), std::string::npos) << "help opens on the common questions";
+}
+
+TEST_F(PanelsTest, TheGuideOpensFromHelpOnItsHelpSectionAndShowsEverySection) {
+    OpenRole();
+    const std::vector<std::string> sections = ui::Strategy::ReadSections();
+    ASSERT_EQ(sections.size(), 47u);
+    const std::string g = "DragPanel2/Introduction/";
+    const std::string text = g + "Scroll View/Viewport/Content/Text";
+    EXPECT_FALSE(Active("DragPanel2/Introduction"));
+    EXPECT_EQ(Text(text), sections[0]) << "the guide starts on its first section";
+
+    Click("Top/SettingPanel");
+    Click("TopPanel/SettingPanel/Help");
+    EXPECT_TRUE(Active("DragPanel2/Introduction"));
+    EXPECT_FALSE(Active(g + "Int"));
+    driver->Seconds(0.3);
+    EXPECT_EQ(Text(text), sections[44]);
+
+    // A section opens at its top, whatever was scrolled before.
+    auto* scroll = driver->Resolve(g + "Scroll View")->GetComponent<engine::ScrollRect>();
+    auto* bar = driver->Resolve(g + "Scroll View/Scrollbar Vertical")->GetComponent<engine::Scrollbar>();
+    scroll->SetVerticalNormalizedPosition(0);
+    bar->SetValue(0);
+    Click(g + "Scroll View/GameObject/Button (5)");
+    EXPECT_EQ(scroll->verticalNormalizedPosition(), 1.f);
+    EXPECT_EQ(bar->value(), 1.f);
+    for (int k = 1; k <= 47; ++k) {
+        Click(g + "Scroll View/GameObject/Button (" + std::to_string(k) + ")");
+        EXPECT_EQ(Text(text), sections[k - 1]) << "button " << k;
+        EXPECT_EQ(Active(g + "Int"), k == 42) << "button " << k << ": only the picture section shows the strip";
+    }
+    Click(g + "Scroll View/GameObject/Button (99)");
+    EXPECT_FALSE(Active("DragPanel2/Introduction"));
+    EXPECT_EQ(Text(text), sections[0]) << "closing goes back to the first section";
+
+    // A section the resource lacks changes nothing.
+    ui::Strategy guide;
+    EXPECT_FALSE(guide.ShowSection(47, false));
+    EXPECT_EQ(Text(text), sections[0]);
+}
+
+TEST_F(PanelsTest, ThePictureStripStopsAtItsEnds) {
+    OpenRole();
+    const std::string g = "DragPanel2/Introduction/";
+    services::Services().panels().Open("Strategy", {{0}, "x"});
+    EXPECT_TRUE(Active("DragPanel2/Introduction"));
+    EXPECT_FALSE(Active(g + "Int"));
+    Click(g + "Scroll View/GameObject/Button (42)");
+    ASSERT_TRUE(Active(g + "Int"));
+    EXPECT_FALSE(Active(g + "Int/Image")) << "no picture until one is chosen";
+    const std::pair<const char*, int> steps[] = {{"Int/Button (48)", 1}, {"Int/Image/Left", 1}, {"Int/Image/Right", 2},
+                                                 {"Int/Button (54)", 7}, {"Int/Image/Right", 7}, {"Int/Image/Left", 6},
+                                                 {"Int/Button (50)", 3}};
+    for (auto [button, picture] : steps) {
+        Click(g + button);
+        ASSERT_TRUE(Active(g + "Int/Image")) << button;
+        auto* image = driver->Resolve(g + "Int/Image")->GetComponent<engine::Image>();
+        EXPECT_EQ(image->sprite, "Introduction/" + std::to_string(picture)) << button;
+    }
+    Click(g + "Scroll View/GameObject/Button (3)");
+    EXPECT_FALSE(Active(g + "Int"));
 }
 
 // --- The cave abode ---------------------------------------------------------------------
@@ -591,6 +692,53 @@ TEST_F(PanelsTest, TheSettingsPageHoldsEveryRowAndStoresItsValues) {
     EXPECT_NE(BigLog().find("普通关卡将不显示255级以下的地图"), std::string::npos);
 }
 
+// The continuous-sweep count of the settings page is what the stage panel's sweep button
+// runs: more than one starts that many sweeps in a row, anything else one sweep.
+TEST_F(PanelsTest, TheSweepButtonRunsTheCountOfTheSettingsPage) {
+    // The list hides the stages far below the role, so its first page can be swept.
+    OpenRole(300, [](Player& p) { p.log.mapfilter = true; });
+    const std::string field = "Other/Set/Viewport/Content/AutoReply/InputField";
+    struct Case {
+        const char* count;
+        bool continuous;
+        const char* dialogStart;
+    };
+    const Case cases[] = {{"", false, ""}, {"1", false, ""}, {"abc", false, ""}, {"3", true, "扫荡中请稍候...\n预计耗时0.75秒"},
+                          {"8", true, "扫荡中请稍候...\n预计耗时2秒"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("count [") + c.count + "]");
+        Click("DownFunction/Other");
+        Click("UpFunction/FunctionBar_Other/Set");
+        Type(field, c.count);
+        Click("DownFunction/Fight");
+        Click("UpFunction/FunctionBar_Fight/Button");
+        // A normal stage of level 25 and more can be swept.
+        bool found = false;
+        for (int j = 0; j < 12 && !found; ++j) {
+            const std::string item = "Fight/NormalLevel/NormalLevelItem" + std::to_string(j);
+            if (!Active(item)) continue;
+            Click(item);
+            found = Active("Fight/Tip/MoppingUp");
+        }
+        ASSERT_TRUE(found) << "no sweepable stage on the first page";
+        hub().go = {};
+        const std::size_t logBefore = BigLog().size();
+        Click("Fight/Tip/MoppingUp");
+        const std::string toast = "洞府>设置可以开启连续扫荡模式";
+        if (c.continuous) {
+            EXPECT_EQ(Dialog().rfind(c.dialogStart, 0), 0u) << Dialog();
+            EXPECT_EQ(BigLog().find(toast, logBefore), std::string::npos);
+            driver->Seconds(3);
+            EXPECT_EQ(Dialog(), "扫荡完毕");
+        } else {
+            EXPECT_NE(BigLog().find(toast, logBefore), std::string::npos) << BigLog().substr(logBefore);
+            EXPECT_EQ(Dialog().find("扫荡中请稍候"), std::string::npos) << Dialog();
+        }
+        hub().go = {};
+        driver->Seconds(1);
+    }
+}
+
 TEST_F(PanelsTest, TheLogAndBroadcastTogglesStaySilentUntilTheSecondOpening) {
     OpenRole(300);
     Click("DownFunction/Other");
@@ -606,6 +754,15 @@ TEST_F(PanelsTest, TheLogAndBroadcastTogglesStaySilentUntilTheSecondOpening) {
     ASSERT_TRUE(driver->SetToggle(c + "SVIP/Toggle", false, &error)) << error;
     EXPECT_FALSE(LiveRole::Get().xo.suona);
     EXPECT_EQ(Dialog().rfind("设置成功，已经屏蔽冠名大佬上线的广播", 0), 0u) << Dialog();
+}
+
+TEST_F(PanelsTest, TheScriptOpensEveryPageOfTheRoleTab) {
+    OpenRole(300);
+    const std::string path = std::string(XIUXIAN_TEST_DIR) + "/role_pages.script";
+    const std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty()) << path;
+    const engine::ScriptResult result = engine::RunScript(*driver, text, path);
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 TEST_F(PanelsTest, TheScriptOpensEveryPageOfTheCaveAbode) {

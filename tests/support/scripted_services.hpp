@@ -54,7 +54,8 @@ public:
     bool GetRank(int32_t type, std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
         return GetRankFn ? GetRankFn(type, std::move(onRows)) : base_->GetRank(type, std::move(onRows));
     }
-    bool UpdateRank() override { return base_->UpdateRank(); }
+    std::function<bool()> UpdateRankFn;
+    bool UpdateRank() override { return UpdateRankFn ? UpdateRankFn() : base_->UpdateRank(); }
     std::function<bool(const SaveStrings&, std::function<void(bool)>)> UploadRoleFn;
     bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
         return UploadRoleFn ? UploadRoleFn(s, std::move(done)) : base_->UploadRole(s, std::move(done));
