@@ -184,6 +184,7 @@ public:
     void QuickEat() override {
         if (DragUI* menu = DragUI::Find()) menu->QuickEatSure1(false);
     }
+};
 
 // The guide: opened with a text to show and, as its first number, whether the picture
 // strip shows.
