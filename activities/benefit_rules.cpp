@@ -29,16 +29,16 @@ std::string HolidayName(unsigned month, unsigned day) {
         const char* name;
     };
     static constexpr Row kRows[] = {
-        {1, 1, 1, "元旦六倍"},          {1, 18, 18, "腊八三倍"},         {1, 31, 31, "除夕六倍"},
-        {2, 10, 17, "春节三倍"},        {2, 24, 25, "元宵三倍"},         {3, 8, 8, "妇女节三倍"},
-        {3, 12, 12, "植树节三倍"},      {3, 15, 15, "消费者权益日三倍"}, {4, 1, 1, "愚人节三倍"},
-        {4, 4, 6, "清明节三倍"},        {4, 22, 22, "地球日三倍"},       {5, 1, 5, "劳动节三倍"},
-        {5, 8, 8, "母亲节三倍"},        {5, 18, 23, "砚川六周年"},       {6, 1, 1, "儿童节三倍"},
-        {6, 3, 3, "端午节三倍"},        {6, 8, 9, "端午节三倍"},         {6, 10, 10, "父亲节三倍"},
-        {6, 23, 23, "奥林匹克日三倍"},  {7, 1, 1, "建党节三倍"},         {8, 1, 1, "建军节三倍"},
-        {8, 10, 10, "七夕节三倍"},      {8, 18, 18, "中元节三倍"},       {9, 3, 3, "抗战胜利日三倍"},
-        {9, 10, 10, "教师节三倍"},      {9, 15, 17, "中秋节三倍"},       {10, 1, 7, "国庆节三倍"},
-        {10, 14, 14, "重阳节三倍"},     {11, 17, 17, "学生日三倍"},      {12, 1, 1, "艾滋病日三倍"},
+        {1, 1, 1, "元旦六倍"},         {1, 18, 18, "腊八三倍"},         {1, 31, 31, "除夕六倍"},
+        {2, 10, 17, "春节三倍"},       {2, 24, 25, "元宵三倍"},         {3, 8, 8, "妇女节三倍"},
+        {3, 12, 12, "植树节三倍"},     {3, 15, 15, "消费者权益日三倍"}, {4, 1, 1, "愚人节三倍"},
+        {4, 4, 6, "清明节三倍"},       {4, 22, 22, "地球日三倍"},       {5, 1, 5, "劳动节三倍"},
+        {5, 8, 8, "母亲节三倍"},       {5, 18, 23, "砚川六周年"},       {6, 1, 1, "儿童节三倍"},
+        {6, 3, 3, "端午节三倍"},       {6, 8, 9, "端午节三倍"},         {6, 10, 10, "父亲节三倍"},
+        {6, 23, 23, "奥林匹克日三倍"}, {7, 1, 1, "建党节三倍"},         {8, 1, 1, "建军节三倍"},
+        {8, 10, 10, "七夕节三倍"},     {8, 18, 18, "中元节三倍"},       {9, 3, 3, "抗战胜利日三倍"},
+        {9, 10, 10, "教师节三倍"},     {9, 15, 17, "中秋节三倍"},       {10, 1, 7, "国庆节三倍"},
+        {10, 14, 14, "重阳节三倍"},    {11, 17, 17, "学生日三倍"},      {12, 1, 1, "艾滋病日三倍"},
     };
     for (const Row& r : kRows) {
         if (r.month == month && day >= r.from && day <= r.to) return r.name;
@@ -46,7 +46,9 @@ std::string HolidayName(unsigned month, unsigned day) {
     return "";
 }
 
-std::string HolidayLabel(const std::string& name) { return name.empty() ? "" : "【" + name + "】</size></color>"; }
+std::string HolidayLabel(const std::string& name) {
+    return name.empty() ? "" : "【" + name + "】</size></color>";
+}
 
 int32_t HolidayFactor(const std::string& name) {
     if (name.find("三") != std::string::npos) return 3;
@@ -60,7 +62,8 @@ int32_t SignMultiplier(int32_t holiday, int32_t vip) {
 }
 
 std::optional<Stone> VipStone(int32_t vip) {
-    static constexpr std::array<int32_t, 13> kCounts = {2, 6, 8, 4, 6, 8, 20, 30, 42, 54, 72, 90, 110};
+    static constexpr std::array<int32_t, 13> kCounts = {2,  6,  8,  4,  6,  8,  20,
+                                                        30, 42, 54, 72, 90, 110};
     if (vip < 1 || vip > 13) return std::nullopt;
     return Stone{vip <= 3 ? "五级原石" : "六级原石", kCounts[static_cast<std::size_t>(vip - 1)]};
 }
@@ -81,19 +84,22 @@ int32_t SignVIPScore(int32_t days) {
 
 RankPay RankReward(int64_t r) {
     static constexpr std::array<int32_t, 31> kBase = {
-        50000, 47000, 44000, 41000, 38000, 35000, 33000, 31000, 29000, 27000, 25000, 23500, 22000, 20500, 19000, 17500,
-        16000, 14500, 13000, 12000, 11000, 10000, 9000,  8000,  7000,  6000,  5500,  5000,  4500,  4000,  3500};
+        50000, 47000, 44000, 41000, 38000, 35000, 33000, 31000, 29000, 27000, 25000,
+        23500, 22000, 20500, 19000, 17500, 16000, 14500, 13000, 12000, 11000, 10000,
+        9000,  8000,  7000,  6000,  5500,  5000,  4500,  4000,  3500};
     auto a = [](int32_t base) { return 6 * base / 500; };
-    if (r >= 1 && r <= 10) return {a(kBase[static_cast<std::size_t>(r - 1)]), static_cast<int32_t>(65 - 2 * r)};
-    if (r >= 11 && r <= 19) return {a(kBase[static_cast<std::size_t>(r - 1)]), static_cast<int32_t>(53 - r)};
+    if (r >= 1 && r <= 10)
+        return {a(kBase[static_cast<std::size_t>(r - 1)]), static_cast<int32_t>(65 - 2 * r)};
+    if (r >= 11 && r <= 19)
+        return {a(kBase[static_cast<std::size_t>(r - 1)]), static_cast<int32_t>(53 - r)};
     struct Band {
         int64_t from;
         std::size_t entry;
         int32_t b;
     };
-    static constexpr Band kBands[] = {{20, 18, 30}, {25, 19, 27}, {30, 20, 24}, {35, 21, 21}, {40, 22, 18},
-                                      {45, 23, 15}, {50, 24, 13}, {60, 25, 11}, {70, 26, 9},  {80, 27, 7},
-                                      {90, 28, 5},  {100, 29, 3}};
+    static constexpr Band kBands[] = {{20, 18, 30}, {25, 19, 27}, {30, 20, 24}, {35, 21, 21},
+                                      {40, 22, 18}, {45, 23, 15}, {50, 24, 13}, {60, 25, 11},
+                                      {70, 26, 9},  {80, 27, 7},  {90, 28, 5},  {100, 29, 3}};
     // Places below 1 never come from a fetch; they take the lowest band as an unfetched one does.
     if (r < 1) r = 100;
     const Band* band = &kBands[0];
@@ -105,15 +111,21 @@ RankPay RankReward(int64_t r) {
 
 std::optional<Essence> GemEssence(int32_t vip, double score) {
     switch (vip) {
-        case 8: return Essence{5, 25, 1, 1};
-        case 9: return Essence{4, 20, 1, 1};
-        case 10: return Essence{3, 15, 1, 1};
-        case 11: return Essence{2, 10, 1, 1};
-        case 12: return Essence{1, 5, 1, 1};
+        case 8:
+            return Essence{5, 25, 1, 1};
+        case 9:
+            return Essence{4, 20, 1, 1};
+        case 10:
+            return Essence{3, 15, 1, 1};
+        case 11:
+            return Essence{2, 10, 1, 1};
+        case 12:
+            return Essence{1, 5, 1, 1};
         case 13:
             return Essence{1, 5, static_cast<int32_t>(std::floor(score / 1000000)) + 1,
                            static_cast<int32_t>(std::floor(score / 3000000)) + 1};
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -159,7 +171,8 @@ float OfflineExp(float r, float s, float maxExp) {
     return r * (minutes * perMinute);
 }
 
-std::optional<std::string> ClaimableKey(double score, int32_t level, const std::vector<VipBand>& bands,
+std::optional<std::string> ClaimableKey(double score, int32_t level,
+                                        const std::vector<VipBand>& bands,
                                         const std::vector<std::string>& claimed) {
     int32_t R = 0, r = 0;
     if (score < 40000000) {

@@ -82,7 +82,8 @@ struct VipBand {
     int32_t n;
 };
 // The key of the first open, unclaimed cycle of page `level`, or none.
-std::optional<std::string> ClaimableKey(double score, int32_t level, const std::vector<VipBand>& bands,
+std::optional<std::string> ClaimableKey(double score, int32_t level,
+                                        const std::vector<VipBand>& bands,
                                         const std::vector<std::string>& claimed);
 // The VIP view's sign-in factor of a page.
 int32_t PageFactor(int32_t page);

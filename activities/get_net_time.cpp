@@ -30,7 +30,9 @@ namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
 void Roll(const std::string& text) { Hub().ShowRollTip(text); }
-std::string Colored(const std::optional<Item>& item) { return item ? Hub().GetQualityColor(*item) : std::string(); }
+std::string Colored(const std::optional<Item>& item) {
+    return item ? Hub().GetQualityColor(*item) : std::string();
+}
 std::string I(int64_t n) { return std::to_string(n); }
 
 engine::Settings* Settings() {
@@ -79,7 +81,9 @@ void GetNetTime::Sign() {
     Player* role = LiveRole::Find();
     if (!role) return;
     if (role->level < 35) {
-        Roll("签到会重置所有日常，为确保最大收益，建议等级升高，副本、boss和秘境打完再签到\n当前需要35级才可以签到");
+        Roll(
+            "签到会重置所有日常，为确保最大收益，建议等级升高，副本、boss和秘境打完再签到\n当前需要"
+            "35级才可以签到");
         Show("SignPanel", false);
         return;
     }
@@ -111,13 +115,15 @@ void GetNetTime::Sign2(bool sure) {
     if (!sure) return;
 
     const std::string today = cal::DateText(now);
-    if (std::find(role.log.signlist.begin(), role.log.signlist.end(), today) != role.log.signlist.end()) {
+    if (std::find(role.log.signlist.begin(), role.log.signlist.end(), today) !=
+        role.log.signlist.end()) {
         Show("SignPanel", false);
         Roll("你已经签到过了");
         return;
     }
-    for (const char* line : {"<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤", "❤❤❤❤❤❤❤开始发放每日签到奖励❤❤❤❤❤❤❤",
-                             "❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>", "---", "----", "-----"})
+    for (const char* line :
+         {"<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤", "❤❤❤❤❤❤❤开始发放每日签到奖励❤❤❤❤❤❤❤",
+          "❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>", "---", "----", "-----"})
         Roll(line);
     Hub().noshowtip() = false;
     if (UIManager::instance) UIManager::instance->SetSaveTimer();
@@ -150,7 +156,8 @@ void GetNetTime::Sign2(bool sure) {
         vipGrant(stone->name, stone->count * m, 85);
         const int32_t each = role.Vip() * m;
         int32_t source = 86;
-        for (const char* name : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠", "龙鳞", "龙血石"}) vipGrant(name, each, source++);
+        for (const char* name : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠", "龙鳞", "龙血石"})
+            vipGrant(name, each, source++);
         Roll(logl ? "日志可在洞府中的设置中关闭" : "VIP奖励领取完毕，详细日志可在洞府中的设置开启");
     }
 
@@ -213,11 +220,12 @@ bool PayCard(Player& role, bool gold, int32_t m) {
                                 {"极冰石胆", 6, 79, true},        {"龙纹黑金", 2, 79, true},
                                 {"神器の碎片", 6, 79, true}};
     const std::string label = gold ? "得到黄金月卡奖励" : "得到钻石月卡奖励";
-    const std::string extraLabel =
-        gold ? "得到<color=#FF00DB>黄金月卡追加</color>奖励" : "得到<color=#FF00DB>钻石月卡追加</color>奖励";
+    const std::string extraLabel = gold ? "得到<color=#FF00DB>黄金月卡追加</color>奖励"
+                                        : "得到<color=#FF00DB>钻石月卡追加</color>奖励";
     for (const Row& row : rows) {
         std::optional<Item> item = Grant(row.name, 0, row.count, row.source);
-        if (role.xo.logl) Roll((row.extra ? extraLabel : label) + Colored(item) + "*" + I(row.count));
+        if (role.xo.logl)
+            Roll((row.extra ? extraLabel : label) + Colored(item) + "*" + I(row.count));
     }
     if (gold) {
         role.AddKillCount(static_cast<int32_t>(50000), false);
@@ -258,11 +266,13 @@ void ResetCount(Player& role) {
     if (std::optional<MemberBundle> bundle = MemberBundleOf(role.xo.vip)) {
         auto grant = [&](const char* name, int32_t count) {
             std::optional<Item> item = Grant(name, 0, count, 1);
-            Roll(std::string("获得<color=orange>") + bundle->grade + "</color>签到奖励" + Colored(item) + "*" + I(count));
+            Roll(std::string("获得<color=orange>") + bundle->grade + "</color>签到奖励" +
+                 Colored(item) + "*" + I(count));
         };
         grant("龙纹黑金", bundle->heijin);
         grant("龙珠盲盒", bundle->box);
-        for (const char* dish : {"牛排", "蛋炒饭", "咖喱饭", "青椒肉丝", "鱼香肉丝"}) grant(dish, bundle->dish);
+        for (const char* dish : {"牛排", "蛋炒饭", "咖喱饭", "青椒肉丝", "鱼香肉丝"})
+            grant(dish, bundle->dish);
     }
 
     const int32_t fragments = ArtifactFragments(role.Vipscore2());
@@ -273,19 +283,26 @@ void ResetCount(Player& role) {
     role.log.canClick = true;
 
     switch (cal::Weekday(cal::Now())) {
-        case 2: role.log.bossCopy3 = "1"; break;
-        case 5: role.log.ol.clear(); break;
+        case 2:
+            role.log.bossCopy3 = "1";
+            break;
+        case 5:
+            role.log.ol.clear();
+            break;
         case 6:
             role.xo.mobai = false;
             role.log.bossCopy3 = "1";
             break;
-        default: break;
+        default:
+            break;
     }
 
     role.log.donate = false;
-    role.log.curzbHJ = role.log.curexpHJ = role.log.curgoldHJ = role.log.curybHJ = role.log.curvipHJ = 0;
+    role.log.curzbHJ = role.log.curexpHJ = role.log.curgoldHJ = role.log.curybHJ =
+        role.log.curvipHJ = 0;
     role.log.hhr.clear();
-    role.activity.maxnineCount = static_cast<int32_t>(std::trunc(static_cast<double>(role.Vip()) * 2.33)) + 10;
+    role.activity.maxnineCount =
+        static_cast<int32_t>(std::trunc(static_cast<double>(role.Vip()) * 2.33)) + 10;
     role.activity.ninefrontfreencount = 5;
     role.log.Maxbuyfood(0);
     if (engine::Settings* s = Settings()) s->SetInt("NoShowNotice", 0);
@@ -314,8 +331,10 @@ void RankRewards(Player& role) {
         std::optional<Item> crystal = Grant("6001336", 1, pay.a, 1);
         std::optional<Item> token = Grant("6001564", 1, pay.b, 155);
         if (board.place == 10010) Roll("需要点击对应的排行榜然后更新才会上传自己的排名");
-        const std::string head = std::string("获得") + board.name + "第" + I(board.place) + "名奖励:";
-        if (role.xo.logl) Roll(head + Colored(crystal) + "*" + I(pay.a) + Colored(token) + "*" + I(pay.b));
+        const std::string head =
+            std::string("获得") + board.name + "第" + I(board.place) + "名奖励:";
+        if (role.xo.logl)
+            Roll(head + Colored(crystal) + "*" + I(pay.a) + Colored(token) + "*" + I(pay.b));
         if (std::string(board.name) == "无尽榜") {
             std::optional<Item> soul = Grant("6001249", 1, pay.b + 16, 151);
             if (role.xo.logl) Roll(head + Colored(soul) + "*" + I(pay.b + 16));
@@ -372,9 +391,12 @@ void GemEssenceGift(Player& role) {
     std::optional<Item> essence = Grant("神级宝石精华", 0, e->s, 1);
     std::optional<Item> dish = Grant("青椒肉丝", 0, 10 * e->s, 1);
     if (n % e->a == 0) Grant("星河紫砂", 0, e->t, 1);
-    Roll(head + "</color>\n每<color=blue>" + (e->b == 1 ? std::string() : I(e->b)) + "天</color>可领取" + I(e->s) +
-         "个</color>" + Colored(essence) + "、" + I(10 * e->s) + "个" + Colored(dish) + "<已经发放至背包-材料>");
-    if (role.Vip() == 13) Roll("<color=#FF00DB>vip达到13以上时，每100万积分可多领取一个<已经发放至背包-材料></color>");
+    Roll(head + "</color>\n每<color=blue>" + (e->b == 1 ? std::string() : I(e->b)) +
+         "天</color>可领取" + I(e->s) + "个</color>" + Colored(essence) + "、" + I(10 * e->s) +
+         "个" + Colored(dish) + "<已经发放至背包-材料>");
+    if (role.Vip() == 13)
+        Roll(
+            "<color=#FF00DB>vip达到13以上时，每100万积分可多领取一个<已经发放至背包-材料></color>");
 }
 
 void SendGift2(Player& role) {
@@ -385,11 +407,12 @@ void SendGift2(Player& role) {
     }
     const double score = role.Vipscore2();
     if (score > 500000) {
-        const int32_t a = static_cast<int32_t>(std::min<double>(std::floor(score / 1000000) * 50 + 100, 5000));
+        const int32_t a =
+            static_cast<int32_t>(std::min<double>(std::floor(score / 1000000) * 50 + 100, 5000));
         std::optional<Item> dish = Grant("青椒肉丝", 0, a, 1);
         std::optional<Item> pack = Grant("神壕礼包", 0, a / 10, 1);
-        Roll("<color=red>获得SVIP七天签到奖励" + Colored(dish) + "*" + I(a) + Colored(pack) + "*" + I(a / 10) +
-             "</color>\n");
+        Roll("<color=red>获得SVIP七天签到奖励" + Colored(dish) + "*" + I(a) + Colored(pack) + "*" +
+             I(a / 10) + "</color>\n");
     }
 }
 
@@ -404,7 +427,8 @@ void SendGift(Player& role) {
     Roll("黑市购买次数已经重置，可继续购买");
     const BlackMarket market = BlackMarketRefill(role.Vipscore2());
     if (role.Vipscore2() > 400000) Roll("当前黑市次数最大为 " + I(market.c) + " 次");
-    role.shtc = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(role.shtc) + market.c, market.max));
+    role.shtc = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(role.shtc) + market.c, market.max));
     role.maxNum = market.max;
     struct Base {
         const char* id;
@@ -429,15 +453,15 @@ engine::Task GetNetTime::GetRankReward() {
     if (asked) {
         engine::Runtime* rt = &runtime();
         const double deadline = rt->time().unscaledTime + kRankWaitSeconds;
-        engine::WaitUntil replyOrDeadline{[answered, rt, deadline] {
-            return *answered || rt->time().unscaledTime >= deadline;
-        }};
+        engine::WaitUntil replyOrDeadline{
+            [answered, rt, deadline] { return *answered || rt->time().unscaledTime >= deadline; }};
         co_await replyOrDeadline;
     }
     {
         Player* role = LiveRole::Find();
         if (!role) co_return;
-        if (role->log.lv == 10010 || role->log.end == 10010) Hub().ShowTip("需要点击右上角的更新才会有签到奖励");
+        if (role->log.lv == 10010 || role->log.end == 10010)
+            Hub().ShowTip("需要点击右上角的更新才会有签到奖励");
         // 2. Rank rewards.
         RankRewards(*role);
     }
@@ -466,17 +490,19 @@ engine::Task GetNetTime::GetRankReward() {
     GemEssenceGift(role);
     SendGift(role);
     // 11. Closing tips.
-    for (const char* line : {"<color=red>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤", "❤❤❤❤❤❤❤每日签到奖励发放完毕❤❤❤❤❤❤❤",
-                             "❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>"})
+    for (const char* line :
+         {"<color=red>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤", "❤❤❤❤❤❤❤每日签到奖励发放完毕❤❤❤❤❤❤❤",
+          "❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>"})
         Roll(line);
     static constexpr std::array<const char*, 7> kFaces = {
-        "<color=red>◝(⑅•ᴗ•⑅)◜..°♡</color>",           "<color=red>(*˘▿˘✽)</color>",
-        "<color=red>(●＾∀＾)⊃凸凸⊂(＾∀＾○)</color>",   "<color=red>୧((〃•̀ꇴ•〃))૭⁺✧</color>",
-        "<color=red>Σ>―(〃°ω°〃)♡→</color>",           "<color=red>♡(*´∀｀*)人(*´∀｀*)♡</color>",
+        "<color=red>◝(⑅•ᴗ•⑅)◜..°♡</color>",          "<color=red>(*˘▿˘✽)</color>",
+        "<color=red>(●＾∀＾)⊃凸凸⊂(＾∀＾○)</color>", "<color=red>୧((〃•̀ꇴ•〃))૭⁺✧</color>",
+        "<color=red>Σ>―(〃°ω°〃)♡→</color>",         "<color=red>♡(*´∀｀*)人(*´∀｀*)♡</color>",
         "<color=red>( ⸝⸝⸝•_•⸝⸝⸝ )♡</color>"};
     engine::Random* random = runtime().services().random;
     const int pick = random ? random->Range(0, 7) : 0;
-    Roll(std::string("新的一天也要元气满满喔") + kFaces[static_cast<std::size_t>(std::clamp(pick, 0, 6))]);
+    Roll(std::string("新的一天也要元气满满喔") +
+         kFaces[static_cast<std::size_t>(std::clamp(pick, 0, 6))]);
     for (const char* line : {"-----", "----", "---"}) Roll(line);
     // 12. The cloud save.
     services::Services().saves().SaveGame(true);
@@ -498,8 +524,9 @@ void GetNetTime::DecryptTimer() {
     const cal::GameTime now = cal::Now();
     const std::optional<cal::GameTime> last = cal::ReadDate(role.log.exittime);
     if (!last || cal::Year(*last) < 2018 || cal::Year(now) <= 2017) {
-        Hub().QuestionLog(41, "时间异常，尝试重新进入游戏解决\n" + (last ? cal::MinuteText(*last) : role.log.exittime) +
-                                  "\n" + cal::MinuteText(now));
+        Hub().QuestionLog(41, "时间异常，尝试重新进入游戏解决\n" +
+                                  (last ? cal::MinuteText(*last) : role.log.exittime) + "\n" +
+                                  cal::MinuteText(now));
         // A blank stand-in takes the role's place, marked so that no save path ever
         // writes it over the stored one; the player restarts the game.
         auto blank = std::make_shared<Player>();
@@ -519,10 +546,11 @@ void GetNetTime::DecryptTimer() {
         const std::string expText = services::Services().screen().ConvertNum2(exp);
         const float energy = s * role.Excessenergy();
         role.AddEnergy(energy, 139);
-        const std::string text = "欢迎回来\n你最后一次在线时间为：\n" + cal::MinuteText(*last) + "\n离线" +
-                                 I(gap / 3600) + "小时" + I(gap % 3600 / 60) + "分钟" + I(gap % 60) + "秒\n获得精力" +
-                                 I(static_cast<int64_t>(std::trunc(energy))) + "点\n获得经验<color=red>" + expText +
-                                 "</color>\n精力可以扫荡关卡";
+        const std::string text = "欢迎回来\n你最后一次在线时间为：\n" + cal::MinuteText(*last) +
+                                 "\n离线" + I(gap / 3600) + "小时" + I(gap % 3600 / 60) + "分钟" +
+                                 I(gap % 60) + "秒\n获得精力" +
+                                 I(static_cast<int64_t>(std::trunc(energy))) +
+                                 "点\n获得经验<color=red>" + expText + "</color>\n精力可以扫荡关卡";
         std::size_t from = 0;
         for (;;) {
             const std::size_t at = text.find('\n', from);
@@ -534,19 +562,26 @@ void GetNetTime::DecryptTimer() {
             if (engine::Node* title = dialog->Find("Text (1)")) ui::kit::SetText(title, "欢迎回来");
         }
     }
-    Roll("<color=white><size=35>放置游戏，资源全开放，所有道具货币都可获取\n<color=orange>熬死大佬，你就是大佬！</color>\n遇到问题可以查看攻略或者加扣扣群</size></color>");
-    const cal::GameTime newRole = std::chrono::local_days{std::chrono::year{2025} / 5 / 1} + std::chrono::seconds(0);
+    Roll(
+        "<color=white><size=35>放置游戏，资源全开放，所有道具货币都可获取\n<color=orange>"
+        "熬死大佬，你就是大佬！</color>\n遇到问题可以查看攻略或者加扣扣群</size></color>");
+    const cal::GameTime newRole =
+        std::chrono::local_days{std::chrono::year{2025} / 5 / 1} + std::chrono::seconds(0);
     if (now >= newRole) {
         if (role.level == 1) {
             const std::string intro =
-                "村里的希望哟，这可是村里最好的宝剑，带上它，解救村民与水火之中吧！看见村外的墓穴没，被几个盗墓贼和怪物占据了，如果你能"
-                "活着回来，我会将村里最好的装备都给你。\n<color=orange>1.点击副本》墓穴》战斗\n2.加入天山门派</color>\n";
+                "村里的希望哟，这可是村里最好的宝剑，带上它，解救村民与水火之中吧！看见村外的墓穴没"
+                "，被几个盗墓贼和怪物占据了，如果你能"
+                "活着回来，我会将村里最好的装备都给你。\n<color=orange>1.点击副本》墓穴》战斗\n2."
+                "加入天山门派</color>\n";
             Roll(intro);
             // The introduction stays until its own buttons close it, read from the top.
             if (engine::Node* dialog = Hub().ShowTip(intro)) {
-                if (auto* backdrop = dialog->GetComponent<engine::Button>()) backdrop->interactable = false;
+                if (auto* backdrop = dialog->GetComponent<engine::Button>())
+                    backdrop->interactable = false;
                 if (engine::Node* label = dialog->Find("Image/Text")) {
-                    if (auto* text = label->GetComponent<engine::Text>()) text->alignment = engine::TextAlign::UpperLeft;
+                    if (auto* text = label->GetComponent<engine::Text>())
+                        text->alignment = engine::TextAlign::UpperLeft;
                 }
             }
         }

@@ -84,8 +84,9 @@ std::optional<CardTable> ReadCardTable(const std::string& text, std::string* err
     for (std::size_t r = 2; r < t.rows.size(); ++r) {
         if (t.rows[r].size() != t.ids.size()) {
             if (error)
-                *error = "Config/Card: row " + std::to_string(r) + " has " + std::to_string(t.rows[r].size()) +
-                         " columns, the header " + std::to_string(t.ids.size());
+                *error = "Config/Card: row " + std::to_string(r) + " has " +
+                         std::to_string(t.rows[r].size()) + " columns, the header " +
+                         std::to_string(t.ids.size());
             return std::nullopt;
         }
     }
@@ -100,7 +101,9 @@ std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::st
         if (line.empty()) continue;
         const std::vector<std::string> cells = Split(line, '^');
         if (cells.size() < 3) {
-            if (error) *error = "A_New_Config/VIPlist: row " + std::to_string(row) + " has fewer than 3 columns";
+            if (error)
+                *error = "A_New_Config/VIPlist: row " + std::to_string(row) +
+                         " has fewer than 3 columns";
             return std::nullopt;
         }
         VipBand band;
@@ -109,8 +112,9 @@ std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::st
             v[c] = Whole(cells[static_cast<std::size_t>(c)]);
             if (!v[c]) {
                 if (error)
-                    *error = "A_New_Config/VIPlist: row " + std::to_string(row) + ", column " + std::to_string(c) +
-                             ": \"" + cells[static_cast<std::size_t>(c)] + "\" is not a whole number";
+                    *error = "A_New_Config/VIPlist: row " + std::to_string(row) + ", column " +
+                             std::to_string(c) + ": \"" + cells[static_cast<std::size_t>(c)] +
+                             "\" is not a whole number";
                 return std::nullopt;
             }
         }
@@ -168,7 +172,8 @@ const std::vector<VipBand>& VipBands() {
 
 std::pair<std::string, std::string> PageLabels(int32_t page) {
     if (page == 0) return {"首充礼包", "VIP1礼包"};
-    if (page >= 1 && page <= 11) return {"VIP" + std::to_string(page) + "礼包", "VIP" + std::to_string(page + 1) + "礼包"};
+    if (page >= 1 && page <= 11)
+        return {"VIP" + std::to_string(page) + "礼包", "VIP" + std::to_string(page + 1) + "礼包"};
     if (page == 12) return {"VIP12礼包", "黄金特权"};
     if (page == 13) return {"VIP12特权", "黄金特权"};
     return {"黄金特权", "钻石特权"};
@@ -196,12 +201,17 @@ std::string PageText(int32_t page) {
     }
     static const char* kLines[] = {
         "<color=yellow>\n每5天可领取一个神级宝石精华（签到领取）</color>",
-        "<color=yellow>\n每4天可领取一个神级宝石精华（签到领取）\n额外赠送900w元宝+3个月黄金月卡和3个月钻石月卡</color>",
-        "<color=yellow>\n每3天可领取一个神级宝石精华（签到领取）\n额外赠送2400w元宝+3个月黄金月卡和3个月钻石月卡</color>",
-        "<color=yellow>\n每2天可领取一个神级宝石精华（签到领取）\n额外赠送5500w元宝+3个月黄金月卡和3个月钻石月卡</color>",
-        "<color=yellow>\n每天可领取一个神级宝石精华（签到领取）\n额外赠送1.7亿元宝+3个月黄金月卡和3个月钻石月卡</color>"};
+        "<color=yellow>\n每4天可领取一个神级宝石精华（签到领取）\n额外赠送900w元宝+"
+        "3个月黄金月卡和3个月钻石月卡</color>",
+        "<color=yellow>\n每3天可领取一个神级宝石精华（签到领取）\n额外赠送2400w元宝+"
+        "3个月黄金月卡和3个月钻石月卡</color>",
+        "<color=yellow>\n每2天可领取一个神级宝石精华（签到领取）\n额外赠送5500w元宝+"
+        "3个月黄金月卡和3个月钻石月卡</color>",
+        "<color=yellow>\n每天可领取一个神级宝石精华（签到领取）\n额外赠送1.7亿元宝+"
+        "3个月黄金月卡和3个月钻石月卡</color>"};
     if (page >= 8 && page <= 12) s += kLines[page - 8];
-    s += "\n签到可获得" + std::to_string(PageFactor(page)) + "倍奖励\n每日可领取:" + t.DailyText(page);
+    s += "\n签到可获得" + std::to_string(PageFactor(page)) +
+         "倍奖励\n每日可领取:" + t.DailyText(page);
     return s;
 }
 
@@ -283,7 +293,9 @@ void MV(Player& role, int32_t start) {
     const int64_t a = 5 * (millions / 5);
     auto next = [](int64_t v) {
         return std::to_string(v + 5) + "神(" +
-               services::Services().screen().ConvertNum2(static_cast<double>(v) * 1000000 + 5000000) + "积分)";
+               services::Services().screen().ConvertNum2(static_cast<double>(v) * 1000000 +
+                                                         5000000) +
+               "积分)";
     };
     if (start >= a) {
         ui::kit::Show("Role/Blessing/MV", false);
@@ -291,7 +303,8 @@ void MV(Player& role, int32_t start) {
     }
     std::optional<int32_t> found;
     for (int64_t v = start; v <= a; v += 5) {
-        if (std::find(role.mo.vvn.begin(), role.mo.vvn.end(), static_cast<int32_t>(v)) != role.mo.vvn.end()) {
+        if (std::find(role.mo.vvn.begin(), role.mo.vvn.end(), static_cast<int32_t>(v)) !=
+            role.mo.vvn.end()) {
             found = static_cast<int32_t>(v);
             break;
         }
@@ -308,11 +321,13 @@ void MV(Player& role, int32_t start) {
     role.mo.vvl += 1;
     role.mo.vvn.erase(std::find(role.mo.vvn.begin(), role.mo.vvn.end(), *found));
     Grant("首充礼包", 0, 10, 1);
-    for (int32_t level = 1; level <= 12; ++level) Grant("VIP" + std::to_string(level) + "礼包", 0, 10, 1);
+    for (int32_t level = 1; level <= 12; ++level)
+        Grant("VIP" + std::to_string(level) + "礼包", 0, 10, 1);
     Grant("元宝票", 0, 260000, 1);
     Grant("6001658", 1, 100000, 1);
     services::Services().saves().SaveGame(true);
-    Hub().ShowTipALL("领取" + std::to_string(*found) + "神奖励成功\n下次领取需要达到" + next(*found));
+    Hub().ShowTipALL("领取" + std::to_string(*found) + "神奖励成功\n下次领取需要达到" +
+                     next(*found));
     ui::kit::Show("Role/Blessing/MV", true);
 }
 

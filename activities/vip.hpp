@@ -18,7 +18,7 @@ namespace benefits {
 // "Config/Card": row 1 the item ids, row p + 2 the counts of page p from column 2 on and
 // the page's daily text in its last column.
 struct CardTable {
-    std::vector<std::string> ids;               // header row, by column
+    std::vector<std::string> ids;                // header row, by column
     std::vector<std::vector<std::string>> rows;  // every row, by column
     // The count of column `k` on page `page`; 0 for a missing or non-numeric cell.
     int64_t Count(int32_t page, std::size_t k) const;

@@ -24,14 +24,15 @@ void DemoScreen::Start() {
         status->text = "<color=#00ff00>欢迎, " + name->text() + "</color>";
         panel->SetActive(true);
     });
-    root->Find("Music")->GetComponent<Toggle>()->onValueChanged.AddListener([status](bool on) {
-        status->text = on ? "音乐: 开" : "音乐: 关";
-    });
+    root->Find("Music")->GetComponent<Toggle>()->onValueChanged.AddListener(
+        [status](bool on) { status->text = on ? "音乐: 开" : "音乐: 关"; });
     root->Find("Area")->GetComponent<Dropdown>()->onValueChanged.AddListener([status, root](int) {
-        status->text = "已选 " + StripTags(root->Find("Area")->GetComponent<Dropdown>()->CaptionText());
+        status->text =
+            "已选 " + StripTags(root->Find("Area")->GetComponent<Dropdown>()->CaptionText());
     });
     Runtime* rt = &runtime();
-    root->Find("Speed")->GetComponent<Slider>()->onValueChanged.AddListener([rt](float v) { rt->SetTimeScale(v); });
+    root->Find("Speed")->GetComponent<Slider>()->onValueChanged.AddListener(
+        [rt](float v) { rt->SetTimeScale(v); });
 }
 
 }  // namespace app

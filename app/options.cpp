@@ -25,20 +25,26 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             out = args[++i];
             return true;
         };
-        if (a == "--headless") { o.headless = true; continue; }
-        if (a == "--help" || a == "-h") { o.help = true; continue; }
-        std::string* target = a == "--script"      ? &o.script
-                            : a == "--data"        ? &o.dataFolder
-                            : a == "--clock"       ? &o.clock
-                            : a == "--server"      ? &o.server
-                            : a == "--ca"          ? &o.caFile
-                            : a == "--fixed-accounts" ? &o.fixedAccounts
-                            : a == "--resources"   ? &o.resources
-                            : a == "--screen"      ? &o.screen
-                            : a == "--device-id"   ? &o.deviceId
-                            : a == "--font"        ? &o.font
-                            : a == "--screenshot"  ? &o.screenshot
-                                                   : nullptr;
+        if (a == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        std::string* target = a == "--script"           ? &o.script
+                              : a == "--data"           ? &o.dataFolder
+                              : a == "--clock"          ? &o.clock
+                              : a == "--server"         ? &o.server
+                              : a == "--ca"             ? &o.caFile
+                              : a == "--fixed-accounts" ? &o.fixedAccounts
+                              : a == "--resources"      ? &o.resources
+                              : a == "--screen"         ? &o.screen
+                              : a == "--device-id"      ? &o.deviceId
+                              : a == "--font"           ? &o.font
+                              : a == "--screenshot"     ? &o.screenshot
+                                                        : nullptr;
         if (target) {
             if (!value(*target)) return fail(a + " needs a value");
             continue;
@@ -48,7 +54,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return fail("--seed needs a value");
             std::uint64_t n = 0;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc() || p != v.data() + v.size()) return fail("--seed \"" + v + "\" is not a whole number");
+            if (ec != std::errc() || p != v.data() + v.size())
+                return fail("--seed \"" + v + "\" is not a whole number");
             o.seed = n;
             continue;
         }

@@ -23,9 +23,10 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     if (!folder) return nullptr;
     p->dataFolder = *folder;
 
-    std::uint64_t seed = options.seed ? *options.seed
-                                      : static_cast<std::uint64_t>(
-                                            std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed = options.seed
+                             ? *options.seed
+                             : static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count());
     p->random = std::make_unique<engine::SeededRandom>(seed);
 
     if (!options.clock.empty()) {
@@ -44,7 +45,8 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     }
 
     p->files = std::make_unique<engine::DiskFiles>();
-    p->settings = std::make_unique<engine::FileSettings>(p->dataFolder + "/settings.json", p->files.get());
+    p->settings =
+        std::make_unique<engine::FileSettings>(p->dataFolder + "/settings.json", p->files.get());
     p->resources = std::make_unique<engine::Resources>(ResourceFolder(options));
     p->clipboard = std::make_unique<engine::MemoryClipboard>();
     p->urlOpener = std::make_unique<engine::LoggingUrlOpener>();
@@ -63,7 +65,8 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string why;
         if (!in.good() && !in.eof()) why = "cannot be read";
-        if (why.empty() && !LoginRole::ReadFixedPasswords(text, &why)) {}
+        if (why.empty() && !LoginRole::ReadFixedPasswords(text, &why)) {
+        }
         if (!why.empty()) {
             if (error) *error = "--fixed-accounts " + options.fixedAccounts + ": " + why;
             return nullptr;
@@ -97,8 +100,8 @@ void Platform::Attach(engine::Runtime& runtime) {
     std::int64_t start = clockStart_;
     runtime.OnEndFrame([clock, start, &runtime] {
         // From the frame count, so the device clock never drifts from the frames.
-        clock->Set(start + static_cast<std::int64_t>(
-                               std::llround(runtime.time().unscaledTime * 1000.0)));
+        clock->Set(start +
+                   static_cast<std::int64_t>(std::llround(runtime.time().unscaledTime * 1000.0)));
     });
 }
 

@@ -42,7 +42,8 @@ public:
             engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
             return;
         }
-        login->StartCoroutine(login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
+        login->StartCoroutine(
+            login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
     }
     void getDATA(Player& role) override {
         if (LoginRole::instance) LoginRole::instance->getDATA(role);
@@ -60,7 +61,8 @@ public:
         engine::Runtime* rt = engine::Runtime::Current();
         if (rt && rt->services().music) rt->services().music->SetMuted(p->log.music);
         UIManager* ui = UIManager::instance;
-        if (engine::Node* stop = ui ? ui->FindNode("MuteBG/Stop") : nullptr) stop->SetActive(p->log.music);
+        if (engine::Node* stop = ui ? ui->FindNode("MuteBG/Stop") : nullptr)
+            stop->SetActive(p->log.music);
         if (rt) rt->MarkChanged();
         if (change && ui) ui->SaveGame(false);
     }
@@ -75,7 +77,8 @@ public:
         if (auto* loading = hubNode.GetComponent<Loading>())
             loading->startGame();
         else
-            engine::Log::Error("no Loading on \"" + hubNode.Path() + "\": the game screen cannot be loaded");
+            engine::Log::Error("no Loading on \"" + hubNode.Path() +
+                               "\": the game screen cannot be loaded");
     }
     int32_t MaxArea() override { return LoginRole::instance ? LoginRole::instance->MaxArea : 1; }
     bool GetRoleInfoRead() override {
@@ -93,10 +96,13 @@ public:
     bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
         LoginRole* login = LoginRole::instance;
         if (!login || login->token.empty()) return false;
-        login->StartCoroutine(login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false, std::move(done)));
+        login->StartCoroutine(
+            login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false, std::move(done)));
         return true;
     }
-    bool GetRank(int32_t type, std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
+    bool GetRank(
+        int32_t type,
+        std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
         LoginRole* login = LoginRole::instance;
         if (!login) return false;
         login->StartCoroutine(login->GetRankEnumerator(
@@ -105,7 +111,8 @@ public:
                 std::vector<services::RankRow> out;
                 out.reserve(rows.size());
                 for (const ::GetRank& r : rows)
-                    out.push_back({r.rank, r.roleId, r.areaId, r.nickName, r.iconPath, r.value, r.artstr});
+                    out.push_back(
+                        {r.rank, r.roleId, r.areaId, r.nickName, r.iconPath, r.value, r.artstr});
                 onRows(asked, out);
             }));
         return true;
@@ -134,7 +141,8 @@ public:
                                                  r.minLength, false, r.change, r.done));
     }
     void SharedRecordCheck() override {
-        if (LoginRole* login = LoginRole::instance) login->StartCoroutine(login->SharedTimerIEnumerator());
+        if (LoginRole* login = LoginRole::instance)
+            login->StartCoroutine(login->SharedTimerIEnumerator());
     }
 };
 

@@ -46,7 +46,9 @@ engine::Node* CultivationTip(const std::string& content, int color) {
     return services::Services().hub().ShowTip(content, color);
 }
 
-void CultivationRollTip(const std::string& content) { services::Services().hub().ShowRollTip(content); }
+void CultivationRollTip(const std::string& content) {
+    services::Services().hub().ShowRollTip(content);
+}
 
 engine::Node* CultivationTipAll(const std::string& content) {
     engine::Node* dialog = CultivationTip(content);

@@ -62,4 +62,3 @@ private:
     void Label(const std::string& path, const std::string& text) const;
     void Show(const char* path, bool active) const;
 };
-

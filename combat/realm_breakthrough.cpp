@@ -197,9 +197,7 @@ constexpr std::array<Pill, 6> kPills{{
     {"虚灵丹", 6, 1763},
 }};
 
-Item* Bag(std::string_view name) {
-    return services::Services().bag().GetBagItem(name);
-}
+Item* Bag(std::string_view name) { return services::Services().bag().GetBagItem(name); }
 
 bool Spend(const Item& item, int32_t count, int32_t source) {
     return services::Services().bag().AddItem(&item, false, count, source);

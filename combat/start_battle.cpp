@@ -31,9 +31,7 @@ StartBattle::~StartBattle() {
     if (instance == this) instance = nullptr;
 }
 
-void StartBattle::OnCreated() {
-    instance = this;
-}
+void StartBattle::OnCreated() { instance = this; }
 
 void StartBattle::OnDestroyed() {
     if (instance == this) instance = nullptr;
@@ -234,7 +232,8 @@ void StartBattle::Register() {
     // button closes it, as every dialog of the game closes.
     OnClick(At("CopyDialog"), [this] { SetActive(At("CopyDialog"), false); });
     OnClick(At("BGClick/Query"), [this] {
-        services::Services().quickMenu().QueryMonster(monster, "", Canvas("DragPanel2/QueryDrop/InputField"));
+        services::Services().quickMenu().QueryMonster(monster, "",
+                                                      Canvas("DragPanel2/QueryDrop/InputField"));
     });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button"), [this] { WaitSelect("NormalLevel"); });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button (1)"), [this] { WaitSelect("Copy"); });

@@ -345,7 +345,8 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
             const int r = StartBattle::Rng().Range(9, 14);
             const int64_t k = count * ((static_cast<int64_t>(b.monsterlist.size()) * r) / 100);
             if (k >= 1) {
-                if (std::optional<Item> item = services::Services().catalogue().GetItem("6001565", 1)) {
+                if (std::optional<Item> item =
+                        services::Services().catalogue().GetItem("6001565", 1)) {
                     const int32_t grant = static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX));
                     AddItemTo(*item, grant, 190);
                     Toast("获得 " + HelloBmob::GetQualityColor(*item) + "*" +
@@ -411,8 +412,7 @@ void Sweeps::GrantLines(const std::vector<std::string>& lines) {
     if (!role) return;
     for (const sweep::LineCount& c : sweep::CountLines(lines)) {
         const std::string name = sweep::ItemNameOfLine(c.line);
-        std::optional<Item> item =
-            services::Services().catalogue().GetItem(name, 0);
+        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
         if (!item) continue;
         if (role->log.autoyb && Contains(name, "元宝")) {
             std::string digits = name;

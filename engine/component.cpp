@@ -13,7 +13,8 @@ Component::~Component() = default;
 std::unique_ptr<Component> Component::Clone() const {
     auto copy = ComponentRegistry::Instance().Create(TypeName());
     if (!copy) {
-        throw std::logic_error("cannot clone component of unregistered type " + std::string(TypeName()));
+        throw std::logic_error("cannot clone component of unregistered type " +
+                               std::string(TypeName()));
     }
     copy->enabled_ = enabled_;
     return copy;
@@ -66,7 +67,8 @@ int Component::InvokeOnce(double delaySeconds, std::function<void()> fn) {
 int Component::InvokeRepeating(double firstDelaySeconds, double periodSeconds,
                                std::function<void()> fn) {
     Runtime& rt = runtime();
-    return rt.timers().Repeat(this, rt.time().time, firstDelaySeconds, periodSeconds, std::move(fn));
+    return rt.timers().Repeat(this, rt.time().time, firstDelaySeconds, periodSeconds,
+                              std::move(fn));
 }
 
 void Component::CancelInvoke(int timerId) {
@@ -84,7 +86,9 @@ void ComponentRegistry::Register(std::string name, Factory factory) {
     factories_[std::move(name)] = std::move(factory);
 }
 
-bool ComponentRegistry::Has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
+bool ComponentRegistry::Has(std::string_view name) const {
+    return factories_.find(name) != factories_.end();
+}
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) const {
     auto it = factories_.find(name);

@@ -32,9 +32,11 @@ bool Driver::Click(std::string_view path, std::string* error) {
     if (!n) return false;
     auto* b = n->GetComponent<Button>();
     if (!b) return Fail(error, "\"" + std::string(path) + "\" is not a button");
-    if (!n->activeInHierarchy()) return Fail(error, "button \"" + std::string(path) + "\" is not active");
+    if (!n->activeInHierarchy())
+        return Fail(error, "button \"" + std::string(path) + "\" is not active");
     if (!b->enabled()) return Fail(error, "button \"" + std::string(path) + "\" is disabled");
-    if (!b->interactable) return Fail(error, "button \"" + std::string(path) + "\" is not interactable");
+    if (!b->interactable)
+        return Fail(error, "button \"" + std::string(path) + "\" is not interactable");
     b->Press();
     return true;
 }
@@ -72,7 +74,8 @@ bool Driver::Drag(std::string_view path, float x, float y, std::string* error) {
     Node* n = nullptr;
     PointerEvents* p = LivePointer(*this, path, &n, error);
     if (!p) return false;
-    const float fromX = n->localPosition.x + n->size.x / 2, fromY = n->localPosition.y + n->size.y / 2;
+    const float fromX = n->localPosition.x + n->size.x / 2,
+                fromY = n->localPosition.y + n->size.y / 2;
     p->onPointerDown.Invoke(PointerAt(fromX, fromY));
     PointerData to = PointerAt(x, y);
     to.delta = {x - fromX, y - fromY};
@@ -114,8 +117,9 @@ bool Driver::Pick(std::string_view path, int index, std::string* error) {
         return Fail(error, "drop-down \"" + std::string(path) + "\" cannot be used");
     }
     if (index < 0 || index >= static_cast<int>(d->options.size())) {
-        return Fail(error, "drop-down \"" + std::string(path) + "\" has " + std::to_string(d->options.size()) +
-                               " entries, no entry " + std::to_string(index));
+        return Fail(error, "drop-down \"" + std::string(path) + "\" has " +
+                               std::to_string(d->options.size()) + " entries, no entry " +
+                               std::to_string(index));
     }
     d->SetValue(index);
     return true;
@@ -188,7 +192,8 @@ bool Driver::Settle(double maxSeconds, std::string* error) {
     }
 }
 
-bool Driver::WaitUntilActive(std::string_view path, bool active, double maxSeconds, std::string* error) {
+bool Driver::WaitUntilActive(std::string_view path, bool active, double maxSeconds,
+                             std::string* error) {
     const double start = rt_.time().unscaledTime;
     for (;;) {
         Node* n = Resolve(path);
@@ -196,7 +201,8 @@ bool Driver::WaitUntilActive(std::string_view path, bool active, double maxSecon
         if (rt_.time().unscaledTime - start + 1e-9 >= maxSeconds) {
             std::string found = n ? (n->activeInHierarchy() ? "active" : "inactive") : "missing";
             return Fail(error, "path \"" + std::string(path) + "\": still " + found + " after " +
-                                   SecondsText(maxSeconds) + " s, expected " + (active ? "active" : "inactive"));
+                                   SecondsText(maxSeconds) + " s, expected " +
+                                   (active ? "active" : "inactive"));
         }
         StepForNetwork();
     }

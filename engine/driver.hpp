@@ -33,7 +33,8 @@ public:
     // text, a drop-down's caption, or else the first Text below the node.
     std::optional<std::string> ReadText(std::string_view path, std::string* error = nullptr) const;
     // The text with its markup.
-    std::optional<std::string> ReadRawText(std::string_view path, std::string* error = nullptr) const;
+    std::optional<std::string> ReadRawText(std::string_view path,
+                                           std::string* error = nullptr) const;
     std::optional<bool> IsActive(std::string_view path, std::string* error = nullptr) const;
 
     void Frames(int frames) { rt_.RunFrames(frames); }
@@ -57,8 +58,8 @@ public:
     // Runs frames until the node at `path` is active (or inactive) in the hierarchy;
     // none when it already is. A missing node satisfies neither. Fails with the path
     // and the state found after `maxSeconds` of real (frame) time.
-    bool WaitUntilActive(std::string_view path, bool active, double maxSeconds = kDefaultBoundSeconds,
-                         std::string* error = nullptr);
+    bool WaitUntilActive(std::string_view path, bool active,
+                         double maxSeconds = kDefaultBoundSeconds, std::string* error = nullptr);
     bool Screenshot(const std::string& file, std::string* error = nullptr);
 
     Runtime& runtime() { return rt_; }

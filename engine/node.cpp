@@ -57,7 +57,8 @@ void Node::SetAsLastSibling() {
 void Node::SetParent(Node* newParent) {
     if (newParent == parent_ || newParent == this) return;
     for (Node* n = newParent; n; n = n->parent_) {
-        if (n == this) throw std::logic_error("SetParent: a node cannot move under its own subtree");
+        if (n == this)
+            throw std::logic_error("SetParent: a node cannot move under its own subtree");
     }
     bool wasLive = activeInHierarchy();
     NodePtr self = shared_from_this();

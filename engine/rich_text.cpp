@@ -15,13 +15,13 @@ struct NamedColor {
 
 // The colour names the markup accepts.
 constexpr NamedColor kNamedColors[] = {
-    {"aqua", 0x00ffffff},      {"black", 0x000000ff},   {"blue", 0x0000ffff},
-    {"brown", 0xa52a2aff},     {"cyan", 0x00ffffff},    {"darkblue", 0x0000a0ff},
-    {"fuchsia", 0xff00ffff},   {"green", 0x008000ff},   {"grey", 0x808080ff},
-    {"lightblue", 0xadd8e6ff}, {"lime", 0x00ff00ff},    {"magenta", 0xff00ffff},
-    {"maroon", 0x800000ff},    {"navy", 0x000080ff},    {"olive", 0x808000ff},
-    {"orange", 0xffa500ff},    {"purple", 0x800080ff},  {"red", 0xff0000ff},
-    {"silver", 0xc0c0c0ff},    {"teal", 0x008080ff},    {"white", 0xffffffff},
+    {"aqua", 0x00ffffff},      {"black", 0x000000ff},  {"blue", 0x0000ffff},
+    {"brown", 0xa52a2aff},     {"cyan", 0x00ffffff},   {"darkblue", 0x0000a0ff},
+    {"fuchsia", 0xff00ffff},   {"green", 0x008000ff},  {"grey", 0x808080ff},
+    {"lightblue", 0xadd8e6ff}, {"lime", 0x00ff00ff},   {"magenta", 0xff00ffff},
+    {"maroon", 0x800000ff},    {"navy", 0x000080ff},   {"olive", 0x808000ff},
+    {"orange", 0xffa500ff},    {"purple", 0x800080ff}, {"red", 0xff0000ff},
+    {"silver", 0xc0c0c0ff},    {"teal", 0x008080ff},   {"white", 0xffffffff},
     {"yellow", 0xffff00ff},
 };
 
@@ -67,7 +67,8 @@ std::optional<Tag> ReadTag(std::string_view text) {
         value = Unquote(body.substr(eq + 1));
     }
     std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower == "b" || lower == "i") {
         if (eq != std::string_view::npos) return std::nullopt;
         tag.kind = lower == "b" ? TagKind::Bold : TagKind::Italic;
@@ -75,14 +76,16 @@ std::optional<Tag> ReadTag(std::string_view text) {
     }
     if (lower == "color") {
         tag.kind = TagKind::Color;
-        if (tag.closing) return eq == std::string_view::npos ? std::optional<Tag>(tag) : std::nullopt;
+        if (tag.closing)
+            return eq == std::string_view::npos ? std::optional<Tag>(tag) : std::nullopt;
         tag.color = ParseColor(value);
         if (!tag.color) return std::nullopt;
         return tag;
     }
     if (lower == "size") {
         tag.kind = TagKind::Size;
-        if (tag.closing) return eq == std::string_view::npos ? std::optional<Tag>(tag) : std::nullopt;
+        if (tag.closing)
+            return eq == std::string_view::npos ? std::optional<Tag>(tag) : std::nullopt;
         int n = 0;
         auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
         if (ec != std::errc() || p != value.data() + value.size() || n <= 0) return std::nullopt;
@@ -110,16 +113,21 @@ std::optional<Color> ParseColor(std::string_view text) {
                 for (size_t i = 0; i < hex.size(); ++i) v[i] = HexDigit(hex[i]);
                 return Color::Rgba8(v[0] * 17, v[1] * 17, v[2] * 17, v[3] * 17);
             }
-            case 6: return Color::Rgba8(byteAt(0), byteAt(2), byteAt(4));
-            case 8: return Color::Rgba8(byteAt(0), byteAt(2), byteAt(4), byteAt(6));
-            default: return std::nullopt;
+            case 6:
+                return Color::Rgba8(byteAt(0), byteAt(2), byteAt(4));
+            case 8:
+                return Color::Rgba8(byteAt(0), byteAt(2), byteAt(4), byteAt(6));
+            default:
+                return std::nullopt;
         }
     }
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const auto& nc : kNamedColors) {
         if (lower == nc.name) {
-            return Color::Rgba8(nc.rgba >> 24, (nc.rgba >> 16) & 0xff, (nc.rgba >> 8) & 0xff, nc.rgba & 0xff);
+            return Color::Rgba8(nc.rgba >> 24, (nc.rgba >> 16) & 0xff, (nc.rgba >> 8) & 0xff,
+                                nc.rgba & 0xff);
         }
     }
     return std::nullopt;
@@ -158,23 +166,55 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
                 switch (tag->kind) {
                     case TagKind::Color:
                         if (tag->closing) {
-                            if (colors.empty()) applied = false; else { flush(); colors.pop_back(); }
-                        } else { flush(); colors.push_back(*tag->color); }
+                            if (colors.empty())
+                                applied = false;
+                            else {
+                                flush();
+                                colors.pop_back();
+                            }
+                        } else {
+                            flush();
+                            colors.push_back(*tag->color);
+                        }
                         break;
                     case TagKind::Size:
                         if (tag->closing) {
-                            if (sizes.empty()) applied = false; else { flush(); sizes.pop_back(); }
-                        } else { flush(); sizes.push_back(tag->size); }
+                            if (sizes.empty())
+                                applied = false;
+                            else {
+                                flush();
+                                sizes.pop_back();
+                            }
+                        } else {
+                            flush();
+                            sizes.push_back(tag->size);
+                        }
                         break;
                     case TagKind::Bold:
                         if (tag->closing) {
-                            if (bold == 0) applied = false; else { flush(); --bold; }
-                        } else { flush(); ++bold; }
+                            if (bold == 0)
+                                applied = false;
+                            else {
+                                flush();
+                                --bold;
+                            }
+                        } else {
+                            flush();
+                            ++bold;
+                        }
                         break;
                     case TagKind::Italic:
                         if (tag->closing) {
-                            if (italic == 0) applied = false; else { flush(); --italic; }
-                        } else { flush(); ++italic; }
+                            if (italic == 0)
+                                applied = false;
+                            else {
+                                flush();
+                                --italic;
+                            }
+                        } else {
+                            flush();
+                            ++italic;
+                        }
                         break;
                 }
                 if (applied) {

@@ -73,7 +73,8 @@ std::optional<std::string> Runtime::ScreenNameAt(int buildIndex) const {
     size_t start = 0;
     while (start <= list->size()) {
         size_t nl = list->find('\n', start);
-        std::string line = Trim(list->substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        std::string line =
+            Trim(list->substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (!line.empty() && line[0] != '#') {
             if (index == buildIndex) return line;
             ++index;
@@ -218,7 +219,8 @@ Node* Runtime::CreateNode(std::string name, Node* parent) {
 }
 
 void Runtime::Destroy(Node* node) {
-    if (!node || node->IsDestroyPending() || node == screenRoot_.get() || node == keptRoot_.get()) return;
+    if (!node || node->IsDestroyPending() || node == screenRoot_.get() || node == keptRoot_.get())
+        return;
     node->MarkDestroyPending();
     destroyNodes_.push_back(NodeHandle(node));
 }
@@ -300,12 +302,14 @@ void Runtime::Step() {
     ++time_.frameCount;
     if (realClock_) {
         // Never backwards, whatever the clock does.
-        const double now = std::max(time_.unscaledTime, realBase_ + (realClock_->NowSeconds() - realOrigin_));
+        const double now =
+            std::max(time_.unscaledTime, realBase_ + (realClock_->NowSeconds() - realOrigin_));
         time_.unscaledDeltaTime = now - time_.unscaledTime;
         time_.unscaledTime = now;
     } else {
         time_.unscaledDeltaTime = Time::kStep;
-        time_.unscaledTime = realBase_ + static_cast<double>(time_.frameCount - realBaseFrame_) * Time::kStep;
+        time_.unscaledTime =
+            realBase_ + static_cast<double>(time_.frameCount - realBaseFrame_) * Time::kStep;
     }
     time_.deltaTime = Time::kStep * time_.timeScale;
     time_.time += time_.deltaTime;
@@ -367,7 +371,9 @@ std::optional<double> Runtime::SecondsToNextTimedWait() const {
     return best;
 }
 
-std::size_t Runtime::PendingRequests() const { return services_.http ? services_.http->InFlight() : 0; }
+std::size_t Runtime::PendingRequests() const {
+    return services_.http ? services_.http->InFlight() : 0;
+}
 
 void Runtime::RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) Step();

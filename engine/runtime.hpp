@@ -54,10 +54,11 @@ struct Services {
 
 struct Time {
     static constexpr double kStep = 1.0 / 60.0;
-    double timeScale = 1.0;      // any value from 0; 0 stops scaled time
-    double time = 0;             // scaled play clock since start
-    double unscaledTime = 0;     // real clock since start: frames / 60, or the monotonic clock it follows
-    double deltaTime = 0;        // scaled length of the current frame
+    double timeScale = 1.0;  // any value from 0; 0 stops scaled time
+    double time = 0;         // scaled play clock since start
+    double unscaledTime =
+        0;                 // real clock since start: frames / 60, or the monotonic clock it follows
+    double deltaTime = 0;  // scaled length of the current frame
     double unscaledDeltaTime = kStep;  // real time since the previous frame
     std::int64_t frameCount = 0;
 };
@@ -192,8 +193,8 @@ private:
     std::vector<std::function<void()>> endFrame_;
     std::uint64_t changes_ = 0;
     MonotonicClock* realClock_ = nullptr;
-    double realOrigin_ = 0;          // the followed clock's reading when it was taken up
-    double realBase_ = 0;            // real time at that moment
+    double realOrigin_ = 0;           // the followed clock's reading when it was taken up
+    double realBase_ = 0;             // real time at that moment
     std::int64_t realBaseFrame_ = 0;  // the frame real time counts from without a clock
     Runtime* previous_ = nullptr;
 };

@@ -14,7 +14,8 @@ public:
     std::string Where(const pugi::xml_node& n) const {
         auto offset = static_cast<size_t>(std::max<ptrdiff_t>(0, n.offset_debug()));
         offset = std::min(offset, xml_.size());
-        int line = 1 + static_cast<int>(std::count(xml_.begin(), xml_.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+        int line = 1 + static_cast<int>(std::count(
+                           xml_.begin(), xml_.begin() + static_cast<ptrdiff_t>(offset), '\n'));
         return label_ + ":" + std::to_string(line);
     }
 
@@ -31,8 +32,8 @@ public:
             if (key == "name") continue;
             if (key == "active") {
                 if (value != "true" && value != "false") {
-                    *error = Where(element) + ": node \"" + node->name + "\": active is \"" + value +
-                             "\", expected true or false";
+                    *error = Where(element) + ": node \"" + node->name + "\": active is \"" +
+                             value + "\", expected true or false";
                     return nullptr;
                 }
                 node->activeSelf_ = value == "true";
@@ -42,17 +43,17 @@ public:
                 node->kept_ = value == "true";
                 continue;
             }
-            float* target = key == "x" ? &node->localPosition.x
-                          : key == "y" ? &node->localPosition.y
-                          : key == "z" ? &node->localPosition.z
-                          : key == "w" ? &node->size.x
-                          : key == "h" ? &node->size.y
-                                       : nullptr;
+            float* target = key == "x"   ? &node->localPosition.x
+                            : key == "y" ? &node->localPosition.y
+                            : key == "z" ? &node->localPosition.z
+                            : key == "w" ? &node->size.x
+                            : key == "h" ? &node->size.y
+                                         : nullptr;
             if (target) {
                 auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), *target);
                 if (ec != std::errc() || p != value.data() + value.size()) {
-                    *error = Where(element) + ": node \"" + node->name + "\": " + key + " is \"" + value +
-                             "\", expected a number";
+                    *error = Where(element) + ": node \"" + node->name + "\": " + key + " is \"" +
+                             value + "\", expected a number";
                     return nullptr;
                 }
                 continue;
@@ -71,7 +72,8 @@ public:
             }
             auto component = ComponentRegistry::Instance().Create(tag);
             if (!component) {
-                *error = Where(child) + ": node \"" + node->name + "\": unknown widget or component type \"" + tag + "\"";
+                *error = Where(child) + ": node \"" + node->name +
+                         "\": unknown widget or component type \"" + tag + "\"";
                 return nullptr;
             }
             Attributes attributes;
@@ -100,12 +102,14 @@ private:
 
 namespace {
 
-bool Parse(pugi::xml_document& doc, const std::string& xml, const std::string& label, std::string* error) {
+bool Parse(pugi::xml_document& doc, const std::string& xml, const std::string& label,
+           std::string* error) {
     pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
     if (!result) {
         auto offset = static_cast<size_t>(std::max<ptrdiff_t>(0, result.offset));
         offset = std::min(offset, xml.size());
-        int line = 1 + static_cast<int>(std::count(xml.begin(), xml.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+        int line = 1 + static_cast<int>(std::count(
+                           xml.begin(), xml.begin() + static_cast<ptrdiff_t>(offset), '\n'));
         *error = label + ":" + std::to_string(line) + ": malformed XML: " + result.description();
         return false;
     }
@@ -114,8 +118,8 @@ bool Parse(pugi::xml_document& doc, const std::string& xml, const std::string& l
 
 }  // namespace
 
-bool ScreenLoader::ParseScreen(const std::string& xml, const std::string& label, std::vector<NodePtr>& topLevel,
-                               std::string* error) {
+bool ScreenLoader::ParseScreen(const std::string& xml, const std::string& label,
+                               std::vector<NodePtr>& topLevel, std::string* error) {
     std::string local;
     if (!error) error = &local;
     pugi::xml_document doc;
@@ -130,7 +134,8 @@ bool ScreenLoader::ParseScreen(const std::string& xml, const std::string& label,
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) continue;
         if (std::string(child.name()) != "node") {
-            *error = b.Where(child) + ": <" + child.name() + "> at the top of a screen, expected <node>";
+            *error =
+                b.Where(child) + ": <" + child.name() + "> at the top of a screen, expected <node>";
             return false;
         }
         NodePtr n = b.BuildNode(child, error);
@@ -141,7 +146,8 @@ bool ScreenLoader::ParseScreen(const std::string& xml, const std::string& label,
     return true;
 }
 
-NodePtr ScreenLoader::ParseTemplate(const std::string& xml, const std::string& label, std::string* error) {
+NodePtr ScreenLoader::ParseTemplate(const std::string& xml, const std::string& label,
+                                    std::string* error) {
     std::string local;
     if (!error) error = &local;
     pugi::xml_document doc;
@@ -157,14 +163,16 @@ NodePtr ScreenLoader::ParseTemplate(const std::string& xml, const std::string& l
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) continue;
         if (std::string(child.name()) != "node") {
-            *error = b.Where(child) + ": <" + child.name() + "> at the top of a template, expected <node>";
+            *error = b.Where(child) + ": <" + child.name() +
+                     "> at the top of a template, expected <node>";
             return nullptr;
         }
         only = child;
         ++count;
     }
     if (count != 1) {
-        *error = b.Where(root) + ": a template holds exactly one <node>, found " + std::to_string(count);
+        *error =
+            b.Where(root) + ": a template holds exactly one <node>, found " + std::to_string(count);
         return nullptr;
     }
     return b.BuildNode(only, error);

@@ -3,7 +3,8 @@
 //   <screen name="Demo">
 //     <node name="Canvas" w="1080" h="1920" dock="fill">
 //       <Canvas sortingOrder="0"/>
-//       <node name="Title" active="true" x="0" y="-40" h="80"><Text text="..." fontSize="40"/></node>
+//       <node name="Title" active="true" x="0" y="-40" h="80"><Text text="..."
+//       fontSize="40"/></node>
 //     </node>
 //   </screen>
 // A template file has <template> as its root with exactly one <node>. Elements other
@@ -20,9 +21,10 @@ namespace engine {
 class ScreenLoader {
 public:
     // `label` names the file in messages ("Screens/Demo.xml").
-    static bool ParseScreen(const std::string& xml, const std::string& label, std::vector<NodePtr>& topLevel,
-                            std::string* error);
-    static NodePtr ParseTemplate(const std::string& xml, const std::string& label, std::string* error);
+    static bool ParseScreen(const std::string& xml, const std::string& label,
+                            std::vector<NodePtr>& topLevel, std::string* error);
+    static NodePtr ParseTemplate(const std::string& xml, const std::string& label,
+                                 std::string* error);
 };
 
 }  // namespace engine

@@ -11,7 +11,8 @@ namespace {
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -20,8 +21,16 @@ std::string Unescape(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             char n = s[i + 1];
-            if (n == 'n') { out += '\n'; ++i; continue; }
-            if (n == '\\' || n == '"') { out += n; ++i; continue; }
+            if (n == 'n') {
+                out += '\n';
+                ++i;
+                continue;
+            }
+            if (n == '\\' || n == '"') {
+                out += n;
+                ++i;
+                continue;
+            }
         }
         out += s[i];
     }
@@ -36,7 +45,12 @@ bool TakeArg(std::string_view& rest, std::string& out) {
         size_t i = 1;
         std::string raw;
         for (; i < rest.size(); ++i) {
-            if (rest[i] == '\\' && i + 1 < rest.size()) { raw += rest[i]; raw += rest[i + 1]; ++i; continue; }
+            if (rest[i] == '\\' && i + 1 < rest.size()) {
+                raw += rest[i];
+                raw += rest[i + 1];
+                ++i;
+                continue;
+            }
             if (rest[i] == '"') break;
             raw += rest[i];
         }
@@ -54,7 +68,8 @@ bool TakeArg(std::string_view& rest, std::string& out) {
 // The rest of the line as one argument (quotes optional).
 std::string RestArg(std::string_view rest) {
     rest = TrimView(rest);
-    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+        rest = rest.substr(1, rest.size() - 2);
     return Unescape(rest);
 }
 
@@ -91,8 +106,10 @@ bool ReadNumber(const std::string& s, N& out) {
 std::string Quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -105,7 +122,8 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
-        std::string_view line(text.data() + start, (nl == std::string::npos ? text.size() : nl) - start);
+        std::string_view line(text.data() + start,
+                              (nl == std::string::npos ? text.size() : nl) - start);
         start = nl == std::string::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
         line = TrimView(line);
@@ -113,13 +131,15 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
 
         size_t blank = line.find_first_of(" \t");
         std::string command(line.substr(0, blank));
-        std::string_view rest = blank == std::string_view::npos ? std::string_view{} : line.substr(blank);
+        std::string_view rest =
+            blank == std::string_view::npos ? std::string_view{} : line.substr(blank);
         std::string error;
         bool ok = true;
         auto fail = [&](std::string message) {
             result.ok = false;
             result.line = lineNo;
-            result.message = label + ":" + std::to_string(lineNo) + ": " + std::string(line) + "\n  " + message;
+            result.message =
+                label + ":" + std::to_string(lineNo) + ": " + std::string(line) + "\n  " + message;
         };
 
         if (command == "click") {
@@ -132,14 +152,18 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
             std::string ys = TakeLastWord(words), xs = TakeLastWord(words);
             const std::string path = RestArg(words);
             double x = 0, y = 0;
-            if (path.empty() || !ReadNumber(xs, x) || !ReadNumber(ys, y) || !std::isfinite(x) || !std::isfinite(y)) {
+            if (path.empty() || !ReadNumber(xs, x) || !ReadNumber(ys, y) || !std::isfinite(x) ||
+                !std::isfinite(y)) {
                 fail("usage: drag PATH X Y");
                 break;
             }
             ok = driver.Drag(path, static_cast<float>(x), static_cast<float>(y), &error);
         } else if (command == "type") {
             std::string path;
-            if (!TakeArg(rest, path)) { fail("usage: type PATH TEXT"); break; }
+            if (!TakeArg(rest, path)) {
+                fail("usage: type PATH TEXT");
+                break;
+            }
             ok = driver.Type(path, RestArg(rest), &error);
         } else if (command == "toggle") {
             std::string path, value;
@@ -151,17 +175,26 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
         } else if (command == "pick") {
             std::string path, value;
             int index = 0;
-            if (!SplitLast(rest, path, value) || !ReadNumber(value, index)) { fail("usage: pick PATH INDEX"); break; }
+            if (!SplitLast(rest, path, value) || !ReadNumber(value, index)) {
+                fail("usage: pick PATH INDEX");
+                break;
+            }
             ok = driver.Pick(path, index, &error);
         } else if (command == "wait") {
             double seconds = 0;
             std::string v = RestArg(rest);
-            if (!ReadNumber(v, seconds) || seconds < 0 || !std::isfinite(seconds)) { fail("usage: wait SECONDS"); break; }
+            if (!ReadNumber(v, seconds) || seconds < 0 || !std::isfinite(seconds)) {
+                fail("usage: wait SECONDS");
+                break;
+            }
             driver.Seconds(seconds);
         } else if (command == "frames") {
             int frames = 0;
             std::string v = RestArg(rest);
-            if (!ReadNumber(v, frames) || frames < 0) { fail("usage: frames N"); break; }
+            if (!ReadNumber(v, frames) || frames < 0) {
+                fail("usage: frames N");
+                break;
+            }
             driver.Frames(frames);
         } else if (command == "settle") {
             double seconds = Driver::kDefaultBoundSeconds;
@@ -191,11 +224,17 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
             ok = driver.WaitUntilActive(path, state == "active", seconds, &error);
         } else if (command == "screenshot") {
             std::string file = RestArg(rest);
-            if (file.empty()) { fail("usage: screenshot FILE"); break; }
+            if (file.empty()) {
+                fail("usage: screenshot FILE");
+                break;
+            }
             ok = driver.Screenshot(file, &error);
         } else if (command == "expect-text" || command == "expect-contains") {
             std::string path;
-            if (!TakeArg(rest, path)) { fail("usage: " + command + " PATH TEXT"); break; }
+            if (!TakeArg(rest, path)) {
+                fail("usage: " + command + " PATH TEXT");
+                break;
+            }
             std::string expected = RestArg(rest);
             auto actual = driver.ReadText(path, &error);
             if (!actual) {
@@ -203,8 +242,9 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
             } else if (command == "expect-text" ? *actual != expected
                                                 : actual->find(expected) == std::string::npos) {
                 ok = false;
-                error = "path " + Quote(path) + ": expected " + (command == "expect-text" ? "" : "to contain ") +
-                        Quote(expected) + ", actual " + Quote(*actual);
+                error = "path " + Quote(path) + ": expected " +
+                        (command == "expect-text" ? "" : "to contain ") + Quote(expected) +
+                        ", actual " + Quote(*actual);
             }
         } else if (command == "expect-active" || command == "expect-inactive") {
             std::string path = RestArg(rest);
@@ -214,8 +254,8 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
                 ok = false;
             } else if (*active != want) {
                 ok = false;
-                error = "path " + Quote(path) + ": expected " + (want ? "active" : "inactive") + ", actual " +
-                        (*active ? "active" : "inactive");
+                error = "path " + Quote(path) + ": expected " + (want ? "active" : "inactive") +
+                        ", actual " + (*active ? "active" : "inactive");
             }
         } else {
             fail("unknown command \"" + command + "\"");
@@ -233,13 +273,14 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
             int left = 0;
             for (size_t at = start; at < text.size();) {
                 size_t end = text.find('\n', at);
-                std::string_view next = TrimView(std::string_view(text.data() + at,
-                                                 (end == std::string::npos ? text.size() : end) - at));
+                std::string_view next = TrimView(std::string_view(
+                    text.data() + at, (end == std::string::npos ? text.size() : end) - at));
                 if (!next.empty() && next.front() != '#') ++left;
                 at = end == std::string::npos ? text.size() : end + 1;
             }
             if (left > 0) {
-                fail("the game quit here; " + std::to_string(left) + " command(s) after this line did not run");
+                fail("the game quit here; " + std::to_string(left) +
+                     " command(s) after this line did not run");
             } else {
                 result.message = label + ":" + std::to_string(lineNo) + ": the game quit";
             }

@@ -120,13 +120,20 @@ bool Scheduler::Due(const TaskState& s, bool endOfFrame) const {
     // Every wait lasts at least into the next frame, except end-of-frame, which is
     // due later in the frame it was asked in.
     switch (s.wait) {
-        case W::None: return !endOfFrame;
-        case W::EndOfFrame: return endOfFrame;
-        case W::NextFrame: return !endOfFrame && c.frame > s.frame;
-        case W::ScaledUntil: return !endOfFrame && c.frame > s.frame && c.scaled + kTimeEpsilon >= s.until;
-        case W::RealUntil: return !endOfFrame && c.frame > s.frame && c.real + kTimeEpsilon >= s.until;
-        case W::Condition: return !endOfFrame && s.condition && s.condition();
-        case W::Task: return false;  // resumed by the awaited task's end
+        case W::None:
+            return !endOfFrame;
+        case W::EndOfFrame:
+            return endOfFrame;
+        case W::NextFrame:
+            return !endOfFrame && c.frame > s.frame;
+        case W::ScaledUntil:
+            return !endOfFrame && c.frame > s.frame && c.scaled + kTimeEpsilon >= s.until;
+        case W::RealUntil:
+            return !endOfFrame && c.frame > s.frame && c.real + kTimeEpsilon >= s.until;
+        case W::Condition:
+            return !endOfFrame && s.condition && s.condition();
+        case W::Task:
+            return false;  // resumed by the awaited task's end
     }
     return false;
 }

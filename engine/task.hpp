@@ -38,7 +38,7 @@ struct TaskState {
     bool done = false;
     bool stopped = false;
     bool running = false;  // inside its own stretch right now
-    std::string error;  // an exception that ended the task
+    std::string error;     // an exception that ended the task
 };
 
 class Task {

@@ -19,8 +19,8 @@ int Timers::Once(const Component* owner, double now, double delay, std::function
 int Timers::Repeat(const Component* owner, double now, double firstDelay, double period,
                    std::function<void()> fn) {
     int id = nextId_++;
-    timers_.push_back(Timer{id, owner, now + std::max(0.0, firstDelay), std::max(kMinPeriod, period),
-                            std::move(fn)});
+    timers_.push_back(Timer{id, owner, now + std::max(0.0, firstDelay),
+                            std::max(kMinPeriod, period), std::move(fn)});
     return id;
 }
 

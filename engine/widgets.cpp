@@ -20,9 +20,12 @@ public:
     }
     void Bool(const char* key, bool& out) {
         if (auto* v = Take(key)) {
-            if (*v == "true" || *v == "1") out = true;
-            else if (*v == "false" || *v == "0") out = false;
-            else Fail(key, *v, "true or false");
+            if (*v == "true" || *v == "1")
+                out = true;
+            else if (*v == "false" || *v == "0")
+                out = false;
+            else
+                Fail(key, *v, "true or false");
         }
     }
     template <class N>
@@ -30,14 +33,18 @@ public:
         if (auto* v = Take(key)) {
             N n{};
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-            if (ec != std::errc() || p != v->data() + v->size()) Fail(key, *v, "a number");
-            else out = n;
+            if (ec != std::errc() || p != v->data() + v->size())
+                Fail(key, *v, "a number");
+            else
+                out = n;
         }
     }
     void Col(const char* key, Color& out) {
         if (auto* v = Take(key)) {
-            if (auto c = ParseColor(*v)) out = *c;
-            else Fail(key, *v, "a colour");
+            if (auto c = ParseColor(*v))
+                out = *c;
+            else
+                Fail(key, *v, "a colour");
         }
     }
     bool Done() {
@@ -59,7 +66,9 @@ private:
         return &it->second;
     }
     void Fail(const char* key, const std::string& v, const char* expected) {
-        if (ok_ && error_) *error_ = std::string("attribute \"") + key + "\" is \"" + v + "\", expected " + expected;
+        if (ok_ && error_)
+            *error_ =
+                std::string("attribute \"") + key + "\" is \"" + v + "\", expected " + expected;
         ok_ = false;
     }
     const Attributes& attrs_;
@@ -92,28 +101,30 @@ void Changed(Component& c) {
 }  // namespace
 
 // Copy assignment is deleted on Component; the widgets copy their own fields.
-#define XX_CLONE_FIELDS(Type, ...)                               \
-    std::unique_ptr<Component> Type::Clone() const {             \
-        auto c = std::make_unique<Type>();                       \
-        __VA_ARGS__                                              \
-        c->SetEnabled(enabled());                                \
-        return c;                                                \
+#define XX_CLONE_FIELDS(Type, ...)                   \
+    std::unique_ptr<Component> Type::Clone() const { \
+        auto c = std::make_unique<Type>();           \
+        __VA_ARGS__                                  \
+        c->SetEnabled(enabled());                    \
+        return c;                                    \
     }
 
-XX_CLONE_FIELDS(Text, c->text = text; c->color = color; c->fontSize = fontSize; c->alignment = alignment;
-                c->outline = outline; c->richText = richText; c->raycastTarget = raycastTarget;)
+XX_CLONE_FIELDS(Text, c->text = text; c->color = color; c->fontSize = fontSize;
+                c->alignment = alignment; c->outline = outline; c->richText = richText;
+                c->raycastTarget = raycastTarget;)
 XX_CLONE_FIELDS(Image, c->sprite = sprite; c->color = color; c->fillAmount = fillAmount;
                 c->raycastTarget = raycastTarget;)
-XX_CLONE_FIELDS(Button, c->interactable = interactable; c->hideOnClick = hideOnClick; c->showOnClick = showOnClick;)
+XX_CLONE_FIELDS(Button, c->interactable = interactable; c->hideOnClick = hideOnClick;
+                c->showOnClick = showOnClick;)
 XX_CLONE_FIELDS(Toggle, c->interactable = interactable; c->isOn_ = isOn_;)
 XX_CLONE_FIELDS(InputField, c->placeholder = placeholder; c->characterLimit = characterLimit;
                 c->interactable = interactable; c->text_ = text_;)
 XX_CLONE_FIELDS(Dropdown, c->options = options; c->interactable = interactable; c->value_ = value_;)
 XX_CLONE_FIELDS(Scrollbar, c->size = size; c->vertical = vertical; c->value_ = value_;)
-XX_CLONE_FIELDS(ScrollRect, c->contentPath = contentPath; c->horizontal = horizontal; c->vertical = vertical;
-                c->position_ = position_;)
-XX_CLONE_FIELDS(Slider, c->minValue = minValue; c->maxValue = maxValue; c->wholeNumbers = wholeNumbers;
-                c->interactable = interactable; c->value_ = value_;)
+XX_CLONE_FIELDS(ScrollRect, c->contentPath = contentPath; c->horizontal = horizontal;
+                c->vertical = vertical; c->position_ = position_;)
+XX_CLONE_FIELDS(Slider, c->minValue = minValue; c->maxValue = maxValue;
+                c->wholeNumbers = wholeNumbers; c->interactable = interactable; c->value_ = value_;)
 XX_CLONE_FIELDS(PointerEvents, )
 XX_CLONE_FIELDS(Animator, c->clip = clip; c->length = length;)
 XX_CLONE_FIELDS(Canvas, c->sortingOrder = sortingOrder; c->overrideSorting = overrideSorting;)
@@ -132,7 +143,9 @@ bool Text::Configure(const Attributes& a, std::string* error) {
     std::string align;
     r.Str("align", align);
     if (!align.empty() && !ReadAlign(align, alignment)) {
-        if (error) *error = "attribute \"align\" is \"" + align + "\", expected an alignment such as center";
+        if (error)
+            *error =
+                "attribute \"align\" is \"" + align + "\", expected an alignment such as center";
         return false;
     }
     return r.Done();
@@ -159,7 +172,8 @@ std::vector<std::string> SplitPaths(const std::string& list) {
     size_t start = 0;
     while (start <= list.size()) {
         size_t semi = list.find(';', start);
-        std::string part = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        std::string part =
+            list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
         if (!part.empty()) out.push_back(part);
         if (semi == std::string::npos) break;
         start = semi + 1;

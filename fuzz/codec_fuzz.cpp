@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EncryptionCode::TryDecrption(text);
     EncryptionCode::DecryptionRank(text);
     auto decoded = EncryptionCode::FromBase64(text);
-    if (decoded.ok && EncryptionCode::FromBase64(EncryptionCode::ToBase64(decoded.value)).value != decoded.value)
+    if (decoded.ok &&
+        EncryptionCode::FromBase64(EncryptionCode::ToBase64(decoded.value)).value != decoded.value)
         std::abort();
     // Whatever a compressed string holds comes back (as UTF-8 text).
     auto round = EncryptionCode::TryDecompressString(EncryptionCode::CompressString(text));
@@ -35,13 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EncryptionCode::TryDecompressString(encoded, kCap);
     EncryptionCode::TryDecrption(encoded);
     // Two gzip members read as their contents one after the other.
-    const std::string_view first = text.substr(0, text.size() / 2), second = text.substr(text.size() / 2);
-    auto both = EncryptionCode::TryDecompress(EncryptionCode::Compress(first) + EncryptionCode::Compress(second));
+    const std::string_view first = text.substr(0, text.size() / 2),
+                           second = text.substr(text.size() / 2);
+    auto both = EncryptionCode::TryDecompress(EncryptionCode::Compress(first) +
+                                              EncryptionCode::Compress(second));
     if (!both.ok || both.value != text) std::abort();
     // A compressed string with one byte changed reads or fails with a reason.
     if (!text.empty()) {
         std::string damaged = EncryptionCode::Compress(text);
-        damaged[static_cast<unsigned char>(text[0]) % damaged.size()] ^= static_cast<char>(text.back() | 1);
+        damaged[static_cast<unsigned char>(text[0]) % damaged.size()] ^=
+            static_cast<char>(text.back() | 1);
         auto read = EncryptionCode::TryDecompress(damaged, kCap);
         if (!read.ok && read.error.empty()) std::abort();
     }

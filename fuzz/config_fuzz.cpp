@@ -28,7 +28,8 @@ std::optional<std::string> Packaged(std::string_view path) {
     static std::map<std::string, std::optional<std::string>, std::less<>> cache;
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
-    std::ifstream in(std::string(XIUXIAN_RESOURCE_DIR) + "/" + std::string(path) + ".txt", std::ios::binary);
+    std::ifstream in(std::string(XIUXIAN_RESOURCE_DIR) + "/" + std::string(path) + ".txt",
+                     std::ios::binary);
     std::optional<std::string> text;
     if (in) {
         std::ostringstream all;
@@ -60,13 +61,14 @@ std::string Head(std::string_view path) {
 // What a loader holds, in short.
 std::string Held(const LoadConfig& config) {
     std::string held;
-    for (std::size_t n : {config.monster.size(), config.levelup.size(), config.library.size(), config.map.size(),
-                          config.itemlist.size(), config.equiplist.size(), config.ratelist.size(),
-                          config.explist.size(), config.joblist.size()})
+    for (std::size_t n : {config.monster.size(), config.levelup.size(), config.library.size(),
+                          config.map.size(), config.itemlist.size(), config.equiplist.size(),
+                          config.ratelist.size(), config.explist.size(), config.joblist.size()})
         held += std::to_string(n) + ",";
     if (!config.monster.empty()) held += config.monster.begin()->second;
     if (!config.library.empty()) held += ToJson(config.library.begin()->second);
-    if (!config.map.empty()) held += config.map.back().id + config.map.back().nickName + config.map.back().monsterID;
+    if (!config.map.empty())
+        held += config.map.back().id + config.map.back().nickName + config.map.back().monsterID;
     if (!config.itemlist.empty()) held += ToJson(config.itemlist.back());
     if (!config.equiplist.empty()) held += config.equiplist.back();
     if (!config.joblist.empty()) held += config.joblist.back();
@@ -78,11 +80,21 @@ std::string Held(const LoadConfig& config) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const char* const kTables[] = {
-        "Config/MonsterTable", "Config/LevelUp", "Config/BaseProp", "Config/BaseMap", "A_New_Config/Prop",
-        "A_New_Config/Equipment", "A_New_Config/EquipmentStrengthen", "A_New_Config/Exp",
-        "A_New_Config/JobPanel", "Config/Skill", "Config/Equipment", "Config/Special_Base",
-        "Config/Special_Base2", "Config/PlayerArt", "T2"};
+    static const char* const kTables[] = {"Config/MonsterTable",
+                                          "Config/LevelUp",
+                                          "Config/BaseProp",
+                                          "Config/BaseMap",
+                                          "A_New_Config/Prop",
+                                          "A_New_Config/Equipment",
+                                          "A_New_Config/EquipmentStrengthen",
+                                          "A_New_Config/Exp",
+                                          "A_New_Config/JobPanel",
+                                          "Config/Skill",
+                                          "Config/Equipment",
+                                          "Config/Special_Base",
+                                          "Config/Special_Base2",
+                                          "Config/PlayerArt",
+                                          "T2"};
     constexpr std::size_t kCount = sizeof(kTables) / sizeof(kTables[0]);
     const std::size_t which = data[0] % kCount;
     const std::string_view path = kTables[which];
@@ -112,17 +124,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 1: load([&] { return config.LoadLeveUp(); }); break;
-        case 2: load([&] { return config.LoadLibrary(); }); break;
-        case 3: load([&] { return config.LoadMap(); }); break;
+        case 1:
+            load([&] { return config.LoadLeveUp(); });
+            break;
+        case 2:
+            load([&] { return config.LoadLibrary(); });
+            break;
+        case 3:
+            load([&] { return config.LoadMap(); });
+            break;
         case 4: {
             load([&] { return config.LoadProp(); });
             for (const Item2& item : config.itemlist) config.GetItem(item.id);
             break;
         }
-        case 5: case 6: case 7: case 8: load([&] { return config.LoadPartnerTables(); }); break;
-        case 9: load([&] { return config.LoadSkill(fed ? static_cast<int>(text.size() % 2) : 1); }); break;
-        case 10: case 11: case 12: {
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            load([&] { return config.LoadPartnerTables(); });
+            break;
+        case 9:
+            load([&] { return config.LoadSkill(fed ? static_cast<int>(text.size() % 2) : 1); });
+            break;
+        case 10:
+        case 11:
+        case 12: {
             auto parse = which == 10   ? &EquipmentTables::ParseEquipment
                          : which == 11 ? &EquipmentTables::ParseSpecialBase
                                        : &EquipmentTables::ParseSpecialBase2;
@@ -141,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Expect(progression::ParseSectRow(text, art, row, error), error);
             }
             float out = 0;
-            for (std::size_t column : {0u, 3u, 100u}) progression::RowColumn(text, '^', column, out);
+            for (std::size_t column : {0u, 3u, 100u})
+                progression::RowColumn(text, '^', column, out);
             break;
         }
         case 14: {

@@ -38,10 +38,13 @@ std::string ReadFile(const fs::path& path) {
 
 void Seed(const std::string& target, const std::string& name, std::string_view bytes) {
     fs::create_directories(out / target);
-    std::ofstream(out / target / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(out / target / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Resource(const std::string& path) { return ReadFile(fs::path(XIUXIAN_RESOURCE_DIR) / path); }
+std::string Resource(const std::string& path) {
+    return ReadFile(fs::path(XIUXIAN_RESOURCE_DIR) / path);
+}
 
 // The head of a table: its first rows, enough to hold the header rows and some data.
 std::string Head(const std::string& text, char separator, int rows) {
@@ -56,7 +59,9 @@ std::string Head(const std::string& text, char separator, int rows) {
 
 class NoSettings final : public SaveSettings {
 public:
-    std::string GetString(const std::string&, const std::string& fallback) override { return fallback; }
+    std::string GetString(const std::string&, const std::string& fallback) override {
+        return fallback;
+    }
     void SetString(const std::string&, const std::string&) override {}
     void SetInt(const std::string&, std::int32_t) override {}
 };
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
     Seed("codec", "names2", Resource("Config/Names2.txt"));
     Seed("codec", "bag", strings.bag);
     {
-        std::istringstream rows(ReadFile(fs::path(XIUXIAN_SOURCE_DIR) / "tests/codec/fixtures/legacy_des.tsv"));
+        std::istringstream rows(
+            ReadFile(fs::path(XIUXIAN_SOURCE_DIR) / "tests/codec/fixtures/legacy_des.tsv"));
         std::string line;
         int n = 0;
         while (std::getline(rows, line)) {
@@ -116,25 +122,36 @@ int main(int argc, char** argv) {
         Seed("save_file", "written", ReadFile(dir / "data2.xml"));
         fs::remove_all(dir);
         Seed("save_file", "holders",
-             "<PLAYER><messages id=\"1\"><contents Equipment=\"2\">a</contents><mission Player=\"1\">b</mission>"
+             "<PLAYER><messages id=\"1\"><contents Equipment=\"2\">a</contents><mission "
+             "Player=\"1\">b</mission>"
              "<mission Bag=\"3\">c</mission></messages></PLAYER>");
     }
 
     // Tables: the first byte picks the table (in the target's order), the rest is its head.
-    const std::pair<const char*, char> tables[] = {
-        {"Config/MonsterTable", '#'}, {"Config/LevelUp", '#'}, {"Config/BaseProp", '#'},
-        {"Config/BaseMap", '#'}, {"A_New_Config/Prop", '&'}, {"A_New_Config/Equipment", '&'},
-        {"A_New_Config/EquipmentStrengthen", '&'}, {"A_New_Config/Exp", '&'}, {"A_New_Config/JobPanel", '&'},
-        {"Config/Skill", '#'}, {"Config/Equipment", '#'}, {"Config/Special_Base", '#'},
-        {"Config/Special_Base2", '#'}, {"Config/PlayerArt", '#'}, {"T2", '#'}};
+    const std::pair<const char*, char> tables[] = {{"Config/MonsterTable", '#'},
+                                                   {"Config/LevelUp", '#'},
+                                                   {"Config/BaseProp", '#'},
+                                                   {"Config/BaseMap", '#'},
+                                                   {"A_New_Config/Prop", '&'},
+                                                   {"A_New_Config/Equipment", '&'},
+                                                   {"A_New_Config/EquipmentStrengthen", '&'},
+                                                   {"A_New_Config/Exp", '&'},
+                                                   {"A_New_Config/JobPanel", '&'},
+                                                   {"Config/Skill", '#'},
+                                                   {"Config/Equipment", '#'},
+                                                   {"Config/Special_Base", '#'},
+                                                   {"Config/Special_Base2", '#'},
+                                                   {"Config/PlayerArt", '#'},
+                                                   {"T2", '#'}};
     for (std::size_t i = 0; i < std::size(tables); ++i) {
         const std::string text = Resource(std::string(tables[i].first) + ".txt");
-        Seed("config", "table" + std::to_string(i), std::string(1, static_cast<char>(i)) + Head(text, tables[i].second, 40));
+        Seed("config", "table" + std::to_string(i),
+             std::string(1, static_cast<char>(i)) + Head(text, tables[i].second, 40));
     }
 
     // Screens and templates as packaged.
-    for (const char* path : {"Screens/Demo.xml", "Screens/Start 1.xml", "Prefab/Dialog.xml", "ShowAnim/Showtip2.xml",
-                             "Config/Timer/GameObject.xml"}) {
+    for (const char* path : {"Screens/Demo.xml", "Screens/Start 1.xml", "Prefab/Dialog.xml",
+                             "ShowAnim/Showtip2.xml", "Config/Timer/GameObject.xml"}) {
         std::string name = fs::path(path).stem().string();
         for (char& c : name)
             if (c == ' ') c = '_';
@@ -206,7 +223,8 @@ int main(int argc, char** argv) {
     for (const FixedAccount& f : FixedAccounts()) {
         if (f.writable) {
             PGSave shared;
-            shared.playerData1 = EncryptionCode::CompressString(server::EmptySharedRecordJson(f.kind));
+            shared.playerData1 =
+                EncryptionCode::CompressString(server::EmptySharedRecordJson(f.kind));
             UpRole upload;
             upload.update = ToJson(shared);
             upload.account = std::string(f.alias);

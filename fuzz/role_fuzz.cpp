@@ -19,14 +19,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool tables = [] {
-        std::ifstream in(std::string(XIUXIAN_RESOURCE_DIR) + "/Config/PlayerArt.txt", std::ios::binary);
+        std::ifstream in(std::string(XIUXIAN_RESOURCE_DIR) + "/Config/PlayerArt.txt",
+                         std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();
         const std::string text = all.str();
         progression::SetSectTableSource([text]() -> std::optional<std::string> { return text; });
         // The partner's factors come from the game screen's table loader.
         static LoadConfig config([](std::string_view path) -> std::optional<std::string> {
-            std::ifstream table(std::string(XIUXIAN_RESOURCE_DIR) + "/" + std::string(path) + ".txt", std::ios::binary);
+            std::ifstream table(
+                std::string(XIUXIAN_RESOURCE_DIR) + "/" + std::string(path) + ".txt",
+                std::ios::binary);
             if (!table) return std::nullopt;
             std::ostringstream rows;
             rows << table.rdbuf();

@@ -54,8 +54,12 @@ public:
         auto it = strings.find(key);
         return it == strings.end() ? fallback : it->second;
     }
-    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
-    void SetInt(const std::string& key, std::int32_t value) override { strings[key] = std::to_string(value); }
+    void SetString(const std::string& key, const std::string& value) override {
+        strings[key] = value;
+    }
+    void SetInt(const std::string& key, std::int32_t value) override {
+        strings[key] = std::to_string(value);
+    }
 };
 
 }  // namespace
@@ -73,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.ok && (read.error.empty() || PlayerInfo::player != "before")) std::abort();
 
     // A save over whatever is there must land and read back exactly.
-    const std::string role = "H4sIAAAA role", equipment = "H4sIAAAA equipment", bag = "H4sIAAAA bag";
+    const std::string role = "H4sIAAAA role", equipment = "H4sIAAAA equipment",
+                      bag = "H4sIAAAA bag";
     SaveFileResult saved = PlayerInfo::SaveGame(role, equipment, bag);
     if (!saved.ok) std::abort();
     PlayerInfo::player.clear();

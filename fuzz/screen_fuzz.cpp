@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string xml(reinterpret_cast<const char*>(data), size);
     std::string error;
     std::vector<engine::NodePtr> top;
-    if (!engine::ScreenLoader::ParseScreen(xml, "Screens/Fuzz.xml", top, &error) && error.empty()) std::abort();
+    if (!engine::ScreenLoader::ParseScreen(xml, "Screens/Fuzz.xml", top, &error) && error.empty())
+        std::abort();
     error.clear();
-    if (!engine::ScreenLoader::ParseTemplate(xml, "Prefab/Fuzz.xml", &error) && error.empty()) std::abort();
+    if (!engine::ScreenLoader::ParseTemplate(xml, "Prefab/Fuzz.xml", &error) && error.empty())
+        std::abort();
     return 0;
 }

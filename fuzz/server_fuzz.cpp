@@ -1,9 +1,9 @@
 // The role server's request handlers, below the HTTP layer: the input is the endpoint
 // name, a line break, and the request body. The service runs on a database in a fresh
 // temporary folder (the storage reads through connections of its own, which cannot
-// share an in-memory database), seeded as a fresh server is, with one registered player; "@TOKEN@" in a body stands
-// for that player's live token and "@TOKEN<n>@" for the token of the n-th fixed account
-// (logged in at start), so the handlers behind the token check and the shared records'
+// share an in-memory database), seeded as a fresh server is, with one registered player; "@TOKEN@"
+// in a body stands for that player's live token and "@TOKEN<n>@" for the token of the n-th fixed
+// account (logged in at start), so the handlers behind the token check and the shared records'
 // uploads are reached too.
 // Every request gets a reply; the HTTP layer turns an exception into the internal-error
 // reply, so an exception is an answer here as well, but never a crash. Every reply is
@@ -76,7 +76,8 @@ struct Server {
         p.nick_name = "2.2.80Android";
         service->Handle("role", ToJson(p), "127.0.0.1");
         PGData login;
-        if (!FromJson(std::string_view(service->Handle("login", ToJson(p), "127.0.0.1")), login).ok ||
+        if (!FromJson(std::string_view(service->Handle("login", ToJson(p), "127.0.0.1")), login)
+                 .ok ||
             login.code != 200)
             std::abort();
         token = login.token;
@@ -88,7 +89,9 @@ struct Server {
                 a.password = fixed[a.account];
                 a.areaId = f.area;
                 PGData reply;
-                if (!FromJson(std::string_view(service->Handle("login", ToJson(a), "127.0.0.1")), reply).ok ||
+                if (!FromJson(std::string_view(service->Handle("login", ToJson(a), "127.0.0.1")),
+                              reply)
+                         .ok ||
                     reply.code != 200)
                     std::abort();
                 fixedToken = reply.token;
@@ -111,7 +114,9 @@ struct Server {
                 numbered = true;
             }
             if (end < body.size() && body[end] == '@') {
-                out += !numbered ? token : index < fixedTokens.size() ? fixedTokens[index] : std::string();
+                out += !numbered                    ? token
+                       : index < fixedTokens.size() ? fixedTokens[index]
+                                                    : std::string();
                 at = end + 1;
             } else {
                 out += "@TOKEN";
@@ -125,7 +130,8 @@ struct Server {
 bool PasswordsBlank(const nlohmann::json& j) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "password" && !(it.value().is_string() && it.value().get<std::string>().empty()))
+            if (it.key() == "password" &&
+                !(it.value().is_string() && it.value().get<std::string>().empty()))
                 return false;
             if (!PasswordsBlank(it.value())) return false;
         }
@@ -153,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // XIUXIAN_FUZZ_SHOW=1 prints each reply, for looking into an input by hand.
     static const bool show = std::getenv("XIUXIAN_FUZZ_SHOW") != nullptr;
-    if (show) std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(endpoint.size()), endpoint.data(), reply.c_str());
+    if (show)
+        std::fprintf(stderr, "%.*s -> %s\n", static_cast<int>(endpoint.size()), endpoint.data(),
+                     reply.c_str());
     // Only a banned account's login gets an empty body.
     if (reply.empty() && endpoint != "login") std::abort();
     if (!reply.empty()) {

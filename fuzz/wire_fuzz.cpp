@@ -29,7 +29,8 @@ void ReadAs(std::string_view text) {
     } else {
         const std::string written = ToJson(record);
         T again{};
-        if (!FromJson(std::string_view(written), again).ok || ToJson(again) != written) std::abort();
+        if (!FromJson(std::string_view(written), again).ok || ToJson(again) != written)
+            std::abort();
     }
     nlohmann::json value;
     std::string error;
@@ -49,10 +50,10 @@ struct Records {
     }
 };
 
-using AllRecords = Records<PlayerData, PGRole, PPR, PGData, PGLogin, PGSave, UpRole, PCode, GTime, Notice,
-                           YCNotice, HVNotice, PGRank, PCRank, GetRank, QueryValue, DataDelete,
-                           FengYunPlayer, FengYun, NiHongPlayer, NiHongBOSS, PGNotice, QueryKey, READNUM,
-                           PlayerRank>;
+using AllRecords =
+    Records<PlayerData, PGRole, PPR, PGData, PGLogin, PGSave, UpRole, PCode, GTime, Notice,
+            YCNotice, HVNotice, PGRank, PCRank, GetRank, QueryValue, DataDelete, FengYunPlayer,
+            FengYun, NiHongPlayer, NiHongBOSS, PGNotice, QueryKey, READNUM, PlayerRank>;
 
 void ReadTimes(std::string_view text) {
     std::string error;
@@ -73,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t which = data[0] % (AllRecords::kCount + 1);
-    if (which == AllRecords::kCount) ReadTimes(text);
-    else AllRecords::Read(which, text);
+    if (which == AllRecords::kCount)
+        ReadTimes(text);
+    else
+        AllRecords::Read(which, text);
     return 0;
 }

@@ -32,7 +32,9 @@ std::string Whole(float v) { return std::to_string(static_cast<int64_t>(std::tru
 
 std::string Myriad(double v) { return services::Services().screen().ConvertNum2(v); }
 
-Item* BagStack(std::string_view name) { return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr; }
+Item* BagStack(std::string_view name) {
+    return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr;
+}
 
 bool Take(const Item& stack, int32_t count, int32_t code) {
     return Knapsack::instance && Knapsack::instance->AddItem(stack, false, count, code);
@@ -52,7 +54,9 @@ std::string Coloured(const Equipment& e) {
 
 int32_t Slot(const Equipment& e) { return static_cast<int32_t>(e.madeType); }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 // The enhancement scroll's target level: 0 for "卷轴·强化+1", 10 to 15 for the
 // numbered ones, -1 for a name outside the table.
@@ -80,7 +84,8 @@ const LevelUp* IntensifyRow(float intensifyLV) {
 void IntensifyFinish(Equipment& e) {
     const LevelUp* row = IntensifyRow(e.intensifyLV);
     const float v = row ? row->intensifyValue : 1.0f;
-    const float m = e.inscription <= static_cast<float>(e.inscriptionMax) ? 1.0f + 0.05f * e.inscription : 1.0f;
+    const float m =
+        e.inscription <= static_cast<float>(e.inscriptionMax) ? 1.0f + 0.05f * e.inscription : 1.0f;
     const int32_t slot = Slot(e);
     if (slot >= 4 && slot <= 7) {
         e.IntensifyDefence(e.baseDefence * v * m);
@@ -243,7 +248,8 @@ bool InscriptionAttempt(Equipment& e, float cost) {
     }
     Item used = *charm;
     e.inscription += 1;
-    Hub().ShowRollTip("消耗" + Hub().GetQualityColor(used) + "*" + Whole(e.inscription) + "装备刻铭成功");
+    Hub().ShowRollTip("消耗" + Hub().GetQualityColor(used) + "*" + Whole(e.inscription) +
+                      "装备刻铭成功");
     IntensifyFinish(e);
     p.AddGold(-cost, 208);
     Take(used, static_cast<int32_t>(e.inscription), 68);
@@ -272,7 +278,8 @@ std::vector<Item> GemCandidates() {
     for (const Item& s : Knapsack::instance->itemList) {
         if (s.smalltype >= 1 && s.smalltype <= 11) out.push_back(s);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Item& a, const Item& b) { return a.quality > b.quality; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Item& a, const Item& b) { return a.quality > b.quality; });
     return out;
 }
 
@@ -286,11 +293,13 @@ std::vector<Item>* Holes(const Equipment& e) {
 }
 
 int Filled(const std::vector<Item>& holes) {
-    return static_cast<int>(std::count_if(holes.begin(), holes.end(), [](const Item& h) { return h.use; }));
+    return static_cast<int>(
+        std::count_if(holes.begin(), holes.end(), [](const Item& h) { return h.use; }));
 }
 
 void AfterGemChange(const Equipment& e) {
-    services::Services().panels().Open("DetailView", {{static_cast<int32_t>(ItemState::OnBody)}, e.id});
+    services::Services().panels().Open("DetailView",
+                                       {{static_cast<int32_t>(ItemState::OnBody)}, e.id});
     services::Services().screen().UpdateTopUI(true, true);
 }
 
@@ -387,7 +396,8 @@ bool Recovery(Equipment& e, bool log, bool save) {
     e.sellingPrice = price;
     LiveRole::Get().AddGold(price, 148);
     if (log || Hub().selllog()) {
-        Hub().ShowRollTip("出售" + piece.NewName() + Coloured(piece) + "获得金币  " + Myriad(price));
+        Hub().ShowRollTip("出售" + piece.NewName() + Coloured(piece) + "获得金币  " +
+                          Myriad(price));
     }
     if (Knapsack::instance) Knapsack::instance->AddEquipment(&e, false);
     if (piece.intensifyLV >= 8) {
@@ -413,9 +423,12 @@ int32_t ReduceStone(int32_t o) { return static_cast<int32_t>(std::pow(61.0, 1.0 
 std::pair<int64_t, int64_t> BlessingCost(int32_t o) {
     const int64_t base = ReduceStone(o);
     int64_t star = base;
-    if (o >= 110 && o <= 159) star = base * 2;
-    else if (o >= 160 && o <= 304) star = base * 5;
-    else if (o >= 305) star = base * ((o - 300) / 5 + 5);
+    if (o >= 110 && o <= 159)
+        star = base * 2;
+    else if (o >= 160 && o <= 304)
+        star = base * 5;
+    else if (o >= 305)
+        star = base * ((o - 300) / 5 + 5);
     return {star, star / 5};
 }
 
@@ -423,7 +436,8 @@ namespace {
 
 std::string Material(const char* name) {
     if (Item* s = BagStack(name)) return Hub().GetQualityColor(*s);
-    if (std::optional<Item> lib = services::Services().catalogue().GetItem(name, 0)) return Hub().GetQualityColor(*lib);
+    if (std::optional<Item> lib = services::Services().catalogue().GetItem(name, 0))
+        return Hub().GetQualityColor(*lib);
     return name;
 }
 
@@ -438,7 +452,8 @@ bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2) {
     Item* stone = BagStack("极冰石胆");
     // Both materials are checked before either is taken, so a short second stack never
     // leaves the first one spent for nothing.
-    if (!star || !stone || star->count < static_cast<float>(cost) || stone->count < static_cast<float>(cost2)) {
+    if (!star || !stone || star->count < static_cast<float>(cost) ||
+        stone->count < static_cast<float>(cost2)) {
         Hub().ShowRollTip("升级材料不足");
         return false;
     }
@@ -453,9 +468,10 @@ bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2) {
     bool& quiet = Hub().noshowtip();
     const bool was = quiet;
     quiet = false;
-    Hub().ShowRollTip("<color=#ee0099>" + e.nickName + "</color>升级成功，消耗" + Material("玄星石") + "*" +
-                      std::to_string(cost) + "\n" + Material("极冰石胆") + "*" + std::to_string(cost2) +
-                      "\n当前神佑等级为" + std::to_string(e.Organ()) +
+    Hub().ShowRollTip("<color=#ee0099>" + e.nickName + "</color>升级成功，消耗" +
+                      Material("玄星石") + "*" + std::to_string(cost) + "\n" +
+                      Material("极冰石胆") + "*" + std::to_string(cost2) + "\n当前神佑等级为" +
+                      std::to_string(e.Organ()) +
                       "\n\n\n<color=red>拥有1000玄星+200极冰石胆可以在奇遇中一键升级</color>");
     quiet = was;
     return true;
@@ -497,8 +513,8 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
     if (lowest == (1 << 30)) lowest = 0;
     if (highest - lowest >= 5 && o >= highest) {
         if (sure) {
-            Hub().ShowTip("当前神佑等级最低为" + std::to_string(lowest) + "\n最高等级为" + std::to_string(highest) +
-                          "\n两者相差不能超过5级");
+            Hub().ShowTip("当前神佑等级最低为" + std::to_string(lowest) + "\n最高等级为" +
+                          std::to_string(highest) + "\n两者相差不能超过5级");
         }
         return false;
     }
@@ -509,15 +525,17 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
     const auto [cost, cost2] = BlessingCost(o);
     Item* star = BagStack("玄星石");
     Item* stone = BagStack("极冰石胆");
-    if (star && stone && star->count >= static_cast<float>(cost) && stone->count >= static_cast<float>(cost2)) {
+    if (star && stone && star->count >= static_cast<float>(cost) &&
+        stone->count >= static_cast<float>(cost2)) {
         if (!sure) return NewMethod1(e, cost, cost2);
         Equipment* piece = &e;
         std::function<void()> apply = [piece, cost = cost, cost2 = cost2] {
             if (NewMethod1(*piece, cost, cost2)) Save();
         };
         engine::Node* dialog =
-            Hub().ShowTip("升级需要消耗" + Material("玄星石") + "*" + std::to_string(cost) + "\n" + Material("极冰石胆") +
-                          "*" + std::to_string(cost2) + "\n当前神佑等级为" + std::to_string(o));
+            Hub().ShowTip("升级需要消耗" + Material("玄星石") + "*" + std::to_string(cost) + "\n" +
+                          Material("极冰石胆") + "*" + std::to_string(cost2) + "\n当前神佑等级为" +
+                          std::to_string(o));
         engine::Node* ret = dialog ? dialog->Find("Return") : nullptr;
         auto* button = ret ? ret->GetComponent<engine::Button>() : nullptr;
         if (button) {
@@ -529,9 +547,10 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
         return false;
     }
     if (entry != BlessingEntry::Awaken) {
-        const std::string text = "<color=red>升级材料不足\n\n当前神佑等级为" + std::to_string(o) + "\n升级需要" +
-                                 Material("玄星石") + "*" + std::to_string(cost) + "\n" + Material("极冰石胆") + "*" +
-                                 std::to_string(cost2) + "</color>";
+        const std::string text = "<color=red>升级材料不足\n\n当前神佑等级为" + std::to_string(o) +
+                                 "\n升级需要" + Material("玄星石") + "*" + std::to_string(cost) +
+                                 "\n" + Material("极冰石胆") + "*" + std::to_string(cost2) +
+                                 "</color>";
         Hub().ShowRollTip(text);
         if (sure) Hub().ShowTip(text);
     }

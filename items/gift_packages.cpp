@@ -43,7 +43,8 @@ std::vector<std::string> Split(std::string_view text, char sep) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(sep, start);
-        out.push_back(Trim(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        out.push_back(Trim(text.substr(
+            start, at == std::string_view::npos ? std::string_view::npos : at - start)));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
@@ -56,7 +57,8 @@ int32_t WholeCell(const std::string& cell) {
     char* end = nullptr;
     const long long v = std::strtoll(cell.c_str(), &end, 10);
     if (end == cell.c_str() || *end != '\0') return 0;
-    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) return 0;
+    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+        return 0;
     return static_cast<int32_t>(v);
 }
 
@@ -85,7 +87,8 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
     }
     const std::vector<std::string> rows = Split(*table, '#');
     const std::size_t at = static_cast<std::size_t>(vip) + 2;
-    std::vector<std::string> ids = rows.size() > 1 ? Split(rows[1], ',') : std::vector<std::string>{};
+    std::vector<std::string> ids =
+        rows.size() > 1 ? Split(rows[1], ',') : std::vector<std::string>{};
     std::vector<std::string> counts =
         vip >= 0 && at < rows.size() ? Split(rows[at], ',') : std::vector<std::string>{};
 
@@ -107,16 +110,18 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
                 continue;
             }
             AddItem(*item, true, c, 0);
-            Hub().ShowRollTip("打开" + std::to_string(vip) + "VIP" + "礼包,获得 " + Hub().GetQualityColor(*item) +
-                              "*" + std::to_string(c));
+            Hub().ShowRollTip("打开" + std::to_string(vip) + "VIP" + "礼包,获得 " +
+                              Hub().GetQualityColor(*item) + "*" + std::to_string(c));
         }
     }
     if (check) {
         Player& p = LiveRole::Get();
         const int64_t capacity = static_cast<int64_t>(p.log.maxItemBagCount);
-        const int64_t freePlaces = std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
+        const int64_t freePlaces =
+            std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
         if (newStacks > freePlaces) {
-            Hub().ShowRollTip("使用该该礼包还需要" + std::to_string(newStacks - freePlaces) + "个空间");
+            Hub().ShowRollTip("使用该该礼包还需要" + std::to_string(newStacks - freePlaces) +
+                              "个空间");
             return false;
         }
         return true;
@@ -129,7 +134,8 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
 void Knapsack::ClearCopy(const std::string& nick, int32_t count) {
     std::optional<Item> item = GrantByName(*this, nick, count);
     if (!item) return;
-    Hub().ShowRollTip("打开神壕礼包,获得 " + Hub().GetQualityColor(*item) + "*" + std::to_string(count));
+    Hub().ShowRollTip("打开神壕礼包,获得 " + Hub().GetQualityColor(*item) + "*" +
+                      std::to_string(count));
 }
 
 namespace {
@@ -140,8 +146,8 @@ struct PackUnit {
 };
 
 constexpr PackUnit kLuxuryPack[] = {
-    {"BOSS刷新卡", 8},   {"副本重置卡", 4}, {"秘境刷新卡", 3}, {"青龙宝珠", 210}, {"朱雀宝珠", 210},
-    {"白虎宝珠", 210},   {"玄武宝珠", 210}, {"龙鳞", 160},     {"龙血石", 135},   {"空冥石", 90},
+    {"BOSS刷新卡", 8}, {"副本重置卡", 4}, {"秘境刷新卡", 3}, {"青龙宝珠", 210}, {"朱雀宝珠", 210},
+    {"白虎宝珠", 210}, {"玄武宝珠", 210}, {"龙鳞", 160},     {"龙血石", 135},   {"空冥石", 90},
 };
 
 constexpr int32_t LargestUnit() {
@@ -213,7 +219,8 @@ void Knapsack::OpenDusk(int32_t lv) {
     const std::string level = std::to_string(lv);
     for (const char* orb : {"青龙宝珠", "白虎宝珠", "朱雀宝珠", "玄武宝珠"}) {
         if (std::optional<Item> item = GrantByName(*this, orb, 233))
-            Hub().ShowRollTip("开启" + level + "级黄昏礼包得到" + Hub().GetQualityColor(*item) + "*233");
+            Hub().ShowRollTip("开启" + level + "级黄昏礼包得到" + Hub().GetQualityColor(*item) +
+                              "*233");
     }
     std::string result;
     for (int32_t k = 0; k < std::max(1, m); ++k) {

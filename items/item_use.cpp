@@ -53,10 +53,10 @@ struct Food {
 };
 
 constexpr Food kFoods[] = {
-    {"面包", 1800.25f, 0, 128},       {"汉堡", 3600.26f, 0, 129},     {"炒面", 7200.27f, 0, 130},
-    {"煎饼", 14400.28f, 0, 131},      {"烧鸡", 28800.29f, 0, 132},    {"牛排", 57600.21f, 0, 133},
-    {"蛋炒饭", 14400.25f, 1, 134},    {"咖喱饭", 28800.25f, 1, 135},  {"青椒肉丝", 43200.25f, 1, 136},
-    {"鱼香肉丝", 0.5f, 2, 137},       {"粽子", 0.6f, 2, 138},         {"饺子", 0.6f, 2, 138},
+    {"面包", 1800.25f, 0, 128},    {"汉堡", 3600.26f, 0, 129},    {"炒面", 7200.27f, 0, 130},
+    {"煎饼", 14400.28f, 0, 131},   {"烧鸡", 28800.29f, 0, 132},   {"牛排", 57600.21f, 0, 133},
+    {"蛋炒饭", 14400.25f, 1, 134}, {"咖喱饭", 28800.25f, 1, 135}, {"青椒肉丝", 43200.25f, 1, 136},
+    {"鱼香肉丝", 0.5f, 2, 137},    {"粽子", 0.6f, 2, 138},        {"饺子", 0.6f, 2, 138},
 };
 
 struct Note {
@@ -66,9 +66,9 @@ struct Note {
 };
 
 constexpr Note kNotes[] = {
-    {"50元宝", 50, 108},       {"100元宝", 100, 109},     {"200元宝", 200, 110},
-    {"500元宝", 500, 111},     {"502元宝", 502, 112},     {"1000元宝", 1000, 113},
-    {"5000元宝", 5000, 114},   {"9999元宝", 9999, 115},   {"10000元宝", 10000, 116},
+    {"50元宝", 50, 108},       {"100元宝", 100, 109},       {"200元宝", 200, 110},
+    {"500元宝", 500, 111},     {"502元宝", 502, 112},       {"1000元宝", 1000, 113},
+    {"5000元宝", 5000, 114},   {"9999元宝", 9999, 115},     {"10000元宝", 10000, 116},
     {"10001元宝", 10001, 117}, {"500000元宝", 500000, 118}, {"1000000元宝", 1000000, 119},
 };
 
@@ -79,10 +79,10 @@ struct Stone {
 };
 
 constexpr Stone kStones[] = {
-    {"一级原石", 1, false}, {"二级原石", 2, false}, {"三级原石", 3, false},
-    {"四级原石", 4, false}, {"五级原石", 5, false}, {"六级原石", 6, false},
-    {"七级原石", 7, false}, {"八级原石", 8, false}, {"九级原石", 9, false},
-    {"七级の原石", 7, true}, {"八级の原石", 8, true}, {"九级の原石", 9, true},
+    {"一级原石", 1, false},   {"二级原石", 2, false},  {"三级原石", 3, false},
+    {"四级原石", 4, false},   {"五级原石", 5, false},  {"六级原石", 6, false},
+    {"七级原石", 7, false},   {"八级原石", 8, false},  {"九级原石", 9, false},
+    {"七级の原石", 7, true},  {"八级の原石", 8, true}, {"九级の原石", 9, true},
     {"混沌级原石", 10, true},
 };
 
@@ -113,20 +113,23 @@ struct SkillBook {
 };
 
 constexpr SkillBook kSkillBooks[] = {
-    {"技能·即死魔法", 1, 3}, {"技能·浮舟一掷", 1, 4}, {"技能·破坏", 2, 1},     {"技能·不败佛指", 2, 1},
-    {"技能·碰瓷", 2, 2},     {"技能·摧心魔咒", 2, 2}, {"技能·飞雪龙闪", 2, 3}, {"技能·偷窃", 2, 3},
-    {"技能·圣火圣隐", 2, 4}, {"技能·醉仙神剑", 3, 1}, {"技能·断浪龙印", 3, 2}, {"技能·金光乍现", 3, 3},
-    {"技能·春木之歌", 3, 4}, {"技能·鬼雾水刃", 4, 1}, {"技能·火蛇之舞", 4, 2}, {"技能·土流大河", 4, 3},
-    {"技能·上苍之怒", 4, 4}, {"技能·摩诃无量", 5, 1}, {"技能·驾轻就熟", 5, 2}, {"技能·化骨绵掌", 5, 3},
-    {"技能·天火燃穹", 5, 4}, {"技能·炎龙无双", 6, 1}, {"技能·复活青炎", 6, 2}, {"技能·北冥神功", 7, 1},
-    {"技能·耀阳蚀森", 7, 2}, {"技能·越战越勇", 7, 4}, {"技能·天罚", 8, 1},     {"技能·真·天罚", 8, 1},
-    {"技能·化功大法", 8, 2}, {"技能·斗转星移", 8, 3}, {"技能·棒打狗头", 8, 4}, {"技能·技能32", 8, 4},
-    {"技能·不死之身", 9, 1}, {"技能·易筋锻骨", 9, 2}, {"技能·冰凝霜华", 9, 3},
+    {"技能·即死魔法", 1, 3}, {"技能·浮舟一掷", 1, 4}, {"技能·破坏", 2, 1},
+    {"技能·不败佛指", 2, 1}, {"技能·碰瓷", 2, 2},     {"技能·摧心魔咒", 2, 2},
+    {"技能·飞雪龙闪", 2, 3}, {"技能·偷窃", 2, 3},     {"技能·圣火圣隐", 2, 4},
+    {"技能·醉仙神剑", 3, 1}, {"技能·断浪龙印", 3, 2}, {"技能·金光乍现", 3, 3},
+    {"技能·春木之歌", 3, 4}, {"技能·鬼雾水刃", 4, 1}, {"技能·火蛇之舞", 4, 2},
+    {"技能·土流大河", 4, 3}, {"技能·上苍之怒", 4, 4}, {"技能·摩诃无量", 5, 1},
+    {"技能·驾轻就熟", 5, 2}, {"技能·化骨绵掌", 5, 3}, {"技能·天火燃穹", 5, 4},
+    {"技能·炎龙无双", 6, 1}, {"技能·复活青炎", 6, 2}, {"技能·北冥神功", 7, 1},
+    {"技能·耀阳蚀森", 7, 2}, {"技能·越战越勇", 7, 4}, {"技能·天罚", 8, 1},
+    {"技能·真·天罚", 8, 1},  {"技能·化功大法", 8, 2}, {"技能·斗转星移", 8, 3},
+    {"技能·棒打狗头", 8, 4}, {"技能·技能32", 8, 4},   {"技能·不死之身", 9, 1},
+    {"技能·易筋锻骨", 9, 2}, {"技能·冰凝霜华", 9, 3},
 };
 
-constexpr const char* kSpellBooks[] = {"仙法·治疗术", "仙法·天罚",   "仙法·麻痹", "仙法·咸鱼跃击",
-                                       "仙法·浮舟一掷", "仙法·越战越勇", "仙法·浮舟2", "仙法·浮舟3",
-                                       "仙法·真天罚", "仙法·圣疗术"};
+constexpr const char* kSpellBooks[] = {
+    "仙法·治疗术",   "仙法·天罚",  "仙法·麻痹",  "仙法·咸鱼跃击", "仙法·浮舟一掷",
+    "仙法·越战越勇", "仙法·浮舟2", "仙法·浮舟3", "仙法·真天罚",   "仙法·圣疗术"};
 
 constexpr const char* kManualScrolls[] = {"心法·天机卷", "心法·玄心卷", "心法·秋水卷",
                                           "心法·逍遥卷", "心法·离殇卷", "心法·大雅卷",
@@ -157,13 +160,20 @@ struct YearBuff {
     const char* tip;
 };
 const YearBuff kYearBuffs[] = {
-    {"兔年专属[普通]", &MMOrpg::TN1, "使用成功，获得兔年专属[普通]BUFF，兔年专属[普通]增加角色攻防血10%"},
-    {"兔年专属[稀有]", &MMOrpg::TN2, "使用成功，获得兔年专属[稀有]BUFF，兔年专属[稀有]增加角色攻防血15%"},
-    {"兔年专属[传说]", &MMOrpg::TN3, "使用成功，获得兔年专属[传说]BUFF，兔年专属[传说]增加角色攻防血20%"},
-    {"兔年专属[史诗]", &MMOrpg::TN4, "使用成功，获得兔年专属[史诗]BUFF，兔年专属[史诗]增加角色攻防血25%"},
-    {"兔年专属[唯一]", &MMOrpg::TN5, "使用成功，获得兔年专属[唯一]BUFF，兔年专属[唯一]增加角色攻防血30%"},
-    {"兔年专属[神话]", &MMOrpg::TN6, "使用成功，获得兔年专属[神话]BUFF，兔年专属[神话]增加角色攻防血37%"},
-    {"兔年专属[超脱]", &MMOrpg::TN7, "使用成功，获得兔年专属[超脱]BUFF，兔年专属[超脱]增加角色攻防血45%"},
+    {"兔年专属[普通]", &MMOrpg::TN1,
+     "使用成功，获得兔年专属[普通]BUFF，兔年专属[普通]增加角色攻防血10%"},
+    {"兔年专属[稀有]", &MMOrpg::TN2,
+     "使用成功，获得兔年专属[稀有]BUFF，兔年专属[稀有]增加角色攻防血15%"},
+    {"兔年专属[传说]", &MMOrpg::TN3,
+     "使用成功，获得兔年专属[传说]BUFF，兔年专属[传说]增加角色攻防血20%"},
+    {"兔年专属[史诗]", &MMOrpg::TN4,
+     "使用成功，获得兔年专属[史诗]BUFF，兔年专属[史诗]增加角色攻防血25%"},
+    {"兔年专属[唯一]", &MMOrpg::TN5,
+     "使用成功，获得兔年专属[唯一]BUFF，兔年专属[唯一]增加角色攻防血30%"},
+    {"兔年专属[神话]", &MMOrpg::TN6,
+     "使用成功，获得兔年专属[神话]BUFF，兔年专属[神话]增加角色攻防血37%"},
+    {"兔年专属[超脱]", &MMOrpg::TN7,
+     "使用成功，获得兔年专属[超脱]BUFF，兔年专属[超脱]增加角色攻防血45%"},
     {"虎年专属[稀有]", &MMOrpg::HN1, "使用成功，获得虎年专属[稀有]BUFF"},
     {"虎年专属[传说]", &MMOrpg::HN2, "使用成功，获得虎年专属[传说]BUFF"},
     {"虎年专属[史诗]", &MMOrpg::HN3, "使用成功，获得虎年专属[史诗]BUFF"},
@@ -228,7 +238,8 @@ int VipGiftLevel(std::string_view name) {
     std::string_view tail = name.substr(name.size() - 6);
     if (tail != "礼包") return -1;
     std::string digits(name.substr(3, name.size() - 9));
-    if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), IsDigit)) return -1;
+    if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), IsDigit))
+        return -1;
     int level = std::atoi(digits.c_str());
     return level >= 1 && level <= 13 ? level : -1;
 }
@@ -268,7 +279,8 @@ std::optional<Days> ParseDate(const std::string& text) {
     int y = 0;
     unsigned m = 0, d = 0;
     if (std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d) != 3) return std::nullopt;
-    std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+    std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
+                                    std::chrono::day{d}};
     if (!ymd.ok()) return std::nullopt;
     return Days{ymd};
 }
@@ -394,8 +406,9 @@ bool Knapsack::UseItemGate(const Item& item) {
     if (const SpeedScroll* s = Lookup(kSpeedScrolls, name)) {
         if (p.Fightspeed() != s->required) {
             const bool early = s - kSpeedScrolls < 5;
-            Hub().ShowTip(early ? "当前版本默认10倍速，所以1-5级速度卷轴就可以回收了，点击洞府》修复》回收"
-                                : s->refusal);
+            Hub().ShowTip(
+                early ? "当前版本默认10倍速，所以1-5级速度卷轴就可以回收了，点击洞府》修复》回收"
+                      : s->refusal);
             return false;
         }
         return true;
@@ -405,7 +418,8 @@ bool Knapsack::UseItemGate(const Item& item) {
         return false;
     }
     if (name == "五行潜能丹") {
-        if (p.fiveP % 10 == 0) Hub().ShowTip("已经使用" + std::to_string(p.fiveP) + "\n最多只能使用70个");
+        if (p.fiveP % 10 == 0)
+            Hub().ShowTip("已经使用" + std::to_string(p.fiveP) + "\n最多只能使用70个");
         if (p.fiveP > 69) {
             Hub().ShowTip("最多只能使用70个");
             return false;
@@ -436,7 +450,8 @@ bool Knapsack::UseItemGate(const Item& item) {
         return true;
     }
     // Skill books, spell books and manual scrolls ask the same as every step does.
-    if (StartsWith(name, "技能·") || IndexOf(kSpellBooks, name) >= 0 || IndexOf(kManualScrolls, name) >= 0) {
+    if (StartsWith(name, "技能·") || IndexOf(kSpellBooks, name) >= 0 ||
+        IndexOf(kManualScrolls, name) >= 0) {
         return StepAllowed(item, 0);
     }
     return true;
@@ -530,20 +545,22 @@ bool Knapsack::StepAllowed(const Item& item, int32_t n) {
 }
 
 bool Knapsack::HasEffect(std::string_view name) {
-    if (Lookup(kFoods, name) || Lookup(kNotes, name) || Lookup(kStones, name) || Lookup(kYearBuffs, name) ||
-        Lookup(kSpeedScrolls, name) || Lookup(kSkillBooks, name) || Lookup(kOrigins, name)) {
+    if (Lookup(kFoods, name) || Lookup(kNotes, name) || Lookup(kStones, name) ||
+        Lookup(kYearBuffs, name) || Lookup(kSpeedScrolls, name) || Lookup(kSkillBooks, name) ||
+        Lookup(kOrigins, name)) {
         return true;
     }
-    if (IndexOf(kSpellBooks, name) >= 0 || IndexOf(kManualScrolls, name) >= 0 || IndexOf(kEssences, name) >= 0) {
+    if (IndexOf(kSpellBooks, name) >= 0 || IndexOf(kManualScrolls, name) >= 0 ||
+        IndexOf(kEssences, name) >= 0) {
         return true;
     }
     if (VipGiftLevel(name) >= 0 || DuskLevel(name) >= 0 || PortraitPill(name) >= 0) return true;
     static constexpr std::string_view kOthers[] = {
-        "vip积分卡", "VIP积分卡", "五行潜能丹", "藏天丹", "神行の散", "秘境刷新卡", "BOSS刷新卡",
-        "签到重置卡", "副本重置卡", "纳戒", "浮舟袋", "玄灵丹", "天灵丹", "攻击秘术", "三纹清灵丹",
-        "五行金刚符", "药尘丹2级", "药尘丹3级", "药尘丹4级", "50颗阴阳玄龙丹", "10颗阴阳玄龙丹",
-        "龙珠盲盒", "黄金月卡", "钻石月卡", "转性丹", "更名卡", "门派邀请函", "门派转换令",
-        "神壕礼包"};
+        "vip积分卡",  "VIP积分卡",      "五行潜能丹",     "藏天丹",     "神行の散",  "秘境刷新卡",
+        "BOSS刷新卡", "签到重置卡",     "副本重置卡",     "纳戒",       "浮舟袋",    "玄灵丹",
+        "天灵丹",     "攻击秘术",       "三纹清灵丹",     "五行金刚符", "药尘丹2级", "药尘丹3级",
+        "药尘丹4级",  "50颗阴阳玄龙丹", "10颗阴阳玄龙丹", "龙珠盲盒",   "黄金月卡",  "钻石月卡",
+        "转性丹",     "更名卡",         "门派邀请函",     "门派转换令", "神壕礼包"};
     return std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers);
 }
 
@@ -566,11 +583,13 @@ std::vector<std::string> Knapsack::EffectNames() {
     names.push_back("易容丹");
     for (int i = 100; i <= 149; ++i) names.push_back("易容丹" + std::to_string(i));
     for (int i = 200; i <= 249; ++i) names.push_back("易容丹" + std::to_string(i));
-    for (const char* n : {"vip积分卡", "VIP积分卡", "五行潜能丹", "藏天丹", "神行の散", "秘境刷新卡",
-                          "BOSS刷新卡", "签到重置卡", "副本重置卡", "纳戒", "浮舟袋", "玄灵丹", "天灵丹",
-                          "攻击秘术", "三纹清灵丹", "五行金刚符", "药尘丹2级", "药尘丹3级", "药尘丹4级",
-                          "50颗阴阳玄龙丹", "10颗阴阳玄龙丹", "阴阳玄龙丹", "龙珠盲盒", "黄金月卡",
-                          "钻石月卡", "转性丹", "更名卡", "门派邀请函", "门派转换令", "神壕礼包"}) {
+    for (const char* n :
+         {"vip积分卡",      "VIP积分卡",  "五行潜能丹", "藏天丹",     "神行の散",
+          "秘境刷新卡",     "BOSS刷新卡", "签到重置卡", "副本重置卡", "纳戒",
+          "浮舟袋",         "玄灵丹",     "天灵丹",     "攻击秘术",   "三纹清灵丹",
+          "五行金刚符",     "药尘丹2级",  "药尘丹3级",  "药尘丹4级",  "50颗阴阳玄龙丹",
+          "10颗阴阳玄龙丹", "阴阳玄龙丹", "龙珠盲盒",   "黄金月卡",   "钻石月卡",
+          "转性丹",         "更名卡",     "门派邀请函", "门派转换令", "神壕礼包"}) {
         names.push_back(n);
     }
     return names;
@@ -712,9 +731,9 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         return Step::PerUnit;
     }
     if (name == "药尘丹2级" || name == "药尘丹3级" || name == "药尘丹4级") {
-        tip = name == "药尘丹2级" ? "使用成功，药鼎经验+200"
+        tip = name == "药尘丹2级"   ? "使用成功，药鼎经验+200"
               : name == "药尘丹3级" ? "使用成功，药鼎经验+500"
-                                   : "使用成功，药鼎经验+1000";
+                                    : "使用成功，药鼎经验+1000";
         return Step::PerUnit;
     }
     if (name == "50颗阴阳玄龙丹" || name == "10颗阴阳玄龙丹") {
@@ -761,8 +780,8 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         const int32_t notes = gold ? 10 : 20;
         std::optional<Item> note = s.catalogue().GetItem("10000元宝", 0);
         AddItem(note ? &*note : nullptr, true, notes, 0);
-        Hub().ShowRollTip(std::string(gold ? "得到黄金月卡奖励【" : "得到钻石月卡奖励【") + "10000元宝" + "】*" +
-                          std::to_string(notes));
+        Hub().ShowRollTip(std::string(gold ? "得到黄金月卡奖励【" : "得到钻石月卡奖励【") +
+                          "10000元宝" + "】*" + std::to_string(notes));
         tip = gold ? "黄金月卡开通成功" : "钻石月卡开通成功";
         return Step::PerUnit;
     }
@@ -785,7 +804,9 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
             int pool = 0;
             engine::Runtime* rt = engine::Runtime::Current();
             if (rt && rt->services().resources) {
-                while (pool < 100 && rt->services().resources->SpriteExists(folder + std::to_string(first + pool))) ++pool;
+                while (pool < 100 && rt->services().resources->SpriteExists(
+                                         folder + std::to_string(first + pool)))
+                    ++pool;
             }
             number = pool > 0 ? RandomBetween(first, first + pool - 1) : first;
         }

@@ -180,8 +180,8 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     if (count < 0) {
         // Only an amount that overflowed 32 bits on the caller's side gets here. Going
         // on would corrupt the bag, so the game stops; the last save stands.
-        services::Services().hub().ShowTipALL(std::to_string(count) + "物品异常2，物品数量不能超过20亿" +
-                                  nickName);
+        services::Services().hub().ShowTipALL(std::to_string(count) +
+                                              "物品异常2，物品数量不能超过20亿" + nickName);
         services::Services().cloud().ReqQuitGame();
         return false;
     }
@@ -227,7 +227,8 @@ bool Knapsack::Spend(std::size_t index, int32_t count, Player& player) {
 
 bool Knapsack::AddNewStack(const std::string& nickName, int32_t count, Player& player) {
     if (static_cast<float>(itemList.size()) >= player.log.maxItemBagCount) {
-        services::Services().hub().ShowRollTip("背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
+        services::Services().hub().ShowRollTip(
+            "背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
         services::Services().workshop().ClearGemsAuto();
         auto filled = std::count_if(itemList.begin(), itemList.end(),
                                     [](const Item& s) { return s.count > 0; });
@@ -291,7 +292,7 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
         itemList.push_back(std::move(*fresh));
     }
     services::Services().hub().ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) +
-                              "个五行金刚符");
+                                          "个五行金刚符");
     return true;
 }
 
@@ -328,9 +329,8 @@ bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
         // The tip tells what the recycling did: it may have taken nothing (it is switched
         // off, or finds nothing to take).
         if (services::Services().hub().selllog())
-            services::Services().hub().ShowRollTip(equipmentList.size() < before
-                                                       ? "背包已满，已经自动清理"
-                                                       : "背包已满，请及时清理");
+            services::Services().hub().ShowRollTip(
+                equipmentList.size() < before ? "背包已满，已经自动清理" : "背包已满，请及时清理");
         if (static_cast<float>(equipmentList.size()) > player.log.maxBagCount) {
             services::Services().hub().ShowRollTip("背包已满，只好丢弃了");
             return false;

@@ -40,7 +40,8 @@ public:
     // --- Make page ------------------------------------------------------------------
     void OpenMake();
     void MakeEquipment();
-    engine::Task MakeEquipment(engine::Dropdown* level, engine::Dropdown* type, engine::Dropdown* material);
+    engine::Task MakeEquipment(engine::Dropdown* level, engine::Dropdown* type,
+                               engine::Dropdown* material);
     void CallMat(int32_t state);
     void ReMake();
     void SelectAll(bool state);

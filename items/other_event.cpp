@@ -21,15 +21,16 @@ struct Offer {
     bool always;
 };
 constexpr Offer kMagicOffers[] = {
-    {"卷轴·九级速度", 1500, false}, {"门派邀请函", 200, false}, {"防爆符", 15, false},  {"卷轴·强化12", 72, false},
-    {"刻铭符", 45, false},          {"宝石合成符", 5, false},   {"重铸石", 6, false},   {"六级原石", 25, true},
-    {"棉布4级", 10, true},          {"棉布5级", 25, true},
+    {"卷轴·九级速度", 1500, false}, {"门派邀请函", 200, false}, {"防爆符", 15, false},
+    {"卷轴·强化12", 72, false},     {"刻铭符", 45, false},      {"宝石合成符", 5, false},
+    {"重铸石", 6, false},           {"六级原石", 25, true},     {"棉布4级", 10, true},
+    {"棉布5级", 25, true},
 };
 constexpr Offer kBookOffers[] = {
-    {"心法·七星卷", 150, false},  {"心法·阴阳卷", 188, false}, {"心法·战神图录", 233, false},
-    {"技能·天罚", 1000, false},   {"技能·越战越勇", 1600, false}, {"卷轴·强化13", 300, false},
-    {"卷轴·强化14", 500, false},  {"卷轴·强化15", 900, false}, {"青龙宝珠", 3, true},
-    {"白虎宝珠", 3, true},        {"朱雀宝珠", 3, true},       {"玄武宝珠", 3, true},
+    {"心法·七星卷", 150, false}, {"心法·阴阳卷", 188, false},    {"心法·战神图录", 233, false},
+    {"技能·天罚", 1000, false},  {"技能·越战越勇", 1600, false}, {"卷轴·强化13", 300, false},
+    {"卷轴·强化14", 500, false}, {"卷轴·强化15", 900, false},    {"青龙宝珠", 3, true},
+    {"白虎宝珠", 3, true},       {"朱雀宝珠", 3, true},          {"玄武宝珠", 3, true},
 };
 constexpr std::pair<const char*, int64_t> kBatchButtons[] = {
     {"One", 1}, {"Ten", 10}, {"Hundred", 100}, {"Million", 1000}, {"Billion", 10000}};
@@ -90,10 +91,15 @@ void Other::EventALL() {
 void Other::MagicBox() {
     Player& p = LiveRole::Get();
     if (p.level >= 120) {
-        const int32_t n = engine::Runtime::Current() ? engine::Runtime::Current()->services().random->Range(1, 4) : 1;
-        if (Give("极冰石胆", n, 189)) Roll("得到 " + ColoredName("极冰石胆") + "*" + std::to_string(n));
+        const int32_t n = engine::Runtime::Current()
+                              ? engine::Runtime::Current()->services().random->Range(1, 4)
+                              : 1;
+        if (Give("极冰石胆", n, 189))
+            Roll("得到 " + ColoredName("极冰石胆") + "*" + std::to_string(n));
     } else {
-        const int32_t slot = engine::Runtime::Current() ? engine::Runtime::Current()->services().random->Range(0, 8) : 0;
+        const int32_t slot = engine::Runtime::Current()
+                                 ? engine::Runtime::Current()->services().random->Range(0, 8)
+                                 : 0;
         Equipment piece;
         CreatEquipment(piece, slot, static_cast<int32_t>(p.level), "魔法宝箱", 5, false, -1, -1);
         if (Knapsack::instance) Knapsack::instance->AddEquipment(piece, true);
@@ -137,7 +143,8 @@ void Other::RecoverySkillBook() {
     if (!(book->count > 0)) return;
     const std::string id = book->id;
     Rebind(kEvent + "RecoverySkill", [id] {
-        auto it = std::find_if(Stacks().begin(), Stacks().end(), [&](const Item& s) { return s.id == id; });
+        auto it = std::find_if(Stacks().begin(), Stacks().end(),
+                               [&](const Item& s) { return s.id == id; });
         if (it == Stacks().end()) return;
         const Item stack = *it;
         const std::string& n = stack.nickName;
@@ -212,8 +219,9 @@ void Other::RegisterStoneShop(bool magicShop, int64_t shift) {
     const Offer* end = magicShop ? std::end(kMagicOffers) : std::end(kBookOffers);
     for (const Offer* o = begin; o != end; ++o) {
         if (!o->always && !all) continue;
-        const int64_t price = magicShop ? workshop::MagicStonePrice(static_cast<int32_t>(p.rb), shift, o->unit)
-                                        : workshop::SuperBookPrice(shift, o->unit);
+        const int64_t price =
+            magicShop ? workshop::MagicStonePrice(static_cast<int32_t>(p.rb), shift, o->unit)
+                      : workshop::SuperBookPrice(shift, o->unit);
         offers.push_back({o->name, o->unit, price});
     }
     Show(kEvent + "ShopMan", true);
@@ -224,17 +232,20 @@ void Other::RegisterStoneShop(bool magicShop, int64_t shift) {
             continue;
         }
         const Shown o = offers[j];
-        SetText(buttons[j], "兑换" + ColoredName(o.name) + "*" + Num(shift) + "需要" + Myriad(static_cast<double>(o.price)) +
-                                "个" + currency);
-        Rebind(buttons[j], [this, magicShop, shift, o] { BuyOffer(magicShop, shift, o.name, o.price); });
+        SetText(buttons[j], "兑换" + ColoredName(o.name) + "*" + Num(shift) + "需要" +
+                                Myriad(static_cast<double>(o.price)) + "个" + currency);
+        Rebind(buttons[j],
+               [this, magicShop, shift, o] { BuyOffer(magicShop, shift, o.name, o.price); });
         Show(buttons[j], true);
     }
     for (const auto& [name, batch] : kBatchButtons) {
         const int64_t b = batch;
-        Rebind(kEvent + "ShopMan/" + name, [this, magicShop, b] { RegisterStoneShop(magicShop, b); });
+        Rebind(kEvent + "ShopMan/" + name,
+               [this, magicShop, b] { RegisterStoneShop(magicShop, b); });
         Show(kEvent + "ShopMan/" + name, true);
     }
-    SetText(ScreenNode(kEvent + "ShopMan/Hundred/MatCount"), std::string(currency) + ":" + Num(Whole(Amount(currency))));
+    SetText(ScreenNode(kEvent + "ShopMan/Hundred/MatCount"),
+            std::string(currency) + ":" + Num(Whole(Amount(currency))));
 }
 
 void Other::BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price) {
@@ -248,7 +259,9 @@ void Other::BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int
         return;
     }
     auto lib = services::Services().catalogue().GetItem(nick, 0);
-    Confirm("是否要兑换" + ColoredName(nick) + "*" + Num(shift) + "\n\n" + Lines(lib ? lib->introduce : ""), go);
+    Confirm("是否要兑换" + ColoredName(nick) + "*" + Num(shift) + "\n\n" +
+                Lines(lib ? lib->introduce : ""),
+            go);
 }
 
 void Other::PayOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price) {
@@ -273,10 +286,12 @@ void Other::PayOffer(bool magicShop, int64_t shift, const std::string& nick, int
         // A purchase of the limited scroll counts only once it is paid.
         if (speed) p.log.nineSpeed -= 1;
         Roll("兑换【" + key + "】成功，消耗" + currency + "*" + Num(price));
-        SetText(ScreenNode(kEvent + "ShopMan/Hundred/MatCount"), std::string(currency) + ":" + Num(Whole(Amount(currency))));
+        SetText(ScreenNode(kEvent + "ShopMan/Hundred/MatCount"),
+                std::string(currency) + ":" + Num(Whole(Amount(currency))));
         SaveLocal();
     } else {
-        Tip("兑换【" + key + "】需要\n" + currency + "*" + Num(price) + "/" + Num(stock ? Whole(stock->count) : 0));
+        Tip("兑换【" + key + "】需要\n" + currency + "*" + Num(price) + "/" +
+            Num(stock ? Whole(stock->count) : 0));
     }
 }
 
@@ -330,7 +345,8 @@ void Other::RegisterGemsMan(int64_t shift) {
         Rebind(kEvent + "ShopManStone/" + name, [this, b] { RegisterGemsMan(b); });
         Show(kEvent + "ShopManStone/" + name, true);
     }
-    SetText(ScreenNode(kEvent + "ShopManStone/Hundred/MatCount"), "宝石积分:" + Myriad(LiveRole::Get().log.gemstoneScore));
+    SetText(ScreenNode(kEvent + "ShopManStone/Hundred/MatCount"),
+            "宝石积分:" + Myriad(LiveRole::Get().log.gemstoneScore));
 }
 
 void Other::AddDic(int32_t L, int64_t shift) {
@@ -343,16 +359,18 @@ void Other::AddDic(int32_t L, int64_t shift) {
     }
     std::vector<std::string> options;
     for (int k = 1; k <= 25; ++k) {
-        auto item = services::Services().catalogue().GetItem(std::to_string(9000000 + 1000 * k + L), 1);
+        auto item =
+            services::Services().catalogue().GetItem(std::to_string(9000000 + 1000 * k + L), 1);
         if (!item) continue;
         if (L == 13)
             options.push_back("兑换" + item->nickName + "*1需要3亿宝石积分");
         else if (L > 13)
-            options.push_back("兑换" + item->nickName + "*1需要任意<color=green>" + std::to_string(L - 1) +
-                              "级宝石</color>*5");
+            options.push_back("兑换" + item->nickName + "*1需要任意<color=green>" +
+                              std::to_string(L - 1) + "级宝石</color>*5");
         else
-            options.push_back("兑换" + item->nickName + "*" + Num(shift) + "需要" +
-                              Myriad(static_cast<double>(item->yBprice) * static_cast<double>(shift)) + "积分");
+            options.push_back(
+                "兑换" + item->nickName + "*" + Num(shift) + "需要" +
+                Myriad(static_cast<double>(item->yBprice) * static_cast<double>(shift)) + "积分");
     }
     Show(n, true);
     list->ClearOptions();
@@ -376,7 +394,8 @@ void Other::Gem(int32_t L, int32_t index) {
         if (std::size_t h2 = head.find(kHuan); h2 != std::string::npos) head = head.substr(0, h2);
     }
     const std::size_t need = text.find("需", star);
-    const int64_t shift = ReadInt(text.substr(star + 1, need == std::string::npos ? std::string::npos : need - star - 1));
+    const int64_t shift = ReadInt(
+        text.substr(star + 1, need == std::string::npos ? std::string::npos : need - star - 1));
     auto item = services::Services().catalogue().GetItem(head, 0);
     if (!item) return;
     const std::string name = head;
@@ -398,7 +417,9 @@ void Other::Gem(int32_t L, int32_t index) {
     else
         cost = Myriad(static_cast<double>(item->yBprice) * static_cast<double>(shift)) + "积分";
     if (name.find("鸿蒙") != std::string::npos) cost += Num(shift) + "万元宝";
-    Confirm("是否消耗\n" + cost + "兑换" + Colored(*item) + "*" + Num(shift) + "\n\n" + Lines(item->introduce), go);
+    Confirm("是否消耗\n" + cost + "兑换" + Colored(*item) + "*" + Num(shift) + "\n\n" +
+                Lines(item->introduce),
+            go);
 }
 
 void Other::NewMethod7(int64_t shift, const std::string& nick) {
@@ -406,8 +427,9 @@ void Other::NewMethod7(int64_t shift, const std::string& nick) {
     if (!item) return;
     Player& p = LiveRole::Get();
     const int32_t q = static_cast<int32_t>(item->quality);
-    const double c = q == 13 ? 300000000.0 : (q == 14 || q == 15) ? 1.0
-                                                                  : static_cast<double>(item->yBprice) * shift;
+    const double c = q == 13                ? 300000000.0
+                     : (q == 14 || q == 15) ? 1.0
+                                            : static_cast<double>(item->yBprice) * shift;
     float& points = p.log.gemstoneScore;
     if (!(c < points)) {
         Tip("兑换" + nick + "需要\n宝石积分*" + Myriad(c) + "/" + Myriad(points));
@@ -454,8 +476,9 @@ void Other::NewMethod7(int64_t shift, const std::string& nick) {
         std::string text = "消耗\n";
         int64_t still = 5;
         while (still > 0) {
-            auto it = std::find_if(Stacks().begin(), Stacks().end(),
-                                   [&](const Item& s) { return s.bigtype == 3 && s.madeType == kind && s.count >= 1; });
+            auto it = std::find_if(Stacks().begin(), Stacks().end(), [&](const Item& s) {
+                return s.bigtype == 3 && s.madeType == kind && s.count >= 1;
+            });
             if (it == Stacks().end()) break;
             const Item gem = *it;
             const int64_t take = std::min<int64_t>(Whole(gem.count), still);

@@ -30,12 +30,39 @@ namespace {
 
 const std::string kEvent = "Other/Event/";
 
-const Other::Appearance kHidden{11,  BaseHiddenWeapon, "绿松石", 50, 49, "HiddenWeapon", "兑换暗器成功，消耗50个绿松石",
-                                "空冥石", 48, "HiddenWeaponLV", "进阶暗器成功，消耗"};
-const Other::Appearance kCoat{8,    BaseArmor, "龙鳞", 100, 46, "Armor", "兑换时装成功，消耗100个龙鳞",
-                              "龙鳞", 45,  "ArmorLV", "进阶时装成功，消耗"};
-const Other::Appearance kMount{9,     BaseMounts, "龙血石", 100, 47, "Mounts", "兑换坐骑成功，消耗100个龙血石",
-                               "龙血石", 44,   "MountsLV", "进阶坐骑成功，消耗"};
+const Other::Appearance kHidden{11,
+                                BaseHiddenWeapon,
+                                "绿松石",
+                                50,
+                                49,
+                                "HiddenWeapon",
+                                "兑换暗器成功，消耗50个绿松石",
+                                "空冥石",
+                                48,
+                                "HiddenWeaponLV",
+                                "进阶暗器成功，消耗"};
+const Other::Appearance kCoat{8,
+                              BaseArmor,
+                              "龙鳞",
+                              100,
+                              46,
+                              "Armor",
+                              "兑换时装成功，消耗100个龙鳞",
+                              "龙鳞",
+                              45,
+                              "ArmorLV",
+                              "进阶时装成功，消耗"};
+const Other::Appearance kMount{9,
+                               BaseMounts,
+                               "龙血石",
+                               100,
+                               47,
+                               "Mounts",
+                               "兑换坐骑成功，消耗100个龙血石",
+                               "龙血石",
+                               44,
+                               "MountsLV",
+                               "进阶坐骑成功，消耗"};
 const Other::Appearance& Hidden() { return kHidden; }
 const Other::Appearance& Coat() { return kCoat; }
 const Other::Appearance& Mount() { return kMount; }
@@ -262,7 +289,8 @@ void Other::QuickOrgan() {
         Confirm("是否要使用一键升级神佑功能", [this] {
             Player& p = LiveRole::Get();
             int32_t lowest = 400;
-            for (int k = 0; k < 8; ++k) lowest = std::min(lowest, p.equipmentlist[static_cast<std::size_t>(k)].Organ());
+            for (int k = 0; k < 8; ++k)
+                lowest = std::min(lowest, p.equipmentlist[static_cast<std::size_t>(k)].Organ());
             if (lowest >= 400) {
                 Tip("当前神佑等级已达到最高");
                 return;
@@ -285,7 +313,8 @@ void Other::NewMethod11() {
         const bool before = tips;
         for (int k = 0; k < 8; ++k) {
             tips = k < 7;
-            upgrade::Bless(p.equipmentlist[static_cast<std::size_t>(k)], upgrade::BlessingEntry::UpgradeE, false, ok);
+            upgrade::Bless(p.equipmentlist[static_cast<std::size_t>(k)],
+                           upgrade::BlessingEntry::UpgradeE, false, ok);
         }
         tips = before;
     }
@@ -298,8 +327,8 @@ void Other::NewMethod11() {
         highest = std::max(highest, o);
     }
     if (ok)
-        Confirm("升级成功\n当前神佑等级最低为" + std::to_string(lowest) + "\n最高等级为" + std::to_string(highest) +
-                    "\n是否继续使用一键升级神佑功能",
+        Confirm("升级成功\n当前神佑等级最低为" + std::to_string(lowest) + "\n最高等级为" +
+                    std::to_string(highest) + "\n是否继续使用一键升级神佑功能",
                 [this] { NewMethod11(); });
 }
 
@@ -318,21 +347,27 @@ struct SweepKind {
 
 const SweepKind kSweeps[3] = {
     {"QuickBOSS", "BOSS刷新卡", 500,
-     "战力大于10亿才可以使用此功能，\n点击后消耗500张<color=orange>BOSS刷新卡</color>，\n直接获得500张卡的资源，\n按boss页"
+     "战力大于10亿才可以使用此功能，\n点击后消耗500张<color=orange>BOSS刷新卡</"
+     "color>，\n直接获得500张卡的资源，\n按boss页"
      "面的所有boss计算",
-     "\n战力大于10亿才可以使用此功能，\n点击后消耗500张<color=orange>BOSS刷新卡</color>，\n直接获得500张卡的资源，\n按boss"
+     "\n战力大于10亿才可以使用此功能，\n点击后消耗500张<color=orange>BOSS刷新卡</"
+     "color>，\n直接获得500张卡的资源，\n按boss"
      "页面的所有boss计算",
      "数量不足，当前拥有<color=orange>BOSS刷新卡</color>*"},
     {"QuickCopy", "副本重置卡", 300,
-     "等级大于241级才可以使用此功能，\n点击后消耗300张<color=orange>副本重置卡</color>，\n直接获得300张卡的资源，\n按副本"
+     "等级大于241级才可以使用此功能，\n点击后消耗300张<color=orange>副本重置卡</"
+     "color>，\n直接获得300张卡的资源，\n按副本"
      "页面的所有副本计算\n此扫荡会默认购买6次副本，因此需要消耗1400万元宝",
-     "\n战力大于10亿才可以使用此功能，\n点击后消耗300张<color=orange>副本重置卡</color>，\n直接获得300张卡的资源，\n按副本"
+     "\n战力大于10亿才可以使用此功能，\n点击后消耗300张<color=orange>副本重置卡</"
+     "color>，\n直接获得300张卡的资源，\n按副本"
      "页面的所有副本计算\n此扫荡会默认购买6次副本，因此需要消耗1400万元宝",
      "数量不足，当前拥有副本重置卡*"},
     {"QuickSpe", "秘境刷新卡", 200,
-     "战力大于10亿才可以使用此功能，\n点击后消耗200张<color=orange>秘境刷新卡</color>，\n直接获得200张卡的资源，\n按秘境"
+     "战力大于10亿才可以使用此功能，\n点击后消耗200张<color=orange>秘境刷新卡</"
+     "color>，\n直接获得200张卡的资源，\n按秘境"
      "页面的所有关卡计算",
-     "\n战力大于10亿才可以使用此功能，\n点击后消耗200张<color=orange>秘境刷新卡</color>，\n直接获得200张卡的资源，\n按秘境"
+     "\n战力大于10亿才可以使用此功能，\n点击后消耗200张<color=orange>秘境刷新卡</"
+     "color>，\n直接获得200张卡的资源，\n按秘境"
      "页面的所有关卡计算",
      "数量不足，当前拥有<color=orange>秘境刷新卡</color>*"},
 };

@@ -13,8 +13,9 @@ using namespace otherkit;
 namespace {
 
 const std::string kPicker = "Other/Make/SelectEquipment/";
-const char* const kGemLevels[12] = {"1级宝石", "2级宝石", "3级宝石", "4级宝石", "5级宝石",  "6级宝石",
-                                    "7级宝石", "8级宝石", "9级宝石", "洪荒宝石", "混沌宝石", "鸿蒙宝石"};
+const char* const kGemLevels[12] = {"1级宝石", "2级宝石",  "3级宝石",  "4级宝石",
+                                    "5级宝石", "6级宝石",  "7级宝石",  "8级宝石",
+                                    "9级宝石", "洪荒宝石", "混沌宝石", "鸿蒙宝石"};
 const std::string kStar = "★";
 const std::string kWhite = "☆";
 
@@ -75,7 +76,8 @@ void Other::Register() {
     if (auto* d = DropdownAt("Other/Make/ClearEquipment/Dropdown")) {
         d->ClearOptions();
         std::vector<std::string> texts;
-        for (int q = 1; q <= 9; ++q) texts.push_back(ColoredAs(std::to_string(q) + "星装备", static_cast<float>(q)));
+        for (int q = 1; q <= 9; ++q)
+            texts.push_back(ColoredAs(std::to_string(q) + "星装备", static_cast<float>(q)));
         d->AddOptions(texts);
         d->SetValueWithoutNotify(0);
         d->onValueChanged.RemoveAllListeners();
@@ -84,13 +86,15 @@ void Other::Register() {
     if (auto* d = DropdownAt("Other/Make/ClearGemstone/Dropdown")) {
         d->ClearOptions();
         std::vector<std::string> texts;
-        for (int q = 1; q <= 12; ++q) texts.push_back(ColoredAs(kGemLevels[q - 1], static_cast<float>(q)));
+        for (int q = 1; q <= 12; ++q)
+            texts.push_back(ColoredAs(kGemLevels[q - 1], static_cast<float>(q)));
         d->AddOptions(texts);
         d->SetValueWithoutNotify(0);
         d->onValueChanged.RemoveAllListeners();
         d->onValueChanged.AddListener([this](int v) { SetAutoClearGems(v); });
     }
-    if (engine::Node* t = ScreenNode("Other/Set/Viewport/Content/ReMakeEquipment/RemakeToggle (22)")) {
+    if (engine::Node* t =
+            ScreenNode("Other/Set/Viewport/Content/ReMakeEquipment/RemakeToggle (22)")) {
         if (auto* toggle = t->GetComponent<engine::Toggle>()) {
             toggle->onValueChanged.RemoveAllListeners();
             toggle->onValueChanged.AddListener([this](bool on) { SelectAll(on); });
@@ -104,7 +108,8 @@ void Other::Register() {
 
 void Other::ComposeGems() {
     Rebind("Other/Make/GemCompose", [] {
-        Tip("宝石合成已经取消，升级或者兑换可以把背包中的宝石<color=red>全部分解</color>，再点击<color=red>洞府》奇遇》"
+        Tip("宝石合成已经取消，升级或者兑换可以把背包中的宝石<color=red>全部分解</"
+            "color>，再点击<color=red>洞府》奇遇》"
             "宝石商人</color>进行操作。\n分解宝石将返还<color=red>100%积分</color>");
     });
 }
@@ -156,7 +161,8 @@ void Other::MakeGod() {
             engine::Node* row = Row(k);
             if (!row) continue;
             Equipment offer;
-            CreatEquipment(offer, k, tier.generationLevel, "砚川福洲", tier.pieceLevel, true, -1, -1);
+            CreatEquipment(offer, k, tier.generationLevel, "砚川福洲", tier.pieceLevel, true, -1,
+                           -1);
             SetInteractable(row, true);
             SetText(row, "兑换" + Colored(offer));
             const int32_t factor = tier.k;
@@ -180,51 +186,56 @@ void Other::GodExchange(int32_t slot, const Equipment& offer, int32_t k) {
         return;
     }
     const std::vector<Equipment>& pieces = Pieces();
-    if (std::any_of(pieces.begin(), pieces.end(), [&](const Equipment& e) { return e.nickName == offer.nickName; })) {
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [&](const Equipment& e) { return e.nickName == offer.nickName; })) {
         Tip("不能重复兑换2\n已经有相同的装备在背包");
         return;
     }
     const std::string tail = LastChars(offer.nickName, 3);
-    if (std::any_of(pieces.begin(), pieces.end(),
-                    [&](const Equipment& e) { return e.nickName.find(tail) != std::string::npos; })) {
+    if (std::any_of(pieces.begin(), pieces.end(), [&](const Equipment& e) {
+            return e.nickName.find(tail) != std::string::npos;
+        })) {
         Tip("不能重复兑换3\n已经有同类型的装备在背包或者身上");
         return;
     }
-    Confirm("是否要兑换" + Colored(offer) + "\n兑换之后强化、宝石、刻铭、神佑和套装会100%继承", [slot, offer, k] {
-        Player& role = LiveRole::Get();
-        const int64_t stones = 100LL * k, ice = 20LL * k;
-        if (Amount("玄星石") < static_cast<float>(stones) || Amount("极冰石胆") < static_cast<float>(ice)) {
-            Tip("兑换" + ColoredAs(offer.nickName, 1) + "需要\n玄星石*" + Num(stones) + "\n极冰石胆*" + Num(ice));
-            SaveLocal();
-            return;
-        }
-        if (!Take("玄星石", stones, 153)) return;
-        if (!Take("极冰石胆", ice, 154)) {
-            Give("玄星石", stones, 153);
-            return;
-        }
-        Equipment piece = offer;
-        piece.lockItem = true;
-        Equipment& old = role.equipmentlist[static_cast<std::size_t>(slot)];
-        if (IsGodGear(old) || !old.use) {
-            piece.Organ(old.Organ());
-            piece.intensifyLV = old.intensifyLV;
-            piece.inscription = old.inscription;
-            piece.suit = old.suit;
-            piece.ad = old.ad;
-            piece.use = true;
-            old = piece;
-            upgrade::IntensifyFinish(old);
-        } else if (Knapsack::instance) {
-            Knapsack::instance->AddEquipment(piece, true);
-        }
-        role.exchangeE = false;
-        Roll("消耗" + ColoredName("玄星石") + "*" + Num(stones));
-        Roll("消耗" + ColoredName("极冰石胆") + "*" + Num(ice));
-        Roll("兑换成功");
-        Roll("得到" + ColoredAs(offer.nickName, 1));
-        SaveLocal();
-    });
+    Confirm("是否要兑换" + Colored(offer) + "\n兑换之后强化、宝石、刻铭、神佑和套装会100%继承",
+            [slot, offer, k] {
+                Player& role = LiveRole::Get();
+                const int64_t stones = 100LL * k, ice = 20LL * k;
+                if (Amount("玄星石") < static_cast<float>(stones) ||
+                    Amount("极冰石胆") < static_cast<float>(ice)) {
+                    Tip("兑换" + ColoredAs(offer.nickName, 1) + "需要\n玄星石*" + Num(stones) +
+                        "\n极冰石胆*" + Num(ice));
+                    SaveLocal();
+                    return;
+                }
+                if (!Take("玄星石", stones, 153)) return;
+                if (!Take("极冰石胆", ice, 154)) {
+                    Give("玄星石", stones, 153);
+                    return;
+                }
+                Equipment piece = offer;
+                piece.lockItem = true;
+                Equipment& old = role.equipmentlist[static_cast<std::size_t>(slot)];
+                if (IsGodGear(old) || !old.use) {
+                    piece.Organ(old.Organ());
+                    piece.intensifyLV = old.intensifyLV;
+                    piece.inscription = old.inscription;
+                    piece.suit = old.suit;
+                    piece.ad = old.ad;
+                    piece.use = true;
+                    old = piece;
+                    upgrade::IntensifyFinish(old);
+                } else if (Knapsack::instance) {
+                    Knapsack::instance->AddEquipment(piece, true);
+                }
+                role.exchangeE = false;
+                Roll("消耗" + ColoredName("玄星石") + "*" + Num(stones));
+                Roll("消耗" + ColoredName("极冰石胆") + "*" + Num(ice));
+                Roll("兑换成功");
+                Roll("得到" + ColoredAs(offer.nickName, 1));
+                SaveLocal();
+            });
 }
 
 // --- Suits --------------------------------------------------------------------------------
@@ -264,7 +275,8 @@ void Other::MakeSuit2() {
         }
         std::string label;
         if (e.suit > 0)
-            label = "[Lv" + Num(Whole(e.level / 10) * 10) + (e.ad == 1 ? "防御" : "攻击") + "套装]" + Num(e.suit) + "级";
+            label = "[Lv" + Num(Whole(e.level / 10) * 10) + (e.ad == 1 ? "防御" : "攻击") +
+                    "套装]" + Num(e.suit) + "级";
         SetInteractable(row, true);
         SetText(row, Colored(e) + label);
         Show(row, true);
@@ -276,20 +288,23 @@ void Other::MakeSuit2() {
                 return;
             }
             if (piece.suit > 0 && piece.ad != SuitType) {
-                Roll(SuitType == 1 ? "攻击套装需要先分解才可以制作防御套装" : "防御套装需要先分解才可以制作攻击套装");
+                Roll(SuitType == 1 ? "攻击套装需要先分解才可以制作防御套装"
+                                   : "防御套装需要先分解才可以制作攻击套装");
                 return;
             }
             piece.ad = SuitType;
             const workshop::SuitCost c = workshop::SuitStep(L, piece.suit);
-            Confirm("是否要制作" + Colored(piece) + "为" + (SuitType == 1 ? "防御套装" : "攻击套装") + "\n需要：\n" +
+            Confirm("是否要制作" + Colored(piece) + "为" +
+                        (SuitType == 1 ? "防御套装" : "攻击套装") + "\n需要：\n" +
                         SuitLines(c, piece.suit > 0, piece.suit > 1),
-                    [this, k] { NewMethod1(LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)]); });
+                    [this, k] {
+                        NewMethod1(LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)]);
+                    });
         });
         engine::Node* small = row->Find("Button");
         Show(small, e.suit > 0);
-        Rebind(small, [this, k, label] {
-            Confirm("是否确定分解 " + label, [this, k] { Decompose(k); });
-        });
+        Rebind(small,
+               [this, k, label] { Confirm("是否确定分解 " + label, [this, k] { Decompose(k); }); });
     }
 }
 
@@ -301,9 +316,11 @@ void Other::NewMethod1(Equipment& e) {
         return;
     }
     const workshop::SuitCost c = workshop::SuitStep(L, e.suit);
-    const bool enough = Amount("精金石") >= static_cast<float>(c.jin) && Amount("坦桑石") >= static_cast<float>(c.tan) &&
-                        Amount("大魔石") >= static_cast<float>(c.mo) && (c.jin <= 0 || Stack("精金石")) &&
-                        (c.tan <= 0 || Stack("坦桑石")) && (c.mo <= 0 || Stack("大魔石"));
+    const bool enough = Amount("精金石") >= static_cast<float>(c.jin) &&
+                        Amount("坦桑石") >= static_cast<float>(c.tan) &&
+                        Amount("大魔石") >= static_cast<float>(c.mo) &&
+                        (c.jin <= 0 || Stack("精金石")) && (c.tan <= 0 || Stack("坦桑石")) &&
+                        (c.mo <= 0 || Stack("大魔石"));
     if (!enough) {
         std::string lines;
         auto line = [&](const char* name, int64_t n) {
@@ -385,7 +402,8 @@ void Other::ClearEquipment(bool autoMode) {
         double gold = 0;
         for (const std::string& id : ids) {
             std::vector<Equipment>& list = Pieces();
-            auto it = std::find_if(list.begin(), list.end(), [&](const Equipment& e) { return e.id == id; });
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const Equipment& e) { return e.id == id; });
             if (it == list.end()) continue;
             if (!it->lockItem) ++unlocked;
             const bool locked = it->lockItem;
@@ -395,14 +413,15 @@ void Other::ClearEquipment(bool autoMode) {
             if (!locked) gold += sold ? price : before;
         }
         if (Hub().selllog())
-            Roll("清理" + std::to_string(s) + "阶装备共" + Num(unlocked) + "件获得金币" + Myriad(gold));
+            Roll("清理" + std::to_string(s) + "阶装备共" + Num(unlocked) + "件获得金币" +
+                 Myriad(gold));
     }
 }
 
 void Other::ClearGems(bool autoMode) {
     Player& p = LiveRole::Get();
-    const int32_t N =
-        autoMode ? p.log.clearGems + 1 : GetDropLV(Caption("Other/Make/ClearGemstone/Dropdown"), -1);
+    const int32_t N = autoMode ? p.log.clearGems + 1
+                               : GetDropLV(Caption("Other/Make/ClearGemstone/Dropdown"), -1);
     auto chosen = [N](const Item& s) {
         const int32_t kind = static_cast<int32_t>(s.madeType);
         if (N >= 1 && N <= 9) return kind >= 52 && kind <= 51 + N;
@@ -411,11 +430,13 @@ void Other::ClearGems(bool autoMode) {
     };
     std::vector<std::string> ids;
     for (const Item& s : Stacks()) {
-        if (s.bigtype == 3 && chosen(s) && !s.lockItem && s.nickName.find("原石") == std::string::npos)
+        if (s.bigtype == 3 && chosen(s) && !s.lockItem &&
+            s.nickName.find("原石") == std::string::npos)
             ids.push_back(s.id);
     }
     for (const std::string& id : ids) {
-        auto it = std::find_if(Stacks().begin(), Stacks().end(), [&](const Item& s) { return s.id == id; });
+        auto it = std::find_if(Stacks().begin(), Stacks().end(),
+                               [&](const Item& s) { return s.id == id; });
         if (it == Stacks().end()) continue;
         Item copy = *it;
         copy.RecoveryGem();
@@ -454,14 +475,16 @@ void Other::OneGem() {
     }
     std::vector<std::string> ids;
     for (const Item& s : Stacks()) {
-        if (s.bigtype == 3 && s.quality <= static_cast<float>(c) && s.count >= 5) ids.push_back(s.id);
+        if (s.bigtype == 3 && s.quality <= static_cast<float>(c) && s.count >= 5)
+            ids.push_back(s.id);
     }
     if (ids.empty()) {
         Tip("没有满足条件的宝石");
         return;
     }
     for (const std::string& id : ids) {
-        auto it = std::find_if(Stacks().begin(), Stacks().end(), [&](const Item& s) { return s.id == id; });
+        auto it = std::find_if(Stacks().begin(), Stacks().end(),
+                               [&](const Item& s) { return s.id == id; });
         if (it == Stacks().end()) continue;
         const Item gem = *it;
         if (gem.lockItem) {
@@ -489,6 +512,7 @@ void Other::OneGem() {
         Take("宝石合成符", n, -1);
         BagFace().AddItem(&gem, false, static_cast<int32_t>(5 * n), -1);
         BagFace().AddItem(&*result, true, static_cast<int32_t>(n), -1);
-        Roll("成功将" + Num(5 * n) + "个" + Colored(gem) + "升级得到" + Num(n) + "个" + Colored(*result));
+        Roll("成功将" + Num(5 * n) + "个" + Colored(gem) + "升级得到" + Num(n) + "个" +
+             Colored(*result));
     }
 }

@@ -24,7 +24,9 @@ inline services::Hub& Hub() { return services::Services().hub(); }
 inline services::Bag& BagFace() { return services::Services().bag(); }
 
 // A node under the main canvas ("Other/Make/Level").
-inline engine::Node* ScreenNode(std::string_view path) { return services::Services().screen().FindNode(path); }
+inline engine::Node* ScreenNode(std::string_view path) {
+    return services::Services().screen().FindNode(path);
+}
 
 inline void Changed() {
     if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
@@ -53,7 +55,9 @@ inline void Rebind(engine::Node* node, std::function<void()> action) {
     b->onClick.RemoveAllListeners();
     if (action) b->onClick.AddListener(std::move(action));
 }
-inline void Rebind(std::string_view path, std::function<void()> action) { Rebind(ScreenNode(path), std::move(action)); }
+inline void Rebind(std::string_view path, std::function<void()> action) {
+    Rebind(ScreenNode(path), std::move(action));
+}
 
 inline void SetInteractable(engine::Node* node, bool on) {
     if (auto* b = node ? node->GetComponent<engine::Button>() : nullptr) b->interactable = on;
@@ -125,7 +129,9 @@ inline std::vector<Item>& Stacks() {
     std::vector<Item>* list = BagFace().itemList();
     return list ? *list : none;
 }
-inline bool BagFull(const Player& p) { return p.log.maxBagCount <= static_cast<float>(Pieces().size()); }
+inline bool BagFull(const Player& p) {
+    return p.log.maxBagCount <= static_cast<float>(Pieces().size());
+}
 
 // A whole number typed by the player; 0 when the text is not one.
 int32_t ReadInt(const std::string& text);

@@ -35,9 +35,10 @@ int32_t ReadInt(const std::string& text) {
 namespace {
 
 const char* const kSlotLabels[8] = {"戒指", "护符", "武器", "项链", "裤子", "衣服", "头盔", "鞋子"};
-const char* const kMaterials[10] = {"棉布1级",         "棉布2级",         "棉布3级",         "棉布4级",
-                                    "棉布5级",         "棉布1级兑换玄星石", "棉布2级兑换玄星石", "棉布3级兑换玄星石",
-                                    "棉布4级兑换玄星石", "棉布5级兑换玄星石"};
+const char* const kMaterials[10] = {"棉布1级",           "棉布2级",           "棉布3级",
+                                    "棉布4级",           "棉布5级",           "棉布1级兑换玄星石",
+                                    "棉布2级兑换玄星石", "棉布3级兑换玄星石", "棉布4级兑换玄星石",
+                                    "棉布5级兑换玄星石"};
 const std::string kPicker = "Other/Make/SelectEquipment/";
 const std::string kSetContent = "Other/Set/Viewport/Content/";
 
@@ -55,7 +56,8 @@ std::string InputText(std::string_view path) {
     return f ? f->text() : std::string();
 }
 bool ToggleOn(int k) {
-    engine::Toggle* t = ToggleAt(kSetContent + "ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")");
+    engine::Toggle* t =
+        ToggleAt(kSetContent + "ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")");
     return t && t->isOn();
 }
 engine::Node* Row(int k) { return ScreenNode(kPicker + "GemItem" + std::to_string(k)); }
@@ -92,7 +94,8 @@ void Other::OpenMake() {
     ArtifactChange();
     Player& p = LiveRole::Get();
     if (auto* d = DropdownAt("Other/Make/ClearGemstone/Dropdown")) d->SetValue(p.log.clearGems);
-    if (auto* d = DropdownAt("Other/Make/ClearEquipment/Dropdown")) d->SetValue(p.log.clearEquipment);
+    if (auto* d = DropdownAt("Other/Make/ClearEquipment/Dropdown"))
+        d->SetValue(p.log.clearEquipment);
     Changed();
 }
 
@@ -105,7 +108,8 @@ void Other::MakeEquipment() {
     const float top = std::min(p.level + static_cast<float>(p.articlemaxlv), 250.0f);
     level->ClearOptions();
     std::vector<std::string> levels;
-    for (int L = 10; static_cast<float>(L) <= top; L += 10) levels.push_back(std::to_string(L) + "级");
+    for (int L = 10; static_cast<float>(L) <= top; L += 10)
+        levels.push_back(std::to_string(L) + "级");
     level->AddOptions(levels);
     level->SetValueWithoutNotify(static_cast<int>(levels.size()) - 1);
     type->ClearOptions();
@@ -138,7 +142,8 @@ void Other::MakeEquipment() {
     });
 }
 
-engine::Task Other::MakeEquipment(engine::Dropdown* level, engine::Dropdown* type, engine::Dropdown* material) {
+engine::Task Other::MakeEquipment(engine::Dropdown* level, engine::Dropdown* type,
+                                  engine::Dropdown* material) {
     Player& p = LiveRole::Get();
     int32_t count = ReadInt(InputText(kSetContent + "MakeEquipment/InputField"));
     if (count <= 0) count = 1;
@@ -166,8 +171,8 @@ engine::Task Other::MakeEquipment(engine::Dropdown* level, engine::Dropdown* typ
             break;
         }
         Equipment piece;
-        CreatEquipment(piece, type->value(), level->value() * 10 + 10, p.nickName, material->value() + 1, false, -1,
-                       -1);
+        CreatEquipment(piece, type->value(), level->value() * 10 + 10, p.nickName,
+                       material->value() + 1, false, -1, -1);
         if (!Knapsack::instance || !Knapsack::instance->AddEquipment(piece, true)) break;
         if (!BagFace().AddItem(Stack(caption), false, 1, -1)) {
             Knapsack::instance->AddEquipment(piece, false);
@@ -215,7 +220,8 @@ void Other::CallMat(int32_t state) {
 
 void Other::SelectAll(bool state) {
     for (int k = 0; k <= 20; ++k) {
-        if (engine::Toggle* t = ToggleAt(kSetContent + "ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")"))
+        if (engine::Toggle* t =
+                ToggleAt(kSetContent + "ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")"))
             t->SetIsOn(state);
     }
     Changed();
@@ -256,7 +262,8 @@ void Other::ReMake() {
             if (e.use) {
                 SetText(row, Colored(e));
                 Rebind(row, [this, k] {
-                    const Equipment& piece = LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)];
+                    const Equipment& piece =
+                        LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)];
                     if (piece.suit > 0) {
                         Roll("套装需要分解才可以重铸");
                         return;
@@ -306,8 +313,8 @@ void Other::Reforge(int32_t slot, int32_t count) {
     Equipment last;
     for (int32_t i = 1; i <= count; ++i) {
         last = Equipment{};
-        CreatEquipment(last, static_cast<int32_t>(old.madeType), static_cast<int32_t>(old.level), old.madein, -1, false,
-                       StarCount(old.qualityName), old.quality);
+        CreatEquipment(last, static_cast<int32_t>(old.madeType), static_cast<int32_t>(old.level),
+                       old.madein, -1, false, StarCount(old.qualityName), old.quality);
         last.use = true;
         if (filterOn && PassesFilter(last, on)) {
             used = i;

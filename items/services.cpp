@@ -17,7 +17,9 @@ namespace {
 // The bag of the game screen, while there is one.
 class KnapsackBag : public services::Bag {
 public:
-    std::vector<Item>* itemList() override { return Knapsack::instance ? &Knapsack::instance->itemList : nullptr; }
+    std::vector<Item>* itemList() override {
+        return Knapsack::instance ? &Knapsack::instance->itemList : nullptr;
+    }
     std::vector<Equipment>* equipmentList() override {
         return Knapsack::instance ? &Knapsack::instance->equipmentList : nullptr;
     }
@@ -57,7 +59,8 @@ public:
     void Open(const services::PanelArgs& args) override {
         if (!Knapsack::instance) return;
         const auto& n = args.numbers;
-        Knapsack::instance->OpenKnapsack(!n.empty() && n[0] != 0, n.size() > 1 ? n[1] : 23, n.size() > 2 ? n[2] : 1);
+        Knapsack::instance->OpenKnapsack(!n.empty() && n[0] != 0, n.size() > 1 ? n[1] : 23,
+                                         n.size() > 2 ? n[2] : 1);
     }
 };
 
@@ -99,7 +102,8 @@ public:
             const int32_t slot = args.numbers[1];
             if (slot >= 0 && slot < static_cast<int32_t>(role->equipmentlist.size()))
                 worn = &role->equipmentlist[static_cast<std::size_t>(slot)];
-        } else if (!args.numbers.empty() && args.numbers[0] == static_cast<int32_t>(ItemState::OnBody)) {
+        } else if (!args.numbers.empty() &&
+                   args.numbers[0] == static_cast<int32_t>(ItemState::OnBody)) {
             for (const Equipment& e : role->equipmentlist)
                 if (!args.text.empty() && e.id == args.text) worn = &e;
         }

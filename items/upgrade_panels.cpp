@@ -63,25 +63,33 @@ void UpdateIntensifySituation(engine::Node& tran, Equipment& e, const std::strin
     const float gold = lu ? lu->intensifyGold : 0;
     Show(tran, "ShowObject/IntensifyEquipment", true);
     SetText(tran, kIntensify + "Name", "<color=yellow>需要强化的装备:</color>" + e.nickName);
-    SetText(tran, kIntensify + "Rate", "<color=yellow>强化成功率:</color>" + Whole(lu ? lu->intensifyRate : 0) + "%");
+    SetText(tran, kIntensify + "Rate",
+            "<color=yellow>强化成功率:</color>" + Whole(lu ? lu->intensifyRate : 0) + "%");
     SetText(tran, kIntensify + "SpecialProp", "<color=yellow>辅助道具:</color>" + speNick);
-    SetText(tran, kIntensify + "Level", "<color=yellow>装备目前强化等级:</color>" + Whole(e.intensifyLV));
+    SetText(tran, kIntensify + "Level",
+            "<color=yellow>装备目前强化等级:</color>" + Whole(e.intensifyLV));
     SetText(tran, kIntensify + "Material",
-            haveprop ? "<color=yellow>强化该装备需要:</color>强化石" : "<color=red>强化该装备需要:强化石</color>");
+            haveprop ? "<color=yellow>强化该装备需要:</color>强化石"
+                     : "<color=red>强化该装备需要:强化石</color>");
     SetText(tran, kIntensify + "CostGold", "<color=yellow>需要金币:</color>" + Myriad(gold));
     const float mine = LiveRole::Get().Gold();
     SetText(tran, kIntensify + "MyGold",
-            (mine > gold ? "<color=yellow>拥有金币:</color>" : "<color=red>拥有金币</color>") + Myriad(mine));
-    SetText(tran, kIntensify + "FaildTip", e.intensifyLV > 9 ? "<color=red>强化失败有机率会使装备消失</color>" : "");
+            (mine > gold ? "<color=yellow>拥有金币:</color>" : "<color=red>拥有金币</color>") +
+                Myriad(mine));
+    SetText(tran, kIntensify + "FaildTip",
+            e.intensifyLV > 9 ? "<color=red>强化失败有机率会使装备消失</color>" : "");
 }
 
 void UpdateHole(engine::Node& tran, const Equipment& e, bool calculation) {
     std::vector<Item>* holes = LiveRole::Get().holelist(static_cast<int32_t>(e.madeType));
     for (int k = 1; k <= 4; ++k) {
-        const Item* h = holes && static_cast<int>(holes->size()) >= k ? &(*holes)[static_cast<std::size_t>(k - 1)] : nullptr;
+        const Item* h = holes && static_cast<int>(holes->size()) >= k
+                            ? &(*holes)[static_cast<std::size_t>(k - 1)]
+                            : nullptr;
         const bool filled = h && h->use;
         SetText(tran, kInlay + "Hole" + std::to_string(k),
-                "孔" + std::to_string(k) + ":" + (filled ? Hub().GetQualityColor(*h) : std::string("空")));
+                "孔" + std::to_string(k) + ":" +
+                    (filled ? Hub().GetQualityColor(*h) : std::string("空")));
         Show(tran, kInlay + "Hole" + std::to_string(k) + "/Button", filled);
     }
     if (calculation) services::Services().screen().UpdateTopUI(true, true);
@@ -113,8 +121,10 @@ void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>
     Show(tran, kInlay + "SelectGem/Up", page > 0);
     engine::Node* root = &tran;
     Equipment* piece = &e;
-    Bind(tran, kInlay + "SelectGem/Down", [root, piece, show, page] { GemPage(*root, *piece, show, page + 1); });
-    Bind(tran, kInlay + "SelectGem/Up", [root, piece, show, page] { GemPage(*root, *piece, show, page - 1); });
+    Bind(tran, kInlay + "SelectGem/Down",
+         [root, piece, show, page] { GemPage(*root, *piece, show, page + 1); });
+    Bind(tran, kInlay + "SelectGem/Up",
+         [root, piece, show, page] { GemPage(*root, *piece, show, page - 1); });
 }
 
 }  // namespace
@@ -134,7 +144,8 @@ void Intensify(engine::Node& tran, Equipment& piece) {
             return;
         }
         for (int i = 0; i < 8; ++i) {
-            const std::string entry = kIntensify + "AddPanel/UsePropItem (" + std::to_string(i) + ")";
+            const std::string entry =
+                kIntensify + "AddPanel/UsePropItem (" + std::to_string(i) + ")";
             if (i >= static_cast<int>(aids.size())) {
                 Show(*root, entry, false);
                 continue;
@@ -145,7 +156,8 @@ void Intensify(engine::Node& tran, Equipment& piece) {
             Bind(*root, entry, [root, session, name] {
                 session->ChooseAid(name);
                 Show(*root, kIntensify + "AddPanel", false);
-                SetText(*root, kIntensify + "SpecialProp", "<color=yellow>辅助道具:</color>" + name);
+                SetText(*root, kIntensify + "SpecialProp",
+                        "<color=yellow>辅助道具:</color>" + name);
             });
         }
     });
@@ -159,7 +171,8 @@ void Inlay(engine::Node& tran, Equipment& piece) {
     if (!InlayOpen(piece)) return;
     Show(tran, "ShowObject/InlayEquipment", true);
     SetText(tran, kInlay + "Introduce",
-            "攻击性的装备可以镶嵌攻击性的宝石，防御性的装备可以镶嵌防御性的宝石,特殊装备可以镶嵌任何类型的宝石" +
+            "攻击性的装备可以镶嵌攻击性的宝石，防御性的装备可以镶嵌防御性的宝石,"
+            "特殊装备可以镶嵌任何类型的宝石" +
                 piece.nickName);
     SetText(tran, kInlay + "Name", "目标装备:" + PieceName(piece));
     UpdateHole(tran, piece, false);
@@ -217,12 +230,16 @@ void HideSubPanels(engine::Node& tran) {
 
 void BindQuestionTips(engine::Node& tran) {
     Bind(tran, kIntensify + "QuestionIcon", [] {
-        Hub().ShowTip("强化最高为15级，增加装备的基础属性，每次需要消耗一个强化石，11-15时有小概率会使装备直接消失，可以配合相关道具");
+        Hub().ShowTip(
+            "强化最高为15级，增加装备的基础属性，每次需要消耗一个强化石，11-"
+            "15时有小概率会使装备直接消失，可以配合相关道具");
     });
-    Bind(tran, kInlay + "QuestionIcon",
-         [] { Hub().ShowTip("当前版本，宝石在中后期的作用不大，前期也一般，所以不要刻意追求宝石的等级"); });
-    Bind(tran, kInscription + "QuestionIcon",
-         [] { Hub().ShowTip("刻铭可以增加基础属性的10%，包括强化增加的值，但不包括附加属性中的值"); });
+    Bind(tran, kInlay + "QuestionIcon", [] {
+        Hub().ShowTip("当前版本，宝石在中后期的作用不大，前期也一般，所以不要刻意追求宝石的等级");
+    });
+    Bind(tran, kInscription + "QuestionIcon", [] {
+        Hub().ShowTip("刻铭可以增加基础属性的10%，包括强化增加的值，但不包括附加属性中的值");
+    });
 }
 
 }  // namespace upgrade

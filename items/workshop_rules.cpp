@@ -70,10 +70,15 @@ SuitCost SuitStep(int32_t level, int32_t tier) {
     const int64_t base = SuitBase(level);
     const int64_t tan = SuitTan(level);
     switch (tier) {
-        case 0: return {base, 0, 0};
-        case 1: return {Whole(static_cast<double>(base) * 1.23), tan, 0};
-        case 2: return {Whole(static_cast<double>(base) * 1.5129), Whole(static_cast<double>(tan) * 1.23), 3};
-        default: return {base, tan, 3};
+        case 0:
+            return {base, 0, 0};
+        case 1:
+            return {Whole(static_cast<double>(base) * 1.23), tan, 0};
+        case 2:
+            return {Whole(static_cast<double>(base) * 1.5129),
+                    Whole(static_cast<double>(tan) * 1.23), 3};
+        default:
+            return {base, tan, 3};
     }
 }
 
@@ -119,7 +124,8 @@ ClothExchange ClothFor(int32_t level, float stack) {
 }
 
 int64_t AppearanceCost(int32_t level, bool cardB) {
-    int64_t c = level > 100 ? 100 : Whole(std::pow(10.0, static_cast<double>(level) / 100.0 + 1.09));
+    int64_t c =
+        level > 100 ? 100 : Whole(std::pow(10.0, static_cast<double>(level) / 100.0 + 1.09));
     if (cardB) c *= 10000;
     return c;
 }

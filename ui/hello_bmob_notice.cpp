@@ -215,7 +215,8 @@ engine::Task HelloBmob::ShowNotice(engine::NodeHandle t) {
         board += FieldText(body, 4);
     }
 
-    if (const std::string* list = Field(paren, HallOfFameIndex(services::Services().cloud().areaId())))
+    if (const std::string* list =
+            Field(paren, HallOfFameIndex(services::Services().cloud().areaId())))
         hub->hof = *list;
     board += FieldText(body, 5);
     if (const std::string* link = Field(yen, 2)) hub->op.url = *link;

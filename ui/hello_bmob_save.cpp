@@ -21,7 +21,8 @@ SaveFileResult HelloBmob::SaveGame(bool cloud) {
     if (cloud && !saveeditor) return {};
     Player* role = LiveRole::Find();
     if (!role) return SaveFileResult::Fail("no role to save");
-    if (role->invalid) return SaveFileResult::Fail("the role is the stand-in of a time anomaly: nothing saved");
+    if (role->invalid)
+        return SaveFileResult::Fail("the role is the stand-in of a time anomaly: nothing saved");
     if (PlayerCopy* partner = services::Services().partner().livePartner()) role->pc = *partner;
     if (role->level > kMaxLV || oldversion || test) return {};
 

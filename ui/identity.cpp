@@ -22,7 +22,8 @@ std::vector<std::string> SplitAt(std::string_view text, char sep) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(sep, start);
-        out.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        out.emplace_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
@@ -57,7 +58,8 @@ public:
         UIManager* ui = UIManager::instance;
         if (engine::Node* icon = ui ? ui->FindNode("Top/Icon") : nullptr) {
             if (auto* image = icon->GetComponent<engine::Image>())
-                image->sprite = std::string(number >= 200 ? "icon/Girl/" : "icon/Boy/") + std::to_string(number);
+                image->sprite = std::string(number >= 200 ? "icon/Girl/" : "icon/Boy/") +
+                                std::to_string(number);
             if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
         }
         return true;
@@ -75,6 +77,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<services::Identity> MakeNamingIdentity() { return std::make_shared<NamingIdentity>(); }
+std::shared_ptr<services::Identity> MakeNamingIdentity() {
+    return std::make_shared<NamingIdentity>();
+}
 
 }  // namespace ui

@@ -27,7 +27,9 @@ void Show(engine::Node* node, bool on) {
     if (node) node->SetActive(on);
 }
 
-engine::Button* ButtonOf(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+engine::Button* ButtonOf(engine::Node* node) {
+    return node ? node->GetComponent<engine::Button>() : nullptr;
+}
 
 void MarkChanged() {
     if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
@@ -62,16 +64,21 @@ bool LoadConfigPanel::IsAllWhiteSpace(std::string_view name) {
     std::size_t i = 0;
     while (i < name.size()) {
         const unsigned char lead = static_cast<unsigned char>(name[i]);
-        const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t size = lead < 0x80    ? 1
+                                 : lead >= 0xF0 ? 4
+                                 : lead >= 0xE0 ? 3
+                                 : lead >= 0xC0 ? 2
+                                                : 1;
         if (i + size > name.size()) return false;  // a cut-off sequence is not a space
         char32_t c = size == 1 ? lead : lead & (0x7F >> size);
-        for (std::size_t k = 1; k < size; ++k) c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+        for (std::size_t k = 1; k < size; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
         i += size;
         // The space characters of the character database, the ideographic space of
         // Chinese input among them.
-        const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-                           c == 0x205F || c == 0x3000;
+        const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 ||
+                           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+                           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
         if (!space) return false;
     }
     return true;
@@ -90,8 +97,9 @@ bool LoadConfigPanel::HasMarkup(std::string_view name) {
 std::vector<std::string> LoadConfigPanel::BannedWords(std::string* error) {
     std::vector<std::string> words;
     engine::Runtime* rt = engine::Runtime::Current();
-    auto packed = rt && rt->services().resources ? rt->services().resources->LoadText("Config/Names2")
-                                                 : std::nullopt;
+    auto packed = rt && rt->services().resources
+                      ? rt->services().resources->LoadText("Config/Names2")
+                      : std::nullopt;
     if (!packed) {
         if (error) *error = "Config/Names2: missing";
         return words;
@@ -105,7 +113,8 @@ std::vector<std::string> LoadConfigPanel::BannedWords(std::string* error) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = all.find('+', start);
-        std::string_view word = all.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        std::string_view word =
+            all.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         // An empty word would match every name.
         if (!word.empty()) words.emplace_back(word);
         if (at == std::string_view::npos) break;
@@ -114,7 +123,8 @@ std::vector<std::string> LoadConfigPanel::BannedWords(std::string* error) {
     return words;
 }
 
-std::string LoadConfigPanel::FindBannedWord(std::string_view name, const std::vector<std::string>& words) {
+std::string LoadConfigPanel::FindBannedWord(std::string_view name,
+                                            const std::vector<std::string>& words) {
     for (const std::string& w : words) {
         if (!w.empty() && name.find(w) != std::string_view::npos) return w;
     }
@@ -127,7 +137,8 @@ void LoadConfigPanel::NewGame() {
 
     UIManager* ui = UIManager::instance;
     tran = ui ? ui->tran : engine::NodeHandle();
-    for (const char* panel : {"Role", "Fight", "Article", "Shop", "Other"}) Show(Find(panel), false);
+    for (const char* panel : {"Role", "Fight", "Article", "Shop", "Other"})
+        Show(Find(panel), false);
     Show(Find("StartGame"), true);
     Show(Find(kEnter), true);
     if (engine::Node* names = Find(kNamePanel)) {
@@ -146,7 +157,8 @@ void LoadConfigPanel::NewGame() {
         const engine::NodeHandle inputHandle(input);
         b->onClick.AddListener([inputHandle] {
             engine::Node* n = inputHandle.get();
-            if (auto* f = n ? n->GetComponent<engine::InputField>() : nullptr) f->SetText(services::Services().identity().GetName());
+            if (auto* f = n ? n->GetComponent<engine::InputField>() : nullptr)
+                f->SetText(services::Services().identity().GetName());
             MarkChanged();
         });
     }
@@ -167,7 +179,8 @@ void LoadConfigPanel::NewGame() {
 void LoadConfigPanel::Register() {
     Player& role = LiveRole::Get();
     engine::Node* sexNode = Find(kSex);
-    if (auto* toggle = sexNode ? sexNode->GetComponent<engine::Toggle>() : nullptr) role.sex = toggle->isOn();
+    if (auto* toggle = sexNode ? sexNode->GetComponent<engine::Toggle>() : nullptr)
+        role.sex = toggle->isOn();
 
     engine::Node* input = Find(kNameInput);
     auto* field = input ? input->GetComponent<engine::InputField>() : nullptr;
@@ -180,7 +193,8 @@ void LoadConfigPanel::Register() {
     // The list is read afresh for every try.
     std::string error;
     const std::vector<std::string> banned = BannedWords(&error);
-    if (!error.empty()) engine::Log::Error("banned-word list not read, names are not checked: " + error);
+    if (!error.empty())
+        engine::Log::Error("banned-word list not read, names are not checked: " + error);
     if (HasMarkup(name) || !FindBannedWord(name, banned).empty()) {
         if (hub) hub->ShowTip("包含敏感词汇，请重新输入");
         return;

@@ -32,7 +32,9 @@ engine::Settings* Stored() {
 
 void SaveLocal() { services::Services().saves().SaveGame(false); }
 
-std::string SetPath(const std::string& row, const char* widget) { return std::string(OtherPanel::kSet) + row + widget; }
+std::string SetPath(const std::string& row, const char* widget) {
+    return std::string(OtherPanel::kSet) + row + widget;
+}
 
 // A whole number, or 0 when the text is not one.
 int ReadInt(const std::string& text) {
@@ -105,7 +107,8 @@ void OtherPanel::Register() {
             t->SetIsOnWithoutNotify(stored && stored->GetInt(name, 0) == 1);
     }
     for (std::size_t k = 0; k < kRemakeLabels.size(); ++k)
-        SetText(SetPath("ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")", "/Text"), kRemakeLabels[k]);
+        SetText(SetPath("ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")", "/Text"),
+                kRemakeLabels[k]);
     services::Services().workshop().Register();
 }
 
@@ -186,7 +189,8 @@ void OtherPanel::SetMapFilter(bool state) {
     Roll("设置成功");
     if (state) {
         const float n = std::max(0.f, std::min(p->level, 280.f) - 25.f);
-        Roll("普通关卡将不显示" + std::to_string(static_cast<long long>(std::trunc(n))) + "级以下的地图");
+        Roll("普通关卡将不显示" + std::to_string(static_cast<long long>(std::trunc(n))) +
+             "级以下的地图");
     } else {
         Roll("普通关卡将显示所有可挑战地图");
     }
@@ -198,7 +202,8 @@ void OtherPanel::SetLogSwitch(bool state) {
     if (!p) return;
     if (selectC != 1) {
         ++selectC;
-        services::Services().hub().ShowTipALL(state ? "设置成功，签到日志会完全显示" : "设置成功，签到日志会简化描述");
+        services::Services().hub().ShowTipALL(state ? "设置成功，签到日志会完全显示"
+                                                    : "设置成功，签到日志会简化描述");
     }
     p->xo.logl = state;
     SaveLocal();
@@ -211,7 +216,8 @@ void OtherPanel::SetSVIP(bool state) {
         ++selectC;
         services::Services().hub().ShowTipALL(
             state ? "设置成功，冠名大佬上线会广播"
-                  : "设置成功，已经屏蔽冠名大佬上线的广播\n这个屏蔽是双向的，如果自己也是冠名大佬，则其他玩家也不会收到自"
+                  : "设置成功，已经屏蔽冠名大佬上线的广播\n这个屏蔽是双向的，如果自己也是冠名大佬，"
+                    "则其他玩家也不会收到自"
                     "己的上线广播");
     }
     p->xo.suona = state;

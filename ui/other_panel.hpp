@@ -9,13 +9,14 @@ namespace ui {
 
 class OtherPanel {
 public:
-    static constexpr std::array<const char*, 7> kTabs = {"Make", "About", "Set", "Event", "Fix", "Pet", "Farm"};
+    static constexpr std::array<const char*, 7> kTabs = {"Make", "About", "Set", "Event",
+                                                         "Fix",  "Pet",   "Farm"};
     static constexpr const char* kSet = "Other/Set/Viewport/Content/";
     // The reforge filter toggles' labels, toggles 0 to 20.
     static const std::array<const char*, 21> kRemakeLabels;
     // The stored toggles of the page, each kept under its own name.
-    static constexpr std::array<const char*, 4> kStoredToggles = {"AddALLCount", "AutoEjectRefreshBoss",
-                                                                  "AutoEjectRefreshCopy", "AutoEjectRefreshFam"};
+    static constexpr std::array<const char*, 4> kStoredToggles = {
+        "AddALLCount", "AutoEjectRefreshBoss", "AutoEjectRefreshCopy", "AutoEjectRefreshFam"};
 
     // Counts openings of the settings page and shown toggle messages.
     int selectC = 0;

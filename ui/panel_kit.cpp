@@ -13,9 +13,13 @@
 
 namespace ui::kit {
 
-engine::Node* At(std::string_view path) { return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr; }
+engine::Node* At(std::string_view path) {
+    return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
+}
 
-engine::Button* ButtonOf(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+engine::Button* ButtonOf(engine::Node* node) {
+    return node ? node->GetComponent<engine::Button>() : nullptr;
+}
 
 bool Bind(engine::Node* node, std::function<void()> handler, bool removeOthers) {
     engine::Button* b = ButtonOf(node);
@@ -88,8 +92,8 @@ Civil CivilOf(std::chrono::local_seconds t) {
     const auto days = std::chrono::floor<std::chrono::days>(t);
     const std::chrono::year_month_day ymd{days};
     const auto rest = std::chrono::hh_mm_ss{t - days};
-    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(rest.hours().count()),
-            int(rest.minutes().count())};
+    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+            int(rest.hours().count()), int(rest.minutes().count())};
 }
 bool ReadNumber(std::string_view text, std::size_t at, std::size_t width, int& out) {
     if (at + width > text.size()) return false;
@@ -117,14 +121,15 @@ std::string DayMinute(std::chrono::local_seconds t) {
 
 std::optional<std::chrono::local_seconds> ReadDate(std::string_view text) {
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    if (!ReadNumber(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !ReadNumber(text, 5, 2, m) ||
-        text[7] != '-' || !ReadNumber(text, 8, 2, d))
+    if (!ReadNumber(text, 0, 4, y) || text.size() < 10 || text[4] != '-' ||
+        !ReadNumber(text, 5, 2, m) || text[7] != '-' || !ReadNumber(text, 8, 2, d))
         return std::nullopt;
     if (text.size() > 10) {
-        if (text.size() < 16 || text[10] != ' ' || !ReadNumber(text, 11, 2, hh) || text[13] != ':' ||
-            !ReadNumber(text, 14, 2, mm))
+        if (text.size() < 16 || text[10] != ' ' || !ReadNumber(text, 11, 2, hh) ||
+            text[13] != ':' || !ReadNumber(text, 14, 2, mm))
             return std::nullopt;
-        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !ReadNumber(text, 17, 2, ss)))
+        if (text.size() > 16 &&
+            (text.size() != 19 || text[16] != ':' || !ReadNumber(text, 17, 2, ss)))
             return std::nullopt;
     }
     const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{unsigned(m)},

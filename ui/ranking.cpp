@@ -46,7 +46,9 @@ void Tint(engine::Node* row, const engine::Color& color) {
 
 }  // namespace
 
-int Ranking::TypeOfBoard(int board) { return board >= 1 && board <= kBoards ? kBoardTypes[board - 1] : 1; }
+int Ranking::TypeOfBoard(int board) {
+    return board >= 1 && board <= kBoards ? kBoardTypes[board - 1] : 1;
+}
 
 int Ranking::BoardOfType(int type) {
     for (int b = 1; b <= kBoards; ++b) {
@@ -55,7 +57,9 @@ int Ranking::BoardOfType(int type) {
     return 0;
 }
 
-const char* Ranking::NameOfType(int type) { return type >= 1 && type <= kBoards ? kTypeNames[type - 1] : ""; }
+const char* Ranking::NameOfType(int type) {
+    return type >= 1 && type <= kBoards ? kTypeNames[type - 1] : "";
+}
 
 void Ranking::Start() {
     const std::string panel = kPanel;
@@ -63,7 +67,8 @@ void Ranking::Start() {
     Bind(panel + "/Down", [this] { Page(2); });
     Bind(panel + "/First", [this] { Page(3); });
     Bind(panel + "/Last", [this] { Page(4); });
-    for (int b = 1; b <= kBoards; ++b) Bind(panel + "/Rank" + std::to_string(b), [this, b] { R(b, true); });
+    for (int b = 1; b <= kBoards; ++b)
+        Bind(panel + "/Rank" + std::to_string(b), [this, b] { R(b, true); });
     Bind(panel + "/Text/Update", [] {
         if (!services::Services().cloud().UpdateRank()) Tip("排行榜更新暂不可用，请稍后再试");
     });
@@ -126,8 +131,8 @@ void Ranking::GetRank(int type) {
 }
 
 void Ranking::Request(int type, bool open) {
-    const bool started =
-        services::Services().cloud().GetRank(type, [this, open](int asked, const Rows& rows) { OnRows(asked, rows, open); });
+    const bool started = services::Services().cloud().GetRank(
+        type, [this, open](int asked, const Rows& rows) { OnRows(asked, rows, open); });
     if (!started && open) SetText(std::string(kPanel) + "/Text", "排行榜-未连接");
 }
 
@@ -136,7 +141,8 @@ void Ranking::OnRows(int type, const Rows& rows, bool open) {
     if (board == 0) return;
     replies[board - 1] = rows;
     if (!open) return;
-    if (const Player* role = LiveRole::Find(); role && (role->log.lv == 10010 || role->log.end == 10010))
+    if (const Player* role = LiveRole::Find();
+        role && (role->log.lv == 10010 || role->log.end == 10010))
         Tip("需要点击右上角的更新才会有签到奖励");
     // A reply for a board the player has left is kept for it, and the shown board stays.
     if (board != abc) return;
@@ -156,11 +162,20 @@ void Ranking::Open() {
 void Ranking::Page(int pagetype) {
     int page = currentPage;
     switch (pagetype) {
-        case 1: page = currentPage - 1; break;
-        case 2: page = currentPage + 1; break;
-        case 3: page = 1; break;
-        case 4: page = 9; break;
-        default: break;
+        case 1:
+            page = currentPage - 1;
+            break;
+        case 2:
+            page = currentPage + 1;
+            break;
+        case 3:
+            page = 1;
+            break;
+        case 4:
+            page = 9;
+            break;
+        default:
+            break;
     }
     if (page > 8) page = 9;
     if (page < 2) page = 1;
@@ -184,7 +199,8 @@ void Ranking::Page(int pagetype) {
         const services::RankRow& row = rows[index];
         item->SetActive(true);
         SetText(RowPath(k, "/Level"), std::to_string(index + 1));
-        std::string sprite = (row.iconPath >= 200 ? "icon/Girl/" : "icon/Boy/") + std::to_string(row.iconPath);
+        std::string sprite =
+            (row.iconPath >= 200 ? "icon/Girl/" : "icon/Boy/") + std::to_string(row.iconPath);
         if (resources && !resources->SpriteExists(sprite)) sprite = "ps/icon";
         if (engine::Node* icon = At(RowPath(k, "/Icon"))) {
             if (auto* image = icon->GetComponent<engine::Image>()) image->sprite = sprite;

@@ -31,21 +31,38 @@ const std::array<const char*, 20> RolePanel::kQuestions = {
     "二转攻略征集中",
     "三转攻略征集中",
     "四转攻略征集中",
-    "强化可以大幅提升装备的基础属性，最高可强化至15级，每次需要消耗一个强化石。11-15级会有概率使装备消失或者掉级，使用防爆"
-    "符可以避免装备消失\n重铸可以使装备的附加属性变得更多、更好。\n需要注意的是，装备重铸之后是一件全新的装备，强化等级和刻"
+    "强化可以大幅提升装备的基础属性，最高可强化至15级，每次需要消耗一个强化石。11-"
+    "15级会有概率使装备消失或者掉级，使用防爆"
+    "符可以避免装备消失\n重铸可以使装备的附加属性变得更多、更好。\n需要注意的是，装备重铸之后是一件"
+    "全新的装备，强化等级和刻"
     "铭会消失",
     "装备铭刻之后会提升装备的基础属性。\n武器、衣服、帽子、裤子和鞋子可以组成",
-    "特殊装备有四种:\n坐骑：使用100个龙血石在洞府>奇遇处兑换\n时装：使用100个龙鳞在洞府>奇遇处兑换\n暗器：使用50个绿松石在洞府>"
-    "奇遇处兑换\n以上三个装备升级需要在洞府>奇遇处升级，材料达到升级要求时才会看到进阶选项。从兑换开始需要的材料依次为100>"
-    "15>19>25>31>39>49>62>78>98>123，之后每次升级固定为100个材料\n法宝为特殊装备，角色出生就会携带，属性随着角色等级的提升而"
+    "特殊装备有四种:\n坐骑：使用100个龙血石在洞府>奇遇处兑换\n时装：使用100个龙鳞在洞府>"
+    "奇遇处兑换\n暗器：使用50个绿松石在洞府>"
+    "奇遇处兑换\n以上三个装备升级需要在洞府>"
+    "奇遇处升级，材料达到升级要求时才会看到进阶选项。从兑换开始需要的材料依次为100>"
+    "15>19>25>31>39>49>62>78>98>"
+    "123，之后每次升级固定为100个材料\n法宝为特殊装备，角色出生就会携带，属性随着角色等级的提升而"
     "提升。90级以上的法宝可以使用青龙、白虎、朱雀、玄武四种宝珠来进阶。数量为10*进阶次数",
-    "游戏里最好的装备，需要一定数量的极冰石胆和玄星石在奇遇页面制作。玄星石通过无尽排名和回收红装获得，在洞府用玄星石和极冰"
+    "游戏里最好的装备，需要一定数量的极冰石胆和玄星石在奇遇页面制作。玄星石通过无尽排名和回收红装获"
+    "得，在洞府用玄星石和极冰"
     "石胆兑换。神装需要先兑换最低级的星光，然后集齐一套可以升级为更高级的神装。",
-    "挑战关卡中的每个怪物需要消耗60点精力，扫荡可以减少此消耗\n秘境是一个特殊的副本，每天只有一次的挑战机会，是游戏中唯一一个"
+    "挑战关卡中的每个怪物需要消耗60点精力，扫荡可以减少此消耗\n秘境是一个特殊的副本，每天只有一次的"
+    "挑战机会，是游戏中唯一一个"
     "打怪不消耗精力的区域",
-    "挑战副本需要消耗1200点精力，当一个副本通关三次之后可以使用扫荡功能\n挑战BOSS需要消耗1500点精力，当一个BOSS成功挑战三次之"
+    "挑战副本需要消耗1200点精力，当一个副本通关三次之后可以使用扫荡功能\n挑战BOSS需要消耗1500点精力"
+    "，当一个BOSS成功挑战三次之"
     "后可以使用扫荡功能",
-    "", "", "", "", "", "", "", "", "", ""};
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    ""};
 
 namespace {
 
@@ -94,8 +111,8 @@ std::string RolePanel::GetVIPInfo(Player& role) {
         earned = 8000;
     else
         earned = static_cast<long long>(s / 30) * 10000 - 12000;
-    return "VIP:" + std::to_string(role.Vip()) + "(" + N(role.Vipscore2()) + "/" + next + ")[签到获得]" +
-           std::to_string(earned);
+    return "VIP:" + std::to_string(role.Vip()) + "(" + N(role.Vipscore2()) + "/" + next +
+           ")[签到获得]" + std::to_string(earned);
 }
 
 std::string RolePanel::HeartLabel(const std::string& nickName, float level) {
@@ -106,8 +123,14 @@ std::string RolePanel::HeartLabel(const std::string& nickName, float level) {
 
 std::string RolePanel::BlessingText(Player& p, const BlessingInputs& in) {
     std::string s;
-    s += "黄金月卡:" + (p.cardlv ? std::to_string(DaysLeft(in.now, p.log.vipenddate30)) + "天" : std::string("无")) + "\n";
-    s += "钻石月卡:" + (p.cardLV ? std::to_string(DaysLeft(in.now, p.log.vipenddate60)) + "天" : std::string("无")) + "\n";
+    s += "黄金月卡:" +
+         (p.cardlv ? std::to_string(DaysLeft(in.now, p.log.vipenddate30)) + "天"
+                   : std::string("无")) +
+         "\n";
+    s += "钻石月卡:" +
+         (p.cardLV ? std::to_string(DaysLeft(in.now, p.log.vipenddate60)) + "天"
+                   : std::string("无")) +
+         "\n";
     s += GetVIPInfo(p) + "\n";
     s += "累计签到:" + std::to_string(GetSignt(p)) + "次\n";
     s += "注册时间:" + p.log.birthtime + "\n";
@@ -117,19 +140,23 @@ std::string RolePanel::BlessingText(Player& p, const BlessingInputs& in) {
     }
     const float b = in.testBuild ? 2.f : 1.f;
     const std::string t = in.testBuild ? "100%[测试加成]" : "";
-    s += "\n经验加成:" + std::to_string(static_cast<long long>(std::trunc((p.speExp - b) * 100))) + "%[帮会加成]" + t;
-    s += "\n金币加成:" + std::to_string(static_cast<long long>(std::trunc((p.speGold - b) * 100))) + "%[帮会加成]" + t;
+    s += "\n经验加成:" + std::to_string(static_cast<long long>(std::trunc((p.speExp - b) * 100))) +
+         "%[帮会加成]" + t;
+    s += "\n金币加成:" + std::to_string(static_cast<long long>(std::trunc((p.speGold - b) * 100))) +
+         "%[帮会加成]" + t;
     const double cap = 3.0 * p.Maxenergy();
     s += "\n精力掉落:" + N(std::min<double>(p.Alreadyenergy(), cap)) + "/" + N(cap);
     if (in.gulanyu > 1) s += "\n古兰玉加成:全属性+" + F(in.gulanyu * 3);
     const int64_t sky = p.Sky3();
     if (sky >= 1 && sky - 1 <= 66666003331LL)
-        s += "\n通天塔加成:全属性+" + N(static_cast<double>(sky) * 100) + "(" + N(static_cast<double>(sky)) + "层)";
+        s += "\n通天塔加成:全属性+" + N(static_cast<double>(sky) * 100) + "(" +
+             N(static_cast<double>(sky)) + "层)";
     s += "\n无尽深渊加成:全属性+" + F(p.AnswerScore2 * 10) + "(" + F(p.AnswerScore2) + "层)";
     const int32_t v = p.Vip();
     s += "\n金币加成:" + std::to_string(v * 3) + "%[vip加成]";
     s += "\n经验加成:" + std::to_string(v * 3) + "%[vip加成]";
-    s += "\n黑市重置次数:" + std::to_string(std::min<long long>(static_cast<long long>(p.Vipscore2() / 400000) + 30, 50));
+    s += "\n黑市重置次数:" + std::to_string(std::min<long long>(
+                                 static_cast<long long>(p.Vipscore2() / 400000) + 30, 50));
     s += "\n精力上限:" + N(p.Energy()) + "/" + N(p.Maxenergy()) + "/" + N(p.eMax);
     s += in.guildLine;
     return s;
@@ -145,7 +172,8 @@ void RolePanel::Register() {
     role->InitArt();
     role->CountMaxExp();
 
-    for (int n = 0; n < 12; ++n) Bind("Role/State/EquipmentItem" + std::to_string(n), [this, n] { ShowEquipment(n); });
+    for (int n = 0; n < 12; ++n)
+        Bind("Role/State/EquipmentItem" + std::to_string(n), [this, n] { ShowEquipment(n); });
     Bind("Top/DetailInfo", [this] {
         SelectNode("State");
         if (Player* p = LiveRole::Find()) p->CalculateBaseAttribute();
@@ -153,7 +181,10 @@ void RolePanel::Register() {
     });
     Bind("Role/State/BGClick/CopyID", [this] { CopyID(); });
     Bind(
-        "Role/State/BGClick/ChangeJinGang", [] { services::Services().panels().Open("VIP", {{}, "NewMethod1"}); },
+        "Role/State/BGClick/ChangeJinGang",
+        [] {
+            services::Services().panels().Open("VIP", {{}, "NewMethod1"});
+        },
         true);
     SetText("Role/State/BGClick/ChangeJinGang", "签到换金");
     const std::string bar = "UpFunction/FunctionBar_Role/Button (";
@@ -170,8 +201,11 @@ void RolePanel::Register() {
     });
     // The welfare bundle and the sign-card exchange are rules of the VIP and welfare
     // subsystem, reached through its panel.
-    Bind("Role/Blessing/DayGift", [] { services::Services().panels().Open("VIP", {{}, "DayGift"}); });
-    for (const char* path : {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
+    Bind("Role/Blessing/DayGift", [] {
+        services::Services().panels().Open("VIP", {{}, "DayGift"});
+    });
+    for (const char* path :
+         {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
         Bind(p, [p] {
             Tip("请联系群主");
@@ -179,7 +213,8 @@ void RolePanel::Register() {
             Changed();
         });
     }
-    for (const char* path : {"VipPan/Return", "VipPan/Panel (1)"}) Bind(path, [] { Show("VipPan", false); });
+    for (const char* path : {"VipPan/Return", "VipPan/Panel (1)"})
+        Bind(path, [] { Show("VipPan", false); });
     Bind("Role/Blessing/Sign", [] { account::SignButton(); });
     Bind("Role/Blessing/QQ", [] {
         if (HelloBmob::instance) HelloBmob::instance->AddGroup();
@@ -193,7 +228,9 @@ void RolePanel::Register() {
         Show("VIPViewPanel", false);
         Changed();
     });
-    Bind("VIPViewPanel/VIPGift", [] { services::Services().panels().Open("VIP", {{-1, 1}, "gift"}); });
+    Bind("VIPViewPanel/VIPGift", [] {
+        services::Services().panels().Open("VIP", {{-1, 1}, "gift"});
+    });
     Show("Role/Blessing/MV", false);
 }
 
@@ -265,7 +302,8 @@ void RolePanel::FillBlessing() {
     if (Item* jade = services::Services().bag().GetBagItem("古兰玉")) in.gulanyu = jade->count;
     if (p->log.iconlist.find('+') != std::string::npos) in.portraitSprites = CountPortraitSprites();
     if (!p->gang.empty()) {
-        if (const Gang* gang = services::Services().guild().joinedGang(); gang && services::Services().guild().IsMaster())
+        if (const Gang* gang = services::Services().guild().joinedGang();
+            gang && services::Services().guild().IsMaster())
             in.guildLine = "\n<color=orange>" + gang->gangNickname + "</color>帮主:全属性+10%";
     }
     SetText("Role/Blessing/State", BlessingText(*p, in));
@@ -310,7 +348,8 @@ void RolePanel::ShowHelp(int num) {
 
 void RolePanel::ShowEquipment(int id) {
     Player* p = LiveRole::Find();
-    if (!p || id < 0 || id >= static_cast<int>(p->equipmentlist.size()) || !p->equipmentlist[id].use) {
+    if (!p || id < 0 || id >= static_cast<int>(p->equipmentlist.size()) ||
+        !p->equipmentlist[id].use) {
         Tip("当前部位还没有装备");
         return;
     }
@@ -342,7 +381,8 @@ int32_t RolePanel::GetPage(int32_t shift) {
 
 void RolePanel::GangGate() {
     engine::Runtime* rt = Rt();
-    if (rt && rt->services().random && rt->services().random->Range(0, 3) == 1) services::Services().saves().SaveGame(true);
+    if (rt && rt->services().random && rt->services().random->Range(0, 3) == 1)
+        services::Services().saves().SaveGame(true);
     Player* p = LiveRole::Find();
     if (!p) return;
     // Without a readable first sign-in the hour has long passed: the gate opens.

@@ -14,9 +14,9 @@ namespace ui {
 
 class RolePanel {
 public:
-    static constexpr std::array<const char*, 12> kPages = {"State",    "TheHeart",  "Skill",    "Blessing",
-                                                           "Icon",     "Help",      "ShowHeart", "ShowSkill",
-                                                           "Question", "Meridians", "Gang",     "Activity"};
+    static constexpr std::array<const char*, 12> kPages = {
+        "State",     "TheHeart",  "Skill",    "Blessing",  "Icon", "Help",
+        "ShowHeart", "ShowSkill", "Question", "Meridians", "Gang", "Activity"};
     static const std::array<const char*, 20> kQuestions;
 
     // `Player.Register`: binds every control of the panel once per game screen.
@@ -42,7 +42,7 @@ public:
     struct BlessingInputs {
         std::chrono::local_seconds now;
         bool testBuild = false;
-        float gulanyu = 0;     // the count of the bag's "古兰玉" stack, 0 without one
+        float gulanyu = 0;  // the count of the bag's "古兰玉" stack, 0 without one
         int portraitSprites = 0;
         std::string guildLine;  // the guild's line, already formatted, or empty
     };

@@ -38,13 +38,19 @@ public:
     void QuestionLog(int32_t code, const std::string& content) override {
         if (HelloBmob::instance) HelloBmob::instance->QuestionLog(code, content);
     }
-    std::string GetQualityColor(const Item& item) override { return HelloBmob::GetQualityColor(item); }
-    std::string hof() override { return HelloBmob::instance ? HelloBmob::instance->hof : std::string(); }
+    std::string GetQualityColor(const Item& item) override {
+        return HelloBmob::GetQualityColor(item);
+    }
+    std::string hof() override {
+        return HelloBmob::instance ? HelloBmob::instance->hof : std::string();
+    }
     bool selllog() override { return HelloBmob::instance ? HelloBmob::instance->selllog : true; }
     void SetSelllog(bool on) override {
         if (HelloBmob::instance) HelloBmob::instance->selllog = on;
     }
-    bool& noshowtip() override { return HelloBmob::instance ? HelloBmob::instance->noshowtip : noshowtip_; }
+    bool& noshowtip() override {
+        return HelloBmob::instance ? HelloBmob::instance->noshowtip : noshowtip_;
+    }
     bool productIsTest() override { return BuildSettings::testBuild; }
     bool backKeyDown() override {
         engine::Runtime* rt = engine::Runtime::Current();
@@ -94,7 +100,9 @@ public:
     // starting values.
     float GetSacraments() override { return LiveRole::Find() ? UIManager::GetSacraments() : 1.0f; }
     float GetHolyAtt() override { return LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; }
-    float GetFireInfinite() override { return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f; }
+    float GetFireInfinite() override {
+        return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f;
+    }
     float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
     void SelectDownFuction(const std::string& nowselect) override {
         if (UIManager::instance) UIManager::instance->SelectDownFuction(nowselect);
@@ -131,7 +139,9 @@ public:
         setting_.Init();
     }
     void Open(const services::PanelArgs&) override {
-        if (engine::Node* n = UIManager::instance ? UIManager::instance->FindNode("TopPanel/SettingPanel") : nullptr)
+        if (engine::Node* n = UIManager::instance
+                                  ? UIManager::instance->FindNode("TopPanel/SettingPanel")
+                                  : nullptr)
             n->SetActive(true);
     }
 
@@ -173,7 +183,8 @@ private:
 // The floating quick menu of the game screen: the monster look-up and eating for energy.
 class QuickMenuOfScreen : public services::QuickMenu {
 public:
-    void QueryMonster(const Monster& monster, const std::string& text, engine::Node* input) override {
+    void QueryMonster(const Monster& monster, const std::string& text,
+                      engine::Node* input) override {
         DragUI* menu = DragUI::Find();
         if (!menu) return;
         // Before the first fight the fight view holds a blank monster (no id): the
@@ -195,7 +206,8 @@ public:
         strategy_.Start();
     }
     void Open(const services::PanelArgs& args) override {
-        if (engine::Node* n = UIManager::instance ? UIManager::instance->FindNode(Strategy::kNode) : nullptr)
+        if (engine::Node* n =
+                UIManager::instance ? UIManager::instance->FindNode(Strategy::kNode) : nullptr)
             n->SetActive(true);
         strategy_.ShowContent(args.text, !args.numbers.empty() && args.numbers[0] != 0);
     }

@@ -26,8 +26,8 @@ constexpr const char* kDialogSure = "TopPanel/BGClick/Sure";
 
 // The typed-confirmation dialog: title, placeholder, confirm label; the confirm button
 // loses its earlier handlers and gets `onSure` with the text typed.
-void OpenConfirmation(const std::string& title, const std::string& placeholder, const std::string& sure,
-                      std::function<void(const std::string&)> onSure) {
+void OpenConfirmation(const std::string& title, const std::string& placeholder,
+                      const std::string& sure, std::function<void(const std::string&)> onSure) {
     Show(kDialog, true);
     // The rename's random-name button belongs to the rename alone.
     Show(std::string(kDialog) + "/Rand", false);
@@ -149,7 +149,8 @@ void Setting::ConfirmClearAll(const std::string& input) {
     } else if (input == "我要清号") {
         if (!services::Services().cloud().ResetGame()) Tip("云端服务未连接，无法清号");
     } else {
-        Tip("为防止错误操作\n需要填写“我要清号”这四个字\n清号之后所有数据都将删除，包括角色数据、充值数据、缓存数据，此操"
+        Tip("为防止错误操作\n需要填写“我要清号”这四个字\n清号之后所有数据都将删除，包括角色数据、充"
+            "值数据、缓存数据，此操"
             "作不可逆转，务必想清楚再操作");
     }
 }
@@ -159,7 +160,8 @@ namespace account {
 void CClose() {
     engine::InputField* field = InputAt(kDialogInput);
     if (!field || field->text() != "我要换区") {
-        Tip("换区会清空本机的存档和设置\n请先在设置>清号重来的输入框中输入“我要换区”，再点击区服按钮");
+        Tip("换区会清空本机的存档和设置\n请先在设置>"
+            "清号重来的输入框中输入“我要换区”，再点击区服按钮");
         return;
     }
     engine::Node* node = At("TopPanel/Dropdown");

@@ -31,7 +31,8 @@ std::vector<std::string> Strategy::ReadSections() {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text->find('^', start);
-        parts.push_back(text->substr(start, at == std::string::npos ? std::string::npos : at - start));
+        parts.push_back(
+            text->substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) break;
         start = at + 1;
     }
@@ -89,7 +90,8 @@ void Strategy::ShowContent(const std::string& content, bool state) {
         if (auto* scrollbar = bar->GetComponent<engine::Scrollbar>()) scrollbar->SetValue(1);
     }
     if (engine::Node* view = At(Under("Scroll View"))) {
-        if (auto* scroll = view->GetComponent<engine::ScrollRect>()) scroll->SetVerticalNormalizedPosition(1);
+        if (auto* scroll = view->GetComponent<engine::ScrollRect>())
+            scroll->SetVerticalNormalizedPosition(1);
     }
     SetText(Under("Scroll View/Viewport/Content/Text"), text);
     Changed();
@@ -98,7 +100,8 @@ void Strategy::ShowContent(const std::string& content, bool state) {
 void Strategy::ShowPNG() {
     Cstate = std::clamp(Cstate, 1, kPictures);
     if (engine::Node* image = At(Under("Int/Image"))) {
-        if (auto* picture = image->GetComponent<engine::Image>()) picture->sprite = "Introduction/" + std::to_string(Cstate);
+        if (auto* picture = image->GetComponent<engine::Image>())
+            picture->sprite = "Introduction/" + std::to_string(Cstate);
         image->SetActive(true);
     }
     Changed();

@@ -26,8 +26,8 @@ UIManager* UIManager::instance = nullptr;
 bool UIManager::newgame = true;
 
 const std::array<const char*, 19> UIManager::ChineseUnits = {
-    "", "万", "亿", "兆", "京", "垓", "秭", "穰", "沟", "涧", "正", "载", "极", "恒河沙", "阿僧祇",
-    "那由他", "不可思议", "无量", "大数",
+    "",   "万", "亿", "兆",     "京",     "垓",     "秭",       "穰",   "沟",   "涧",
+    "正", "载", "极", "恒河沙", "阿僧祇", "那由他", "不可思议", "无量", "大数",
 };
 
 namespace {
@@ -61,8 +61,8 @@ std::string FormatMinute(std::chrono::local_seconds time) {
     int month, day;
     engine::CivilFromDays(days, year, month, day);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(year), month, day,
-                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60));
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(year),
+                  month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60));
     return buf;
 }
 
@@ -78,8 +78,8 @@ std::string ConvertWithUnit(double number, int decimals) {
 
 bool IsWhite(char32_t c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 // The code point starting at text[i] and its length in bytes (a broken sequence counts
@@ -205,7 +205,8 @@ SaveStrings UIManager::GetSaveInfo() {
     static const std::vector<Item> kNoItems;
     const std::vector<Equipment>* equipment = services::Services().bag().equipmentList();
     const std::vector<Item>* items = services::Services().bag().itemList();
-    return BuildSaveStrings(LiveRole::Get(), std::span<const Equipment>(equipment ? *equipment : kNoEquipment),
+    return BuildSaveStrings(LiveRole::Get(),
+                            std::span<const Equipment>(equipment ? *equipment : kNoEquipment),
                             std::span<const Item>(items ? *items : kNoItems));
 }
 
@@ -234,7 +235,8 @@ void UIManager::EnergyTick() {
     const float d = t - cTime;
     if (d >= 10 && role->level > 10) {
         const float e = d * role->Excessenergy();
-        const std::string text = "欢迎回来\n外出期间恢复精力" + std::to_string(TruncToInt64(e)) + "点";
+        const std::string text =
+            "欢迎回来\n外出期间恢复精力" + std::to_string(TruncToInt64(e)) + "点";
         if (HelloBmob* hub = HelloBmob::instance) {
             hub->ShowTip(text);
             hub->ShowRollTip(text);
@@ -329,7 +331,9 @@ float UIManager::GetSacraments() {
 
 float UIManager::GetPetHelp() { return CountState2(LiveRole::Get().xo.petHelp, 1.0f, 0.08f); }
 
-float UIManager::GetFireInfinite() { return CountState2(LiveRole::Get().xo.fireInfinite, 1.0f, 0.05f); }
+float UIManager::GetFireInfinite() {
+    return CountState2(LiveRole::Get().xo.fireInfinite, 1.0f, 0.05f);
+}
 
 float UIManager::GetSzZhuling() {
     float f = 0;

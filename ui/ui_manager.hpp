@@ -47,11 +47,11 @@ public:
     engine::NodeHandle tran;  // the manager's own node; UseText paths are relative to it
 
     // --- Saving and the frame tick ---------------------------------------------------
-    bool save = true;              // save requests are accepted only while set
-    int32_t saveA = 0;             // count of accepted save requests
-    float nextenergy = 50000;      // real time of the next energy tick; start-up sets 0
-    float cTime = 0;               // real time of the previous frame
-    int32_t limitlvskill = 10;     // click budget of manual level-ups
+    bool save = true;           // save requests are accepted only while set
+    int32_t saveA = 0;          // count of accepted save requests
+    float nextenergy = 50000;   // real time of the next energy tick; start-up sets 0
+    float cTime = 0;            // real time of the previous frame
+    int32_t limitlvskill = 10;  // click budget of manual level-ups
     // Real time in seconds since the app started; the engine's unscaled clock unless a
     // test puts its own here.
     std::function<double()> realTime;
@@ -121,9 +121,9 @@ public:
     // the services above.
     Knapsack* knapsack = nullptr;
     LoadConfig* Loadconfig = nullptr;
-    bool rese = false;            // the loaded role carried its reset flag
-    float oldversion = 0;         // stored version with the dots removed (2.2.77 -> 2277)
-    int32_t limitOut = 30;        // the cloud service's day count
+    bool rese = false;      // the loaded role carried its reset flag
+    float oldversion = 0;   // stored version with the dots removed (2.2.77 -> 2277)
+    int32_t limitOut = 30;  // the cloud service's day count
     std::string pgn;
     std::vector<std::string> lh;  // hints of the Fight tab (37)
     int32_t fmhitrate = 1;
@@ -158,8 +158,8 @@ public:
     bool ConfirmNewGameOverUnreadableSave();
 
     // --- Navigation shell and top bar (ui_manager_navigation.cpp) ------------------
-    std::string nows = "S";       // last selected bottom tab
-    int32_t nowselectSign = 1;    // 1 while the Role tab is selected
+    std::string nows = "S";     // last selected bottom tab
+    int32_t nowselectSign = 1;  // 1 while the Role tab is selected
     ItemState itemstate = ItemState::Knapsack;
 
     void UpdateTopUI(bool down, bool calculation);

@@ -26,7 +26,9 @@ void Show(engine::Node* node, bool on) {
     if (node) node->SetActive(on);
 }
 
-engine::Button* ButtonAt(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+engine::Button* ButtonAt(engine::Node* node) {
+    return node ? node->GetComponent<engine::Button>() : nullptr;
+}
 
 int64_t Trunc64(double v) {
     if (std::isnan(v)) return 0;
@@ -88,7 +90,8 @@ void UIManager::RegisterDownFunction() {
             if (partner) partner->localPosition = {0, 0, 0};
             Show(FindNode("ShowObject"), false);
             Show(FindNode("Partner/Fight"), true);
-            for (const char* page : {"Partner/Role", "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other"})
+            for (const char* page :
+                 {"Partner/Role", "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other"})
                 Show(FindNode(page), false);
             runtime().MarkChanged();
         });
@@ -112,7 +115,8 @@ void UIManager::LeaveSoar() {
     Show(FindNode("Fight/BigLog/SoarOut"), false);
     for (const char* path : kFightBarButtons) {
         engine::Node* n = FindNode(path);
-        if (auto* image = n ? n->GetComponent<engine::Image>() : nullptr) image->sprite = "Picture/blue";
+        if (auto* image = n ? n->GetComponent<engine::Image>() : nullptr)
+            image->sprite = "Picture/blue";
     }
     runtime().MarkChanged();
 }
@@ -180,7 +184,8 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
         if (hub && random && lh.size() > 1) {
             // Index 0 is never drawn.
             const int index = random->Range(1, static_cast<int>(lh.size()));
-            StartCoroutine(hub->AdjustmentLog("<color=red>" + lh[static_cast<std::size_t>(index)] + "</color>"));
+            StartCoroutine(hub->AdjustmentLog("<color=red>" + lh[static_cast<std::size_t>(index)] +
+                                              "</color>"));
         }
     } else if (tab == "Role") {
         nowselectSign = 1;
@@ -239,7 +244,8 @@ void UIManager::ShowBlackBG(bool state) {
 }
 
 void UIManager::Showgem(bool state) {
-    for (const char* path : {"ShowGem/Introduce", "ShowGem/Sure", "ShowGem/OneKeyGem"}) Show(FindNode(path), state);
+    for (const char* path : {"ShowGem/Introduce", "ShowGem/Sure", "ShowGem/OneKeyGem"})
+        Show(FindNode(path), state);
     runtime().MarkChanged();
 }
 
@@ -247,7 +253,8 @@ void UIManager::ShowOrHideWaitPanel(bool a, const std::string& obj) {
     engine::Node* wait = FindNode("waitResult");
     Show(wait, a);
     if (a && wait) {
-        if (engine::Node* label = wait->Find("texInfo")) UseText(label, obj.empty() ? "请稍等。。。" : obj);
+        if (engine::Node* label = wait->Find("texInfo"))
+            UseText(label, obj.empty() ? "请稍等。。。" : obj);
     }
     runtime().MarkChanged();
 }
@@ -259,7 +266,8 @@ engine::Task UIManager::WWAit() {
     const std::vector<std::string> parts = ui::Strategy::ReadSections();
     if (parts.empty()) co_return;
     if (parts.size() <= 44) {
-        engine::Log::Warn("guide: Strategy holds " + std::to_string(parts.size()) + " entries, entry 44 is missing");
+        engine::Log::Warn("guide: Strategy holds " + std::to_string(parts.size()) +
+                          " entries, entry 44 is missing");
         co_return;
     }
     Show(FindNode("DragPanel2/Introduction"), true);

@@ -53,7 +53,8 @@ std::string General(float value) {
         out = digits.substr(0, 1);
         if (digits.size() > 1) out += "." + digits.substr(1);
         char ex[16];
-        std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+',
+                      exponent < 0 ? -exponent : exponent);
         out += ex;
     } else if (exponent < 0) {
         out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
@@ -90,7 +91,9 @@ int32_t TemperingLevel(const MMOrpg& mo, std::size_t index) {
     return index < mo.LT.size() ? mo.LT[index].lv : 0;
 }
 
-engine::Dropdown* DropdownAt(engine::Node* node) { return node ? node->GetComponent<engine::Dropdown>() : nullptr; }
+engine::Dropdown* DropdownAt(engine::Node* node) {
+    return node ? node->GetComponent<engine::Dropdown>() : nullptr;
+}
 
 }  // namespace
 
@@ -100,53 +103,80 @@ std::string UIManager::RealmLabel(int level, int rb) {
         const char* label;
     };
     static constexpr Cap kCaps[] = {
-        {59, "[炼气](可突破)"},  {89, "[筑基](可突破)"},  {119, "[结丹](可突破)"}, {149, "[元婴](可突破)"},
-        {179, "[化神](可突破)"}, {209, "[炼虚](可突破)"}, {239, "[合体](可突破)"}, {255, "[大乘](可突破)"},
-        {299, "[渡劫](可突破)"}, {349, "[地仙](可突破)"}, {399, "[天仙](可突破)"}, {449, "[金仙](可突破)"},
-        {499, "[玄仙](可突破)"}, {549, "[仙王](可突破)"}, {599, "[仙帝](可突破)"}, {649, "[超圣](可突破)"},
-        {699, "[绝圣](可突破)"}, {749, "[霸圣](可突破)"}, {799, "[帝圣](可突破)"}, {849, "[神圣](可突破)"},
-        {899, "[神帝](可突破)"}, {949, "[至尊](可突破)"}, {999, "[主宰](可突破)"},
+        {59, "[炼气](可突破)"},  {89, "[筑基](可突破)"},  {119, "[结丹](可突破)"},
+        {149, "[元婴](可突破)"}, {179, "[化神](可突破)"}, {209, "[炼虚](可突破)"},
+        {239, "[合体](可突破)"}, {255, "[大乘](可突破)"}, {299, "[渡劫](可突破)"},
+        {349, "[地仙](可突破)"}, {399, "[天仙](可突破)"}, {449, "[金仙](可突破)"},
+        {499, "[玄仙](可突破)"}, {549, "[仙王](可突破)"}, {599, "[仙帝](可突破)"},
+        {649, "[超圣](可突破)"}, {699, "[绝圣](可突破)"}, {749, "[霸圣](可突破)"},
+        {799, "[帝圣](可突破)"}, {849, "[神圣](可突破)"}, {899, "[神帝](可突破)"},
+        {949, "[至尊](可突破)"}, {999, "[主宰](可突破)"},
     };
     for (const Cap& c : kCaps) {
         if (c.level == level) return c.label;
     }
-    static constexpr const char* kRealms[] = {"[筑基]", "[结丹]", "[元婴]", "[化神]", "[炼虚]", "[合体]",
-                                              "[大乘]", "[渡劫]", "[地仙]", "[天仙]", "[金仙]", "[玄仙]",
-                                              "[仙王]", "[仙帝]", "[超圣]", "[绝圣]", "[霸圣]", "[帝圣]",
-                                              "[神圣]", "[神帝]", "[至尊]", "[主宰]", "[天道]"};
+    static constexpr const char* kRealms[] = {
+        "[筑基]", "[结丹]", "[元婴]", "[化神]", "[炼虚]", "[合体]", "[大乘]", "[渡劫]",
+        "[地仙]", "[天仙]", "[金仙]", "[玄仙]", "[仙王]", "[仙帝]", "[超圣]", "[绝圣]",
+        "[霸圣]", "[帝圣]", "[神圣]", "[神帝]", "[至尊]", "[主宰]", "[天道]"};
     if (rb >= 1 && rb <= 23) return kRealms[rb - 1];
     return "[炼气]";
 }
 
 std::string UIManager::TitleText(int32_t number) {
     switch (number) {
-        case 1: return "<color=orange>运气极好的人</color>";
-        case 2: return "<color=white>欧皇？？？</color>";
-        case 3: return "<color=red>豹子头零充</color>";
-        case 4: return "<color=red>气运之子</color>";
-        case 5: return "<color=red>开荒元老</color>";
-        case 6: return "<color=red>咸鱼翻身</color>";
-        case 9: return "<color=orange>黄昏讨伐者</color>";
-        case 30: return "<color=red>天仙下凡</color>";
-        case 31: return "<color=red>沉鱼落雁</color>";
-        case 32: return "<color=red>国色天香</color>";
-        case 33: return "<color=red>闭月羞花</color>";
-        case 34: return "<color=red>倾国倾城</color>";
-        case 35: return "<color=red>第一美人</color>";
-        case 36: return "<color=red>36D瑶</color>";
-        case 37: return "<color=red>第一神器</color>";
-        case 38: return "<color=red>第一宗师</color>";
-        case 39: return "<color=red>第一仙王</color>";
-        case 40: return "<color=red>我，既是天命</color>";
-        case 41: return "<color=red>我，既是天道</color>";
-        case 42: return "<color=red>天下无敌</color>";
-        case 43: return "<color=red>气运之女</color>";
-        case 44: return "<color=red>风华绝代</color>";
-        case 45: return "<color=red>女皇陛下</color>";
-        case 46: return "<color=red>我是富婆</color>";
+        case 1:
+            return "<color=orange>运气极好的人</color>";
+        case 2:
+            return "<color=white>欧皇？？？</color>";
+        case 3:
+            return "<color=red>豹子头零充</color>";
+        case 4:
+            return "<color=red>气运之子</color>";
+        case 5:
+            return "<color=red>开荒元老</color>";
+        case 6:
+            return "<color=red>咸鱼翻身</color>";
+        case 9:
+            return "<color=orange>黄昏讨伐者</color>";
+        case 30:
+            return "<color=red>天仙下凡</color>";
+        case 31:
+            return "<color=red>沉鱼落雁</color>";
+        case 32:
+            return "<color=red>国色天香</color>";
+        case 33:
+            return "<color=red>闭月羞花</color>";
+        case 34:
+            return "<color=red>倾国倾城</color>";
+        case 35:
+            return "<color=red>第一美人</color>";
+        case 36:
+            return "<color=red>36D瑶</color>";
+        case 37:
+            return "<color=red>第一神器</color>";
+        case 38:
+            return "<color=red>第一宗师</color>";
+        case 39:
+            return "<color=red>第一仙王</color>";
+        case 40:
+            return "<color=red>我，既是天命</color>";
+        case 41:
+            return "<color=red>我，既是天道</color>";
+        case 42:
+            return "<color=red>天下无敌</color>";
+        case 43:
+            return "<color=red>气运之女</color>";
+        case 44:
+            return "<color=red>风华绝代</color>";
+        case 45:
+            return "<color=red>女皇陛下</color>";
+        case 46:
+            return "<color=red>我是富婆</color>";
         // 10 to 29 have no text of their own; like every other number without one they
         // give an empty option.
-        default: return "";
+        default:
+            return "";
     }
 }
 
@@ -158,24 +188,27 @@ void UIManager::UpdatePlayerInformation(bool details) {
     const std::string realm = RealmLabel(level, static_cast<int>(p.rb));
     const std::string power = p.ce2 > 1e14 ? ConvertNum4(p.ce2) : std::to_string(Trunc64(p.ce2));
     const std::string levelText = std::to_string(Trunc64(p.level));
-    const std::string commonLeft = "\n攻击：" + NewMethod(p.attack4) + "\n防御：" + NewMethod(p.defence4) +
-                                   "\n生命：" + NewMethod(p.maxHp4) + "\n力量：" + ConvertNum2(p.strongPoint) +
-                                   "\n体力：" + ConvertNum2(p.healthPoint) + "\n所有属性：" +
-                                   ConvertNum2(p.allPoint + p.AnswerScore2 * 10);
-    const std::string energyLines = "精力：" + ConvertNum2(p.Energy()) + "/" + ConvertNum2(p.Maxenergy()) +
-                                    "\n魔核：" + ConvertNum2(p.Killbosscount()) + "\n魔币：" + ConvertNum2(p.kkb()) +
-                                    "\n灵石：" + std::to_string(p.LingShi());
-    const std::string progressLines = "精力恢复：" + FormatFixedFloat(p.Excessenergy(), 2) + "点/s\n魂魄：" +
-                                      ConvertNum2(p.Killcount()) + "\n宝石积分：" + ConvertNum2(p.log.gemstoneScore) +
-                                      "\n升级经验：" + ConvertNum2(p.maxExp) + "\n经验上限：" +
-                                      p.getME() + "\n元宝：" + std::to_string(Trunc64(p.yB()));
+    const std::string commonLeft =
+        "\n攻击：" + NewMethod(p.attack4) + "\n防御：" + NewMethod(p.defence4) + "\n生命：" +
+        NewMethod(p.maxHp4) + "\n力量：" + ConvertNum2(p.strongPoint) + "\n体力：" +
+        ConvertNum2(p.healthPoint) + "\n所有属性：" + ConvertNum2(p.allPoint + p.AnswerScore2 * 10);
+    const std::string energyLines = "精力：" + ConvertNum2(p.Energy()) + "/" +
+                                    ConvertNum2(p.Maxenergy()) + "\n魔核：" +
+                                    ConvertNum2(p.Killbosscount()) + "\n魔币：" +
+                                    ConvertNum2(p.kkb()) + "\n灵石：" + std::to_string(p.LingShi());
+    const std::string progressLines = "精力恢复：" + FormatFixedFloat(p.Excessenergy(), 2) +
+                                      "点/s\n魂魄：" + ConvertNum2(p.Killcount()) + "\n宝石积分：" +
+                                      ConvertNum2(p.log.gemstoneScore) + "\n升级经验：" +
+                                      ConvertNum2(p.maxExp) + "\n经验上限：" + p.getME() +
+                                      "\n元宝：" + std::to_string(Trunc64(p.yB()));
 
     engine::Node* bg = FindNode("Role/State/BGClick/BG");
     engine::Node* leftNode = FindNode("Role/State/BGClick/Left");
     engine::Node* rightNode = FindNode("Role/State/BGClick/Right");
     // Both layouts draw their labels at full intensity.
     auto colour = [&](engine::Node* n) {
-        if (auto* t = n ? n->GetComponent<engine::Text>() : nullptr) t->color = engine::Color{1, 1, 1, 1};
+        if (auto* t = n ? n->GetComponent<engine::Text>() : nullptr)
+            t->color = engine::Color{1, 1, 1, 1};
     };
     auto sprite = [&](const char* name) {
         if (auto* image = bg ? bg->GetComponent<engine::Image>() : nullptr) image->sprite = name;
@@ -191,13 +224,15 @@ void UIManager::UpdatePlayerInformation(bool details) {
         colour(rightNode);
         if (details) {
             NewMethod1();
-            left = "昵称：" + p.nickName + "\n等级：" + levelText + realm + "\n战力：" + power + commonLeft +
-                   "\n最终伤害：" + General(p.finalHit) + "倍\n暴伤：" + General(p.critTime) + "倍\n";
-            right = "称号：\n帮会：" + p.gangnickname + "\n命中：" + ConvertNum2(p.hitRate) + "\n闪避：" +
-                    ConvertNum2(p.dodge) + "\n暴击：" + ConvertNum2(p.crit) + "\n暴抗：" +
-                    ConvertNum2(p.critRisistance) + "\n身法：" + ConvertNum2(p.bodyPoint) + "\n耐力：" +
-                    ConvertNum2(p.staminaPoint) + "\n门派：" + p.artstr + "\n减免伤害：" + ToPercent(p.reduceHit) +
-                    "\n吸收：" + General(p.hpAbsorb) + "\n";
+            left = "昵称：" + p.nickName + "\n等级：" + levelText + realm + "\n战力：" + power +
+                   commonLeft + "\n最终伤害：" + General(p.finalHit) + "倍\n暴伤：" +
+                   General(p.critTime) + "倍\n";
+            right = "称号：\n帮会：" + p.gangnickname + "\n命中：" + ConvertNum2(p.hitRate) +
+                    "\n闪避：" + ConvertNum2(p.dodge) + "\n暴击：" + ConvertNum2(p.crit) +
+                    "\n暴抗：" + ConvertNum2(p.critRisistance) + "\n身法：" +
+                    ConvertNum2(p.bodyPoint) + "\n耐力：" + ConvertNum2(p.staminaPoint) +
+                    "\n门派：" + p.artstr + "\n减免伤害：" + ToPercent(p.reduceHit) + "\n吸收：" +
+                    General(p.hpAbsorb) + "\n";
         }
         left += energyLines;
         right += progressLines;
@@ -207,14 +242,15 @@ void UIManager::UpdatePlayerInformation(bool details) {
             colour(leftNode);
             colour(rightNode);
             NewMethod1();
-            left = "昵称：" + p.nickName + "\n等级：" + levelText + realm + "\n战力：" + power + commonLeft + "\n";
-            right = "称号：\n帮会：" + p.gangnickname + "\n身法：" + ConvertNum2(p.bodyPoint) + "\n耐力：" +
-                    ConvertNum2(p.staminaPoint) + "\n门派：" + p.artstr + "\n";
+            left = "昵称：" + p.nickName + "\n等级：" + levelText + realm + "\n战力：" + power +
+                   commonLeft + "\n";
+            right = "称号：\n帮会：" + p.gangnickname + "\n身法：" + ConvertNum2(p.bodyPoint) +
+                    "\n耐力：" + ConvertNum2(p.staminaPoint) + "\n门派：" + p.artstr + "\n";
         }
-        left += energyLines + "\n无视防御：" + FormatFixed(TemperingLevel(p.mo, 3) * 0.2, 2) + "%\n最终伤害：" +
-                FormatFixed(TemperingLevel(p.mo, 4) * 0.5, 2) + "%\n减免伤害：" +
-                FormatFixed(TemperingLevel(p.mo, 5) * 0.2, 2) + "%\n专属：" + TigerYear(p.mo) + "\n\n五行金刚：" +
-                std::to_string(Trunc64(p.log3.a1 / 0.0001));
+        left += energyLines + "\n无视防御：" + FormatFixed(TemperingLevel(p.mo, 3) * 0.2, 2) +
+                "%\n最终伤害：" + FormatFixed(TemperingLevel(p.mo, 4) * 0.5, 2) + "%\n减免伤害：" +
+                FormatFixed(TemperingLevel(p.mo, 5) * 0.2, 2) + "%\n专属：" + TigerYear(p.mo) +
+                "\n\n五行金刚：" + std::to_string(Trunc64(p.log3.a1 / 0.0001));
         const int32_t food = p.mo.petinfo.kennel < 27000 ? p.mo.kenl.gl : p.mo.kenl.sgl;
         right += progressLines + "\n狗粮：" + std::to_string(food) + "\n专属：" + RabbitYear(p.mo);
         Show(FindNode("Role/State/BGClick/HunianButton"), true);
@@ -224,7 +260,8 @@ void UIManager::UpdatePlayerInformation(bool details) {
     if (details) {
         UseText("Role/State/BGClick/Left", left);
         UseText("Role/State/BGClick/Right", right);
-        if (HelloBmob* hub = HelloBmob::instance) UseText("Role/State/BGClick/ver", hub->GetVersion());
+        if (HelloBmob* hub = HelloBmob::instance)
+            UseText("Role/State/BGClick/ver", hub->GetVersion());
         Show(FindNode("Role/State/BGClick"), true);
         if (nowselectSign != 1) Show(FindNode("Role"), true);
         engine::Node* back = FindNode("Role/State/BGClick/Return");
@@ -252,15 +289,19 @@ void UIManager::ShowEquipment(const Player& player, int smalltype) {
     if (smalltype >= 0 && static_cast<std::size_t>(smalltype) < player.equipmentlist.size()) {
         const Equipment& e = player.equipmentlist[static_cast<std::size_t>(smalltype)];
         if (e.use) {
-            const std::string suffix = e.intensifyLV > 0 ? "+" + General(e.intensifyLV) : std::string();
-            text = HelloBmob::GetQualityColor(false, static_cast<float>(HelloBmob::StarCount(e.qualityName)),
-                                              suffix + e.nickName);
+            const std::string suffix =
+                e.intensifyLV > 0 ? "+" + General(e.intensifyLV) : std::string();
+            text = HelloBmob::GetQualityColor(
+                false, static_cast<float>(HelloBmob::StarCount(e.qualityName)),
+                suffix + e.nickName);
         }
     }
-    engine::Node* label = FindNode("Role/State/EquipmentItem" + std::to_string(smalltype) + "/Name");
+    engine::Node* label =
+        FindNode("Role/State/EquipmentItem" + std::to_string(smalltype) + "/Name");
     if (!label) return;
     UseText(label, text);
-    if (auto* t = label->GetComponent<engine::Text>()) t->outline = text.find("の") != std::string::npos;
+    if (auto* t = label->GetComponent<engine::Text>())
+        t->outline = text.find("の") != std::string::npos;
 }
 
 void UIManager::NewMethod1() {
@@ -284,10 +325,12 @@ void UIManager::NewMethod1() {
         std::size_t start = 0;
         for (int n = 0; n < 20; ++n) {
             const std::size_t at = hof.find('+', start);
-            const std::string entry = hof.substr(start, at == std::string::npos ? std::string::npos : at - start);
+            const std::string entry =
+                hof.substr(start, at == std::string::npos ? std::string::npos : at - start);
             if (entry.find(mark) != std::string::npos) {
                 const std::string trimmed = TrimWhite(entry);
-                options.push_back("<color=#ee0099>" + trimmed.substr(0, trimmed.find('-')) + "</color>");
+                options.push_back("<color=#ee0099>" + trimmed.substr(0, trimmed.find('-')) +
+                                  "</color>");
             }
             if (at == std::string::npos) break;
             start = at + 1;

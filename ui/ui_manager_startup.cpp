@@ -35,13 +35,18 @@ constexpr const char* kLoadError = "LoadError";
 constexpr const char* kIngotCapText =
     "<color=red><size=30>元宝超过20亿\n多出的元宝已经自动转为元宝票放到背包</size></color>";
 constexpr const char* kHuNianText =
-    "虎年专属分为三个等级，各等级不叠加，只取最高<color=blue>虎年专属[稀有]增加角色攻防血1%，全属性2%，仙界伤害减免2%，"
-    "仙界最终伤害10%，仙界战斗时，第一回合必定闪避</color><color=yellow>虎年专属[传说]增加角色攻防血3%，全属性5%，"
-    "仙界伤害减免5%，仙界最终伤害20%，仙界战斗时，前三回合必定闪避</color><color=red>虎年专属[史诗]增加角色攻防血6%，"
+    "虎年专属分为三个等级，各等级不叠加，只取最高<color=blue>虎年专属[稀有]增加角色攻防血1%"
+    "，全属性2%，仙界伤害减免2%，"
+    "仙界最终伤害10%，仙界战斗时，第一回合必定闪避</"
+    "color><color=yellow>虎年专属[传说]增加角色攻防血3%，全属性5%，"
+    "仙界伤害减免5%，仙界最终伤害20%，仙界战斗时，前三回合必定闪避</"
+    "color><color=red>虎年专属[史诗]增加角色攻防血6%，"
     "全属性10%，仙界伤害减免10%，仙界最终伤害35%，仙界战斗时，前五回合必定闪避</color>";
 constexpr const char* kTuNianText =
-    "兔年专属分为七个等级，各等级不叠加，只取最高兔年专属[普通]增加角色攻防血10%，[稀有]增加角色攻防血15%，"
-    "[传说]增加角色攻防血20%，[史诗]增加角色攻防血25%，[唯一]增加角色攻防血30%，[神话]增加角色攻防血37%，"
+    "兔年专属分为七个等级，各等级不叠加，只取最高兔年专属[普通]增加角色攻防血10%，[稀有]"
+    "增加角色攻防血15%，"
+    "[传说]增加角色攻防血20%，[史诗]增加角色攻防血25%，[唯一]增加角色攻防血30%，[神话]"
+    "增加角色攻防血37%，"
     "[超脱]增加角色攻防血45%";
 
 struct Civil {
@@ -69,22 +74,26 @@ std::string FormatGameTime(std::chrono::local_seconds time, bool withTime = true
     const Civil c = ToCivil(time);
     char buf[48];
     if (withTime)
-        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year), c.month, c.day,
-                      c.hour, c.minute);
+        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
+                      c.month, c.day, c.hour, c.minute);
     else
-        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
+        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month,
+                      c.day);
     return buf;
 }
 
 bool IsBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isspace(ch) != 0; });
+    return std::all_of(text.begin(), text.end(),
+                       [](unsigned char ch) { return std::isspace(ch) != 0; });
 }
 
 void Show(engine::Node* node, bool on) {
     if (node) node->SetActive(on);
 }
 
-engine::Button* ButtonAt(engine::Node* node) { return node ? node->GetComponent<engine::Button>() : nullptr; }
+engine::Button* ButtonAt(engine::Node* node) {
+    return node ? node->GetComponent<engine::Button>() : nullptr;
+}
 
 // The three save strings as the player left them, read once at start-up so a string
 // that cannot be read is known before anything could overwrite it.
@@ -187,8 +196,10 @@ void UIManager::Start() {
     }
     const bool readHere = !PlayerInfo::ReadThisStart();
     const SaveFileResult read = PlayerInfo::ReadOnce();
-    if (!read.ok) saveFileError_ = read.error;
-    else if (readHere && !read.notice.empty()) engine::Log::Info("local save: " + read.notice);
+    if (!read.ok)
+        saveFileError_ = read.error;
+    else if (readHere && !read.notice.empty())
+        engine::Log::Info("local save: " + read.notice);
 
     knapsack = node()->GetComponent<Knapsack>();
     if (!knapsack) knapsack = Knapsack::instance;
@@ -201,7 +212,8 @@ void UIManager::Start() {
 bool UIManager::NewMethod2() {
     engine::Runtime& rt = runtime();
     // The area of the login.
-    if (engine::Settings* settings = rt.services().settings) settings->SetInt("SERVER", services::Services().cloud().areaId());
+    if (engine::Settings* settings = rt.services().settings)
+        settings->SetInt("SERVER", services::Services().cloud().areaId());
     instance = this;
     HelloBmob* hub = HelloBmob::instance;
     if (hub) hub->SetResolution();
@@ -235,7 +247,8 @@ bool UIManager::NewMethod2() {
         const std::optional<Item> voucher = GetItem("6001339", 1);
         if (!voucher || !knapsack) {
             // Without the voucher the ingots would simply vanish.
-            engine::Log::Error("ingot cap: item 6001339 is not in the item table; ingots left as they are");
+            engine::Log::Error(
+                "ingot cap: item 6001339 is not in the item table; ingots left as they are");
         } else {
             while (p.yB() >= 350000000.0f) {
                 const float before = p.yB();
@@ -374,8 +387,10 @@ void UIManager::CreateGame() {
         }
         // The bags of a role marked for reset are emptied anyway.
         if (!(stored && stored->reset)) {
-            check.equipmentUnreadable = !bagsReleased_ && BagUnreadable(PlayerInfo::equipment, true, check.error);
-            check.bagUnreadable = !bagsReleased_ && BagUnreadable(PlayerInfo::bag, false, check.error);
+            check.equipmentUnreadable =
+                !bagsReleased_ && BagUnreadable(PlayerInfo::equipment, true, check.error);
+            check.bagUnreadable =
+                !bagsReleased_ && BagUnreadable(PlayerInfo::bag, false, check.error);
         }
         if (check.Blocked()) {
             storedSaveBlocked = true;
@@ -469,18 +484,23 @@ void UIManager::Enter() {
     if (hub) hub->ShowRollTip("正在计算离线收益");
 
     if (role.activity.fightScore != 0) {
-        role.activity.FFF(role.activity.fightScore > 0 ? static_cast<float>(role.activity.fightScore) : 2000000000.0f);
+        role.activity.FFF(role.activity.fightScore > 0
+                              ? static_cast<float>(role.activity.fightScore)
+                              : 2000000000.0f);
         role.activity.fightScore = 0;
     }
     if (hub) hub->ShowRollTip("初始化完毕");
     // The offline reward may put another role in place: nothing below keeps `role`.
     services::Services().activities().DecryptTimer();
 
-    if (engine::Node* fight = FindNode("Fight")) services::Services().panels().Register("StartBattle", *fight);
-    if (engine::Node* other = FindNode("Other")) services::Services().panels().Register("Other", *other);
+    if (engine::Node* fight = FindNode("Fight"))
+        services::Services().panels().Register("StartBattle", *fight);
+    if (engine::Node* other = FindNode("Other"))
+        services::Services().panels().Register("Other", *other);
     RegisterDownFunction();
     nextenergy = 0;
-    if (engine::Node* meridians = FindNode("Role/Meridians")) services::Services().panels().Register("Meridians", *meridians);
+    if (engine::Node* meridians = FindNode("Role/Meridians"))
+        services::Services().panels().Register("Meridians", *meridians);
     services::Services().activities().Init();
     CheckVersion();
     StartCoroutine(WaitShowEnd());
@@ -490,9 +510,11 @@ void UIManager::CheckVersion() {
     Player& p = LiveRole::Get();
     if (!p.log.version.empty()) {
         int64_t number = 0;
-        oldversion = HelloBmob::ReadVersion(p.log.version, number) ? static_cast<float>(number) : 0.0f;
+        oldversion =
+            HelloBmob::ReadVersion(p.log.version, number) ? static_cast<float>(number) : 0.0f;
         const std::chrono::local_seconds now = services::Services().cloud().nowtime();
-        if (!HelloBmob::IOS() && p.log.exittime.find("1970") != std::string::npos) p.log.exittime = FormatGameTime(now);
+        if (!HelloBmob::IOS() && p.log.exittime.find("1970") != std::string::npos)
+            p.log.exittime = FormatGameTime(now);
 
         // The month count since June 2022.
         const Civil c = ToCivil(now);
@@ -541,7 +563,8 @@ void UIManager::InheritGX() {
     if (oldversion > limit) return;
     oldversion += 1;
     Player& p = LiveRole::Get();
-    if (auto contribution = services::Services().guild().Contribution(p.id)) p.log.gx = *contribution;
+    if (auto contribution = services::Services().guild().Contribution(p.id))
+        p.log.gx = *contribution;
 }
 
 void UIManager::RushSKY(bool rush) {
@@ -553,13 +576,14 @@ void UIManager::RushSKY(bool rush) {
     static const std::vector<Row> kRows = [] {
         std::vector<Row> rows;
         for (int k = 30; k >= 0; --k) rows.push_back({5e10 + k * 5e9, 32000 + 1000 * k});
-        for (Row r : {Row{4.5e10, 29000}, Row{4e10, 26000}, Row{3.5e10, 23000}, Row{3e10, 20000}, Row{2.5e10, 17000},
-                      Row{2e10, 13000}, Row{1.5e10, 10000}, Row{1e10, 7000}})
+        for (Row r : {Row{4.5e10, 29000}, Row{4e10, 26000}, Row{3.5e10, 23000}, Row{3e10, 20000},
+                      Row{2.5e10, 17000}, Row{2e10, 13000}, Row{1.5e10, 10000}, Row{1e10, 7000}})
             rows.push_back(r);
         for (int k = 0; k <= 9; ++k) rows.push_back({9.5e9 - k * 5e8, 6600 - 400 * k});
-        for (Row r : {Row{4.5e9, 2800}, Row{4e9, 2400}, Row{3.5e9, 2000}, Row{3e9, 1700}, Row{2.5e9, 1500},
-                      Row{2e9, 1300}, Row{1.5e9, 1100}, Row{1e9, 900}, Row{9e8, 800}, Row{8e8, 700}, Row{7e8, 600},
-                      Row{6e8, 500}, Row{5e8, 400}, Row{4e8, 300}, Row{3e8, 200}})
+        for (Row r :
+             {Row{4.5e9, 2800}, Row{4e9, 2400}, Row{3.5e9, 2000}, Row{3e9, 1700}, Row{2.5e9, 1500},
+              Row{2e9, 1300}, Row{1.5e9, 1100}, Row{1e9, 900}, Row{9e8, 800}, Row{8e8, 700},
+              Row{7e8, 600}, Row{6e8, 500}, Row{5e8, 400}, Row{4e8, 300}, Row{3e8, 200}})
             rows.push_back(r);
         return rows;
     }();
@@ -596,8 +620,8 @@ void UIManager::OldVersion() {
         }
         p.pet5 = 666;
         services::Services().partner().Compensation();
-        services::Services().partner().Tip("<color=red>获得版本补偿" + ConvertNum2(3000000) + "VB，九天魔晶*" + "500" +
-                               "，详情请看公告</color>");
+        services::Services().partner().Tip("<color=red>获得版本补偿" + ConvertNum2(3000000) +
+                                           "VB，九天魔晶*" + "500" + "，详情请看公告</color>");
     }
     services::Services().partner().SaveGame(false);
 }
@@ -621,7 +645,8 @@ void UIManager::SenBug() {
     Player* p = LiveRole::Find();
     if (!p || storedSaveBlocked) return;
     if (p->log.signlist.size() <= 9 && p->level > 200) {
-        const std::string day = FormatGameTime(services::Services().cloud().nowtime() - std::chrono::days(6), false);
+        const std::string day =
+            FormatGameTime(services::Services().cloud().nowtime() - std::chrono::days(6), false);
         for (int i = 0; i < 3; ++i) p->log.signlist.push_back(day);
     }
 }
@@ -650,11 +675,14 @@ engine::Task UIManager::WaitShowEnd() {
 
 void UIManager::ShowUnreadableSave() {
     engine::Node* panel = FindNode(kLoadError);
-    const std::string file = PlayerInfo::Filepath().empty() ? std::string("data2.xml") : PlayerInfo::Filepath();
-    const std::string what = roleUnreadable_ ? "点击「重新开始」：原存档另存一份后开始新游戏。"
-                                             : "点击「继续游戏」：原存档另存一份后，以空的背包继续。";
-    const std::string text = "<color=red>存档读取失败</color>\n存档文件没有被改动：" + file + "\n" + storedSaveError +
-                             "\n\n" + what + "\n点击「退出」：保留原存档并退出游戏。";
+    const std::string file =
+        PlayerInfo::Filepath().empty() ? std::string("data2.xml") : PlayerInfo::Filepath();
+    const std::string what = roleUnreadable_
+                                 ? "点击「重新开始」：原存档另存一份后开始新游戏。"
+                                 : "点击「继续游戏」：原存档另存一份后，以空的背包继续。";
+    const std::string text = "<color=red>存档读取失败</color>\n存档文件没有被改动：" + file + "\n" +
+                             storedSaveError + "\n\n" + what +
+                             "\n点击「退出」：保留原存档并退出游戏。";
     if (!panel) {
         // Without the panel the hub's dialog tells the player; saving stays blocked.
         if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip(text);
@@ -663,7 +691,8 @@ void UIManager::ShowUnreadableSave() {
     panel->SetActive(true);
     if (engine::Node* label = panel->Find("Text")) UseText(label, text);
     if (engine::Node* start = panel->Find("NewGame")) {
-        if (engine::Node* caption = start->Find("Text")) UseText(caption, roleUnreadable_ ? "重新开始" : "继续游戏");
+        if (engine::Node* caption = start->Find("Text"))
+            UseText(caption, roleUnreadable_ ? "重新开始" : "继续游戏");
         if (engine::Button* b = ButtonAt(start)) {
             b->onClick.RemoveAllListeners();
             b->onClick.AddListener([this] { ConfirmNewGameOverUnreadableSave(); });
@@ -689,7 +718,8 @@ bool UIManager::ConfirmNewGameOverUnreadableSave() {
         if (!content || !files->WriteAtomic(copy, *content, &error)) {
             const std::string why = content ? error : "cannot read " + path;
             engine::Log::Error("unreadable save not copied aside: " + why);
-            if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("原存档无法另存，未开始新游戏\n" + why);
+            if (HelloBmob* hub = HelloBmob::instance)
+                hub->ShowTip("原存档无法另存，未开始新游戏\n" + why);
             return false;
         }
         engine::Log::Info("unreadable save copied to " + copy);

@@ -51,7 +51,8 @@ std::optional<FontFace> Match(const char* pattern) {
 
 }  // namespace
 
-std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family, std::string* error) {
+std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family,
+                                   std::string* error) {
     if (!overrideFile.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(overrideFile, ec)) {
@@ -97,13 +98,16 @@ std::string FontStamp(const std::string& family, const FontFace& face) {
     std::string home = env("HOME");
     std::string config = env("XDG_CONFIG_HOME");
     if (config.empty() && !home.empty()) config = home + "/.config";
-    std::string line = family + "|" + face.file + "|" + std::to_string(face.index) + "|" + stamp(face.file);
-    for (const std::string& p : {std::string("/etc/fonts/fonts.conf"), std::string("/etc/fonts/conf.d"),
-                                 std::string("/etc/fonts/local.conf"), config + "/fontconfig",
-                                 config + "/fontconfig/fonts.conf", home + "/.fonts.conf"}) {
+    std::string line =
+        family + "|" + face.file + "|" + std::to_string(face.index) + "|" + stamp(face.file);
+    for (const std::string& p :
+         {std::string("/etc/fonts/fonts.conf"), std::string("/etc/fonts/conf.d"),
+          std::string("/etc/fonts/local.conf"), config + "/fontconfig",
+          config + "/fontconfig/fonts.conf", home + "/.fonts.conf"}) {
         line += "|" + stamp(p);
     }
-    line += "|" + env("FONTCONFIG_FILE") + "|" + env("FONTCONFIG_PATH") + "|" + env("FONTCONFIG_SYSROOT");
+    line += "|" + env("FONTCONFIG_FILE") + "|" + env("FONTCONFIG_PATH") + "|" +
+            env("FONTCONFIG_SYSROOT");
     for (char& c : line) {
         if (c == '\n' || c == '\r') c = ' ';
     }
@@ -124,14 +128,16 @@ std::optional<FontFace> RememberedFont(const std::string& cacheFile, const std::
     if (cacheFile.empty()) return std::nullopt;
     std::ifstream in(cacheFile);
     std::string file, index, stamp;
-    if (!std::getline(in, file) || !std::getline(in, index) || !std::getline(in, stamp)) return std::nullopt;
+    if (!std::getline(in, file) || !std::getline(in, index) || !std::getline(in, stamp))
+        return std::nullopt;
     FontFace face{file, 0};
     try {
         face.index = std::stoi(index);
     } catch (...) {
         return std::nullopt;
     }
-    if (face.file.empty() || face.index < 0 || stamp != FontStamp(family, face)) return std::nullopt;
+    if (face.file.empty() || face.index < 0 || stamp != FontStamp(family, face))
+        return std::nullopt;
     return face;
 }
 
@@ -321,8 +327,8 @@ const Glyph& FontBank::Draw(char32_t c, float pxF) {
     int page = 0, x = 0, y = 0;
     if (!Place(w, h, &page, &x, &y)) return e.glyph;  // larger than a page: not drawn
     GlyphPage& p = pages_[static_cast<std::size_t>(page)];
-    stbtt_MakeGlyphBitmap(&info_->info, &p.alpha[static_cast<std::size_t>(y) * p.width + x], w, h, p.width,
-                          size.scale, size.scale, index);
+    stbtt_MakeGlyphBitmap(&info_->info, &p.alpha[static_cast<std::size_t>(y) * p.width + x], w, h,
+                          p.width, size.scale, size.scale, index);
     if (p.Dirty()) {
         p.dirtyX0 = std::min(p.dirtyX0, x);
         p.dirtyY0 = std::min(p.dirtyY0, y);
@@ -395,7 +401,9 @@ float FontBank::Advance(char32_t codepoint, float px) {
     return Measure(SizeOf(q), codepoint, q).glyph.advance;
 }
 
-float FontBank::LineHeight(float px) { return std::round(static_cast<float>(Quantize(px)) * kLeading); }
+float FontBank::LineHeight(float px) {
+    return std::round(static_cast<float>(Quantize(px)) * kLeading);
+}
 
 float FontBank::CellAscent(float px) {
     if (!loaded_) return static_cast<float>(Quantize(px)) * 0.8f;

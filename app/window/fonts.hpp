@@ -24,7 +24,8 @@ struct FontFace {
 
 // The face to use: `overrideFile` when given (it must exist), else fontconfig's match
 // for `family`, else its best match for Chinese text. None with the reason.
-std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family, std::string* error);
+std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family,
+                                   std::string* error);
 
 // Fontconfig takes milliseconds to read its configuration, which the first screen
 // waits on: the face it found is remembered in `cacheFile` with what it depended on

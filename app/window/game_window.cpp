@@ -33,7 +33,8 @@ bool DriverWaits() {
 
 }  // namespace
 
-std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const engine::Resources* resources,
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
+                                             const engine::Resources* resources,
                                              std::string* error) {
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->resources_ = resources;
@@ -49,8 +50,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const e
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                  config.height, flags);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!w->window_) {
         if (error) *error = SdlError("window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -84,8 +85,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config, const e
     w->view_.SetSprites(&w->sprites_);
     w->input_.OnTextInput([win = w.get()](bool on, const Rect& field) {
         if (on) {
-            SDL_Rect r{static_cast<int>(field.x), static_cast<int>(field.y), static_cast<int>(field.w),
-                       static_cast<int>(field.h)};
+            SDL_Rect r{static_cast<int>(field.x), static_cast<int>(field.y),
+                       static_cast<int>(field.w), static_cast<int>(field.h)};
             SDL_SetTextInputRect(&r);
             SDL_StartTextInput();
         } else {
@@ -133,17 +134,21 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
     SDL_Renderer* renderer = renderer_;
     fonts_.SetTextures(GlyphTextures{
         [renderer](int w, int h) -> void* {
-            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+                                               SDL_TEXTUREACCESS_STATIC, w, h);
             if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             return t;
         },
         [](void* texture, const GlyphPage& page) {
-            const int x = page.dirtyX0, y = page.dirtyY0, w = page.dirtyX1 - x, h = page.dirtyY1 - y;
+            const int x = page.dirtyX0, y = page.dirtyY0, w = page.dirtyX1 - x,
+                      h = page.dirtyY1 - y;
             std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
             for (int row = 0; row < h; ++row) {
-                const std::uint8_t* from = &page.alpha[static_cast<std::size_t>(y + row) * page.width + x];
+                const std::uint8_t* from =
+                    &page.alpha[static_cast<std::size_t>(y + row) * page.width + x];
                 Uint32* to = &pixels[static_cast<std::size_t>(row) * w];
-                for (int col = 0; col < w; ++col) to[col] = (static_cast<Uint32>(from[col]) << 24) | 0x00FFFFFFu;
+                for (int col = 0; col < w; ++col)
+                    to[col] = (static_cast<Uint32>(from[col]) << 24) | 0x00FFFFFFu;
             }
             SDL_Rect r{x, y, w, h};
             SDL_UpdateTexture(static_cast<SDL_Texture*>(texture), &r, pixels.data(), w * 4);
@@ -186,12 +191,19 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: Resize(e.window.data1, e.window.data2); return true;
+            case SDL_WINDOWEVENT_RESIZED:
+                Resize(e.window.data1, e.window.data2);
+                return true;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN: showAll_ = true; return true;
-            case SDL_WINDOWEVENT_CLOSE: closed_ = true; return false;
-            default: return false;
+            case SDL_WINDOWEVENT_SHOWN:
+                showAll_ = true;
+                return true;
+            case SDL_WINDOWEVENT_CLOSE:
+                closed_ = true;
+                return false;
+            default:
+                return false;
         }
     }
     ImGui::SetCurrentContext(imgui_);
@@ -226,7 +238,8 @@ bool GameWindow::Render(std::string* error) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     if (io.DeltaTime <= 0) io.DeltaTime = 1.f / 60.f;
     ImGui::NewFrame();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
     view_.Build(*runtime_, w, h, interaction_);
     view_.Draw(ImGui::GetBackgroundDrawList(), interaction_, seconds);
     if (interaction_.hovered) {
@@ -246,7 +259,9 @@ bool GameWindow::Render(std::string* error) {
 
 namespace {
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x100000001b3ull + (h >> 29); }
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    return (h ^ v) * 0x100000001b3ull + (h >> 29);
+}
 
 std::uint64_t HashWords(const void* p, std::size_t bytes, std::uint64_t h) {
     const auto* w = static_cast<const std::uint32_t*>(p);
@@ -260,7 +275,8 @@ std::uint64_t HashWords(const void* p, std::size_t bytes, std::uint64_t h) {
 // without blending, which is many times faster.
 bool OpaqueRect(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white, void* out);
 bool IsSecondHalf(const ImDrawIdx* idx) {
-    return idx[3] == idx[0] && idx[4] == idx[2] && idx[5] != idx[1] && idx[5] != idx[0] && idx[5] != idx[2];
+    return idx[3] == idx[0] && idx[4] == idx[2] && idx[5] != idx[1] && idx[5] != idx[0] &&
+           idx[5] != idx[2];
 }
 
 // A command's clip in whole pixels, as the renderer has always cut it.
@@ -269,7 +285,8 @@ bool ClipOf(const ImDrawCmd& cmd, int width, int height, SDL_Rect* out) {
     float x1 = std::min(cmd.ClipRect.z, static_cast<float>(width));
     float y1 = std::min(cmd.ClipRect.w, static_cast<float>(height));
     if (x1 <= x0 || y1 <= y0) return false;
-    *out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    *out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
     return out->w > 0 && out->h > 0;
 }
 
@@ -285,18 +302,21 @@ bool OpaqueRect(const ImDrawVert* v, const ImDrawIdx* idx, ImVec2 white, void* o
     const ImDrawVert& d = v[idx[5]];
     for (const ImDrawVert* p : {&a, &b, &c, &d}) {
         if (p->col != a.col || (p->col >> IM_COL32_A_SHIFT & 0xFF) != 0xFF || p->uv.x != white.x ||
-            p->uv.y != white.y || p->pos.x != std::floor(p->pos.x) || p->pos.y != std::floor(p->pos.y)) {
+            p->uv.y != white.y || p->pos.x != std::floor(p->pos.x) ||
+            p->pos.y != std::floor(p->pos.y)) {
             return false;
         }
     }
-    if (b.pos.y != a.pos.y || c.pos.x != b.pos.x || d.pos.y != c.pos.y || d.pos.x != a.pos.x) return false;
+    if (b.pos.y != a.pos.y || c.pos.x != b.pos.x || d.pos.y != c.pos.y || d.pos.x != a.pos.x)
+        return false;
     if (!(c.pos.x > a.pos.x && c.pos.y > a.pos.y)) return false;
     struct Out {
         int x, y, w, h;
         std::uint32_t colour;
     };
     *static_cast<Out*>(out) = {static_cast<int>(a.pos.x), static_cast<int>(a.pos.y),
-                               static_cast<int>(c.pos.x - a.pos.x), static_cast<int>(c.pos.y - a.pos.y), a.col};
+                               static_cast<int>(c.pos.x - a.pos.x),
+                               static_cast<int>(c.pos.y - a.pos.y), a.col};
     return true;
 }
 
@@ -316,8 +336,9 @@ void GameWindow::FindDamage(const ImDrawData& data) {
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             SDL_Rect clip{};
             const bool visible = !cmd.UserCallback && ClipOf(cmd, width_, height_, &clip);
-            std::uint64_t base = Mix(Mix(0x9e3779b97f4a7c15ull, reinterpret_cast<std::uintptr_t>(cmd.TextureId)),
-                                     HashWords(&clip, sizeof clip, 0));
+            std::uint64_t base =
+                Mix(Mix(0x9e3779b97f4a7c15ull, reinterpret_cast<std::uintptr_t>(cmd.TextureId)),
+                    HashWords(&clip, sizeof clip, 0));
             for (unsigned i = 0; i < cmd.ElemCount; i += 3) {
                 if (!visible) {
                     triangles_.push_back({0, 0, 0, 0});
@@ -348,7 +369,8 @@ void GameWindow::FindDamage(const ImDrawData& data) {
                     solidOf_.push_back(kSecondHalf);
                 } else if (cmd.TextureId == atlas->TexID && i + 6 <= cmd.ElemCount) {
                     Solid solid{};
-                    solidOf_.push_back(OpaqueRect(v, idx, white, &solid) ? static_cast<int>(solids_.size()) : -1);
+                    solidOf_.push_back(
+                        OpaqueRect(v, idx, white, &solid) ? static_cast<int>(solids_.size()) : -1);
                     if (solidOf_.back() >= 0) solids_.push_back(solid);
                 } else {
                     solidOf_.push_back(-1);
@@ -385,7 +407,8 @@ void GameWindow::FindDamage(const ImDrawData& data) {
                 }
                 int end = tx + 1;
                 while (end < cols && tiles_[at + (end - tx)] != nextTiles_[at + (end - tx)]) ++end;
-                Box span{tx * kTile, ty * kTile, std::min(end * kTile, width_), std::min((ty + 1) * kTile, height_)};
+                Box span{tx * kTile, ty * kTile, std::min(end * kTile, width_),
+                         std::min((ty + 1) * kTile, height_)};
                 bool joined = false;
                 for (std::size_t k : open) {
                     Box& d = damage_[k];
@@ -442,18 +465,21 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                 const ImDrawVert* v = list->VtxBuffer.Data + cmd.VtxOffset;
                 auto flush = [&] {
                     if (indices_.empty()) return;
-                    SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.TextureId), &v->pos.x,
-                                          static_cast<int>(sizeof(ImDrawVert)),
+                    SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.TextureId),
+                                          &v->pos.x, static_cast<int>(sizeof(ImDrawVert)),
                                           reinterpret_cast<const SDL_Color*>(&v->col),
                                           static_cast<int>(sizeof(ImDrawVert)), &v->uv.x,
                                           static_cast<int>(sizeof(ImDrawVert)),
-                                          list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset), indices_.data(),
-                                          static_cast<int>(indices_.size()), static_cast<int>(sizeof(int)));
+                                          list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
+                                          indices_.data(), static_cast<int>(indices_.size()),
+                                          static_cast<int>(sizeof(int)));
                     indices_.clear();
                 };
                 for (std::size_t t = first; t < tri; ++t) {
                     const Box& b = triangles_[t];
-                    if (b.x1 <= b.x0 || b.x1 <= d.x0 || d.x1 <= b.x0 || b.y1 <= d.y0 || d.y1 <= b.y0) continue;
+                    if (b.x1 <= b.x0 || b.x1 <= d.x0 || d.x1 <= b.x0 || b.y1 <= d.y0 ||
+                        d.y1 <= b.y0)
+                        continue;
                     const int solid = solidOf_[t];
                     if (solid == kSecondHalf) continue;
                     if (solid >= 0) {
@@ -462,8 +488,8 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                         SDL_Rect r{f.x, f.y, f.w, f.h};
                         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                         SDL_SetRenderDrawColor(renderer_, f.colour >> IM_COL32_R_SHIFT & 0xFF,
-                                               f.colour >> IM_COL32_G_SHIFT & 0xFF, f.colour >> IM_COL32_B_SHIFT & 0xFF,
-                                               0xFF);
+                                               f.colour >> IM_COL32_G_SHIFT & 0xFF,
+                                               f.colour >> IM_COL32_B_SHIFT & 0xFF, 0xFF);
                         SDL_RenderFillRect(renderer_, &r);
                         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
                         continue;
@@ -563,7 +589,10 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         const bool idle = now - lastInput > kIdleAfter;
         // The caret blinks while a field is focused.
         if (interaction_.focused) {
-            bool on = (std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count() / 530) % 2 == 0;
+            bool on =
+                (std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count() / 530) %
+                    2 ==
+                0;
             if (on != interaction_.caretOn) {
                 interaction_.caretOn = on;
                 mustDraw = true;
@@ -589,7 +618,8 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
                       std::chrono::duration<double>(pacer.NextStepAt() - monotonic.NowSeconds()));
         auto wake = idle ? std::max(nextStep, now + kIdleWake) : nextStep;
         if (waits) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - clock::now()).count();
+            auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - clock::now()).count();
             if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
         } else {
             std::this_thread::sleep_until(wake);

@@ -48,7 +48,7 @@ struct WindowConfig {
     std::string fontFile;  // empty: fontconfig's "WenQuanYi Micro Hei"
     std::string fontFamily = "WenQuanYi Micro Hei";
     std::string fontCacheFile;  // where the found face is remembered; empty: nowhere
-    bool hidden = false;   // no window on screen (screenshots, tests)
+    bool hidden = false;        // no window on screen (screenshots, tests)
 };
 
 struct LoopStats {
@@ -60,8 +60,8 @@ struct LoopStats {
 class GameWindow {
 public:
     // None, with the reason, when SDL, the window or the font cannot be had.
-    static std::unique_ptr<GameWindow> Open(const WindowConfig& config, const engine::Resources* resources,
-                                            std::string* error);
+    static std::unique_ptr<GameWindow> Open(const WindowConfig& config,
+                                            const engine::Resources* resources, std::string* error);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
@@ -119,7 +119,7 @@ private:
     static constexpr int kTile = 32;
     std::vector<std::uint64_t> tiles_;  // per tile of the frame: what was drawn there
     std::vector<std::uint64_t> nextTiles_;
-    std::vector<Box> triangles_;        // this frame's triangles' boxes, in draw order
+    std::vector<Box> triangles_;  // this frame's triangles' boxes, in draw order
     // Per triangle: an index into solids_ when it starts an opaque whole-pixel
     // rectangle of one colour, kSecondHalf for the rectangle's other triangle, else -1.
     static constexpr int kSecondHalf = -2;
@@ -129,10 +129,10 @@ private:
         std::uint32_t colour;  // ImGui's packed colour
     };
     std::vector<Solid> solids_;
-    std::vector<Box> damage_;           // this frame's changed rectangles
+    std::vector<Box> damage_;  // this frame's changed rectangles
     std::vector<int> indices_;
-    bool fullFrame_ = true;   // the frame surface holds nothing to keep
-    bool showAll_ = true;     // the window needs the whole frame again
+    bool fullFrame_ = true;  // the frame surface holds nothing to keep
+    bool showAll_ = true;    // the window needs the whole frame again
     std::int64_t pixelsDrawn_ = 0;
 
     SDL_Window* window_ = nullptr;
@@ -153,7 +153,8 @@ private:
     InputRouter input_;
     SdlClipboard clipboard_;
     DesktopUrlOpener urlOpener_;
-    FrameCapture capture_{[this](const std::string& path, std::string* error) { return Capture(path, error); }};
+    FrameCapture capture_{
+        [this](const std::string& path, std::string* error) { return Capture(path, error); }};
     std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
 };
 

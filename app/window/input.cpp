@@ -128,7 +128,8 @@ void InputRouter::Press(float x, float y) {
             if (rows[i].Contains(x, y)) {
                 state_.openDropdown = {};
                 state_.dropdownHot = -1;
-                if (auto* d = Live<engine::Dropdown>(open); d && d->interactable) d->SetValue(static_cast<int>(i));
+                if (auto* d = Live<engine::Dropdown>(open); d && d->interactable)
+                    d->SetValue(static_cast<int>(i));
                 down_ = false;
                 return;
             }
@@ -182,8 +183,10 @@ void InputRouter::Move(float x, float y) {
         if (auto* pe = Live<engine::PointerEvents>(p)) pe->onDrag.Invoke(Pointer(x, y));
     }
     if (Node* d = dragNode_.get()) {
-        if (Live<engine::Slider>(d)) DragSlider(*d, x);
-        else DragScrollbar(*d, x, y);
+        if (Live<engine::Slider>(d))
+            DragSlider(*d, x);
+        else
+            DragScrollbar(*d, x, y);
     } else if (Node* s = scrollNode_.get()) {
         if (!scrolling_ && std::hypot(x - downX_, y - downY_) > kDragThreshold) {
             // The press becomes a drag of the scroll view: no click at its end.
@@ -196,7 +199,8 @@ void InputRouter::Move(float x, float y) {
             if (sv && scroll->vertical) {
                 float range = sv->contentHeight - sv->view.h;
                 if (range > 0) {
-                    scroll->SetVerticalNormalizedPosition(scroll->verticalNormalizedPosition() + (y - lastY_) / range);
+                    scroll->SetVerticalNormalizedPosition(scroll->verticalNormalizedPosition() +
+                                                          (y - lastY_) / range);
                 }
             }
         }

@@ -19,7 +19,9 @@ public:
 
     void SetClipboard(engine::Clipboard* clipboard) { clipboard_ = clipboard; }
     // Called when typing starts (with the field's rectangle, for the IME) or stops.
-    void OnTextInput(std::function<void(bool on, const Rect& field)> hook) { textHook_ = std::move(hook); }
+    void OnTextInput(std::function<void(bool on, const Rect& field)> hook) {
+        textHook_ = std::move(hook);
+    }
 
     // Returns true when the event may change what is shown.
     bool Handle(const SDL_Event& event);

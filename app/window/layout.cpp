@@ -52,7 +52,9 @@ bool ReadInsets(std::string_view v, Insets& out) {
     for (;;) {
         size_t comma = v.find(',', start);
         float f = 0;
-        if (!ReadFloat(v.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), f)) {
+        if (!ReadFloat(v.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                       : comma - start),
+                       f)) {
             return false;
         }
         parts.push_back(f);
@@ -60,10 +62,17 @@ bool ReadInsets(std::string_view v, Insets& out) {
         start = comma + 1;
     }
     switch (parts.size()) {
-        case 1: out = {parts[0], parts[0], parts[0], parts[0]}; return true;
-        case 2: out = {parts[0], parts[1], parts[0], parts[1]}; return true;
-        case 4: out = {parts[0], parts[1], parts[2], parts[3]}; return true;
-        default: return false;
+        case 1:
+            out = {parts[0], parts[0], parts[0], parts[0]};
+            return true;
+        case 2:
+            out = {parts[0], parts[1], parts[0], parts[1]};
+            return true;
+        case 4:
+            out = {parts[0], parts[1], parts[2], parts[3]};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -81,10 +90,14 @@ bool ReadEnum(std::string_view v, std::initializer_list<std::pair<const char*, E
 // A size along one axis: a fixed or relative length, or -1 when it is left to the layout.
 float Resolve(const Length& len, float field, float available) {
     switch (len.kind) {
-        case Length::Kind::Fixed: return len.value;
-        case Length::Kind::Percent: return available * len.value / 100.f;
-        case Length::Kind::Fill: return available;
-        case Length::Kind::Auto: break;
+        case Length::Kind::Fixed:
+            return len.value;
+        case Length::Kind::Percent:
+            return available * len.value / 100.f;
+        case Length::Kind::Fill:
+            return available;
+        case Length::Kind::Auto:
+            break;
     }
     return field > 0 ? field : -1.f;
 }
@@ -98,15 +111,36 @@ void AnchorFractions(Anchor a, float& fx, float& fy) {
     fx = 0.5f;
     fy = 0.5f;
     switch (a) {
-        case Anchor::Center: break;
-        case Anchor::Top: fy = 0; break;
-        case Anchor::Bottom: fy = 1; break;
-        case Anchor::Left: fx = 0; break;
-        case Anchor::Right: fx = 1; break;
-        case Anchor::TopLeft: fx = 0; fy = 0; break;
-        case Anchor::TopRight: fx = 1; fy = 0; break;
-        case Anchor::BottomLeft: fx = 0; fy = 1; break;
-        case Anchor::BottomRight: fx = 1; fy = 1; break;
+        case Anchor::Center:
+            break;
+        case Anchor::Top:
+            fy = 0;
+            break;
+        case Anchor::Bottom:
+            fy = 1;
+            break;
+        case Anchor::Left:
+            fx = 0;
+            break;
+        case Anchor::Right:
+            fx = 1;
+            break;
+        case Anchor::TopLeft:
+            fx = 0;
+            fy = 0;
+            break;
+        case Anchor::TopRight:
+            fx = 1;
+            fy = 0;
+            break;
+        case Anchor::BottomLeft:
+            fx = 0;
+            fy = 1;
+            break;
+        case Anchor::BottomRight:
+            fx = 1;
+            fy = 1;
+            break;
     }
 }
 
@@ -119,10 +153,16 @@ void Cross(CrossAlign align, float size, float start, float avail, float& pos, f
     }
     out = size;
     switch (align) {
-        case CrossAlign::Start: pos = start; break;
-        case CrossAlign::End: pos = start + avail - size; break;
+        case CrossAlign::Start:
+            pos = start;
+            break;
+        case CrossAlign::End:
+            pos = start + avail - size;
+            break;
         case CrossAlign::Stretch:
-        case CrossAlign::Center: pos = start + (avail - size) / 2; break;
+        case CrossAlign::Center:
+            pos = start + (avail - size) / 2;
+            break;
     }
 }
 
@@ -132,51 +172,72 @@ LayoutHints ReadHints(const engine::Node& node, std::vector<std::string>* proble
     LayoutHints h;
     auto bad = [&](const std::string& key, const std::string& value, const char* expected) {
         if (problems) {
-            problems->push_back("node \"" + node.Path() + "\": layout hint " + key + "=\"" + value + "\", expected " +
-                                expected);
+            problems->push_back("node \"" + node.Path() + "\": layout hint " + key + "=\"" + value +
+                                "\", expected " + expected);
         }
     };
     for (auto& [key, value] : node.hints) {
         if (key == "dock") {
             if (!ReadEnum<Dock>(value,
-                                {{"top", Dock::Top}, {"bottom", Dock::Bottom}, {"left", Dock::Left},
-                                 {"right", Dock::Right}, {"fill", Dock::Fill}, {"overlay", Dock::Overlay},
-                                 {"center", Dock::Center}, {"none", Dock::None}},
+                                {{"top", Dock::Top},
+                                 {"bottom", Dock::Bottom},
+                                 {"left", Dock::Left},
+                                 {"right", Dock::Right},
+                                 {"fill", Dock::Fill},
+                                 {"overlay", Dock::Overlay},
+                                 {"center", Dock::Center},
+                                 {"none", Dock::None}},
                                 h.dock)) {
                 bad(key, value, "top, bottom, left, right, fill, overlay or center");
             }
         } else if (key == "layout") {
-            if (!ReadEnum<Flow>(value, {{"column", Flow::Column}, {"row", Flow::Row}, {"grid", Flow::Grid},
-                                        {"none", Flow::None}},
+            if (!ReadEnum<Flow>(value,
+                                {{"column", Flow::Column},
+                                 {"row", Flow::Row},
+                                 {"grid", Flow::Grid},
+                                 {"none", Flow::None}},
                                 h.flow)) {
                 bad(key, value, "column, row or grid");
             }
         } else if (key == "anchor") {
             if (!ReadEnum<Anchor>(value,
-                                  {{"center", Anchor::Center}, {"top", Anchor::Top}, {"bottom", Anchor::Bottom},
-                                   {"left", Anchor::Left}, {"right", Anchor::Right}, {"top-left", Anchor::TopLeft},
-                                   {"top-right", Anchor::TopRight}, {"bottom-left", Anchor::BottomLeft},
+                                  {{"center", Anchor::Center},
+                                   {"top", Anchor::Top},
+                                   {"bottom", Anchor::Bottom},
+                                   {"left", Anchor::Left},
+                                   {"right", Anchor::Right},
+                                   {"top-left", Anchor::TopLeft},
+                                   {"top-right", Anchor::TopRight},
+                                   {"bottom-left", Anchor::BottomLeft},
                                    {"bottom-right", Anchor::BottomRight}},
                                   h.anchor)) {
                 bad(key, value, "center, top, bottom, left, right or a corner such as top-left");
             }
         } else if (key == "align") {
             if (!ReadEnum<CrossAlign>(value,
-                                      {{"stretch", CrossAlign::Stretch}, {"start", CrossAlign::Start},
-                                       {"left", CrossAlign::Start}, {"top", CrossAlign::Start},
-                                       {"center", CrossAlign::Center}, {"end", CrossAlign::End},
-                                       {"right", CrossAlign::End}, {"bottom", CrossAlign::End}},
+                                      {{"stretch", CrossAlign::Stretch},
+                                       {"start", CrossAlign::Start},
+                                       {"left", CrossAlign::Start},
+                                       {"top", CrossAlign::Start},
+                                       {"center", CrossAlign::Center},
+                                       {"end", CrossAlign::End},
+                                       {"right", CrossAlign::End},
+                                       {"bottom", CrossAlign::End}},
                                       h.align)) {
                 bad(key, value, "stretch, start, center or end");
             }
         } else if (key == "layer") {
-            if (!ReadEnum<Layer>(value, {{"modal", Layer::Modal}, {"toast", Layer::Toast}, {"normal", Layer::Normal}},
-                                 h.layer)) {
+            if (!ReadEnum<Layer>(
+                    value,
+                    {{"modal", Layer::Modal}, {"toast", Layer::Toast}, {"normal", Layer::Normal}},
+                    h.layer)) {
                 bad(key, value, "modal or toast");
             }
         } else if (key == "motion" || key == "anim") {
             if (!ReadEnum<Motion>(value,
-                                  {{"rise", Motion::Rise}, {"rise-fade", Motion::Rise}, {"fade", Motion::Fade},
+                                  {{"rise", Motion::Rise},
+                                   {"rise-fade", Motion::Rise},
+                                   {"fade", Motion::Fade},
                                    {"none", Motion::None}},
                                   h.motion)) {
                 bad(key, value, "rise, rise-fade or fade");
@@ -190,8 +251,10 @@ LayoutHints ReadHints(const engine::Node& node, std::vector<std::string>* proble
             }
         } else if (key == "columns") {
             float f = 0;
-            if (!ReadFloat(value, f) || f < 1 || f != std::floor(f)) bad(key, value, "a whole number from 1");
-            else h.columns = static_cast<int>(f);
+            if (!ReadFloat(value, f) || f < 1 || f != std::floor(f))
+                bad(key, value, "a whole number from 1");
+            else
+                h.columns = static_cast<int>(f);
         } else if (key == "cellHeight") {
             if (!ReadFloat(value, h.cellHeight) || h.cellHeight < 0) {
                 h.cellHeight = 0;
@@ -261,9 +324,12 @@ float Layout::ContentHeight(const engine::Node& node, float width, bool ignoreOw
         if (cw < 0) cw = inner.w;
         float chh = ContentHeight(*child, cw);
         ++flowCount;
-        if (h.flow == Flow::Column) flowTotal += chh;
-        else if (h.flow == Flow::Row) rowMax = std::max(rowMax, chh);
-        else gridCells.push_back(chh);
+        if (h.flow == Flow::Column)
+            flowTotal += chh;
+        else if (h.flow == Flow::Row)
+            rowMax = std::max(rowMax, chh);
+        else
+            gridCells.push_back(chh);
     }
     float content = 0;
     if (h.flow == Flow::Column) {
@@ -277,7 +343,8 @@ float Layout::ContentHeight(const engine::Node& node, float width, bool ignoreOw
         for (size_t i = 0; i < gridCells.size(); i += cols) {
             float row = 0;
             for (size_t j = i; j < std::min(gridCells.size(), i + cols); ++j) {
-                float c = gridCells[j] > 0 ? gridCells[j] : (h.cellHeight > 0 ? h.cellHeight : cellW);
+                float c =
+                    gridCells[j] > 0 ? gridCells[j] : (h.cellHeight > 0 ? h.cellHeight : cellW);
                 row = std::max(row, c);
             }
             total += row + (i > 0 ? h.gap : 0);
@@ -325,8 +392,12 @@ std::vector<Rect> Layout::Children(const engine::Node& parent, const Rect& paren
                 free.w -= used;
                 break;
             }
-            case Dock::Overlay: r = parentRect; break;
-            case Dock::Fill: fills.push_back(i); continue;
+            case Dock::Overlay:
+                r = parentRect;
+                break;
+            case Dock::Fill:
+                fills.push_back(i);
+                continue;
             case Dock::Center:
             case Dock::None: {
                 if (h.dock == Dock::None && ph.flow != Flow::None) {
@@ -362,9 +433,9 @@ std::vector<Rect> Layout::Children(const engine::Node& parent, const Rect& paren
                 const Length& crossLen = vertical ? h.width : h.height;
                 float c = Resolve(crossLen, vertical ? child.size.x : child.size.y, crossAvail);
                 Cross(h.align, c, vertical ? free.x : free.y, crossAvail, crossPos[k], cross[k]);
-                float m = mainLen.kind == Length::Kind::Fill ? -1.f
-                                                             : Resolve(mainLen, vertical ? child.size.y : child.size.x,
-                                                                       mainAvail);
+                float m = mainLen.kind == Length::Kind::Fill
+                              ? -1.f
+                              : Resolve(mainLen, vertical ? child.size.y : child.size.x, mainAvail);
                 if (m < 0 && vertical && mainLen.kind != Length::Kind::Fill) {
                     m = ContentHeight(child, cross[k]);
                     if (m <= 0) m = -1;
@@ -395,9 +466,12 @@ std::vector<Rect> Layout::Children(const engine::Node& parent, const Rect& paren
             float fixedW = Resolve(fh.width, first.size.x, free.w);
             int cols = ph.columns;
             if (cols <= 0) {
-                cols = fixedW > 0 ? std::max(1, static_cast<int>((free.w + ph.gap) / (fixedW + ph.gap))) : 1;
+                cols = fixedW > 0
+                           ? std::max(1, static_cast<int>((free.w + ph.gap) / (fixedW + ph.gap)))
+                           : 1;
             }
-            float cellW = fixedW > 0 && ph.columns <= 0 ? fixedW : (free.w - ph.gap * (cols - 1)) / cols;
+            float cellW =
+                fixedW > 0 && ph.columns <= 0 ? fixedW : (free.w - ph.gap * (cols - 1)) / cols;
             float blockW = cellW * cols + ph.gap * (cols - 1);
             float x0 = free.x + std::max(0.f, (free.w - blockW) / 2);
             float y = free.y;

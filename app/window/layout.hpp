@@ -62,7 +62,9 @@ namespace app::window {
 
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool Contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool Contains(float px, float py) const {
+        return px >= x && py >= y && px < x + w && py < y + h;
+    }
     Rect Intersect(const Rect& o) const;
     bool Empty() const { return w <= 0 || h <= 0; }
     bool operator==(const Rect&) const = default;

@@ -21,7 +21,8 @@ int RunWindow(const Options& options) {
         return 2;
     }
     window::WindowConfig config;
-    config.fontFile = options.font.empty() ? platform->settings->GetString("WindowFont") : options.font;
+    config.fontFile =
+        options.font.empty() ? platform->settings->GetString("WindowFont") : options.font;
     config.fontCacheFile = window::DefaultFontCacheFile();
     // A screenshot or a script needs no window on the desktop.
     config.hidden = !options.screenshot.empty() || !options.script.empty();

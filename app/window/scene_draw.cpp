@@ -34,8 +34,10 @@ void FillRounded(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col, float r, ImDra
     b = {std::round(b.x), std::round(b.y)};
     if (b.x <= a.x || b.y <= a.y) return;
     if ((flags & ImDrawFlags_RoundCornersMask_) == 0) flags |= ImDrawFlags_RoundCornersAll;
-    const bool tl = flags & ImDrawFlags_RoundCornersTopLeft, tr = flags & ImDrawFlags_RoundCornersTopRight;
-    const bool bl = flags & ImDrawFlags_RoundCornersBottomLeft, br = flags & ImDrawFlags_RoundCornersBottomRight;
+    const bool tl = flags & ImDrawFlags_RoundCornersTopLeft,
+               tr = flags & ImDrawFlags_RoundCornersTopRight;
+    const bool bl = flags & ImDrawFlags_RoundCornersBottomLeft,
+               br = flags & ImDrawFlags_RoundCornersBottomRight;
     const bool top = tl || tr, bottom = bl || br;
     r = std::floor(std::min({r, (b.x - a.x) / 2, (b.y - a.y) / (top && bottom ? 2.f : 1.f)}));
     if (r < 1.5f) {
@@ -68,10 +70,12 @@ void FillRounded(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col, float r, ImDra
 
 ImU32 Mix(std::uint32_t top, std::uint32_t bottom, float t, float alpha) {
     auto ch = [t](std::uint32_t x, std::uint32_t y, int shift) {
-        float a = static_cast<float>((x >> shift) & 0xff), b = static_cast<float>((y >> shift) & 0xff);
+        float a = static_cast<float>((x >> shift) & 0xff),
+              b = static_cast<float>((y >> shift) & 0xff);
         return static_cast<std::uint32_t>(std::lround(a + (b - a) * t)) << shift;
     };
-    return Pack(ch(top, bottom, 24) | ch(top, bottom, 16) | ch(top, bottom, 8) | ch(top, bottom, 0), alpha);
+    return Pack(ch(top, bottom, 24) | ch(top, bottom, 16) | ch(top, bottom, 8) | ch(top, bottom, 0),
+                alpha);
 }
 
 struct Face {
@@ -85,34 +89,39 @@ Face FaceOf(const std::string& style, bool disabled) {
     return {theme::kButtonTop, theme::kButtonBottom, theme::kButtonBorder};
 }
 
-void DrawFace(ImDrawList* list, const Rect& r, const Face& f, float rounding, float border, float alpha, bool pressed,
-              bool hovered) {
+void DrawFace(ImDrawList* list, const Rect& r, const Face& f, float rounding, float border,
+              float alpha, bool pressed, bool hovered) {
     rounding = std::min(rounding, std::min(r.w, r.h) / 2);
     // A soft vertical gradient: the rounded caps in the end colours, bands between.
     float cap = std::min(std::max(rounding, 1.f), r.h / 2);
-    FillRounded(list, Min(r), {r.x + r.w, r.y + cap}, Pack(f.top, alpha), rounding, ImDrawFlags_RoundCornersTop);
+    FillRounded(list, Min(r), {r.x + r.w, r.y + cap}, Pack(f.top, alpha), rounding,
+                ImDrawFlags_RoundCornersTop);
     FillRounded(list, {r.x, r.y + r.h - cap}, Max(r), Pack(f.bottom, alpha), rounding,
                 ImDrawFlags_RoundCornersBottom);
     constexpr int kBands = 8;
     float y0 = r.y + cap, span = r.h - 2 * cap;
     for (int i = 0; i < kBands && span > 0; ++i) {
         float t = (static_cast<float>(i) + 0.5f) / kBands;
-        list->AddRectFilled({r.x, std::round(y0 + span * i / kBands)}, {r.x + r.w, std::round(y0 + span * (i + 1) / kBands)},
+        list->AddRectFilled({r.x, std::round(y0 + span * i / kBands)},
+                            {r.x + r.w, std::round(y0 + span * (i + 1) / kBands)},
                             Mix(f.top, f.bottom, t, alpha));
     }
     // A thin light along the top edge, as on a lacquered tablet.
-    list->AddLine({r.x + rounding, r.y + border * 1.5f}, {r.x + r.w - rounding, r.y + border * 1.5f},
-                  Pack(0xffffff30, alpha), border);
-    if (pressed) FillRounded(list, Min(r), Max(r), Pack(theme::kPressedShade, alpha), rounding);
-    else if (hovered) FillRounded(list, Min(r), Max(r), Pack(theme::kHoverShine, alpha), rounding);
+    list->AddLine({r.x + rounding, r.y + border * 1.5f},
+                  {r.x + r.w - rounding, r.y + border * 1.5f}, Pack(0xffffff30, alpha), border);
+    if (pressed)
+        FillRounded(list, Min(r), Max(r), Pack(theme::kPressedShade, alpha), rounding);
+    else if (hovered)
+        FillRounded(list, Min(r), Max(r), Pack(theme::kHoverShine, alpha), rounding);
     list->AddRect(Min(r), Max(r), Pack(f.border, alpha), rounding, 0, border);
 }
 
-void DrawField(ImDrawList* list, const Rect& r, float rounding, float border, float alpha, bool focused) {
+void DrawField(ImDrawList* list, const Rect& r, float rounding, float border, float alpha,
+               bool focused) {
     rounding = std::min(rounding, r.h / 2);
     FillRounded(list, Min(r), Max(r), Pack(theme::kField, alpha), rounding);
-    list->AddRect(Min(r), Max(r), Pack(focused ? theme::kFocusBorder : theme::kFieldBorder, alpha), rounding, 0,
-                  focused ? border * 1.5f : border);
+    list->AddRect(Min(r), Max(r), Pack(focused ? theme::kFocusBorder : theme::kFieldBorder, alpha),
+                  rounding, 0, focused ? border * 1.5f : border);
 }
 
 }  // namespace
@@ -120,8 +129,10 @@ void DrawField(ImDrawList* list, const Rect& r, float rounding, float border, fl
 // The glyphs of one run of text from the pen at `pos` (the top of its cell), as
 // textured quads of the glyph pages. Glyphs wholly outside the clip are neither drawn
 // nor rasterised.
-void SceneView::AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col, const std::string& text) {
-    const ImVec4 clip = list->_ClipRectStack.Size ? list->_ClipRectStack.back() : ImVec4(-1e9f, -1e9f, 1e9f, 1e9f);
+void SceneView::AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col,
+                          const std::string& text) {
+    const ImVec4 clip =
+        list->_ClipRectStack.Size ? list->_ClipRectStack.back() : ImVec4(-1e9f, -1e9f, 1e9f, 1e9f);
     const float lineH = fonts_.LineHeight(px);
     if (pos.y > clip.w || pos.y + lineH < clip.y) return;
     float x = std::floor(pos.x);
@@ -146,15 +157,17 @@ void SceneView::AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t 
                 pushed = true;
             }
             list->PrimReserve(6, 4);
-            list->PrimRectUV({x + g.x0, y + g.y0}, {x + g.x1, y + g.y1}, {g.u0, g.v0}, {g.u1, g.v1}, col);
+            list->PrimRectUV({x + g.x0, y + g.y0}, {x + g.x1, y + g.y1}, {g.u0, g.v0}, {g.u1, g.v1},
+                             col);
         }
         x += g.advance;
     }
     if (pushed) list->PopTextureID();
 }
 
-void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color, float px,
-                         float scale, engine::TextAlign align, const Rect& box, float alpha, bool outline, bool wrap) {
+void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color,
+                         float px, float scale, engine::TextAlign align, const Rect& box,
+                         float alpha, bool outline, bool wrap) {
     if (text.empty() || !fonts_.Loaded()) return;
     TextStyle style{color, px, scale};
     TextBlock block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
@@ -174,7 +187,8 @@ void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, e
         AddGlyphs(list, size, pos, col, piece.text);
         if (piece.bold) {
             // The face has no bold cut: the glyphs are drawn twice, a pixel apart.
-            AddGlyphs(list, size, {pos.x + std::max(1.f, std::round(size / 22)), pos.y}, col, piece.text);
+            AddGlyphs(list, size, {pos.x + std::max(1.f, std::round(size / 22)), pos.y}, col,
+                      piece.text);
         }
         if (piece.italic) {
             float baseline = box.y + piece.baseline;
@@ -186,7 +200,8 @@ void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, e
     }
 }
 
-void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction, double seconds) {
+void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction,
+                         double seconds) {
     Node& n = *item.node;
     const LayoutHints& h = layout_.Hints(n);
     const Rect& r = item.rect;
@@ -206,8 +221,8 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         list->AddRect(Min(r), Max(r), Pack(theme::kPanelBorder, a), rounding, 0, border);
     } else if (h.style == "title") {
         list->AddRectFilled(Min(r), Max(r), Pack(theme::kTitleBand, a), 0);
-        list->AddLine({r.x, r.y + r.h - border}, {r.x + r.w, r.y + r.h - border}, Pack(theme::kGold, a * 0.7f),
-                      border);
+        list->AddLine({r.x, r.y + r.h - border}, {r.x + r.w, r.y + r.h - border},
+                      Pack(theme::kGold, a * 0.7f), border);
     }
 
     if (image) {
@@ -217,18 +232,22 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
             if (sprite.texture) {
                 float fill = std::clamp(image->fillAmount, 0.f, 1.f);
                 std::uint32_t tint = Pack(image->color, ia);
-                list->AddImage(reinterpret_cast<ImTextureID>(sprite.texture), Min(r), {r.x + r.w * fill, r.y + r.h},
-                               {0, 0}, {fill, 1}, tint);
-                if (button && pressed) list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, ia));
+                list->AddImage(reinterpret_cast<ImTextureID>(sprite.texture), Min(r),
+                               {r.x + r.w * fill, r.y + r.h}, {0, 0}, {fill, 1}, tint);
+                if (button && pressed)
+                    list->AddRectFilled(Min(r), Max(r), Pack(theme::kPressedShade, ia));
             } else {
                 // Not in the resources: a neutral frame that names what is missing.
-                std::uint32_t fill = IsWhite(image->color) ? Pack(theme::kMissingFill, ia * image->color.a)
-                                                           : Pack(image->color, ia);
+                std::uint32_t fill = IsWhite(image->color)
+                                         ? Pack(theme::kMissingFill, ia * image->color.a)
+                                         : Pack(image->color, ia);
                 float rr = std::min(rounding * 0.6f, std::min(r.w, r.h) / 2);
                 FillRounded(list, Min(r), Max(r), fill, rr);
-                list->AddRect(Min(r), Max(r), Pack(theme::kMissingBorder, ia), rr, 0, border * 0.75f);
+                list->AddRect(Min(r), Max(r), Pack(theme::kMissingBorder, ia), rr, 0,
+                              border * 0.75f);
                 float px = theme::kSmallFontSize * s;
-                Rect label{r.x + 6 * s, r.y + 4 * s, std::max(0.f, r.w - 12 * s), std::max(0.f, r.h - 8 * s)};
+                Rect label{r.x + 6 * s, r.y + 4 * s, std::max(0.f, r.w - 12 * s),
+                           std::max(0.f, r.h - 8 * s)};
                 DrawText(list, image->sprite, false, engine::Color::Rgba8(0x9a, 0xa3, 0xb5), px, s,
                          engine::TextAlign::LowerRight, label, ia * 0.9f, false, false);
             }
@@ -243,13 +262,14 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         } else {
             float rr = button ? std::min(rounding, std::min(r.w, r.h) / 2) : 0.f;
             FillRounded(list, Min(r), Max(r), Pack(image->color, ia), rr);
-            if (button && pressed) FillRounded(list, Min(r), Max(r), Pack(theme::kPressedShade, ia), rr);
+            if (button && pressed)
+                FillRounded(list, Min(r), Max(r), Pack(theme::kPressedShade, ia), rr);
             faceDrawn = true;
         }
     }
     if (button && !faceDrawn) {
-        DrawFace(list, r, FaceOf(h.style, !button->interactable || item.disabled), rounding, border, a,
-                 pressed && hovered, hovered);
+        DrawFace(list, r, FaceOf(h.style, !button->interactable || item.disabled), rounding, border,
+                 a, pressed && hovered, hovered);
     }
 
     if (auto* toggle = Live<engine::Toggle>(n)) {
@@ -258,7 +278,8 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         Rect track{r.x + r.w - tw - 8 * s, r.y + (r.h - th) / 2, tw, th};
         bool off = !toggle->interactable || item.disabled;
         float ta = off ? a * 0.5f : a;
-        FillRounded(list, Min(track), Max(track), Pack(toggle->isOn() ? theme::kToggleOn : theme::kToggleOff, ta), th / 2);
+        FillRounded(list, Min(track), Max(track),
+                    Pack(toggle->isOn() ? theme::kToggleOn : theme::kToggleOff, ta), th / 2);
         float knobR = th / 2 - 4 * s;
         float cx = toggle->isOn() ? track.x + track.w - th / 2 : track.x + th / 2;
         list->AddCircleFilled({cx, track.y + th / 2}, knobR, Pack(theme::kKnob, ta), 24);
@@ -278,7 +299,8 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
                      engine::TextAlign::MiddleLeft, inner, a, false, false);
             if (focused && interaction.caretOn) {
                 float lh = fonts_.LineHeight(px) * 0.8f;
-                list->AddRectFilled({inner.x, r.y + (r.h - lh) / 2}, {inner.x + std::max(1.f, 2 * s), r.y + (r.h + lh) / 2},
+                list->AddRectFilled({inner.x, r.y + (r.h - lh) / 2},
+                                    {inner.x + std::max(1.f, 2 * s), r.y + (r.h + lh) / 2},
                                     Pack(theme::kCaret, a));
             }
         } else {
@@ -287,17 +309,20 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
             float shift = std::max(0.f, textW - inner.w + 4 * s);
             Rect line{inner.x - shift, r.y, textW + 8 * s, r.h};
             engine::Color ink = engine::Color::Rgba8(0xf3, 0xec, 0xd8);
-            DrawText(list, shown + composing, false, ink, px, s, engine::TextAlign::MiddleLeft, line, a, false, false);
+            DrawText(list, shown + composing, false, ink, px, s, engine::TextAlign::MiddleLeft,
+                     line, a, false, false);
             float typedW = 0;
             for (char32_t c : DecodeUtf8(shown)) typedW += fonts_.Advance(c, px);
             float lh = fonts_.LineHeight(px) * 0.8f;
             if (!composing.empty()) {
                 float y = r.y + (r.h + lh) / 2;
-                list->AddLine({line.x + typedW, y}, {line.x + textW, y}, Pack(theme::kCaret, a), std::max(1.f, 2 * s));
+                list->AddLine({line.x + typedW, y}, {line.x + textW, y}, Pack(theme::kCaret, a),
+                              std::max(1.f, 2 * s));
             }
             if (focused && interaction.caretOn) {
                 float x = line.x + textW + 1;
-                list->AddRectFilled({x, r.y + (r.h - lh) / 2}, {x + std::max(1.f, 2 * s), r.y + (r.h + lh) / 2},
+                list->AddRectFilled({x, r.y + (r.h - lh) / 2},
+                                    {x + std::max(1.f, 2 * s), r.y + (r.h + lh) / 2},
                                     Pack(theme::kCaret, a));
             }
         }
@@ -310,15 +335,18 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         float pad = theme::kFieldPadding * s;
         float arrow = std::min(r.h * 0.22f, 14 * s);
         Rect inner{r.x + pad, r.y, std::max(0.f, r.w - 2 * pad - arrow * 2), r.h};
-        DrawText(list, dd->CaptionText(), true, engine::Color::Rgba8(0xf3, 0xec, 0xd8), theme::kWidgetFontSize * s, s,
-                 engine::TextAlign::MiddleLeft, inner, a, false, false);
+        DrawText(list, dd->CaptionText(), true, engine::Color::Rgba8(0xf3, 0xec, 0xd8),
+                 theme::kWidgetFontSize * s, s, engine::TextAlign::MiddleLeft, inner, a, false,
+                 false);
         float cx = r.x + r.w - pad - arrow, cy = r.y + r.h / 2;
         if (open) {
-            list->AddTriangleFilled({cx - arrow, cy + arrow * 0.5f}, {cx + arrow, cy + arrow * 0.5f},
-                                    {cx, cy - arrow * 0.6f}, Pack(theme::kGold, a));
+            list->AddTriangleFilled({cx - arrow, cy + arrow * 0.5f},
+                                    {cx + arrow, cy + arrow * 0.5f}, {cx, cy - arrow * 0.6f},
+                                    Pack(theme::kGold, a));
         } else {
-            list->AddTriangleFilled({cx - arrow, cy - arrow * 0.5f}, {cx + arrow, cy - arrow * 0.5f},
-                                    {cx, cy + arrow * 0.6f}, Pack(theme::kGold, a));
+            list->AddTriangleFilled({cx - arrow, cy - arrow * 0.5f},
+                                    {cx + arrow, cy - arrow * 0.5f}, {cx, cy + arrow * 0.6f},
+                                    Pack(theme::kGold, a));
         }
     }
 
@@ -327,10 +355,12 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         float trackH = std::max(4.f, 10 * s);
         Rect track{r.x + knobR, r.y + (r.h - trackH) / 2, std::max(0.f, r.w - 2 * knobR), trackH};
         float range = slider->maxValue - slider->minValue;
-        float t = range != 0 ? std::clamp((slider->value() - slider->minValue) / range, 0.f, 1.f) : 0.f;
+        float t =
+            range != 0 ? std::clamp((slider->value() - slider->minValue) / range, 0.f, 1.f) : 0.f;
         float sa = slider->interactable && !item.disabled ? a : a * 0.5f;
         FillRounded(list, Min(track), Max(track), Pack(theme::kTrack, sa), trackH / 2);
-        FillRounded(list, Min(track), {track.x + track.w * t, track.y + track.h}, Pack(theme::kFill, sa), trackH / 2);
+        FillRounded(list, Min(track), {track.x + track.w * t, track.y + track.h},
+                    Pack(theme::kFill, sa), trackH / 2);
         ImVec2 knob{track.x + track.w * t, r.y + r.h / 2};
         list->AddCircleFilled(knob, knobR, Pack(theme::kKnob, sa), 28);
         list->AddCircle(knob, knobR, Pack(theme::kGold, sa), 28, border);
@@ -345,21 +375,24 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
                 float hh = track.h * size;
                 float y = track.y + (1.f - bar->value()) * (track.h - hh);
                 FillRounded(list, Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), w / 2);
-                FillRounded(list, {track.x, y}, {track.x + w, y + hh}, Pack(theme::kScrollHandle, a), w / 2);
+                FillRounded(list, {track.x, y}, {track.x + w, y + hh},
+                            Pack(theme::kScrollHandle, a), w / 2);
             } else {
                 float hh = std::min(r.h, 10 * s);
                 Rect track{r.x, r.y + (r.h - hh) / 2, r.w, hh};
                 float w = track.w * size;
                 float x = track.x + bar->value() * (track.w - w);
                 FillRounded(list, Min(track), Max(track), Pack(theme::kTrack, a * 0.6f), hh / 2);
-                FillRounded(list, {x, track.y}, {x + w, track.y + hh}, Pack(theme::kScrollHandle, a), hh / 2);
+                FillRounded(list, {x, track.y}, {x + w, track.y + hh},
+                            Pack(theme::kScrollHandle, a), hh / 2);
             }
         }
     }
 
     if (auto* text = Live<engine::Text>(n)) {
-        DrawText(list, text->text, text->richText, text->color, static_cast<float>(text->fontSize) * s, s,
-                 text->alignment, r, a, text->outline, true);
+        DrawText(list, text->text, text->richText, text->color,
+                 static_cast<float>(text->fontSize) * s, s, text->alignment, r, a, text->outline,
+                 true);
     }
     (void)seconds;
 }
@@ -375,26 +408,29 @@ void SceneView::DrawDropdownPopup(ImDrawList* list, const Interaction& interacti
              dropdownRows_.back().y + dropdownRows_.back().h - dropdownRows_.front().y};
     float rounding = theme::kRounding * s;
     list->PushClipRect({0, 0}, {windowW_, windowH_}, false);
-    FillRounded(list, {all.x + 4 * s, all.y + 6 * s}, {all.x + all.w + 4 * s, all.y + all.h + 6 * s},
-                        IM_COL32(0, 0, 0, 110), rounding);
+    FillRounded(list, {all.x + 4 * s, all.y + 6 * s},
+                {all.x + all.w + 4 * s, all.y + all.h + 6 * s}, IM_COL32(0, 0, 0, 110), rounding);
     FillRounded(list, Min(all), Max(all), Pack(theme::kPopup), rounding);
     for (size_t i = 0; i < dropdownRows_.size() && i < dd->options.size(); ++i) {
         const Rect& row = dropdownRows_[i];
         bool hot = interaction.dropdownHot == static_cast<int>(i);
         bool chosen = dd->value() == static_cast<int>(i);
         if (hot || chosen) {
-            FillRounded(list, Min(row), Max(row), Pack(hot ? theme::kPopupHot : theme::kTrack, 1.f), rounding * 0.5f);
+            FillRounded(list, Min(row), Max(row), Pack(hot ? theme::kPopupHot : theme::kTrack, 1.f),
+                        rounding * 0.5f);
         }
         float pad = theme::kFieldPadding * s;
         Rect inner{row.x + pad, row.y, row.w - 2 * pad, row.h};
-        DrawText(list, dd->options[i].text, true, engine::Color::Rgba8(0xf3, 0xec, 0xd8), theme::kWidgetFontSize * s,
-                 s, engine::TextAlign::MiddleLeft, inner, 1.f, false, false);
+        DrawText(list, dd->options[i].text, true, engine::Color::Rgba8(0xf3, 0xec, 0xd8),
+                 theme::kWidgetFontSize * s, s, engine::TextAlign::MiddleLeft, inner, 1.f, false,
+                 false);
         if (chosen) {
             float cx = row.x + row.w - pad - 8 * s, cy = row.y + row.h / 2;
             list->AddCircleFilled({cx, cy}, 7 * s, Pack(theme::kGold), 16);
         }
     }
-    list->AddRect(Min(all), Max(all), Pack(theme::kFocusBorder), rounding, 0, std::max(1.f, theme::kBorder * s));
+    list->AddRect(Min(all), Max(all), Pack(theme::kFocusBorder), rounding, 0,
+                  std::max(1.f, theme::kBorder * s));
     list->PopClipRect();
 }
 

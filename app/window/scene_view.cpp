@@ -19,10 +19,11 @@ bool IsCatcher(const engine::Node& n) {
     return hint("dock") == "overlay" || hint("layer") == "modal";
 }
 
-
 using engine::Node;
 
-std::uint8_t Byte(float f) { return static_cast<std::uint8_t>(std::clamp(std::lround(f * 255.f), 0L, 255L)); }
+std::uint8_t Byte(float f) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(f * 255.f), 0L, 255L));
+}
 
 ImVec2 Min(const Rect& r) { return {r.x, r.y}; }
 ImVec2 Max(const Rect& r) { return {r.x + r.w, r.y + r.h}; }
@@ -130,7 +131,8 @@ std::uint32_t Pack(std::uint32_t rgba, float alpha) {
     return IM_COL32(rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, Byte(a));
 }
 
-std::vector<SceneView::RootCanvas> SceneView::Roots(engine::Runtime& runtime, float windowW, float windowH) {
+std::vector<SceneView::RootCanvas> SceneView::Roots(engine::Runtime& runtime, float windowW,
+                                                    float windowH) {
     std::vector<Node*> canvases;
     std::function<void(Node&)> find = [&](Node& n) {
         if (!n.activeSelf() || n.IsDestroyed()) return;
@@ -158,14 +160,15 @@ std::vector<SceneView::RootCanvas> SceneView::Roots(engine::Runtime& runtime, fl
     for (Node* c : canvases) {
         float scale;
         if (auto* s = c->GetComponent<engine::CanvasScaler>()) {
-            scale = CanvasScale(windowW, windowH, s->referenceResolution.x, s->referenceResolution.y,
-                                s->matchWidthOrHeight);
+            scale = CanvasScale(windowW, windowH, s->referenceResolution.x,
+                                s->referenceResolution.y, s->matchWidthOrHeight);
         } else {
             scale = CanvasScale(windowW, windowH, reference.x, reference.y, match);
         }
         roots.push_back({c, scale, c->GetComponent<engine::Canvas>()->sortingOrder});
     }
-    std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](auto& a, auto& b) { return a.order < b.order; });
     return roots;
 }
 
@@ -179,7 +182,8 @@ float SceneView::MeasureText(const Node& n, float width) {
     return std::max(control, block.height / measureScale_);
 }
 
-void SceneView::Build(engine::Runtime& runtime, float windowW, float windowH, const Interaction& interaction) {
+void SceneView::Build(engine::Runtime& runtime, float windowW, float windowH,
+                      const Interaction& interaction) {
     items_.clear();
     scrolls_.clear();
     contentOwner_.clear();
@@ -212,7 +216,8 @@ void SceneView::Build(engine::Runtime& runtime, float windowW, float windowH, co
             if (y + total > windowH && item->rect.y - total >= 0) y = item->rect.y - total;
             if (y + total > windowH) y = std::max(0.f, windowH - total);
             for (size_t i = 0; i < d->options.size(); ++i) {
-                dropdownRows_.push_back({item->rect.x, y + rowH * static_cast<float>(i), item->rect.w, rowH});
+                dropdownRows_.push_back(
+                    {item->rect.x, y + rowH * static_cast<float>(i), item->rect.w, rowH});
             }
         }
     }
@@ -251,8 +256,9 @@ void SceneView::Walk(Node& n, Rect rect, Context ctx) {
     item.sequence = sequence_++;
     item.disabled = ctx.disabled;
     if (ctx.tier != 2) {
-        item.catches = Live<engine::Button>(n) || Live<engine::Toggle>(n) || Live<engine::InputField>(n) ||
-                       Live<engine::Dropdown>(n) || Live<engine::Slider>(n) || Live<engine::Scrollbar>(n) ||
+        item.catches = Live<engine::Button>(n) || Live<engine::Toggle>(n) ||
+                       Live<engine::InputField>(n) || Live<engine::Dropdown>(n) ||
+                       Live<engine::Slider>(n) || Live<engine::Scrollbar>(n) ||
                        Live<engine::ScrollRect>(n) || Live<engine::PointerEvents>(n);
         if (auto* i = Live<engine::Image>(n); i && i->raycastTarget) item.catches = true;
         if (auto* t = Live<engine::Text>(n); t && t->raycastTarget) item.catches = true;
@@ -263,11 +269,13 @@ void SceneView::Walk(Node& n, Rect rect, Context ctx) {
     // A button that is not interactable looks disabled with its label. A full-screen
     // catcher (a dialog's root, switched off so it cannot be tapped away) is no button
     // to the eye: its panel must not fade with it.
-    if (auto* b = Live<engine::Button>(n); b && !b->interactable && !IsCatcher(n)) childCtx.disabled = true;
+    if (auto* b = Live<engine::Button>(n); b && !b->interactable && !IsCatcher(n))
+        childCtx.disabled = true;
     if (childCtx.disabled) childCtx.alpha = ctx.alpha * (ctx.disabled ? 1.f : 0.55f);
 
     if (auto* scroll = Live<engine::ScrollRect>(n)) {
-        if (Node* content = scroll->content(); content && content != &n) contentOwner_[content] = scroll;
+        if (Node* content = scroll->content(); content && content != &n)
+            contentOwner_[content] = scroll;
     }
     std::vector<Rect> rects = layout_.Children(n, rect);
     const auto& children = n.children();
@@ -292,7 +300,8 @@ Rect SceneView::ScrollContent(engine::ScrollRect& scroll, const Node& content, c
     Rect viewport = outer;
     if (const Node* port = content.parent()) {
         const Insets& pad = layout_.Hints(*port).pad;
-        viewport = {outer.x + pad.left, outer.y + pad.top, std::max(0.f, outer.w - pad.left - pad.right),
+        viewport = {outer.x + pad.left, outer.y + pad.top,
+                    std::max(0.f, outer.w - pad.left - pad.right),
                     std::max(0.f, outer.h - pad.top - pad.bottom)};
     }
     float contentH = std::max(content.size.y, layout_.ContentHeight(content, viewport.w, true));
@@ -378,7 +387,8 @@ void SceneView::Draw(ImDrawList* list, const Interaction& interaction, double se
     for (int i = 0; i < kBands; ++i) {
         float t = static_cast<float>(i) / (kBands - 1);
         auto mix = [t](std::uint32_t a, std::uint32_t b, int shift) {
-            float x = static_cast<float>((a >> shift) & 0xff), y = static_cast<float>((b >> shift) & 0xff);
+            float x = static_cast<float>((a >> shift) & 0xff),
+                  y = static_cast<float>((b >> shift) & 0xff);
             return static_cast<std::uint32_t>(std::lround(x + (y - x) * t)) << shift;
         };
         std::uint32_t c = mix(theme::kBackdropTop, theme::kBackdropBottom, 24) |

@@ -21,10 +21,10 @@ namespace app::window {
 
 // What the player is doing, as the input side knows it; the view draws from it.
 struct Interaction {
-    engine::NodeHandle focused;     // the input field being typed into
-    std::string composition;        // IME text being composed in it
+    engine::NodeHandle focused;  // the input field being typed into
+    std::string composition;     // IME text being composed in it
     bool caretOn = true;
-    engine::NodeHandle pressed;     // the control under a held pointer
+    engine::NodeHandle pressed;  // the control under a held pointer
     engine::NodeHandle hovered;
     engine::NodeHandle openDropdown;
     int dropdownHot = -1;
@@ -35,34 +35,35 @@ struct ViewItem {
     // Input comes between frames, after steps that may have destroyed the node.
     engine::NodeHandle handle;
     bool Gone() const { return !handle || handle->IsDestroyPending(); }
-    Rect rect;       // pixels
-    Rect clip;       // pixels: the part that may be drawn and hit
+    Rect rect;  // pixels
+    Rect clip;  // pixels: the part that may be drawn and hit
     float alpha = 1;
     float scale = 1;  // pixels per canvas unit
     int tier = 0;     // 0 screen, 1 modal, 2 toast
     int order = 0;    // canvas sorting order
     int sequence = 0;
-    bool catches = false;  // takes pointer input (a control or a raycast target)
-    bool disabled = false; // under a button that cannot be pressed
+    bool catches = false;   // takes pointer input (a control or a raycast target)
+    bool disabled = false;  // under a button that cannot be pressed
 };
 
 struct ScrollView {
     engine::ScrollRect* scroll = nullptr;
-    Rect view;            // pixels
+    Rect view;                // pixels
     float contentHeight = 0;  // pixels
     bool follow = false;      // hint follow="end": a log that keeps its end in view
 };
 
 class SceneView {
 public:
-    explicit SceneView(FontBank& fonts) : fonts_(fonts), layout_([this](const engine::Node& n, float w) {
-        return MeasureText(n, w);
-    }) {}
+    explicit SceneView(FontBank& fonts)
+        : fonts_(fonts),
+          layout_([this](const engine::Node& n, float w) { return MeasureText(n, w); }) {}
 
     void SetSprites(SpriteCache* sprites) { sprites_ = sprites; }
 
     // Lays the tree out and records the draw items.
-    void Build(engine::Runtime& runtime, float windowW, float windowH, const Interaction& interaction);
+    void Build(engine::Runtime& runtime, float windowW, float windowH,
+               const Interaction& interaction);
     void Draw(ImDrawList* list, const Interaction& interaction, double seconds);
 
     // The topmost item that takes pointer input at a pixel, or null.
@@ -95,14 +96,17 @@ private:
     };
     std::vector<RootCanvas> Roots(engine::Runtime& runtime, float windowW, float windowH);
     void Walk(engine::Node& node, Rect rect, Context ctx);
-    Rect ScrollContent(engine::ScrollRect& scroll, const engine::Node& content, const Rect& viewport,
-                       const Context& ctx);
+    Rect ScrollContent(engine::ScrollRect& scroll, const engine::Node& content,
+                       const Rect& viewport, const Context& ctx);
     float MeasureText(const engine::Node& node, float width);
 
-    void DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction, double seconds);
-    void DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color, float px, float scale,
-                  engine::TextAlign align, const Rect& box, float alpha, bool outline, bool wrap);
-    void AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col, const std::string& text);
+    void DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction,
+                  double seconds);
+    void DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color,
+                  float px, float scale, engine::TextAlign align, const Rect& box, float alpha,
+                  bool outline, bool wrap);
+    void AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col,
+                   const std::string& text);
     void DrawDropdownPopup(ImDrawList* list, const Interaction& interaction);
 
     FontBank& fonts_;

@@ -31,7 +31,8 @@ bool IsOpenableUrl(const std::string& url, std::string* why) {
         if (why) *why = reason;
         return false;
     };
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return fail("not an http or https address");
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
+        return fail("not an http or https address");
     size_t host = url.find("://") + 3;
     if (host >= url.size() || url[host] == '/') return fail("no host");
     for (unsigned char c : url) {

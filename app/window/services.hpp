@@ -35,7 +35,9 @@ class FrameCapture : public engine::ScreenCapture {
 public:
     using Capture = std::function<bool(const std::string& path, std::string* error)>;
     explicit FrameCapture(Capture capture) : capture_(std::move(capture)) {}
-    bool CapturePng(const std::string& path, std::string* error) override { return capture_(path, error); }
+    bool CapturePng(const std::string& path, std::string* error) override {
+        return capture_(path, error);
+    }
 
 private:
     Capture capture_;

@@ -33,9 +33,11 @@ Sprite SpriteCache::Get(const std::string& path) {
             int w = 0, h = 0, channels = 0;
             unsigned char* pixels = stbi_load(file->c_str(), &w, &h, &channels, 4);
             if (!pixels) {
-                problems_.push_back("sprite \"" + path + "\" (" + *file + "): " + stbi_failure_reason());
+                problems_.push_back("sprite \"" + path + "\" (" + *file +
+                                    "): " + stbi_failure_reason());
             } else {
-                SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+                SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                     SDL_TEXTUREACCESS_STATIC, w, h);
                 if (tex) {
                     SDL_UpdateTexture(tex, nullptr, pixels, w * 4);
                     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

@@ -51,15 +51,16 @@ namespace {
 
 // Characters that may break on either side: the CJK blocks and full-width forms.
 bool BreaksFreely(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000);
 }
 
 // Punctuation that closes: it stays with what comes before it.
 bool ClosesLine(char32_t c) {
-    static constexpr char32_t kClosing[] = {U'，', U'。', U'、', U'！', U'？', U'：', U'；', U'）', U'」', U'』',
-                                            U'》', U'〉', U'】', U'…', U'’', U'”', U'～', U'·', U',', U'.',
-                                            U'!', U'?', U':', U';', U')', U']', U'%'};
+    static constexpr char32_t kClosing[] = {U'，', U'。', U'、', U'！', U'？', U'：', U'；',
+                                            U'）', U'」', U'』', U'》', U'〉', U'】', U'…',
+                                            U'’',  U'”',  U'～', U'·',  U',',  U'.',  U'!',
+                                            U'?',  U':',  U';',  U')',  U']',  U'%'};
     return std::find(std::begin(kClosing), std::end(kClosing), c) != std::end(kClosing);
 }
 
@@ -91,7 +92,8 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
     std::vector<Style> styles;
     std::vector<Unit> units;
     for (auto& run : runs) {
-        Style s{run.color ? *run.color : base.color, run.size ? static_cast<float>(*run.size) * base.scale : base.px,
+        Style s{run.color ? *run.color : base.color,
+                run.size ? static_cast<float>(*run.size) * base.scale : base.px,
                 base.bold || run.bold, base.italic || run.italic};
         styles.push_back(s);
         int si = static_cast<int>(styles.size()) - 1;
@@ -122,8 +124,9 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
             u.space = space;
             // No break before closing punctuation, nor inside a word that goes on into
             // the next run.
-            u.glued = lastIsWord && !space && (ClosesLine(c) || (!free && !lastFree && firstOfRun &&
-                                                                 !BreaksFreely(last->text.back())));
+            u.glued = lastIsWord && !space &&
+                      (ClosesLine(c) ||
+                       (!free && !lastFree && firstOfRun && !BreaksFreely(last->text.back())));
             units.push_back(u);
             firstOfRun = false;
         }
@@ -151,8 +154,10 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
     while (i < units.size()) {
         if (units[i].newline) {
             // An empty line keeps the height of the text around it.
-            lines.back().height = std::max(lines.back().height, metrics.LineHeight(styles[units[i].style].px));
-            lines.back().ascent = std::max(lines.back().ascent, metrics.Ascent(styles[units[i].style].px));
+            lines.back().height =
+                std::max(lines.back().height, metrics.LineHeight(styles[units[i].style].px));
+            lines.back().ascent =
+                std::max(lines.back().ascent, metrics.Ascent(styles[units[i].style].px));
             newLine();
             ++i;
             continue;
@@ -185,7 +190,8 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
                 const Style& s = styles[u.style];
                 for (size_t c = 0; c < u.text.size(); ++c) {
                     float a = metrics.Advance(u.text[c], s.px);
-                    if (!lines.back().placed.empty() && lines.back().width + a > maxWidth) newLine();
+                    if (!lines.back().placed.empty() && lines.back().width + a > maxWidth)
+                        newLine();
                     Line& l = lines.back();
                     l.placed.push_back({k, l.width, c, 1});
                     l.width += a;
@@ -229,15 +235,42 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
 
     int col = 0, row = 0;
     switch (align) {
-        case engine::TextAlign::UpperLeft: col = 0; row = 0; break;
-        case engine::TextAlign::UpperCenter: col = 1; row = 0; break;
-        case engine::TextAlign::UpperRight: col = 2; row = 0; break;
-        case engine::TextAlign::MiddleLeft: col = 0; row = 1; break;
-        case engine::TextAlign::MiddleCenter: col = 1; row = 1; break;
-        case engine::TextAlign::MiddleRight: col = 2; row = 1; break;
-        case engine::TextAlign::LowerLeft: col = 0; row = 2; break;
-        case engine::TextAlign::LowerCenter: col = 1; row = 2; break;
-        case engine::TextAlign::LowerRight: col = 2; row = 2; break;
+        case engine::TextAlign::UpperLeft:
+            col = 0;
+            row = 0;
+            break;
+        case engine::TextAlign::UpperCenter:
+            col = 1;
+            row = 0;
+            break;
+        case engine::TextAlign::UpperRight:
+            col = 2;
+            row = 0;
+            break;
+        case engine::TextAlign::MiddleLeft:
+            col = 0;
+            row = 1;
+            break;
+        case engine::TextAlign::MiddleCenter:
+            col = 1;
+            row = 1;
+            break;
+        case engine::TextAlign::MiddleRight:
+            col = 2;
+            row = 1;
+            break;
+        case engine::TextAlign::LowerLeft:
+            col = 0;
+            row = 2;
+            break;
+        case engine::TextAlign::LowerCenter:
+            col = 1;
+            row = 2;
+            break;
+        case engine::TextAlign::LowerRight:
+            col = 2;
+            row = 2;
+            break;
     }
     float y = row == 0 ? 0 : row == 1 ? (boxH - total) / 2 : boxH - total;
     for (auto& l : lines) {
@@ -258,7 +291,8 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
                 last->text += utf8;
                 continue;
             }
-            block.pieces.push_back({std::move(utf8), x0 + p.x, top, s.px, baseline, s.color, s.bold, s.italic});
+            block.pieces.push_back(
+                {std::move(utf8), x0 + p.x, top, s.px, baseline, s.color, s.bold, s.italic});
         }
         y += l.height;
     }

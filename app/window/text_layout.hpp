@@ -26,8 +26,8 @@ public:
 
 struct TextStyle {
     engine::Color color;
-    float px = 16;        // the label's size in pixels
-    float scale = 1;      // canvas units to pixels, for <size=N>
+    float px = 16;    // the label's size in pixels
+    float scale = 1;  // canvas units to pixels, for <size=N>
     bool bold = false;
     bool italic = false;
 };

@@ -41,10 +41,16 @@ public:
 // The real hub, in an area whose hall of fame holds the role.
 class FamousHub : public services::Hub {
 public:
-    engine::Node* ShowTip(const std::string& content, int color) override { return real->ShowTip(content, color); }
+    engine::Node* ShowTip(const std::string& content, int color) override {
+        return real->ShowTip(content, color);
+    }
     void ShowRollTip(const std::string& content) override { real->ShowRollTip(content); }
-    engine::Node* ShowTipALL(const std::string& content) override { return real->ShowTipALL(content); }
-    void QuestionLog(int32_t code, const std::string& content) override { real->QuestionLog(code, content); }
+    engine::Node* ShowTipALL(const std::string& content) override {
+        return real->ShowTipALL(content);
+    }
+    void QuestionLog(int32_t code, const std::string& content) override {
+        real->QuestionLog(code, content);
+    }
     std::string GetQualityColor(const Item& item) override { return real->GetQualityColor(item); }
     std::string hof() override { return "-a9-c1-b7-"; }
     bool selllog() override { return real->selllog(); }

@@ -39,7 +39,9 @@ using clock_type = std::chrono::steady_clock;
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
@@ -113,7 +115,8 @@ void BM_LoginThenFight(benchmark::State& state) {
         driver.Seconds(2);
         window->Render();
         if (!driver.Type("StartGame/SureNickname/InputFieldName", "青云子", &error) ||
-            !driver.SetToggle("StartGame/Enter/SEX", true, &error) || !driver.Click("StartGame/Enter", &error)) {
+            !driver.SetToggle("StartGame/Enter/SEX", true, &error) ||
+            !driver.Click("StartGame/Enter", &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -128,7 +131,8 @@ void BM_LoginThenFight(benchmark::State& state) {
         StartBattle::instance->SetFightSpeed();
         // The first stage entered as a player does: its fights then follow one another.
         if (!driver.Click("UpFunction/FunctionBar_Fight/Button", &error) ||
-            !driver.Click("Fight/NormalLevel/NormalLevelItem0", &error) || !driver.Click("Fight/Tip/Sure", &error)) {
+            !driver.Click("Fight/NormalLevel/NormalLevelItem0", &error) ||
+            !driver.Click("Fight/Tip/Sure", &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -144,7 +148,8 @@ void BM_LoginThenFight(benchmark::State& state) {
         int moves = 0;
         app::window::LoopStats stats = window->Run(nullptr, [&] {
             // A player reads the guide dialogs that levels bring and closes them.
-            if (HelloBmob::instance && HelloBmob::instance->go) runtime.Destroy(HelloBmob::instance->go.get());
+            if (HelloBmob::instance && HelloBmob::instance->go)
+                runtime.Destroy(HelloBmob::instance->go.get());
             auto now = clock_type::now();
             if (watched && now >= nextMove) {
                 SDL_Event e{};
@@ -170,20 +175,27 @@ void BM_LoginThenFight(benchmark::State& state) {
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["cpu_over_goal"] = 100.0 * cpu / wall / 2.0;
-        state.counters["steps_per_s"] = static_cast<double>(runtime.time().frameCount - frame0) / wall;
+        state.counters["steps_per_s"] =
+            static_cast<double>(runtime.time().frameCount - frame0) / wall;
         double whole = std::chrono::duration<double>(clock_type::now() - start).count();
         state.counters["draws_per_s"] = static_cast<double>(stats.draws) / whole;
         // The share of the frame rasterised on an average draw.
         const double frame = static_cast<double>(window->width()) * window->height();
         if (stats.draws > 0) {
             state.counters["frame_share_per_draw"] =
-                static_cast<double>(window->pixelsDrawn() - pixels0) / frame / static_cast<double>(stats.draws);
+                static_cast<double>(window->pixelsDrawn() - pixels0) / frame /
+                static_cast<double>(stats.draws);
         }
         state.counters["peak_mib"] = PeakMiB();
         state.counters["peak_over_goal"] = PeakMiB() / 150.0;
     }
 }
-BENCHMARK(BM_LoginThenFight)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoginThenFight)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // The first screen of the game (build index 0) from the start of the app (its
 // platform services made: data folder, settings, resources): the window opened, the

@@ -23,7 +23,9 @@ namespace {
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
@@ -38,7 +40,8 @@ protected:
         InvokeRepeating(1.0, 1.0, [this] {
             ++count_;
             node()->GetComponent<engine::Text>()->text =
-                "<color=#66ccff>第" + std::to_string(count_) + "回合</color> 获得灵石 " + std::to_string(count_ * 37);
+                "<color=#66ccff>第" + std::to_string(count_) + "回合</color> 获得灵石 " +
+                std::to_string(count_ * 37);
         });
     }
 
@@ -94,7 +97,8 @@ void BM_IdleWindowCpuShare(benchmark::State& state) {
         double share = 100.0 * cpu / wall;
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = share;
-        state.counters["steps_per_s"] = static_cast<double>(runtime.time().frameCount - frame0) / wall;
+        state.counters["steps_per_s"] =
+            static_cast<double>(runtime.time().frameCount - frame0) / wall;
         state.counters["draws"] = static_cast<double>(stats.draws);
         state.counters["wakes"] = static_cast<double>(stats.wakes);
         if (share >= 3.0) state.SkipWithError("idle CPU share is 3 % of a core or more");

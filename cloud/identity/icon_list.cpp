@@ -28,9 +28,13 @@ void Bind(engine::Node* node, std::function<void()> handler) {
     button->onClick.AddListener(std::move(handler));
 }
 
-std::string ButtonPath(int32_t k) { return "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")"; }
+std::string ButtonPath(int32_t k) {
+    return "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")";
+}
 
-std::string Sprite(int32_t id) { return std::string(id >= 200 ? "icon/Girl/" : "icon/Boy/") + std::to_string(id); }
+std::string Sprite(int32_t id) {
+    return std::string(id >= 200 ? "icon/Girl/" : "icon/Boy/") + std::to_string(id);
+}
 
 void Changed() {
     if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
@@ -73,7 +77,8 @@ void IconList::OnEnabled() {
 }
 
 void IconList::Offer() {
-    if (engine::Node* label = FindNode("Role/Blessing/IconList/Bar/Sex")) UIManager::UseText(label, sex ? "Boy" : "Girl");
+    if (engine::Node* label = FindNode("Role/Blessing/IconList/Bar/Sex"))
+        UIManager::UseText(label, sex ? "Boy" : "Girl");
     pageindex = 0;
     const Player* p = LiveRole::Find();
     list = Owned(p ? std::string_view(p->log.iconlist) : std::string_view(), sex);
@@ -97,7 +102,8 @@ void IconList::DrawPage() {
         const int32_t id = list[static_cast<std::size_t>(pageindex * kPerPage + k)];
         button->SetActive(true);
         if (auto* image = button->GetComponent<engine::Image>()) image->sprite = Sprite(id);
-        if (engine::Node* label = button->Find("Text")) UIManager::UseText(label, "ID:" + std::to_string(id));
+        if (engine::Node* label = button->Find("Text"))
+            UIManager::UseText(label, "ID:" + std::to_string(id));
         Bind(button, [this, k] { Preview(k); });
     }
     Changed();
@@ -108,7 +114,8 @@ void IconList::Preview(int32_t k) {
     if (at >= list.size()) return;
     previewed_ = list[at];
     engine::Node* icon = FindNode("Top/Icon");
-    if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr) image->sprite = Sprite(previewed_);
+    if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr)
+        image->sprite = Sprite(previewed_);
     Changed();
 }
 
@@ -125,11 +132,13 @@ void IconList::Sure() {
     if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr) {
         const std::string& sprite = image->sprite;
         const std::size_t slash = sprite.rfind('/');
-        const std::string_view digits =
-            slash == std::string::npos ? std::string_view() : std::string_view(sprite).substr(slash + 1);
+        const std::string_view digits = slash == std::string::npos
+                                            ? std::string_view()
+                                            : std::string_view(sprite).substr(slash + 1);
         int32_t shown = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), shown);
-        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty()) id = shown;
+        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+            id = shown;
     } else if (previewed_ >= 0) {
         id = previewed_;
     }

@@ -84,7 +84,8 @@ std::vector<std::string_view> SplitAt(std::string_view text, char sep) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        out.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
@@ -101,8 +102,8 @@ struct SectButton {
 };
 
 constexpr SectButton kSectButtons[] = {
-    {Art::ShaoLin, "Gold"}, {Art::XingXiu, "Wood"}, {Art::TianShan, "Water"},
-    {Art::MingJiao, "Fire"}, {Art::MuRong, "Soil"}, {Art::GaiBang, "All"},
+    {Art::ShaoLin, "Gold"},  {Art::XingXiu, "Wood"}, {Art::TianShan, "Water"},
+    {Art::MingJiao, "Fire"}, {Art::MuRong, "Soil"},  {Art::GaiBang, "All"},
 };
 
 // The skill flags a first choice gives the nine manuals (skill1 to skill4 of each).
@@ -115,7 +116,8 @@ void ApplyFirstSkills(Player& p) {
     Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
                        &p.heart6, &p.heart7, &p.heart8, &p.heart9};
     for (int h = 0; h < 9; ++h) {
-        Skill* skills[] = {&hearts[h]->skill1, &hearts[h]->skill2, &hearts[h]->skill3, &hearts[h]->skill4};
+        Skill* skills[] = {&hearts[h]->skill1, &hearts[h]->skill2, &hearts[h]->skill3,
+                           &hearts[h]->skill4};
         for (int s = 0; s < 4; ++s) skills[s]->use = kFirstSkills[h][s];
     }
 }
@@ -141,12 +143,15 @@ std::string Increment::GetName() {
     const std::vector<std::string_view> names = SplitAt(all, '^');
     engine::Runtime* rt = engine::Runtime::Current();
     int pick = 0;
-    if (rt && rt->services().random) pick = rt->services().random->Range(0, static_cast<int>(names.size()));
+    if (rt && rt->services().random)
+        pick = rt->services().random->Range(0, static_cast<int>(names.size()));
     pick = std::clamp(pick, 0, static_cast<int>(names.size()) - 1);
     return TrimWhite(names[static_cast<std::size_t>(pick)]);
 }
 
-bool Increment::ContainDefaultName(std::string_view nick) { return NewMethod().find(nick) != std::string::npos; }
+bool Increment::ContainDefaultName(std::string_view nick) {
+    return NewMethod().find(nick) != std::string::npos;
+}
 
 void Increment::ChangenickName() {
     engine::Node* dialog = FindNode("TopPanel/BGClick");
@@ -165,7 +170,8 @@ void Increment::ChangenickName() {
     SetActive(FindNode("TopPanel/BGClick/Rand"), true);
     Bind(FindNode("TopPanel/BGClick/Rand"), [] {
         engine::Node* in = FindNode("TopPanel/BGClick/InputField");
-        if (auto* field = in ? in->GetComponent<engine::InputField>() : nullptr) field->SetText(Increment().GetName());
+        if (auto* field = in ? in->GetComponent<engine::InputField>() : nullptr)
+            field->SetText(Increment().GetName());
         Changed();
     });
     SetLabel(FindNode("TopPanel/BGClick/Sure"), "确认修改");
@@ -187,8 +193,10 @@ bool Increment::ConfirmName(const std::string& text) {
     // A tag in a name would restyle every screen that shows it, other players' too.
     std::string error;
     const std::vector<std::string> banned = LoadConfigPanel::BannedWords(&error);
-    if (!error.empty()) engine::Log::Error("banned-word list not read, names are not checked: " + error);
-    if (LoadConfigPanel::HasMarkup(text) || !LoadConfigPanel::FindBannedWord(text, banned).empty()) {
+    if (!error.empty())
+        engine::Log::Error("banned-word list not read, names are not checked: " + error);
+    if (LoadConfigPanel::HasMarkup(text) ||
+        !LoadConfigPanel::FindBannedWord(text, banned).empty()) {
         Hub().ShowTip("包含敏感词汇，请重新输入");
         return false;
     }
@@ -262,7 +270,9 @@ void Increment::ChangeIconSide() {
 
 // --- Sect ------------------------------------------------------------------------------
 
-Art Increment::SectOf(int32_t index) { return index >= 0 && index <= 4 ? kSectButtons[index].art : Art::GaiBang; }
+Art Increment::SectOf(int32_t index) {
+    return index >= 0 && index <= 4 ? kSectButtons[index].art : Art::GaiBang;
+}
 
 std::string Increment::Description(Art art) {
     switch (art) {
@@ -300,10 +310,12 @@ void Increment::SelectArt(int32_t index, int32_t prop) {
     progression::SectRow row;
     std::string error;
     if (progression::ReadSectRow(static_cast<int32_t>(art), row, error)) {
-        const float fills[7] = {row.attack / 30.0f, row.defence / 17.0f, row.hp / 80.0f,   row.hitRate / 17.0f,
-                                row.dodge / 6.0f,   row.crit / 0.1f,     row.critRisistance / 0.08f};
+        const float fills[7] = {row.attack / 30.0f,        row.defence / 17.0f, row.hp / 80.0f,
+                                row.hitRate / 17.0f,       row.dodge / 6.0f,    row.crit / 0.1f,
+                                row.critRisistance / 0.08f};
         for (int k = 0; k < 7; ++k) {
-            engine::Node* bar = FindNode("SelectArt/GameObject/MapProgress (" + std::to_string(k + 1) + ")/Image");
+            engine::Node* bar =
+                FindNode("SelectArt/GameObject/MapProgress (" + std::to_string(k + 1) + ")/Image");
             if (auto* image = bar ? bar->GetComponent<engine::Image>() : nullptr)
                 image->fillAmount = std::clamp(fills[k], 0.0f, 1.0f);
         }
@@ -312,12 +324,14 @@ void Increment::SelectArt(int32_t index, int32_t prop) {
     }
     SetLabel(FindNode("SelectArt/SureJoin/Tip&Introduce"),
              Description(art) + "\n\n<color=red>你确定要加入么</color>");
-    Bind(FindNode("SelectArt/SureJoin/Sure"), [art, index, prop] { Increment().Join(art, index, prop); });
+    Bind(FindNode("SelectArt/SureJoin/Sure"),
+         [art, index, prop] { Increment().Join(art, index, prop); });
     Changed();
 }
 
 std::string Increment::ConvertedGemId(const std::string& id, int32_t element) {
-    if (id.size() != 7 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (id.size() != 7 ||
+        !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return {};
     const long value = std::strtol(id.c_str(), nullptr, 10);
     int base = 0;
@@ -419,7 +433,9 @@ public:
         }
         if (!panel->GetComponent<IconList>()) panel->AddComponent<IconList>();
     }
-    void Open(const services::PanelArgs&) override { SetActive(FindNode("Role/Blessing/IconList"), true); }
+    void Open(const services::PanelArgs&) override {
+        SetActive(FindNode("Role/Blessing/IconList"), true);
+    }
 };
 
 }  // namespace

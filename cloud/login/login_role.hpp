@@ -205,7 +205,14 @@ public:
     engine::Task GetRankEnumerator(int32_t tr, RankRowsHandler onRows);
     // --- Rankings ----------------------------------------------------------------
     // The ranking types, sent by name.
-    enum class TypeRank : int32_t { artstr = 0, level = 1, ce = 2, pvp = 3, endles = 4, answer = 5 };
+    enum class TypeRank : int32_t {
+        artstr = 0,
+        level = 1,
+        ce = 2,
+        pvp = 3,
+        endles = 4,
+        answer = 5
+    };
     static const char* RankName(TypeRank tr);
     engine::Task UpdateRankIEnumerator(bool up);
     void UEnumerator() { StartCoroutine(UpdateRankIEnumerator(false)); }
@@ -283,12 +290,13 @@ public:
     void GetVB();
 
     // --- Deification ranking, trumpet and maintenance -----------------------------
-    std::optional<DeifyBase> deify;   // the ranking panel's copy, replaced by each read
-    std::optional<SuoNaType> suona;   // the trumpet record of the last poll
-    bool maintenanceExit = false;     // the maintenance exit has begun
+    std::optional<DeifyBase> deify;  // the ranking panel's copy, replaced by each read
+    std::optional<SuoNaType> suona;  // the trumpet record of the last poll
+    bool maintenanceExit = false;    // the maintenance exit has begun
     // The ranking panel's text for the role's row cg (none without one) and the row
     // count ranknum; a test build lists the rows of area 0 only.
-    static std::string DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum, bool testBuild);
+    static std::string DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum,
+                                 bool testBuild);
     engine::Task GetDeifyIEnumerator();
     engine::Task UpdateDeifyEnumerator();
     void ResetDay() { StartCoroutine(UpdateDeifyEnumerator()); }

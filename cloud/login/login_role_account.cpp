@@ -267,8 +267,8 @@ engine::Task LoginRole::LoginIEnumerator() {
     if (data.code == 429 || Contains(data.message, kTooManyFailures)) {
         // The server refuses logins from this place for a while. Its own words say so,
         // rather than a data error, and a click on the dialog tries again.
-        const std::string text = Contains(data.message, kTooManyFailures) ? data.message
-                                                                          : std::string(kTooManyFailures);
+        const std::string text =
+            Contains(data.message, kTooManyFailures) ? data.message : std::string(kTooManyFailures);
         if (HelloBmob* hub = Hub()) {
             if (engine::Node* dialog = hub->ShowTip(text + "\n" + kTapToRetry)) {
                 if (auto* click = dialog->GetComponent<engine::Button>())

@@ -50,7 +50,8 @@ engine::Task LoginRole::GetGangIEnumerator() {
     gang.reset();
     auto out = std::make_shared<SharedReply>();
     std::string account = GangAccount(), area = "1", shortDigit, dataDigit = "6";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, true);
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
+                        std::move(dataDigit), out, true);
     if (!out->ok) co_return;
     Gang read;
     if (JsonResult r = FromJson(std::string_view(out->json), read); !r.ok) {
@@ -72,7 +73,8 @@ void LoginRole::AddMaster() {
     std::vector<std::string> masterIds;
     if (notice) {
         CodecResult<std::string> text = EncryptionCode::TryDecompressString(notice->playerData1);
-        const std::vector<std::string> pieces = text.ok ? Split(text.value, "￥") : std::vector<std::string>{};
+        const std::vector<std::string> pieces =
+            text.ok ? Split(text.value, "￥") : std::vector<std::string>{};
         // A notice without the masters' piece names no master.
         if (pieces.size() > 3)
             for (const std::string& id : Split(Trimmed(pieces[3]), "-"))
@@ -152,7 +154,8 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
         gang = fresh;
     }
     // Only a copy at the server's level or one level above it may go up.
-    const uint32_t ahead = static_cast<uint32_t>(gang->gangBuild.Level) - static_cast<uint32_t>(fresh.gangBuild.Level);
+    const uint32_t ahead =
+        static_cast<uint32_t>(gang->gangBuild.Level) - static_cast<uint32_t>(fresh.gangBuild.Level);
     if (ahead > 1) {
         Tip(kGangDataError);
         gang.reset();

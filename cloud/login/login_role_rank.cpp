@@ -15,7 +15,8 @@ constexpr const char* kRankTypes[] = {"level", "ce", "pvp", "endles", "answer"};
 engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
     co_await engine::WaitSeconds{0.05};
     if (tr < 1 || tr > 5) {
-        engine::Log::Warn("leaderboard type " + std::to_string(tr) + " does not exist: nothing asked");
+        engine::Log::Warn("leaderboard type " + std::to_string(tr) +
+                          " does not exist: nothing asked");
         co_return;
     }
     PGRank query;
@@ -52,11 +53,21 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
     }
     if (Player* role = LiveRole::Find()) {
         switch (tr) {
-            case 1: role->log.lv = place; break;
-            case 2: role->log.ce = place; break;
-            case 3: role->log.sky = place; break;
-            case 4: role->log.end = place; break;
-            case 5: role->log.ans = place; break;
+            case 1:
+                role->log.lv = place;
+                break;
+            case 2:
+                role->log.ce = place;
+                break;
+            case 3:
+                role->log.sky = place;
+                break;
+            case 4:
+                role->log.end = place;
+                break;
+            case 5:
+                role->log.ans = place;
+                break;
         }
     }
     if (onRows) onRows(tr, lgr);

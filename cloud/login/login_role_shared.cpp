@@ -51,7 +51,9 @@ constexpr std::string_view kRecordMarker = "H4sIAA";
 constexpr const char* kSuoNaAccount = "SuoNa";
 constexpr const char* kDeifyAccount = "DeifyRank";
 
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Has(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 std::vector<std::string> Pieces(std::string_view text, char separator) {
     std::vector<std::string> parts;
@@ -83,7 +85,8 @@ std::optional<GameTime> EffectiveMoment(std::string_view text) {
         if (!n) return std::nullopt;
         v[i] = *n;
     }
-    const std::chrono::year_month_day day{std::chrono::year{v[0]}, std::chrono::month{static_cast<unsigned>(v[1])},
+    const std::chrono::year_month_day day{std::chrono::year{v[0]},
+                                          std::chrono::month{static_cast<unsigned>(v[1])},
                                           std::chrono::day{static_cast<unsigned>(v[2])}};
     if (!day.ok()) return std::nullopt;
     return std::chrono::local_days{day} + std::chrono::hours{v[3]} + std::chrono::minutes{v[4]} +
@@ -106,13 +109,15 @@ std::string LoginRole::SwapPlatform(std::string url) const {
     CodecResult<std::string> android = EncryptionCode::TryDecompressString(parts[0]);
     CodecResult<std::string> ios = EncryptionCode::TryDecompressString(parts[1]);
     if (!android.ok || !ios.ok || ios.value.empty()) return url;
-    for (std::size_t at = url.find(ios.value); at != std::string::npos; at = url.find(ios.value, at + android.value.size()))
+    for (std::size_t at = url.find(ios.value); at != std::string::npos;
+         at = url.find(ios.value, at + android.value.size()))
         url.replace(at, ios.value.size(), android.value);
     return url;
 }
 
 engine::Task LoginRole::ReadShared(std::string account, std::string area, std::string shortDigit,
-                                   std::string dataDigit, std::shared_ptr<SharedReply> out, bool wait) {
+                                   std::string dataDigit, std::shared_ptr<SharedReply> out,
+                                   bool wait) {
     PGRole query;
     query.account = std::move(account);
     query.areaId = std::move(area);
@@ -156,8 +161,9 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
         // A run without the configuration cannot log in: said once in the log, not in a
         // dialog every few minutes.
         static bool warned = false;
-        if (!warned) engine::Log::Warn("no password configured for the fixed account \"" + account +
-                                       "\" (--fixed-accounts): shared records are not read");
+        if (!warned)
+            engine::Log::Warn("no password configured for the fixed account \"" + account +
+                              "\" (--fixed-accounts): shared records are not read");
         warned = true;
         co_return;
     }
@@ -234,8 +240,8 @@ engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t u
     co_await LoginShared(std::move(account), area, std::move(digit), login, true, swap);
     auto accepted = std::make_shared<bool>(false);
     if (login->ok && (!change || change(login->json)))
-        co_await UploadShared(std::move(login->json), updateType, login->token, std::move(tag), minLength,
-                              swap, accepted);
+        co_await UploadShared(std::move(login->json), updateType, login->token, std::move(tag),
+                              minLength, swap, accepted);
     if (done) done(*accepted);
 }
 
@@ -246,7 +252,8 @@ std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
     if (p.size() != 3) return std::nullopt;
     std::optional<int> y = WholeNumber(p[0]), m = WholeNumber(p[1]), d = WholeNumber(p[2]);
     if (!y || !m || !d) return std::nullopt;
-    const std::chrono::year_month_day day{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
+    const std::chrono::year_month_day day{std::chrono::year{*y},
+                                          std::chrono::month{static_cast<unsigned>(*m)},
                                           std::chrono::day{static_cast<unsigned>(*d)}};
     if (!day.ok()) return std::nullopt;
     const auto since = clock.nowtime - std::chrono::local_days{day};
@@ -257,12 +264,18 @@ std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
 
 const char* LoginRole::RankName(TypeRank tr) {
     switch (tr) {
-        case TypeRank::artstr: return "artstr";
-        case TypeRank::level: return "level";
-        case TypeRank::ce: return "ce";
-        case TypeRank::pvp: return "pvp";
-        case TypeRank::endles: return "endles";
-        case TypeRank::answer: return "answer";
+        case TypeRank::artstr:
+            return "artstr";
+        case TypeRank::level:
+            return "level";
+        case TypeRank::ce:
+            return "ce";
+        case TypeRank::pvp:
+            return "pvp";
+        case TypeRank::endles:
+            return "endles";
+        case TypeRank::answer:
+            return "answer";
     }
     return "artstr";
 }
@@ -306,7 +319,8 @@ engine::Task LoginRole::UpdateRankIEnumerator(bool up) {
         co_return;
     }
     GetTime(code.time, false);
-    Tip("更新成功，再次点击排行榜可获取最新信息\n排行榜会有误差和延时，有问题可以重进，然后再查看，或者重进，再点击云存档上传，下次再签到会恢复正常");
+    Tip("更新成功，再次点击排行榜可获取最新信息\n排行榜会有误差和延时，有问题可以重进，然后再查看，"
+        "或者重进，再点击云存档上传，下次再签到会恢复正常");
 }
 
 engine::Task LoginRole::GetRankEnumerator(TypeRank tr, bool ac) {
@@ -348,16 +362,33 @@ engine::Task LoginRole::GetRankEnumerator(TypeRank tr, bool ac) {
     const char* suffix = "";
     if (role) {
         switch (tr) {
-            case TypeRank::level: role->log.lv = place; suffix = "等级"; break;
-            case TypeRank::ce: role->log.ce = place; suffix = "战力"; break;
-            case TypeRank::pvp: role->log.sky = place; suffix = "通天塔"; break;
-            case TypeRank::endles: role->log.end = place; suffix = "幻境"; break;
-            case TypeRank::answer: role->log.ans = place; suffix = "无尽"; break;
-            case TypeRank::artstr: break;
+            case TypeRank::level:
+                role->log.lv = place;
+                suffix = "等级";
+                break;
+            case TypeRank::ce:
+                role->log.ce = place;
+                suffix = "战力";
+                break;
+            case TypeRank::pvp:
+                role->log.sky = place;
+                suffix = "通天塔";
+                break;
+            case TypeRank::endles:
+                role->log.end = place;
+                suffix = "幻境";
+                break;
+            case TypeRank::answer:
+                role->log.ans = place;
+                suffix = "无尽";
+                break;
+            case TypeRank::artstr:
+                break;
         }
     }
     if (!ac) co_return;
-    if (role && (role->log.lv == 10010 || role->log.end == 10010)) Tip("需要点击右上角的更新才会有签到奖励");
+    if (role && (role->log.lv == 10010 || role->log.end == 10010))
+        Tip("需要点击右上角的更新才会有签到奖励");
     if (UIManager* ui = UIManager::instance) {
         engine::Node* title = ui->FindNode("TopPanel/RankingPanel/Text");
         if (auto* label = title ? title->GetComponent<engine::Text>() : nullptr) {
@@ -385,7 +416,8 @@ bool IsJsonObject(const std::string& json) {
 
 int64_t JsonInt(const std::string& json, const char* key) {
     nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains(key) || !parsed[key].is_number())
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains(key) ||
+        !parsed[key].is_number())
         return 0;
     return parsed[key].get<int64_t>();
 }
@@ -396,9 +428,10 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
     // A role in its first week fights the packaged boss of new players.
     if (InFirstHours(168)) {
         engine::Resources* resources = runtime().services().resources;
-        std::optional<std::string> text = resources ? resources->LoadText("A_New_Config/OverloadNow") : std::nullopt;
-        CodecResult<std::string> json = text ? EncryptionCode::TryDecompressString(*text)
-                                             : CodecResult<std::string>{};
+        std::optional<std::string> text =
+            resources ? resources->LoadText("A_New_Config/OverloadNow") : std::nullopt;
+        CodecResult<std::string> json =
+            text ? EncryptionCode::TryDecompressString(*text) : CodecResult<std::string>{};
         WorldBoss boss;
         if (text && json.ok && FromJson(std::string_view(json.value), boss).ok)
             wb = std::move(boss);
@@ -408,7 +441,8 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
     }
     auto out = std::make_shared<SharedReply>();
     std::string account = "YHYFGEKU3", area = "6", shortDigit = "7", dataDigit = "7";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, true);
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
+                        std::move(dataDigit), out, true);
     if (!out->ok) co_return;
     WorldBoss boss;
     if (FromJson(std::string_view(out->json), boss).ok)
@@ -442,7 +476,8 @@ engine::Task LoginRole::GetCityIEnumerator() {
     if (InFirstHours(1)) co_return;
     auto out = std::make_shared<SharedReply>();
     std::string account = "48207316X9City2", area = "1", shortDigit = "7", dataDigit = "7";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, false);
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
+                        std::move(dataDigit), out, false);
     if (!out->ok) co_return;
     if (IsJsonObject(out->json))
         cwb = std::move(out->json);
@@ -481,7 +516,8 @@ engine::Task LoginRole::GetBOSSIEnumerator() {
     if (!gang) co_return;
     auto out = std::make_shared<SharedReply>();
     std::string account = "30918427X208813", area = "1", shortDigit = "7", dataDigit = "1117";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit), std::move(dataDigit), out, false);
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
+                        std::move(dataDigit), out, false);
     if (!out->ok) co_return;
     if (IsJsonObject(out->json))
         tboss = std::move(out->json);
@@ -526,7 +562,8 @@ void LoginRole::GetVB() {
 
 // --- Deification ranking ---------------------------------------------------------------
 
-std::string LoginRole::DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum, bool testBuild) {
+std::string LoginRole::DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum,
+                                 bool testBuild) {
     std::vector<const DeifyGroup*> candidates;
     for (const DeifyGroup& g : db.numberlist)
         if ((testBuild ? g.server == 0 : g.server != 0) && g.ce > 9.6e18) candidates.push_back(&g);
@@ -543,13 +580,14 @@ std::string LoginRole::DeifyText(const DeifyBase& db, const DeifyGroup* cg, int3
         if (n - 1 < ranknum) {
             std::string lv;
             fields::AppendFloat(lv, g.lv);
-            lines += "\n第" + std::to_string(n) + "名 <color=red>" + std::to_string(g.server) + "区</color>Lv." + lv +
-                     "<color=purple> " + g.nick + "</color>:" +
-                     (g.ios ? "[<color=#ee0099>苹果</color>]" : "[<color=#00c0ffff>安卓</color>]") + "<color=red>" +
-                     UIManager::ConvertNum2(g.ce) + "</color>";
+            lines += "\n第" + std::to_string(n) + "名 <color=red>" + std::to_string(g.server) +
+                     "区</color>Lv." + lv + "<color=purple> " + g.nick + "</color>:" +
+                     (g.ios ? "[<color=#ee0099>苹果</color>]" : "[<color=#00c0ffff>安卓</color>]") +
+                     "<color=red>" + UIManager::ConvertNum2(g.ce) + "</color>";
         }
     }
-    return std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>\n<color=blue>当前全服战力排行为第 " +
+    return std::string(27, ' ') +
+           "<size=60><color=orange>封神榜</color></size>\n<color=blue>当前全服战力排行为第 " +
            std::to_string(rank) + " 名</color>" + lines;
 }
 
@@ -575,7 +613,8 @@ engine::Task LoginRole::GetDeifyIEnumerator() {
 engine::Task LoginRole::UpdateDeifyEnumerator() {
     co_await engine::WaitSeconds{0.05};
     const Player* live = LiveRole::Find();
-    if (!live || live->level < 500 || live->log.signCount < 30 || live->vipscore < 30000000) co_return;
+    if (!live || live->level < 500 || live->log.signCount < 30 || live->vipscore < 30000000)
+        co_return;
     const int32_t roleId = pdd.roleId;
     const bool ios = HelloBmob::IOS();
     const double ce = live->ce2;
@@ -583,25 +622,25 @@ engine::Task LoginRole::UpdateDeifyEnumerator() {
     const int32_t server = pdd.areaId;
     const std::string nick = live->nickName;
     std::function<bool(std::string&)> change = [&](std::string& json) {
-            DeifyBase db;
-            if (JsonResult r = FromJson(std::string_view(json), db); !r.ok) return false;
-            DeifyGroup* row = nullptr;
-            for (DeifyGroup& g : db.numberlist)
-                if (g.id == roleId) {
-                    row = &g;
-                    break;
-                }
-            if (!row) {
-                row = &db.numberlist.emplace_back();
-                row->id = roleId;
-                row->ios = ios;
+        DeifyBase db;
+        if (JsonResult r = FromJson(std::string_view(json), db); !r.ok) return false;
+        DeifyGroup* row = nullptr;
+        for (DeifyGroup& g : db.numberlist)
+            if (g.id == roleId) {
+                row = &g;
+                break;
             }
-            row->ce = ce;
-            row->lv = lv;
-            row->server = server;
-            row->nick = nick;
-            json = ToJson(db);
-            return true;
+        if (!row) {
+            row = &db.numberlist.emplace_back();
+            row->id = roleId;
+            row->ios = ios;
+        }
+        row->ce = ce;
+        row->lv = lv;
+        row->server = server;
+        row->nick = nick;
+        json = ToJson(db);
+        return true;
     };
     std::string account = kDeifyAccount, digit = "9", tag = "CCC\n";
     std::function<void(bool)> done;
@@ -675,26 +714,26 @@ engine::Task LoginRole::UpdateSuoNaEnumerator() {
     if (!live || live->level < 300 || live->log.signCount < 30) co_return;
     const std::string ownId = std::to_string(pdd.roleId);
     std::function<bool(std::string&)> change = [&](std::string& json) {
-            SuoNaType record;
-            if (JsonResult r = FromJson(std::string_view(json), record); !r.ok) return false;
-            if (record.error) {
-                Tip("系统正在维护中，请关注群内公告或者游戏公告14");
-                RollTip("系统正在维护中，请关注群内公告或者游戏公告14");
-                return false;
-            }
-            record.radioID = ownId;
-            record.effectiveTime = FormatDashParts(clock.nowtime + std::chrono::minutes{1});
-            bool listed = false;
-            for (const std::string& entry : record.numberlist) {
-                const std::vector<std::string> p = Pieces(entry, '-');
-                if (p.size() >= 3 && p[2] == ownId) listed = true;
-            }
-            if (!listed) {
-                engine::Log::Info("id无法对接");
-                return false;
-            }
-            json = ToJson(record);
-            return true;
+        SuoNaType record;
+        if (JsonResult r = FromJson(std::string_view(json), record); !r.ok) return false;
+        if (record.error) {
+            Tip("系统正在维护中，请关注群内公告或者游戏公告14");
+            RollTip("系统正在维护中，请关注群内公告或者游戏公告14");
+            return false;
+        }
+        record.radioID = ownId;
+        record.effectiveTime = FormatDashParts(clock.nowtime + std::chrono::minutes{1});
+        bool listed = false;
+        for (const std::string& entry : record.numberlist) {
+            const std::vector<std::string> p = Pieces(entry, '-');
+            if (p.size() >= 3 && p[2] == ownId) listed = true;
+        }
+        if (!listed) {
+            engine::Log::Info("id无法对接");
+            return false;
+        }
+        json = ToJson(record);
+        return true;
     };
     std::string account = kSuoNaAccount, digit = "9", tag = "CCC\n";
     std::function<void(bool)> done;

@@ -10,16 +10,16 @@
 
 // Which record a fixed account's first save string holds.
 enum class SharedRecordKind {
-    Notice,       // the notice of an area (compressed PGSave) plus the switch record
-    Gang,         // guild document
-    WorldBoss,    // weekly world boss
-    CityBoss,     // CityWolrdBoss
-    TeamBoss,     // team raid
-    Deify,        // DeifyBase, the deification ranking
-    SuoNa,        // SuoNaType, trumpet and maintenance switch
-    Brawl,        // ZhaTianBang, the three-sect brawl
-    FengYun,      // faction war of partner mode
-    NiHongBOSS,   // sea boss of partner mode
+    Notice,      // the notice of an area (compressed PGSave) plus the switch record
+    Gang,        // guild document
+    WorldBoss,   // weekly world boss
+    CityBoss,    // CityWolrdBoss
+    TeamBoss,    // team raid
+    Deify,       // DeifyBase, the deification ranking
+    SuoNa,       // SuoNaType, trumpet and maintenance switch
+    Brawl,       // ZhaTianBang, the three-sect brawl
+    FengYun,     // faction war of partner mode
+    NiHongBOSS,  // sea boss of partner mode
 };
 
 struct FixedAccount {
@@ -28,7 +28,7 @@ struct FixedAccount {
     int32_t updateType;        // the update type of its uploads
     std::string_view alias;    // the account name the upload request carries for that type
     SharedRecordKind kind;
-    bool writable;             // false: only the operator changes it
+    bool writable;  // false: only the operator changes it
 };
 
 inline constexpr std::string_view kNoticeAccount = "MpxkrdLaetzeg";

@@ -570,7 +570,7 @@ public:
         } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                              std::is_same_v<T, int64_t>) {
             using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                         std::type_identity<T>>::type;
+                                                  std::type_identity<T>>::type;
             if (!IsNumberStart(c)) return FailAt(error, path, "expected a number");
             std::string_view token = in.NumberToken(pos);
             int64_t value = 0;
@@ -939,7 +939,7 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
     } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                          std::is_same_v<T, int64_t>) {
         using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                     std::type_identity<T>>::type;
+                                              std::type_identity<T>>::type;
         TextInput::Number number;
         if (!in.CheckedNumber(pos, number)) return false;
         int64_t value = number.value;

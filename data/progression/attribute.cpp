@@ -512,7 +512,8 @@ void Player::CalculateBaseAttribute() {
 
 bool BasePlayer::LearnHeart(Heart& heart, bool check) {
     if (level < heart.learnLevel) {
-        services::Services().hub().ShowTip("需要" + progression::FloatText(heart.learnLevel) + "级才能学习");
+        services::Services().hub().ShowTip("需要" + progression::FloatText(heart.learnLevel) +
+                                           "级才能学习");
         return false;
     }
     if (!heart.use) {

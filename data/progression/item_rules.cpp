@@ -41,8 +41,9 @@ void Item::RecoveryGem() {
     const float removed = before - services::Services().bag().BagCountById(id);
     if (!(removed > 0)) return;
     const float v = yBprice * removed;
-    services::Services().hub().ShowRollTip("清理" + services::Services().hub().GetQualityColor(*this) + "共" +
-                           progression::FloatText(removed) + "件获得宝石积分" +
-                           services::Services().screen().ConvertNum2(v));
+    services::Services().hub().ShowRollTip(
+        "清理" + services::Services().hub().GetQualityColor(*this) + "共" +
+        progression::FloatText(removed) + "件获得宝石积分" +
+        services::Services().screen().ConvertNum2(v));
     if (Player* live = LiveRole::Find()) live->log.gemstoneScore += v;
 }

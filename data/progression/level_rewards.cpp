@@ -479,7 +479,8 @@ void Player::AddLibraryProp(const std::string& nick, float count) {
     const int32_t whole = count >= 2147483647.0f ? 2147483647 : static_cast<int32_t>(count);
     // A name the catalogue lacks goes to the bag as no item, which refuses it with its own
     // message; the reward text names only what was really granted.
-    const bool granted = services::Services().bag().AddItem(item ? &*item : nullptr, true, whole, 97);
+    const bool granted =
+        services::Services().bag().AddItem(item ? &*item : nullptr, true, whole, 97);
     if (!item) {
         engine::Log::Error("level reward \"" + nick + "\" is not in the item catalogue");
         return;
@@ -515,7 +516,8 @@ void Player::NewPlayerTip() {
         }
     }
     if (guide->dragToFront) {
-        if (engine::Node* drag = services::Services().screen().FindNode("DragUI")) drag->SetAsLastSibling();
+        if (engine::Node* drag = services::Services().screen().FindNode("DragUI"))
+            drag->SetAsLastSibling();
     }
 }
 
@@ -527,7 +529,8 @@ void Player::Levelup() {
     const progression::LevelReward reward = progression::RewardOf(a);
     if (!reward.starterSlots.empty()) {
         services::Services().bag().BaseHiddenWeapon(*this, 10);
-        for (int32_t slot : reward.starterSlots) services::Services().bag().Customized(slot, 260, -1, 0);
+        for (int32_t slot : reward.starterSlots)
+            services::Services().bag().Customized(slot, 260, -1, 0);
         if (std::vector<Equipment>* bag = services::Services().bag().equipmentList()) {
             for (Equipment& piece : *bag) {
                 if (piece.nickName.find("村里") == std::string::npos) continue;
@@ -568,10 +571,11 @@ void Player::Levelup() {
         const std::optional<Item> speed = services::Services().catalogue().GetItem("神行の散", 0);
         if (!speed) engine::Log::Error("level reward \"神行の散\" is not in the item catalogue");
         if (services::Services().bag().AddItem(speed ? &*speed : nullptr, true, 5, -1) && speed) {
-            services::Services().hub().ShowRollTip("得到" + services::Services().hub().GetQualityColor(*speed) +
-                                   "*5\n砚川浮舟六周年，59级送筑基丹，89级送昊元丹，助力直升119级！"
-                                   "\n每升5级送神行散*5，光速打怪，"
-                                   "悠闲收菜");
+            services::Services().hub().ShowRollTip(
+                "得到" + services::Services().hub().GetQualityColor(*speed) +
+                "*5\n砚川浮舟六周年，59级送筑基丹，89级送昊元丹，助力直升119级！"
+                "\n每升5级送神行散*5，光速打怪，"
+                "悠闲收菜");
         }
     }
     if (!tip.empty()) services::Services().hub().ShowRollTip(tip);

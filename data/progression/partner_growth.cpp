@@ -176,7 +176,8 @@ float PlayerCopy::AddExp(float count) {
     LevelUp();
     services::Services().partner().UpdateALLUI2();
     services::Services().partner().SaveGame(true);
-    services::Services().partner().ShowTip2("<color=red>恭喜你升到 " + std::to_string(level) + " 级</color>", true);
+    services::Services().partner().ShowTip2(
+        "<color=red>恭喜你升到 " + std::to_string(level) + " 级</color>", true);
     return count;
 }
 

@@ -96,5 +96,6 @@ bool Player::FullEnergy() {
 
 std::string Player::getME() const {
     // Taken in 64 bits: a large cap times 100 does not fit the 32-bit count.
-    return services::Services().screen().ConvertNum2(static_cast<double>(int64_t{MAXEXP} * 100)) + "%";
+    return services::Services().screen().ConvertNum2(static_cast<double>(int64_t{MAXEXP} * 100)) +
+           "%";
 }

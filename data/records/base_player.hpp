@@ -113,8 +113,9 @@ struct BasePlayer : BaseRole {
     float CalALLpoint() const;
     // The rank-pattern bonus on attack4, defence4 and maxHp4.
     void CalculateAndUpdateBonus();
-    static void GetSingleRankPropertyBonus(int32_t equipmentCount, int32_t rank, double& attackBonus,
-                                           double& defenceBonus, double& hpBonus);
+    static void GetSingleRankPropertyBonus(int32_t equipmentCount, int32_t rank,
+                                           double& attackBonus, double& defenceBonus,
+                                           double& hpBonus);
     // Membership tier factors of the live role (not of this record).
     void GetVIPATT(float& c) const;
     void GetVIPLingshi(float& c) const;

@@ -271,8 +271,8 @@ SaveFileResult PlayerInfo::ReadFile(bool changePath) {
         }
     }
     if (!role)
-        return SaveFileResult::Fail("\"" + filepath +
-                                    "\" has no role holder Player=\"1\" under an element with id=\"1\"");
+        return SaveFileResult::Fail(
+            "\"" + filepath + "\" has no role holder Player=\"1\" under an element with id=\"1\"");
     if (IsBlankText(*role))
         return SaveFileResult::Fail("\"" + filepath + "\" has an empty role holder Player=\"1\"");
     player = std::move(*role);

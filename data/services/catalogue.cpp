@@ -28,6 +28,8 @@ const Item* TableCatalogue::FindItem(const std::function<bool(const Item&)>& acc
     return nullptr;
 }
 
-void InstallDataServices(GameServices& services) { services.Install(std::make_shared<TableCatalogue>()); }
+void InstallDataServices(GameServices& services) {
+    services.Install(std::make_shared<TableCatalogue>());
+}
 
 }  // namespace services

@@ -30,7 +30,9 @@ bool ReadNumber(std::string_view text, std::size_t at, std::size_t width, int& o
 
 GameTime Now() { return Services().cloud().nowtime(); }
 
-int64_t Ticks(GameTime t) { return (t.time_since_epoch().count() + kSecondsBeforeEpoch) * 10000000LL; }
+int64_t Ticks(GameTime t) {
+    return (t.time_since_epoch().count() + kSecondsBeforeEpoch) * 10000000LL;
+}
 
 int64_t WeekNumber(GameTime t) { return Ticks(t) / 6048000000000LL; }
 
@@ -57,7 +59,8 @@ std::string MinuteText(GameTime t) {
     const auto inDay = t - floor<days>(t);
     const long long minutes = duration_cast<std::chrono::minutes>(inDay).count();
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%s %02lld:%02lld", DateText(t).c_str(), minutes / 60, minutes % 60);
+    std::snprintf(buf, sizeof buf, "%s %02lld:%02lld", DateText(t).c_str(), minutes / 60,
+                  minutes % 60);
     return buf;
 }
 
@@ -69,17 +72,19 @@ std::string SlashDateText(GameTime t) {
 
 std::optional<GameTime> ReadDate(std::string_view text) {
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    if (text.size() < 10 || !ReadNumber(text, 0, 4, y) || text[4] != '-' || !ReadNumber(text, 5, 2, m) ||
-        text[7] != '-' || !ReadNumber(text, 8, 2, d))
+    if (text.size() < 10 || !ReadNumber(text, 0, 4, y) || text[4] != '-' ||
+        !ReadNumber(text, 5, 2, m) || text[7] != '-' || !ReadNumber(text, 8, 2, d))
         return std::nullopt;
     if (text.size() > 10) {
-        if (text.size() < 16 || text[10] != ' ' || !ReadNumber(text, 11, 2, hh) || text[13] != ':' ||
-            !ReadNumber(text, 14, 2, mm))
+        if (text.size() < 16 || text[10] != ' ' || !ReadNumber(text, 11, 2, hh) ||
+            text[13] != ':' || !ReadNumber(text, 14, 2, mm))
             return std::nullopt;
-        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !ReadNumber(text, 17, 2, ss)))
+        if (text.size() > 16 &&
+            (text.size() != 19 || text[16] != ':' || !ReadNumber(text, 17, 2, ss)))
             return std::nullopt;
     }
-    const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)},
+                             day{static_cast<unsigned>(d)}};
     if (!ymd.ok() || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
     return local_days{ymd} + hours(hh) + minutes(mm) + seconds(ss);
 }

@@ -41,16 +41,17 @@ GameServices::GameServices()
 
 std::vector<std::string> GameServices::NotBuiltList() const {
     std::vector<std::string> list;
-    const Service* faces[] = {hub_.get(),        saves_.get(),      screen_.get(),     catalogue_.get(),
-                              bag_.get(),        workshop_.get(),   cloud_.get(),      panels_.get(),
-                              fight_.get(),      quickMenu_.get(),  identity_.get(),   activities_.get(),
-                              pets_.get(),       modes_.get(),      guild_.get(),      domain_.get(),
-                              partner_.get(),    sweeps_.get()};
+    const Service* faces[] = {hub_.get(),     saves_.get(),     screen_.get(),   catalogue_.get(),
+                              bag_.get(),     workshop_.get(),  cloud_.get(),    panels_.get(),
+                              fight_.get(),   quickMenu_.get(), identity_.get(), activities_.get(),
+                              pets_.get(),    modes_.get(),     guild_.get(),    domain_.get(),
+                              partner_.get(), sweeps_.get()};
     for (const Service* face : faces) {
         if (face->NotBuilt()) list.push_back(face->Name());
     }
     for (const std::string& name : panels_->Names()) {
-        if (Panel* panel = panels_->Find(name); panel && panel->NotBuilt()) list.push_back("panel " + name);
+        if (Panel* panel = panels_->Find(name); panel && panel->NotBuilt())
+            list.push_back("panel " + name);
     }
     std::sort(list.begin(), list.end());
     return list;
@@ -66,7 +67,8 @@ GameServices& GameServices::Current() {
     return *current;
 }
 
-GameServices::Scope::Scope() : services_(std::make_unique<GameServices>()), previous_(CurrentSlot()) {
+GameServices::Scope::Scope()
+    : services_(std::make_unique<GameServices>()), previous_(CurrentSlot()) {
     CurrentSlot() = services_.get();
 }
 

@@ -223,7 +223,8 @@ public:
     // reply is read, `onRows` gets the type it was asked for and its rows, so replies
     // that cross each other can never be filed under another board. Errors are shown
     // by the cloud service and call nothing. False when no request could start.
-    virtual bool GetRank(int32_t type, std::function<void(int32_t type, const std::vector<RankRow>& rows)> onRows) {
+    virtual bool GetRank(
+        int32_t type, std::function<void(int32_t type, const std::vector<RankRow>& rows)> onRows) {
         (void)type;
         (void)onRows;
         return false;
@@ -325,7 +326,8 @@ public:
 class QuickMenu : public Service {
 public:
     std::string Name() const override { return "quick menu"; }
-    virtual void QueryMonster(const Monster& monster, const std::string& text, engine::Node* input) = 0;
+    virtual void QueryMonster(const Monster& monster, const std::string& text,
+                              engine::Node* input) = 0;
     // Eating for energy (`DragUI.QuickEatSure1(false)`).
     virtual void QuickEat() = 0;
 };
@@ -465,24 +467,60 @@ public:
 
     // Each Install puts the owner's face in place and hands back the one it replaced, so a
     // test can wrap it.
-    std::shared_ptr<Hub> Install(std::shared_ptr<Hub> s) { return std::exchange(hub_, std::move(s)); }
-    std::shared_ptr<SaveTrigger> Install(std::shared_ptr<SaveTrigger> s) { return std::exchange(saves_, std::move(s)); }
-    std::shared_ptr<GameScreen> Install(std::shared_ptr<GameScreen> s) { return std::exchange(screen_, std::move(s)); }
-    std::shared_ptr<Catalogue> Install(std::shared_ptr<Catalogue> s) { return std::exchange(catalogue_, std::move(s)); }
-    std::shared_ptr<Bag> Install(std::shared_ptr<Bag> s) { return std::exchange(bag_, std::move(s)); }
-    std::shared_ptr<Workshop> Install(std::shared_ptr<Workshop> s) { return std::exchange(workshop_, std::move(s)); }
-    std::shared_ptr<Cloud> Install(std::shared_ptr<Cloud> s) { return std::exchange(cloud_, std::move(s)); }
-    std::shared_ptr<Panels> Install(std::shared_ptr<Panels> s) { return std::exchange(panels_, std::move(s)); }
-    std::shared_ptr<Fight> Install(std::shared_ptr<Fight> s) { return std::exchange(fight_, std::move(s)); }
-    std::shared_ptr<QuickMenu> Install(std::shared_ptr<QuickMenu> s) { return std::exchange(quickMenu_, std::move(s)); }
-    std::shared_ptr<Identity> Install(std::shared_ptr<Identity> s) { return std::exchange(identity_, std::move(s)); }
-    std::shared_ptr<Activities> Install(std::shared_ptr<Activities> s) { return std::exchange(activities_, std::move(s)); }
-    std::shared_ptr<Pets> Install(std::shared_ptr<Pets> s) { return std::exchange(pets_, std::move(s)); }
-    std::shared_ptr<Modes> Install(std::shared_ptr<Modes> s) { return std::exchange(modes_, std::move(s)); }
-    std::shared_ptr<Guild> Install(std::shared_ptr<Guild> s) { return std::exchange(guild_, std::move(s)); }
-    std::shared_ptr<Domain> Install(std::shared_ptr<Domain> s) { return std::exchange(domain_, std::move(s)); }
-    std::shared_ptr<Sweeps> Install(std::shared_ptr<Sweeps> s) { return std::exchange(sweeps_, std::move(s)); }
-    std::shared_ptr<Partner> Install(std::shared_ptr<Partner> s) { return std::exchange(partner_, std::move(s)); }
+    std::shared_ptr<Hub> Install(std::shared_ptr<Hub> s) {
+        return std::exchange(hub_, std::move(s));
+    }
+    std::shared_ptr<SaveTrigger> Install(std::shared_ptr<SaveTrigger> s) {
+        return std::exchange(saves_, std::move(s));
+    }
+    std::shared_ptr<GameScreen> Install(std::shared_ptr<GameScreen> s) {
+        return std::exchange(screen_, std::move(s));
+    }
+    std::shared_ptr<Catalogue> Install(std::shared_ptr<Catalogue> s) {
+        return std::exchange(catalogue_, std::move(s));
+    }
+    std::shared_ptr<Bag> Install(std::shared_ptr<Bag> s) {
+        return std::exchange(bag_, std::move(s));
+    }
+    std::shared_ptr<Workshop> Install(std::shared_ptr<Workshop> s) {
+        return std::exchange(workshop_, std::move(s));
+    }
+    std::shared_ptr<Cloud> Install(std::shared_ptr<Cloud> s) {
+        return std::exchange(cloud_, std::move(s));
+    }
+    std::shared_ptr<Panels> Install(std::shared_ptr<Panels> s) {
+        return std::exchange(panels_, std::move(s));
+    }
+    std::shared_ptr<Fight> Install(std::shared_ptr<Fight> s) {
+        return std::exchange(fight_, std::move(s));
+    }
+    std::shared_ptr<QuickMenu> Install(std::shared_ptr<QuickMenu> s) {
+        return std::exchange(quickMenu_, std::move(s));
+    }
+    std::shared_ptr<Identity> Install(std::shared_ptr<Identity> s) {
+        return std::exchange(identity_, std::move(s));
+    }
+    std::shared_ptr<Activities> Install(std::shared_ptr<Activities> s) {
+        return std::exchange(activities_, std::move(s));
+    }
+    std::shared_ptr<Pets> Install(std::shared_ptr<Pets> s) {
+        return std::exchange(pets_, std::move(s));
+    }
+    std::shared_ptr<Modes> Install(std::shared_ptr<Modes> s) {
+        return std::exchange(modes_, std::move(s));
+    }
+    std::shared_ptr<Guild> Install(std::shared_ptr<Guild> s) {
+        return std::exchange(guild_, std::move(s));
+    }
+    std::shared_ptr<Domain> Install(std::shared_ptr<Domain> s) {
+        return std::exchange(domain_, std::move(s));
+    }
+    std::shared_ptr<Sweeps> Install(std::shared_ptr<Sweeps> s) {
+        return std::exchange(sweeps_, std::move(s));
+    }
+    std::shared_ptr<Partner> Install(std::shared_ptr<Partner> s) {
+        return std::exchange(partner_, std::move(s));
+    }
 
     // The names of every face and panel still served by a not-built implementation,
     // sorted.

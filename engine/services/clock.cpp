@@ -111,7 +111,8 @@ bool ManualClock::SetLocalText(std::string_view text, std::string* error) {
 }
 
 double SteadyClock::NowSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::int64_t SystemClock::NowUnixMillis() {

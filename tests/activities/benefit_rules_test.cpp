@@ -24,15 +24,17 @@ std::string DayItemByBand(int d) {
         int to;
         const char* id;
     };
-    static const Band kBands[] = {{3, "6001394"},  {7, "6001395"},  {10, "6001396"}, {13, "6001397"}, {16, "6001398"},
-                                  {19, "6001399"}, {22, "6001400"}, {25, "6001401"}, {28, "6001402"}, {30, "6001403"}};
+    static const Band kBands[] = {
+        {3, "6001394"},  {7, "6001395"},  {10, "6001396"}, {13, "6001397"}, {16, "6001398"},
+        {19, "6001399"}, {22, "6001400"}, {25, "6001401"}, {28, "6001402"}, {30, "6001403"}};
     for (const Band& b : kBands)
         if (d <= b.to) return b.id;
     return "";
 }
 
 TEST(SignInTable, EveryCountFromOneToOneHundredTwenty) {
-    // The cycle day walks 30, 1, 2, ... 29, 30, 1, ... as the count read before today walks 1, 2, 3, ...
+    // The cycle day walks 30, 1, 2, ... 29, 30, 1, ... as the count read before today walks 1, 2,
+    // 3, ...
     int expectedDay = 30;
     std::string keysPaid;
     for (int n = 1; n <= 120; ++n) {
@@ -68,17 +70,20 @@ TEST(SignInTable, EveryCountFromOneToOneHundredTwenty) {
 TEST(SignInTable, SignCountAndVipScore) {
     EXPECT_EQ(GetSignt({}), 0);
     EXPECT_EQ(GetSignt({"2024-01-01 08:00", "2024-01-02", "2024-01-03"}), 3);
-    EXPECT_EQ(GetSignt({"2024-01-01 08:00", "2024-1-2", "2024-01-03"}), 1) << "a short entry anywhere counts 1";
+    EXPECT_EQ(GetSignt({"2024-01-01 08:00", "2024-1-2", "2024-01-03"}), 1)
+        << "a short entry anywhere counts 1";
     const struct {
         int days, score;
-    } rows[] = {{0, 0}, {29, 0}, {30, 3000}, {59, 3000}, {60, 8000}, {89, 8000}, {90, 18000}, {120, 28000}, {150, 38000}};
+    } rows[] = {{0, 0},     {29, 0},     {30, 3000},   {59, 3000},  {60, 8000},
+                {89, 8000}, {90, 18000}, {120, 28000}, {150, 38000}};
     for (const auto& r : rows) EXPECT_EQ(SignVIPScore(r.days), r.score) << r.days;
 }
 
 TEST(SignInTable, MultiplierHolidaysAndStones) {
     const struct {
         int h, vip, m;
-    } rows[] = {{0, 0, 1}, {0, 1, 2}, {0, 2, 2}, {0, 3, 3}, {0, 12, 6}, {0, 13, 6}, {3, 0, 4}, {6, 13, 12}, {3, 5, 6}};
+    } rows[] = {{0, 0, 1},  {0, 1, 2}, {0, 2, 2},   {0, 3, 3}, {0, 12, 6},
+                {0, 13, 6}, {3, 0, 4}, {6, 13, 12}, {3, 5, 6}};
     for (const auto& r : rows) EXPECT_EQ(SignMultiplier(r.h, r.vip), r.m) << r.h << " " << r.vip;
     EXPECT_EQ(HolidayName(1, 1), "元旦六倍");
     EXPECT_EQ(HolidayName(2, 17), "春节三倍");
@@ -126,10 +131,10 @@ TEST(FollowUp, RankRewardTable) {
     const struct {
         int64_t place;
         int a, b;
-    } rows[] = {{1, 600, 63},   {2, 564, 61},   {10, 324, 45},  {11, 300, 42},  {19, 156, 34},
-                {20, 156, 30},  {24, 156, 30},  {25, 144, 27},  {30, 132, 24},  {35, 120, 21},
-                {40, 108, 18},  {45, 96, 15},   {49, 96, 15},   {50, 84, 13},   {60, 72, 11},
-                {70, 66, 9},    {80, 60, 7},    {90, 54, 5},    {99, 54, 5},    {100, 48, 3},
+    } rows[] = {{1, 600, 63},   {2, 564, 61},  {10, 324, 45}, {11, 300, 42}, {19, 156, 34},
+                {20, 156, 30},  {24, 156, 30}, {25, 144, 27}, {30, 132, 24}, {35, 120, 21},
+                {40, 108, 18},  {45, 96, 15},  {49, 96, 15},  {50, 84, 13},  {60, 72, 11},
+                {70, 66, 9},    {80, 60, 7},   {90, 54, 5},   {99, 54, 5},   {100, 48, 3},
                 {10010, 48, 3}, {0, 48, 3}};
     for (const auto& r : rows) {
         const RankPay pay = RankReward(r.place);
@@ -160,8 +165,9 @@ TEST(FollowUp, EssenceBlackMarketMembersAndFragments) {
 TEST(OfflineReward, RateTable) {
     const struct {
         float level, rate;
-    } rows[] = {{0, 1},     {1, 10},   {59, 10},   {60, 5},   {89, 5},    {90, 3},   {119, 3},  {120, 1.2f},
-                {149, 1.2f}, {150, 0.9f}, {180, 0.6f}, {210, 0.3f}, {239, 0.3f}, {240, 0.1f}, {254, 0.1f}, {255, 0.3f}};
+    } rows[] = {{0, 1},      {1, 10},     {59, 10},    {60, 5},     {89, 5},     {90, 3},
+                {119, 3},    {120, 1.2f}, {149, 1.2f}, {150, 0.9f}, {180, 0.6f}, {210, 0.3f},
+                {239, 0.3f}, {240, 0.1f}, {254, 0.1f}, {255, 0.3f}};
     for (const auto& r : rows) EXPECT_FLOAT_EQ(OfflineRate(r.level), r.rate) << r.level;
     // A full day at rate r is r times the level's experience.
     EXPECT_FLOAT_EQ(OfflineExp(10, 86400, 1440), 14400);
@@ -173,10 +179,22 @@ TEST(Vip, ThresholdsAndLabel) {
         double score;
         int vip;
         const char* next;
-    } rows[] = {{0, 0, "0"},           {99.9, 0, "0"},        {100, 1, "3000"},       {2999, 1, "3000"},
-                {3000, 2, "5000"},     {5000, 3, "10000"},    {10000, 4, "20000"},    {20000, 5, "50000"},
-                {50000, 6, "100000"},  {100000, 7, "150000"}, {150000, 8, "230000"},  {230000, 9, "300000"},
-                {300000, 10, "390000"}, {390000, 11, "500000"}, {500000, 12, "1000000"}, {999999, 12, "1000000"}};
+    } rows[] = {{0, 0, "0"},
+                {99.9, 0, "0"},
+                {100, 1, "3000"},
+                {2999, 1, "3000"},
+                {3000, 2, "5000"},
+                {5000, 3, "10000"},
+                {10000, 4, "20000"},
+                {20000, 5, "50000"},
+                {50000, 6, "100000"},
+                {100000, 7, "150000"},
+                {150000, 8, "230000"},
+                {230000, 9, "300000"},
+                {300000, 10, "390000"},
+                {390000, 11, "500000"},
+                {500000, 12, "1000000"},
+                {999999, 12, "1000000"}};
     for (const auto& r : rows) {
         Player p;
         p.Vipscore2(r.score);
@@ -191,7 +209,8 @@ TEST(Vip, ThresholdsAndLabel) {
 }
 
 TEST(Vip, ClaimTable) {
-    const std::vector<VipBand> bands = {{0, 100, 0}, {100, 3000, 5}, {3000, 5000, 12}, {5000, 6000, -12}};
+    const std::vector<VipBand> bands = {
+        {0, 100, 0}, {100, 3000, 5}, {3000, 5000, 12}, {5000, 6000, -12}};
     const struct {
         double score;
         int level;
@@ -212,7 +231,8 @@ TEST(Vip, ClaimTable) {
         {9000, 1, {}, std::nullopt, "no band: nothing else"},
         {40000000, 0, {}, "0_0", "from 40 million no band is read"},
     };
-    for (const auto& r : rows) EXPECT_EQ(ClaimableKey(r.score, r.level, bands, r.claimed), r.key) << r.why;
+    for (const auto& r : rows)
+        EXPECT_EQ(ClaimableKey(r.score, r.level, bands, r.claimed), r.key) << r.why;
 }
 
 TEST(Vip, PackagedTablesRead) {

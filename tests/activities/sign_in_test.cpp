@@ -23,7 +23,8 @@ std::chrono::local_seconds Day(int y, unsigned m, unsigned d, int h = 10) {
 class SignInTest : public GameScreenTest {
 protected:
     std::vector<int32_t> rankAsks;
-    void OpenRole(const std::function<void(Player&)>& edit = {}, const std::vector<Item>& stacks = {}) {
+    void OpenRole(const std::function<void(Player&)>& edit = {},
+                  const std::vector<Item>& stacks = {}) {
         Player p = StoredRole(120);
         p.log.signlist = {"2024-01-01 08:00"};
         p.log.exittime = cal::MinuteText(gameNow);
@@ -73,7 +74,8 @@ TEST_F(SignInTest, AFirstSignInPaysDayThirtyThenResetsTheDay) {
     EXPECT_EQ(p.log.signCount, 2);
     // n = 1: day 30 at m = 1.
     EXPECT_EQ(CountId("6001403"), 1);
-    EXPECT_EQ(CountId("6001336"), 17 + 5 * 48) << "the day's crystals and the unfetched ranks' lowest band";
+    EXPECT_EQ(CountId("6001336"), 17 + 5 * 48)
+        << "the day's crystals and the unfetched ranks' lowest band";
     EXPECT_EQ(Count("神器の碎片"), 10);
     EXPECT_EQ(CountId("6001362"), 0) << "no 30-day bonus on the first sign-in";
     // The daily reset, field by field (2024-03-15 is a Friday).
@@ -115,11 +117,13 @@ TEST_F(SignInTest, EveryRefusalLeavesTheRoleUnchanged) {
         const char* tip;
     };
     const Case cases[] = {
-        {"level 34", [](Player& p) { p.level = 34; }, 0, Day(2024, 3, 15), "当前需要35级才可以签到"},
-        {"no sign-in list", [](Player& p) { p.log.signlist.clear(); }, 0, Day(2024, 3, 15), "签到异常"},
+        {"level 34", [](Player& p) { p.level = 34; }, 0, Day(2024, 3, 15),
+         "当前需要35级才可以签到"},
+        {"no sign-in list", [](Player& p) { p.log.signlist.clear(); }, 0, Day(2024, 3, 15),
+         "签到异常"},
         {"4 free bag slots", {}, 496, Day(2024, 3, 15), "至少需要5个格子才能领取"},
-        {"already signed today", [](Player& p) { p.log.signlist.push_back("2024-03-15"); }, 0, Day(2024, 3, 15),
-         "你已经签到过了"},
+        {"already signed today", [](Player& p) { p.log.signlist.push_back("2024-03-15"); }, 0,
+         Day(2024, 3, 15), "你已经签到过了"},
         {"clock before any reply", {}, 0, Day(2017, 12, 31), ""},
     };
     for (const Case& c : cases) {
@@ -134,10 +138,12 @@ TEST_F(SignInTest, EveryRefusalLeavesTheRoleUnchanged) {
         }
         TearDown();
         SetUp();
-        OpenRole([&](Player& p) {
-            p.log.exittime = "2024-03-15 09:00";
-            if (c.edit) c.edit(p);
-        }, stacks);
+        OpenRole(
+            [&](Player& p) {
+                p.log.exittime = "2024-03-15 09:00";
+                if (c.edit) c.edit(p);
+            },
+            stacks);
         gameNow = c.now;
         ui::kit::Show("SignPanel", true);
         const std::string before = ToJson(Role());
@@ -157,7 +163,8 @@ TEST_F(SignInTest, CardsAdvanceByPaidDaysAndExpire) {
     p.log.vipstartdate30 = "2024-03-01";
     p.log.vipenddate30 = "2024-03-03";
     EXPECT_TRUE(benefits::PayCard(p, true, 12));
-    EXPECT_EQ(p.log.vipstartdate30, "2024-03-02") << "one paid day, however long ago the last one was";
+    EXPECT_EQ(p.log.vipstartdate30, "2024-03-02")
+        << "one paid day, however long ago the last one was";
     EXPECT_EQ(Count("10000元宝"), 60);
     EXPECT_EQ(Count("龙鳞"), 120);
     EXPECT_EQ(Count("咖喱饭"), 12);
@@ -183,7 +190,13 @@ TEST_F(SignInTest, ACardWithAnEmptyOrUnreadableDateExpiresInsteadOfHanging) {
 }
 
 TEST_F(SignInTest, TheFollowUpPaysFromStoredPlacesWhenTheRankReplyNeverComes) {
-    OpenRole([](Player& p) { p.log.lv = 1; p.log.ce = 20; p.log.sky = 100; p.log.end = 5; p.log.ans = 1; });
+    OpenRole([](Player& p) {
+        p.log.lv = 1;
+        p.log.ce = 20;
+        p.log.sky = 100;
+        p.log.end = 5;
+        p.log.ans = 1;
+    });
     game->cloud->GetRankFn = [this](int32_t type, auto) {
         rankAsks.push_back(type);
         return true;  // asked, never answered
@@ -202,7 +215,8 @@ TEST_F(SignInTest, TheFollowUpPaysFromStoredPlacesWhenTheRankReplyNeverComes) {
 
 TEST_F(SignInTest, ThreeConsecutiveGameDaysThroughTheSignButton) {
     OpenRole([](Player& p) { p.xo.logl = true; });
-    const std::chrono::local_seconds days[] = {Day(2024, 3, 20), Day(2024, 3, 21), Day(2024, 3, 22)};
+    const std::chrono::local_seconds days[] = {Day(2024, 3, 20), Day(2024, 3, 21),
+                                               Day(2024, 3, 22)};
     int signs = 1;
     for (const auto& d : days) {
         gameNow = d;
@@ -308,17 +322,22 @@ TEST_F(SignInTest, ThePackagedVipTablesNameRealItemsAndCoverEveryPage) {
     const benefits::CardTable& cards = benefits::Cards();
     ASSERT_EQ(cards.rows.size(), 18u) << "a label row, the id row and pages 0 to 15";
     for (std::size_t k = 2; k + 1 < cards.ids.size(); ++k)
-        EXPECT_TRUE(services::Services().catalogue().GetItem(cards.ids[k], 1)) << "column " << k << ": " << cards.ids[k];
+        EXPECT_TRUE(services::Services().catalogue().GetItem(cards.ids[k], 1))
+            << "column " << k << ": " << cards.ids[k];
     for (int32_t page = 0; page <= 15; ++page) EXPECT_FALSE(cards.DailyText(page).empty()) << page;
     const std::vector<benefits::VipBand>& bands = benefits::VipBands();
     ASSERT_FALSE(bands.empty());
     EXPECT_EQ(bands.front().lower, 0);
-    for (std::size_t i = 1; i < bands.size(); ++i) EXPECT_EQ(bands[i].lower, bands[i - 1].upper) << "row " << i;
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        EXPECT_EQ(bands[i].lower, bands[i - 1].upper) << "row " << i;
     EXPECT_GE(bands.back().upper, 40000000);
     // Every VIP level's own threshold opens its own gift in cycle 0.
-    const double thresholds[] = {0, 100, 3000, 5000, 10000, 20000, 50000, 100000, 150000, 230000, 300000, 390000, 500000};
+    const double thresholds[] = {0,      100,    3000,   5000,   10000,  20000, 50000,
+                                 100000, 150000, 230000, 300000, 390000, 500000};
     for (int level = 0; level <= 12; ++level)
-        EXPECT_EQ(benefits::ClaimableKey(thresholds[level], level, bands, {}), "0_" + std::to_string(level)) << level;
+        EXPECT_EQ(benefits::ClaimableKey(thresholds[level], level, bands, {}),
+                  "0_" + std::to_string(level))
+            << level;
 }
 
 TEST_F(SignInTest, GodRewardsEveryFiveMillion) {
@@ -326,7 +345,8 @@ TEST_F(SignInTest, GodRewardsEveryFiveMillion) {
     Player& p = Role();
     ASSERT_FALSE(p.mo.vvn.empty());
     benefits::MV(p, 0);
-    EXPECT_NE(Dialog().find("已经领取过10神奖励\n下次领取需要达到15神("), std::string::npos) << Dialog();
+    EXPECT_NE(Dialog().find("已经领取过10神奖励\n下次领取需要达到15神("), std::string::npos)
+        << Dialog();
     p.Vipscore2(55000000);
     benefits::MV(p, 0);
     EXPECT_EQ(p.mo.vvl, 1);
@@ -375,7 +395,8 @@ TEST_F(SignInTest, TheMultiplierScalesTheDayItemsAndTheVipBundle) {
         SetUp();
         gameNow = c.day;
         OpenRole([&](Player& p) { p.Vipscore2(c.score); });
-        const float dishes = Count("青椒肉丝"), stones = c.stone ? Count(c.stone) : 0, dragon = Count("青龙宝珠");
+        const float dishes = Count("青椒肉丝"), stones = c.stone ? Count(c.stone) : 0,
+                    dragon = Count("青龙宝珠");
         services::Services().activities().Sign();
         EXPECT_EQ(CountId("6001403"), c.m) << "the day item of day 30";
         if (c.stone) {
@@ -392,7 +413,9 @@ TEST_F(SignInTest, TheThirtiethSignInPaysTheBonusAndStartsTheCards) {
     gameNow = Day(2024, 3, 20);
     OpenRole([](Player& p) {
         p.log.signlist = {"2024-01-01 08:00"};
-        for (int d = 1; d <= 29; ++d) p.log.signlist.push_back("2024-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d));
+        for (int d = 1; d <= 29; ++d)
+            p.log.signlist.push_back("2024-02-" + std::string(d < 10 ? "0" : "") +
+                                     std::to_string(d));
         p.cardlv = true;
         p.log.vipstartdate30 = "2024-03-10";
         p.log.vipenddate30 = "2024-04-10";
@@ -448,8 +471,9 @@ TEST_F(SignInTest, TheWeeklyStepsFollowTheWeekdayOfTheGameClock) {
         bool olCleared;
         bool mobai;
     };
-    const Case cases[] = {{10, "0", false, true}, {11, "0", false, true}, {12, "1", false, true}, {13, "0", false, true},
-                          {14, "0", false, true}, {15, "0", true, true},  {16, "1", false, false}};
+    const Case cases[] = {{10, "0", false, true}, {11, "0", false, true}, {12, "1", false, true},
+                          {13, "0", false, true}, {14, "0", false, true}, {15, "0", true, true},
+                          {16, "1", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
         gameNow = Day(2024, 3, c.day);
@@ -465,14 +489,18 @@ TEST_F(SignInTest, TheWeeklyStepsFollowTheWeekdayOfTheGameClock) {
 }
 
 TEST_F(SignInTest, TheResetCountsSignInsForItsFifthAndThirtiethSteps) {
-    OpenRole([](Player& p) { p.xo.vip = 5; p.Vipscore2(1500000); });
+    OpenRole([](Player& p) {
+        p.xo.vip = 5;
+        p.Vipscore2(1500000);
+    });
     Player& p = Role();
     p.UpdateVIP(0);
     const struct {
         int32_t signCount;
         bool clearBag;
         int32_t gcd3;
-    } rows[] = {{4, false, 0}, {5, true, 0}, {29, false, 0}, {30, true, 1}, {31, false, 0}, {60, true, 1}};
+    } rows[] = {{4, false, 0}, {5, true, 0},   {29, false, 0},
+                {30, true, 1}, {31, false, 0}, {60, true, 1}};
     for (const auto& r : rows) {
         p.log.signCount = r.signCount;
         p.log.clearBag = false;

@@ -43,12 +43,15 @@ TEST(Composition, TheNotBuiltServicesAreTheReadmesNotYetList) {
 TEST(Composition, TheBuiltFacesAreInstalled) {
     services::GameServices::Scope scope;
     app::ComposeGame(*scope);
-    for (const services::Service* face :
-         {static_cast<services::Service*>(&scope->hub()), static_cast<services::Service*>(&scope->saves()),
-          static_cast<services::Service*>(&scope->screen()), static_cast<services::Service*>(&scope->catalogue()),
-          static_cast<services::Service*>(&scope->bag()), static_cast<services::Service*>(&scope->cloud()),
-          static_cast<services::Service*>(&scope->fight()), static_cast<services::Service*>(&scope->identity()),
-          static_cast<services::Service*>(&scope->workshop())})
+    for (const services::Service* face : {static_cast<services::Service*>(&scope->hub()),
+                                          static_cast<services::Service*>(&scope->saves()),
+                                          static_cast<services::Service*>(&scope->screen()),
+                                          static_cast<services::Service*>(&scope->catalogue()),
+                                          static_cast<services::Service*>(&scope->bag()),
+                                          static_cast<services::Service*>(&scope->cloud()),
+                                          static_cast<services::Service*>(&scope->fight()),
+                                          static_cast<services::Service*>(&scope->identity()),
+                                          static_cast<services::Service*>(&scope->workshop())})
         EXPECT_FALSE(face->NotBuilt()) << face->Name();
     // A fresh context before the composition serves everything with stand-ins.
     services::GameServices::Scope bare;

@@ -149,9 +149,11 @@ protected:
         ASSERT_TRUE(Active("LoadError")) << what << ": " << device.LastDialog();
         const std::string shown = Text("LoadError/Text");
         EXPECT_NE(shown.find("存档读取失败"), std::string::npos) << what << ": " << shown;
-        EXPECT_NE(shown.find("存档文件：\"" + SavePath().string()), std::string::npos) << what << ": " << shown;
+        EXPECT_NE(shown.find("存档文件：\"" + SavePath().string()), std::string::npos)
+            << what << ": " << shown;
         EXPECT_EQ(Text("LoadError/NewGame/Text"), "重新开始") << what;
-        EXPECT_FALSE(Active("StartGame")) << what << ": no new character without the player's choice";
+        EXPECT_FALSE(Active("StartGame"))
+            << what << ": no new character without the player's choice";
         EXPECT_EQ(LiveRole::Find(), nullptr) << what;
     }
 
@@ -160,7 +162,8 @@ protected:
     Device device;
 };
 
-class DamagedSaveKindTest : public DamagedSaveLoginTest, public ::testing::WithParamInterface<std::size_t> {};
+class DamagedSaveKindTest : public DamagedSaveLoginTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(DamagedSaveKindTest, LoginRoadAsksBeforeAnythingReplacesTheFile) {
     const std::string good = PlantSave(OldRole("老玩家", "2026-01-01 07:00"));
@@ -178,10 +181,12 @@ TEST_P(DamagedSaveKindTest, LoginRoadAsksBeforeAnythingReplacesTheFile) {
     ExpectNothingUploaded(row.name);
 
     ASSERT_TRUE(Click("LoadError/NewGame"));
-    EXPECT_EQ(ReadFile(device.data.Path() / "data2.xml.unreadable"), row.content) << row.name << ": set aside first";
+    EXPECT_EQ(ReadFile(device.data.Path() / "data2.xml.unreadable"), row.content)
+        << row.name << ": set aside first";
     EXPECT_TRUE(Active("StartGame/SureNickname")) << row.name;
     for (const std::string& dialog : device.Dialogs())
-        EXPECT_EQ(dialog.find("配置表读取失败"), std::string::npos) << row.name << ": the tables load once: " << dialog;
+        EXPECT_EQ(dialog.find("配置表读取失败"), std::string::npos)
+            << row.name << ": the tables load once: " << dialog;
 
     engine::Driver driver(device.runtime());
     driver.Seconds(1.6);  // the enter button is locked for 1.5 s
@@ -200,7 +205,8 @@ TEST_P(DamagedSaveKindTest, LoginRoadAsksBeforeAnythingReplacesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSaveKindTest,
-                         ::testing::Range<std::size_t>(0, testsupport::DamagedSaveFileNames().size()),
+                         ::testing::Range<std::size_t>(0,
+                                                       testsupport::DamagedSaveFileNames().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return testsupport::DamagedSaveFileNames()[info.param];
                          });
@@ -209,9 +215,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSaveKindTest,
 // local file is not a missing one, so the cloud save is not taken over it either.
 TEST_F(DamagedSaveLoginTest, CloudSaveIsNotAdoptedOverADamagedFile) {
     const SaveStrings cloudRole = OldRole("云上的角色", "2026-01-01 09:00");
-    ASSERT_EQ(Register(kSecond, kPassword, 3, cloudRole.player, cloudRole.equipment, cloudRole.bag).code, "200");
+    ASSERT_EQ(
+        Register(kSecond, kPassword, 3, cloudRole.player, cloudRole.equipment, cloudRole.bag).code,
+        "200");
     const std::string good = PlantSave(OldRole("老玩家", "2026-01-01 07:00"));
-    const std::string damaged = testsupport::DamagedSaveFiles(good).back().content;  // an empty role holder
+    const std::string damaged =
+        testsupport::DamagedSaveFiles(good).back().content;  // an empty role holder
     PlantBytes(damaged);
 
     BootToTheGameScreen();

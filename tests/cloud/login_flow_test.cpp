@@ -95,7 +95,8 @@ TEST_F(LoginFlowTest, NewDeviceRegistersTheSecondAccountAndEntersTheGame) {
     // The account backup picture was taken once, in the gallery folder, under a name
     // that never says password.
     ASSERT_EQ(device.capture.paths.size(), 1u);
-    EXPECT_EQ(device.capture.paths[0].rfind(device.data.Path().string() + "/gallery/砚川浮舟账号", 0), 0u)
+    EXPECT_EQ(
+        device.capture.paths[0].rfind(device.data.Path().string() + "/gallery/砚川浮舟账号", 0), 0u)
         << device.capture.paths[0];
     EXPECT_EQ(device.capture.paths[0].find("密码"), std::string::npos);
     EXPECT_EQ(device.clipboard.Get().find(kPassword), std::string::npos);
@@ -258,13 +259,15 @@ TEST_F(ScriptedLoginTest, TooManyFailedLoginsShowTheServersTextAndOfferARetry) {
     held.message = LoginRole::kTooManyFailures;
     held.time = 1767225600;
     const std::string thirtyOne = R"({"code":5,"message":"abcdefgh"})";
-    fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
+    fake.AnswerAlways("https://role.test/getRole",
+                      engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
     fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(held)));
     fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(thirtyOne));
     device.StartProcess(fake);
     device.Boot();
     ASSERT_TRUE(device.RunLogin());
-    EXPECT_EQ(device.LastDialog(), std::string(LoginRole::kTooManyFailures) + "\n" + LoginRole::kTapToRetry);
+    EXPECT_EQ(device.LastDialog(),
+              std::string(LoginRole::kTooManyFailures) + "\n" + LoginRole::kTapToRetry);
     EXPECT_EQ(device.LastDialog().find("数据错误"), std::string::npos);
     EXPECT_EQ(fake.RequestsTo("https://role.test/login").size(), 1u);
 

@@ -114,7 +114,8 @@ protected:
         for (int page = 0; page < 40; ++page) {
             bool any = false;
             for (int j = 0; j < 12; ++j) {
-                const std::string shown = Text("Fight/NormalLevel/NormalLevelItem" + std::to_string(j) + "/Text (1)");
+                const std::string shown =
+                    Text("Fight/NormalLevel/NormalLevelItem" + std::to_string(j) + "/Text (1)");
                 const std::string prefix = "怪物等级:";
                 if (shown.rfind(prefix, 0) != 0) continue;
                 any = true;
@@ -157,7 +158,8 @@ protected:
             // A level-up: the surplus stays (never more than the new level's cap).
             EXPECT_GE(p.Exp(), 0.0f) << when;
         } else {
-            EXPECT_GE(p.Exp(), lastExp) << when << ": experience fell without a level-up (level " << p.level << ")";
+            EXPECT_GE(p.Exp(), lastExp)
+                << when << ": experience fell without a level-up (level " << p.level << ")";
         }
         lastLevel = p.level;
         lastExp = p.Exp();
@@ -165,8 +167,10 @@ protected:
         EXPECT_GE(p.Energy(), 0.0f) << when;
         if (HelloBmob* hub = HelloBmob::instance) {
             // Toasts land in the big log; only the lines added since the last look.
-            for (std::size_t i = logSeen < hub->loglist.size() ? logSeen : 0; i < hub->loglist.size(); ++i) {
-                if (LooksLikeFailure(hub->loglist[i])) ADD_FAILURE() << when << ": the log shows " << hub->loglist[i];
+            for (std::size_t i = logSeen < hub->loglist.size() ? logSeen : 0;
+                 i < hub->loglist.size(); ++i) {
+                if (LooksLikeFailure(hub->loglist[i]))
+                    ADD_FAILURE() << when << ": the log shows " << hub->loglist[i];
             }
             logSeen = hub->loglist.size();
         }
@@ -182,7 +186,8 @@ protected:
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(path.c_str())) << when << ": the save file is not XML";
         // The first "mission" holds the role string.
-        const std::string roleText = doc.child("PLAYER").child("messages").child("mission").child_value();
+        const std::string roleText =
+            doc.child("PLAYER").child("messages").child("mission").child_value();
         auto role = ReadRoleString(roleText);
         ASSERT_TRUE(role.ok && role.value) << when << ": " << role.error;
         ++savesRead;
@@ -232,16 +237,19 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         }
     }
     const Player& p = LiveRole::Get();
-    std::printf("long play: %.1f h of game time, level %.0f reached, %d stages entered (last monster level %d), "
-                "%d dungeon sweeps, %d saves read back\n",
-                PlayHours(), p.level, stagesEntered, lastStageLevel, sweeps, savesRead);
+    std::printf(
+        "long play: %.1f h of game time, level %.0f reached, %d stages entered (last monster level "
+        "%d), "
+        "%d dungeon sweeps, %d saves read back\n",
+        PlayHours(), p.level, stagesEntered, lastStageLevel, sweeps, savesRead);
     EXPECT_GT(p.level, 20.0f) << "hours of play should raise a new role well past its first levels";
     EXPECT_GT(savesRead, 0);
     // The game screen's check of the trumpet record ran as the fixed account.
     int trumpetLogins = 0;
     for (const std::string& body : http->BodiesTo("login")) {
         PlayerData login;
-        if (FromJson(std::string_view(body), login).ok && login.account == "SuoNa" && login.areaId == 7)
+        if (FromJson(std::string_view(body), login).ok && login.account == "SuoNa" &&
+            login.areaId == 7)
             ++trumpetLogins;
     }
     EXPECT_GT(trumpetLogins, 0);

@@ -269,7 +269,10 @@ TEST_F(OneTimeLoginTest, OneTimeLoginThatCannotPlayTheTargetsSaveStopsOnTheLogin
         std::vector<std::string> requests;  // endpoints asked during the boot
     };
     const Row rows[] = {
-        {"spent password", withSave.roleId, true, "一次性登录失败：账号或密码错误",
+        {"spent password",
+         withSave.roleId,
+         true,
+         "一次性登录失败：账号或密码错误",
          {"getRole", "login"}},
         {"no cloud save", withoutSave.roleId, false, "-账号", {"getRole", "login", "getRole"}},
     };

@@ -61,7 +61,8 @@ protected:
     void Run(engine::Task task) {
         auto ended = std::make_shared<bool>(false);
         phone.service()->StartCoroutine(Marked(std::move(task), ended));
-        ASSERT_TRUE(phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
+        ASSERT_TRUE(
+            phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
     }
     std::string StoredJson(const std::string& account, int32_t area) {
         std::optional<server::RoleRecord> r = storage_->FindRole(account, area);
@@ -73,7 +74,9 @@ protected:
         std::optional<server::RoleRecord> r = storage_->FindRole("SuoNa", 7);
         ASSERT_TRUE(r);
         SuoNaType record;
-        ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(r->playerData1)), record).ok);
+        ASSERT_TRUE(
+            FromJson(std::string_view(EncryptionCode::DecompressString(r->playerData1)), record)
+                .ok);
         record.error = on;
         ASSERT_TRUE(storage_->SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)),
                                          std::nullopt, kStart, server::HistoryKeep{}));
@@ -120,12 +123,15 @@ TEST_F(SharedRecordsTest, CycleOfEveryFixedAccountLogsInAndUploadsItsRecord) {
             [&](bool accepted) { result = accepted; }));
         ASSERT_TRUE(result);
         EXPECT_TRUE(*result) << phone.LastDialog();
-        EXPECT_EQ(LastUploadAccount(), UpdateTypeAccount(fixed.updateType, phone.service()->pdd.areaId, phone.service()->pdd.account));
+        EXPECT_EQ(LastUploadAccount(),
+                  UpdateTypeAccount(fixed.updateType, phone.service()->pdd.areaId,
+                                    phone.service()->pdd.account));
         phone.service()->pdd.areaId = ownArea;
         EXPECT_EQ(seen, before) << "the login hands out the stored record";
         std::vector<UpRole> ups = Uploads();
         ASSERT_EQ(ups.size(), uploads + 1);
-        EXPECT_NE(ups.back().token, phone.service()->token) << "the fixed login's token, not the player's";
+        EXPECT_NE(ups.back().token, phone.service()->token)
+            << "the fixed login's token, not the player's";
         EXPECT_FALSE(phone.service()->token.empty());
     }
 }
@@ -148,8 +154,8 @@ TEST_F(SharedRecordsTest, OwnTokenReadsReturnTheStoredRecords) {
         const char* account;
         const char* area;
     };
-    for (const Case& c : {Case{"HVCDK4309", "1"}, Case{"YHYFGEKU3", "6"}, Case{"48207316X9City2", "1"},
-                          Case{"30918427X208813", "1"}}) {
+    for (const Case& c : {Case{"HVCDK4309", "1"}, Case{"YHYFGEKU3", "6"},
+                          Case{"48207316X9City2", "1"}, Case{"30918427X208813", "1"}}) {
         SCOPED_TRACE(c.account);
         auto out = std::make_shared<LoginRole::SharedReply>();
         Run(phone.service()->ReadShared(c.account, c.area, "7", "7", out, true));
@@ -187,10 +193,12 @@ TEST_F(SharedRecordsTest, MaintenanceClosesTheGameThroughStart5WhateverTheBroadc
     SetMaintenance(true);
     role->xo.suona = false;
     phone.service()->StartCoroutine(phone.service()->SharedTimerIEnumerator());
-    ASSERT_TRUE(phone.RunUntil([&] { return phone.service() && phone.service()->maintenanceExit; }));
+    ASSERT_TRUE(
+        phone.RunUntil([&] { return phone.service() && phone.service()->maintenanceExit; }));
     const std::vector<std::string> dialogs = phone.Dialogs();
     ASSERT_FALSE(dialogs.empty());
-    EXPECT_NE(dialogs.back().find("系统正在维护中，游戏将会在3秒内强制退出"), std::string::npos) << dialogs.back();
+    EXPECT_NE(dialogs.back().find("系统正在维护中，游戏将会在3秒内强制退出"), std::string::npos)
+        << dialogs.back();
     EXPECT_FALSE(phone.quit.Requested());
     ASSERT_TRUE(phone.RunUntil([&] { return phone.runtime().screenName() == "Start 5"; }));
     EXPECT_FALSE(phone.quit.Requested()) << "the quit comes 3 s after the screen";
@@ -227,7 +235,8 @@ TEST_F(SharedRecordsTest, RankUploadGatesOnTheLevel) {
         float level;
         bool sent;
     };
-    for (const Case& c : {Case{99.9f, false}, Case{100, true}, Case{949, true}, Case{949.5f, false}}) {
+    for (const Case& c :
+         {Case{99.9f, false}, Case{100, true}, Case{949, true}, Case{949.5f, false}}) {
         SCOPED_TRACE(c.level);
         role->level = c.level;
         const std::size_t before = http->BodiesTo("updateRank").size();
@@ -252,7 +261,8 @@ TEST_F(SharedRecordsTest, TheRankFacesUploadSendsTheOwnRow) {
     const std::size_t before = http->BodiesTo("updateRank").size();
     ASSERT_TRUE(services::Services().cloud().UpdateRank());
     ASSERT_TRUE(phone.RunUntil([&] {
-        return http->BodiesTo("updateRank").size() == before + 1 && phone.runtime().PendingRequests() == 0 &&
+        return http->BodiesTo("updateRank").size() == before + 1 &&
+               phone.runtime().PendingRequests() == 0 &&
                phone.LastDialog().rfind("更新成功", 0) == 0;
     })) << phone.LastDialog();
     UpRole up;
@@ -391,7 +401,8 @@ TEST_F(SharedRecordsTest, CityBossWaitsOutTheFirstSignInHour) {
 
 TEST(CityBossReward, FollowsTheCombatPowerBands) {
     EXPECT_FLOAT_EQ(LoginRole::CityReward(1e9), 25);
-    EXPECT_NEAR(LoginRole::CityReward(1e11), (std::pow(100.0, 1000.0 / 2300 + 1) + 127) * 0.25, 0.01);
+    EXPECT_NEAR(LoginRole::CityReward(1e11), (std::pow(100.0, 1000.0 / 2300 + 1) + 127) * 0.25,
+                0.01);
     EXPECT_NEAR(LoginRole::CityReward(1e11), 216.89, 0.01);
     EXPECT_FLOAT_EQ(LoginRole::CityReward(1e31), LoginRole::CityReward(1e30));
     EXPECT_FLOAT_EQ(LoginRole::CityReward(2e12), (20000.0f / 50 + 3279) * 0.25f);
@@ -527,16 +538,16 @@ TEST_F(SharedRecordsTest, MastersFollowTheNoticeWithTheChiefFirst) {
 // --- Trumpet and deification ranking ------------------------------------------------------
 
 // The operator's trumpet record: named members and the current announcement.
-void PutTrumpet(server::Storage& storage, const std::vector<std::string>& members, const std::string& radioID,
-                const std::string& effectiveTime) {
+void PutTrumpet(server::Storage& storage, const std::vector<std::string>& members,
+                const std::string& radioID, const std::string& effectiveTime) {
     std::optional<server::RoleRecord> r = storage.FindRole("SuoNa", 7);
     ASSERT_TRUE(r);
     SuoNaType record;
     record.numberlist = members;
     record.radioID = radioID;
     record.effectiveTime = effectiveTime;
-    ASSERT_TRUE(storage.SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
-                                   1767225600, server::HistoryKeep{}));
+    ASSERT_TRUE(storage.SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)),
+                                   std::nullopt, 1767225600, server::HistoryKeep{}));
 }
 
 // An announcement is shown until its moment (game time 08:00:00 here), once while it is
@@ -546,10 +557,12 @@ TEST_F(SharedRecordsTest, TrumpetPollShowsTheCurrentAnnouncementOnce) {
     const std::string text = "宗主冠名大佬 云中子 已上线";
     auto ended = std::make_shared<bool>(false);
     phone.service()->StartCoroutine(Marked(phone.service()->GetSuoNaIEnumerator(), ended));
-    ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp == text; })) << "shown and remembered";
+    ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp == text; }))
+        << "shown and remembered";
     const double shownAt = phone.runtime().time().time;
     ASSERT_TRUE(phone.RunUntil([&] { return phone.service()->radioUp.empty(); }));
-    EXPECT_NEAR(phone.runtime().time().time - shownAt, 103, 0.5) << "forgotten 103 s after the showing";
+    EXPECT_NEAR(phone.runtime().time().time - shownAt, 103, 0.5)
+        << "forgotten 103 s after the showing";
     ASSERT_TRUE(phone.RunUntil([&] { return *ended && phone.runtime().PendingRequests() == 0; }));
     ASSERT_TRUE(phone.service()->suona);
     EXPECT_EQ(phone.service()->suona->radioID, "777");
@@ -576,7 +589,8 @@ TEST_F(SharedRecordsTest, NamedMemberAnnouncesItselfOncePerRun) {
     role->level = 300;
     role->log.signCount = 30;
     Run(phone.service()->GetSuoNaIEnumerator());
-    ASSERT_TRUE(phone.RunUntil([&] { return Uploads().size() == 1 && phone.runtime().PendingRequests() == 0; }));
+    ASSERT_TRUE(phone.RunUntil(
+        [&] { return Uploads().size() == 1 && phone.runtime().PendingRequests() == 0; }));
     ASSERT_TRUE(phone.RunLogin());
     SuoNaType stored;
     ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
@@ -597,8 +611,8 @@ TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
         double vip;
         bool enters;
     };
-    for (const Case& c : {Case{499, 30, 3e7, false}, Case{500, 29, 3e7, false}, Case{500, 30, 29999999, false},
-                          Case{500, 30, 3e7, true}}) {
+    for (const Case& c : {Case{499, 30, 3e7, false}, Case{500, 29, 3e7, false},
+                          Case{500, 30, 29999999, false}, Case{500, 30, 3e7, true}}) {
         SCOPED_TRACE(c.level);
         role->level = c.level;
         role->log.signCount = c.signs;
@@ -610,8 +624,9 @@ TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
     }
     DeifyBase stored;
     ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
-    const auto own = std::find_if(stored.numberlist.begin(), stored.numberlist.end(),
-                                  [&](const DeifyGroup& g) { return g.id == phone.service()->pdd.roleId; });
+    const auto own =
+        std::find_if(stored.numberlist.begin(), stored.numberlist.end(),
+                     [&](const DeifyGroup& g) { return g.id == phone.service()->pdd.roleId; });
     ASSERT_NE(own, stored.numberlist.end());
     EXPECT_EQ(own->nick, "青云子");
     EXPECT_DOUBLE_EQ(own->ce, 1e20);
@@ -646,12 +661,15 @@ DeifyGroup Deified(int32_t id, int32_t server, double ce, const std::string& nic
 // role's rank in the header, test builds showing area 0 alone.
 TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
     DeifyBase db;
-    db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"), Deified(3, 4, 3e19, "乙"),
-                     Deified(4, 5, 2e19, "丙"), Deified(5, 0, 5e19, "测")};
+    db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"),
+                     Deified(3, 4, 3e19, "乙"), Deified(4, 5, 2e19, "丙"),
+                     Deified(5, 0, 5e19, "测")};
     const std::string text = LoginRole::DeifyText(db, &db.numberlist[3], 3, false);
-    EXPECT_EQ(text.rfind(std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>", 0), 0u);
+    EXPECT_EQ(text.rfind(std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>", 0),
+              0u);
     EXPECT_NE(text.find("当前全服战力排行为第 3 名"), std::string::npos) << text;
-    const std::size_t first = text.find("第1名 <color=red>4区"), second = text.find("第2名 <color=red>3区"),
+    const std::size_t first = text.find("第1名 <color=red>4区"),
+                      second = text.find("第2名 <color=red>3区"),
                       third = text.find("第3名 <color=red>5区");
     ASSERT_NE(first, std::string::npos) << text;
     ASSERT_NE(second, std::string::npos) << "equal ce keeps the list order";
@@ -663,7 +681,8 @@ TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
     EXPECT_NE(text.find("[<color=#00c0ffff>安卓</color>]"), std::string::npos);
 
     EXPECT_NE(LoginRole::DeifyText(db, nullptr, 3, false).find("第 0 名"), std::string::npos);
-    EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"), std::string::npos);
+    EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"),
+              std::string::npos);
     EXPECT_EQ(LoginRole::DeifyText(DeifyBase{}, nullptr, 0, false), "<color=red>NULL</color>");
 }
 

@@ -22,7 +22,8 @@ LoadConfig& Tables() {
 void FightStage::ComposeNeighbours() {
     game.reset();  // a scope must end before the next one begins
     game = std::make_unique<testsupport::ComposedGame>();
-    game->catalogue->FindItemFn = [](const std::function<bool(const Item&)>& accept) -> const Item* {
+    game->catalogue->FindItemFn =
+        [](const std::function<bool(const Item&)>& accept) -> const Item* {
         if (!LoadConfig::instance) return nullptr;
         for (const auto& [id, item] : LoadConfig::instance->library)
             if (accept(item)) return &item;

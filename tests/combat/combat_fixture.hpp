@@ -44,7 +44,6 @@ namespace combattest {
 // The packaged tables, loaded once for the whole test program.
 LoadConfig& Tables();
 
-
 // The fight node and its lists, as the game screen lays them out.
 std::string FightPanelXml();
 // A whole game screen around it.

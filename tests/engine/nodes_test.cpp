@@ -46,13 +46,16 @@ TEST(Nodes, PathsFindInactiveNodesAndOddNames) {
     s.Screen("T", kTree);
     s.Load("T");
     Runtime& rt = *s.runtime;
-    struct Row { const char* path; bool found; };
+    struct Row {
+        const char* path;
+        bool found;
+    };
     const Row rows[] = {
         {"Canvas/Fight/BigLog/Scrollbar Vertical", true},  // a space, under an inactive node
         {"Canvas/Fight/Viewport/Content", true},
-        {"Canvas/Shop (1)/A&B", true},                     // parentheses and "&"
+        {"Canvas/Shop (1)/A&B", true},  // parentheses and "&"
         {"Canvas/Fight/Nothing", false},
-        {"Canvas/Fight/BigLog/Scrollbar", false},          // no prefix matching
+        {"Canvas/Fight/BigLog/Scrollbar", false},  // no prefix matching
         {"Other", true},
     };
     for (const Row& r : rows) {
@@ -90,7 +93,7 @@ TEST(Nodes, ActivatingASubtreeRunsItsHooksAtOnceInTreeOrder) {
     g_hooks.clear();
     s.runtime->Step();
     // Start before the first update, for every new component, then updates.
-    std::vector<std::string> firstFrame = {"Root:start", "A:start", "A1:start", "C:start",
+    std::vector<std::string> firstFrame = {"Root:start",  "A:start",  "A1:start",  "C:start",
                                            "Root:update", "A:update", "A1:update", "C:update"};
     EXPECT_EQ(g_hooks, firstFrame);
 
@@ -119,7 +122,8 @@ TEST(Nodes, DestroyIsDeferredToTheEndOfTheFrameAndHandlesReadGone) {
     EXPECT_EQ(s.runtime->Find("Root")->ChildCount(), 0);
     EXPECT_EQ(s.runtime->Find("Root/Child"), nullptr);
     // It lives out the frame it was destroyed in, update included.
-    EXPECT_EQ(g_hooks, (std::vector<std::string>{"Child:update", "Child:disabled", "Child:destroyed"}));
+    EXPECT_EQ(g_hooks,
+              (std::vector<std::string>{"Child:update", "Child:disabled", "Child:destroyed"}));
 }
 
 TEST(Nodes, SiblingOrderAndMoveToLast) {

@@ -88,16 +88,20 @@ TEST(RealClock, AStallShowsAsOneLongFrameWhileScaledTimeStepsOnce) {
 
 TEST(StepPacer, StepsAtSixtyAndBoundsTheBurstAfterAStall) {
     StepPacer pacer(100.0);
-    struct Row { double now; int steps; std::int64_t total; };
+    struct Row {
+        double now;
+        int steps;
+        std::int64_t total;
+    };
     const Row rows[] = {
         {100.0, 0, 0},
         {100.0 + 1.0 / 60, 1, 1},
-        {100.0 + 1.5 / 60, 0, 1},   // the next step is not due yet
+        {100.0 + 1.5 / 60, 0, 1},  // the next step is not due yet
         {100.5, 29, 30},           // a half-second frame is caught up whole
         {101.5, 30, 90},           // one second late: the last 30 steps only
         {3700.0, 30, 216000},      // an hour: still 30, the rest is not replayed
         {3700.0 + 1.0 / 60, 1, 216001},
-        {3699.0, 0, 216001},       // a clock read that goes back runs nothing
+        {3699.0, 0, 216001},  // a clock read that goes back runs nothing
     };
     for (const Row& r : rows) {
         EXPECT_EQ(pacer.TakeDue(r.now), r.steps) << "at " << r.now;

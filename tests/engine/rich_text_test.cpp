@@ -7,7 +7,10 @@ using namespace engine;
 namespace {
 
 TEST(RichText, StripTagsTable) {
-    struct Row { const char* in; const char* shown; };
+    struct Row {
+        const char* in;
+        const char* shown;
+    };
     const Row rows[] = {
         {"<color=red>背包已满</color>", "背包已满"},
         {"<color=#ee0099>破颅者の马加</color>", "破颅者の马加"},
@@ -45,7 +48,11 @@ TEST(RichText, RunsCarryNestedStyles) {
 }
 
 TEST(RichText, ColourForms) {
-    struct Row { const char* in; bool ok; Color c; };
+    struct Row {
+        const char* in;
+        bool ok;
+        Color c;
+    };
     const Row rows[] = {
         {"red", true, {1, 0, 0, 1}},
         {"WHITE", true, {1, 1, 1, 1}},

@@ -42,12 +42,20 @@ TEST(Screens, ScreenBuildsNodesWidgetsPropertiesAndHints) {
 }
 
 TEST(Screens, BadScreensFailWithFileLineAndName) {
-    struct Row { const char* name; const char* body; const char* expected; };
+    struct Row {
+        const char* name;
+        const char* body;
+        const char* expected;
+    };
     const Row rows[] = {
-        {"Unknown", "<node name=\"A\">\n  <Wobble/>\n</node>\n", "Screens/Unknown.xml:3: node \"A\": unknown widget or component type \"Wobble\""},
+        {"Unknown", "<node name=\"A\">\n  <Wobble/>\n</node>\n",
+         "Screens/Unknown.xml:3: node \"A\": unknown widget or component type \"Wobble\""},
         {"Malformed", "<node name=\"A\">\n<node name=\"B\">\n</node>\n", "Screens/Malformed.xml:"},
-        {"BadAttr", "<node name=\"A\">\n  <Text fontSize=\"big\"/>\n</node>\n", "Screens/BadAttr.xml:3: node \"A\": Text: attribute \"fontSize\" is \"big\", expected a number"},
-        {"UnknownAttr", "<node name=\"A\"><Button colour=\"red\"/></node>\n", "node \"A\": Button: unknown attribute \"colour\""},
+        {"BadAttr", "<node name=\"A\">\n  <Text fontSize=\"big\"/>\n</node>\n",
+         "Screens/BadAttr.xml:3: node \"A\": Text: attribute \"fontSize\" is \"big\", expected a "
+         "number"},
+        {"UnknownAttr", "<node name=\"A\"><Button colour=\"red\"/></node>\n",
+         "node \"A\": Button: unknown attribute \"colour\""},
         {"NoName", "<node/>\n", "<node> without a name"},
     };
     for (const Row& r : rows) {
@@ -90,7 +98,9 @@ TEST(Screens, TemplateInstantiatedTwiceGivesIndependentNodes) {
 
 TEST(Screens, CloneCopiesStateButNotListeners) {
     Stage s;
-    s.Screen("T", R"(<node name="Canvas"><node name="Item" active="false"><Text text="甲"/><Button/></node></node>)");
+    s.Screen(
+        "T",
+        R"(<node name="Canvas"><node name="Item" active="false"><Text text="甲"/><Button/></node></node>)");
     s.Load("T");
     Node* item = s.runtime->Find("Canvas/Item");
     int clicks = 0;

@@ -30,10 +30,13 @@ struct ScriptStage {
             label->text = "已开始";
             rt.Find("Canvas/Panel")->SetActive(true);
         });
-        rt.Find("Canvas/Name")->GetComponent<InputField>()->onEndEdit.AddListener(
-            [label](std::string v) { label->text = "道号:" + v; });
-        rt.Find("Canvas/Area")->GetComponent<Dropdown>()->onValueChanged.AddListener(
-            [label](int v) { label->text = "区" + std::to_string(v); });
+        rt.Find("Canvas/Name")
+            ->GetComponent<InputField>()
+            ->onEndEdit.AddListener([label](std::string v) { label->text = "道号:" + v; });
+        rt.Find("Canvas/Area")
+            ->GetComponent<Dropdown>()
+            ->onValueChanged.AddListener(
+                [label](int v) { label->text = "区" + std::to_string(v); });
     }
     ScriptResult Run(const std::string& script) {
         Driver d(*s.runtime);
@@ -75,8 +78,8 @@ TEST(Script, TapAndDragPressThePointerOnANode) {
     auto* pe = s.runtime->Find("Canvas/Knob")->GetComponent<PointerEvents>();
     auto text = [](const char* what, const PointerData& d) {
         return std::string(what) + " " + std::to_string(int(d.canvasPosition.x)) + "," +
-               std::to_string(int(d.canvasPosition.y)) + " " + std::to_string(int(d.delta.x)) + "," +
-               std::to_string(int(d.delta.y));
+               std::to_string(int(d.canvasPosition.y)) + " " + std::to_string(int(d.delta.x)) +
+               "," + std::to_string(int(d.delta.y));
     };
     pe->onPointerDown.AddListener([&](PointerData d) { seen.push_back(text("down", d)); });
     pe->onDrag.AddListener([&](PointerData d) { seen.push_back(text("drag", d)); });
@@ -100,9 +103,14 @@ TEST(Script, TapAndDragPressThePointerOnANode) {
 }
 
 TEST(Script, FailuresNameTheLinePathAndActualValue) {
-    struct Row { const char* script; int line; const char* message; };
+    struct Row {
+        const char* script;
+        int line;
+        const char* message;
+    };
     const Row rows[] = {
-        {"expect-text Canvas/Label 已开始\n", 1, "path \"Canvas/Label\": expected \"已开始\", actual \"未开始\""},
+        {"expect-text Canvas/Label 已开始\n", 1,
+         "path \"Canvas/Label\": expected \"已开始\", actual \"未开始\""},
         {"\n\nclick Canvas/Nope\n", 3, "no node at path \"Canvas/Nope\""},
         {"click Canvas/Label\n", 1, "\"Canvas/Label\" is not a button"},
         {"expect-active Canvas/Panel\n", 1, "expected active, actual inactive"},
@@ -116,7 +124,8 @@ TEST(Script, FailuresNameTheLinePathAndActualValue) {
         EXPECT_FALSE(res.ok) << r.script;
         EXPECT_EQ(res.line, r.line) << r.script;
         EXPECT_NE(res.message.find(r.message), std::string::npos) << res.message;
-        EXPECT_NE(res.message.find("test.script:" + std::to_string(r.line)), std::string::npos) << res.message;
+        EXPECT_NE(res.message.find("test.script:" + std::to_string(r.line)), std::string::npos)
+            << res.message;
     }
 }
 
@@ -171,7 +180,12 @@ struct NetStage {
 };
 
 TEST(Script, SettleWaitsOutAChainOfRequestsWithShortPausesInOneGo) {
-    struct Row { double pause; int steps; std::size_t sentBySettle; const char* label; };
+    struct Row {
+        double pause;
+        int steps;
+        std::size_t sentBySettle;
+        const char* label;
+    };
     const Row rows[] = {
         {0.05, 6, 6, "完成"},  // the pause before each login request
         {0.9, 3, 3, "完成"},   // within the quiet second
@@ -207,7 +221,8 @@ TEST(Script, SettleFailsClearlyWhenTheNetworkDoesNotGoQuiet) {
     auto res = n.st.Run("\nsettle 2\n");
     EXPECT_FALSE(res.ok);
     EXPECT_EQ(res.line, 2);
-    EXPECT_NE(res.message.find("not settled after 2.00 s: 1 web request(s) still in flight"), std::string::npos)
+    EXPECT_NE(res.message.find("not settled after 2.00 s: 1 web request(s) still in flight"),
+              std::string::npos)
         << res.message;
     // Bounded by frame time, so the failure comes at the same frame every run.
     EXPECT_NEAR(n.rt().time().unscaledTime, 2.0, 2 * Time::kStep);
@@ -252,16 +267,23 @@ TEST(Script, WaitUntilRunsFramesUntilTheNodeChangesState) {
 }
 
 TEST(Script, WaitUntilFailuresNameThePathAndTheStateFound) {
-    struct Row { const char* script; const char* message; double seconds; };
+    struct Row {
+        const char* script;
+        const char* message;
+        double seconds;
+    };
     const Row rows[] = {
-        {"wait-until Canvas/Panel active 1\n", "path \"Canvas/Panel\": still inactive after 1.00 s, expected active", 1},
+        {"wait-until Canvas/Panel active 1\n",
+         "path \"Canvas/Panel\": still inactive after 1.00 s, expected active", 1},
         {"wait-until \"Canvas/Start Button\" inactive 0.5\n",
          "path \"Canvas/Start Button\": still active after 0.50 s, expected inactive", 0.5},
-        {"wait-until Canvas/Nope inactive 2\n", "path \"Canvas/Nope\": still missing after 2.00 s", 2},
+        {"wait-until Canvas/Nope inactive 2\n", "path \"Canvas/Nope\": still missing after 2.00 s",
+         2},
         {"wait-until Canvas/Panel active\n", "still inactive after 10.00 s", 10},
         {"wait-until Canvas/Panel\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
         {"wait-until Canvas/Panel maybe\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
-        {"wait-until Canvas/Panel active soon\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
+        {"wait-until Canvas/Panel active soon\n",
+         "usage: wait-until PATH active|inactive [SECONDS]", 0},
         {"wait-until active 3\n", "usage: wait-until PATH active|inactive [SECONDS]", 0},
         {"settle 0.5\n", "usage: settle [SECONDS], at least 1 second", 0},
         {"settle soon\n", "usage: settle [SECONDS], at least 1 second", 0},
@@ -294,8 +316,9 @@ TEST(Script, AQuitRequestEndsTheScriptAndLeftCommandsFailIt) {
         ScriptStage st;
         QuitRequest quit;
         st.s.runtime->services().quit = &quit;
-        st.s.runtime->Find("Canvas/Start Button")->GetComponent<Button>()->onClick.AddListener(
-            [&quit] { quit.Request(); });
+        st.s.runtime->Find("Canvas/Start Button")
+            ->GetComponent<Button>()
+            ->onClick.AddListener([&quit] { quit.Request(); });
         const int frames = st.s.runtime->time().frameCount;
         auto r = st.Run(row.script);
         EXPECT_TRUE(r.quit) << row.script;

@@ -45,7 +45,10 @@ struct Fixture {
 };
 
 TEST(Tasks, ScaledWaitFollowsTheTimeScale) {
-    struct Row { double scale; int frames; };
+    struct Row {
+        double scale;
+        int frames;
+    };
     // 2 s is 120 frames at 60 a second; at scale 10 it is 0.2 s of real time.
     const Row rows[] = {{1.0, 120}, {10.0, 12}, {0.5, 240}};
     for (const Row& r : rows) {
@@ -112,7 +115,8 @@ TEST(Tasks, AwaitingATaskResumesTheParentWhenTheChildEnds) {
     f.s.runtime->RunFrames(29);
     EXPECT_EQ(log.size(), 2u);
     f.s.runtime->Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"parent starts child", "child waits", "child done", "parent goes on"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent starts child", "child waits", "child done",
+                                             "parent goes on"}));
     EXPECT_TRUE(h.Done());
 }
 

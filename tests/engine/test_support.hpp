@@ -18,7 +18,8 @@ public:
     TempDir() {
         auto base = std::filesystem::temp_directory_path();
         for (int i = 0;; ++i) {
-            path_ = base / ("xiuxian-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+            path_ = base / ("xiuxian-engine-test-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(counter_++));
             if (std::filesystem::create_directories(path_)) break;
         }
     }
@@ -52,7 +53,8 @@ struct Stage {
         runtime = std::make_unique<engine::Runtime>(s);
     }
     void Screen(const std::string& name, const std::string& body) const {
-        dir.Write("Screens/" + name + ".xml", "<screen name=\"" + name + "\">\n" + body + "</screen>\n");
+        dir.Write("Screens/" + name + ".xml",
+                  "<screen name=\"" + name + "\">\n" + body + "</screen>\n");
     }
     void Load(const std::string& name) const {
         std::string error;

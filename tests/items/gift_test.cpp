@@ -64,10 +64,12 @@ public:
         library.push_back(LibraryItem("6007003", "护身符"));
         library.push_back(LibraryItem("6001362", "禁品"));
         int id = 6008000;
-        for (const char* name : {"首充礼包", "VIP1礼包", "VIP9礼包", "VIP10礼包", "VIP2礼包", "化神丹", "造化丹", "虚灵丹",
-                                 "神壕礼包", "BOSS刷新卡", "副本重置卡", "秘境刷新卡", "青龙宝珠", "朱雀宝珠", "白虎宝珠",
-                                 "玄武宝珠", "龙鳞", "龙血石", "空冥石", "七级の原石", "八级の原石", "九级の原石",
-                                 "青椒肉丝", "1级黄昏礼包", "7级黄昏礼包"})
+        for (const char* name :
+             {"首充礼包",   "VIP1礼包",   "VIP9礼包", "VIP10礼包",   "VIP2礼包",
+              "化神丹",     "造化丹",     "虚灵丹",   "神壕礼包",    "BOSS刷新卡",
+              "副本重置卡", "秘境刷新卡", "青龙宝珠", "朱雀宝珠",    "白虎宝珠",
+              "玄武宝珠",   "龙鳞",       "龙血石",   "空冥石",      "七级の原石",
+              "八级の原石", "九级の原石", "青椒肉丝", "1级黄昏礼包", "7级黄昏礼包"})
             library.push_back(LibraryItem(std::to_string(++id), name));
         player->level = 300;
     }
@@ -99,7 +101,9 @@ TEST_F(GiftTest, AVipPackageGrantsItsTableColumnsAndItsLevelsPill) {
         std::map<std::string, float> granted;  // every stack expected afterwards
     };
     const Case cases[] = {
-        {"first payment: unknown and forbidden ids and a non-number are skipped", 0, {{"聚灵丹", 5}}},
+        {"first payment: unknown and forbidden ids and a non-number are skipped",
+         0,
+         {{"聚灵丹", 5}}},
         {"level 1", 1, {{"聚灵丹", 1}, {"灵石袋", 2}, {"护身符", 3}}},
         {"level 2 has fewer than three columns: nothing", 2, {}},
         {"level 9: its items and one pill", 9, {{"聚灵丹", 7}, {"化神丹", 1}}},
@@ -167,7 +171,8 @@ TEST_F(GiftTest, ALuxuryPackUseOpensTheTypedCountAtMostTheStack) {
     private:
         engine::Node*& node_;
     };
-    std::shared_ptr<services::GameScreen> base = Context().Install(std::shared_ptr<services::GameScreen>());
+    std::shared_ptr<services::GameScreen> base =
+        Context().Install(std::shared_ptr<services::GameScreen>());
     Context().Install(std::make_shared<FieldScreen>(idCounter, base, field));
     engine::Node input("InputField");
     auto* typed = input.AddComponent<engine::InputField>();
@@ -177,8 +182,9 @@ TEST_F(GiftTest, ALuxuryPackUseOpensTheTypedCountAtMostTheStack) {
     Stack("神壕礼包", 3);
     bag->UseItem(true, *bag->FindItem("神壕礼包"), 1);
     const std::map<std::string, float> expected = {
-        {"BOSS刷新卡", 24}, {"副本重置卡", 12}, {"秘境刷新卡", 9}, {"青龙宝珠", 630}, {"朱雀宝珠", 630},
-        {"白虎宝珠", 630},  {"玄武宝珠", 630},  {"龙鳞", 480},     {"龙血石", 405},   {"空冥石", 270},
+        {"BOSS刷新卡", 24}, {"副本重置卡", 12}, {"秘境刷新卡", 9}, {"青龙宝珠", 630},
+        {"朱雀宝珠", 630},  {"白虎宝珠", 630},  {"玄武宝珠", 630}, {"龙鳞", 480},
+        {"龙血石", 405},    {"空冥石", 270},
     };
     for (const auto& [name, count] : expected) EXPECT_EQ(Left(name), count) << name;
     EXPECT_EQ(Left("神壕礼包"), 0);
@@ -216,19 +222,40 @@ TEST_F(GiftTest, ADuskPackageRollsForLuckFromTheSavedQueue) {
     struct Case {
         const char* label;
         int level;
-        int queued;               // the queue's first number
-        std::vector<int> rolls;   // the luck roll (when lucky), then one per extra
+        int queued;              // the queue's first number
+        std::vector<int> rolls;  // the luck roll (when lucky), then one per extra
         int extras;
         int32_t title;
         const char* header;
     };
     const Case cases[] = {
-        {"level 1, number 9 is below 10: lucky, c = 50", 1, 9, {50, 60, 70}, 2, 1,
+        {"level 1, number 9 is below 10: lucky, c = 50",
+         1,
+         9,
+         {50, 60, 70},
+         2,
+         1,
          "<size=36><color=orange>运气太好了，居然获得了特殊奖励！</color></size>\n"},
-        {"level 1, number 10 is not below 10", 1, 10, {60}, 1, 9, "<size=43><color=orange>黄昏讨伐者</color></size>\n"},
-        {"level 7 lucky with c = 3: five extras", 7, 100, {3, 0, 20, 40, 60, 96}, 5, 4,
+        {"level 1, number 10 is not below 10",
+         1,
+         10,
+         {60},
+         1,
+         9,
+         "<size=43><color=orange>黄昏讨伐者</color></size>\n"},
+        {"level 7 lucky with c = 3: five extras",
+         7,
+         100,
+         {3, 0, 20, 40, 60, 96},
+         5,
+         4,
          "<size=43><color=red>朕想要的从来就没有得不到的！</color></size>\n"},
-        {"level 7 unlucky: two extras", 7, 500, {10, 90}, 2, 1,
+        {"level 7 unlucky: two extras",
+         7,
+         500,
+         {10, 90},
+         2,
+         1,
          "<size=36><color=orange>运气太好了，居然获得了特殊奖励！</color></size>\n"},
     };
     for (const Case& c : cases) {
@@ -250,7 +277,8 @@ TEST_F(GiftTest, ADuskPackageRollsForLuckFromTheSavedQueue) {
         for (const std::string& line : shown) {
             if (line.rfind("tip:", 0) == 0) dialog = line.substr(4);
         }
-        for (std::size_t at = dialog.find("额外获得"); at != std::string::npos; at = dialog.find("额外获得", at + 1))
+        for (std::size_t at = dialog.find("额外获得"); at != std::string::npos;
+             at = dialog.find("额外获得", at + 1))
             ++extraLines;
         EXPECT_EQ(extraLines, c.extras) << dialog;
         EXPECT_EQ(dialog.rfind(c.header, 0), 0u) << dialog;

@@ -31,15 +31,16 @@ public:
         for (const std::string& name : Knapsack::EffectNames()) {
             if (!HasLib(name)) library.push_back(LibraryItem(std::to_string(++id), name));
         }
-        for (const char* hid : {"6001565", "6001229", "6001230", "6001333", "6001334", "6001335", "6001336",
-                                "6001337", "6001263", "6001262", "6001292", "6001283", "6001257", "6001256",
-                                "6001255", "6001254", "6001400"}) {
+        for (const char* hid : {"6001565", "6001229", "6001230", "6001333", "6001334", "6001335",
+                                "6001336", "6001337", "6001263", "6001262", "6001292", "6001283",
+                                "6001257", "6001256", "6001255", "6001254", "6001400"}) {
             library.push_back(LibraryItem(hid, std::string("收获") + hid));
         }
         for (int k = 1; k <= 25; ++k) {
             for (int lv : {9, 10}) {
                 library.push_back(LibraryItem(std::to_string(9000000 + 1000 * k + lv),
-                                              "宝石" + std::to_string(k) + "-" + std::to_string(lv), 0, 3));
+                                              "宝石" + std::to_string(k) + "-" + std::to_string(lv),
+                                              0, 3));
             }
         }
         library[0].madeType = 26;  // 面包 is food
@@ -55,7 +56,9 @@ public:
         const Item* s = Find(name);
         return s ? s->count : 0;
     }
-    void Use(const std::string& name, int32_t count) { bag->UseItem(true, *bag->FindItem(name), count); }
+    void Use(const std::string& name, int32_t count) {
+        bag->UseItem(true, *bag->FindItem(name), count);
+    }
     bool Saved() const {
         return std::find(panelCalls.begin(), panelCalls.end(), "save local") != panelCalls.end();
     }
@@ -78,19 +81,23 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
     const Case cases[] = {
         {"ingot notes add face value times count", "1000元宝", 5, 3, nullptr, 2,
          [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 3000); }, "roll:消耗了 1000元宝*3"},
-        {"a million-ingot note use stops where one grant is full", "1000000元宝", 3000, 3000, nullptr, 853,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 2147000000.0f); }, "roll:消耗了 1000000元宝*2147"},
+        {"a million-ingot note use stops where one grant is full", "1000000元宝", 3000, 3000,
+         nullptr, 853, [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 2147000000.0f); },
+         "roll:消耗了 1000000元宝*2147"},
         {"one score card of a big stack adds one point", "vip积分卡", 250000, 1, nullptr, 249999,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 1); }, "roll:使用成功，VIP积分增加"},
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 1); },
+         "roll:使用成功，VIP积分增加"},
         {"score cards use exactly the count asked", "VIP积分卡", 250000, 100000, nullptr, 150000,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 10000000); }, "roll:消耗了 VIP积分卡*100000"},
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 10000000); },
+         "roll:消耗了 VIP积分卡*100000"},
         {"a year buff is single use", "兔年专属[稀有]", 5, 5, nullptr, 4,
          [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.TN2, 1); },
          "roll:使用成功，获得兔年专属[稀有]BUFF，兔年专属[稀有]增加角色攻防血15%"},
         {"the god-gear exchange pill", "藏天丹", 2, 2, [](Player& p) { p.exchangeE = false; }, 1,
          [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.exchangeE); }, "roll:神装兑换次数已经重置"},
         {"the speed powder", "神行の散", 1, 2, nullptr, 0,
-         [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.quickFight); }, "roll:使用成功，战斗速度大幅提升"},
+         [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.quickFight); },
+         "roll:使用成功，战斗速度大幅提升"},
         {"the boss card resets the bosses", "BOSS刷新卡", 3, 1,
          [](Player& p) {
              LogCopy boss;
@@ -104,22 +111,28 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
         {"bag rings, per unit", "纳戒", 4, 3, nullptr, 1,
          [](ItemUseTest&, Player& p) { EXPECT_EQ(p.log.maxBagCount, 115); }, "roll:消耗了 纳戒*3"},
         {"the illusion pill", "玄灵丹", 1, 1, nullptr, 0,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.HJRound, 31); }, "roll:使用成功，当前幻境战斗回合数为:31"},
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.HJRound, 31); },
+         "roll:使用成功，当前幻境战斗回合数为:31"},
         {"the experience-cap pill stops at the cap on every unit", "三纹清灵丹", 5, 5,
          [](Player& p) { p.mo.maxExp = 49.85f; }, 3,
          [](ItemUseTest&, Player& p) { EXPECT_GE(p.mo.maxExp, 50.0f); }, "tip:最多可使用500颗"},
-        {"the experience-cap pill refused in its gate", "三纹清灵丹", 5, 5, [](Player& p) { p.mo.maxExp = 50; },
-         5, nullptr, "tip:最多可使用500颗"},
+        {"the experience-cap pill refused in its gate", "三纹清灵丹", 5, 5,
+         [](Player& p) { p.mo.maxExp = 50; }, 5, nullptr, "tip:最多可使用500颗"},
         {"ten meridian pills", "10颗阴阳玄龙丹", 2, 2, nullptr, 0,
-         [](ItemUseTest& t, Player&) { EXPECT_EQ(t.Left("阴阳玄龙丹"), 20); }, "roll:消耗了 10颗阴阳玄龙丹*2"},
-        {"a fifth element pill is refused at 70", "五行潜能丹", 3, 1, [](Player& p) { p.fiveP = 70; }, 3,
-         nullptr, "tip:最多只能使用70个"},
+         [](ItemUseTest& t, Player&) { EXPECT_EQ(t.Left("阴阳玄龙丹"), 20); },
+         "roll:消耗了 10颗阴阳玄龙丹*2"},
+        {"a fifth element pill is refused at 70", "五行潜能丹", 3, 1,
+         [](Player& p) { p.fiveP = 70; }, 3, nullptr, "tip:最多只能使用70个"},
         {"an essence, single use", "力量の本质", 5, 5, nullptr, 4,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.strongOrigin, 1); }, "roll:使用成功，力量素质得到提高"},
-        {"an essence at 160 needs the origin", "力量の本质", 5, 5, [](Player& p) { p.strongOrigin = 160; }, 5,
-         nullptr, "tip:本质160以上需要在仙界商店购买本源才能使用"},
-        {"an origin below 160 is refused", "力量の本源", 1, 1, nullptr, 1, nullptr, "tip:力量本质吃满160个才能吃本源"},
-        {"an origin at 160 takes its allowance", "生命の本源", 2, 1, [](Player& p) { p.heathOrigin = 160; }, 1,
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.strongOrigin, 1); },
+         "roll:使用成功，力量素质得到提高"},
+        {"an essence at 160 needs the origin", "力量の本质", 5, 5,
+         [](Player& p) { p.strongOrigin = 160; }, 5, nullptr,
+         "tip:本质160以上需要在仙界商店购买本源才能使用"},
+        {"an origin below 160 is refused", "力量の本源", 1, 1, nullptr, 1, nullptr,
+         "tip:力量本质吃满160个才能吃本源"},
+        {"an origin at 160 takes its allowance", "生命の本源", 2, 1,
+         [](Player& p) { p.heathOrigin = 160; }, 1,
          [](ItemUseTest&, Player& p) {
              EXPECT_EQ(p.heathOrigin, 161);
              EXPECT_EQ(p.mo.lb2, 19);
@@ -132,9 +145,11 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
              p.mo.lb3 = 0;
          },
          2, nullptr, "tip:每次突破可使用20个本源"},
-        {"a spell book needs its first spell", "仙法·真天罚", 1, 1, nullptr, 1, nullptr, "tip:需要先学习 仙法·天罚"},
+        {"a spell book needs its first spell", "仙法·真天罚", 1, 1, nullptr, 1, nullptr,
+         "tip:需要先学习 仙法·天罚"},
         {"two spell books give two entries", "仙法·麻痹", 2, 2, nullptr, 0,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.skillList.size(), 2u); }, "roll:消耗了 仙法·麻痹*2"},
+         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.skillList.size(), 2u); },
+         "roll:消耗了 仙法·麻痹*2"},
         {"a second skill book of a learned skill stays", "技能·破坏", 3, 3,
          [](Player& p) { p.heart2.skill1.targetCount = -1; }, 2,
          [](ItemUseTest&, Player& p) {
@@ -142,9 +157,11 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
              EXPECT_EQ(p.heart2.skill1.nickName, "破坏");
          },
          "roll:无需重复学习"},
-        {"a skill book of another sect", "技能·破坏", 1, 1, [](Player& p) { p.heart2.skill1.targetCount = 3; }, 1,
-         nullptr, "roll:无法学习其他门派的技能"},
-        {"a name without an effect takes nothing", "玄星石", 4, 2, nullptr, 4, nullptr, "Q015 不能直接使用"},
+        {"a skill book of another sect", "技能·破坏", 1, 1,
+         [](Player& p) { p.heart2.skill1.targetCount = 3; }, 1, nullptr,
+         "roll:无法学习其他门派的技能"},
+        {"a name without an effect takes nothing", "玄星石", 4, 2, nullptr, 4, nullptr,
+         "Q015 不能直接使用"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -190,7 +207,8 @@ TEST_F(ItemUseTest, ASecondSpeedScrollIsRefusedAndKept) {
     shown.clear();
     Use("卷轴·一级速度", 1);
     EXPECT_EQ(Left("卷轴·一级速度"), 2);
-    EXPECT_EQ(shown.back(), "tip:当前版本默认10倍速，所以1-5级速度卷轴就可以回收了，点击洞府》修复》回收");
+    EXPECT_EQ(shown.back(),
+              "tip:当前版本默认10倍速，所以1-5级速度卷轴就可以回收了，点击洞府》修复》回收");
 }
 
 TEST_F(ItemUseTest, TheDungeonHarvestChecksTheIngotsFirst) {
@@ -241,7 +259,8 @@ TEST_F(ItemUseTest, DragonBallBoxGivesTheScarcestBall) {
     Stack("龙珠盲盒", 2);
     Use("龙珠盲盒", 1);
     EXPECT_EQ(Left("一星龙珠"), 1);
-    for (const char* ball : {"二星龙珠", "三星龙珠", "四星龙珠", "六星龙珠", "七星龙珠"}) Stack(ball, 1);
+    for (const char* ball : {"二星龙珠", "三星龙珠", "四星龙珠", "六星龙珠", "七星龙珠"})
+        Stack(ball, 1);
     Use("龙珠盲盒", 1);
     EXPECT_EQ(Left("五星龙珠"), 1);
 }
@@ -295,8 +314,8 @@ TEST_F(ItemUseTest, TheCountIsOneAtLeastAndTheStackAtMost) {
 Skill& SlotAt(Player& p, int heart, int slot) {
     Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
                        &p.heart6, &p.heart7, &p.heart8, &p.heart9};
-    Skill* slots[] = {&hearts[heart - 1]->skill1, &hearts[heart - 1]->skill2, &hearts[heart - 1]->skill3,
-                      &hearts[heart - 1]->skill4};
+    Skill* slots[] = {&hearts[heart - 1]->skill1, &hearts[heart - 1]->skill2,
+                      &hearts[heart - 1]->skill3, &hearts[heart - 1]->skill4};
     return *slots[slot - 1];
 }
 
@@ -312,15 +331,18 @@ TEST_F(ItemUseTest, EverySkillBookTeachesItsOwnSlot) {
         int slot;
     };
     const Book books[] = {
-        {"技能·即死魔法", 1, 3}, {"技能·浮舟一掷", 1, 4}, {"技能·破坏", 2, 1},     {"技能·不败佛指", 2, 1},
-        {"技能·碰瓷", 2, 2},     {"技能·摧心魔咒", 2, 2}, {"技能·飞雪龙闪", 2, 3}, {"技能·偷窃", 2, 3},
-        {"技能·圣火圣隐", 2, 4}, {"技能·醉仙神剑", 3, 1}, {"技能·断浪龙印", 3, 2}, {"技能·金光乍现", 3, 3},
-        {"技能·春木之歌", 3, 4}, {"技能·鬼雾水刃", 4, 1}, {"技能·火蛇之舞", 4, 2}, {"技能·土流大河", 4, 3},
-        {"技能·上苍之怒", 4, 4}, {"技能·摩诃无量", 5, 1}, {"技能·驾轻就熟", 5, 2}, {"技能·化骨绵掌", 5, 3},
-        {"技能·天火燃穹", 5, 4}, {"技能·炎龙无双", 6, 1}, {"技能·复活青炎", 6, 2}, {"技能·北冥神功", 7, 1},
-        {"技能·耀阳蚀森", 7, 2}, {"技能·越战越勇", 7, 4}, {"技能·天罚", 8, 1},     {"技能·化功大法", 8, 2},
-        {"技能·斗转星移", 8, 3}, {"技能·棒打狗头", 8, 4}, {"技能·技能32", 8, 4},   {"技能·不死之身", 9, 1},
-        {"技能·易筋锻骨", 9, 2}, {"技能·冰凝霜华", 9, 3},
+        {"技能·即死魔法", 1, 3}, {"技能·浮舟一掷", 1, 4}, {"技能·破坏", 2, 1},
+        {"技能·不败佛指", 2, 1}, {"技能·碰瓷", 2, 2},     {"技能·摧心魔咒", 2, 2},
+        {"技能·飞雪龙闪", 2, 3}, {"技能·偷窃", 2, 3},     {"技能·圣火圣隐", 2, 4},
+        {"技能·醉仙神剑", 3, 1}, {"技能·断浪龙印", 3, 2}, {"技能·金光乍现", 3, 3},
+        {"技能·春木之歌", 3, 4}, {"技能·鬼雾水刃", 4, 1}, {"技能·火蛇之舞", 4, 2},
+        {"技能·土流大河", 4, 3}, {"技能·上苍之怒", 4, 4}, {"技能·摩诃无量", 5, 1},
+        {"技能·驾轻就熟", 5, 2}, {"技能·化骨绵掌", 5, 3}, {"技能·天火燃穹", 5, 4},
+        {"技能·炎龙无双", 6, 1}, {"技能·复活青炎", 6, 2}, {"技能·北冥神功", 7, 1},
+        {"技能·耀阳蚀森", 7, 2}, {"技能·越战越勇", 7, 4}, {"技能·天罚", 8, 1},
+        {"技能·化功大法", 8, 2}, {"技能·斗转星移", 8, 3}, {"技能·棒打狗头", 8, 4},
+        {"技能·技能32", 8, 4},   {"技能·不死之身", 9, 1}, {"技能·易筋锻骨", 9, 2},
+        {"技能·冰凝霜华", 9, 3},
     };
     for (const Book& b : books) {
         SCOPED_TRACE(b.name);

@@ -38,7 +38,8 @@ public:
         aid("6000401", "强化石", 0);
         aid("6000402", "防爆符", 13);
         aid("6000403", "卷轴·强化+1", 12);
-        for (int n = 10; n <= 15; ++n) aid(std::to_string(6000400 + n), "卷轴·强化" + std::to_string(n), 12);
+        for (int n = 10; n <= 15; ++n)
+            aid(std::to_string(6000400 + n), "卷轴·强化" + std::to_string(n), 12);
         aid("6000499", "卷轴·强化99", 12);
         aid("6000421", "刻铭符", 0);
         aid("6000504", "极冰石胆", 0);
@@ -79,10 +80,22 @@ TEST_F(UpgradeTest, EnhancementOutcomesByLevel) {
         {"a failure at +9 never loses a level", 9, {99}, "", 9, "roll:强化失败", 0},
         {"b 91 or more loses one level", 10, {99, 91}, "", 9, "roll:强化失败掉1级", 0},
         {"b 90 loses two levels", 10, {99, 90}, "", 8, "roll:强化失败装备坏掉了掉2级", 0},
-        {"b 69 is the lowest heavy loss at +10", 10, {99, 69}, "", 8, "roll:强化失败装备坏掉了掉2级", 0},
+        {"b 69 is the lowest heavy loss at +10",
+         10,
+         {99, 69},
+         "",
+         8,
+         "roll:强化失败装备坏掉了掉2级",
+         0},
         {"b 68 loses nothing at +10", 10, {99, 68}, "", 10, "roll:强化失败", 0},
         {"b 48 is a heavy loss at +14", 14, {99, 48}, "", 12, "roll:强化失败装备坏掉了掉2级", 0},
-        {"the charm keeps the level and is used", 10, {99, 80}, "防爆符", 10, "roll:强化失败装备坏掉了防爆符 生效", 2},
+        {"the charm keeps the level and is used",
+         10,
+         {99, 80},
+         "防爆符",
+         10,
+         "roll:强化失败装备坏掉了防爆符 生效",
+         2},
         {"the charm is used on a success too", 10, {10}, "防爆符", 11, "roll:强化成功", 2},
     };
     for (const Case& c : cases) {
@@ -273,10 +286,12 @@ TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
     Stack("玄星石", 1e6f);
     Stack("极冰石胆", 1e6f);
     bool tt = true;
-    EXPECT_FALSE(upgrade::Bless(player->equipmentlist[7], upgrade::BlessingEntry::UpgradeE, false, tt));
+    EXPECT_FALSE(
+        upgrade::Bless(player->equipmentlist[7], upgrade::BlessingEntry::UpgradeE, false, tt));
     EXPECT_EQ(player->equipmentlist[7].Organ(), 15);
     const auto [cost, cost2] = upgrade::BlessingCost(10);
-    EXPECT_TRUE(upgrade::Bless(player->equipmentlist[0], upgrade::BlessingEntry::UpgradeE, false, tt));
+    EXPECT_TRUE(
+        upgrade::Bless(player->equipmentlist[0], upgrade::BlessingEntry::UpgradeE, false, tt));
     EXPECT_EQ(player->equipmentlist[0].Organ(), 11);
     EXPECT_EQ(Left("玄星石"), 1e6f - static_cast<float>(cost));
     EXPECT_EQ(Left("极冰石胆"), 1e6f - static_cast<float>(cost2));
@@ -324,7 +339,8 @@ TEST_F(UpgradeTest, AConfirmedBlessingWaitsForTheDialog) {
     Stack("极冰石胆", 100);
     std::function<void()> pending;
     bool tt = true;
-    EXPECT_FALSE(upgrade::Bless(player->equipmentlist[0], upgrade::BlessingEntry::Enchanting, true, tt,
+    EXPECT_FALSE(upgrade::Bless(player->equipmentlist[0], upgrade::BlessingEntry::Enchanting, true,
+                                tt,
                                 [&](std::function<void()> apply) { pending = std::move(apply); }));
     EXPECT_EQ(player->equipmentlist[0].Organ(), 0);
     ASSERT_TRUE(pending);
@@ -380,7 +396,9 @@ public:
         ASSERT_TRUE(node) << path;
         node->GetComponent<engine::Button>()->onClick.Invoke();
     }
-    bool Active(const std::string& path) { return root->Find(path) && root->Find(path)->activeSelf(); }
+    bool Active(const std::string& path) {
+        return root->Find(path) && root->Find(path)->activeSelf();
+    }
 };
 
 TEST_F(UpgradePanelTest, EnhancementPanelShowsTheSituationAndAttempts) {
@@ -449,10 +467,12 @@ TEST_F(UpgradePanelTest, InscriptionPanelAndHelpIcons) {
     EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*1");
     Press(panel + "Sure");
     EXPECT_EQ(piece.inscription, 1);
-    EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*2") << "the panel opens again with the new cost";
+    EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*2")
+        << "the panel opens again with the new cost";
     upgrade::BindQuestionTips(*root);
     Press("ShowObject/InlayEquipment/QuestionIcon");
-    EXPECT_EQ(shown.back(), "tip:当前版本，宝石在中后期的作用不大，前期也一般，所以不要刻意追求宝石的等级");
+    EXPECT_EQ(shown.back(),
+              "tip:当前版本，宝石在中后期的作用不大，前期也一般，所以不要刻意追求宝石的等级");
     upgrade::HideSubPanels(*root);
     EXPECT_FALSE(Active("ShowObject/InscriptionEquipment"));
 }

@@ -269,7 +269,9 @@ TEST_F(LevelRewards, GuideDialogIsTheOneJustMade) {
     class MainScreen : public RecordingScreen {
     public:
         using RecordingScreen::RecordingScreen;
-        engine::Node* FindNode(std::string_view path) override { return path == "DragUI" ? drag : nullptr; }
+        engine::Node* FindNode(std::string_view path) override {
+            return path == "DragUI" ? drag : nullptr;
+        }
         engine::Node* drag = nullptr;
     };
     class GuideHub : public RecordingHub {

@@ -55,12 +55,16 @@ protected:
             f_.shown.push_back("tip:" + content);
             return nullptr;
         }
-        void ShowRollTip(const std::string& content) override { f_.shown.push_back("roll:" + content); }
+        void ShowRollTip(const std::string& content) override {
+            f_.shown.push_back("roll:" + content);
+        }
         engine::Node* ShowTipALL(const std::string& content) override {
             f_.shown.push_back("all:" + content);
             return nullptr;
         }
-        void QuestionLog(int32_t code, const std::string& content) override { real->QuestionLog(code, content); }
+        void QuestionLog(int32_t code, const std::string& content) override {
+            real->QuestionLog(code, content);
+        }
         std::string GetQualityColor(const Item& item) override { return "<" + item.nickName + ">"; }
         std::string hof() override { return hofText; }
         bool selllog() override { return real->selllog(); }
@@ -102,7 +106,9 @@ protected:
             }
         }
         void UpdatePlayerInformation(bool) override {}
-        std::string ConvertNum2(double n) override { return "[" + std::to_string(static_cast<int64_t>(n)) + "]"; }
+        std::string ConvertNum2(double n) override {
+            return "[" + std::to_string(static_cast<int64_t>(n)) + "]";
+        }
         engine::Node* FindNode(std::string_view path) override { return real->FindNode(path); }
         std::string GetID() override { return real->GetID(); }
         int32_t LimitCount(const Item& item) override { return real->LimitCount(item); }
@@ -127,8 +133,9 @@ protected:
         std::vector<Item>* itemList() override { return &f_.bag; }
         std::vector<Equipment>* equipmentList() override { return &f_.pieces; }
         bool AddItem(const Item* item, bool add, int32_t count, int32_t type) override {
-            f_.calls.push_back(std::string(add ? "add " : "take ") + (item ? item->nickName : "(none)") + " " +
-                               std::to_string(count) + " #" + std::to_string(type));
+            f_.calls.push_back(std::string(add ? "add " : "take ") +
+                               (item ? item->nickName : "(none)") + " " + std::to_string(count) +
+                               " #" + std::to_string(type));
             if (!item || f_.bagRefuses) return false;
             for (auto it = f_.bag.begin(); it != f_.bag.end(); ++it) {
                 if (it->id != item->id) continue;
@@ -159,10 +166,12 @@ protected:
             }
             return 0;
         }
-        void UseEquipment(Equipment& piece, bool, bool) override { f_.calls.push_back("wear " + piece.nickName); }
+        void UseEquipment(Equipment& piece, bool, bool) override {
+            f_.calls.push_back("wear " + piece.nickName);
+        }
         void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
-            f_.calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) + " " +
-                               std::to_string(made) + " " + std::to_string(suit));
+            f_.calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) +
+                               " " + std::to_string(made) + " " + std::to_string(suit));
             Equipment piece;
             piece.id = "starter" + std::to_string(madeType);
             piece.nickName = "村里的装备" + std::to_string(madeType);
@@ -171,9 +180,15 @@ protected:
         void BaseEquipmentInit(Player&, bool clear) override {
             f_.calls.push_back(std::string("treasure ") + (clear ? "clear" : "keep"));
         }
-        void BaseHiddenWeapon(Player&, int32_t lv) override { f_.calls.push_back("hidden " + std::to_string(lv)); }
-        void BaseArmor(Player&, int32_t lv) override { f_.calls.push_back("armor " + std::to_string(lv)); }
-        void BaseMounts(Player&, int32_t lv) override { f_.calls.push_back("mounts " + std::to_string(lv)); }
+        void BaseHiddenWeapon(Player&, int32_t lv) override {
+            f_.calls.push_back("hidden " + std::to_string(lv));
+        }
+        void BaseArmor(Player&, int32_t lv) override {
+            f_.calls.push_back("armor " + std::to_string(lv));
+        }
+        void BaseMounts(Player&, int32_t lv) override {
+            f_.calls.push_back("mounts " + std::to_string(lv));
+        }
 
     protected:
         RoleFixture& f_;
@@ -187,7 +202,9 @@ protected:
             return real->ChangeIcon(r, item, changeIcon);
         }
         void ResetSkill(Player& r) override { real->ResetSkill(r); }
-        void ChangeArt(int32_t mode) override { f_.calls.push_back("sect choice " + std::to_string(mode)); }
+        void ChangeArt(int32_t mode) override {
+            f_.calls.push_back("sect choice " + std::to_string(mode));
+        }
         void ChangeSex() override { real->ChangeSex(); }
         void ChangenickName() override { real->ChangenickName(); }
 
@@ -224,7 +241,9 @@ protected:
             piece.area = "法宝";
             f_.calls.push_back("partner artifact");
         }
-        void ShowNode(std::string_view path) override { f_.calls.push_back("partner show " + std::string(path)); }
+        void ShowNode(std::string_view path) override {
+            f_.calls.push_back("partner show " + std::string(path));
+        }
 
         PlayerCopy* battle = nullptr;  // the partner battle screen's record, while it exists
 

@@ -57,7 +57,8 @@ struct XNode {
         std::size_t start = 0;
         while (at && start <= path.size()) {
             std::size_t slash = path.find('/', start);
-            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             if (!part.empty()) at = at->Child(part);
             if (slash == std::string::npos) break;
             start = slash + 1;
@@ -104,10 +105,10 @@ std::unique_ptr<XNode> Load(const std::string& relative) {
 }
 
 struct Lookup {
-    std::string fn;    // the lookup called
-    std::string path;  // the literal path
-    std::string where; // file:line
-    bool binds;        // the node found gets a click handler
+    std::string fn;     // the lookup called
+    std::string path;   // the literal path
+    std::string where;  // file:line
+    bool binds;         // the node found gets a click handler
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -116,7 +117,8 @@ std::string ReadFile(const fs::path& p) {
 }
 
 int LineOf(const std::string& text, std::size_t at) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 std::vector<Lookup> ScanSources() {
@@ -126,10 +128,12 @@ std::vector<Lookup> ScanSources() {
     // helper(root, "path"; a literal followed by "+" is the head of a built path.
     const std::regex call(
         R"(((?:OnClick|Rebind|ButtonAt|Bind|SetInteractable)\(\s*)?(\b[A-Za-z_]\w*\s*(?:\.|->)\s*)?\b(At|SetFill|Canvas|FindNode|Label|Show|ToggleOn|FindUi|HubNode|Find|FindObject)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
-    const std::regex rooted(R"(\b(ButtonAt|Bind|LabelAt)\(\s*[A-Za-z_]\w*\s*,\s*"((?:[^"\\]|\\.)*)\")");
+    const std::regex rooted(
+        R"(\b(ButtonAt|Bind|LabelAt)\(\s*[A-Za-z_]\w*\s*,\s*"((?:[^"\\]|\\.)*)\")");
     // The panels of ui/ look up and bind below the main canvas through their own kit
     // (ui/panel_kit): Bind("path", handler) and the path helpers.
-    const std::regex kit(R"(\b(Bind|Show|Shown|SetText|TextOf|ToggleAt|InputAt)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
+    const std::regex kit(
+        R"(\b(Bind|Show|Shown|SetText|TextOf|ToggleAt|InputAt)\(\s*"((?:[^"\\]|\\.)*)\"(\s*\+)?)");
     std::vector<Lookup> found;
     for (const char* folder : {"ui", "items", "combat", "cloud", "data", "activities"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
@@ -137,7 +141,8 @@ std::vector<Lookup> ScanSources() {
             if (ext != ".cpp" && ext != ".hpp") continue;
             const std::string text = ReadFile(entry.path());
             const std::string file = fs::relative(entry.path(), source).string();
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+                 it != std::sregex_iterator(); ++it) {
                 const std::smatch& m = *it;
                 // The head of a path built at run time: listed in BuiltPaths.
                 if (m[5].matched) continue;
@@ -146,7 +151,8 @@ std::vector<Lookup> ScanSources() {
                 // A bare Find in the panels that look up through the manager; any other
                 // Find is relative to a node the code holds.
                 // A panel looked up by name in the services context is no node.
-                if (fn == "Find" && m.position(0) >= 9 && text.compare(static_cast<std::size_t>(m.position(0)) - 9, 9, "panels().") == 0)
+                if (fn == "Find" && m.position(0) >= 9 &&
+                    text.compare(static_cast<std::size_t>(m.position(0)) - 9, 9, "panels().") == 0)
                     continue;
                 // The kit's At of the ui panels is below the main canvas.
                 if (fn == "At" && file.rfind("ui/", 0) == 0) fn = "FindNode";
@@ -155,25 +161,35 @@ std::vector<Lookup> ScanSources() {
                                                            file == "ui/load_config_panel.cpp");
                     fn = viaManager ? "FindNode" : "Relative";
                 }
-                if ((fn == "Label" || fn == "Show") && file != "combat/heart_controller.cpp") continue;
-                found.push_back({fn, m[4].str(), file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
-                                 m[1].matched && m[1].str().rfind("SetInteractable", 0) != 0});
+                if ((fn == "Label" || fn == "Show") && file != "combat/heart_controller.cpp")
+                    continue;
+                found.push_back(
+                    {fn, m[4].str(),
+                     file + ":" +
+                         std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
+                     m[1].matched && m[1].str().rfind("SetInteractable", 0) != 0});
             }
             if (file.rfind("ui/", 0) == 0 || file.rfind("activities/", 0) == 0) {
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), kit); it != std::sregex_iterator(); ++it) {
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), kit);
+                     it != std::sregex_iterator(); ++it) {
                     const std::smatch& m = *it;
                     if (m[3].matched) continue;  // a built path
-                    found.push_back({"FindNode", m[2].str(),
-                                     file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
-                                     m[1].str() == "Bind"});
+                    found.push_back(
+                        {"FindNode", m[2].str(),
+                         file + ":" +
+                             std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
+                         m[1].str() == "Bind"});
                 }
             }
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), rooted); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), rooted);
+                 it != std::sregex_iterator(); ++it) {
                 const std::smatch& m = *it;
                 const std::string fn = m[1].str();
-                found.push_back({"Relative", m[2].str(),
-                                 file + ":" + std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
-                                 fn != "LabelAt"});
+                found.push_back(
+                    {"Relative", m[2].str(),
+                     file + ":" +
+                         std::to_string(LineOf(text, static_cast<std::size_t>(m.position(0)))),
+                     fn != "LabelAt"});
             }
         }
     }
@@ -189,7 +205,8 @@ std::vector<Lookup> BuiltPaths() {
     };
     for (const char* kind : {"NormalLevel", "Copy", "Fam", "BOSS"}) {
         const std::string k = kind;
-        for (const char* b : {"/Down", "/Up", "/Return"}) add("At", k + b, "combat/start_battle.cpp", true);
+        for (const char* b : {"/Down", "/Up", "/Return"})
+            add("At", k + b, "combat/start_battle.cpp", true);
         for (int j = 0; j < 12; ++j) {
             const std::string item = k + "/NormalLevelItem" + std::to_string(j);
             add("At", item, "combat/stage_select.cpp", true);
@@ -202,26 +219,35 @@ std::vector<Lookup> BuiltPaths() {
         add("FindNode", std::string("DownFunction/") + tab, "ui/ui_manager_navigation.cpp", true);
     }
     for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
-        add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b, "ui/ui_manager_navigation.cpp", false);
+        add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b,
+            "ui/ui_manager_navigation.cpp", false);
     for (int k = 0; k <= 8; ++k) {
-        add("FindNode", "Role/TheHeart/HeartItem (" + std::to_string(k) + ")", "combat/heart_controller.cpp", true);
-        add("FindNode", "Role/Skill/SkillList (1)/Skill5 (" + std::to_string(k) + ")", "combat/heart_controller.cpp", true);
+        add("FindNode", "Role/TheHeart/HeartItem (" + std::to_string(k) + ")",
+            "combat/heart_controller.cpp", true);
+        add("FindNode", "Role/Skill/SkillList (1)/Skill5 (" + std::to_string(k) + ")",
+            "combat/heart_controller.cpp", true);
     }
     for (int i = 1; i <= 10; ++i) {
-        add("FindNode", "Role/Skill/Skill" + std::to_string(i), "combat/heart_controller.cpp", true);
-        add("FindNode", "Role/Skill/Skill" + std::to_string(i) + "/Text", "combat/heart_controller.cpp", false);
+        add("FindNode", "Role/Skill/Skill" + std::to_string(i), "combat/heart_controller.cpp",
+            true);
+        add("FindNode", "Role/Skill/Skill" + std::to_string(i) + "/Text",
+            "combat/heart_controller.cpp", false);
     }
     for (int i = 1; i <= 4; ++i)
-        add("FindNode", "Role/ShowHeart/Skill" + std::to_string(i), "combat/heart_controller.cpp", true);
+        add("FindNode", "Role/ShowHeart/Skill" + std::to_string(i), "combat/heart_controller.cpp",
+            true);
     // The first skill list's entries are its children in order.
     for (int p = 0; p < 36; ++p)
-        add("FindNode", "Role/Skill/SkillList/SkillItem (" + std::to_string(p) + ")", "combat/heart_controller.cpp", true);
+        add("FindNode", "Role/Skill/SkillList/SkillItem (" + std::to_string(p) + ")",
+            "combat/heart_controller.cpp", true);
     add("FindNode", "Role/ShowSkill/Selection", "combat/heart_controller.cpp", true);
     for (int slot = 0; slot < 12; ++slot)
-        add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot) + "/Name", "ui/ui_manager_sheet.cpp", false);
+        add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot) + "/Name",
+            "ui/ui_manager_sheet.cpp", false);
     // The detailed sheet's close button, bound each time the sheet is filled.
     add("FindNode", "Role/State/BGClick/Return", "ui/ui_manager_sheet.cpp", true);
-    for (int j = 1; j <= 8; ++j) add("FindNode", "Role/Meridians/Node_" + std::to_string(j), "combat/meridians.cpp", false);
+    for (int j = 1; j <= 8; ++j)
+        add("FindNode", "Role/Meridians/Node_" + std::to_string(j), "combat/meridians.cpp", false);
     add("FindNode", "Role/Meridians/Click", "combat/meridians.cpp", true);
     add("FindNode", "StartGame/Enter", "ui/load_config_panel.cpp", true);
     add("FindNode", "StartGame/Enter/SEX", "ui/load_config_panel.cpp", false);
@@ -233,17 +259,22 @@ std::vector<Lookup> BuiltPaths() {
         add("FindNode", path, "ui/ui_manager_navigation.cpp", false);
     // The panels of the top bar, the role tab and the cave abode, bound in loops.
     for (int k = 1; k <= 7; ++k) {
-        add("FindNode", "UpFunction/FunctionBar_Role/Button (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
+        add("FindNode", "UpFunction/FunctionBar_Role/Button (" + std::to_string(k) + ")",
+            "ui/role_panel.cpp", true);
         add("FindNode", "Role/Help/Page (" + std::to_string(k) + ")", "ui/role_panel.cpp", true);
     }
     for (int slot = 0; slot < 12; ++slot)
-        add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot), "ui/role_panel.cpp", true);
-    for (int q = 0; q < 20; ++q) add("FindNode", "Role/Question/" + std::to_string(q), "ui/role_panel.cpp", true);
-    for (const char* path : {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52",
-                             "VipPan/Return", "VipPan/Panel (1)"})
+        add("FindNode", "Role/State/EquipmentItem" + std::to_string(slot), "ui/role_panel.cpp",
+            true);
+    for (int q = 0; q < 20; ++q)
+        add("FindNode", "Role/Question/" + std::to_string(q), "ui/role_panel.cpp", true);
+    for (const char* path :
+         {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52", "VipPan/Return",
+          "VipPan/Panel (1)"})
         add("FindNode", path, "ui/role_panel.cpp", true);
     for (const char* tab : {"Make", "About", "Set", "Event", "Fix", "Pet", "Farm"})
-        add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/other_panel.cpp", true);
+        add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/other_panel.cpp",
+            true);
     add("FindNode", "TopPanel/RankingPanel/Text/Update", "ui/ranking.cpp", true);
     for (int r = 1; r <= 5; ++r)
         add("FindNode", "TopPanel/RankingPanel/Rank" + std::to_string(r), "ui/ranking.cpp", true);
@@ -253,88 +284,135 @@ std::vector<Lookup> BuiltPaths() {
     add("FindNode", "TopPanel/BGClick/Rand", "ui/setting.cpp", false);
     // The portrait picker's buttons and the sect panel's growth bars, reached in loops.
     for (int k = 0; k < 30; ++k) {
-        add("FindNode", "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")", "cloud/identity/icon_list.cpp", true);
-        add("FindNode", "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")/Text", "cloud/identity/icon_list.cpp", false);
+        add("FindNode", "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")",
+            "cloud/identity/icon_list.cpp", true);
+        add("FindNode", "Role/Blessing/IconList/Grid/Button (" + std::to_string(k) + ")/Text",
+            "cloud/identity/icon_list.cpp", false);
     }
     for (int k = 1; k <= 7; ++k)
-        add("FindNode", "SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image", "cloud/identity/increment.cpp", false);
+        add("FindNode", "SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image",
+            "cloud/identity/increment.cpp", false);
     // The workshop's Make and Event pages (items/other_*.cpp), bound when the pages open.
-    for (const char* b : {"View", "Make", "ReMake", "GodEquipment", "MakeSuit", "ArtifactChange", "GemCompose",
-                          "OtherCompose", "ClearEquipment", "ClearGemstone", "ClearGemstone/OneGem",
-                          "SelectEquipment/Attack", "SelectEquipment/Defence", "SelectEquipment/Transfer",
-                          "SelectEquipment/Return"})
+    for (const char* b :
+         {"View", "Make", "ReMake", "GodEquipment", "MakeSuit", "ArtifactChange", "GemCompose",
+          "OtherCompose", "ClearEquipment", "ClearGemstone", "ClearGemstone/OneGem",
+          "SelectEquipment/Attack", "SelectEquipment/Defence", "SelectEquipment/Transfer",
+          "SelectEquipment/Return"})
         add("FindNode", std::string("Other/Make/") + b, "items/other_make.cpp", true);
-    for (const char* n : {"Level", "Type", "Material", "ClearEquipment/Dropdown", "ClearGemstone/Dropdown",
-                          "BuyGodEquipment", "SelectEquipment"})
+    for (const char* n : {"Level", "Type", "Material", "ClearEquipment/Dropdown",
+                          "ClearGemstone/Dropdown", "BuyGodEquipment", "SelectEquipment"})
         add("FindNode", std::string("Other/Make/") + n, "items/other_make.cpp", false);
     for (int k = 0; k < 8; ++k) {
         const std::string row = "Other/Make/SelectEquipment/GemItem" + std::to_string(k);
         add("FindNode", row, "items/other_make.cpp", true);
         add("FindNode", row + "/Button", "items/other_god.cpp", true);
     }
-    add("FindNode", "Other/Set/Viewport/Content/MakeEquipment/InputField", "items/other_make.cpp", false);
-    add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/InputField", "items/other_make.cpp", false);
+    add("FindNode", "Other/Set/Viewport/Content/MakeEquipment/InputField", "items/other_make.cpp",
+        false);
+    add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/InputField", "items/other_make.cpp",
+        false);
     for (int k = 0; k <= 22; ++k)
-        add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")",
+        add("FindNode",
+            "Other/Set/Viewport/Content/ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")",
             "items/other_make.cpp", false);
-    for (const char* b : {"MagicBox", "Transfer", "RecoverySkill", "MagicShopMan", "SuperBookMan", "StoneMan",
-                          "GemStoneMan", "HiddenWeapon", "HiddenWeaponLV", "Armor", "ArmorLV", "Mounts", "MountsLV",
-                          "MagicWeaponLV", "Quick", "QuickOrgan", "QuickBOSS", "QuickCopy", "QuickSpe",
-                          "ShopMan/One", "ShopMan/Ten", "ShopMan/Hundred", "ShopMan/Million", "ShopMan/Billion",
-                          "ShopMan/Close", "ShopManStone/One", "ShopManStone/Ten", "ShopManStone/Hundred",
+    for (const char* b : {"MagicBox",
+                          "Transfer",
+                          "RecoverySkill",
+                          "MagicShopMan",
+                          "SuperBookMan",
+                          "StoneMan",
+                          "GemStoneMan",
+                          "HiddenWeapon",
+                          "HiddenWeaponLV",
+                          "Armor",
+                          "ArmorLV",
+                          "Mounts",
+                          "MountsLV",
+                          "MagicWeaponLV",
+                          "Quick",
+                          "QuickOrgan",
+                          "QuickBOSS",
+                          "QuickCopy",
+                          "QuickSpe",
+                          "ShopMan/One",
+                          "ShopMan/Ten",
+                          "ShopMan/Hundred",
+                          "ShopMan/Million",
+                          "ShopMan/Billion",
+                          "ShopMan/Close",
+                          "ShopManStone/One",
+                          "ShopManStone/Ten",
+                          "ShopManStone/Hundred",
                           "ShopManStone/Close"})
         add("FindNode", std::string("Other/Event/") + b, "items/other_event.cpp", true);
     for (int j = 0; j < 12; ++j)
-        add("FindNode", "Other/Event/ShopMan/Offer" + std::to_string(j), "items/other_event.cpp", true);
-    for (const char* n : {"ShopMan", "ShopManStone", "ShopMan/Toggle", "ShopManStone/Toggle", "ShopMan/Hundred/MatCount",
-                          "ShopManStone/Hundred/MatCount"})
+        add("FindNode", "Other/Event/ShopMan/Offer" + std::to_string(j), "items/other_event.cpp",
+            true);
+    for (const char* n : {"ShopMan", "ShopManStone", "ShopMan/Toggle", "ShopManStone/Toggle",
+                          "ShopMan/Hundred/MatCount", "ShopManStone/Hundred/MatCount"})
         add("FindNode", std::string("Other/Event/") + n, "items/other_event.cpp", false);
     for (int L = 6; L <= 15; ++L)
-        add("FindNode", "Other/Event/ShopManStone/Dropdown" + std::to_string(L), "items/other_event.cpp", false);
+        add("FindNode", "Other/Event/ShopManStone/Dropdown" + std::to_string(L),
+            "items/other_event.cpp", false);
     // The quick menu's gem list and element choice, bound by position.
-    for (int g = 0; g < 12; ++g) add("FindNode", "DragPanel2/ShopMan/Gem" + std::to_string(g), "ui/drag_ui_items.cpp", true);
+    for (int g = 0; g < 12; ++g)
+        add("FindNode", "DragPanel2/ShopMan/Gem" + std::to_string(g), "ui/drag_ui_items.cpp", true);
     for (int k = 1; k <= 5; ++k)
-        add("FindNode", "DragPanel2/ChangeStone/Element" + std::to_string(k), "ui/drag_ui_items.cpp", true);
+        add("FindNode", "DragPanel2/ChangeStone/Element" + std::to_string(k),
+            "ui/drag_ui_items.cpp", true);
     // The bag, the shop and the detail view: tabs, sort buttons and sub-types bound in
     // loops, and the upgrade sub-panels the detail view opens on a worn piece.
-    for (const char* tab : {"Equipment", "Prop", "Gemstone", "Pet", "Material", "Book", "Other", "Hot"})
-        add("FindNode", std::string("UpFunction/FunctionBar_Article/") + tab, "items/knapsack_panel.cpp", true);
-    for (const char* b : {"ShopItem", "ShopItem (1)", "ShopItem (2)", "ShopItem (3)", "ShopItem (4)", "ShopItem (5)"})
+    for (const char* tab :
+         {"Equipment", "Prop", "Gemstone", "Pet", "Material", "Book", "Other", "Hot"})
+        add("FindNode", std::string("UpFunction/FunctionBar_Article/") + tab,
+            "items/knapsack_panel.cpp", true);
+    for (const char* b : {"ShopItem", "ShopItem (1)", "ShopItem (2)", "ShopItem (3)",
+                          "ShopItem (4)", "ShopItem (5)"})
         add("FindNode", std::string("Article/Orderby/") + b, "items/knapsack_panel.cpp", true);
-    for (const char* tab : {"Prop", "Gemstone", "Pet", "Material", "Book", "Other", "CityShop", "GodShop"})
+    for (const char* tab :
+         {"Prop", "Gemstone", "Pet", "Material", "Book", "Other", "CityShop", "GodShop"})
         add("FindNode", std::string("UpFunction/FunctionBar_Shop/") + tab, "items/shop.cpp", true);
-    for (int k = 0; k < 4; ++k) add("FindNode", "Shop/Type/Type (" + std::to_string(k) + ")", "items/shop.cpp", true);
-    for (const char* path : {"ShowObject/Content/Make/Intensify", "ShowObject/Content/Make/Inlay",
-                             "ShowObject/Content/Make/Inscription", "ShowObject/Content/Make/Organ",
-                             "ShowObject/Content/Make/Awaken", "ShowObject/Content/Make/Enchanting"})
+    for (int k = 0; k < 4; ++k)
+        add("FindNode", "Shop/Type/Type (" + std::to_string(k) + ")", "items/shop.cpp", true);
+    for (const char* path :
+         {"ShowObject/Content/Make/Intensify", "ShowObject/Content/Make/Inlay",
+          "ShowObject/Content/Make/Inscription", "ShowObject/Content/Make/Organ",
+          "ShowObject/Content/Make/Awaken", "ShowObject/Content/Make/Enchanting"})
         add("FindNode", path, "items/detail_view.cpp", true);
-    for (const char* path : {"ShowObject/Content/Use", "ShowObject/Content/Contrast", "ShowObject/Content/Sell",
-                             "ShowObject/Content/Star"})
+    for (const char* path : {"ShowObject/Content/Use", "ShowObject/Content/Contrast",
+                             "ShowObject/Content/Sell", "ShowObject/Content/Star"})
         add("FindNode", path, "items/detail_view.cpp", true);
-    for (const char* path : {"ShowObject/Scroll ViewT2/Viewport/Content/Text", "ShowObject/Content/Image/Text"})
+    for (const char* path :
+         {"ShowObject/Scroll ViewT2/Viewport/Content/Text", "ShowObject/Content/Image/Text"})
         add("FindNode", path, "items/detail_view.cpp", false);
     {
         const std::string in = "ShowObject/IntensifyEquipment/", la = "ShowObject/InlayEquipment/",
                           sc = "ShowObject/InscriptionEquipment/";
-        for (const std::string& b : {in + "AddSpecial", in + "Sure", in + "QuestionIcon", la + "Sure", la + "Remove",
-                                     la + "QuestionIcon", la + "SelectGem/Up", la + "SelectGem/Down", sc + "Sure",
-                                     sc + "QuestionIcon"})
+        for (const std::string& b :
+             {in + "AddSpecial", in + "Sure", in + "QuestionIcon", la + "Sure", la + "Remove",
+              la + "QuestionIcon", la + "SelectGem/Up", la + "SelectGem/Down", sc + "Sure",
+              sc + "QuestionIcon"})
             add("FindNode", b, "items/upgrade_panels.cpp", true);
         for (int i = 0; i < 8; ++i)
-            add("FindNode", in + "AddPanel/UsePropItem (" + std::to_string(i) + ")", "items/upgrade_panels.cpp", true);
+            add("FindNode", in + "AddPanel/UsePropItem (" + std::to_string(i) + ")",
+                "items/upgrade_panels.cpp", true);
         for (int i = 0; i < 12; ++i)
-            add("FindNode", la + "SelectGem/GemItem (" + std::to_string(i) + ")", "items/upgrade_panels.cpp", true);
+            add("FindNode", la + "SelectGem/GemItem (" + std::to_string(i) + ")",
+                "items/upgrade_panels.cpp", true);
         for (int k = 1; k <= 4; ++k)
-            add("FindNode", la + "Hole" + std::to_string(k) + "/Button", "items/upgrade_panels.cpp", true);
+            add("FindNode", la + "Hole" + std::to_string(k) + "/Button", "items/upgrade_panels.cpp",
+                true);
     }
     // The guide's section and picture buttons, and the nodes it shows, below its own node.
     const std::string guide = "DragPanel2/Introduction/";
     for (int k = 1; k <= 47; ++k)
-        add("FindNode", guide + "Scroll View/GameObject/Button (" + std::to_string(k) + ")", "ui/strategy.cpp", true);
+        add("FindNode", guide + "Scroll View/GameObject/Button (" + std::to_string(k) + ")",
+            "ui/strategy.cpp", true);
     add("FindNode", guide + "Scroll View/GameObject/Button (99)", "ui/strategy.cpp", true);
     for (int k = 48; k <= 54; ++k)
         add("FindNode", guide + "Int/Button (" + std::to_string(k) + ")", "ui/strategy.cpp", true);
-    for (const char* b : {"Int/Image/Left", "Int/Image/Right"}) add("FindNode", guide + b, "ui/strategy.cpp", true);
+    for (const char* b : {"Int/Image/Left", "Int/Image/Right"})
+        add("FindNode", guide + b, "ui/strategy.cpp", true);
     for (const char* n : {"Int", "Int/Image", "Scroll View", "Scroll View/Scrollbar Vertical",
                           "Scroll View/Viewport/Content/Text"})
         add("FindNode", guide + n, "ui/strategy.cpp", false);
@@ -353,8 +431,10 @@ struct Allowed {
 };
 const std::vector<Allowed> kNotBuiltLookups = {
     {"Check/InputField", "the number stepper that no code binds has no node of its own"},
-    {"ShowTip222/Sure", "the help tip component is built but no screen places it yet (its layout is open)"},
-    {"ShowTip222/Sure (1)", "the help tip component is built but no screen places it yet (its layout is open)"},
+    {"ShowTip222/Sure",
+     "the help tip component is built but no screen places it yet (its layout is open)"},
+    {"ShowTip222/Sure (1)",
+     "the help tip component is built but no screen places it yet (its layout is open)"},
 };
 const std::vector<Allowed> kNotBuiltButtons = {
     {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
@@ -367,7 +447,8 @@ bool Covers(const Allowed& a, const std::string& path) {
 }
 
 // Allowed when an entry covers the path; the entry is marked as still needed.
-bool AllowedBy(const std::vector<Allowed>& list, const std::string& path, std::set<std::string>* used = nullptr) {
+bool AllowedBy(const std::vector<Allowed>& list, const std::string& path,
+               std::set<std::string>* used = nullptr) {
     for (const Allowed& a : list) {
         if (!Covers(a, path)) continue;
         if (used) used->insert(a.prefix);
@@ -379,8 +460,8 @@ bool AllowedBy(const std::vector<Allowed>& list, const std::string& path, std::s
 // An entry that covers nothing any more (the part was built, the node renamed) must go.
 void ExpectAllUsed(const std::vector<Allowed>& list, const std::set<std::string>& used) {
     for (const Allowed& a : list)
-        EXPECT_TRUE(used.count(a.prefix)) << "allow-list entry \"" << a.prefix << "\" (" << a.reason
-                                          << ") is no longer needed";
+        EXPECT_TRUE(used.count(a.prefix))
+            << "allow-list entry \"" << a.prefix << "\" (" << a.reason << ") is no longer needed";
 }
 
 class Reachability : public ::testing::Test {
@@ -433,8 +514,7 @@ protected:
                     if (n.name == l.path) add(&n);
                 });
         } else {
-            for (auto& t : templates)
-                t->Each([&](XNode& n) { add(n.Find(l.path)); });
+            for (auto& t : templates) t->Each([&](XNode& n) { add(n.Find(l.path)); });
             const std::size_t templateCount = out.size();
             for (XNode* screen : {game.get(), login.get()})
                 screen->Each([&](XNode& n) {
@@ -442,7 +522,8 @@ protected:
                 });
             // A one-name path that a template has is the template's (the dialogs'
             // "Return", "Button", "Close"): the same name elsewhere is another button.
-            if (l.path.find('/') == std::string::npos && templateCount > 0) out.resize(templateCount);
+            if (l.path.find('/') == std::string::npos && templateCount > 0)
+                out.resize(templateCount);
         }
         return out;
     }
@@ -458,7 +539,8 @@ TEST_F(Reachability, TheScanFindsTheLookups) {
     // A scan that matches nothing would pass everything below.
     const std::vector<Lookup> all = ScanSources();
     auto has = [&](const std::string& fn, const std::string& path) {
-        return std::any_of(all.begin(), all.end(), [&](const Lookup& l) { return l.fn == fn && l.path == path; });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const Lookup& l) { return l.fn == fn && l.path == path; });
     };
     EXPECT_GT(all.size(), 150u);
     EXPECT_TRUE(has("At", "BGClick/HangUp2"));
@@ -488,7 +570,8 @@ TEST_F(Reachability, EveryBoundNodeIsAButtonAndEveryButtonIsBound) {
         if (!l.binds) continue;
         for (XNode* n : Resolve(l)) {
             n->bound = true;
-            if (!n->button) notButtons.push_back(l.where + " " + l.path + " -> " + n->file + " " + n->Path());
+            if (!n->button)
+                notButtons.push_back(l.where + " " + l.path + " -> " + n->file + " " + n->Path());
         }
     }
     std::vector<std::string> unbound;

@@ -28,7 +28,8 @@ struct Named {
 void Collect(const pugi::xml_node& node, const std::string& file, std::vector<Named>& out) {
     for (pugi::xml_node child : node.children()) {
         if (pugi::xml_attribute a = child.attribute("sprite"); a && *a.value()) {
-            out.push_back({a.value(), file + " node \"" + child.parent().attribute("name").value() + "\""});
+            out.push_back(
+                {a.value(), file + " node \"" + child.parent().attribute("name").value() + "\""});
         }
         Collect(child, file, out);
     }
@@ -59,18 +60,21 @@ std::array<std::uint32_t, 2> PngSize(const std::string& file) {
     if (!std::equal(std::begin(kSignature), std::end(kSignature), head.begin())) return {0, 0};
     if (std::string(head.begin() + 12, head.begin() + 16) != "IHDR") return {0, 0};
     auto be = [&](int at) {
-        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
-               std::uint32_t(head[at + 3]);
+        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 |
+               std::uint32_t(head[at + 2]) << 8 | std::uint32_t(head[at + 3]);
     };
     return {be(16), be(20)};
 }
 
-void ExpectSprite(const engine::Resources& res, const std::string& sprite, const std::string& where) {
+void ExpectSprite(const engine::Resources& res, const std::string& sprite,
+                  const std::string& where) {
     auto file = res.SpriteFile(sprite);
-    ASSERT_TRUE(file.has_value()) << "sprite \"" << sprite << "\" named by " << where << " is not under resources/";
+    ASSERT_TRUE(file.has_value()) << "sprite \"" << sprite << "\" named by " << where
+                                  << " is not under resources/";
     auto [w, h] = PngSize(*file);
     EXPECT_TRUE(w > 0 && h > 0 && w <= 2048 && h <= 2048)
-        << "sprite \"" << sprite << "\" (" << *file << ") is not a PNG of a sensible size: " << w << " x " << h;
+        << "sprite \"" << sprite << "\" (" << *file << ") is not a PNG of a sensible size: " << w
+        << " x " << h;
 }
 
 TEST(PackagedSprites, EverySpriteAScreenOrTemplateNamesIsThere) {
@@ -98,14 +102,16 @@ TEST(PackagedSprites, EverySpriteTheGameSetsByItselfIsThere) {
     for (const Named& n : set) ExpectSprite(res, n.sprite, n.where);
     // The pictures of the eight gear slots in the bag's list.
     for (int slot = 0; slot < 8; ++slot)
-        ExpectSprite(res, "icon/Equipment/" + std::to_string(slot), "the bag's entry of a piece of slot " + std::to_string(slot));
+        ExpectSprite(res, "icon/Equipment/" + std::to_string(slot),
+                     "the bag's entry of a piece of slot " + std::to_string(slot));
 }
 
 TEST(PackagedSprites, ScanReportsASpriteThatIsNotThere) {
     // The check itself: a sprite that is not packaged fails with its name and user.
     engine::Resources res{XIUXIAN_RESOURCE_DIR};
     EXPECT_FALSE(res.SpriteFile("UI/NoSuchSprite").has_value());
-    EXPECT_EQ(PngSize(std::string(XIUXIAN_RESOURCE_DIR) + "/Screens/Demo.xml"), (std::array<std::uint32_t, 2>{0, 0}));
+    EXPECT_EQ(PngSize(std::string(XIUXIAN_RESOURCE_DIR) + "/Screens/Demo.xml"),
+              (std::array<std::uint32_t, 2>{0, 0}));
 }
 
 }  // namespace

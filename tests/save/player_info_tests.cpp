@@ -392,10 +392,12 @@ TEST_F(PlayerInfoTest, EveryFileWithoutARoleIsAnErrorAndKeepsTheStrings) {
         PlayerInfo::bag = "kept bag";
         const SaveFileResult read = PlayerInfo::ReadGame(true);
         EXPECT_FALSE(read.ok) << row.name;
-        EXPECT_NE(read.error.find(SavePath().string()), std::string::npos) << row.name << ": " << read.error;
+        EXPECT_NE(read.error.find(SavePath().string()), std::string::npos)
+            << row.name << ": " << read.error;
         ExpectCached("kept role", "kept equipment", "kept bag");
         EXPECT_EQ(ReadFile(SavePath()), row.content) << row.name;
-        EXPECT_EQ(fs::directory_iterator(folder)->path(), SavePath()) << row.name << ": nothing else written";
+        EXPECT_EQ(fs::directory_iterator(folder)->path(), SavePath())
+            << row.name << ": nothing else written";
         // The outcome is this start's: asking again answers the same without a read.
         fs::remove(SavePath());
         EXPECT_FALSE(PlayerInfo::ReadOnce().ok) << row.name;

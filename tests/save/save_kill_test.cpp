@@ -88,8 +88,8 @@ TEST(SaveKill, EveryStartLoadsTheLastReportedSaveOrNewer) {
     // or the first save.
     std::uniform_int_distribution<int> savesBeforeKill(0, 8);
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("xiuxian_save_kill_" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("xiuxian_save_kill_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 
@@ -134,7 +134,8 @@ TEST(SaveKill, EveryStartLoadsTheLastReportedSaveOrNewer) {
     }
     // No kill ever left a file the save had to set aside as damaged.
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos)
+            << entry.path();
     RecordProperty("saves_landed_unreported", static_cast<int>(landedUnreported));
     RecordProperty("kills_while_staging", static_cast<int>(killedWhileStaging));
     std::filesystem::remove_all(folder);

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         // A loaded role must be whole: the bags saved with it came back with it.
         if (loaded.equipmentList.size() != kPieces || loaded.itemList.size() != kStacks ||
             loaded.player->nickName != "逍遥子") {
-            Report("error load: a partial role (" + std::to_string(loaded.equipmentList.size()) + " pieces, " +
-                   std::to_string(loaded.itemList.size()) + " stacks)");
+            Report("error load: a partial role (" + std::to_string(loaded.equipmentList.size()) +
+                   " pieces, " + std::to_string(loaded.itemList.size()) + " stacks)");
             return 3;
         }
     }
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
         // The counter rides in a score field the save keeps exactly (a double).
         role.vipscore = static_cast<double>(counter);
         const SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
-        const SaveFileResult saved = PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag);
+        const SaveFileResult saved =
+            PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag);
         if (!saved.ok) {
             Report("error save: " + saved.error);
             return 4;

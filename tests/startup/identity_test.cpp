@@ -165,7 +165,8 @@ TEST_F(IdentityTest, TheNamingScreenRefusesTagsToo) {
     EXPECT_TRUE(LoadConfigPanel::HasMarkup("x>"));
     EXPECT_FALSE(LoadConfigPanel::HasMarkup("云中客"));
     EXPECT_EQ(Increment::Utf16Length("七个字的名字啊"), 7u);
-    EXPECT_EQ(Increment::Utf16Length("a\xF0\x9F\x98\x80"), 3u) << "beyond the basic plane: two units";
+    EXPECT_EQ(Increment::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
+        << "beyond the basic plane: two units";
 }
 
 // --- Portraits ------------------------------------------------------------------------------
@@ -194,7 +195,8 @@ TEST_F(IdentityTest, PortraitRules) {
     Player other;
     other.sex = false;
     pill.smalltype = 210;
-    EXPECT_TRUE(Increment().ChangeIcon(&pill, false, "Role/Blessing/IconList/Grid/Button (0)", &other));
+    EXPECT_TRUE(
+        Increment().ChangeIcon(&pill, false, "Role/Blessing/IconList/Grid/Button (0)", &other));
     EXPECT_EQ(Sprite("Role/Blessing/IconList/Grid/Button (0)"), "icon/Girl/210");
     EXPECT_EQ(Sprite("Top/Icon"), "icon/Boy/105");
     EXPECT_EQ(Role().iconpath, 105);
@@ -223,7 +225,8 @@ TEST_F(IdentityTest, HeadFramesUseTwoSlots) {
         bool first;
         bool second;
     };
-    for (const Case& c : {Case{800299, true, false}, Case{800300, false, true}, Case{0, false, false}}) {
+    for (const Case& c :
+         {Case{800299, true, false}, Case{800300, false, true}, Case{0, false, false}}) {
         SCOPED_TRACE(c.frame);
         Role().iconside = c.frame;
         Increment().ChangeIconSide();
@@ -324,7 +327,9 @@ TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
         EXPECT_EQ(Text("SelectArt/SureJoin/Tip&Introduce"),
                   std::string(c.description) + "\n\n<color=red>你确定要加入么</color>");
         for (int k = 1; k <= 7; ++k)
-            EXPECT_GT(Fill("SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image"), 0.0f) << k;
+            EXPECT_GT(Fill("SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image"),
+                      0.0f)
+                << k;
         if (c.art == Art::ShaoLin) {
             // The packaged growth of the first sect: attack 20 of 30, crit 0.085 of 0.1.
             EXPECT_FLOAT_EQ(Fill("SelectArt/GameObject/MapProgress (1)/Image"), 20.0f / 30.0f);

@@ -49,12 +49,12 @@ TEST_P(TabTest, EachTabShowsExactlyItsPanelAndSubBar) {
     EXPECT_EQ(ui().nowselectSign, std::string(row.shown) == "Role" ? 1 : 2) << row.button;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, TabTest,
-                         ::testing::Values(TabRow{"Fight", "Fight", false, false}, TabRow{"Role", "Role", false, true},
-                                           TabRow{"Article", "Article", false, false},
-                                           TabRow{"Shop", "Shop", true, false},
-                                           TabRow{"Other", "Other", false, false}),
-                         [](const ::testing::TestParamInfo<TabRow>& info) { return info.param.button; });
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, TabTest,
+    ::testing::Values(TabRow{"Fight", "Fight", false, false}, TabRow{"Role", "Role", false, true},
+                      TabRow{"Article", "Article", false, false},
+                      TabRow{"Shop", "Shop", true, false}, TabRow{"Other", "Other", false, false}),
+    [](const ::testing::TestParamInfo<TabRow>& info) { return info.param.button; });
 
 TEST_F(NavigationTest, TheScreenOpensOnTheFightTab) {
     OpenWithLevel(300);

@@ -34,7 +34,8 @@ TEST_F(NewGameTest, ScriptedNewGameWearsTheStarterSwordAndSavesTheName) {
     EXPECT_FALSE(p.sex);
     EXPECT_EQ(p.iconpath, 200);
     ASSERT_TRUE(p.equipmentlist[2].use) << "the starter sword is not worn";
-    EXPECT_NE(p.equipmentlist[2].nickName.find("宝剑"), std::string::npos) << p.equipmentlist[2].nickName;
+    EXPECT_NE(p.equipmentlist[2].nickName.find("宝剑"), std::string::npos)
+        << p.equipmentlist[2].nickName;
     EXPECT_TRUE(Knapsack::instance->equipmentList.empty()) << "the sword stayed in the bag";
     EXPECT_FALSE(Active("StartGame"));
     EXPECT_FALSE(Active("BlackBG"));
@@ -115,25 +116,35 @@ TEST_P(RefusedNameTest, KeepsThePanelOpenWithoutTheRandomButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RefusedNameTest,
-    ::testing::Values(RefusedName{"empty", "", "昵称长度最少一个字符最多七个", ""},
-                      RefusedName{"eight characters", "一二三四五六七八", "昵称长度最少一个字符最多七个", ""},
-                      RefusedName{"only spaces", "   ", "昵称长度最少一个字符最多七个", ""},
-                      RefusedName{"only ideographic spaces", "\u3000\u3000", "昵称长度最少一个字符最多七个", ""},
-                      RefusedName{"banned word inside", "我是管理员哦", "", "包含敏感词汇，请重新输入"},
-                      RefusedName{"banned latin word", "myadmin", "", "包含敏感词汇，请重新输入"},
-                      RefusedName{"a rich-text tag", "<b>李", "", "包含敏感词汇，请重新输入"}));
+    ::testing::Values(
+        RefusedName{"empty", "", "昵称长度最少一个字符最多七个", ""},
+        RefusedName{"eight characters", "一二三四五六七八", "昵称长度最少一个字符最多七个", ""},
+        RefusedName{"only spaces", "   ", "昵称长度最少一个字符最多七个", ""},
+        RefusedName{"only ideographic spaces", "\u3000\u3000", "昵称长度最少一个字符最多七个", ""},
+        RefusedName{"banned word inside", "我是管理员哦", "", "包含敏感词汇，请重新输入"},
+        RefusedName{"banned latin word", "myadmin", "", "包含敏感词汇，请重新输入"},
+        RefusedName{"a rich-text tag", "<b>李", "", "包含敏感词汇，请重新输入"}));
 
 TEST(NameRules, LengthCountsCharactersNotBytes) {
     struct Row {
         const char* name;
         bool ok;
     } rows[] = {
-        {"", false},         {"a", true},         {"abcdefg", true}, {"abcdefgh", false},
-        {"一二三四五六七", true}, {"一二三四五六七八", false}, {"李", true},
+        {"", false},
+        {"a", true},
+        {"abcdefg", true},
+        {"abcdefgh", false},
+        {"一二三四五六七", true},
+        {"一二三四五六七八", false},
+        {"李", true},
         // White space alone counts as no name; inside a name it is a character.
-        {" ", false}, {"\t \u00A0\u2003\u3000", false}, {"李 白", true}, {" 李", true},
+        {" ", false},
+        {"\t \u00A0\u2003\u3000", false},
+        {"李 白", true},
+        {" 李", true},
     };
-    for (const Row& r : rows) EXPECT_EQ(LoadConfigPanel::NameLengthOk(r.name), r.ok) << '"' << r.name << '"';
+    for (const Row& r : rows)
+        EXPECT_EQ(LoadConfigPanel::NameLengthOk(r.name), r.ok) << '"' << r.name << '"';
 }
 
 TEST(NameRules, BannedWordMatchesAnywhereAndEmptyWordsNeverMatch) {

@@ -147,7 +147,8 @@ TEST_F(PanelsTest, TheAccountWipeNeedsTheExactWords) {
         resets = 0;
         Click("TopPanel/BGClick/Sure");
         EXPECT_EQ(resets, c.resets) << "input [" << c.input << "]";
-        EXPECT_EQ(Dialog().rfind(c.dialogStart, 0), 0u) << "input [" << c.input << "]: " << Dialog();
+        EXPECT_EQ(Dialog().rfind(c.dialogStart, 0), 0u)
+            << "input [" << c.input << "]: " << Dialog();
     }
 }
 
@@ -306,7 +307,11 @@ TEST_F(PanelsTest, TheLeaderboardGates) {
         {"empty sign-in list", {}, 120, true, ""},
         {"malformed first date", {"not a date"}, 120, true, ""},
         {"short first date", {"2024-3"}, 120, true, ""},
-        {"first sign-in an hour ago", {"2024-03-15 09:00"}, 120, false, "此功能将于 2024-03-16 09:00 开放"},
+        {"first sign-in an hour ago",
+         {"2024-03-15 09:00"},
+         120,
+         false,
+         "此功能将于 2024-03-16 09:00 开放"},
         {"a day and more ago", {"2024-03-14 09:59"}, 120, true, ""},
         {"below level 35", {"2024-01-01"}, 34, false, "35级开放排行榜"},
     };
@@ -336,9 +341,12 @@ TEST_F(PanelsTest, PagingShowsTwelveRowsAPageAndFourOnTheLast) {
                           {"Up", 85, 12}, {"First", 1, 12}, {"Up", 1, 12}};
     for (const Step& s : steps) {
         Click(std::string("TopPanel/RankingPanel/") + s.button);
-        EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"), std::to_string(s.firstEntry)) << s.button;
+        EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"),
+                  std::to_string(s.firstEntry))
+            << s.button;
         for (int k = 1; k <= 12; ++k)
-            EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= s.rowsShown)
+            EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)),
+                      k <= s.rowsShown)
                 << s.button << " row " << k;
     }
 }
@@ -350,14 +358,18 @@ TEST_F(PanelsTest, AShortBoardHidesTheRowsPastItsEndAndTintsTheOwnRow) {
     Click("TopPanel/RankingPanel/Down");
     Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
-        EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= 6) << "row " << k;
+        EXPECT_EQ(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)), k <= 6)
+            << "row " << k;
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"), "25");
     const engine::Color own{0.094f, 0.635f, 0.737f, 1.f};
-    EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem3/Name")->color, own) << "entry 27 is the player's";
-    EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem2/Name")->color, engine::Color::White());
+    EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem3/Name")->color, own)
+        << "entry 27 is the player's";
+    EXPECT_EQ(Label("TopPanel/RankingPanel/Ranklist/RankItem2/Name")->color,
+              engine::Color::White());
     Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
-        EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k))) << "page 4 row " << k;
+        EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem" + std::to_string(k)))
+            << "page 4 row " << k;
 }
 
 TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
@@ -375,7 +387,8 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-无尽");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "无尽第一");
     Reply(2, ce);
-    EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-无尽") << "the late reply does not take over";
+    EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-无尽")
+        << "the late reply does not take over";
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "无尽第一");
     Click("TopPanel/RankingPanel/Rank2");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "战力第一");
@@ -413,8 +426,9 @@ TEST_F(PanelsTest, EveryRolePageOpensAloneAndUnknownNamesMeanState) {
             EXPECT_EQ(Active(std::string("Role/") + p), page == p) << "open " << page << ": " << p;
     };
     const std::pair<const char*, const char*> buttons[] = {
-        {"Button (1)", "TheHeart"}, {"Button (2)", "Skill"}, {"Button (3)", "Blessing"}, {"Button (4)", "Meridians"},
-        {"Button (5)", "Gang"},     {"Button (6)", "Help"},  {"Button (7)", "Activity"}};
+        {"Button (1)", "TheHeart"},  {"Button (2)", "Skill"}, {"Button (3)", "Blessing"},
+        {"Button (4)", "Meridians"}, {"Button (5)", "Gang"},  {"Button (6)", "Help"},
+        {"Button (7)", "Activity"}};
     for (auto [button, page] : buttons) {
         Click(std::string("UpFunction/FunctionBar_Role/") + button);
         onlyShown(page);
@@ -445,7 +459,8 @@ TEST_F(PanelsTest, HeartManualsShowTheirLevelsAndTheFullMark) {
     p.heart3.use = false;
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (1)");
-    EXPECT_EQ(Text("Role/TheHeart/HeartItem (0)/Text"), "太极心法 Lv.8192<color=red> (已满级)</color>");
+    EXPECT_EQ(Text("Role/TheHeart/HeartItem (0)/Text"),
+              "太极心法 Lv.8192<color=red> (已满级)</color>");
     EXPECT_EQ(Text("Role/TheHeart/HeartItem (1)/Text"), "五行心法 Lv.8191.5");
     auto* third = driver->Resolve("Role/TheHeart/HeartItem (2)")->GetComponent<engine::Button>();
     EXPECT_FALSE(third->interactable) << "an unlearned manual cannot be pressed";
@@ -458,7 +473,8 @@ TEST_F(PanelsTest, TheHelpPageShowsOneTextAtATime) {
     for (int page : {1, 5, 7}) {
         Click("Role/Help/Page (" + std::to_string(page) + ")");
         for (int k = 1; k <= 7; ++k)
-            EXPECT_EQ(Active("Role/Help/Text (" + std::to_string(k) + ")"), k == page) << page << "/" << k;
+            EXPECT_EQ(Active("Role/Help/Text (" + std::to_string(k) + ")"), k == page)
+                << page << "/" << k;
     }
 }
 
@@ -481,10 +497,10 @@ TEST_F(PanelsTest, TheVipViewStepsBetweenItsPages) {
     OpenRole();
     Player& p = LiveRole::Get();
     const std::tuple<int, const char*, int> steps[] = {
-        {0, "VIPViewPanel/VIPViewDown", 0},  {0, "VIPViewPanel/VIPViewUp", 1},
-        {13, "VIPViewPanel/VIPViewUp", 14},  {14, "VIPViewPanel/VIPViewUp", 14},
-        {15, "VIPViewPanel/VIPViewUp", 14},  {15, "VIPViewPanel/VIPViewDown", 14},
-        {3, "VIPViewPanel/God", 15},   {3, "VIPViewPanel/Gold", 13},
+        {0, "VIPViewPanel/VIPViewDown", 0}, {0, "VIPViewPanel/VIPViewUp", 1},
+        {13, "VIPViewPanel/VIPViewUp", 14}, {14, "VIPViewPanel/VIPViewUp", 14},
+        {15, "VIPViewPanel/VIPViewUp", 14}, {15, "VIPViewPanel/VIPViewDown", 14},
+        {3, "VIPViewPanel/God", 15},        {3, "VIPViewPanel/Gold", 13},
         {3, "VIPViewPanel/Gem", 14},
     };
     driver->Resolve("VIPViewPanel")->SetActive(true);
@@ -505,27 +521,45 @@ struct BlessingCase {
 };
 
 TEST(BlessingTextTest, TheSummaryLines) {
-    const auto now = std::chrono::local_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours(10);
+    const auto now =
+        std::chrono::local_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours(10);
     const BlessingCase cases[] = {
         {"no tower floors", [](Player& p, auto&) { p.Sky3(0); }, "", "通天塔加成"},
         {"one floor", [](Player& p, auto&) { p.Sky3(1); }, "通天塔加成:全属性+100(1层)", ""},
         {"the top floor", [](Player& p, auto&) { p.Sky3(66666003332LL); }, "通天塔加成", ""},
         {"past the top", [](Player& p, auto&) { p.Sky3(66666003333LL); }, "", "通天塔加成"},
         {"no VIP score", [](Player& p, auto&) { p.Vipscore2(0); }, "黑市重置次数:30", ""},
-        {"eight million VIP score", [](Player& p, auto&) { p.Vipscore2(8000000); }, "黑市重置次数:50", ""},
+        {"eight million VIP score", [](Player& p, auto&) { p.Vipscore2(8000000); },
+         "黑市重置次数:50", ""},
         {"one jade", [](Player&, auto& in) { in.gulanyu = 1; }, "", "古兰玉"},
         {"two jades", [](Player&, auto& in) { in.gulanyu = 2; }, "古兰玉加成:全属性+6", ""},
-        {"gold card", [](Player& p, auto&) { p.cardlv = true; p.log.vipenddate30 = "2024-03-20 10:00"; },
+        {"gold card",
+         [](Player& p, auto&) {
+             p.cardlv = true;
+             p.log.vipenddate30 = "2024-03-20 10:00";
+         },
          "黄金月卡:6天\n", ""},
         {"no cards", [](Player&, auto&) {}, "黄金月卡:无\n钻石月卡:无\n", ""},
-        {"sign-ins", [](Player& p, auto&) { p.log.signlist = {"2024-03-01 08:00", "2024-03-02 08:00"}; },
+        {"sign-ins",
+         [](Player& p, auto&) {
+             p.log.signlist = {"2024-03-01 08:00", "2024-03-02 08:00"};
+         },
          "累计签到:2次", ""},
-        {"portraits", [](Player& p, auto& in) { p.log.iconlist = "1+2+3"; in.portraitSprites = 40; }, "解锁头像:2/40",
-         ""},
-        {"test build", [](Player& p, auto& in) { in.testBuild = true; p.speExp = 2.5f; },
+        {"portraits",
+         [](Player& p, auto& in) {
+             p.log.iconlist = "1+2+3";
+             in.portraitSprites = 40;
+         },
+         "解锁头像:2/40", ""},
+        {"test build",
+         [](Player& p, auto& in) {
+             in.testBuild = true;
+             p.speExp = 2.5f;
+         },
          "经验加成:50%[帮会加成]100%[测试加成]", ""},
         {"VIP bonus", [](Player& p, auto&) { p.Vipscore2(5000); }, "金币加成:9%[vip加成]", ""},
-        {"abyss floors", [](Player& p, auto&) { p.AnswerScore2 = 7.5f; }, "无尽深渊加成:全属性+75(7.5层)", ""},
+        {"abyss floors", [](Player& p, auto&) { p.AnswerScore2 = 7.5f; },
+         "无尽深渊加成:全属性+75(7.5层)", ""},
     };
     for (const BlessingCase& c : cases) {
         Player p;
@@ -533,7 +567,8 @@ TEST(BlessingTextTest, TheSummaryLines) {
         in.now = now;
         c.edit(p, in);
         const std::string text = ui::RolePanel::BlessingText(p, in);
-        if (*c.present) EXPECT_NE(text.find(c.present), std::string::npos) << c.name << ":\n" << text;
+        if (*c.present)
+            EXPECT_NE(text.find(c.present), std::string::npos) << c.name << ":\n" << text;
         if (*c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.name << ":\n" << text;
     }
 }
@@ -542,7 +577,8 @@ TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
     OpenRole(300, [](Player& p) { p.log.signlist = {"2024-01-01 08:00", "2024-03-15 09:00"}; });
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (3)");
-    EXPECT_NE(Text("Role/Blessing/State").find("累计签到:2次"), std::string::npos) << Text("Role/Blessing/State");
+    EXPECT_NE(Text("Role/Blessing/State").find("累计签到:2次"), std::string::npos)
+        << Text("Role/Blessing/State");
     EXPECT_EQ(Text("Role/Blessing/Sign"), "已签到");
     Click("Role/Blessing/Sign");
     EXPECT_EQ(Dialog(), "已经签到过了\n如果签到不正常可以点右上角的设置进行签到");
@@ -564,10 +600,13 @@ TEST(StrategyTextTest, TheGuideResourceHoldsEverySection) {
     ASSERT_EQ(sections.size(), static_cast<std::size_t>(ui::Strategy::kSections));
     for (std::size_t k = 0; k < sections.size(); ++k) {
         EXPECT_GT(sections[k].size(), 20u) << "section " << k << " is empty";
-        EXPECT_NE(sections[k].find("</color>"), std::string::npos) << "section " << k << " has no heading";
+        EXPECT_NE(sections[k].find("</color>"), std::string::npos)
+            << "section " << k << " has no heading";
     }
-    EXPECT_NE(sections[41].find("1 战斗"), std::string::npos) << "the section of the picture strip names its pictures";
-    EXPECT_NE(sections[44].find("常见问题"), std::string::npos) << "help opens on the common questions";
+    EXPECT_NE(sections[41].find("1 战斗"), std::string::npos)
+        << "the section of the picture strip names its pictures";
+    EXPECT_NE(sections[44].find("常见问题"), std::string::npos)
+        << "help opens on the common questions";
 }
 
 TEST_F(PanelsTest, TheGuideOpensFromHelpOnItsHelpSectionAndShowsEverySection) {
@@ -588,7 +627,8 @@ TEST_F(PanelsTest, TheGuideOpensFromHelpOnItsHelpSectionAndShowsEverySection) {
 
     // A section opens at its top, whatever was scrolled before.
     auto* scroll = driver->Resolve(g + "Scroll View")->GetComponent<engine::ScrollRect>();
-    auto* bar = driver->Resolve(g + "Scroll View/Scrollbar Vertical")->GetComponent<engine::Scrollbar>();
+    auto* bar =
+        driver->Resolve(g + "Scroll View/Scrollbar Vertical")->GetComponent<engine::Scrollbar>();
     scroll->SetVerticalNormalizedPosition(0);
     bar->SetValue(0);
     Click(g + "Scroll View/GameObject/Button (5)");
@@ -597,7 +637,8 @@ TEST_F(PanelsTest, TheGuideOpensFromHelpOnItsHelpSectionAndShowsEverySection) {
     for (int k = 1; k <= 47; ++k) {
         Click(g + "Scroll View/GameObject/Button (" + std::to_string(k) + ")");
         EXPECT_EQ(Text(text), sections[k - 1]) << "button " << k;
-        EXPECT_EQ(Active(g + "Int"), k == 42) << "button " << k << ": only the picture section shows the strip";
+        EXPECT_EQ(Active(g + "Int"), k == 42)
+            << "button " << k << ": only the picture section shows the strip";
     }
     Click(g + "Scroll View/GameObject/Button (99)");
     EXPECT_FALSE(Active("DragPanel2/Introduction"));
@@ -618,8 +659,9 @@ TEST_F(PanelsTest, ThePictureStripStopsAtItsEnds) {
     Click(g + "Scroll View/GameObject/Button (42)");
     ASSERT_TRUE(Active(g + "Int"));
     EXPECT_FALSE(Active(g + "Int/Image")) << "no picture until one is chosen";
-    const std::pair<const char*, int> steps[] = {{"Int/Button (48)", 1}, {"Int/Image/Left", 1}, {"Int/Image/Right", 2},
-                                                 {"Int/Button (54)", 7}, {"Int/Image/Right", 7}, {"Int/Image/Left", 6},
+    const std::pair<const char*, int> steps[] = {{"Int/Button (48)", 1}, {"Int/Image/Left", 1},
+                                                 {"Int/Image/Right", 2}, {"Int/Button (54)", 7},
+                                                 {"Int/Image/Right", 7}, {"Int/Image/Left", 6},
                                                  {"Int/Button (50)", 3}};
     for (auto [button, picture] : steps) {
         Click(g + button);
@@ -655,22 +697,25 @@ TEST_F(PanelsTest, TheSettingsPageHoldsEveryRowAndStoresItsValues) {
     Click("DownFunction/Other");
     Click("UpFunction/FunctionBar_Other/Set");
     const std::string c = "Other/Set/Viewport/Content/";
-    for (const char* row : {"SetResolution/InputField", "LogCount/InputField", "AutoReply/InputField", "Fam/Toggle",
-                            "Filter/Toggle", "LogSwitch/Toggle", "SVIP/Toggle", "AutoUseYB/Toggle",
-                            "AddALLCount/Toggle", "AutoEjectRefreshBoss/Toggle", "AutoEjectRefreshCopy/Toggle",
-                            "AutoEjectRefreshFam/Toggle", "ReMakeEquipment/RemakeToggle (22)"})
+    for (const char* row :
+         {"SetResolution/InputField", "LogCount/InputField", "AutoReply/InputField", "Fam/Toggle",
+          "Filter/Toggle", "LogSwitch/Toggle", "SVIP/Toggle", "AutoUseYB/Toggle",
+          "AddALLCount/Toggle", "AutoEjectRefreshBoss/Toggle", "AutoEjectRefreshCopy/Toggle",
+          "AutoEjectRefreshFam/Toggle", "ReMakeEquipment/RemakeToggle (22)"})
         EXPECT_TRUE(Active(c + row)) << row;
     EXPECT_EQ(Text(c + "ReMakeEquipment/RemakeToggle (20)/Text"), "生命");
     EXPECT_EQ(Text(c + "SetResolution/InputField"), "540-960");
     EXPECT_EQ(Text(c + "LogCount/InputField"), "128");
 
-    const std::pair<const char*, int> logCounts[] = {{"31", 31}, {"30", 30}, {"0", 30}, {"", 30}, {"600", 512}, {"x", 30}};
+    const std::pair<const char*, int> logCounts[] = {{"31", 31}, {"30", 30},   {"0", 30},
+                                                     {"", 30},   {"600", 512}, {"x", 30}};
     std::string error;
     for (auto [input, want] : logCounts) {
         ASSERT_TRUE(driver->Type(c + "LogCount/InputField", input, &error)) << error;
         EXPECT_EQ(LiveRole::Get().log.maxlogcount, want) << "[" << input << "]";
     }
-    const std::pair<const char*, int> widths[] = {{"649", 0}, {"650", 650}, {"1001", 650}, {"1000", 1000}};
+    const std::pair<const char*, int> widths[] = {
+        {"649", 0}, {"650", 650}, {"1001", 650}, {"1000", 1000}};
     for (auto [input, stored] : widths) {
         ASSERT_TRUE(driver->Type(c + "SetResolution/InputField", input, &error)) << error;
         EXPECT_EQ(settings.GetInt("Resolution2", 0), stored) << input;
@@ -703,7 +748,10 @@ TEST_F(PanelsTest, TheSweepButtonRunsTheCountOfTheSettingsPage) {
         bool continuous;
         const char* dialogStart;
     };
-    const Case cases[] = {{"", false, ""}, {"1", false, ""}, {"abc", false, ""}, {"3", true, "扫荡中请稍候...\n预计耗时0.75秒"},
+    const Case cases[] = {{"", false, ""},
+                          {"1", false, ""},
+                          {"abc", false, ""},
+                          {"3", true, "扫荡中请稍候...\n预计耗时0.75秒"},
                           {"8", true, "扫荡中请稍候...\n预计耗时2秒"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("count [") + c.count + "]");
@@ -731,7 +779,8 @@ TEST_F(PanelsTest, TheSweepButtonRunsTheCountOfTheSettingsPage) {
             driver->Seconds(3);
             EXPECT_EQ(Dialog(), "扫荡完毕");
         } else {
-            EXPECT_NE(BigLog().find(toast, logBefore), std::string::npos) << BigLog().substr(logBefore);
+            EXPECT_NE(BigLog().find(toast, logBefore), std::string::npos)
+                << BigLog().substr(logBefore);
             EXPECT_EQ(Dialog().find("扫荡中请稍候"), std::string::npos) << Dialog();
         }
         hub().go = {};

@@ -116,8 +116,10 @@ TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
         // This fixture's game clock is a server time before the update, so the entry pays
         // the update gift (the window run has no server time and pays nothing): its
         // dialog is read and closed before the quick menu is used.
-        if (line == "expect-active DragUI\n" && played.find("click Dialog/Close\n") == std::string::npos)
-            played += "expect-contains Dialog/Image/Text 获得更新补偿\nclick Dialog/Close\nwait 0.1\n";
+        if (line == "expect-active DragUI\n" &&
+            played.find("click Dialog/Close\n") == std::string::npos)
+            played +=
+                "expect-contains Dialog/Image/Text 获得更新补偿\nclick Dialog/Close\nwait 0.1\n";
         if (line.rfind("screenshot ", 0) != 0) played += line;
         at = nl == std::string::npos ? text.size() : nl + 1;
     }

@@ -12,12 +12,14 @@ TEST(RealmLabel, CapsByLevelElseByRebirthCount) {
         int level, rb;
         const char* label;
     } rows[] = {
-        {59, 0, "[炼气](可突破)"}, {59, 5, "[炼气](可突破)"}, {60, 1, "[筑基]"},  {60, 0, "[炼气]"},
-        {255, 0, "[大乘](可突破)"}, {256, 8, "[渡劫]"},      {999, 0, "[主宰](可突破)"}, {100, 23, "[天道]"},
-        {100, 24, "[炼气]"},       {100, -1, "[炼气]"},
+        {59, 0, "[炼气](可突破)"},  {59, 5, "[炼气](可突破)"},  {60, 1, "[筑基]"},
+        {60, 0, "[炼气]"},          {255, 0, "[大乘](可突破)"}, {256, 8, "[渡劫]"},
+        {999, 0, "[主宰](可突破)"}, {100, 23, "[天道]"},        {100, 24, "[炼气]"},
+        {100, -1, "[炼气]"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(UIManager::RealmLabel(r.level, r.rb), r.label) << "level " << r.level << " rb " << r.rb;
+        EXPECT_EQ(UIManager::RealmLabel(r.level, r.rb), r.label)
+            << "level " << r.level << " rb " << r.rb;
 }
 
 class SheetTest : public GameScreenTest {
@@ -48,7 +50,9 @@ TEST_F(SheetTest, DetailedSheetOpensWithRealmPowerAndCurrencies) {
     ui().UpdatePlayerInformation(true);
     EXPECT_TRUE(Active("Role/State/BGClick"));
     const std::string left = Text("Role/State/BGClick/Left");
-    EXPECT_NE(left.find("昵称：老玩家\n等级：59[炼气](可突破)\n战力：100000000000000\n"), std::string::npos) << left;
+    EXPECT_NE(left.find("昵称：老玩家\n等级：59[炼气](可突破)\n战力：100000000000000\n"),
+              std::string::npos)
+        << left;
     EXPECT_NE(left.find("精力：500/8.6万"), std::string::npos) << left;
     const std::string right = Text("Role/State/BGClick/Right");
     EXPECT_EQ(right.rfind("称号：\n帮会：无\n", 0), 0u) << right;
@@ -104,13 +108,15 @@ TEST_F(SheetTest, WornPiecesShowInTheirQualityColourAndGodGearIsOutlined) {
     role.equipmentlist[3] = god;
     OpenRole();
     ui().UpdatePlayerInformation(false);
-    EXPECT_EQ(Text("Role/State/EquipmentItem2/Name"), HelloBmob::GetQualityColor(false, 3, "+5青锋剑"));
+    EXPECT_EQ(Text("Role/State/EquipmentItem2/Name"),
+              HelloBmob::GetQualityColor(false, 3, "+5青锋剑"));
     engine::Node* godLabel = ui().FindNode("Role/State/EquipmentItem3/Name");
     ASSERT_NE(godLabel, nullptr);
     EXPECT_NE(Text("Role/State/EquipmentItem3/Name").find("神の剑鞘"), std::string::npos);
     EXPECT_TRUE(godLabel->GetComponent<engine::Text>()->outline);
     EXPECT_EQ(Text("Role/State/EquipmentItem0/Name"), "空");
-    EXPECT_FALSE(ui().FindNode("Role/State/EquipmentItem0/Name")->GetComponent<engine::Text>()->outline);
+    EXPECT_FALSE(
+        ui().FindNode("Role/State/EquipmentItem0/Name")->GetComponent<engine::Text>()->outline);
 }
 
 TEST_F(SheetTest, TitlesAreDeduplicatedAndHallOfFameEntriesComeFirst) {
@@ -119,8 +125,9 @@ TEST_F(SheetTest, TitlesAreDeduplicatedAndHallOfFameEntriesComeFirst) {
     hub().hof = " 剑仙-1234567890-x+路人-999-+丹王-1234567890-";
     ui().NewMethod1();
     const std::vector<std::string> expected = {
-        "<color=grey>无名的旅人</color>", "<color=#ee0099>剑仙</color>", "<color=#ee0099>丹王</color>",
-        "<color=red>豹子头零充</color>",  "<color=orange>运气极好的人</color>", ""};
+        "<color=grey>无名的旅人</color>",     "<color=#ee0099>剑仙</color>",
+        "<color=#ee0099>丹王</color>",        "<color=red>豹子头零充</color>",
+        "<color=orange>运气极好的人</color>", ""};
     EXPECT_EQ(Options(), expected);
     EXPECT_EQ(LiveRole::Get().titles, (std::vector<int32_t>{3, 1, 12}));
     EXPECT_EQ(driver->ReadText("Role/State/BGClick/Dropdown/LabelText").value_or(""), "无名的旅人");
@@ -183,12 +190,19 @@ TEST_P(RushTest, RecommendedFloorByCombatPower) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RushTest,
-    ::testing::Values(RushRow{"above the table, already higher", 2.5e11f, 70000, false, 70000, "已经达到推荐层数，无需扫荡", true},
-                      RushRow{"above the table, forced", 2.5e11f, 70000, true, 62000, "根据你的战力，已经扫荡至 62000 层", true},
-                      RushRow{"low floor is raised", 1.2e10f, 100, false, 7000, "根据你的战力，已经扫荡至 7000 层", true},
-                      RushRow{"exactly 3e8 stops without a save", 3e8f, 5, true, 5, "已经达到推荐层数，无需扫荡", false},
-                      RushRow{"just above 3e8", 3.1e8f, 5, false, 200, "根据你的战力，已经扫荡至 200 层", true}),
-    [](const ::testing::TestParamInfo<RushRow>& info) { return "row" + std::to_string(info.index); });
+    ::testing::Values(RushRow{"above the table, already higher", 2.5e11f, 70000, false, 70000,
+                              "已经达到推荐层数，无需扫荡", true},
+                      RushRow{"above the table, forced", 2.5e11f, 70000, true, 62000,
+                              "根据你的战力，已经扫荡至 62000 层", true},
+                      RushRow{"low floor is raised", 1.2e10f, 100, false, 7000,
+                              "根据你的战力，已经扫荡至 7000 层", true},
+                      RushRow{"exactly 3e8 stops without a save", 3e8f, 5, true, 5,
+                              "已经达到推荐层数，无需扫荡", false},
+                      RushRow{"just above 3e8", 3.1e8f, 5, false, 200,
+                              "根据你的战力，已经扫荡至 200 层", true}),
+    [](const ::testing::TestParamInfo<RushRow>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 }  // namespace
 }  // namespace startuptest
@@ -229,12 +243,16 @@ TEST_P(CompensationTest, PartnerVersionCompensationIsGivenOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompensationTest,
-    ::testing::Values(
-        CompensationRow{"already given", 666, 150, "已经领取过补偿", "", false, true},
-        CompensationRow{"partner below 100", 0, 99, "", "需要100级以上才可以领取版本补偿", false, false},
-        CompensationRow{"given now", 0, 100, "",
-                        "<color=red>获得版本补偿300.0万VB，九天魔晶*500，详情请看公告</color>", true, true}),
-    [](const ::testing::TestParamInfo<CompensationRow>& info) { return "row" + std::to_string(info.index); });
+    ::testing::Values(CompensationRow{"already given", 666, 150, "已经领取过补偿", "", false, true},
+                      CompensationRow{"partner below 100", 0, 99, "",
+                                      "需要100级以上才可以领取版本补偿", false, false},
+                      CompensationRow{
+                          "given now", 0, 100, "",
+                          "<color=red>获得版本补偿300.0万VB，九天魔晶*500，详情请看公告</color>",
+                          true, true}),
+    [](const ::testing::TestParamInfo<CompensationRow>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 TEST_F(SheetTest, GuildContributionIsInheritedOnlyByOldVersions) {
     role.log.version = "2.1.86";
@@ -269,7 +287,8 @@ TEST_F(SheetTest, SignInListOfAnOldRoleIsPaddedOneSecondAfterOpening) {
     OpenRole();
     EXPECT_EQ(LiveRole::Get().log.signlist.size(), 1u);
     driver->Seconds(1.1);
-    const std::vector<std::string> expected = {"2024-03-01 08:00", "2024-03-09", "2024-03-09", "2024-03-09"};
+    const std::vector<std::string> expected = {"2024-03-01 08:00", "2024-03-09", "2024-03-09",
+                                               "2024-03-09"};
     EXPECT_EQ(LiveRole::Get().log.signlist, expected);
 }
 

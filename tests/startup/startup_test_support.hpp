@@ -53,8 +53,9 @@ public:
     TempFolder() {
         static int counter = 0;
         for (;;) {
-            path_ = std::filesystem::temp_directory_path() /
-                    ("xiuxian-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            path_ =
+                std::filesystem::temp_directory_path() /
+                ("xiuxian-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
             if (std::filesystem::create_directories(path_)) break;
         }
     }
@@ -75,7 +76,9 @@ public:
         auto it = strings.find(key);
         return it == strings.end() ? fallback : it->second;
     }
-    void SetString(const std::string& key, const std::string& value) override { strings[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override {
+        strings[key] = value;
+    }
     void SetInt(const std::string&, std::int32_t) override {}
 };
 
@@ -184,7 +187,8 @@ protected:
     }
 
     // Writes the three strings into the save file, as an earlier run left them.
-    void WriteSave(const std::string& player, const std::string& equipment, const std::string& bag) {
+    void WriteSave(const std::string& player, const std::string& equipment,
+                   const std::string& bag) {
         PlayerInfo::GetFilepath("data2.xml");
         ASSERT_TRUE(PlayerInfo::SaveGame(player, equipment, bag).ok);
         PlayerInfo::Reset();
@@ -229,7 +233,9 @@ protected:
         EXPECT_TRUE(on.has_value()) << "no node " << path;
         return on.value_or(false);
     }
-    std::string Text(const std::string& path) { return driver->ReadRawText(path).value_or("(no label)"); }
+    std::string Text(const std::string& path) {
+        return driver->ReadRawText(path).value_or("(no label)");
+    }
     // The text of the newest dialog, "" when none is open.
     std::string Dialog() {
         engine::Node* go = hub().go.get();

@@ -48,10 +48,13 @@ TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
     ASSERT_EQ(Knapsack::instance->equipmentList.size(), 2u);
     ASSERT_EQ(Knapsack::instance->itemList.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(ToJson(Knapsack::instance->equipmentList[i]), ToJson(SomePieces()[i])) << "piece " << i;
-        EXPECT_EQ(ToJson(Knapsack::instance->itemList[i]), ToJson(SomeStacks()[i])) << "stack " << i;
+        EXPECT_EQ(ToJson(Knapsack::instance->equipmentList[i]), ToJson(SomePieces()[i]))
+            << "piece " << i;
+        EXPECT_EQ(ToJson(Knapsack::instance->itemList[i]), ToJson(SomeStacks()[i]))
+            << "stack " << i;
     }
-    EXPECT_NE(Text("Top/nickname").find("Lv.120 老玩家"), std::string::npos) << Text("Top/nickname");
+    EXPECT_NE(Text("Top/nickname").find("Lv.120 老玩家"), std::string::npos)
+        << Text("Top/nickname");
 }
 
 TEST_F(StoredSaveTest, RoleMarkedForResetStartsANewGameWithEmptyBags) {
@@ -104,7 +107,8 @@ TEST_P(BrokenRoleTest, LeavesTheSaveFileByteForByteAndStartsNothing) {
     EXPECT_TRUE(ui().storedSaveBlocked) << row.why;
     EXPECT_TRUE(Active("LoadError")) << row.why;
     EXPECT_NE(Text("LoadError/Text").find("存档读取失败"), std::string::npos) << row.why;
-    EXPECT_NE(Text("LoadError/Text").find("角色"), std::string::npos) << row.why << ": " << Text("LoadError/Text");
+    EXPECT_NE(Text("LoadError/Text").find("角色"), std::string::npos)
+        << row.why << ": " << Text("LoadError/Text");
     EXPECT_FALSE(Active("StartGame")) << row.why << ": no new game without consent";
     EXPECT_EQ(LiveRole::Find(), nullptr) << row.why;
 
@@ -118,7 +122,8 @@ TEST_P(BrokenRoleTest, LeavesTheSaveFileByteForByteAndStartsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenRoleTest, ::testing::ValuesIn(BrokenRoles()),
                          [](const ::testing::TestParamInfo<BrokenRole>& info) {
                              std::string name;
-                             for (char c : std::string(info.param.why)) name += std::isalnum(c) ? c : '_';
+                             for (char c : std::string(info.param.why))
+                                 name += std::isalnum(c) ? c : '_';
                              return name;
                          });
 
@@ -158,7 +163,10 @@ TEST_F(StoredSaveTest, ConsentCopiesTheUnreadableSaveAsideThenStartsANewGame) {
 
 TEST_F(StoredSaveTest, UnreadableSaveFileItselfIsKeptToo) {
     std::filesystem::create_directories(folder.path());
-    { std::ofstream(SavePath(), std::ios::binary) << "<PLAYER><messages id=\"1\"><mission Player=\"1\">"; }
+    {
+        std::ofstream(SavePath(), std::ios::binary)
+            << "<PLAYER><messages id=\"1\"><mission Player=\"1\">";
+    }
     const std::string before = ReadFile(SavePath());
     // The game screen opened without a login in front reads the file itself.
     Open(/*readLikeTheLogin=*/false);
@@ -205,7 +213,8 @@ protected:
             engine::Node* d = h.get();
             if (!d || d->IsDestroyPending()) continue;
             engine::Node* label = d->Find("Image/Text");
-            if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr) out.push_back(text->text);
+            if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr)
+                out.push_back(text->text);
         }
         return out;
     }
@@ -213,7 +222,8 @@ protected:
 
 TEST_P(DamagedFileTest, OfflineGameScreenAsksBeforeAnythingReplacesTheFile) {
     WriteSave(StoredRole(), SomePieces(), SomeStacks());
-    const std::vector<testsupport::DamagedSaveFile> rows = testsupport::DamagedSaveFiles(ReadFile(SavePath()));
+    const std::vector<testsupport::DamagedSaveFile> rows =
+        testsupport::DamagedSaveFiles(ReadFile(SavePath()));
     ASSERT_EQ(rows.size(), testsupport::DamagedSaveFileNames().size());
     const testsupport::DamagedSaveFile& row = rows[GetParam()];
     { std::ofstream(SavePath(), std::ios::binary | std::ios::trunc) << row.content; }
@@ -234,14 +244,16 @@ TEST_P(DamagedFileTest, OfflineGameScreenAsksBeforeAnythingReplacesTheFile) {
     driver->Seconds(400);
     EXPECT_EQ(ReadFile(SavePath()), row.content);
     EXPECT_TRUE(uploads.empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "nothing beside the file";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "nothing beside the file";
 
     std::string error;
     ASSERT_TRUE(driver->Click("LoadError/NewGame", &error)) << error;
     EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), row.content) << "set aside first";
     EXPECT_TRUE(Active("StartGame/SureNickname"));
     for (const std::string& dialog : Dialogs())
-        EXPECT_EQ(dialog.find("配置表读取失败"), std::string::npos) << "the tables load once: " << dialog;
+        EXPECT_EQ(dialog.find("配置表读取失败"), std::string::npos)
+            << "the tables load once: " << dialog;
 
     NameAndEnter("新的开始");
     auto saved = StoredNow();
@@ -251,7 +263,8 @@ TEST_P(DamagedFileTest, OfflineGameScreenAsksBeforeAnythingReplacesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFileTest,
-                         ::testing::Range<std::size_t>(0, testsupport::DamagedSaveFileNames().size()),
+                         ::testing::Range<std::size_t>(0,
+                                                       testsupport::DamagedSaveFileNames().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return testsupport::DamagedSaveFileNames()[info.param];
                          });
@@ -279,18 +292,22 @@ TEST_P(IngotCapTest, IngotsAboveTheCapTurnIntoTicketsAndTipsStayAsTheyWere) {
     EXPECT_EQ(LiveRole::Get().yB(), row.left) << row.why;
     Item* tickets = UIManager::GetBagItem("6001339", 1);
     EXPECT_EQ(tickets ? tickets->count : 0.0f, row.tickets) << row.why;
-    EXPECT_EQ(hub().noshowtip, row.silenced) << row.why << ": the repair must leave the switch as it was";
+    EXPECT_EQ(hub().noshowtip, row.silenced)
+        << row.why << ": the repair must leave the switch as it was";
     if (row.tickets > 0) {
         EXPECT_NE(BigLog().find("元宝超过20亿"), std::string::npos) << row.why;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IngotCapTest,
-    ::testing::Values(IngotRow{"eight steps, the last at exactly 350000000", 2100000000.0f, false, 100000000.0f, 200000.0f},
-                      IngotRow{"same with tips silenced", 2100000000.0f, true, 100000000.0f, 200000.0f},
-                      IngotRow{"exactly the cap is not touched", 2000000000.0f, false, 2000000000.0f, 0.0f},
-                      IngotRow{"silenced and not touched", 2000000000.0f, true, 2000000000.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, IngotCapTest,
+                         ::testing::Values(IngotRow{"eight steps, the last at exactly 350000000",
+                                                    2100000000.0f, false, 100000000.0f, 200000.0f},
+                                           IngotRow{"same with tips silenced", 2100000000.0f, true,
+                                                    100000000.0f, 200000.0f},
+                                           IngotRow{"exactly the cap is not touched", 2000000000.0f,
+                                                    false, 2000000000.0f, 0.0f},
+                                           IngotRow{"silenced and not touched", 2000000000.0f, true,
+                                                    2000000000.0f, 0.0f}));
 
 struct RepairRow {
     const char* why;
@@ -363,8 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_EQ(p.mo.alreadySkill.size(), 5u);
                       for (const Skill& s : p.mo.alreadySkill) EXPECT_TRUE(s.use);
                   }},
-        RepairRow{"an empty vvn list is filled 50 to 995",
-                  [](Player& p) { p.mo.vvn.clear(); },
+        RepairRow{"an empty vvn list is filled 50 to 995", [](Player& p) { p.mo.vvn.clear(); },
                   [](const Player& p) {
                       ASSERT_EQ(p.mo.vvn.size(), 190u);
                       EXPECT_EQ(p.mo.vvn.front(), 50);
@@ -373,7 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
         RepairRow{"an exit time of 1970 becomes now",
                   [](Player& p) { p.log.exittime = "1970-01-01 08:00"; },
                   [](const Player& p) { EXPECT_EQ(p.log.exittime, "2024-03-15 10:00"); }}),
-    [](const ::testing::TestParamInfo<RepairRow>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<RepairRow>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 TEST_F(StoredSaveTest, PillsMadeUselessByTheLevelAreTakenBack) {
     Player role = StoredRole(100);  // above 59 and 89: 筑基丹 and 昊元丹 are useless
@@ -406,8 +424,10 @@ TEST_F(StoredSaveTest, MonthlyResetRunsOncePerMonthKey) {
         WriteSave(stored, {}, {});
         Open();
         const Player& live = LiveRole::Get();
-        if (live.mo.AGWL1 == 0 && live.mo.YB3 == 0) ++resets;
-        else EXPECT_TRUE(live.mo.AGWL1 == 7 && live.mo.YB3 == 2) << "a partial reset";
+        if (live.mo.AGWL1 == 0 && live.mo.YB3 == 0)
+            ++resets;
+        else
+            EXPECT_TRUE(live.mo.AGWL1 == 7 && live.mo.YB3 == 2) << "a partial reset";
     };
     gameNow = std::chrono::local_days{std::chrono::year{2022} / 7 / 10} + std::chrono::hours(9);
     start(StoredRole());

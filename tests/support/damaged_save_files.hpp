@@ -17,7 +17,8 @@ struct DamagedSaveFile {
 namespace detail {
 
 inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -49,11 +50,13 @@ inline std::vector<DamagedSaveFile> DamagedSaveFiles(const std::string& good) {
         {"binary", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\xff\xfe\x00\x81", 14)},
         {"nul_inside_a_tag", nulInTag},
         {"wrong_root", Replaced(good, "PLAYER", "SAVE")},
-        {"holders_missing", "<?xml version=\"1.0\"?>\n<PLAYER>\n  <messages id=\"1\" />\n</PLAYER>\n"},
+        {"holders_missing",
+         "<?xml version=\"1.0\"?>\n<PLAYER>\n  <messages id=\"1\" />\n</PLAYER>\n"},
         {"holder_renamed", Replaced(good, "Player=\"1\"", "Role=\"1\"")},
         {"player_9", Replaced(good, "Player=\"1\"", "Player=\"9\"")},
         {"empty_holders",
-         "<?xml version=\"1.0\"?>\n<PLAYER>\n  <messages id=\"1\">\n    <contents Equipment=\"2\" />\n"
+         "<?xml version=\"1.0\"?>\n<PLAYER>\n  <messages id=\"1\">\n    <contents Equipment=\"2\" "
+         "/>\n"
          "    <mission Player=\"1\" />\n    <mission Bag=\"3\" />\n  </messages>\n</PLAYER>\n"},
         {"empty_role_holder", detail::WithoutRoleText(good)},
     };
@@ -66,8 +69,8 @@ namespace testsupport {
 // The rows' names, for tests that make the rows from their own good file later.
 inline std::vector<std::string> DamagedSaveFileNames() {
     std::vector<std::string> names;
-    for (const DamagedSaveFile& row :
-         DamagedSaveFiles("<PLAYER><messages id=\"1\"><mission Player=\"1\">r</mission></messages></PLAYER>"))
+    for (const DamagedSaveFile& row : DamagedSaveFiles(
+             "<PLAYER><messages id=\"1\"><mission Player=\"1\">r</mission></messages></PLAYER>"))
         names.push_back(row.name);
     return names;
 }

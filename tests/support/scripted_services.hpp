@@ -29,38 +29,58 @@ public:
     std::function<std::string()> getDevideIdFn;
     std::function<void(engine::Node&)> startGameFn;
 
-    std::chrono::local_seconds nowtime() override { return nowtimeFn ? nowtimeFn() : base_->nowtime(); }
+    std::chrono::local_seconds nowtime() override {
+        return nowtimeFn ? nowtimeFn() : base_->nowtime();
+    }
     const PGSave* notice() override { return noticeFn ? noticeFn() : base_->notice(); }
     const YCNotice* kn() override { return knFn ? knFn() : base_->kn(); }
     int32_t areaId() override { return areaIdFn ? areaIdFn() : base_->areaId(); }
     int32_t roleId() override { return base_->roleId(); }
     int32_t Merge(int32_t area) override { return MergeFn ? MergeFn(area) : base_->Merge(area); }
-    void UpdateRole(const SaveStrings& s) override { UpdateRoleFn ? UpdateRoleFn(s) : base_->UpdateRole(s); }
+    void UpdateRole(const SaveStrings& s) override {
+        UpdateRoleFn ? UpdateRoleFn(s) : base_->UpdateRole(s);
+    }
     void getDATA(Player& role) override { base_->getDATA(role); }
     int32_t lo() override { return base_->lo(); }
     void MuteMusic(bool change) override { base_->MuteMusic(change); }
     void PlayMusicByName(const std::string& name) override { base_->PlayMusicByName(name); }
-    void GetTime(int32_t time, bool save) override { GetTimeFn ? GetTimeFn(time, save) : base_->GetTime(time, save); }
-    std::string getDevideId() override { return getDevideIdFn ? getDevideIdFn() : base_->getDevideId(); }
-    void startGame(engine::Node& hubNode) override { startGameFn ? startGameFn(hubNode) : base_->startGame(hubNode); }
+    void GetTime(int32_t time, bool save) override {
+        GetTimeFn ? GetTimeFn(time, save) : base_->GetTime(time, save);
+    }
+    std::string getDevideId() override {
+        return getDevideIdFn ? getDevideIdFn() : base_->getDevideId();
+    }
+    void startGame(engine::Node& hubNode) override {
+        startGameFn ? startGameFn(hubNode) : base_->startGame(hubNode);
+    }
     void ReqQuitGame() override { base_->ReqQuitGame(); }
-    std::function<bool(int32_t, std::function<void(int32_t, const std::vector<services::RankRow>&)>)> GetRankFn;
+    std::function<bool(int32_t,
+                       std::function<void(int32_t, const std::vector<services::RankRow>&)>)>
+        GetRankFn;
     std::function<bool()> GetRoleInfoReadFn;
     std::function<bool()> ResetGameFn;
     std::function<int32_t()> MaxAreaFn;
     int32_t MaxArea() override { return MaxAreaFn ? MaxAreaFn() : base_->MaxArea(); }
-    bool GetRoleInfoRead() override { return GetRoleInfoReadFn ? GetRoleInfoReadFn() : base_->GetRoleInfoRead(); }
+    bool GetRoleInfoRead() override {
+        return GetRoleInfoReadFn ? GetRoleInfoReadFn() : base_->GetRoleInfoRead();
+    }
     bool ResetGame() override { return ResetGameFn ? ResetGameFn() : base_->ResetGame(); }
-    bool GetRank(int32_t type, std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
-        return GetRankFn ? GetRankFn(type, std::move(onRows)) : base_->GetRank(type, std::move(onRows));
+    bool GetRank(
+        int32_t type,
+        std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
+        return GetRankFn ? GetRankFn(type, std::move(onRows))
+                         : base_->GetRank(type, std::move(onRows));
     }
     std::function<bool()> UpdateRankFn;
     bool UpdateRank() override { return UpdateRankFn ? UpdateRankFn() : base_->UpdateRank(); }
     std::function<bool(const SaveStrings&, std::function<void(bool)>)> UploadRoleFn;
     bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
-        return UploadRoleFn ? UploadRoleFn(s, std::move(done)) : base_->UploadRole(s, std::move(done));
+        return UploadRoleFn ? UploadRoleFn(s, std::move(done))
+                            : base_->UploadRole(s, std::move(done));
     }
-    void SharedCycle(SharedCycleRequest request) override { base_->SharedCycle(std::move(request)); }
+    void SharedCycle(SharedCycleRequest request) override {
+        base_->SharedCycle(std::move(request));
+    }
     void SharedRecordCheck() override { base_->SharedRecordCheck(); }
 
 private:
@@ -77,7 +97,9 @@ public:
     std::function<void(const std::string&)> TipFn;
 
     PlayerCopy* livePartner() override { return livePartnerFn ? livePartnerFn() : nullptr; }
-    void SaveGame(bool cloud) override { SaveGameFn ? SaveGameFn(cloud) : NotBuiltPartner::SaveGame(cloud); }
+    void SaveGame(bool cloud) override {
+        SaveGameFn ? SaveGameFn(cloud) : NotBuiltPartner::SaveGame(cloud);
+    }
     void Open(const std::string& nick) override {
         if (OpenFn) OpenFn(nick);
     }
@@ -102,9 +124,15 @@ public:
     }
     Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
     float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
-    void UseEquipment(Equipment& piece, bool use, bool refresh) override { base_->UseEquipment(piece, use, refresh); }
-    void Customized(int32_t a, int32_t b, int32_t c, int32_t d) override { base_->Customized(a, b, c, d); }
-    void BaseEquipmentInit(Player& role, bool clear) override { base_->BaseEquipmentInit(role, clear); }
+    void UseEquipment(Equipment& piece, bool use, bool refresh) override {
+        base_->UseEquipment(piece, use, refresh);
+    }
+    void Customized(int32_t a, int32_t b, int32_t c, int32_t d) override {
+        base_->Customized(a, b, c, d);
+    }
+    void BaseEquipmentInit(Player& role, bool clear) override {
+        base_->BaseEquipmentInit(role, clear);
+    }
     void BaseHiddenWeapon(Player& role, int32_t lv) override { base_->BaseHiddenWeapon(role, lv); }
     void BaseArmor(Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
     void BaseMounts(Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
@@ -115,12 +143,14 @@ private:
 
 class ScriptedCatalogue : public services::Catalogue {
 public:
-    explicit ScriptedCatalogue(std::shared_ptr<services::Catalogue> base) : base_(std::move(base)) {}
+    explicit ScriptedCatalogue(std::shared_ptr<services::Catalogue> base)
+        : base_(std::move(base)) {}
     std::function<const Item*(const std::function<bool(const Item&)>&)> FindItemFn;
 
     std::optional<Item> GetItem(std::string_view key, int type) override {
         if (!FindItemFn) return base_->GetItem(key, type);
-        const Item* found = FindItemFn([&](const Item& item) { return type == 0 ? item.nickName == key : item.id == key; });
+        const Item* found = FindItemFn(
+            [&](const Item& item) { return type == 0 ? item.nickName == key : item.id == key; });
         return found ? std::optional<Item>(*found) : std::nullopt;
     }
     const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
@@ -139,10 +169,14 @@ public:
     bool hangup() override { return hangupFn ? hangupFn() : base_->hangup(); }
     void SetEquipmentLV() override { base_->SetEquipmentLV(); }
     void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
-    bool CheckMaxOri(const Player& role, int32_t state) override { return base_->CheckMaxOri(role, state); }
+    bool CheckMaxOri(const Player& role, int32_t state) override {
+        return base_->CheckMaxOri(role, state);
+    }
     void SetFightSpeed() override { base_->SetFightSpeed(); }
     bool Transfer(Player& role) override { return base_->Transfer(role); }
-    Chances ChanceTexts(const Player& role, const Monster& monster) override { return base_->ChanceTexts(role, monster); }
+    Chances ChanceTexts(const Player& role, const Monster& monster) override {
+        return base_->ChanceTexts(role, monster);
+    }
 
 private:
     std::shared_ptr<services::Fight> base_;
@@ -151,7 +185,8 @@ private:
 // The composed activities face, with the sign-in scriptable.
 class ScriptedActivities : public services::Activities {
 public:
-    explicit ScriptedActivities(std::shared_ptr<services::Activities> base) : base_(std::move(base)) {}
+    explicit ScriptedActivities(std::shared_ptr<services::Activities> base)
+        : base_(std::move(base)) {}
     std::function<void()> SignFn;
     bool NotBuilt() const override { return base_->NotBuilt(); }
     void Init() override { base_->Init(); }

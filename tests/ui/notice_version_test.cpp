@@ -18,7 +18,9 @@ class NoticeBoard : public Stage {
 protected:
     void SetUp() override {
         Stage::SetUp();
-        game->cloud->noticeFn = [this]() -> const PGSave* { return haveNotice ? &notice : nullptr; };
+        game->cloud->noticeFn = [this]() -> const PGSave* {
+            return haveNotice ? &notice : nullptr;
+        };
         game->cloud->areaIdFn = [this] { return area; };
     }
     // Runs the notice task on the game screen's manager root, as the start task does.

@@ -273,9 +273,7 @@ protected:
         float count;
         int32_t type;
     };
-    void SetUp() override {
-        Saving::SetUp();
-    }
+    void SetUp() override { Saving::SetUp(); }
     // Starts the game screen with the real clock under the test's hand and runs its
     // first frame.
     void Begin(double startSeconds) {
@@ -283,7 +281,9 @@ protected:
         std::string error;
         ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
         Manager().realTime = [this] { return now; };
-        Manager().energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
+        Manager().energyGained = [this](float count, int32_t type) {
+            gains.push_back({count, type});
+        };
         Manager().nextenergy = 0;  // as start-up leaves it
         role_().Energy(1000);
         role_().Excessenergy(2.5f);

@@ -15,7 +15,8 @@ namespace {
 // Builds a detached tree from a template's XML.
 engine::NodePtr Tree(const std::string& nodeXml) {
     std::string error;
-    auto n = engine::ScreenLoader::ParseTemplate("<template>" + nodeXml + "</template>", "test.xml", &error);
+    auto n = engine::ScreenLoader::ParseTemplate("<template>" + nodeXml + "</template>", "test.xml",
+                                                 &error);
     EXPECT_TRUE(n) << error;
     return n;
 }
@@ -25,13 +26,13 @@ std::string Show(const Rect& r) {
            std::to_string(r.h) + "}";
 }
 
-#define EXPECT_RECT(actual, X, Y, W, H)                                                  \
-    do {                                                                                \
-        Rect a_ = (actual);                                                             \
-        EXPECT_NEAR(a_.x, X, 0.01) << Show(a_);                                         \
-        EXPECT_NEAR(a_.y, Y, 0.01) << Show(a_);                                         \
-        EXPECT_NEAR(a_.w, W, 0.01) << Show(a_);                                         \
-        EXPECT_NEAR(a_.h, H, 0.01) << Show(a_);                                         \
+#define EXPECT_RECT(actual, X, Y, W, H)         \
+    do {                                        \
+        Rect a_ = (actual);                     \
+        EXPECT_NEAR(a_.x, X, 0.01) << Show(a_); \
+        EXPECT_NEAR(a_.y, Y, 0.01) << Show(a_); \
+        EXPECT_NEAR(a_.w, W, 0.01) << Show(a_); \
+        EXPECT_NEAR(a_.h, H, 0.01) << Show(a_); \
     } while (0)
 
 TEST(Layout, EdgeDocksTakeStripsInSiblingOrderAndFillTakesTheRest) {
@@ -143,7 +144,8 @@ TEST(Layout, ColumnItemsWithoutHeightFitTheirMeasuredContent) {
         <node name="Label"><Text text="x"/></node>
         <node name="Group" layout="column" gap="4" pad="6"><node name="A" h="10"/><node name="B" h="20"/></node>
       </node>)");
-    Layout layout([](const engine::Node& n, float) { return n.GetComponent<engine::Text>() ? 33.f : 0.f; });
+    Layout layout(
+        [](const engine::Node& n, float) { return n.GetComponent<engine::Text>() ? 33.f : 0.f; });
     auto r = layout.Children(*root, {0, 0, 100, 300});
     EXPECT_RECT(r[0], 0, 0, 100, 33);
     // Children plus gap plus padding: 10 + 4 + 20 + 12.
@@ -151,7 +153,8 @@ TEST(Layout, ColumnItemsWithoutHeightFitTheirMeasuredContent) {
 }
 
 TEST(Layout, UnreadableHintKeepsItsDefaultAndIsReportedOnceWithTheNodePath) {
-    auto root = Tree(R"(<node name="Root"><node name="Bad" dock="sideways" pad="1,2,3" w="10" h="10"/></node>)");
+    auto root = Tree(
+        R"(<node name="Root"><node name="Bad" dock="sideways" pad="1,2,3" w="10" h="10"/></node>)");
     Layout layout;
     auto r = layout.Children(*root, {0, 0, 100, 100});
     EXPECT_RECT(r[0], 45, 45, 10, 10);
@@ -171,17 +174,34 @@ TEST(Layout, HintsTable) {
         bool (*check)(const LayoutHints&);
     };
     const Row rows[] = {
-        {"pad of one value", R"(pad="8")", [](const LayoutHints& h) { return h.pad == Insets{8, 8, 8, 8}; }},
-        {"pad vertical,horizontal", R"(pad="8,4")", [](const LayoutHints& h) { return h.pad == Insets{8, 4, 8, 4}; }},
-        {"pad of four", R"(pad="1,2,3,4")", [](const LayoutHints& h) { return h.pad == Insets{1, 2, 3, 4}; }},
+        {"pad of one value", R"(pad="8")",
+         [](const LayoutHints& h) {
+             return h.pad == Insets{8, 8, 8, 8};
+         }},
+        {"pad vertical,horizontal", R"(pad="8,4")",
+         [](const LayoutHints& h) {
+             return h.pad == Insets{8, 4, 8, 4};
+         }},
+        {"pad of four", R"(pad="1,2,3,4")",
+         [](const LayoutHints& h) {
+             return h.pad == Insets{1, 2, 3, 4};
+         }},
         {"percent width", R"(width="40%")",
-         [](const LayoutHints& h) { return h.width == Length{Length::Kind::Percent, 40}; }},
-        {"fill height", R"(height="fill")", [](const LayoutHints& h) { return h.height.kind == Length::Kind::Fill; }},
-        {"negative width refused", R"(width="-5")", [](const LayoutHints& h) { return h.width.kind == Length::Kind::Auto; }},
-        {"modal layer", R"(layer="modal")", [](const LayoutHints& h) { return h.layer == Layer::Modal; }},
+         [](const LayoutHints& h) {
+             return h.width == Length{Length::Kind::Percent, 40};
+         }},
+        {"fill height", R"(height="fill")",
+         [](const LayoutHints& h) { return h.height.kind == Length::Kind::Fill; }},
+        {"negative width refused", R"(width="-5")",
+         [](const LayoutHints& h) { return h.width.kind == Length::Kind::Auto; }},
+        {"modal layer", R"(layer="modal")",
+         [](const LayoutHints& h) { return h.layer == Layer::Modal; }},
         {"toast layer rising", R"(layer="toast" motion="rise" rise="90")",
-         [](const LayoutHints& h) { return h.layer == Layer::Toast && h.motion == Motion::Rise && h.rise == 90; }},
-        {"columns must be whole", R"(columns="2.5")", [](const LayoutHints& h) { return h.columns == 0; }},
+         [](const LayoutHints& h) {
+             return h.layer == Layer::Toast && h.motion == Motion::Rise && h.rise == 90;
+         }},
+        {"columns must be whole", R"(columns="2.5")",
+         [](const LayoutHints& h) { return h.columns == 0; }},
         {"unknown hints are left alone", R"(follow="end" style="danger")",
          [](const LayoutHints& h) { return h.style == "danger" && h.dock == Dock::None; }},
     };

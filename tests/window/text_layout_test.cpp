@@ -27,8 +27,8 @@ std::vector<std::string> Lines(const TextBlock& b) {
     return lines;
 }
 
-TextBlock Lay(const std::string& text, float width, engine::TextAlign align = engine::TextAlign::UpperLeft,
-              bool rich = true) {
+TextBlock Lay(const std::string& text, float width,
+              engine::TextAlign align = engine::TextAlign::UpperLeft, bool rich = true) {
     FixedMetrics m;
     TextStyle style{engine::Color::White(), 10, 1};
     return LayoutText(text, rich, style, width, align, width, 100, m);
@@ -43,7 +43,10 @@ TEST(TextLayout, BreakingTable) {
     };
     const Row rows[] = {
         {"Chinese breaks between any two characters", "背包已满了啊", 40, {"背包已满", "了啊"}},
-        {"closing punctuation stays with the character before it", "背包已满，了", 40, {"背包已", "满，了"}},
+        {"closing punctuation stays with the character before it",
+         "背包已满，了",
+         40,
+         {"背包已", "满，了"}},
         {"Latin words break at spaces", "hello big world", 50, {"hello big ", "world"}},
         {"a word wider than the line is cut", "abcdefghijkl", 30, {"abcdef", "ghijkl"}},
         {"line breaks are kept", "一\n二", 100, {"一", "二"}},
@@ -87,7 +90,8 @@ TEST(TextLayout, AlignmentPlacesEachLineAndTheBlock) {
     // Box 100 x 100, two lines of 40 and 20 wide, 12 high each.
     FixedMetrics m;
     TextStyle style{engine::Color::White(), 10, 1};
-    auto b = LayoutText("背包已满\n了啊", true, style, 100, engine::TextAlign::MiddleCenter, 100, 100, m);
+    auto b = LayoutText("背包已满\n了啊", true, style, 100, engine::TextAlign::MiddleCenter, 100,
+                        100, m);
     ASSERT_EQ(b.pieces.size(), 2u);
     EXPECT_FLOAT_EQ(b.pieces[0].x, 30);
     EXPECT_FLOAT_EQ(b.pieces[1].x, 40);

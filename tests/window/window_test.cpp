@@ -30,7 +30,9 @@ namespace {
 struct Png {
     int w = 0, h = 0;
     std::vector<unsigned char> rgba;
-    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+    const unsigned char* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    }
 };
 
 Png ReadPng(const std::string& path) {
@@ -48,7 +50,8 @@ bool IsRed(const unsigned char* p) { return p[0] > 180 && p[1] < 80 && p[2] < 80
 int CountRed(const Png& png, Rect r) {
     int n = 0;
     int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
-    int x1 = std::min(png.w, static_cast<int>(r.x + r.w)), y1 = std::min(png.h, static_cast<int>(r.y + r.h));
+    int x1 = std::min(png.w, static_cast<int>(r.x + r.w)),
+        y1 = std::min(png.h, static_cast<int>(r.y + r.h));
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) n += IsRed(png.At(x, y));
     }
@@ -80,7 +83,8 @@ protected:
         ASSERT_TRUE(runtime_->LoadScreenNow("Demo", &error)) << error;
         runtime_->Step();
         dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("window_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_);
     }
 
@@ -229,7 +233,8 @@ TEST_F(WindowTest, AFrameRedrawnWhereItChangedMatchesOneDrawnWhole) {
         Png all = whole("whole" + std::to_string(n) + ".png");
         ASSERT_EQ(parts.w, all.w);
         ASSERT_EQ(parts.h, all.h);
-        EXPECT_TRUE(parts.rgba == all.rgba) << step.what << ": the frame differs from one drawn whole";
+        EXPECT_TRUE(parts.rgba == all.rgba)
+            << step.what << ": the frame differs from one drawn whole";
         if (n == 0) {
             EXPECT_LT(drawn * 4, frame) << "a label's change redraws far less than the frame";
         }
@@ -268,7 +273,8 @@ TEST_F(WindowTest, DialogShowsRedChineseGlyphsWhereItsTextIs) {
         std::vector<bool> mask;
         int count = 0;
         for (int y = minY; y <= maxY; ++y) {
-            for (int x = minX + static_cast<int>(c * cell); x < minX + static_cast<int>((c + 1) * cell); ++x) {
+            for (int x = minX + static_cast<int>(c * cell);
+                 x < minX + static_cast<int>((c + 1) * cell); ++x) {
                 bool red = IsRed(png.At(x, y));
                 mask.push_back(red);
                 count += red;
@@ -363,7 +369,8 @@ TEST_F(WindowTest, ChineseTextTypedThroughTextInputReachesTheField) {
 
     // The typed name is what the demo greets.
     ClickCentre(Drawn("Canvas/Enter"));
-    EXPECT_EQ(engine::StripTags(Node("Canvas/Status")->GetComponent<engine::Text>()->text), "欢迎, 青云一二三四五");
+    EXPECT_EQ(engine::StripTags(Node("Canvas/Status")->GetComponent<engine::Text>()->text),
+              "欢迎, 青云一二三四五");
 }
 
 TEST_F(WindowTest, HiddenNodeIsNeitherDrawnNorClickable) {
@@ -454,7 +461,8 @@ TEST_F(WindowTest, ScriptScreenshotCommandWritesTheWindowsFrame) {
     Png png = ReadPng(path);
     EXPECT_EQ(png.w, 540);
     // A bad path is an error that names it.
-    EXPECT_FALSE(runtime_->services().capture->CapturePng((dir_ / "no/such/dir/x.png").string(), &error));
+    EXPECT_FALSE(
+        runtime_->services().capture->CapturePng((dir_ / "no/such/dir/x.png").string(), &error));
     EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
 }
 
@@ -505,7 +513,9 @@ protected:
         Push(e);
         window_->PumpEvents();
     }
-    engine::ScrollRect* Scroll() { return Node("Canvas/BigLog")->GetComponent<engine::ScrollRect>(); }
+    engine::ScrollRect* Scroll() {
+        return Node("Canvas/BigLog")->GetComponent<engine::ScrollRect>();
+    }
     engine::MemoryResources* memory_ = nullptr;
     std::unique_ptr<engine::MemoryResources> owned_;
     int lines_ = 0;
@@ -513,7 +523,9 @@ protected:
 
 TEST_F(ScrollTest, LogAtItsEndFollowsNewLinesAndWheelScrollsBack) {
     AddLines(3);
-    EXPECT_EQ(window_->view().ScrollOf(Scroll())->contentHeight <= window_->view().ScrollOf(Scroll())->view.h, true);
+    EXPECT_EQ(window_->view().ScrollOf(Scroll())->contentHeight <=
+                  window_->view().ScrollOf(Scroll())->view.h,
+              true);
     AddLines(40);
     // It fitted until now: it follows to the end.
     EXPECT_FLOAT_EQ(Scroll()->verticalNormalizedPosition(), 0.f);
@@ -597,8 +609,11 @@ TEST_F(WindowTest, PointerEventsReachTheNodeThatRegisteredThem) {
     pad->hints["layer"] = "modal";
     auto* pe = pad->AddComponent<engine::PointerEvents>();
     std::vector<std::string> seen;
-    pe->onPointerDown.AddListener([&](engine::PointerData d) { seen.push_back("down " + std::to_string(int(d.position.y))); });
-    pe->onDrag.AddListener([&](engine::PointerData d) { seen.push_back("drag " + std::to_string(int(d.delta.x))); });
+    pe->onPointerDown.AddListener([&](engine::PointerData d) {
+        seen.push_back("down " + std::to_string(int(d.position.y)));
+    });
+    pe->onDrag.AddListener(
+        [&](engine::PointerData d) { seen.push_back("drag " + std::to_string(int(d.delta.x))); });
     engine::PointerData up;
     pe->onPointerUp.AddListener([&](engine::PointerData d) {
         seen.push_back("up");
@@ -689,7 +704,8 @@ TEST_F(WindowTest, ToastsRiseWithTheirAnimationAndNeverCatchInput) {
     anim->SetEnabled(false);
     toast->localPosition.y = -(enter.y + enter.h / 2 - 480) / 0.75f;
     Rect over = Drawn("Canvas/TipPool/Tip");
-    ASSERT_TRUE(over.Contains(enter.x + enter.w / 2, enter.y + enter.h / 2)) << "the toast is not over the button";
+    ASSERT_TRUE(over.Contains(enter.x + enter.w / 2, enter.y + enter.h / 2))
+        << "the toast is not over the button";
     ClickCentre(enter);
     EXPECT_EQ(under, 1);
 }
@@ -735,10 +751,12 @@ protected:
         }
         ASSERT_TRUE(stbi_write_png((root_ / "UI/Green.png").c_str(), 8, 8, 4, green.data(), 32));
         std::FILE* f = std::fopen((root_ / "Screens/Sprites.xml").c_str(), "w");
-        std::fputs(R"(<screen name="Sprites"><node name="Canvas"><Canvas/><CanvasScaler referenceWidth="720" referenceHeight="1280"/>
+        std::fputs(
+            R"(<screen name="Sprites"><node name="Canvas"><Canvas/><CanvasScaler referenceWidth="720" referenceHeight="1280"/>
             <node name="Have" w="200" h="200" y="300"><Image sprite="UI/Green"/></node>
             <node name="Lack" w="400" h="200" y="-300"><Image sprite="UI/Nowhere"/></node>
-          </node></screen>)", f);
+          </node></screen>)",
+            f);
         std::fclose(f);
         files_ = std::make_unique<engine::Resources>(root_.string());
         engine::Services s = runtime_->services();
@@ -763,7 +781,8 @@ protected:
 TEST_F(SpriteTest, SpriteIsDrawnAndAMissingOneIsANamedFrame) {
     Png png = Shot("sprites.png");
     Rect have = Drawn("Canvas/Have");
-    const unsigned char* p = png.At(static_cast<int>(have.x + have.w / 2), static_cast<int>(have.y + have.h / 2));
+    const unsigned char* p =
+        png.At(static_cast<int>(have.x + have.w / 2), static_cast<int>(have.y + have.h / 2));
     EXPECT_EQ(int(p[0]), 0x20);
     EXPECT_EQ(int(p[1]), 0xe0);
     EXPECT_EQ(int(p[2]), 0x40);
@@ -838,20 +857,25 @@ TEST(Fonts, GlyphsAreRasterisedPerSizeOnlyWhenDrawnAndAddedWithoutMovingTheOther
     auto pixelsOf = [&](const Glyph& g) {
         const GlyphPage& p = bank.pages()[static_cast<size_t>(g.page)];
         std::vector<std::uint8_t> out;
-        int x0 = static_cast<int>(std::lround(g.u0 * p.width)), x1 = static_cast<int>(std::lround(g.u1 * p.width));
-        int y0 = static_cast<int>(std::lround(g.v0 * p.height)), y1 = static_cast<int>(std::lround(g.v1 * p.height));
+        int x0 = static_cast<int>(std::lround(g.u0 * p.width)),
+            x1 = static_cast<int>(std::lround(g.u1 * p.width));
+        int y0 = static_cast<int>(std::lround(g.v0 * p.height)),
+            y1 = static_cast<int>(std::lround(g.v1 * p.height));
         for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) out.push_back(p.alpha[static_cast<size_t>(y) * p.width + x]);
+            for (int x = x0; x < x1; ++x)
+                out.push_back(p.alpha[static_cast<size_t>(y) * p.width + x]);
         }
         return out;
     };
     const auto before = pixelsOf(first);
-    EXPECT_GT(std::count_if(before.begin(), before.end(), [](std::uint8_t a) { return a > 128; }), 20);
+    EXPECT_GT(std::count_if(before.begin(), before.end(), [](std::uint8_t a) { return a > 128; }),
+              20);
 
     // Many more glyphs at other sizes: the first keeps its place and its pixels.
     int drawn = 0;
     for (int px : {12, 20, 28, 44, 80}) {
-        for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) drawn += bank.Draw(c, static_cast<float>(px)).page >= 0;
+        for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c)
+            drawn += bank.Draw(c, static_cast<float>(px)).page >= 0;
     }
     EXPECT_GT(drawn, 1000);
     EXPECT_GT(bank.pages().size(), 1u) << "a full page gets a new page beside it";
@@ -875,7 +899,8 @@ TEST(Fonts, GlyphsAreRasterisedPerSizeOnlyWhenDrawnAndAddedWithoutMovingTheOther
         for (size_t j = i + 1; j < boxes.size() && j < i + 400; ++j) {
             auto& a = boxes[i];
             auto& b = boxes[j];
-            if (a[0] == b[0] && a[1] < b[3] && b[1] < a[3] && a[2] < b[4] && b[2] < a[4]) ++overlaps;
+            if (a[0] == b[0] && a[1] < b[3] && b[1] < a[3] && a[2] < b[4] && b[2] < a[4])
+                ++overlaps;
         }
     }
     EXPECT_EQ(overlaps, 0);
@@ -911,7 +936,8 @@ TEST(Fonts, TheFoundFaceIsRememberedWhileNothingItDependsOnChanged) {
     EXPECT_EQ(again->index, face.index);
     EXPECT_FALSE(RememberedFont(cache, "Noto Sans CJK SC")) << "another family is looked up";
 
-    std::filesystem::last_write_time(face.file, std::filesystem::last_write_time(face.file) - std::chrono::hours(1));
+    std::filesystem::last_write_time(
+        face.file, std::filesystem::last_write_time(face.file) - std::chrono::hours(1));
     EXPECT_FALSE(RememberedFont(cache, "WenQuanYi Micro Hei")) << "the face file changed";
 
     ASSERT_TRUE(RememberFont(cache, "WenQuanYi Micro Hei", face));
@@ -955,10 +981,14 @@ TEST(Fonts, TextureUpdatesCarryOnlyWhatWasRasterisedSince) {
     ASSERT_TRUE(bank.Load(*face, &error)) << error;
     int made = 0, dropped = 0;
     std::vector<std::array<int, 4>> updates;
-    bank.SetTextures(GlyphTextures{
-        [&](int, int) -> void* { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(++made)); },
-        [&](void*, const GlyphPage& p) { updates.push_back({p.dirtyX0, p.dirtyY0, p.dirtyX1, p.dirtyY1}); },
-        [&](void*) { ++dropped; }});
+    bank.SetTextures(
+        GlyphTextures{[&](int, int) -> void* {
+                          return reinterpret_cast<void*>(static_cast<std::uintptr_t>(++made));
+                      },
+                      [&](void*, const GlyphPage& p) {
+                          updates.push_back({p.dirtyX0, p.dirtyY0, p.dirtyX1, p.dirtyY1});
+                      },
+                      [&](void*) { ++dropped; }});
     const Glyph& a = bank.Draw(U'仙', 24);
     ASSERT_TRUE(bank.PageTexture(a.page));
     bank.UploadPages();

@@ -18,9 +18,9 @@ TEST(Breakthrough, ShowsOnlyAtTheLevelOfItsCount) {
         int32_t rbAfter;
     };
     const Row rows[] = {
-        {0, 59, true, 0},    {0, 58, false, 0},  {0, 60, false, 0},  {2, 119, true, 2},  {2, 118, false, 2},
-        {2, 120, false, 2},  {7, 255, true, 7},  {7, 299, true, 8},  {8, 299, true, 8},  {16, 699, true, 16},
-        {17, 749, false, 17}, {17, 699, false, 17},
+        {0, 59, true, 0},   {0, 58, false, 0},   {0, 60, false, 0},    {2, 119, true, 2},
+        {2, 118, false, 2}, {2, 120, false, 2},  {7, 255, true, 7},    {7, 299, true, 8},
+        {8, 299, true, 8},  {16, 699, true, 16}, {17, 749, false, 17}, {17, 699, false, 17},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "rb " << r.rb << " level " << r.level);
@@ -131,8 +131,9 @@ TEST(Shops, BatchesGrowAboveLevel350) {
         float level;
         int64_t batch;
     };
-    const Row rows[] = {{1, 400, 1},          {10, 400, 100000},    {100, 400, 1000000}, {1000, 400, 10000000},
-                        {10000, 400, 10000},   {10, 350, 10},        {100, 350, 100},     {1000, 200, 1000}};
+    const Row rows[] = {{1, 400, 1},           {10, 400, 100000},   {100, 400, 1000000},
+                        {1000, 400, 10000000}, {10000, 400, 10000}, {10, 350, 10},
+                        {100, 350, 100},       {1000, 200, 1000}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.shift << " at " << r.level);
         EXPECT_EQ(ShopBatch(r.shift, r.level), r.batch);
@@ -156,8 +157,8 @@ TEST(Appearance, LevelUpCosts) {
         bool cardB;
         int64_t cost, levels;
     };
-    const Row rows[] = {{10, false, 15, 1},   {50, false, 38, 3},           {99, false, 120, 12},
-                        {100, false, 123, 12}, {101, false, 100, 10},        {150, true, 1000000, 100000}};
+    const Row rows[] = {{10, false, 15, 1},    {50, false, 38, 3},    {99, false, 120, 12},
+                        {100, false, 123, 12}, {101, false, 100, 10}, {150, true, 1000000, 100000}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.level);
         EXPECT_EQ(AppearanceCost(r.level, r.cardB), r.cost);

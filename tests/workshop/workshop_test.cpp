@@ -55,7 +55,8 @@ class WorkshopTest : public GameScreenTest {
 protected:
     std::shared_ptr<CountingSaves> saves;
 
-    void OpenRole(float level, const std::function<void(Player&)>& edit = {}, const std::vector<Equipment>& pieces = {}) {
+    void OpenRole(float level, const std::function<void(Player&)>& edit = {},
+                  const std::vector<Equipment>& pieces = {}) {
         Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
@@ -140,15 +141,20 @@ TEST_F(WorkshopTest, TheBreakthroughButtonStaysHiddenOffTheCap) {
 
 TEST_F(WorkshopTest, AFullBagRecyclesItsLowPiecesAndKeepsTheDrop) {
     std::vector<Equipment> pieces;
-    for (int i = 0; i < 100; ++i) pieces.push_back(Piece("P" + std::to_string(i), i < 60 ? kOneStar : kThreeStars));
+    for (int i = 0; i < 100; ++i)
+        pieces.push_back(Piece("P" + std::to_string(i), i < 60 ? kOneStar : kThreeStars));
     pieces[0].lockItem = true;  // a locked piece is never sold
-    OpenRole(80, [](Player& p) { p.log.clearEquipment = 0; }, pieces);
+    OpenRole(
+        80, [](Player& p) { p.log.clearEquipment = 0; }, pieces);
     ASSERT_EQ(Pieces().size(), 100u);
     const float gold = role().Gold();
     ASSERT_TRUE(Knapsack::instance->AddEquipment(Piece("NEW", kThreeStars), true));
-    EXPECT_EQ(Pieces().size(), 41u + 1u) << "59 one-star pieces sold, the locked one and the 40 three-star kept";
-    EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(), [](const Equipment& e) { return e.id == "NEW"; }));
-    EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(), [](const Equipment& e) { return e.id == "P0"; }));
+    EXPECT_EQ(Pieces().size(), 41u + 1u)
+        << "59 one-star pieces sold, the locked one and the 40 three-star kept";
+    EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(),
+                            [](const Equipment& e) { return e.id == "NEW"; }));
+    EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(),
+                            [](const Equipment& e) { return e.id == "P0"; }));
     EXPECT_GT(role().Gold(), gold);
     EXPECT_TRUE(LogHas("清理1阶装备共59件获得金币"));
 }
@@ -156,7 +162,8 @@ TEST_F(WorkshopTest, AFullBagRecyclesItsLowPiecesAndKeepsTheDrop) {
 TEST_F(WorkshopTest, NothingToRecycleLetsOneMorePieceInThenDrops) {
     std::vector<Equipment> pieces;
     for (int i = 0; i < 100; ++i) pieces.push_back(Piece("P" + std::to_string(i), kThreeStars));
-    OpenRole(80, [](Player& p) { p.log.clearEquipment = 1; }, pieces);
+    OpenRole(
+        80, [](Player& p) { p.log.clearEquipment = 1; }, pieces);
     EXPECT_TRUE(Knapsack::instance->AddEquipment(Piece("A", kThreeStars), true));
     EXPECT_FALSE(Knapsack::instance->AddEquipment(Piece("B", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 101u);
@@ -184,7 +191,8 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     Give("棉布5级", 130);
     Tab("Set");
     std::string error;
-    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "120", &error)) << error;
+    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "120", &error))
+        << error;
     Tab("Make");
     EXPECT_EQ(driver->ReadText("Other/Make/Level").value_or(""), "200级");
     ASSERT_TRUE(driver->Pick("Other/Make/Material", 4, &error)) << error;
@@ -225,7 +233,9 @@ TEST_F(WorkshopTest, BatchCountsAreClampedToOneAndToTheStack) {
         Give("棉布1级", r.stack);
         Tab("Set");
         std::string error;
-        ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", r.typed, &error)) << error;
+        ASSERT_TRUE(
+            driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", r.typed, &error))
+            << error;
         Tab("Make");
         Click("Other/Make/Make");
         driver->Frames(2);
@@ -239,14 +249,18 @@ TEST_F(WorkshopTest, BatchCountsAreClampedToOneAndToTheStack) {
 TEST_F(WorkshopTest, BatchMakingStopsWhenTheBagIsFullWithoutSpendingCloth) {
     std::vector<Equipment> pieces;
     for (int i = 0; i < 8; ++i) pieces.push_back(Piece("L" + std::to_string(i), kOneStar, true));
-    OpenRole(100, [](Player& p) {
-        p.log.maxBagCount = 10;
-        p.log.clearEquipment = 0;
-    }, pieces);
+    OpenRole(
+        100,
+        [](Player& p) {
+            p.log.maxBagCount = 10;
+            p.log.clearEquipment = 0;
+        },
+        pieces);
     Give("棉布5级", 5);
     Tab("Set");
     std::string error;
-    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "5", &error)) << error;
+    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "5", &error))
+        << error;
     Tab("Make");
     ASSERT_TRUE(driver->Pick("Other/Make/Material", 4, &error)) << error;
     Click("Other/Make/Make");
@@ -285,7 +299,9 @@ protected:
         const std::string row = "Other/Set/Viewport/Content/ReMakeEquipment/";
         ASSERT_TRUE(driver->Type(row + "InputField", count, &error)) << error;
         for (int k : ticked)
-            ASSERT_TRUE(driver->SetToggle(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error)) << error;
+            ASSERT_TRUE(
+                driver->SetToggle(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error))
+                << error;
     }
 };
 
@@ -558,7 +574,8 @@ TEST_F(WorkshopTest, TheRockRecyclerPaysForWholeTenThousands) {
     const float gold = role().Gold();
     Click("Other/Event/StoneMan");
     EXPECT_EQ(Held("碎石头"), 5000);
-    EXPECT_GE(role().Gold() - gold, 20000.0f * 200 * 2.33f * 0.999f) << "before the role's own gold factor";
+    EXPECT_GE(role().Gold() - gold, 20000.0f * 200 * 2.33f * 0.999f)
+        << "before the role's own gold factor";
     EXPECT_FALSE(Active("Other/Event/StoneMan"));
 }
 
@@ -598,7 +615,8 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260NeverTakesPearlsForNothing) {
     Tab("Event");
     EXPECT_FALSE(Active("Other/Event/MagicWeaponLV"));
     Other::instance->MagicWeaponLV(false);
-    for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) EXPECT_EQ(Held(pearl), 1000) << pearl;
+    for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"})
+        EXPECT_EQ(Held(pearl), 1000) << pearl;
     EXPECT_EQ(role().artifact, Rebirth::Zero);
 }
 
@@ -610,7 +628,8 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260TakesStepsByThePearls) {
     Click("Other/Event/MagicWeaponLV");
     EXPECT_EQ(static_cast<int>(role().artifact), 2);
     EXPECT_EQ(static_cast<int>(role().artifact2), 20);
-    for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) EXPECT_EQ(Held(pearl), 200) << pearl;
+    for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"})
+        EXPECT_EQ(Held(pearl), 200) << pearl;
 }
 
 TEST_F(WorkshopTest, TheTreasureAtLevel260TurnsNineStarsIntoAPlusLevel) {
@@ -668,7 +687,8 @@ TEST_F(WorkshopTest, CardSweepsAreGatedAndBatchedOverTheActivityHallsSweeps) {
     EXPECT_EQ(sweeps->asked, std::vector<std::string>{"CC?"}) << "one sweep, asking first";
     sweeps->asked.clear();
     Other::instance->Vcopy();
-    EXPECT_EQ(sweeps->asked, (std::vector<std::string>{"CC", "CC", "CC"})) << "950 cards make three batches of 300";
+    EXPECT_EQ(sweeps->asked, (std::vector<std::string>{"CC", "CC", "CC"}))
+        << "950 cards make three batches of 300";
 }
 
 // --- One play ----------------------------------------------------------------------------
