@@ -21,6 +21,7 @@ using itempanel::Child;
 using itempanel::FindNode;
 using itempanel::Rebind;
 using itempanel::Show;
+using itempanel::Whole;
 
 namespace {
 
@@ -32,13 +33,6 @@ constexpr const char* kWhite = "<color=#ffffffff>";
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-int64_t Whole(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(v);
 }
 
 void SetInput(const std::string& text) {

@@ -13,6 +13,8 @@
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
+using itempanel::Whole;
+
 namespace {
 
 constexpr const char* kBlue = "<color=#6495edff>";
@@ -24,13 +26,6 @@ bool Contains(std::string_view text, std::string_view part) {
 }
 
 double Trunc(double v) { return std::isnan(v) ? 0 : std::trunc(v); }
-
-int64_t Whole(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
 
 std::string Fixed(double v, int decimals) {
     char buffer[64];

@@ -18,6 +18,7 @@ using itempanel::Child;
 using itempanel::FindNode;
 using itempanel::Rebind;
 using itempanel::Show;
+using itempanel::Whole;
 
 namespace {
 
@@ -38,13 +39,6 @@ constexpr const char* kSortButtons[] = {"ShopItem",     "ShopItem (1)", "ShopIte
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-int64_t Whole(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(v);
 }
 
 std::string PlainNumber(double v) { return std::to_string(Whole(v)); }

@@ -3,6 +3,8 @@
 // after clearing their old listeners, labels, images and the quality colour tags.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,5 +50,13 @@ void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
              const std::string& nick);
 // The first character (a whole UTF-8 sequence) of a text.
 std::string FirstCharacter(std::string_view text);
+
+// The whole part of an amount shown or charged, held inside 64 bits (NaN counts 0).
+inline int64_t Whole(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return INT64_MAX;
+    if (v <= -9.2e18) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
 
 }  // namespace itempanel

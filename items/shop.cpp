@@ -15,6 +15,7 @@
 using itempanel::Child;
 using itempanel::FindNode;
 using itempanel::Show;
+using itempanel::Whole;
 
 namespace {
 
@@ -46,13 +47,6 @@ bool OneUnit(const std::string& name) {
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-int64_t Whole(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(v);
 }
 
 bool InSpellList(const Player& role, const std::string& name) {
