@@ -1,8 +1,8 @@
 #include "ui/panel_kit.hpp"
 
-#include <charconv>
 #include <cstdio>
 
+#include "data/services/game_calendar.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
@@ -95,14 +95,6 @@ Civil CivilOf(std::chrono::local_seconds t) {
     return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())),
             int(rest.hours().count()), int(rest.minutes().count())};
 }
-bool ReadNumber(std::string_view text, std::size_t at, std::size_t width, int& out) {
-    if (at + width > text.size()) return false;
-    const char* b = text.data() + at;
-    for (std::size_t i = 0; i < width; ++i) {
-        if (b[i] < '0' || b[i] > '9') return false;
-    }
-    return std::from_chars(b, b + width, out).ec == std::errc();
-}
 }  // namespace
 
 std::string Day(std::chrono::local_seconds t) {
@@ -120,23 +112,7 @@ std::string DayMinute(std::chrono::local_seconds t) {
 }
 
 std::optional<std::chrono::local_seconds> ReadDate(std::string_view text) {
-    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    if (!ReadNumber(text, 0, 4, y) || text.size() < 10 || text[4] != '-' ||
-        !ReadNumber(text, 5, 2, m) || text[7] != '-' || !ReadNumber(text, 8, 2, d))
-        return std::nullopt;
-    if (text.size() > 10) {
-        if (text.size() < 16 || text[10] != ' ' || !ReadNumber(text, 11, 2, hh) ||
-            text[13] != ':' || !ReadNumber(text, 14, 2, mm))
-            return std::nullopt;
-        if (text.size() > 16 &&
-            (text.size() != 19 || text[16] != ':' || !ReadNumber(text, 17, 2, ss)))
-            return std::nullopt;
-    }
-    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{unsigned(m)},
-                                          std::chrono::day{unsigned(d)}};
-    if (!ymd.ok() || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
-    return std::chrono::local_days{ymd} + std::chrono::hours(hh) + std::chrono::minutes(mm) +
-           std::chrono::seconds(ss);
+    return services::calendar::ReadDate(text);
 }
 
 }  // namespace ui::kit
