@@ -46,7 +46,9 @@ TEST(SignInTable, EveryCountFromOneToOneHundredTwenty) {
         // "天罚残页" days: 4, 9, 14, 19, 24, 29 pay 15, 30, 45, 60, 75, 90 at m = 1.
         const bool pages = d % 5 == 4;
         EXPECT_EQ(pages, d == 4 || d == 9 || d == 14 || d == 19 || d == 24 || d == 29);
-        if (pages) EXPECT_EQ(3 * d + 3, 15 * ((d + 1) / 5));
+        if (pages) {
+            EXPECT_EQ(3 * d + 3, 15 * ((d + 1) / 5));
+        }
         // The 30-day bonus: one claim per block of 30, paid on its first count.
         std::optional<Cumulative> bonus = CumulativeBonus(n);
         if (n < 30) {

@@ -152,7 +152,9 @@ TEST_F(SignInTest, EveryRefusalLeavesTheRoleUnchanged) {
         EXPECT_EQ(ToJson(Role()), before);
         EXPECT_EQ(services::Services().bag().itemList()->size(), bagBefore);
         EXPECT_FALSE(Active("SignPanel"));
-        if (*c.tip) EXPECT_NE(BigLog().find(c.tip), std::string::npos) << BigLog();
+        if (*c.tip) {
+            EXPECT_NE(BigLog().find(c.tip), std::string::npos) << BigLog();
+        }
     }
 }
 

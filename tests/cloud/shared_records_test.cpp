@@ -242,7 +242,9 @@ TEST_F(SharedRecordsTest, RankUploadGatesOnTheLevel) {
         const std::size_t before = http->BodiesTo("updateRank").size();
         Run(phone.service()->UpdateRankIEnumerator(false));
         EXPECT_EQ(http->BodiesTo("updateRank").size(), before + (c.sent ? 1 : 0));
-        if (!c.sent) EXPECT_EQ(phone.LastDialog(), "100级以上才可以进入排行榜");
+        if (!c.sent) {
+            EXPECT_EQ(phone.LastDialog(), "100级以上才可以进入排行榜");
+        }
     }
     role->level = 150.7f;
     Run(phone.service()->UpdateRankIEnumerator(false));
