@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,7 +48,12 @@ std::string ReadFile(const std::filesystem::path& path) {
 class WorkQueue {
 public:
     explicit WorkQueue(int threads) {
-        for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Loop(); });
+        for (int i = 0; i < std::max(1, threads); ++i)
+            threads_.emplace_back([this] {
+                // Named so that an operator's process listing tells the server's threads apart.
+                pthread_setname_np(pthread_self(), "srv-handler");
+                Loop();
+            });
     }
     ~WorkQueue() { Stop(); }
     void Submit(std::function<void()> job) {
@@ -465,7 +471,10 @@ int HttpServer::Start() {
     const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info ? info->port : s.options.port;
     s.stopping = false;
-    s.sweeper = std::thread([&s] { s.Sweep(); });
+    s.sweeper = std::thread([&s] {
+        pthread_setname_np(pthread_self(), "srv-deadline");
+        s.Sweep();
+    });
     return port_;
 }
 

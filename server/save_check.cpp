@@ -26,7 +26,13 @@ bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const field
             std::string_view key;
             std::size_t value;
             const std::string_view text = in.Text();
-            if (w.checking) {
+            std::size_t found = table.entries.size();
+            if (w.checking && next < table.entries.size() && table.entries[next].WrittenAt(text, pos)) {
+                // The usual case: the next declared key, written as our writer writes it.
+                found = next;
+                key = table.entries[next].key;
+                value = in.SkipSpace(pos + table.entries[next].written.size());
+            } else if (w.checking) {
                 if (in.At(pos) != '"') return NotJson(w);
                 value = pos;
                 if (!in.ReadCheckedString(value, w.key)) return NotJson(w);
@@ -48,11 +54,11 @@ bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const field
                 value = in.SkipSpace(value);
                 value = in.SkipSpace(value + 1);  // the colon
             }
-            std::size_t found = table.entries.size();
-            if (next < table.entries.size() && table.entries[next].key == key) {
-                found = next;
-            } else if (auto it = table.index.find(key); it != table.index.end()) {
-                found = it->second;
+            if (found == table.entries.size()) {
+                if (next < table.entries.size() && table.entries[next].key == key)
+                    found = next;
+                else if (auto it = table.index.find(key); it != table.index.end())
+                    found = it->second;
             }
             std::size_t end = value;
             if (found == table.entries.size()) {
