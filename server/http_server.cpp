@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -136,6 +137,12 @@ std::string PeerOf(MHD_Connection* c) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text,
                   sizeof text);
     return text;
+}
+
+intptr_t IoThreads(int asked) {
+    if (asked > 0) return asked;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<intptr_t>(cores, 1, 64);
 }
 
 ConnectionState* StateOf(MHD_Connection* c) {
@@ -440,7 +447,7 @@ int HttpServer::Start() {
     s.work = std::make_unique<WorkQueue>(s.options.threads);
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
-        {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, s.options.ioThreads), nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, IoThreads(s.options.ioThreads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, std::max(1, s.options.maxConnections), nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, s.options.maxConnectionsPerAddress),
          nullptr},

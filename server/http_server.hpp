@@ -28,7 +28,9 @@ struct HttpOptions {
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
     int threads = 64;   // handler threads: the application and its database calls
-    int ioThreads = 4;  // event threads reading and writing the connections
+    // Event threads reading and writing the connections, with their TLS: 0 for one per
+    // core, since they carry all the crypto and the short requests answered in place.
+    int ioThreads = 0;
     int maxConnections = 20000;
     int maxConnectionsPerAddress = 64;
     int idleTimeoutSeconds = 15;    // a connection silent this long is closed

@@ -37,11 +37,12 @@ using CheckFn = bool (*)(Walker&, std::size_t& pos, const fields::Path& path);
 struct KeyTable {
     struct Entry {
         std::string_view key;
-        CheckFn check;
+        CheckFn check = nullptr;
         // The key as our writer writes it, "key": with no space, when none of its bytes
         // needs an escape: then those bytes standing at a key's opening quote are that
         // key, and the walk goes straight on to the value.
         std::string written;
+        std::size_t writtenSize = 0;
         bool fits = false;  // written fits in 32 bytes: compared as four masked words
         uint64_t bytes[4] = {}, mask[4] = {};
 
@@ -51,6 +52,7 @@ struct KeyTable {
                     c == '"' || c == '\\')
                     return;
             written = "\"" + std::string(key) + "\":";
+            writtenSize = written.size();
             fits = written.size() <= 32;
             if (!fits) return;
             unsigned char b[32] = {}, m[32] = {};
@@ -106,14 +108,20 @@ public:
     explicit KeyCollector(KeyTable& table) : table_(table) {}
     template <class F>
     void operator()(std::string_view key, F&) {
-        table_.entries.push_back({key, &CheckValue<F>});
+        Add(key, &CheckValue<F>);
     }
     template <class F>
     void operator()(std::string_view key, std::vector<F>&, fields::PadTo) {
-        table_.entries.push_back({key, &CheckValue<std::vector<F>>});
+        Add(key, &CheckValue<std::vector<F>>);
     }
 
 private:
+    void Add(std::string_view key, CheckFn check) {
+        KeyTable::Entry entry;
+        entry.key = key;
+        entry.check = check;
+        table_.entries.push_back(std::move(entry));
+    }
     KeyTable& table_;
 };
 
@@ -371,26 +379,30 @@ private:
     template <class F>
     [[gnu::always_inline]] void Field() {
         if (result_ != InOrderResult::Ok) return;
+        // Locals, which the compiler keeps in registers through the value's check.
+        const std::string_view text = text_;
+        std::size_t pos = pos_;
         const KeyTable::Entry& e = table_.entries[index_];
         if (index_++ > 0) {
-            if (pos_ >= text_.size() || text_[pos_] != ',') {
+            if (pos >= text.size() || text[pos] != ',') {
                 result_ = InOrderResult::Mismatch;
                 return;
             }
-            ++pos_;
+            ++pos;
         }
-        if (!e.WrittenAt(text_, pos_)) {
+        if (!e.WrittenAt(text, pos)) {
             result_ = InOrderResult::Mismatch;
             return;
         }
-        pos_ += e.written.size();
+        pos = w_.in.SkipSpace(pos + e.writtenSize);
         const fields::Path here{path_, e.key, 0};
         bool ok;
         if constexpr (kScalar<F>)
-            ok = CheckScalar<F>(w_, pos_, here);
+            ok = CheckScalar<F>(w_, pos, here);
         else
-            ok = CheckValue<F>(w_, pos_, here);
+            ok = CheckValue<F>(w_, pos, here);
         if (!ok) result_ = InOrderResult::Failed;
+        pos_ = pos;
     }
 
     Walker& w_;

@@ -80,7 +80,7 @@ struct Server {
         server::DataFolder folder{dir.path};
         // XIUXIAN_BENCH_SYNC=normal measures what synchronous=FULL costs (never for serving).
         const char* sync = std::getenv("XIUXIAN_BENCH_SYNC");
-        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 8,
+        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 0,
                                                           !(sync && std::string(sync) == "normal"));
         server::ServiceSettings settings;
         settings.maxRegistrationsPerAddress = 100000;  // every client is 127.0.0.1
@@ -93,6 +93,8 @@ struct Server {
         options.keyFile = folder.Key();
         options.maxConnectionsPerAddress = 4 * kClients;
         if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS")) options.threads = std::max(1, std::atoi(t));
+        if (const char* t = std::getenv("XIUXIAN_BENCH_IO_THREADS"))
+            options.ioThreads = std::max(1, std::atoi(t));
         options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
         http = std::make_unique<server::HttpServer>(*service, options);
         port = http->Start();
