@@ -1,8 +1,8 @@
-// The HTTP side of the role server, on libmicrohttpd: a few event threads (epoll) read
-// and write every connection, so an idle kept-alive connection or a slow one holds no
-// thread; complete requests go to a pool of handler threads, which run the application
-// and its database calls while the connection waits suspended. TLS (GnuTLS) or plain
-// HTTP on loopback for tests of the application.
+// The HTTP side of the role server, on libmicrohttpd: event threads (epoll, one per core
+// unless told otherwise) read and write every connection, so an idle kept-alive
+// connection or a slow one holds no thread; complete requests go to a pool of handler
+// threads, which run the application and its database calls while the connection
+// waits suspended. TLS (GnuTLS) or plain HTTP on loopback for tests of the application.
 //
 // What one client can take is bounded: connections per address and in all; a request's
 // head must fit the per-connection memory (which bounds both header count and size);

@@ -135,7 +135,8 @@ SaveStringKind SaveStringKindOf(std::string_view field) {
     return SaveStringKind::Role;
 }
 
-InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget) {
+InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget,
+                               bool asTheGameReads) {
     InflatedText out;
     out.lease = MemoryBudget::Lease(&budget);
     if (value.rfind(EncryptionCode::kCompressedPrefix, 0) != 0) {
@@ -188,7 +189,7 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
         return out;
     }
     // As the game reads it: ill-formed UTF-8 becomes U+FFFD (unchanged when well formed).
-    out.text = EncryptionCode::ReadAsUtf8(std::move(text));
+    out.text = asTheGameReads ? EncryptionCode::ReadAsUtf8(std::move(text)) : std::move(text);
     out.ok = true;
     return out;
 }
@@ -208,7 +209,8 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     if (value.size() > limits.maxSaveStringBytes)
         return refuse("save string of " + std::to_string(value.size()) +
                       " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes));
-    InflatedText inflated = InflateSaveString(value, limits.maxDecompressedBytes, budget);
+    InflatedText inflated =
+        InflateSaveString(value, limits.maxDecompressedBytes, budget, /*asTheGameReads=*/false);
     if (inflated.busy) {
         out.busy = true;
         return refuse("the server is busy");
@@ -217,9 +219,16 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // No separate depth pass: the record walk follows the record type's own nesting, and
     // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
-    std::string error = kind == SaveStringKind::Role
-                            ? recordcheck::CheckRecordText<Player>(inflated.text)
-                            : CheckBagText(kind, inflated.text);
+    auto check = [&](std::string_view text) {
+        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<Player>(text)
+                                            : CheckBagText(kind, text);
+    };
+    // The check takes only well-formed UTF-8 (JSON has no other bytes outside its texts,
+    // and every text is checked), so a text it passes is one the game's reading leaves
+    // unchanged. Only a refused one is read as the game reads it and checked again (in
+    // place when well formed: no memory beyond the budgeted text).
+    std::string error = check(inflated.text);
+    if (!error.empty()) error = check(EncryptionCode::ReadAsUtf8(std::move(inflated.text)));
     if (!error.empty()) return refuse(error);
     out.ok = true;
     return out;

@@ -203,9 +203,7 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, boo
         // alone); one issued by a login racing a ban before that was made impossible goes.
         Exec(writer_->db,
              "DELETE FROM tokens WHERE role_id IN (SELECT role_id FROM roles WHERE banned != 0)");
-        if (readers <= 0)
-            readers = std::clamp(2 * static_cast<int>(std::thread::hardware_concurrency()), 8, 64);
-        for (int i = 0; i < readers; ++i) {
+        for (int i = 0; i < std::max(1, readers); ++i) {
             auto c = std::make_unique<Connection>();
             c->db = Open(file);
             readers_.push_back(std::move(c));

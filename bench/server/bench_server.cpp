@@ -80,7 +80,7 @@ struct Server {
         server::DataFolder folder{dir.path};
         // XIUXIAN_BENCH_SYNC=normal measures what synchronous=FULL costs (never for serving).
         const char* sync = std::getenv("XIUXIAN_BENCH_SYNC");
-        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 0,
+        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 8,
                                                           !(sync && std::string(sync) == "normal"));
         server::ServiceSettings settings;
         settings.maxRegistrationsPerAddress = 100000;  // every client is 127.0.0.1
@@ -110,12 +110,6 @@ struct Server {
         return c;
     }
 };
-
-std::string Noise(std::mt19937& rng, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('a' + rng() % 26);
-    return out;
-}
 
 // A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks, of
 // catalogue ids and names as a real bag holds them (so it packs as a real save does).
@@ -207,6 +201,7 @@ struct Player_ {
     PlayerData login;
     std::string token;
     std::string acknowledged;  // the last playerData1 the server answered "200" for
+    std::vector<std::string> uploadBodies;  // this player's upload requests, built once
 };
 
 // Runs request(client, player) on every client until the deadline; returns the
@@ -321,6 +316,16 @@ void BM_Routes(benchmark::State& state) {
             firstStrings.push_back(save.playerData1);
             uploads.push_back(ToJson(save));
         }
+        // Each player's requests built once: escaping 30 KB into a request each time would
+        // cost the clients more CPU than the server spends on it.
+        for (Player_& p : players)
+            for (const std::string& update : uploads) {
+                UpRole up;
+                up.update = update;
+                up.account = p.login.account;
+                up.token = p.token;
+                p.uploadBodies.push_back(ToJson(up));
+            }
         // Profilers attach from here on: what follows is the measured load only.
         std::fprintf(stderr, "setup done\n");
         state.ResumeTiming();
@@ -338,11 +343,7 @@ void BM_Routes(benchmark::State& state) {
             {"update",
              [&](httplib::SSLClient& c, Player_& p, long n) {
                  const std::size_t v = static_cast<std::size_t>(n) % uploads.size();
-                 UpRole up;
-                 up.update = uploads[v];
-                 up.account = p.login.account;
-                 up.token = p.token;
-                 auto r = c.Post("/update", ToJson(up), kForm);
+                 auto r = c.Post("/update", p.uploadBodies[v], kForm);
                  PCode code;
                  bool ok = r && r->status == 200 && FromJson(std::string_view(r->body), code).ok &&
                            code.code == "200";
@@ -361,9 +362,14 @@ void BM_Routes(benchmark::State& state) {
                  q.areaId = "1";
                  q.rankType = n % 2 ? "level" : "ce";
                  auto r = c.Post("/getRank", ToJson(q), kForm);
+                 if (!r || r->status != 200) return false;
+                 // Every reply is a ranking of rows; one in 64 is read whole (reading 100
+                 // rows costs a client more than the server spends answering).
+                 if (r->body.rfind(R"({"code":"200","rank":[{"rank":1,)", 0) != 0) return false;
+                 if (n % 64 != 0) return true;
                  QueryValue v;
-                 return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok &&
-                        v.code == "200" && !v.rank.empty();
+                 return FromJson(std::string_view(r->body), v).ok && v.code == "200" &&
+                        !v.rank.empty();
              }},
             // The handler path's floor: a token check and a short reply.
             {"listOrder",
