@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,7 +49,12 @@ std::string ReadFile(const std::filesystem::path& path) {
 class WorkQueue {
 public:
     explicit WorkQueue(int threads) {
-        for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Loop(); });
+        for (int i = 0; i < std::max(1, threads); ++i)
+            threads_.emplace_back([this] {
+                // Named so that an operator's process listing tells the server's threads apart.
+                pthread_setname_np(pthread_self(), "srv-handler");
+                Loop();
+            });
     }
     ~WorkQueue() { Stop(); }
     void Submit(std::function<void()> job) {
@@ -130,6 +137,12 @@ std::string PeerOf(MHD_Connection* c) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text,
                   sizeof text);
     return text;
+}
+
+intptr_t IoThreads(int asked) {
+    if (asked > 0) return asked;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<intptr_t>(cores, 1, 64);
 }
 
 ConnectionState* StateOf(MHD_Connection* c) {
@@ -434,7 +447,7 @@ int HttpServer::Start() {
     s.work = std::make_unique<WorkQueue>(s.options.threads);
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
-        {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, s.options.ioThreads), nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, IoThreads(s.options.ioThreads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, std::max(1, s.options.maxConnections), nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, s.options.maxConnectionsPerAddress),
          nullptr},
@@ -465,7 +478,10 @@ int HttpServer::Start() {
     const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info ? info->port : s.options.port;
     s.stopping = false;
-    s.sweeper = std::thread([&s] { s.Sweep(); });
+    s.sweeper = std::thread([&s] {
+        pthread_setname_np(pthread_self(), "srv-deadline");
+        s.Sweep();
+    });
     return port_;
 }
 

@@ -1,8 +1,8 @@
-// The HTTP side of the role server, on libmicrohttpd: a few event threads (epoll) read
-// and write every connection, so an idle kept-alive connection or a slow one holds no
-// thread; complete requests go to a pool of handler threads, which run the application
-// and its database calls while the connection waits suspended. TLS (GnuTLS) or plain
-// HTTP on loopback for tests of the application.
+// The HTTP side of the role server, on libmicrohttpd: event threads (epoll, one per core
+// unless told otherwise) read and write every connection, so an idle kept-alive
+// connection or a slow one holds no thread; complete requests go to a pool of handler
+// threads, which run the application and its database calls while the connection
+// waits suspended. TLS (GnuTLS) or plain HTTP on loopback for tests of the application.
 //
 // What one client can take is bounded: connections per address and in all; a request's
 // head must fit the per-connection memory (which bounds both header count and size);
@@ -28,7 +28,9 @@ struct HttpOptions {
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
     int threads = 64;   // handler threads: the application and its database calls
-    int ioThreads = 4;  // event threads reading and writing the connections
+    // Event threads reading and writing the connections, with their TLS: 0 for one per
+    // core, since they carry all the crypto and the short requests answered in place.
+    int ioThreads = 0;
     int maxConnections = 20000;
     int maxConnectionsPerAddress = 64;
     int idleTimeoutSeconds = 15;    // a connection silent this long is closed

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -35,7 +37,41 @@ using CheckFn = bool (*)(Walker&, std::size_t& pos, const fields::Path& path);
 struct KeyTable {
     struct Entry {
         std::string_view key;
-        CheckFn check;
+        CheckFn check = nullptr;
+        // The key as our writer writes it, "key": with no space, when none of its bytes
+        // needs an escape: then those bytes standing at a key's opening quote are that
+        // key, and the walk goes straight on to the value.
+        std::string written;
+        std::size_t writtenSize = 0;
+        bool fits = false;  // written fits in 32 bytes: compared as four masked words
+        uint64_t bytes[4] = {}, mask[4] = {};
+
+        void Prepare() {
+            for (char c : key)
+                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80 ||
+                    c == '"' || c == '\\')
+                    return;
+            written = "\"" + std::string(key) + "\":";
+            writtenSize = written.size();
+            fits = written.size() <= 32;
+            if (!fits) return;
+            unsigned char b[32] = {}, m[32] = {};
+            std::memcpy(b, written.data(), written.size());
+            std::memset(m, 0xFF, written.size());
+            std::memcpy(bytes, b, 32);
+            std::memcpy(mask, m, 32);
+        }
+        // Whether the key stands written compactly at pos (its opening quote).
+        [[gnu::always_inline]] bool WrittenAt(std::string_view text, std::size_t pos) const {
+            if (fits && pos + 32 <= text.size()) {
+                uint64_t w[4];
+                std::memcpy(w, text.data() + pos, 32);
+                return (((w[0] & mask[0]) ^ bytes[0]) | ((w[1] & mask[1]) ^ bytes[1]) |
+                        ((w[2] & mask[2]) ^ bytes[2]) | ((w[3] & mask[3]) ^ bytes[3])) == 0;
+            }
+            return !written.empty() && pos <= text.size() &&
+                   text.compare(pos, written.size(), written) == 0;
+        }
     };
     std::vector<Entry> entries;
     std::unordered_map<std::string_view, std::size_t> index;  // key: its first entry
@@ -48,6 +84,7 @@ public:
     fields::TextInput in;
     bool checking = false;  // checking the JSON grammar on the way (see below)
     bool notJson = false;   // the checking walk met text that is not JSON
+    bool inOrder = true;    // records may be tried in declaration order first (see below)
     std::string key;        // the current key when it was written with escapes
     std::string text;       // scratch for a checked text value
     std::string error;      // "<path>: <why>" once a check fails
@@ -61,6 +98,9 @@ template <class T>
 bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path);
 
 template <class T>
+bool CheckRecord(Walker& w, std::size_t& pos, const fields::Path* path);
+
+template <class T>
 const KeyTable& KeysOf();
 
 class KeyCollector {
@@ -68,14 +108,20 @@ public:
     explicit KeyCollector(KeyTable& table) : table_(table) {}
     template <class F>
     void operator()(std::string_view key, F&) {
-        table_.entries.push_back({key, &CheckValue<F>});
+        Add(key, &CheckValue<F>);
     }
     template <class F>
     void operator()(std::string_view key, std::vector<F>&, fields::PadTo) {
-        table_.entries.push_back({key, &CheckValue<std::vector<F>>});
+        Add(key, &CheckValue<std::vector<F>>);
     }
 
 private:
+    void Add(std::string_view key, CheckFn check) {
+        KeyTable::Entry entry;
+        entry.key = key;
+        entry.check = check;
+        table_.entries.push_back(std::move(entry));
+    }
     KeyTable& table_;
 };
 
@@ -86,8 +132,10 @@ const KeyTable& KeysOf() {
         auto sample = std::make_unique<T>();  // on the heap: a record can be large
         KeyCollector collector(t);
         sample->Fields(collector);
-        for (std::size_t i = 0; i < t.entries.size(); ++i)
+        for (std::size_t i = 0; i < t.entries.size(); ++i) {
+            t.entries[i].Prepare();
             if (!t.index.emplace(t.entries[i].key, i).second) t.repeated = true;
+        }
         return t;
     }();
     return table;
@@ -121,12 +169,46 @@ inline bool Null(Walker& w, std::size_t& pos) {
 }
 
 template <class T>
-bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
+inline constexpr bool kScalar = std::is_same_v<T, bool> || std::is_enum_v<T> ||
+                                std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                                std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                                std::is_same_v<T, std::string>;
+
+// The usual number of a save: a whole one of 1 to maxDigits digits (at most 9, so it
+// fits any integer field), without a leading zero, followed by a byte that cannot go on
+// with a number. Its length, or 0 for anything else (left to the full reading).
+template <std::size_t maxDigits>
+[[gnu::always_inline]] inline std::size_t ShortWholeNumber(std::string_view text, std::size_t pos) {
+    static_assert(maxDigits <= 9);
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = pos;
+    if (i < n && s[i] == '-') ++i;
+    const std::size_t first = i;
+    while (i < n && i - first <= maxDigits && s[i] >= '0' && s[i] <= '9') ++i;
+    const std::size_t digits = i - first;
+    if (digits == 0 || digits > maxDigits || (digits > 1 && s[first] == '0')) return 0;
+    const char c = i < n ? s[i] : '\0';
+    if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') return 0;
+    return i - pos;
+}
+
+// A value of one of the plain field types: inlined into the walks, which meet little else.
+template <class T>
+[[gnu::always_inline]] inline bool CheckScalar(Walker& w, std::size_t& pos, const fields::Path& path) {
     fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
         if (w.checking) {
-            if (in.Literal(pos, "true") || in.Literal(pos, "false")) return true;
+            const std::string_view text = in.Text();
+            if (c == 't' && pos + 4 <= text.size() && std::memcmp(text.data() + pos, "true", 4) == 0) {
+                pos += 4;
+                return true;
+            }
+            if (c == 'f' && pos + 5 <= text.size() && std::memcmp(text.data() + pos, "false", 5) == 0) {
+                pos += 5;
+                return true;
+            }
         } else if (c == 't' || c == 'f') {
             pos = in.SkipValue(pos);
             return true;
@@ -137,6 +219,14 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                      std::type_identity<T>>::type;
         if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
+        constexpr bool kNineDigitsFit = std::numeric_limits<I>::min() <= -999999999 &&
+                                        std::numeric_limits<I>::max() >= 999999999;
+        if (kNineDigitsFit && w.checking) {
+            if (const std::size_t length = ShortWholeNumber<9>(in.Text(), pos)) {
+                pos += length;
+                return true;
+            }
+        }
         std::string_view token;
         if (w.checking) {
             fields::TextInput::Number number;
@@ -161,6 +251,13 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         return true;
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
         if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
+        // Whole numbers of few digits are exact in the type: nothing to convert.
+        if (w.checking) {
+            if (const std::size_t length = ShortWholeNumber<7>(in.Text(), pos)) {
+                pos += length;
+                return true;
+            }
+        }
         std::string_view token;
         if (w.checking) {
             fields::TextInput::Number number;
@@ -191,7 +288,18 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
             pos = in.SkipValue(pos);
             return true;
         }
-        return in.ReadCheckedString(pos, w.text) || NotJson(w);
+        return in.SkipCheckedString(pos, w.text) || NotJson(w);
+    } else {
+        static_assert(sizeof(T) == 0, "not a plain field type");
+    }
+}
+
+template <class T>
+bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
+    fields::TextInput& in = w.in;
+    const char c = in.At(pos);
+    if constexpr (kScalar<T>) {
+        return CheckScalar<T>(w, pos, path);
     } else if constexpr (fields::IsVector<T>::value) {
         if (c == 'n') return Null(w, pos);
         if (c != '[') return WrongKind(w, pos, path, "expected a list");
@@ -216,10 +324,111 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
     } else if constexpr (fields::Record<T>) {
         if (c == 'n') return Null(w, pos);
         if (c != '{') return WrongKind(w, pos, path, "expected an object");
-        return CheckObject(w, pos, KeysOf<T>(), &path);
+        return CheckRecord<T>(w, pos, &path);
     } else {
         static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
     }
+}
+
+// A record as our writer writes it: every key in declaration order, compact, nothing
+// else. Walked by code made for the record type, with no table look-up or indirect call
+// per field. Whatever else the text holds (a key missing, unknown, out of order or
+// spaced) ends the attempt where it stands, and the table walk checks the object again
+// from its start. The table walk does not try the in-order one for what it holds, so a
+// text that defeats every attempt costs at most one more walk per nesting level.
+enum class InOrderResult { Ok, Failed, Mismatch };
+
+template <class T>
+class InOrderChecker {
+public:
+    InOrderChecker(Walker& w, std::size_t pos, const KeyTable& table, const fields::Path* path)
+        : w_(w), text_(w.in.Text()), table_(table), path_(path), pos_(pos) {}
+
+    template <class F>
+    [[gnu::always_inline]] void operator()(std::string_view, F&) {
+        Field<F>();
+    }
+    template <class F>
+    [[gnu::always_inline]] void operator()(std::string_view, std::vector<F>&, fields::PadTo) {
+        Field<std::vector<F>>();
+    }
+
+    // Checks the object at pos (its opening brace); pos moves past it when Ok.
+    static InOrderResult Run(Walker& w, std::size_t& pos, const KeyTable& table,
+                             const fields::Path* path) {
+        static const std::unique_ptr<T> sample = std::make_unique<T>();  // its fields' types
+        if (!w.in.Enter()) {
+            NotJson(w);
+            return InOrderResult::Failed;
+        }
+        InOrderChecker checker(w, pos + 1, table, path);
+        sample->Fields(checker);
+        if (checker.result_ == InOrderResult::Ok) {
+            if (checker.pos_ < checker.text_.size() && checker.text_[checker.pos_] == '}') {
+                pos = checker.pos_ + 1;
+                w.in.Leave();
+                return InOrderResult::Ok;
+            }
+            checker.result_ = InOrderResult::Mismatch;
+        }
+        if (checker.result_ == InOrderResult::Mismatch) w.in.Leave();
+        return checker.result_;
+    }
+
+private:
+    template <class F>
+    [[gnu::always_inline]] void Field() {
+        if (result_ != InOrderResult::Ok) return;
+        // Locals, which the compiler keeps in registers through the value's check.
+        const std::string_view text = text_;
+        std::size_t pos = pos_;
+        const KeyTable::Entry& e = table_.entries[index_];
+        if (index_++ > 0) {
+            if (pos >= text.size() || text[pos] != ',') {
+                result_ = InOrderResult::Mismatch;
+                return;
+            }
+            ++pos;
+        }
+        if (!e.WrittenAt(text, pos)) {
+            result_ = InOrderResult::Mismatch;
+            return;
+        }
+        pos = w_.in.SkipSpace(pos + e.writtenSize);
+        const fields::Path here{path_, e.key, 0};
+        bool ok;
+        if constexpr (kScalar<F>)
+            ok = CheckScalar<F>(w_, pos, here);
+        else
+            ok = CheckValue<F>(w_, pos, here);
+        if (!ok) result_ = InOrderResult::Failed;
+        pos_ = pos;
+    }
+
+    Walker& w_;
+    std::string_view text_;
+    const KeyTable& table_;
+    const fields::Path* path_;
+    std::size_t pos_;
+    std::size_t index_ = 0;
+    InOrderResult result_ = InOrderResult::Ok;
+};
+
+// The record at pos (its opening brace).
+template <class T>
+bool CheckRecord(Walker& w, std::size_t& pos, const fields::Path* path) {
+    const KeyTable& table = KeysOf<T>();
+    // A key declared twice is checked against each declaration by the table walk only.
+    if (!w.checking || !w.inOrder || table.repeated) return CheckObject(w, pos, table, path);
+    switch (InOrderChecker<T>::Run(w, pos, table, path)) {
+        case InOrderResult::Ok: return true;
+        case InOrderResult::Failed: return false;
+        case InOrderResult::Mismatch: break;
+    }
+    w.inOrder = false;
+    const bool ok = CheckObject(w, pos, table, path);
+    w.inOrder = true;
+    return ok;
 }
 
 // "" when text reads as T (see above), else the reason: "not JSON: …", "expected an
@@ -231,7 +440,7 @@ std::string CheckRecordText(std::string_view text) {
         w.checking = true;
         std::size_t pos = w.in.SkipSpace(0);
         if (w.in.At(pos) == '{') {
-            const bool ok = CheckObject(w, pos, KeysOf<T>(), nullptr);
+            const bool ok = CheckRecord<T>(w, pos, nullptr);
             if (ok && w.in.SkipSpace(pos) == text.size()) return {};
             if (!ok && !w.notJson) return w.error;
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "cloud/wire/wire_records.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -299,6 +300,10 @@ std::optional<RoleRecord> RoleService::TokenOwner(const std::string& token) {
     return role;
 }
 
+bool RoleService::TokenValid(const std::string& token) {
+    return token.size() == 64 && storage_.TokenRole(Sha256(token), clock_.Now()).has_value();
+}
+
 std::string RoleService::IssueToken(int64_t roleId) {
     int64_t now = clock_.Now();
     {
@@ -540,15 +545,16 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
     own.playerData1 = save.playerData1;
     own.playerData2 = save.playerData2;
     own.playerData3 = save.playerData3;
-    own.currentDownLoad = owner->currentDownLoad;
+    // The stored count is kept when larger, so without a count of its own the upload
+    // leaves it as it stands.
+    own.currentDownLoad = std::numeric_limits<double>::lowest();
     if (!save.notice.empty()) {
         Notice credits;
         if (std::string e = ParseRecord(save.notice, credits, 4); !e.empty())
             return PCodeReply("400", std::string(kBadRequest) + "notice: " + e, Now32());
         // Only the count of restores used comes from the client, and it can only grow;
         // the allowance stays the server's.
-        if (std::isfinite(credits.currentDownLoad))
-            own.currentDownLoad = std::max<double>(owner->currentDownLoad, credits.currentDownLoad);
+        if (std::isfinite(credits.currentDownLoad)) own.currentDownLoad = credits.currentDownLoad;
     }
     const std::size_t maxText = settings_.maxTextField;
     if (save.version.size() > maxText || save.reCloud.size() > maxText || save.reward.size() > maxText)
@@ -615,7 +621,7 @@ std::string RoleService::GetRankReply(std::string_view body) {
     PGRank request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return RankRefusal("400");
-    if (!TokenOwner(request.token)) return RankRefusal("401");
+    if (!TokenValid(request.token)) return RankRefusal("401");
     RankColumn column;
     if (request.rankType == "level") column = RankColumn::Level;
     else if (request.rankType == "ce") column = RankColumn::Ce;
@@ -630,15 +636,17 @@ std::string RoleService::GetRankReply(std::string_view body) {
         areas.push_back(a);
     }
     int limit = request.limit <= 0 ? 100 : std::min(request.limit, 100);
-    QueryValue reply;
-    reply.code = "200";
-    reply.rank = RankRows(column, areas, limit);
-    reply.time = Now32();
-    return ToJson(reply);
+    std::shared_ptr<const std::string> head = RankReplyHead(column, areas, limit);
+    const std::string time = std::to_string(Now32());
+    std::string reply;
+    reply.reserve(head->size() + time.size() + 1);
+    reply.append(*head).append(time).push_back('}');
+    return reply;
 }
 
-std::vector<GetRank> RoleService::RankRows(RankColumn column, const std::vector<int32_t>& areas,
-                                           int limit) {
+std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
+                                                              const std::vector<int32_t>& areas,
+                                                              int limit) {
     std::string key = std::to_string(static_cast<int>(column)) + ":" + std::to_string(limit);
     for (int32_t a : areas) key += ":" + std::to_string(a);
     std::vector<uint64_t> generations;
@@ -649,7 +657,7 @@ std::vector<GetRank> RoleService::RankRows(RankColumn column, const std::vector<
             generations.push_back(g == rankGenerations_.end() ? 0 : g->second);
         }
         auto it = rankBoards_.find(key);
-        if (it != rankBoards_.end() && it->second.generations == generations) return *it->second.rows;
+        if (it != rankBoards_.end() && it->second.generations == generations) return it->second.head;
     }
     std::vector<GetRank> rows;
     int32_t place = 0;
@@ -670,6 +678,18 @@ std::vector<GetRank> RoleService::RankRows(RankColumn column, const std::vector<
         row.artstr = r.artstr;
         rows.push_back(std::move(row));
     }
+    // The reply as the writer writes it, cut before the time of the reply, which is the
+    // last field: each request adds its own time and the closing brace.
+    QueryValue reply;
+    reply.code = "200";
+    reply.rank = std::move(rows);
+    reply.time = 0;
+    std::string text = ToJson(reply);
+    constexpr std::string_view kTail = "\"time\":0}";
+    if (text.size() < kTail.size() || std::string_view(text).substr(text.size() - kTail.size()) != kTail)
+        throw std::logic_error("ranking reply: the time is not the last field");
+    text.resize(text.size() - 2);
+    auto head = std::make_shared<const std::string>(std::move(text));
     std::unique_lock lock(rankMutex_);
     bool current = true;
     for (std::size_t i = 0; i < areas.size(); ++i) {
@@ -680,9 +700,9 @@ std::vector<GetRank> RoleService::RankRows(RankColumn column, const std::vector<
     // what clients ask for, so their number is bounded here.
     if (current) {
         if (rankBoards_.size() >= 4096) rankBoards_.clear();
-        rankBoards_[key] = RankBoard{generations, std::make_shared<const std::vector<GetRank>>(rows)};
+        rankBoards_[key] = RankBoard{generations, head};
     }
-    return rows;
+    return head;
 }
 
 std::string RoleService::AdminLogin() {
@@ -695,7 +715,7 @@ std::string RoleService::ListOrder(std::string_view body) {
     PGRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return RoleReply(kBadRequest + e, Now32());
-    if (!TokenOwner(request.token)) return RoleReply(kBadToken, Now32());
+    if (!TokenValid(request.token)) return RoleReply(kBadToken, Now32());
     return RoleReply("暂无订单", Now32());
 }
 

@@ -134,11 +134,17 @@ private:
     std::string ListOrder(std::string_view body);
 
     std::optional<RoleRecord> TokenOwner(const std::string& token);
+    // Whether the token is live, read from the token alone (for requests that need no
+    // more of their sender).
+    bool TokenValid(const std::string& token);
     // "" when the three save strings of an own save (empty ones skipped when allowEmpty)
     // would restore, else the refusal's reply.
     std::string CheckOwnSaves(const std::string& pd1, const std::string& pd2, const std::string& pd3,
                               bool allowEmpty);
-    std::vector<GetRank> RankRows(RankColumn column, const std::vector<int32_t>& areas, int limit);
+    // The text of a ranking's reply up to its time (see GetRankReply), from the board's
+    // cache while no upload changed its areas.
+    std::shared_ptr<const std::string> RankReplyHead(RankColumn column,
+                                                     const std::vector<int32_t>& areas, int limit);
     bool PasswordMatches(const RoleRecord& role, const std::string& password);
     std::string IssueToken(int64_t roleId);
     int32_t Now32() const;
@@ -212,7 +218,7 @@ private:
     // since: every area counts its uploads, and a board keeps the counts it was read at.
     struct RankBoard {
         std::vector<uint64_t> generations;
-        std::shared_ptr<const std::vector<GetRank>> rows;
+        std::shared_ptr<const std::string> head;
     };
     std::shared_mutex rankMutex_;
     std::unordered_map<int32_t, uint64_t> rankGenerations_;

@@ -26,7 +26,13 @@ bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const field
             std::string_view key;
             std::size_t value;
             const std::string_view text = in.Text();
-            if (w.checking) {
+            std::size_t found = table.entries.size();
+            if (w.checking && next < table.entries.size() && table.entries[next].WrittenAt(text, pos)) {
+                // The usual case: the next declared key, written as our writer writes it.
+                found = next;
+                key = table.entries[next].key;
+                value = in.SkipSpace(pos + table.entries[next].written.size());
+            } else if (w.checking) {
                 if (in.At(pos) != '"') return NotJson(w);
                 value = pos;
                 if (!in.ReadCheckedString(value, w.key)) return NotJson(w);
@@ -48,11 +54,11 @@ bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const field
                 value = in.SkipSpace(value);
                 value = in.SkipSpace(value + 1);  // the colon
             }
-            std::size_t found = table.entries.size();
-            if (next < table.entries.size() && table.entries[next].key == key) {
-                found = next;
-            } else if (auto it = table.index.find(key); it != table.index.end()) {
-                found = it->second;
+            if (found == table.entries.size()) {
+                if (next < table.entries.size() && table.entries[next].key == key)
+                    found = next;
+                else if (auto it = table.index.find(key); it != table.index.end())
+                    found = it->second;
             }
             std::size_t end = value;
             if (found == table.entries.size()) {
@@ -129,7 +135,8 @@ SaveStringKind SaveStringKindOf(std::string_view field) {
     return SaveStringKind::Role;
 }
 
-InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget) {
+InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget,
+                               bool asTheGameReads) {
     InflatedText out;
     out.lease = MemoryBudget::Lease(&budget);
     if (value.rfind(EncryptionCode::kCompressedPrefix, 0) != 0) {
@@ -182,7 +189,7 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
         return out;
     }
     // As the game reads it: ill-formed UTF-8 becomes U+FFFD (unchanged when well formed).
-    out.text = EncryptionCode::ReadAsUtf8(std::move(text));
+    out.text = asTheGameReads ? EncryptionCode::ReadAsUtf8(std::move(text)) : std::move(text);
     out.ok = true;
     return out;
 }
@@ -202,7 +209,8 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     if (value.size() > limits.maxSaveStringBytes)
         return refuse("save string of " + std::to_string(value.size()) +
                       " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes));
-    InflatedText inflated = InflateSaveString(value, limits.maxDecompressedBytes, budget);
+    InflatedText inflated =
+        InflateSaveString(value, limits.maxDecompressedBytes, budget, /*asTheGameReads=*/false);
     if (inflated.busy) {
         out.busy = true;
         return refuse("the server is busy");
@@ -211,9 +219,16 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // No separate depth pass: the record walk follows the record type's own nesting, and
     // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
-    std::string error = kind == SaveStringKind::Role
-                            ? recordcheck::CheckRecordText<Player>(inflated.text)
-                            : CheckBagText(kind, inflated.text);
+    auto check = [&](std::string_view text) {
+        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<Player>(text)
+                                            : CheckBagText(kind, text);
+    };
+    // The check takes only well-formed UTF-8 (JSON has no other bytes outside its texts,
+    // and every text is checked), so a text it passes is one the game's reading leaves
+    // unchanged. Only a refused one is read as the game reads it and checked again (in
+    // place when well formed: no memory beyond the budgeted text).
+    std::string error = check(inflated.text);
+    if (!error.empty()) error = check(EncryptionCode::ReadAsUtf8(std::move(inflated.text)));
     if (!error.empty()) return refuse(error);
     out.ok = true;
     return out;

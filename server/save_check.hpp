@@ -38,7 +38,10 @@ struct InflatedText {
     std::string text;
     MemoryBudget::Lease lease;
 };
-InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget);
+// asTheGameReads: ill-formed UTF-8 is turned into U+FFFD as the game reads it; false
+// leaves the bytes as inflated (for a check that proves them well formed on its way).
+InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget,
+                               bool asTheGameReads = true);
 
 // The text of a bag string read as the game reads it: records separated by "#"
 // (empty pieces skipped), each checked as the record type of the kind. "" or the reason.

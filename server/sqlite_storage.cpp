@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include "server/credentials.hpp"
@@ -198,6 +199,10 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, boo
         Exec(writer_->db, fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         Exec(writer_->db, "PRAGMA foreign_keys=ON");
         Migrate();
+        // A token must never outlive its role's ban (the token check reads the token
+        // alone); one issued by a login racing a ban before that was made impossible goes.
+        Exec(writer_->db,
+             "DELETE FROM tokens WHERE role_id IN (SELECT role_id FROM roles WHERE banned != 0)");
         for (int i = 0; i < std::max(1, readers); ++i) {
             auto c = std::make_unique<Connection>();
             c->db = Open(file);
@@ -225,7 +230,10 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, boo
             return SQLITE_OK;
         },
         this);
-    checkpointThread_ = std::thread([this] { Checkpoints(); });
+    checkpointThread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "srv-checkpoint");
+        Checkpoints();
+    });
 }
 
 SqliteStorage::~SqliteStorage() {
@@ -622,7 +630,11 @@ std::vector<RoleRecord> SqliteStorage::ListRoles(std::optional<int32_t> area) {
 
 void SqliteStorage::PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) {
     Write([&](Connection& c) {
-        Statement s(c, "INSERT OR REPLACE INTO tokens(token_hash, role_id, expires) VALUES(?1,?2,?3)");
+        // Inside the commit, so a ban committed after the login read the role still keeps
+        // the token out.
+        Statement s(c,
+                    "INSERT OR REPLACE INTO tokens(token_hash, role_id, expires) SELECT ?1, ?2, ?3 "
+                    "WHERE EXISTS (SELECT 1 FROM roles WHERE role_id = ?2 AND banned = 0)");
         s.BindBlob(1, tokenHash).Bind(2, roleId).Bind(3, expires);
         s.Run();
     });
@@ -638,10 +650,11 @@ std::optional<int64_t> SqliteStorage::TokenRole(const std::string& tokenHash, in
 
 std::optional<RoleRecord> SqliteStorage::TokenOwner(const std::string& tokenHash, int64_t now) {
     ReadLease c = Reader();
+    // Only the columns stored ahead of the save strings: those after them would be read
+    // by walking the strings' overflow pages.
     Statement s(*c,
-                "SELECT r.role_id, r.account, r.area, r.nick_name, r.role_type, r.time, r.last_ip, "
-                "r.current_dl, r.max_dl, r.banned, r.created FROM tokens t JOIN roles r ON "
-                "r.role_id = t.role_id WHERE t.token_hash = ?1 AND t.expires > ?2");
+                "SELECT r.role_id, r.account, r.area, r.nick_name, r.role_type FROM tokens t "
+                "JOIN roles r ON r.role_id = t.role_id WHERE t.token_hash = ?1 AND t.expires > ?2");
     s.BindBlob(1, tokenHash).Bind(2, now);
     if (!s.Step()) return std::nullopt;
     RoleRecord r;
@@ -650,12 +663,6 @@ std::optional<RoleRecord> SqliteStorage::TokenOwner(const std::string& tokenHash
     r.area = static_cast<int32_t>(s.Int(2));
     r.nickName = s.Text(3);
     r.roleType = static_cast<int32_t>(s.Int(4));
-    r.time = s.Int(5);
-    r.lastIp = s.Text(6);
-    r.currentDownLoad = s.Real(7);
-    r.maxDownLoad = s.Real(8);
-    r.banned = s.Int(9) != 0;
-    r.created = s.Int(10);
     return r;
 }
 

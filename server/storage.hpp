@@ -23,7 +23,7 @@ struct RoleRecord {
     std::string playerData1, playerData2, playerData3;
     int64_t time = 0;  // last registration or upload, seconds since 1970
     std::string lastIp;
-    double currentDownLoad = 1;  // restore credits used
+    double currentDownLoad = 1;  // restores used: the stored count is kept when larger  // restore credits used
     double maxDownLoad = 1;      // restore credits allowed; only the operator raises it
     bool banned = false;
     // From the last own cloud save, for the operator's listing.
@@ -34,7 +34,7 @@ struct RoleRecord {
 // What an own cloud save changes.
 struct OwnSave {
     std::string playerData1, playerData2, playerData3;
-    double currentDownLoad = 1;
+    double currentDownLoad = 1;  // restores used: the stored count is kept when larger
     std::string roleNick, roleLevel, appVersion;
     int64_t time = 0;
 };
@@ -108,9 +108,12 @@ public:
 
     // Tokens are kept only as their SHA-256, so a copy of the database logs nobody in.
     virtual void PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) = 0;
+    // A token is never issued to a banned role, and a ban ends the role's tokens in the
+    // same commit: a live token alone says that its role may act.
     virtual std::optional<int64_t> TokenRole(const std::string& tokenHash, int64_t now) = 0;
-    // The role a live token belongs to, read without its save strings and password hash:
-    // the check every request makes.
+    // The role a live token belongs to, with its identity only (role id, account, area,
+    // nickname, role type): the rest of the record, the save strings above all, stays
+    // unread.
     virtual std::optional<RoleRecord> TokenOwner(const std::string& tokenHash, int64_t now) = 0;
     virtual void PurgeTokens(int64_t now) = 0;
 

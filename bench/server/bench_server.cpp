@@ -17,10 +17,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include "cloud/wire/wire_records.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -89,6 +93,8 @@ struct Server {
         options.keyFile = folder.Key();
         options.maxConnectionsPerAddress = 4 * kClients;
         if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS")) options.threads = std::max(1, std::atoi(t));
+        if (const char* t = std::getenv("XIUXIAN_BENCH_IO_THREADS"))
+            options.ioThreads = std::max(1, std::atoi(t));
         options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
         http = std::make_unique<server::HttpServer>(*service, options);
         port = http->Start();
@@ -104,12 +110,6 @@ struct Server {
         return c;
     }
 };
-
-std::string Noise(std::mt19937& rng, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('a' + rng() % 26);
-    return out;
-}
 
 // A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks, of
 // catalogue ids and names as a real bag holds them (so it packs as a real save does).
@@ -153,10 +153,55 @@ double P99(std::vector<double>& v) {
                       static_cast<std::size_t>(static_cast<double>(v.size()) * 0.99))];
 }
 
+// CPU seconds so far: of the server's own threads (the HTTP layer's event threads, the
+// handlers, the storage's), and of the whole process, clients included.
+double ServerCpuSeconds() {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("MHD-", 0) != 0 && name.rfind("srv-", 0) != 0) continue;
+        std::ifstream sched(task.path() / "schedstat");
+        double ns = 0;
+        if (sched >> ns) total += ns / 1e9;
+    }
+    return total;
+}
+
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Busy and total CPU time of the whole machine (other processes included), in ticks.
+std::pair<double, double> MachineTicks() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    double v[8] = {};
+    stat >> cpu;
+    for (double& x : v) stat >> x;
+    const double idle = v[3] + v[4];
+    double all = 0;
+    for (double x : v) all += x;
+    return {all - idle, all};
+}
+
+// What one phase used: CPU per request of the server and of the clients, and how busy
+// the machine was (a machine busy with other work leaves both fewer cores).
+struct Usage {
+    double serverUsPerRequest = 0, clientUsPerRequest = 0;
+    double processCores = 0, machineBusy = 0;
+};
+
 struct Player_ {
     PlayerData login;
     std::string token;
     std::string acknowledged;  // the last playerData1 the server answered "200" for
+    std::vector<std::string> uploadBodies;  // this player's upload requests, built once
 };
 
 // Runs request(client, player) on every client until the deadline; returns the
@@ -164,7 +209,7 @@ struct Player_ {
 double Phase(Server& srv, std::vector<Player_>& players,
              std::vector<std::unique_ptr<httplib::SSLClient>>& clients,
              const std::function<bool(httplib::SSLClient&, Player_&, long)>& request, double& p99,
-             long& failures) {
+             long& failures, Usage& usage) {
     std::mutex mutex;
     std::vector<double> all;
     long total = 0;
@@ -172,6 +217,8 @@ double Phase(Server& srv, std::vector<Player_>& players,
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds());
     const auto start = std::chrono::steady_clock::now();
+    const double server0 = ServerCpuSeconds(), process0 = ProcessCpuSeconds();
+    const auto machine0 = MachineTicks();
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c)
         threads.emplace_back([&, c] {
@@ -200,6 +247,14 @@ double Phase(Server& srv, std::vector<Player_>& players,
     (void)srv;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double server = ServerCpuSeconds() - server0, process = ProcessCpuSeconds() - process0;
+    const auto machine1 = MachineTicks();
+    const double n = static_cast<double>(std::max<long>(1, total));
+    usage.serverUsPerRequest = server / n * 1e6;
+    usage.clientUsPerRequest = (process - server) / n * 1e6;
+    usage.processCores = process / elapsed;
+    const double ticks = machine1.second - machine0.second;
+    usage.machineBusy = ticks > 0 ? (machine1.first - machine0.first) / ticks : 0;
     p99 = P99(all);
     return static_cast<double>(total) / elapsed;
 }
@@ -232,7 +287,7 @@ void BM_Routes(benchmark::State& state) {
                 PCRank row;
                 row.areaId = 1;
                 row.nick_name = "道友" + std::to_string(c);
-                row.level = c % 97;
+                row.level = 100 + c % 97;  // the boards take levels 100 to 949
                 row.ce = c * 13.5;
                 up.update = ToJson(row);
                 up.account = p.login.account;
@@ -261,6 +316,18 @@ void BM_Routes(benchmark::State& state) {
             firstStrings.push_back(save.playerData1);
             uploads.push_back(ToJson(save));
         }
+        // Each player's requests built once: escaping 30 KB into a request each time would
+        // cost the clients more CPU than the server spends on it.
+        for (Player_& p : players)
+            for (const std::string& update : uploads) {
+                UpRole up;
+                up.update = update;
+                up.account = p.login.account;
+                up.token = p.token;
+                p.uploadBodies.push_back(ToJson(up));
+            }
+        // Profilers attach from here on: what follows is the measured load only.
+        std::fprintf(stderr, "setup done\n");
         state.ResumeTiming();
 
         struct Route {
@@ -276,11 +343,7 @@ void BM_Routes(benchmark::State& state) {
             {"update",
              [&](httplib::SSLClient& c, Player_& p, long n) {
                  const std::size_t v = static_cast<std::size_t>(n) % uploads.size();
-                 UpRole up;
-                 up.update = uploads[v];
-                 up.account = p.login.account;
-                 up.token = p.token;
-                 auto r = c.Post("/update", ToJson(up), kForm);
+                 auto r = c.Post("/update", p.uploadBodies[v], kForm);
                  PCode code;
                  bool ok = r && r->status == 200 && FromJson(std::string_view(r->body), code).ok &&
                            code.code == "200";
@@ -299,9 +362,14 @@ void BM_Routes(benchmark::State& state) {
                  q.areaId = "1";
                  q.rankType = n % 2 ? "level" : "ce";
                  auto r = c.Post("/getRank", ToJson(q), kForm);
+                 if (!r || r->status != 200) return false;
+                 // Every reply is a ranking of rows; one in 64 is read whole (reading 100
+                 // rows costs a client more than the server spends answering).
+                 if (r->body.rfind(R"({"code":"200","rank":[{"rank":1,)", 0) != 0) return false;
+                 if (n % 64 != 0) return true;
                  QueryValue v;
-                 return r && r->status == 200 && FromJson(std::string_view(r->body), v).ok &&
-                        v.code == "200" && !v.rank.empty();
+                 return FromJson(std::string_view(r->body), v).ok && v.code == "200" &&
+                        !v.rank.empty();
              }},
             // The handler path's floor: a token check and a short reply.
             {"listOrder",
@@ -327,13 +395,18 @@ void BM_Routes(benchmark::State& state) {
             double p99 = 0;
             long failed = 0;
             const int64_t commits = srv.storage->Commits(), writes = srv.storage->Writes();
-            double rate = Phase(srv, players, clients, route.request, p99, failed);
+            Usage usage;
+            double rate = Phase(srv, players, clients, route.request, p99, failed, usage);
             state.counters[std::string(route.name) + "_per_s"] = rate;
             state.counters[std::string(route.name) + "_p99_ms"] = p99;
             if (failed > 0)
                 state.counters[std::string(route.name) + "_failed"] = static_cast<double>(failed);
-            std::fprintf(stderr, "%-8s %10.0f req/s  p99 %8.2f ms  failed %ld\n", route.name, rate,
-                         p99, failed);
+            state.counters[std::string(route.name) + "_server_us"] = usage.serverUsPerRequest;
+            std::fprintf(stderr,
+                         "%-9s %8.0f req/s  p99 %8.2f ms  failed %ld  | CPU per request: server "
+                         "%6.0f us, clients %6.0f us | process %4.1f cores, machine %3.0f%% busy\n",
+                         route.name, rate, p99, failed, usage.serverUsPerRequest,
+                         usage.clientUsPerRequest, usage.processCores, 100 * usage.machineBusy);
             if (route.name == std::string("update")) {
                 const double c = static_cast<double>(srv.storage->Commits() - commits);
                 state.counters["update_writes_per_commit"] =
@@ -379,7 +452,25 @@ void BM_LateGameSaveCheck(benchmark::State& state) {
     state.counters["save_packed_kb"] = static_cast<double>(packedBytes) / 1000.0;
 }
 
+// The part of that check that only decodes and inflates the three strings: the rest of
+// the check is the walk over their text.
+void BM_LateGameSaveInflate(benchmark::State& state) {
+    std::size_t jsonBytes = 0, packedBytes = 0;
+    PGSave save = LateGameSave(7, jsonBytes, packedBytes);
+    server::MemoryBudget budget(std::size_t{1} << 30);
+    server::UploadLimits limits;
+    for (auto _ : state) {
+        for (const std::string* value : {&save.playerData1, &save.playerData2, &save.playerData3}) {
+            server::InflatedText t =
+                server::InflateSaveString(*value, limits.maxDecompressedBytes, budget);
+            if (!t.ok) state.SkipWithError(t.error.c_str());
+            benchmark::DoNotOptimize(t.text.data());
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LateGameSaveInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LateGameSaveCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Routes)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

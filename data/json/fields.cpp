@@ -770,6 +770,20 @@ std::size_t TextInput::MatchKeySlow(std::size_t& pos, const FieldTable& table, s
     return k;
 }
 
+bool TextInput::SkipCheckedString(std::size_t& pos, std::string& scratch) const {
+    const std::size_t i = pos + 1;
+    if (i < text_.size() && text_[i] == '"') {
+        pos = i + 1;
+        return true;
+    }
+    const std::size_t run = PlainRun(text_, i, kPlain.plain);
+    if (run < text_.size() && text_[run] == '"') {
+        pos = run + 1;
+        return true;
+    }
+    return ReadCheckedString(pos, scratch);
+}
+
 bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
     const char* s = text_.data();
     const std::size_t n = text_.size();

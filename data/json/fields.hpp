@@ -488,6 +488,9 @@ public:
     std::size_t MatchKeySlow(std::size_t& pos, const FieldTable& table, std::size_t next);
     // The text at pos (its opening quote) into out; pos moves past it.
     bool ReadCheckedString(std::size_t& pos, std::string& out) const;
+    // Checks the text at pos as ReadCheckedString does, keeping it only when it holds
+    // escapes (then in scratch); pos moves past it.
+    bool SkipCheckedString(std::size_t& pos, std::string& scratch) const;
     // The number at pos, checked against the JSON grammar. A whole number of at most 18
     // digits (no fraction, no exponent) also comes as its value, with its digit count.
     struct Number {

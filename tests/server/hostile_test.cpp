@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -91,6 +92,69 @@ TEST(RecordCheck, AcceptsExactlyWhatTheReaderReads) {
     const std::string vlBroken = R"({"vl":["a",5]})";
     EXPECT_FALSE(FromJson(std::string_view(vlBroken), *player).ok);
     EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(vlBroken), "vl[1]: expected a text");
+}
+
+// A record as the writer writes it is walked in declaration order, and anything else
+// falls back to the walk by key: both must agree with the reader, refusals naming the
+// same field as the reader does.
+TEST(RecordCheck, TheWritersTextAndEveryDepartureFromItCheckAsTheReaderReads) {
+    Item item;
+    item.id = "10319";
+    item.nickName = "妖丹";
+    item.count = 374;
+    const std::string written = ToJson(item);
+    struct Case {
+        const char* find;
+        const char* replace;
+    };
+    const Case cases[] = {
+        {"", ""},                                           // as written
+        {R"("id":"10319")", R"("id":10319)"},               // the first field of a wrong kind
+        {R"("lockItem":false)", R"("lockItem":0)"},         // the last one
+        {R"("smalltype":0)", R"("smalltype":1.5)"},         // a fraction for a whole number
+        {R"("smalltype":0)", R"("smalltype":3000000000)"},  // beyond its range
+        {R"("smalltype":0)", R"("smalltype":-999999999)"},  // nine digits fit
+        {R"("smalltype":0)", R"("smalltype":01)"},          // not JSON
+        {R"("count":374)", R"("count":1e40)"},              // beyond a float
+        {R"("count":374)", R"("count":12345678.5)"},
+        {R"("count":374)", R"("count":-0)"},
+        {R"("gemid":"")", R"("gemid":"","extra":[1,{"a":null}])"},  // an unknown key inside
+        {R"("lockItem":false})", R"("lockItem":false,"extra":1})"},  // and at the end
+        {R"("lockItem":false})", R"("lockItem":false,"id":5})"},     // a repeated key
+        {R"("level":0)", R"("level": 0)"},                           // spaced
+        {R"("id":)", R"("\u0069d":)"},                              // an escaped key
+        {R"("gemid":"","nickName":"妖丹")", R"("nickName":"妖丹","gemid":"")"},  // out of order
+        {R"(,"sale":0)", ""},                                                  // a key missing
+        {R"("nickName":"妖丹")", "\"nickName\":\"\xff\""},                   // not UTF-8
+        {R"("nickName":"妖丹")", R"("nickName":"a\"b\n")"},                   // escapes
+        {R"("use":false)", R"("use":null)"},
+        {R"("lockItem":false})", R"("lockItem":false)"},  // cut short
+    };
+    for (const Case& c : cases) {
+        std::string text = written;
+        if (*c.find) {
+            const std::size_t at = text.find(c.find);
+            ASSERT_NE(at, std::string::npos) << c.find;
+            text.replace(at, std::strlen(c.find), c.replace);
+        }
+        Item read;
+        const JsonResult reads = FromJson(std::string_view(text), read);
+        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+        EXPECT_EQ(check.empty(), reads.ok) << text << ": " << check;
+        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
+            EXPECT_EQ(check, reads.error) << text;
+        }
+    }
+    // A field deep in the role record, in a text otherwise as written.
+    auto player = std::make_unique<Player>();
+    std::string role = ToJson(*player);
+    const std::string deep = R"("maxClearedXianJieLevel":0)";
+    const std::size_t at = role.find(deep);
+    ASSERT_NE(at, std::string::npos);
+    role.replace(at, deep.size(), R"("maxClearedXianJieLevel":"x")");
+    const JsonResult reads = FromJson(std::string_view(role), *player);
+    ASSERT_FALSE(reads.ok);
+    EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(role), reads.error);
 }
 
 // ---- the hostile-input table ----

@@ -93,6 +93,33 @@ TEST_F(Rank, TheLimitHoldsAndAReuploadReplacesTheRow) {
     EXPECT_EQ(top.rank[1].nickName, "p104");
 }
 
+TEST_F(Rank, AKeptBoardAnswersWithTheTimeOfEachRequestUntilAnUploadChangesIt) {
+    StartServer();
+    std::string a = NewPlayer("kept-a", 1), b = NewPlayer("kept-b", 1);
+    ASSERT_EQ(UploadRow(a, "kept-a", 1, 300, 1, "a").code, "200");
+    PGRank q;
+    q.token = a;
+    q.areaId = "1";
+    q.rankType = "level";
+    const Reply first = PostRecord("getRank", q);
+    clock_.Advance(7);
+    const Reply again = PostRecord("getRank", q);  // from the kept board
+    QueryValue v;
+    ASSERT_TRUE(FromJson(std::string_view(again.body), v).ok) << again.body;
+    EXPECT_EQ(again.body, ToJson(v));  // exactly as the writer writes the reply
+    EXPECT_EQ(v.time, kStart + 7);
+    ASSERT_EQ(v.rank.size(), 1u);
+    EXPECT_EQ(first.body.substr(0, first.body.rfind("\"time\":")),
+              again.body.substr(0, again.body.rfind("\"time\":")));
+    // An upload to the area: the next request reads the board afresh.
+    ASSERT_EQ(UploadRow(b, "kept-b", 1, 400, 1, "b").code, "200");
+    const Reply changed = PostRecord("getRank", q);
+    ASSERT_TRUE(FromJson(std::string_view(changed.body), v).ok) << changed.body;
+    ASSERT_EQ(v.rank.size(), 2u);
+    EXPECT_EQ(v.rank[0].nickName, "b");
+    EXPECT_EQ(changed.body, ToJson(v));
+}
+
 TEST_F(Rank, EqualValuesAreOrderedByFirstUpload) {
     StartServer();
     std::string a = NewPlayer("tie-a", 1), b = NewPlayer("tie-b", 1);

@@ -77,6 +77,58 @@ TEST(SqliteStorage, TokensExpireAndUsedCreditsNeverShrink) {
     EXPECT_EQ(s.FindRoleById(r.roleId)->maxDownLoad, 5);
 }
 
+// The token check reads the token alone, so a banned role must hold none: a ban ends
+// them, none is issued after it (a login that read the role before the ban included),
+// and one left in a file from before is dropped when the file is opened.
+TEST(SqliteStorage, ABannedRoleHoldsNoToken) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "db";
+    int64_t roleId = 0;
+    {
+        SqliteStorage s(file);
+        RoleRecord r = Role("p", 1);
+        s.CreateRole(r);
+        roleId = r.roleId;
+        s.PutToken("before", roleId, 100);
+        ASSERT_TRUE(s.SetBanned(roleId, true));
+        EXPECT_FALSE(s.TokenRole("before", 1));
+        s.PutToken("after", roleId, 100);  // the racing login
+        EXPECT_FALSE(s.TokenRole("after", 1));
+        EXPECT_FALSE(s.TokenOwner("after", 1));
+        ASSERT_TRUE(s.SetBanned(roleId, false));
+        s.PutToken("unbanned", roleId, 100);
+        EXPECT_EQ(s.TokenRole("unbanned", 1), roleId);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string ban = "UPDATE roles SET banned = 1 WHERE role_id = " + std::to_string(roleId);
+    ASSERT_EQ(sqlite3_exec(db, ban.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    SqliteStorage reopened(file);
+    EXPECT_FALSE(reopened.TokenRole("unbanned", 1));
+}
+
+TEST(SqliteStorage, TheTokensOwnerComesWithItsIdentity) {
+    TempDir dir;
+    SqliteStorage s(dir.Path() / "db");
+    RoleRecord r = Role("owner", 3);
+    r.nickName = "道友";
+    r.roleType = 2;
+    r.playerData1 = std::string(100000, 'x');  // far beyond one page
+    s.CreateRole(r);
+    s.PutToken("t", r.roleId, 100);
+    std::optional<RoleRecord> owner = s.TokenOwner("t", 1);
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->roleId, r.roleId);
+    EXPECT_EQ(owner->account, "owner");
+    EXPECT_EQ(owner->area, 3);
+    EXPECT_EQ(owner->nickName, "道友");
+    EXPECT_EQ(owner->roleType, 2);
+    EXPECT_FALSE(owner->banned);
+    EXPECT_EQ(owner->playerData1, "");  // the save strings stay unread
+    EXPECT_FALSE(s.TokenOwner("t", 100));
+}
+
 TEST(SqliteStorage, SharedHistoryIsBoundedAndRollbackKeepsTheReplacedValue) {
     TempDir dir;
     SqliteStorage s(dir.Path() / "db");
