@@ -89,7 +89,8 @@ void GenerateSelfSignedCertificate(const std::filesystem::path& certFile,
     Require(bn != nullptr, "serial");
     Require(BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(cert.get())) != nullptr, "serial");
     Require(X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) != nullptr, "validity");
-    Require(X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3650L * 24 * 3600) != nullptr, "validity");
+    Require(X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3650L * 24 * 3600) != nullptr,
+            "validity");
     Require(X509_set_pubkey(cert.get(), key.get()) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(cert.get());
     Require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
@@ -112,7 +113,8 @@ void GenerateSelfSignedCertificate(const std::filesystem::path& certFile,
     Owned<BIO> keyBio(BIO_new(BIO_s_mem()));
     Owned<BIO> certBio(BIO_new(BIO_s_mem()));
     Require(keyBio && certBio, "BIO_new");
-    Require(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
+    Require(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                     nullptr) == 1,
             "writing the key");
     Require(PEM_write_bio_X509(certBio.get(), cert.get()) == 1, "writing the certificate");
     // Key first: a certificate without its key would be taken as a complete pair.

@@ -33,10 +33,10 @@ constexpr const char* kUsage =
     "       xiuxian-server ban         --data DIR --role-id N [--off]\n";
 
 // Options that take a value, and flags that do not.
-const char* const kValued[] = {"--data", "--host", "--port", "--cert", "--key", "--threads",
-                               "--newest-area", "--newest-version", "--area", "--version",
-                               "--text-file", "--versions", "--role-id", "--add", "--account",
-                               "--entry"};
+const char* const kValued[] = {"--data",    "--host",    "--port",        "--cert",
+                               "--key",     "--threads", "--newest-area", "--newest-version",
+                               "--area",    "--version", "--text-file",   "--versions",
+                               "--role-id", "--add",     "--account",     "--entry"};
 const char* const kFlags[] = {"--plain-http", "--access-log", "--off"};
 
 struct Parsed {
@@ -140,7 +140,8 @@ int Serve(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ost
             http.keyFile = p.values.at("--key");
         } else {
             if (folder.EnsureCertificate(http.host))
-                out << "generated " << folder.Certificate().string() << " (give it to the game with --ca)\n";
+                out << "generated " << folder.Certificate().string()
+                    << " (give it to the game with --ca)\n";
             http.certFile = folder.Certificate();
             http.keyFile = folder.Key();
         }
@@ -189,7 +190,8 @@ int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::
         std::stringstream text;
         text << in.rdbuf();
         std::string notice = text.str();
-        while (!notice.empty() && (notice.back() == '\n' || notice.back() == '\r')) notice.pop_back();
+        while (!notice.empty() && (notice.back() == '\n' || notice.back() == '\r'))
+            notice.pop_back();
         result = service.SetNotice(area, notice, p.values.at("--version"));
     } else if (c == "maintenance") {
         if (p.positional.size() != 1 || (p.positional[0] != "on" && p.positional[0] != "off"))
@@ -198,12 +200,13 @@ int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::
         if (p.values.count("--versions")) versions = p.values.at("--versions");
         result = service.SetMaintenance(p.positional[0] == "on", versions);
     } else if (c == "event") {
-        if (p.positional.size() != 2 || (p.positional[0] != "world-boss" && p.positional[0] != "brawl") ||
+        if (p.positional.size() != 2 ||
+            (p.positional[0] != "world-boss" && p.positional[0] != "brawl") ||
             (p.positional[1] != "open" && p.positional[1] != "closed"))
             return usage("say world-boss or brawl, then open or closed");
-        result = service.SetEventClosed(p.positional[0] == "world-boss" ? SharedRecordKind::WorldBoss
-                                                                         : SharedRecordKind::Brawl,
-                                        p.positional[1] == "closed");
+        result = service.SetEventClosed(
+            p.positional[0] == "world-boss" ? SharedRecordKind::WorldBoss : SharedRecordKind::Brawl,
+            p.positional[1] == "closed");
     } else if (c == "credits") {
         int64_t role = 0;
         int add = 1;

@@ -48,7 +48,8 @@ void WritePrivate(const std::filesystem::path& file, const std::string& text) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error(file.string() + ": cannot flush");
+    if (::fsync(fd) != 0 || ::close(fd) != 0)
+        throw std::runtime_error(file.string() + ": cannot flush");
     std::filesystem::rename(tmp, file);
 }
 
@@ -98,7 +99,8 @@ std::map<std::string, std::string> DataFolder::FixedPasswords() const {
             throw std::runtime_error(file.string() + ": not a JSON object of account: password");
         for (auto it = parsed.begin(); it != parsed.end(); ++it) {
             if (!it.value().is_string() || it.value().get<std::string>().empty())
-                throw std::runtime_error(file.string() + ": " + it.key() + ": expected a password text");
+                throw std::runtime_error(file.string() + ": " + it.key() +
+                                         ": expected a password text");
             passwords[it.key()] = it.value().get<std::string>();
         }
     }

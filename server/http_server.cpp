@@ -57,12 +57,18 @@ public:
             });
     }
     ~WorkQueue() { Stop(); }
-    void Submit(std::function<void()> job) {
+    // Queues `job` after `before` ran under the queue's lock, so the job cannot start
+    // before it (a connection is suspended before its handler may resume it). Once the
+    // queue stops, neither runs and the answer is false.
+    bool Submit(const std::function<void()>& before, std::function<void()> job) {
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            before();
             jobs_.push_back(std::move(job));
         }
         ready_.notify_one();
+        return true;
     }
     // Runs what was queued, then ends the threads.
     void Stop() {
@@ -388,12 +394,21 @@ struct HttpServer::Impl {
             if (req->started) return MHD_YES;
             req->started = true;
             // The connection waits suspended (no thread) while a handler thread answers.
-            MHD_suspend_connection(c);
-            self->work->Submit([self, c, req] {
-                self->Handle(*req);
+            const bool queued = self->work->Submit([c] { MHD_suspend_connection(c); },
+                                                   [self, c, req] {
+                                                       self->Handle(*req);
+                                                       req->done = true;
+                                                       MHD_resume_connection(c);
+                                                   });
+            if (!queued) {
+                // The server is stopping: the client is asked to come back.
+                req->reply = self->service.Busy(req->endpoint);
+                std::string().swap(req->body);
+                req->lease.Release();
+                req->close = true;
                 req->done = true;
-                MHD_resume_connection(c);
-            });
+                return self->Finish(c, *req);
+            }
             return MHD_YES;
         } catch (...) {
             // Allocation failure (or worse) ends this connection, never the process.
@@ -488,12 +503,12 @@ int HttpServer::Start() {
 void HttpServer::Stop() {
     Impl& s = *impl_;
     if (s.daemon == nullptr) return;
-    // No new connections; the requests in the handlers finish and resume their
-    // connections before the daemon closes them all.
-    MHD_socket listener = MHD_quiesce_daemon(s.daemon);
+    // The handlers finish what they hold and resume their connections, and later
+    // requests are refused by the stopped queue, so no connection is suspended when the
+    // daemon closes them all. (The daemon's own quiescing races its event threads over
+    // the listening socket and can abort the process.)
     s.work->Stop();
     MHD_stop_daemon(s.daemon);
-    if (listener != MHD_INVALID_SOCKET) ::close(listener);
     s.daemon = nullptr;
     s.work.reset();
     {

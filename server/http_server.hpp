@@ -27,7 +27,7 @@ struct HttpOptions {
     bool tls = true;
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
-    int threads = 64;   // handler threads: the application and its database calls
+    int threads = 64;  // handler threads: the application and its database calls
     // Event threads reading and writing the connections, with their TLS: 0 for one per
     // core, since they carry all the crypto and the short requests answered in place.
     int ioThreads = 0;

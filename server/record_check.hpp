@@ -169,10 +169,10 @@ inline bool Null(Walker& w, std::size_t& pos) {
 }
 
 template <class T>
-inline constexpr bool kScalar = std::is_same_v<T, bool> || std::is_enum_v<T> ||
-                                std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
-                                std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                                std::is_same_v<T, std::string>;
+inline constexpr bool kScalar =
+    std::is_same_v<T, bool> || std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
+    std::is_same_v<T, int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+    std::is_same_v<T, std::string>;
 
 // The usual number of a save: a whole one of 1 to maxDigits digits (at most 9, so it
 // fits any integer field), without a leading zero, followed by a byte that cannot go on
@@ -195,17 +195,20 @@ template <std::size_t maxDigits>
 
 // A value of one of the plain field types: inlined into the walks, which meet little else.
 template <class T>
-[[gnu::always_inline]] inline bool CheckScalar(Walker& w, std::size_t& pos, const fields::Path& path) {
+[[gnu::always_inline]] inline bool CheckScalar(Walker& w, std::size_t& pos,
+                                               const fields::Path& path) {
     fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
         if (w.checking) {
             const std::string_view text = in.Text();
-            if (c == 't' && pos + 4 <= text.size() && std::memcmp(text.data() + pos, "true", 4) == 0) {
+            if (c == 't' && pos + 4 <= text.size() &&
+                std::memcmp(text.data() + pos, "true", 4) == 0) {
                 pos += 4;
                 return true;
             }
-            if (c == 'f' && pos + 5 <= text.size() && std::memcmp(text.data() + pos, "false", 5) == 0) {
+            if (c == 'f' && pos + 5 <= text.size() &&
+                std::memcmp(text.data() + pos, "false", 5) == 0) {
                 pos += 5;
                 return true;
             }
@@ -217,7 +220,7 @@ template <class T>
     } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                          std::is_same_v<T, int64_t>) {
         using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                     std::type_identity<T>>::type;
+                                              std::type_identity<T>>::type;
         if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
         constexpr bool kNineDigitsFit = std::numeric_limits<I>::min() <= -999999999 &&
                                         std::numeric_limits<I>::max() >= 999999999;
@@ -421,9 +424,12 @@ bool CheckRecord(Walker& w, std::size_t& pos, const fields::Path* path) {
     // A key declared twice is checked against each declaration by the table walk only.
     if (!w.checking || !w.inOrder || table.repeated) return CheckObject(w, pos, table, path);
     switch (InOrderChecker<T>::Run(w, pos, table, path)) {
-        case InOrderResult::Ok: return true;
-        case InOrderResult::Failed: return false;
-        case InOrderResult::Mismatch: break;
+        case InOrderResult::Ok:
+            return true;
+        case InOrderResult::Failed:
+            return false;
+        case InOrderResult::Mismatch:
+            break;
     }
     w.inOrder = false;
     const bool ok = CheckObject(w, pos, table, path);

@@ -104,7 +104,8 @@ PlayerData OwnView(const RoleRecord& r) {
     p.playerData1 = r.playerData1;
     p.playerData2 = r.playerData2;
     p.playerData3 = r.playerData3;
-    p.time = static_cast<int32_t>(std::clamp<int64_t>(r.time, 0, std::numeric_limits<int32_t>::max()));
+    p.time =
+        static_cast<int32_t>(std::clamp<int64_t>(r.time, 0, std::numeric_limits<int32_t>::max()));
     p.message = "";
     p.last_ip = r.lastIp;
     return p;
@@ -240,8 +241,7 @@ RoleService::RoleService(Storage& storage, const Clock& clock, ServiceSettings s
 
 bool RoleService::IsPostEndpoint(std::string_view name) {
     return name == "login" || name == "role" || name == "getRole" || name == "update" ||
-           name == "updateRank" || name == "getRank" || name == "adminLogin" ||
-           name == "listOrder";
+           name == "updateRank" || name == "getRank" || name == "adminLogin" || name == "listOrder";
 }
 
 int32_t RoleService::Now32() const {
@@ -264,8 +264,8 @@ std::string RoleService::Handle(std::string_view endpoint, std::string_view body
 }
 
 std::string RoleService::TooLarge(std::string_view endpoint) {
-    std::string message = std::string(kTooLarge) + "：请求超过 " +
-                          std::to_string(settings_.maxBodyBytes) + " 字节";
+    std::string message =
+        std::string(kTooLarge) + "：请求超过 " + std::to_string(settings_.maxBodyBytes) + " 字节";
     if (endpoint == "login" || endpoint == "adminLogin") return LoginReply(413, message, Now32());
     if (endpoint == "getRole" || endpoint == "listOrder") return RoleReply(message, Now32());
     if (endpoint == "getRank") return RankRefusal("413");
@@ -363,15 +363,18 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     // from: failures from one place must never lock the owner out elsewhere.
     bool fixed = FindFixedAccount(role->account) != nullptr;
     std::string accountKey = std::to_string(role->roleId) + "@" + peer;
-    if (!fixed && accountFailures_.Blocked(accountKey, now)) return LoginReply(429, kTooMany, Now32());
+    if (!fixed && accountFailures_.Blocked(accountKey, now))
+        return LoginReply(429, kTooMany, Now32());
     if (!PasswordMatches(*role, request.password)) {
         addressFailures_.Fail(peer, now);
         if (!fixed) accountFailures_.Fail(accountKey, now);
         return LoginReply(401, kWrongPassword, Now32());
     }
     std::string token = IssueToken(role->roleId);
-    if (fixed) BindUploaders(token, peer, role->playerData1);
-    else Sighted(peer, role->roleId);
+    if (fixed)
+        BindUploaders(token, peer, role->playerData1);
+    else
+        Sighted(peer, role->roleId);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
     PGData reply;
@@ -387,7 +390,9 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     PlayerData request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
-    auto bad = [&](const std::string& why) { return PCodeReply("400", kBadRequest + why, Now32()); };
+    auto bad = [&](const std::string& why) {
+        return PCodeReply("400", kBadRequest + why, Now32());
+    };
     const std::size_t maxText = settings_.maxTextField;
     if (request.account.empty() || request.account.size() > maxText ||
         HasControlCharacters(request.account))
@@ -397,12 +402,13 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
         return bad("password: must be 1 to " + std::to_string(maxText) + " bytes");
     // Area 0 is where test builds of the game play.
     if (request.areaId < 0) return bad("areaId: must be 0 or more");
-    if (request.nick_name.size() > maxText) return bad("nick_name: longer than " + std::to_string(maxText) + " bytes");
+    if (request.nick_name.size() > maxText)
+        return bad("nick_name: longer than " + std::to_string(maxText) + " bytes");
     // The names of the fixed accounts are taken in every area, so no player can create,
     // say, the notice account of an area that has none yet.
-    if (FindFixedAccount(request.account))
-        return PCodeReply("403", "账号名称不可用", Now32());
-    if (registrations_.Blocked(peer, clock_.Now())) return PCodeReply("429", kTooManyRegistrations, Now32());
+    if (FindFixedAccount(request.account)) return PCodeReply("403", "账号名称不可用", Now32());
+    if (registrations_.Blocked(peer, clock_.Now()))
+        return PCodeReply("429", kTooManyRegistrations, Now32());
     if (std::string refused = CheckOwnSaves(request.playerData1, request.playerData2,
                                             request.playerData3, /*allowEmpty=*/true);
         !refused.empty())
@@ -462,7 +468,8 @@ std::string RoleService::GetRole(std::string_view body, const std::string& peer)
     constexpr std::string_view kAbsent{"\0absent", 7};
     PGRole named;
     named.account = std::string(kAbsent);
-    if (JsonResult r = FromJson(body, named); !r.ok) return RoleReply(kBadRequest + r.error, Now32());
+    if (JsonResult r = FromJson(body, named); !r.ok)
+        return RoleReply(kBadRequest + r.error, Now32());
     const bool byAccount = named.account != kAbsent;
     std::optional<RoleRecord> owner;
     std::optional<RoleRecord> role;
@@ -490,9 +497,11 @@ std::string RoleService::GetRole(std::string_view body, const std::string& peer)
     if (!role) return RoleReply(kUnknownAccount, Now32());
     if (owner && !FindFixedAccount(owner->account)) {
         Sighted(peer, owner->roleId);
-        if (FindFixedAccount(role->account)) NoteServed(role->roleId, owner->roleId, role->playerData1);
+        if (FindFixedAccount(role->account))
+            NoteServed(role->roleId, owner->roleId, role->playerData1);
     }
-    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role) : OtherView(*role, settings_.limits);
+    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role)
+                                                              : OtherView(*role, settings_.limits);
     reply.time = Now32();
     return ToJson(reply);
 }
@@ -504,7 +513,8 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
     std::optional<RoleRecord> owner = TokenOwner(request.token);
     if (!owner) return PCodeReply("401", kBadToken, Now32());
     PGSave save;
-    if (std::string e = ParseRecord(request.update, save, settings_.limits.maxJsonDepth); !e.empty())
+    if (std::string e = ParseRecord(request.update, save, settings_.limits.maxJsonDepth);
+        !e.empty())
         return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
     int64_t now = clock_.Now();
 
@@ -514,8 +524,9 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
         if (!fixed->writable || request.account != fixed->alias)
             return PCodeReply("403", kNoRight, Now32());
         if (!save.playerData2.empty() || !save.playerData3.empty())
-            return PCodeReply("400", std::string(kBadSave) +
-                                         "playerData2, playerData3: a shared record uses only playerData1",
+            return PCodeReply("400",
+                              std::string(kBadSave) +
+                                  "playerData2, playerData3: a shared record uses only playerData1",
                               Now32());
         // A shared record is checked and merged as documents, which take many times the
         // size of their text, and the fixed accounts' passwords ship with every client:
@@ -523,13 +534,16 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
         InflatedText inflated =
             InflateSaveString(save.playerData1, settings_.limits.maxDecompressedBytes, budget_);
         if (inflated.busy) return Busy("update");
-        if (!inflated.ok) return PCodeReply("400", std::string(kBadSave) + "playerData1: " + inflated.error, Now32());
+        if (!inflated.ok)
+            return PCodeReply("400", std::string(kBadSave) + "playerData1: " + inflated.error,
+                              Now32());
         const std::size_t documents = inflated.text.size() * kDocumentBytesPerTextByte;
         if (inflated.lease.Bytes() + documents > budget_.Limit())
             return PCodeReply("413", std::string(kTooLarge) + "：playerData1", Now32());
         if (!inflated.lease.GrowTo(inflated.lease.Bytes() + documents, kSharedBudgetWait))
             return Busy("update");
-        if (std::string e = CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
+        if (std::string e =
+                CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
             !e.empty())
             return PCodeReply("400", kBadSave + e, Now32());
         return UpdateShared(*owner, *fixed, request.token, save.playerData1);
@@ -557,9 +571,11 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
         if (std::isfinite(credits.currentDownLoad)) own.currentDownLoad = credits.currentDownLoad;
     }
     const std::size_t maxText = settings_.maxTextField;
-    if (save.version.size() > maxText || save.reCloud.size() > maxText || save.reward.size() > maxText)
-        return PCodeReply("400", std::string(kBadRequest) + "version, reCloud, reward: longer than " +
-                                     std::to_string(maxText) + " bytes",
+    if (save.version.size() > maxText || save.reCloud.size() > maxText ||
+        save.reward.size() > maxText)
+        return PCodeReply("400",
+                          std::string(kBadRequest) + "version, reCloud, reward: longer than " +
+                              std::to_string(maxText) + " bytes",
                           Now32());
     own.roleNick = save.version;
     own.roleLevel = save.reCloud;
@@ -584,19 +600,23 @@ std::string RoleService::UpdateRank(std::string_view body, const std::string& pe
     // The game files area 4 under area 3 (merged areas) except on iOS.
     int32_t merged = owner->area == 4 ? 3 : owner->area;
     if (row.areaId != owner->area && row.areaId != merged)
-        return PCodeReply("403", std::string(kNoRight) + "：areaId " + std::to_string(row.areaId), Now32());
+        return PCodeReply("403", std::string(kNoRight) + "：areaId " + std::to_string(row.areaId),
+                          Now32());
     // The game enters a role into the rankings from level 100 to 949 only; a row outside
     // that is not one the game sends.
     if (row.level < 100 || row.level > 949)
         return PCodeReply("403", "100级以上才可以进入排行榜", Now32());
     if (!std::isfinite(row.ce) || !std::isfinite(row.endles))
-        return PCodeReply("400", std::string(kBadRequest) + "ce, endles: must be finite numbers", Now32());
+        return PCodeReply("400", std::string(kBadRequest) + "ce, endles: must be finite numbers",
+                          Now32());
     const std::size_t maxText = 64;
     if (row.nick_name.size() > maxText || row.artstr.size() > maxText)
-        return PCodeReply("400", std::string(kBadRequest) + "nick_name, artstr: longer than 64 bytes", Now32());
+        return PCodeReply(
+            "400", std::string(kBadRequest) + "nick_name, artstr: longer than 64 bytes", Now32());
     int32_t icon = 0;
     if (!row.icon_path.empty() && !ParseInt32(row.icon_path, icon))
-        return PCodeReply("400", std::string(kBadRequest) + "icon_path: expected a whole number", Now32());
+        return PCodeReply("400", std::string(kBadRequest) + "icon_path: expected a whole number",
+                          Now32());
     RankRow stored;
     stored.roleId = owner->roleId;
     stored.area = row.areaId;
@@ -623,12 +643,18 @@ std::string RoleService::GetRankReply(std::string_view body) {
         return RankRefusal("400");
     if (!TokenValid(request.token)) return RankRefusal("401");
     RankColumn column;
-    if (request.rankType == "level") column = RankColumn::Level;
-    else if (request.rankType == "ce") column = RankColumn::Ce;
-    else if (request.rankType == "pvp") column = RankColumn::Pvp;
-    else if (request.rankType == "endles") column = RankColumn::Endles;
-    else if (request.rankType == "answer") column = RankColumn::Answer;
-    else return RankRefusal("400");
+    if (request.rankType == "level")
+        column = RankColumn::Level;
+    else if (request.rankType == "ce")
+        column = RankColumn::Ce;
+    else if (request.rankType == "pvp")
+        column = RankColumn::Pvp;
+    else if (request.rankType == "endles")
+        column = RankColumn::Endles;
+    else if (request.rankType == "answer")
+        column = RankColumn::Answer;
+    else
+        return RankRefusal("400");
     std::vector<int32_t> areas;
     for (std::string_view part : Split(request.areaId, ",")) {
         int32_t a = 0;
@@ -657,7 +683,8 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
             generations.push_back(g == rankGenerations_.end() ? 0 : g->second);
         }
         auto it = rankBoards_.find(key);
-        if (it != rankBoards_.end() && it->second.generations == generations) return it->second.head;
+        if (it != rankBoards_.end() && it->second.generations == generations)
+            return it->second.head;
     }
     std::vector<GetRank> rows;
     int32_t place = 0;
@@ -669,11 +696,21 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
         row.nickName = r.nickName;
         row.iconPath = r.iconPath;
         switch (column) {
-            case RankColumn::Level: row.value = static_cast<float>(r.level); break;
-            case RankColumn::Ce: row.value = static_cast<float>(r.ce); break;
-            case RankColumn::Pvp: row.value = static_cast<float>(r.pvp); break;
-            case RankColumn::Endles: row.value = static_cast<float>(r.endles); break;
-            case RankColumn::Answer: row.value = static_cast<float>(r.answer); break;
+            case RankColumn::Level:
+                row.value = static_cast<float>(r.level);
+                break;
+            case RankColumn::Ce:
+                row.value = static_cast<float>(r.ce);
+                break;
+            case RankColumn::Pvp:
+                row.value = static_cast<float>(r.pvp);
+                break;
+            case RankColumn::Endles:
+                row.value = static_cast<float>(r.endles);
+                break;
+            case RankColumn::Answer:
+                row.value = static_cast<float>(r.answer);
+                break;
         }
         row.artstr = r.artstr;
         rows.push_back(std::move(row));
@@ -686,7 +723,8 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
     reply.time = 0;
     std::string text = ToJson(reply);
     constexpr std::string_view kTail = "\"time\":0}";
-    if (text.size() < kTail.size() || std::string_view(text).substr(text.size() - kTail.size()) != kTail)
+    if (text.size() < kTail.size() ||
+        std::string_view(text).substr(text.size() - kTail.size()) != kTail)
         throw std::logic_error("ranking reply: the time is not the last field");
     text.resize(text.size() - 2);
     auto head = std::make_shared<const std::string>(std::move(text));
@@ -744,7 +782,8 @@ void RoleService::BindUploaders(const std::string& token, const std::string& pee
     std::lock_guard lock(sightingMutex_);
     if (auto it = sightings_.find(peer); it != sightings_.end())
         for (const Sighting& s : it->second)
-            if (now - s.time < settings_.sightingWindow) binding.players.push_back(std::to_string(s.roleId));
+            if (now - s.time < settings_.sightingWindow)
+                binding.players.push_back(std::to_string(s.roleId));
     if (uploaders_.size() >= 100000) {
         std::erase_if(uploaders_, [&](const auto& kv) { return kv.second.expires <= now; });
         if (uploaders_.size() >= 100000) uploaders_.clear();
@@ -765,7 +804,8 @@ void RoleService::NoteServed(int64_t recordId, int64_t playerId, const std::stri
     std::lock_guard lock(servedMutex_);
     auto& readers = served_[recordId];
     if (readers.size() >= 100000 && !readers.count(playerId)) {
-        std::erase_if(readers, [&](const auto& kv) { return now - kv.second.time >= settings_.mergeWindow; });
+        std::erase_if(
+            readers, [&](const auto& kv) { return now - kv.second.time >= settings_.mergeWindow; });
         if (readers.size() >= 100000) readers.clear();
     }
     readers[playerId] = Served{std::move(digest), now};
@@ -778,8 +818,8 @@ std::mutex& RoleService::RecordLock(int64_t roleId) {
     return *m;
 }
 
-std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(int64_t historyId,
-                                                                        const std::string& playerData1) {
+std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
+    int64_t historyId, const std::string& playerData1) {
     {
         std::lock_guard lock(parsedMutex_);
         if (auto it = parsed_.find(historyId); it != parsed_.end()) return it->second;
@@ -802,7 +842,8 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
                                       const std::string& token, const std::string& playerData1) {
     const int64_t now = clock_.Now();
     if (!settings_.mergeSharedUploads) {
-        if (!storage_.SaveShared(owner.roleId, playerData1, std::nullopt, now, settings_.sharedHistory))
+        if (!storage_.SaveShared(owner.roleId, playerData1, std::nullopt, now,
+                                 settings_.sharedHistory))
             return PCodeReply("500", kInternal, Now32());
         return PCodeReply("200", "上传成功", Now32());
     }
@@ -852,9 +893,10 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
             for (const auto& [digest, players] : readersOf) handedOut.push_back(digest);
             if (!binding.loginDigest.empty()) handedOut.push_back(binding.loginDigest);
             std::vector<std::shared_ptr<const ParsedEntry>> held;
-            std::vector<std::pair<const nlohmann::json*, std::string>> values{{&current, Sha256(stored)}};
-            for (const HistoryEntry& h : storage_.RecentValues(owner.roleId, now - settings_.mergeWindow,
-                                                               settings_.mergeNewest, handedOut)) {
+            std::vector<std::pair<const nlohmann::json*, std::string>> values{
+                {&current, Sha256(stored)}};
+            for (const HistoryEntry& h : storage_.RecentValues(
+                     owner.roleId, now - settings_.mergeWindow, settings_.mergeNewest, handedOut)) {
                 std::shared_ptr<const ParsedEntry> v = ParsedValue(h.id, h.playerData1);
                 if (!v) continue;
                 held.push_back(v);
@@ -864,28 +906,37 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
             for (const auto& [value, digest] : values) {
                 BaseCandidate c;
                 c.value = value;
-                if (auto it = readersOf.find(digest); it != readersOf.end()) c.servedTo = it->second;
+                if (auto it = readersOf.find(digest); it != readersOf.end())
+                    c.servedTo = it->second;
                 c.servedAtLogin = !binding.loginDigest.empty() && digest == binding.loginDigest;
                 candidates.push_back(std::move(c));
             }
-            const nlohmann::json& base = *candidates[FindBase(fixed.kind, upload, candidates)].value;
+            const nlohmann::json& base =
+                *candidates[FindBase(fixed.kind, upload, candidates)].value;
             MergeResult merged = MergeUpload(fixed.kind, base, upload, current, uploaders);
             if (!merged.refusal.empty())
                 return PCodeReply("403", std::string(kNoRight) + "：" + merged.refusal, Now32());
             std::string error = NormalizedSharedRecord(fixed.kind, merged.merged, mergedText);
-            if (!error.empty()) return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
+            if (!error.empty())
+                return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
             conflicts = merged.conflicts;
-            if (SameValue(merged.merged, current) && !conflicts) return PCodeReply("200", "上传成功", Now32());
+            if (SameValue(merged.merged, current) && !conflicts)
+                return PCodeReply("200", "上传成功", Now32());
             // Nothing to merge: the upload is stored exactly as the client sent it.
             if (SameValue(merged.merged, upload)) mergedText.clear();
         }
         std::optional<std::string> unmerged;
         if (conflicts) unmerged = playerData1;
-        const std::string value = mergedText.empty() ? playerData1 : EncryptionCode::CompressString(mergedText);
-        switch (storage_.SaveSharedIf(owner.roleId, stored, value, unmerged, now, settings_.sharedHistory)) {
-            case SharedWrite::Saved: return PCodeReply("200", "上传成功", Now32());
-            case SharedWrite::Missing: return PCodeReply("500", kInternal, Now32());
-            case SharedWrite::Stale: break;
+        const std::string value =
+            mergedText.empty() ? playerData1 : EncryptionCode::CompressString(mergedText);
+        switch (storage_.SaveSharedIf(owner.roleId, stored, value, unmerged, now,
+                                      settings_.sharedHistory)) {
+            case SharedWrite::Saved:
+                return PCodeReply("200", "上传成功", Now32());
+            case SharedWrite::Missing:
+                return PCodeReply("500", kInternal, Now32());
+            case SharedWrite::Stale:
+                break;
         }
     }
     return PCodeReply("500", std::string(kInternal) + "：记录正忙，请稍后再试", Now32());
@@ -894,7 +945,8 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
 void RoleService::Seed(const SeedSettings& seed,
                        const std::map<std::string, std::string>& fixedPasswords) {
     int64_t now = clock_.Now();
-    std::string text = seed.noticeText.empty() ? DefaultNoticeText(seed.newestArea) : seed.noticeText;
+    std::string text =
+        seed.noticeText.empty() ? DefaultNoticeText(seed.newestArea) : seed.noticeText;
     // Area 0 is the one of test builds, 12345 the test area of release builds.
     std::vector<int32_t> areas{0};
     for (int32_t a = 1; a <= seed.newestArea; ++a) areas.push_back(a);
@@ -921,7 +973,8 @@ void RoleService::Seed(const SeedSettings& seed,
         std::optional<RoleRecord> existing = storage_.FindRole(f.account, f.area);
         if (existing) {
             if (!VerifyPassword(pw->second, existing->passwordHash))
-                storage_.SetPasswordHash(existing->roleId, HashPassword(pw->second, settings_.passwordCost));
+                storage_.SetPasswordHash(existing->roleId,
+                                         HashPassword(pw->second, settings_.passwordCost));
             continue;
         }
         RoleRecord r;
@@ -954,7 +1007,8 @@ RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::stri
     for (int32_t a : targets) {
         std::optional<RoleRecord> existing = storage_.FindRole(kNoticeAccount, a);
         if (existing) {
-            storage_.SaveShared(existing->roleId, record, std::nullopt, now, settings_.sharedHistory);
+            storage_.SaveShared(existing->roleId, record, std::nullopt, now,
+                                settings_.sharedHistory);
         } else {
             RoleRecord r;
             r.account = std::string(kNoticeAccount);
@@ -970,11 +1024,12 @@ RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::stri
     return {true, out};
 }
 
-RoleService::OperatorResult RoleService::SetMaintenance(bool on,
-                                                        const std::optional<std::string>& versions) {
+RoleService::OperatorResult RoleService::SetMaintenance(
+    bool on, const std::optional<std::string>& versions) {
     int64_t now = clock_.Now();
     std::optional<RoleRecord> suona = storage_.FindRole("SuoNa", 7);
-    if (!suona) return {false, "the trumpet account SuoNa of area 7 is missing; start the server once"};
+    if (!suona)
+        return {false, "the trumpet account SuoNa of area 7 is missing; start the server once"};
     SuoNaType record;
     CodecResult<std::string> text = EncryptionCode::TryDecompressString(suona->playerData1);
     if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
@@ -987,12 +1042,15 @@ RoleService::OperatorResult RoleService::SetMaintenance(bool on,
         if (r.account != kNoticeAccount) continue;
         YCNotice switches;
         if (!FromJson(std::string_view(r.playerData2), switches).ok) switches = YCNotice{};
-        if (versions) switches.notVersionList = *versions;
-        else if (on) continue;
+        if (versions)
+            switches.notVersionList = *versions;
+        else if (on)
+            continue;
         switches.notVersion = on;
-        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now, settings_.sharedHistory);
-        out += "area " + std::to_string(r.area) + ": versions \"" + switches.notVersionList + "\" " +
-               (on ? "blocked" : "open") + "\n";
+        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now,
+                            settings_.sharedHistory);
+        out += "area " + std::to_string(r.area) + ": versions \"" + switches.notVersionList +
+               "\" " + (on ? "blocked" : "open") + "\n";
     }
     return {true, out};
 }
@@ -1002,7 +1060,8 @@ RoleService::OperatorResult RoleService::SetEventClosed(SharedRecordKind kind, b
     const int32_t area = kind == SharedRecordKind::WorldBoss ? 6 : 7;
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
     if (!role || (kind != SharedRecordKind::WorldBoss && kind != SharedRecordKind::Brawl))
-        return {false, std::string("the record of ") + account + " is missing; start the server once"};
+        return {false,
+                std::string("the record of ") + account + " is missing; start the server once"};
     CodecResult<std::string> text = EncryptionCode::TryDecompressString(role->playerData1);
     std::string updated;
     if (kind == SharedRecordKind::WorldBoss) {
@@ -1018,27 +1077,30 @@ RoleService::OperatorResult RoleService::SetEventClosed(SharedRecordKind kind, b
         record.error = closed;
         updated = ToJson(record);
     }
-    storage_.SaveShared(role->roleId, EncryptionCode::CompressString(updated), std::nullopt, clock_.Now(),
-                        settings_.sharedHistory);
+    storage_.SaveShared(role->roleId, EncryptionCode::CompressString(updated), std::nullopt,
+                        clock_.Now(), settings_.sharedHistory);
     return {true, std::string(kind == SharedRecordKind::WorldBoss ? "world boss " : "brawl ") +
                       (closed ? "closed" : "open") + "\n"};
 }
 
 RoleService::OperatorResult RoleService::GrantCredits(int64_t roleId, double count) {
-    if (!(count > 0) || !std::isfinite(count) || count > 1000) return {false, "count must be 1 to 1000"};
+    if (!(count > 0) || !std::isfinite(count) || count > 1000)
+        return {false, "count must be 1 to 1000"};
     std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
-    if (!role || FindFixedAccount(role->account)) return {false, "no player with role id " + std::to_string(roleId)};
+    if (!role || FindFixedAccount(role->account))
+        return {false, "no player with role id " + std::to_string(roleId)};
     double max = role->maxDownLoad + count;
     storage_.SetCredits(roleId, role->currentDownLoad, max);
     std::ostringstream out;
-    out << "role " << roleId << " (" << role->account << ", area " << role->area << "): restores used "
-        << role->currentDownLoad << ", allowed " << max << "\n";
+    out << "role " << roleId << " (" << role->account << ", area " << role->area
+        << "): restores used " << role->currentDownLoad << ", allowed " << max << "\n";
     return {true, out.str()};
 }
 
 RoleService::OperatorResult RoleService::Impersonate(int64_t roleId) {
     std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
-    if (!role || role->passwordHash.empty()) return {false, "no role with id " + std::to_string(roleId) + " that can log in"};
+    if (!role || role->passwordHash.empty())
+        return {false, "no role with id " + std::to_string(roleId) + " that can log in"};
     std::string password = NewOneTimePassword();
     int64_t expires = clock_.Now() + settings_.oneTimePasswordLifetime;
     storage_.PutOneTimePassword(roleId, Sha256(password), expires);
@@ -1052,7 +1114,8 @@ RoleService::OperatorResult RoleService::Impersonate(int64_t roleId) {
 
 RoleService::OperatorResult RoleService::ListHistory(const std::string& account, int32_t area) {
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
-    if (!role || !FindFixedAccount(account)) return {false, "no shared record of " + account + " in area " + std::to_string(area)};
+    if (!role || !FindFixedAccount(account))
+        return {false, "no shared record of " + account + " in area " + std::to_string(area)};
     std::string out;
     for (const HistoryEntry& h : storage_.History(role->roleId))
         out += std::to_string(h.id) + (h.unmerged ? "\tunmerged upload at " : "\treplaced at ") +
@@ -1064,7 +1127,8 @@ RoleService::OperatorResult RoleService::ListHistory(const std::string& account,
 RoleService::OperatorResult RoleService::RollBack(const std::string& account, int32_t area,
                                                   std::optional<int64_t> historyId) {
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
-    if (!role || !FindFixedAccount(account)) return {false, "no shared record of " + account + " in area " + std::to_string(area)};
+    if (!role || !FindFixedAccount(account))
+        return {false, "no shared record of " + account + " in area " + std::to_string(area)};
     std::vector<HistoryEntry> history = storage_.History(role->roleId);
     if (history.empty()) return {false, "no earlier value to roll back to"};
     int64_t id = historyId ? *historyId : history.front().id;
@@ -1086,7 +1150,8 @@ RoleService::OperatorResult RoleService::ListAccounts(std::optional<int32_t> are
 
 RoleService::OperatorResult RoleService::SetBanned(int64_t roleId, bool banned) {
     std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
-    if (!role || FindFixedAccount(role->account)) return {false, "no player with role id " + std::to_string(roleId)};
+    if (!role || FindFixedAccount(role->account))
+        return {false, "no player with role id " + std::to_string(roleId)};
     storage_.SetBanned(roleId, banned);
     return {true, "role " + std::to_string(roleId) + (banned ? " banned\n" : " unbanned\n")};
 }

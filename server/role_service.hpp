@@ -54,7 +54,7 @@ struct ServiceSettings {
     int maxFailuresPerAccount = 10;  // per account and address together
     int maxFailuresPerAddress = 50;
     int64_t failureWindow = 15 * 60;
-    int concurrentHashes = 8;  // scrypt takes 32 MiB each; this bounds the memory
+    int concurrentHashes = 8;        // scrypt takes 32 MiB each; this bounds the memory
     std::size_t maxTextField = 256;  // account, password, nicknames and other short texts
     // Accounts one address may create per window: registration costs a slow hash and
     // up to three save strings of storage.
@@ -117,7 +117,8 @@ public:
     OperatorResult GrantCredits(int64_t roleId, double count);
     OperatorResult Impersonate(int64_t roleId);
     OperatorResult ListHistory(const std::string& account, int32_t area);
-    OperatorResult RollBack(const std::string& account, int32_t area, std::optional<int64_t> historyId);
+    OperatorResult RollBack(const std::string& account, int32_t area,
+                            std::optional<int64_t> historyId);
     OperatorResult ListAccounts(std::optional<int32_t> area);
     OperatorResult SetBanned(int64_t roleId, bool banned);
 
@@ -139,8 +140,8 @@ private:
     bool TokenValid(const std::string& token);
     // "" when the three save strings of an own save (empty ones skipped when allowEmpty)
     // would restore, else the refusal's reply.
-    std::string CheckOwnSaves(const std::string& pd1, const std::string& pd2, const std::string& pd3,
-                              bool allowEmpty);
+    std::string CheckOwnSaves(const std::string& pd1, const std::string& pd2,
+                              const std::string& pd3, bool allowEmpty);
     // The text of a ranking's reply up to its time (see GetRankReply), from the board's
     // cache while no upload changed its areas.
     std::shared_ptr<const std::string> RankReplyHead(RankColumn column,
@@ -181,7 +182,8 @@ private:
         std::string loginDigest;  // SHA-256 of the value the login was given
         int64_t expires = 0;
     };
-    void BindUploaders(const std::string& token, const std::string& peer, const std::string& loginValue);
+    void BindUploaders(const std::string& token, const std::string& peer,
+                       const std::string& loginValue);
     Binding BindingOf(const std::string& token);
     // The value of each shared record each player read last, as its digest: an upload
     // is made from one of the values handed out.
@@ -198,7 +200,7 @@ private:
         int64_t time;
     };
     std::unordered_map<std::string, std::vector<Sighting>> sightings_;  // by address
-    std::unordered_map<std::string, Binding> uploaders_;  // by token digest
+    std::unordered_map<std::string, Binding> uploaders_;                // by token digest
 
     // Uploads of one shared record are merged one at a time.
     std::mutex recordLocksMutex_;
@@ -212,7 +214,8 @@ private:
         std::string digest;  // SHA-256 of the stored text
     };
     std::map<int64_t, std::shared_ptr<const ParsedEntry>> parsed_;
-    std::shared_ptr<const ParsedEntry> ParsedValue(int64_t historyId, const std::string& playerData1);
+    std::shared_ptr<const ParsedEntry> ParsedValue(int64_t historyId,
+                                                   const std::string& playerData1);
 
     // Ranking boards as last read, each valid while none of its areas had an upload
     // since: every area counts its uploads, and a board keeps the counts it was read at.

@@ -27,7 +27,8 @@ bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const field
             std::size_t value;
             const std::string_view text = in.Text();
             std::size_t found = table.entries.size();
-            if (w.checking && next < table.entries.size() && table.entries[next].WrittenAt(text, pos)) {
+            if (w.checking && next < table.entries.size() &&
+                table.entries[next].WrittenAt(text, pos)) {
                 // The usual case: the next declared key, written as our writer writes it.
                 found = next;
                 key = table.entries[next].key;

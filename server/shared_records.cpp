@@ -30,10 +30,12 @@ std::string Decompressed(std::string_view field, std::string_view value, const U
                " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes);
     if (value.find("H4sIAA") == std::string_view::npos)
         return std::string(field) + ": not a compressed save string";
-    CodecResult<std::string> r = EncryptionCode::TryDecompressString(value, limits.maxDecompressedBytes);
+    CodecResult<std::string> r =
+        EncryptionCode::TryDecompressString(value, limits.maxDecompressedBytes);
     if (!r.ok) return std::string(field) + ": " + r.error;
     if (JsonTooDeep(r.value, limits.maxJsonDepth))
-        return std::string(field) + ": JSON nested deeper than " + std::to_string(limits.maxJsonDepth);
+        return std::string(field) + ": JSON nested deeper than " +
+               std::to_string(limits.maxJsonDepth);
     text = std::move(r.value);
     return {};
 }
@@ -45,12 +47,16 @@ bool JsonTooDeep(std::string_view text, std::size_t maxDepth) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > maxDepth) return true;
         } else if ((c == ']' || c == '}') && depth > 0) {
@@ -77,9 +83,12 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
     for (std::size_t i = 0; i <= text.size(); ++i) {
         const char c = i < text.size() ? text[i] : '#';
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '"') inString = true;
@@ -93,22 +102,34 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
     return {};
 }
 
-std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field,
-                              std::string_view value, const UploadLimits& limits) {
+std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field, std::string_view value,
+                              const UploadLimits& limits) {
     std::string text;
     std::string error = Decompressed(field, value, limits, text);
     if (!error.empty()) return error;
     switch (kind) {
-        case SharedRecordKind::Gang: error = ReadsAs<Gang>(text); break;
-        case SharedRecordKind::WorldBoss: error = ReadsAs<WorldBoss>(text); break;
-        case SharedRecordKind::Deify: error = ReadsAs<DeifyBase>(text); break;
-        case SharedRecordKind::SuoNa: error = ReadsAs<SuoNaType>(text); break;
-        case SharedRecordKind::Brawl: error = ReadsAs<ZhaTianBang>(text); break;
+        case SharedRecordKind::Gang:
+            error = ReadsAs<Gang>(text);
+            break;
+        case SharedRecordKind::WorldBoss:
+            error = ReadsAs<WorldBoss>(text);
+            break;
+        case SharedRecordKind::Deify:
+            error = ReadsAs<DeifyBase>(text);
+            break;
+        case SharedRecordKind::SuoNa:
+            error = ReadsAs<SuoNaType>(text);
+            break;
+        case SharedRecordKind::Brawl:
+            error = ReadsAs<ZhaTianBang>(text);
+            break;
         case SharedRecordKind::Notice:
         case SharedRecordKind::CityBoss:
         case SharedRecordKind::TeamBoss:
         case SharedRecordKind::FengYun:
-        case SharedRecordKind::NiHongBOSS: error = ReadsAsObject(text); break;
+        case SharedRecordKind::NiHongBOSS:
+            error = ReadsAsObject(text);
+            break;
     }
     if (!error.empty()) return std::string(field) + ": " + error;
     return {};
@@ -128,11 +149,16 @@ std::string Normalized(const nlohmann::json& value, std::string& text) {
 std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& value,
                                    std::string& text) {
     switch (kind) {
-        case SharedRecordKind::Gang: return Normalized<Gang>(value, text);
-        case SharedRecordKind::WorldBoss: return Normalized<WorldBoss>(value, text);
-        case SharedRecordKind::Deify: return Normalized<DeifyBase>(value, text);
-        case SharedRecordKind::SuoNa: return Normalized<SuoNaType>(value, text);
-        case SharedRecordKind::Brawl: return Normalized<ZhaTianBang>(value, text);
+        case SharedRecordKind::Gang:
+            return Normalized<Gang>(value, text);
+        case SharedRecordKind::WorldBoss:
+            return Normalized<WorldBoss>(value, text);
+        case SharedRecordKind::Deify:
+            return Normalized<DeifyBase>(value, text);
+        case SharedRecordKind::SuoNa:
+            return Normalized<SuoNaType>(value, text);
+        case SharedRecordKind::Brawl:
+            return Normalized<ZhaTianBang>(value, text);
         default:
             if (!value.is_object()) return "expected an object";
             text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -142,12 +168,18 @@ std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& 
 
 std::string EmptySharedRecordJson(SharedRecordKind kind) {
     switch (kind) {
-        case SharedRecordKind::Gang: return ToJson(Gang{});
-        case SharedRecordKind::WorldBoss: return ToJson(WorldBoss{});
-        case SharedRecordKind::Deify: return ToJson(DeifyBase{});
-        case SharedRecordKind::SuoNa: return ToJson(SuoNaType{});
-        case SharedRecordKind::Brawl: return ToJson(ZhaTianBang{});
-        default: return "{}";
+        case SharedRecordKind::Gang:
+            return ToJson(Gang{});
+        case SharedRecordKind::WorldBoss:
+            return ToJson(WorldBoss{});
+        case SharedRecordKind::Deify:
+            return ToJson(DeifyBase{});
+        case SharedRecordKind::SuoNa:
+            return ToJson(SuoNaType{});
+        case SharedRecordKind::Brawl:
+            return ToJson(ZhaTianBang{});
+        default:
+            return "{}";
     }
 }
 

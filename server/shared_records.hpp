@@ -16,7 +16,7 @@ namespace server {
 struct UploadLimits {
     std::size_t maxSaveStringBytes = std::size_t{4} << 20;     // one compressed save string
     std::size_t maxDecompressedBytes = std::size_t{32} << 20;  // its text once inflated
-    std::size_t maxJsonDepth = 64;                              // nesting of any JSON text
+    std::size_t maxJsonDepth = 64;                             // nesting of any JSON text
 };
 
 // Whether the JSON text nests objects and lists deeper than maxDepth. Counted without
@@ -30,8 +30,8 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
 
 // Checks the first save string of a shared record: as above, and its text reads as the
 // record type of kind. Returns "" or "<field>: <reason>".
-std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field,
-                              std::string_view value, const UploadLimits& limits);
+std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field, std::string_view value,
+                              const UploadLimits& limits);
 
 // The JSON text of a merged record: for a record type this build knows, read as that
 // type and written again, so it comes out exactly as a client would write it. Returns ""

@@ -36,8 +36,8 @@ public:
             stmt_ = it->second;
             return;
         }
-        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                               &stmt_, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
         c.statements.emplace(sql, stmt_);
     }
@@ -90,7 +90,8 @@ public:
 
 private:
     void Check(int rc) {
-        if (rc != SQLITE_OK) throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -178,18 +179,24 @@ RoleRecord ReadRole(Statement& s) {
 const char* ColumnName(RankColumn c) {
     // A fixed list of identifiers: a ranking name from a request never reaches the SQL text.
     switch (c) {
-        case RankColumn::Level: return "level";
-        case RankColumn::Ce: return "ce";
-        case RankColumn::Pvp: return "pvp";
-        case RankColumn::Endles: return "endles";
-        case RankColumn::Answer: return "answer";
+        case RankColumn::Level:
+            return "level";
+        case RankColumn::Ce:
+            return "ce";
+        case RankColumn::Pvp:
+            return "pvp";
+        case RankColumn::Endles:
+            return "endles";
+        case RankColumn::Answer:
+            return "answer";
     }
     return "level";
 }
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, bool fullSync) : file_(file) {
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, bool fullSync)
+    : file_(file) {
     writer_ = std::make_unique<Connection>();
     try {
         writer_->db = Open(file);
@@ -245,7 +252,8 @@ SqliteStorage::~SqliteStorage() {
     if (checkpointThread_.joinable()) checkpointThread_.join();
     // What is left in the WAL goes into the database file now.
     if (writer_ && writer_->db)
-        sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
 }
 
 void SqliteStorage::Checkpoints() {
@@ -257,7 +265,8 @@ void SqliteStorage::Checkpoints() {
         lock.unlock();
         // Passive: copies what no reader still needs and never waits for a lock, so a
         // busy database only postpones it to the next round.
-        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
         lock.lock();
     }
 }
@@ -445,8 +454,8 @@ CREATE INDEX IF NOT EXISTS ranks_answer ON ranks(area, answer DESC, updated, rol
 
 std::optional<RoleRecord> SqliteStorage::FindRole(std::string_view account, int32_t area) {
     ReadLease c = Reader();
-    Statement s(*c, std::string("SELECT ") + kRoleColumns +
-                        " FROM roles WHERE account = ?1 AND area = ?2");
+    Statement s(
+        *c, std::string("SELECT ") + kRoleColumns + " FROM roles WHERE account = ?1 AND area = ?2");
     s.Bind(1, account).Bind(2, area);
     if (!s.Step()) return std::nullopt;
     return ReadRole(s);
@@ -463,11 +472,12 @@ std::optional<RoleRecord> SqliteStorage::FindRoleById(int64_t roleId) {
 CreateOutcome SqliteStorage::CreateRole(RoleRecord& r) {
     CreateOutcome outcome = CreateOutcome::Created;
     Write([&](Connection& c) {
-        Statement s(c,
-                    "INSERT INTO roles(account, area, password_hash, nick_name, role_type, pd1, pd2, "
-                    "pd3, time, last_ip, current_dl, max_dl, banned, role_nick, role_level, "
-                    "app_version, created) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,"
-                    "?16,?17)");
+        Statement s(
+            c,
+            "INSERT INTO roles(account, area, password_hash, nick_name, role_type, pd1, pd2, "
+            "pd3, time, last_ip, current_dl, max_dl, banned, role_nick, role_level, "
+            "app_version, created) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,"
+            "?16,?17)");
         s.Bind(1, r.account).Bind(2, r.area).Bind(3, r.passwordHash).Bind(4, r.nickName);
         s.Bind(5, r.roleType).Bind(6, r.playerData1).Bind(7, r.playerData2).Bind(8, r.playerData3);
         s.Bind(9, r.time).Bind(10, r.lastIp).Bind(11, r.currentDownLoad).Bind(12, r.maxDownLoad);
@@ -486,9 +496,10 @@ bool SqliteStorage::SaveOwn(int64_t roleId, const OwnSave& v) {
     bool changed = false;
     Write([&](Connection& c) {
         // Credits used only ever grow: an upload cannot hand back restores already taken.
-        Statement s(c,
-                    "UPDATE roles SET pd1 = ?2, pd2 = ?3, pd3 = ?4, current_dl = MAX(current_dl, ?5), "
-                    "role_nick = ?6, role_level = ?7, app_version = ?8, time = ?9 WHERE role_id = ?1");
+        Statement s(
+            c,
+            "UPDATE roles SET pd1 = ?2, pd2 = ?3, pd3 = ?4, current_dl = MAX(current_dl, ?5), "
+            "role_nick = ?6, role_level = ?7, app_version = ?8, time = ?9 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, v.playerData1).Bind(3, v.playerData2).Bind(4, v.playerData3);
         s.Bind(5, v.currentDownLoad).Bind(6, v.roleNick).Bind(7, v.roleLevel).Bind(8, v.appVersion);
         s.Bind(9, v.time);
@@ -509,8 +520,8 @@ bool SqliteStorage::ReplaceShared(Connection& c, int64_t roleId, const std::stri
         old = s.Text(0);
     }
     {
-        Statement s(c,
-                    "INSERT INTO history(role_id, replaced_at, pd1, digest) VALUES(?1, ?2, ?3, ?4)");
+        Statement s(
+            c, "INSERT INTO history(role_id, replaced_at, pd1, digest) VALUES(?1, ?2, ?3, ?4)");
         s.Bind(1, roleId).Bind(2, time).Bind(3, old).BindBlob(4, Sha256(old));
         s.Run();
     }
@@ -562,12 +573,14 @@ SharedWrite SqliteStorage::SaveSharedIf(int64_t roleId, const std::string& expec
             }
         }
         if (unmerged) {
-            Statement s(c,
-                        "INSERT INTO history(role_id, replaced_at, pd1, unmerged) VALUES(?1, ?2, ?3, 1)");
+            Statement s(
+                c,
+                "INSERT INTO history(role_id, replaced_at, pd1, unmerged) VALUES(?1, ?2, ?3, 1)");
             s.Bind(1, roleId).Bind(2, time).Bind(3, *unmerged);
             s.Run();
         }
-        if (!ReplaceShared(c, roleId, pd1, std::nullopt, time, keep)) outcome = SharedWrite::Missing;
+        if (!ReplaceShared(c, roleId, pd1, std::nullopt, time, keep))
+            outcome = SharedWrite::Missing;
     });
     return outcome;
 }
@@ -679,8 +692,9 @@ void SqliteStorage::PurgeTokens(int64_t now) {
 
 void SqliteStorage::PutOneTimePassword(int64_t roleId, const std::string& hash, int64_t expires) {
     Write([&](Connection& c) {
-        Statement s(c,
-                    "INSERT OR REPLACE INTO one_time_passwords(role_id, hash, expires) VALUES(?1,?2,?3)");
+        Statement s(
+            c,
+            "INSERT OR REPLACE INTO one_time_passwords(role_id, hash, expires) VALUES(?1,?2,?3)");
         s.Bind(1, roleId).BindBlob(2, hash).Bind(3, expires);
         s.Run();
     });
@@ -691,8 +705,8 @@ bool SqliteStorage::ConsumeOneTimePassword(int64_t roleId, const std::string& ha
     Write([&](Connection& c) {
         // Matching on the digest inside SQL is fine: the digest of a guess reveals nothing
         // about the stored one, so there is no timing to learn from.
-        Statement s(c,
-                    "DELETE FROM one_time_passwords WHERE role_id = ?1 AND hash = ?2 AND expires > ?3");
+        Statement s(
+            c, "DELETE FROM one_time_passwords WHERE role_id = ?1 AND hash = ?2 AND expires > ?3");
         s.Bind(1, roleId).BindBlob(2, hash).Bind(3, now);
         s.Run();
         consumed = sqlite3_changes(c.db) == 1;
@@ -702,10 +716,15 @@ bool SqliteStorage::ConsumeOneTimePassword(int64_t roleId, const std::string& ha
 
 void SqliteStorage::PutRank(const RankRow& r) {
     Write([&](Connection& c) {
-        Statement s(c,
-                    "INSERT OR REPLACE INTO ranks(role_id, area, nick_name, icon_path, artstr, level, "
-                    "ce, pvp, endles, answer, updated) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
-        s.Bind(1, r.roleId).Bind(2, r.area).Bind(3, r.nickName).Bind(4, r.iconPath).Bind(5, r.artstr);
+        Statement s(
+            c,
+            "INSERT OR REPLACE INTO ranks(role_id, area, nick_name, icon_path, artstr, level, "
+            "ce, pvp, endles, answer, updated) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+        s.Bind(1, r.roleId)
+            .Bind(2, r.area)
+            .Bind(3, r.nickName)
+            .Bind(4, r.iconPath)
+            .Bind(5, r.artstr);
         s.Bind(6, r.level).Bind(7, r.ce).Bind(8, r.pvp).Bind(9, r.endles).Bind(10, r.answer);
         s.Bind(11, r.updated);
         s.Run();
@@ -722,9 +741,11 @@ std::vector<RankRow> SqliteStorage::TopRanks(RankColumn column, const std::vecto
     std::string sql;
     for (std::size_t i = 0; i < areas.size(); ++i) {
         if (i) sql += " UNION ALL ";
-        sql += "SELECT * FROM (SELECT role_id, area, nick_name, icon_path, artstr, level, ce, pvp, "
-               "endles, answer, updated FROM ranks WHERE area = ?" + std::to_string(i + 2) +
-               " ORDER BY " + col + " DESC, updated ASC, role_id ASC LIMIT ?1)";
+        sql +=
+            "SELECT * FROM (SELECT role_id, area, nick_name, icon_path, artstr, level, ce, pvp, "
+            "endles, answer, updated FROM ranks WHERE area = ?" +
+            std::to_string(i + 2) + " ORDER BY " + col +
+            " DESC, updated ASC, role_id ASC LIMIT ?1)";
     }
     sql += " ORDER BY " + col + " DESC, updated ASC, role_id ASC LIMIT ?1";
     ReadLease c = Reader();
@@ -761,10 +782,12 @@ std::vector<HistoryEntry> SqliteStorage::History(int64_t roleId) {
     return out;
 }
 
-std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t since,
+                                                      std::size_t newest,
                                                       const std::vector<std::string>& digests) {
     std::string sql =
-        "SELECT id, role_id, replaced_at, pd1 FROM history WHERE role_id = ?1 AND replaced_at >= ?2 "
+        "SELECT id, role_id, replaced_at, pd1 FROM history WHERE role_id = ?1 AND replaced_at >= "
+        "?2 "
         "AND unmerged = 0 AND (id IN (SELECT id FROM history WHERE role_id = ?1 AND unmerged = 0 "
         "ORDER BY id DESC LIMIT ?3)";
     if (!digests.empty()) {

@@ -37,7 +37,8 @@ public:
     // reason when it cannot.
     // fullSync false (synchronous=NORMAL) is for measuring what durability costs only:
     // acknowledged writes can then be lost at a power cut.
-    explicit SqliteStorage(const std::filesystem::path& file, int readers = 8, bool fullSync = true);
+    explicit SqliteStorage(const std::filesystem::path& file, int readers = 8,
+                           bool fullSync = true);
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
     SqliteStorage& operator=(const SqliteStorage&) = delete;

@@ -23,8 +23,9 @@ struct RoleRecord {
     std::string playerData1, playerData2, playerData3;
     int64_t time = 0;  // last registration or upload, seconds since 1970
     std::string lastIp;
-    double currentDownLoad = 1;  // restores used: the stored count is kept when larger  // restore credits used
-    double maxDownLoad = 1;      // restore credits allowed; only the operator raises it
+    double currentDownLoad =
+        1;  // restores used: the stored count is kept when larger  // restore credits used
+    double maxDownLoad = 1;  // restore credits allowed; only the operator raises it
     bool banned = false;
     // From the last own cloud save, for the operator's listing.
     std::string roleNick, roleLevel, appVersion;
@@ -132,7 +133,8 @@ public:
     virtual std::vector<HistoryEntry> History(int64_t roleId) = 0;
     // The values (not the unmerged uploads) replaced at `since` or later, newest first:
     // the newest `newest` of them, and any other whose SHA-256 is one of `digests`.
-    virtual std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since, std::size_t newest,
+    virtual std::vector<HistoryEntry> RecentValues(int64_t roleId, int64_t since,
+                                                   std::size_t newest,
                                                    const std::vector<std::string>& digests) = 0;
     // Puts the history entry back as playerData1; the value it replaces joins the history.
     virtual bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) = 0;

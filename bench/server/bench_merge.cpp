@@ -61,14 +61,15 @@ void BM_MergeGuildDonation(benchmark::State& state) {
     std::string text;
     for (auto _ : state) {
         std::size_t base = server::FindBase(SharedRecordKind::Gang, upload, candidates);
-        server::MergeResult merged = server::MergeUpload(SharedRecordKind::Gang, *candidates[base].value,
-                                                         upload, current, {uploader});
+        server::MergeResult merged = server::MergeUpload(
+            SharedRecordKind::Gang, *candidates[base].value, upload, current, {uploader});
         server::NormalizedSharedRecord(SharedRecordKind::Gang, merged.merged, text);
         benchmark::DoNotOptimize(text);
     }
     Gang result;
     FromJson(std::string_view(text), result);
-    if (result.gangGoldCurrent != g.gangGoldCurrent + 10 || result.gangNumberList[100].contribution != 1010)
+    if (result.gangGoldCurrent != g.gangGoldCurrent + 10 ||
+        result.gangNumberList[100].contribution != 1010)
         state.SkipWithError("the donation was not merged");
     state.counters["record_bytes"] = static_cast<double>(text.size());
 }

@@ -92,7 +92,8 @@ struct Server {
         options.certFile = folder.Certificate();
         options.keyFile = folder.Key();
         options.maxConnectionsPerAddress = 4 * kClients;
-        if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS")) options.threads = std::max(1, std::atoi(t));
+        if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS"))
+            options.threads = std::max(1, std::atoi(t));
         if (const char* t = std::getenv("XIUXIAN_BENCH_IO_THREADS"))
             options.ioThreads = std::max(1, std::atoi(t));
         options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
@@ -115,10 +116,12 @@ struct Server {
 // catalogue ids and names as a real bag holds them (so it packs as a real save does).
 PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes, std::size_t& packedBytes) {
     std::mt19937 rng(seed);
-    const char* names[] = {"青锋剑", "玄铁甲", "紫霞冠", "灵犀戒", "赤焰靴", "寒冰珠", "凝神丹", "筑基丹",
-                           "灵石",   "妖丹",   "天材",   "地宝",   "龙鳞",   "凤羽",   "玉髓",   "金精"};
+    const char* names[] = {"青锋剑", "玄铁甲", "紫霞冠", "灵犀戒", "赤焰靴", "寒冰珠",
+                           "凝神丹", "筑基丹", "灵石",   "妖丹",   "天材",   "地宝",
+                           "龙鳞",   "凤羽",   "玉髓",   "金精"};
     auto player = std::make_unique<Player>();
-    for (int i = 0; i < 1500; ++i) player->vl.push_back(std::string(names[rng() % 16]) + std::to_string(rng() % 100000));
+    for (int i = 0; i < 1500; ++i)
+        player->vl.push_back(std::string(names[rng() % 16]) + std::to_string(rng() % 100000));
     std::vector<Equipment> pieces(320);
     for (Equipment& e : pieces) {
         e.id = std::to_string(20000 + rng() % 800);
@@ -200,7 +203,7 @@ struct Usage {
 struct Player_ {
     PlayerData login;
     std::string token;
-    std::string acknowledged;  // the last playerData1 the server answered "200" for
+    std::string acknowledged;               // the last playerData1 the server answered "200" for
     std::vector<std::string> uploadBodies;  // this player's upload requests, built once
 };
 

@@ -31,9 +31,9 @@ TEST(Credentials, MalformedOrExtravagantHashesNeverMatch) {
         "",
         "plain-text-password",
         "bcrypt$1024$8$1$" + salt + "$" + key,
-        "scrypt$1000$8$1$" + salt + "$" + key,            // N not a power of two
+        "scrypt$1000$8$1$" + salt + "$" + key,                             // N not a power of two
         "scrypt$" + std::to_string(1 << 24) + "$8$1$" + salt + "$" + key,  // would take 16 GiB
-        "scrypt$1024$8$1$" + salt + "$" + key.substr(2),  // short key
+        "scrypt$1024$8$1$" + salt + "$" + key.substr(2),                   // short key
         "scrypt$1024$8$1$" + salt + "$" + key + "$x",
         "scrypt$1024$8$1$ZZ" + salt.substr(2) + "$" + key,
     };
@@ -68,7 +68,7 @@ TEST(RateLimiter, RefusesAtTheLimitUntilTheWindowPasses) {
     EXPECT_FALSE(limiter.Blocked("k", 1002));  // two failures: still allowed
     limiter.Fail("k", 1002);
     EXPECT_TRUE(limiter.Blocked("k", 1003));
-    EXPECT_TRUE(limiter.Blocked("k", 1059));   // window opened at 1000
+    EXPECT_TRUE(limiter.Blocked("k", 1059));  // window opened at 1000
     EXPECT_FALSE(limiter.Blocked("k", 1060));
     EXPECT_FALSE(limiter.Blocked("other", 1003));
 }

@@ -19,7 +19,8 @@
 namespace servertest {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xiuxian-server-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "xiuxian-server-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
@@ -78,7 +79,8 @@ namespace {
 bool Blank(const nlohmann::json& j) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "password" && !(it.value().is_string() && it.value().get<std::string>().empty()))
+            if (it.key() == "password" &&
+                !(it.value().is_string() && it.value().get<std::string>().empty()))
                 return false;
             if (!Blank(it.value())) return false;
         }
@@ -137,7 +139,8 @@ void ServerFixture::TearDown() {
     StopServer();
     // No reply of the whole test may carry a password, in a "password" field or anywhere.
     for (const std::string& body : replies_) {
-        EXPECT_TRUE(PasswordsBlank(body)) << "a reply carries a password field: " << body.substr(0, 300);
+        EXPECT_TRUE(PasswordsBlank(body))
+            << "a reply carries a password field: " << body.substr(0, 300);
         for (const std::string& secret : secrets_) {
             if (secret.empty()) continue;
             EXPECT_EQ(body.find(secret), std::string::npos)
@@ -207,7 +210,8 @@ Reply ServerFixture::Get(const std::string& endpoint) {
 }
 
 PCode ServerFixture::Register(const std::string& account, const std::string& password, int32_t area,
-                              const std::string& pd1, const std::string& pd2, const std::string& pd3) {
+                              const std::string& pd1, const std::string& pd2,
+                              const std::string& pd3) {
     secrets_.push_back(password);
     PlayerData p;
     p.account = account;
@@ -239,7 +243,8 @@ PGData ServerFixture::Login(const std::string& account, const std::string& passw
     return data;
 }
 
-std::string ServerFixture::NewPlayer(const std::string& account, int32_t area, const std::string& password) {
+std::string ServerFixture::NewPlayer(const std::string& account, int32_t area,
+                                     const std::string& password) {
     PCode reg = Register(account, password, area);
     EXPECT_EQ(reg.code, "200") << reg.message;
     PGData login = Login(account, password, area);

@@ -54,9 +54,9 @@ bool PasswordsBlank(const std::string& json);
 void BindSource(httplib::ClientImpl& client, const std::string& source);
 
 struct Reply {
-    int status = 0;       // HTTP status; 0 when the request failed
+    int status = 0;  // HTTP status; 0 when the request failed
     std::string body;
-    std::string error;    // transport error
+    std::string error;  // transport error
 };
 
 class ServerFixture : public ::testing::Test {
@@ -71,7 +71,8 @@ protected:
     void StopServer();
 
     Reply Post(const std::string& endpoint, const std::string& body);
-    Reply PostRaw(const std::string& endpoint, const std::string& body, const std::string& contentType);
+    Reply PostRaw(const std::string& endpoint, const std::string& body,
+                  const std::string& contentType);
     Reply Get(const std::string& endpoint);
     // A client of the running server, sending from source_.
     std::unique_ptr<httplib::ClientImpl> MakeClient();
@@ -83,14 +84,16 @@ protected:
 
     // Registers account in area with password and optional saves; returns the PCode.
     PCode Register(const std::string& account, const std::string& password, int32_t area,
-                   const std::string& pd1 = "", const std::string& pd2 = "", const std::string& pd3 = "");
+                   const std::string& pd1 = "", const std::string& pd2 = "",
+                   const std::string& pd3 = "");
     // Logs in; returns the PGData (code 0 when the reply did not read).
     PGData Login(const std::string& account, const std::string& password, int32_t area);
     // Registers and logs in; returns the token.
-    std::string NewPlayer(const std::string& account, int32_t area, const std::string& password = "pw123456");
+    std::string NewPlayer(const std::string& account, int32_t area,
+                          const std::string& password = "pw123456");
     // Posts an update of payload with the token under the account name.
-    PCode Upload(const std::string& token, const std::string& account, const std::string& payloadJson,
-                 const std::string& endpoint = "update");
+    PCode Upload(const std::string& token, const std::string& account,
+                 const std::string& payloadJson, const std::string& endpoint = "update");
 
     TempDir dir_;
     server::ManualClock clock_{kStart};
@@ -102,8 +105,8 @@ protected:
     bool tls_ = false;
     std::string source_;  // the loopback address requests are sent from; empty: the default
     int port_ = 0;
-    std::vector<std::string> replies_;       // every reply body received
-    std::vector<std::string> secrets_;       // passwords the replies must never carry
+    std::vector<std::string> replies_;  // every reply body received
+    std::vector<std::string> secrets_;  // passwords the replies must never carry
 };
 
 }  // namespace servertest

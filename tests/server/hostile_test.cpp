@@ -118,15 +118,15 @@ TEST(RecordCheck, TheWritersTextAndEveryDepartureFromItCheckAsTheReaderReads) {
         {R"("count":374)", R"("count":1e40)"},              // beyond a float
         {R"("count":374)", R"("count":12345678.5)"},
         {R"("count":374)", R"("count":-0)"},
-        {R"("gemid":"")", R"("gemid":"","extra":[1,{"a":null}])"},  // an unknown key inside
+        {R"("gemid":"")", R"("gemid":"","extra":[1,{"a":null}])"},   // an unknown key inside
         {R"("lockItem":false})", R"("lockItem":false,"extra":1})"},  // and at the end
         {R"("lockItem":false})", R"("lockItem":false,"id":5})"},     // a repeated key
         {R"("level":0)", R"("level": 0)"},                           // spaced
-        {R"("id":)", R"("\u0069d":)"},                              // an escaped key
+        {R"("id":)", R"("\u0069d":)"},                               // an escaped key
         {R"("gemid":"","nickName":"妖丹")", R"("nickName":"妖丹","gemid":"")"},  // out of order
-        {R"(,"sale":0)", ""},                                                  // a key missing
-        {R"("nickName":"妖丹")", "\"nickName\":\"\xff\""},                   // not UTF-8
-        {R"("nickName":"妖丹")", R"("nickName":"a\"b\n")"},                   // escapes
+        {R"(,"sale":0)", ""},                                                    // a key missing
+        {R"("nickName":"妖丹")", "\"nickName\":\"\xff\""},                       // not UTF-8
+        {R"("nickName":"妖丹")", R"("nickName":"a\"b\n")"},                      // escapes
         {R"("use":false)", R"("use":null)"},
         {R"("lockItem":false})", R"("lockItem":false)"},  // cut short
     };
@@ -467,6 +467,40 @@ TEST_F(Hostile, SlowAndFloodingConnectionsLeaveOtherClientsServed) {
         EXPECT_LE(n, 0) << "a slow head outlived the deadline";
         break;
     }
+}
+
+// Stopping while clients keep connecting, with the connection slots taken and given back
+// all the time: the stop must never end the process (quiescing the daemon from another
+// thread raced its event threads over the listening socket and aborted now and then), and
+// requests that reach a handler after the stop are asked to come back.
+TEST_F(Hostile, StoppingWhileClientsKeepConnectingNeverAborts) {
+    httpOptions_.maxConnections = 8;
+    httpOptions_.maxConnectionsPerAddress = 8;
+    for (int round = 0; round < 12; ++round) {
+        StartServer();
+        const int port = port_;
+        std::atomic<int> answered{0};
+        std::atomic<bool> done{false};
+        std::vector<std::thread> clients;
+        for (int t = 0; t < 6; ++t) {
+            clients.emplace_back([&, port, t] {
+                AllocCounter::MarkClientThread();
+                while (!done) {
+                    httplib::Client client("127.0.0.1", port);
+                    client.set_keep_alive(false);
+                    auto r = t % 2 == 0 ? client.Get("/time")
+                                        : client.Post("/getRank", "{}", "application/json");
+                    if (r) ++answered;
+                }
+            });
+        }
+        // The stop comes while requests are in flight.
+        while (answered < 20 * (round + 1) && answered < 400) std::this_thread::yield();
+        StopServer();
+        done = true;
+        for (std::thread& c : clients) c.join();
+    }
+    SUCCEED() << "no round aborted the process";
 }
 
 // ---- killed under write load ----

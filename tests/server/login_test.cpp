@@ -44,7 +44,10 @@ TEST_F(LoginFlow, BootChainOverHttps) {
     ASSERT_NE(noticeAccount.playerData1.find("H4sIAA"), std::string::npos);
     EXPECT_GE(noticeAccount.time, kStart);
     PGSave notice;
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(noticeAccount.playerData1)), notice).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::DecompressString(noticeAccount.playerData1)),
+                 notice)
+            .ok);
     std::string text = EncryptionCode::DecompressString(notice.playerData1);
     EXPECT_EQ(Split(text, "^")[1], "3");  // the newest area the boot reads
     EXPECT_EQ(notice.playerData2, "2.2.80");
@@ -92,7 +95,8 @@ TEST_F(LoginFlow, AClientThatDoesNotTrustTheCertificateIsRefused) {
     StartServer(/*tls=*/true);
     // A client that trusts some other certificate, not the one this server made.
     TempDir other;
-    server::GenerateSelfSignedCertificate(other.Path() / "cert.pem", other.Path() / "key.pem", {"127.0.0.1"}, {});
+    server::GenerateSelfSignedCertificate(other.Path() / "cert.pem", other.Path() / "key.pem",
+                                          {"127.0.0.1"}, {});
     httplib::SSLClient untrusting("127.0.0.1", port_);
     untrusting.set_ca_cert_path((other.Path() / "cert.pem").c_str());
     untrusting.enable_server_certificate_verification(true);
@@ -127,7 +131,8 @@ TEST_F(LoginFlow, DuplicateRegistrationLeavesTheStoredRecordUntouched) {
     const std::string pd1 = RoleSave("first");
     const std::string pd2 = EquipmentBagSave(1), pd3 = ItemBagSave(2);
     ASSERT_EQ(Register("bob", "bob-pass", 1, pd1, pd2, pd3).code, "200");
-    PCode again = Register("bob", "another-pass", 1, SaveString("{}"), SaveString(""), SaveString(""));
+    PCode again =
+        Register("bob", "another-pass", 1, SaveString("{}"), SaveString(""), SaveString(""));
     EXPECT_NE(again.code, "200");
     EXPECT_NE(again.message.find("账号重复"), std::string::npos) << again.message;
     PGData login = Login("bob", "bob-pass", 1);
@@ -200,7 +205,8 @@ TEST_F(LoginFlow, FailedLoginsAreLimitedPerAccountAndPerAddress) {
     EXPECT_EQ(locked.code, 429);
     EXPECT_EQ(locked.message.find("账号或密码错误"), std::string::npos)
         << "a lock must not send the game into its second-account retry";
-    EXPECT_NE(locked.message.find("登录失败次数过多，请稍后再试"), std::string::npos) << locked.message;
+    EXPECT_NE(locked.message.find("登录失败次数过多，请稍后再试"), std::string::npos)
+        << locked.message;
     EXPECT_EQ(Login("erin", "erin-pass", 1).code, 200);  // other accounts are unaffected
     // The failures came from this address only: the owner elsewhere logs in, and its
     // own mistakes there count apart.
@@ -236,7 +242,8 @@ TEST_F(LoginFlow, ManyTokensOfOneAccountAreValidAtOnceUntilTheyExpire) {
         EXPECT_NE(r.playerData1.find("H4sIAA"), std::string::npos);
     }
     clock_.Advance(3599);
-    EXPECT_EQ(Upload(a.token, "HVCDK4309", ToJson(PGSave{})).code, "400");  // still valid: refused only for content
+    EXPECT_EQ(Upload(a.token, "HVCDK4309", ToJson(PGSave{})).code,
+              "400");  // still valid: refused only for content
     clock_.Advance(1);
     PCode expired = Upload(a.token, "HVCDK4309", ToJson(PGSave{}));
     EXPECT_EQ(expired.code, "401");
@@ -268,7 +275,8 @@ TEST_F(LoginFlow, EveryReadButTheNoticeNeedsAToken) {
     rank.areaId = "1";
     rank.rankType = "level";
     Reply q = PostRecord("getRank", rank);
-    EXPECT_LE(q.body.size(), 30u) << "the game must read a refused ranking as a failure: " << q.body;
+    EXPECT_LE(q.body.size(), 30u) << "the game must read a refused ranking as a failure: "
+                                  << q.body;
 }
 
 TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
@@ -309,12 +317,18 @@ TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
 TEST_F(LoginFlow, AnotherPlayersSaveStringCarriesNoAccountOrAddress) {
     StartServer();
     const nlohmann::json role = {
-        {"nickName", "韩立"}, {"level", 150.5}, {"ip", "203.0.113.7"}, {"account", "4850525456X4951535"},
-        {"password", "49515355"}, {"ce2", 1.5e19}, {"id", "1"},
+        {"nickName", "韩立"},
+        {"level", 150.5},
+        {"ip", "203.0.113.7"},
+        {"account", "4850525456X4951535"},
+        {"password", "49515355"},
+        {"ce2", 1.5e19},
+        {"id", "1"},
         {"pc", {{"account", "4850525456X4951535"}, {"passwor", "4951"}, {"level", 3}}},
         {"log", {{"account", "4850525456X"}, {"lv", 10010}}}};
     const std::string pd1 = SaveString(role.dump());
-    ASSERT_EQ(Register("judy2", "judy-pass", 1, pd1, EquipmentBagSave(1), ItemBagSave(1)).code, "200");
+    ASSERT_EQ(Register("judy2", "judy-pass", 1, pd1, EquipmentBagSave(1), ItemBagSave(1)).code,
+              "200");
     PGData owner = Login("judy2", "judy-pass", 1);
     std::string viewer = NewPlayer("mallory2", 1);
 
@@ -324,7 +338,8 @@ TEST_F(LoginFlow, AnotherPlayersSaveStringCarriesNoAccountOrAddress) {
     PlayerData seen;
     ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     ASSERT_NE(seen.playerData1.find("H4sIAA"), std::string::npos);
-    nlohmann::json served = nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1));
+    nlohmann::json served =
+        nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1));
     nlohmann::json expected = role;
     expected["ip"] = "";
     expected["account"] = "";

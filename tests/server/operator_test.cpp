@@ -23,7 +23,8 @@ protected:
         T record{};
         EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
                                  storage_->FindRole(account, area)->playerData1)),
-                             record).ok);
+                             record)
+                        .ok);
         return record;
     }
     CommandRun Command(std::vector<std::string> args) {
@@ -42,7 +43,8 @@ TEST_F(Operator, ImpersonationHandsOutAOneTimePassword) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("account: rupert"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("area: 5"), std::string::npos);
-    EXPECT_EQ(r.out.find("rupert-pass"), std::string::npos) << "the real password must stay unknown";
+    EXPECT_EQ(r.out.find("rupert-pass"), std::string::npos)
+        << "the real password must stay unknown";
     std::size_t at = r.out.find("one-time password: ");
     ASSERT_NE(at, std::string::npos);
     std::string otp = r.out.substr(at + 19, 20);
@@ -70,19 +72,24 @@ TEST_F(Operator, ImpersonationHandsOutAOneTimePassword) {
 TEST_F(Operator, NoticeAndVersionAreSetAndChecked) {
     StartServer();
     std::filesystem::path file = dir_.Path() / "notice.txt";
-    auto write = [&](const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
-    };
+    auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
     write("公告(a(b(c(d(e(^x^y^z^w^v￥1￥2￥3￥4");  // area 1 must name the newest area
-    EXPECT_EQ(Command({"notice", "--area", "1", "--version", "2.3.1", "--text-file", file.string()}).status, 1);
+    EXPECT_EQ(Command({"notice", "--area", "1", "--version", "2.3.1", "--text-file", file.string()})
+                  .status,
+              1);
     const std::string good = "公告(a(b(c(d(e(^5^2024-1-1-2024-12-31^B^C^D￥12345￥L￥r1-r2￥105";
     write(good + "\n");
-    CommandRun r = Command({"notice", "--area", "1", "--version", "2.3.1", "--text-file", file.string()});
+    CommandRun r =
+        Command({"notice", "--area", "1", "--version", "2.3.1", "--text-file", file.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("area 5"), std::string::npos) << "the new areas get a notice too: " << r.out;
-    EXPECT_EQ(Command({"notice", "--area", "2", "--version", "v2", "--text-file", file.string()}).status, 1);
+    EXPECT_NE(r.out.find("area 5"), std::string::npos)
+        << "the new areas get a notice too: " << r.out;
+    EXPECT_EQ(
+        Command({"notice", "--area", "2", "--version", "v2", "--text-file", file.string()}).status,
+        1);
     write("short^text");
-    CommandRun shortText = Command({"notice", "--area", "2", "--version", "2.3.1", "--text-file", file.string()});
+    CommandRun shortText =
+        Command({"notice", "--area", "2", "--version", "2.3.1", "--text-file", file.string()});
     EXPECT_EQ(shortText.status, 1);
     EXPECT_NE(shortText.err.find("￥"), std::string::npos) << shortText.err;
 
@@ -90,7 +97,9 @@ TEST_F(Operator, NoticeAndVersionAreSetAndChecked) {
         PGSave notice;
         ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
                                  storage_->FindRole("MpxkrdLaetzeg", area)->playerData1)),
-                             notice).ok) << area;
+                             notice)
+                        .ok)
+            << area;
         EXPECT_EQ(notice.playerData2, "2.3.1") << area;
         EXPECT_EQ(EncryptionCode::DecompressString(notice.playerData1), good) << area;
     }
@@ -101,17 +110,27 @@ TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
     ASSERT_EQ(Command({"maintenance", "on", "--versions", "-2.2.80-"}).status, 0);
     PGData suona = Login("SuoNa", "fixed-SuoNa", 7);
     SuoNaType record;
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)), record).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)),
+                 record)
+            .ok);
     EXPECT_TRUE(record.error);
     YCNotice switches;
-    ASSERT_TRUE(FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches)
+            .ok);
     EXPECT_TRUE(switches.notVersion);
     EXPECT_EQ(switches.notVersionList, "-2.2.80-");
     ASSERT_EQ(Command({"maintenance", "off"}).status, 0);
     suona = Login("SuoNa", "fixed-SuoNa", 7);
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)), record).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)),
+                 record)
+            .ok);
     EXPECT_FALSE(record.error);
-    ASSERT_TRUE(FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches)
+            .ok);
     EXPECT_FALSE(switches.notVersion);
     EXPECT_EQ(Command({"maintenance", "maybe"}).status, 2);
 }
@@ -164,7 +183,9 @@ TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
     ASSERT_EQ(Command({"rollback", "--account", "DeifyRank", "--area", "7"}).status, 0);
     DeifyBase stored;
     ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
-                             storage_->FindRole("DeifyRank", 7)->playerData1)), stored).ok);
+                             storage_->FindRole("DeifyRank", 7)->playerData1)),
+                         stored)
+                    .ok);
     ASSERT_EQ(stored.numberlist.size(), 1u);
     EXPECT_EQ(stored.numberlist[0].nick, "good");
     EXPECT_EQ(Command({"rollback", "--account", "somebody", "--area", "1"}).status, 1);

@@ -5,8 +5,8 @@ namespace {
 
 class Rank : public ServerFixture {
 protected:
-    PCode UploadRow(const std::string& token, const std::string& account, int32_t area, int32_t level,
-                    float ce, const std::string& nick) {
+    PCode UploadRow(const std::string& token, const std::string& account, int32_t area,
+                    int32_t level, float ce, const std::string& nick) {
         PCRank row;
         row.nick_name = nick;
         row.icon_path = "7";
@@ -19,7 +19,8 @@ protected:
         row.areaId = area;
         return Upload(token, account, ToJson(row), "updateRank");
     }
-    QueryValue Query(const std::string& token, const std::string& areas, const std::string& type, int32_t limit = 100) {
+    QueryValue Query(const std::string& token, const std::string& areas, const std::string& type,
+                     int32_t limit = 100) {
         PGRank q;
         q.token = token;
         q.areaId = areas;
@@ -42,7 +43,10 @@ TEST_F(Rank, RowsComeBestFirstOverTheListedAreas) {
         float ce;
     };
     const Player players[] = {
-        {"r1", 1, 300, 5e6f}, {"r2", 2, 500, 1e6f}, {"r3", 1, 400, 9e6f}, {"r4", 3, 900, 1e9f},
+        {"r1", 1, 300, 5e6f},
+        {"r2", 2, 500, 1e6f},
+        {"r3", 1, 400, 9e6f},
+        {"r4", 3, 900, 1e9f},
     };
     std::string token;
     for (const Player& p : players) {
@@ -78,7 +82,8 @@ TEST_F(Rank, TheLimitHoldsAndAReuploadReplacesTheRow) {
     for (int i = 0; i < 105; ++i) {
         std::string account = "p" + std::to_string(i);
         tokens.push_back(NewPlayer(account, 1));
-        ASSERT_EQ(UploadRow(tokens.back(), account, 1, 100 + (i < 5 ? 0 : i), 1, account).code, "200");
+        ASSERT_EQ(UploadRow(tokens.back(), account, 1, 100 + (i < 5 ? 0 : i), 1, account).code,
+                  "200");
         clock_.Advance(1);
     }
     QueryValue all = Query(tokens[0], "1", "level", 1000);
@@ -87,7 +92,8 @@ TEST_F(Rank, TheLimitHoldsAndAReuploadReplacesTheRow) {
     EXPECT_EQ(all.rank[99].rank, 100);
     QueryValue few = Query(tokens[0], "1", "level", 3);
     ASSERT_EQ(few.rank.size(), 3u);
-    ASSERT_EQ(UploadRow(tokens[3], "p3", 1, 940, 1, "p3").code, "200");  // re-upload replaces the row
+    ASSERT_EQ(UploadRow(tokens[3], "p3", 1, 940, 1, "p3").code,
+              "200");  // re-upload replaces the row
     QueryValue top = Query(tokens[0], "1", "level", 2);
     EXPECT_EQ(top.rank[0].nickName, "p3");
     EXPECT_EQ(top.rank[1].nickName, "p104");

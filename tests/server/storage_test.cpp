@@ -135,7 +135,8 @@ TEST(SqliteStorage, SharedHistoryIsBoundedAndRollbackKeepsTheReplacedValue) {
     RoleRecord r = Role("HVCDK4309", 1);
     r.playerData1 = "v0";
     s.CreateRole(r);
-    for (int i = 1; i <= 5; ++i) s.SaveShared(r.roleId, "v" + std::to_string(i), std::nullopt, i, server::HistoryKeep{3, 0});
+    for (int i = 1; i <= 5; ++i)
+        s.SaveShared(r.roleId, "v" + std::to_string(i), std::nullopt, i, server::HistoryKeep{3, 0});
     std::vector<HistoryEntry> h = s.History(r.roleId);
     ASSERT_EQ(h.size(), 3u);  // v2, v3, v4 kept; v0 and v1 dropped
     EXPECT_EQ(h[0].playerData1, "v4");
@@ -186,7 +187,8 @@ TEST(SqliteStorage, ConditionalSharedWrites) {
     s.CreateRole(r);
     EXPECT_EQ(s.SaveSharedIf(r.roleId, "x", "b", std::nullopt, 10, {}), SharedWrite::Stale);
     EXPECT_EQ(s.FindRoleById(r.roleId)->playerData1, "a");
-    EXPECT_EQ(s.SaveSharedIf(r.roleId, "a", "merged", std::string("raw"), 11, {}), SharedWrite::Saved);
+    EXPECT_EQ(s.SaveSharedIf(r.roleId, "a", "merged", std::string("raw"), 11, {}),
+              SharedWrite::Saved);
     EXPECT_EQ(s.FindRoleById(r.roleId)->playerData1, "merged");
     std::vector<HistoryEntry> h = s.History(r.roleId);
     ASSERT_EQ(h.size(), 2u);
@@ -204,7 +206,8 @@ TEST(SqliteStorage, ConditionalSharedWrites) {
 // history columns, as early development builds wrote it.
 TEST(SqliteStorage, OlderSchemasAreMigrated) {
     const char* kDropRankIndexes =
-        "DROP INDEX ranks_level; DROP INDEX ranks_ce; DROP INDEX ranks_pvp; DROP INDEX ranks_endles;"
+        "DROP INDEX ranks_level; DROP INDEX ranks_ce; DROP INDEX ranks_pvp; DROP INDEX "
+        "ranks_endles;"
         "DROP INDEX ranks_answer;";
     const char* kFirstHistory =
         "CREATE TABLE h1(id INTEGER PRIMARY KEY AUTOINCREMENT, role_id INTEGER NOT NULL "
@@ -249,7 +252,8 @@ TEST(SqliteStorage, OlderSchemasAreMigrated) {
             if (!c.rankIndexes) back += kDropRankIndexes;
             if (c.firstHistory) back += kFirstHistory;
             back += "PRAGMA user_version=" + std::to_string(c.version) + ";";
-            ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
             sqlite3_close(db);
         }
         {
@@ -259,7 +263,8 @@ TEST(SqliteStorage, OlderSchemasAreMigrated) {
             ASSERT_EQ(h.size(), 1u);
             EXPECT_EQ(h[0].playerData1, "old");
             EXPECT_FALSE(h[0].unmerged);
-            EXPECT_EQ(s.SaveSharedIf(roleId, "new", "newer", std::string("raw"), 6, {}), SharedWrite::Saved);
+            EXPECT_EQ(s.SaveSharedIf(roleId, "new", "newer", std::string("raw"), 6, {}),
+                      SharedWrite::Saved);
             std::vector<HistoryEntry> after = s.History(roleId);
             ASSERT_EQ(after.size(), 3u);
             EXPECT_TRUE(after[1].unmerged);
@@ -272,11 +277,12 @@ TEST(SqliteStorage, OlderSchemasAreMigrated) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db,
-                                     "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                                     "('ranks_level','ranks_ce','ranks_pvp','ranks_endles','ranks_answer',"
-                                     "'history_time','history_digest')",
-                                     -1, &st, nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(
+                      db,
+                      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                      "('ranks_level','ranks_ce','ranks_pvp','ranks_endles','ranks_answer',"
+                      "'history_time','history_digest')",
+                      -1, &st, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         EXPECT_EQ(sqlite3_column_int(st, 0), 7);

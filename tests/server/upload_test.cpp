@@ -33,7 +33,8 @@ std::string SharedEnvelope(const std::string& recordJson) {
     return ToJson(s);
 }
 
-std::string StoredShared(ServerFixture& f, server::Storage& storage, const std::string& account, int32_t area) {
+std::string StoredShared(ServerFixture& f, server::Storage& storage, const std::string& account,
+                         int32_t area) {
     (void)f;
     return EncryptionCode::DecompressString(storage.FindRole(account, area)->playerData1);
 }
@@ -68,14 +69,19 @@ TEST_F(Uploads, RestoreCreditsAreTheServers) {
     int64_t roleId = Login("ken", "pw123456", 1).roleInfo.roleId;
     const std::string s = SaveString("{}");
     // The client tries to hand itself ten restores and to forget one it used.
-    PCode c = ServerFixture::Upload(token, "ken", ToJson(OwnSave(s, s, s, R"({"currentDownLoad":0,"maxDownLoad":10})")));
+    PCode c = ServerFixture::Upload(
+        token, "ken", ToJson(OwnSave(s, s, s, R"({"currentDownLoad":0,"maxDownLoad":10})")));
     ASSERT_EQ(c.code, "200") << c.message;
-    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice, R"({"currentDownLoad":1,"maxDownLoad":1})");
+    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice,
+              R"({"currentDownLoad":1,"maxDownLoad":1})");
     ASSERT_TRUE(service_->GrantCredits(roleId, 1).ok);
-    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice, R"({"currentDownLoad":1,"maxDownLoad":2})");
+    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice,
+              R"({"currentDownLoad":1,"maxDownLoad":2})");
     // A restore spends one: the upload that follows carries it.
-    ServerFixture::Upload(token, "ken", ToJson(OwnSave(s, s, s, R"({"currentDownLoad":2,"maxDownLoad":2})")));
-    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice, R"({"currentDownLoad":2,"maxDownLoad":2})");
+    ServerFixture::Upload(token, "ken",
+                          ToJson(OwnSave(s, s, s, R"({"currentDownLoad":2,"maxDownLoad":2})")));
+    EXPECT_EQ(Login("ken", "pw123456", 1).roleInfo.notice,
+              R"({"currentDownLoad":2,"maxDownLoad":2})");
     PCode bad = ServerFixture::Upload(token, "ken", ToJson(OwnSave(s, s, s, "not json")));
     EXPECT_EQ(bad.code, "400");
     EXPECT_NE(bad.message.find("notice"), std::string::npos) << bad.message;
@@ -100,8 +106,10 @@ TEST_F(Uploads, ATokenWritesOnlyWhatItOwns) {
     const Row rows[] = {
         {"player names another player", token, "niaj", ToJson(OwnSave(mine, mine, mine)), "update"},
         {"player names the guild account", token, "HVCDK4309", SharedEnvelope("{}"), "update"},
-        {"guild token names the world boss", guild.token, "YHYFGEKU3", SharedEnvelope(ToJson(WorldBoss{})), "update"},
-        {"guild token names a player", guild.token, "niaj", ToJson(OwnSave(mine, mine, mine)), "update"},
+        {"guild token names the world boss", guild.token, "YHYFGEKU3",
+         SharedEnvelope(ToJson(WorldBoss{})), "update"},
+        {"guild token names a player", guild.token, "niaj", ToJson(OwnSave(mine, mine, mine)),
+         "update"},
         {"sea boss under the partner-mode name the client does not send", seaBoss.token, "TEAMCOPY",
          SharedEnvelope("{}"), "update"},
         {"player rank row for another player", token, "niaj", ToJson(PCRank{}), "updateRank"},
@@ -130,7 +138,8 @@ TEST_F(Uploads, SharedRecordsLandInTheAccountOfTheToken) {
     EXPECT_EQ(StoredShared(*this, *storage_, "SanGUO", 7), brawlBefore);
 
     PGData sea = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
-    ASSERT_EQ(ServerFixture::Upload(sea.token, "UBVEUAIW", SharedEnvelope(R"({"lv":2})")).code, "200");
+    ASSERT_EQ(ServerFixture::Upload(sea.token, "UBVEUAIW", SharedEnvelope(R"({"lv":2})")).code,
+              "200");
     PGData again = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
     EXPECT_EQ(EncryptionCode::DecompressString(again.roleInfo.playerData1), R"({"lv":2})");
 
@@ -138,11 +147,14 @@ TEST_F(Uploads, SharedRecordsLandInTheAccountOfTheToken) {
     Gang gang;
     gang.gangNickname = "青云门";
     PGData g = Login("HVCDK4310", "fixed-HVCDK4310", 1);
-    ASSERT_EQ(ServerFixture::Upload(g.token, "HVCDK4310", SharedEnvelope(ToJson(gang))).code, "200");
+    ASSERT_EQ(ServerFixture::Upload(g.token, "HVCDK4310", SharedEnvelope(ToJson(gang))).code,
+              "200");
     gang.gangNickname = "天音寺";
-    ASSERT_EQ(ServerFixture::Upload(g.token, "HVCDK4310", SharedEnvelope(ToJson(gang))).code, "200");
+    ASSERT_EQ(ServerFixture::Upload(g.token, "HVCDK4310", SharedEnvelope(ToJson(gang))).code,
+              "200");
     Gang stored;
-    ASSERT_TRUE(FromJson(std::string_view(StoredShared(*this, *storage_, "HVCDK4310", 1)), stored).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(StoredShared(*this, *storage_, "HVCDK4310", 1)), stored).ok);
     EXPECT_EQ(stored.gangNickname, "天音寺");
 }
 
@@ -151,7 +163,8 @@ TEST_F(Uploads, UploadsThatDoNotCheckOutAreRefusedAndChangeNothing) {
     StartServer();
     std::string token = NewPlayer("olivia", 1);
     const std::string good = SaveString("{}");
-    ASSERT_EQ(ServerFixture::Upload(token, "olivia", ToJson(OwnSave(good, good, good))).code, "200");
+    ASSERT_EQ(ServerFixture::Upload(token, "olivia", ToJson(OwnSave(good, good, good))).code,
+              "200");
     PGData world = Login("YHYFGEKU3", "fixed-YHYFGEKU3", 6);
     std::string worldBefore = StoredShared(*this, *storage_, "YHYFGEKU3", 6);
 
@@ -173,15 +186,19 @@ TEST_F(Uploads, UploadsThatDoNotCheckOutAreRefusedAndChangeNothing) {
         {"gzip bomb", token, "olivia", ToJson(OwnSave(bomb, good, good)), "playerData1"},
         {"not base64", token, "olivia", ToJson(OwnSave(good, "H4sIAA!!!", good)), "playerData2"},
         {"not JSON inside", token, "olivia", ToJson(OwnSave(good, good, notJson)), "playerData3"},
-        {"empty part would wipe the save", token, "olivia", ToJson(OwnSave(good, "", good)), "playerData2"},
+        {"empty part would wipe the save", token, "olivia", ToJson(OwnSave(good, "", good)),
+         "playerData2"},
         {"payload not a PGSave", token, "olivia", "[1,2]", "update"},
         {"world boss of the wrong shape", world.token, "YHYFGEKU3", ToJson(wrongType), "copyLV"},
-        {"world boss bomb", world.token, "YHYFGEKU3", [&] {
+        {"world boss bomb", world.token, "YHYFGEKU3",
+         [&] {
              PGSave s;
              s.playerData1 = bomb;
              return ToJson(s);
-         }(), "playerData1"},
-        {"shared record with bag strings", world.token, "YHYFGEKU3", ToJson(withBags), "playerData2"},
+         }(),
+         "playerData1"},
+        {"shared record with bag strings", world.token, "YHYFGEKU3", ToJson(withBags),
+         "playerData2"},
     };
     for (const Row& row : rows) {
         PCode c = ServerFixture::Upload(row.token, row.account, row.payload);
@@ -239,7 +256,8 @@ TEST_F(Uploads, ABodyIsJsonWhateverItsContentTypeSays) {
     p.account = "quinn";
     p.password = "pw123456";
     p.areaId = 1;
-    for (const char* type : {"application/json", "text/plain", "application/x-www-form-urlencoded"}) {
+    for (const char* type :
+         {"application/json", "text/plain", "application/x-www-form-urlencoded"}) {
         Reply r = PostRaw("login", ToJson(p), type);
         PGData d;
         ASSERT_TRUE(FromJson(std::string_view(r.body), d).ok) << type;
@@ -248,7 +266,9 @@ TEST_F(Uploads, ABodyIsJsonWhateverItsContentTypeSays) {
     // A form body beyond the HTTP library's own form limit of 8 KiB still reaches us.
     const std::string role = RoleSave("quinn", 20000, 9), bag = EquipmentBagSave(200, 9);
     ASSERT_GT(role.size(), 8192u);
-    EXPECT_EQ(ServerFixture::Upload(token, "quinn", ToJson(OwnSave(role, bag, ItemBagSave(50, 9)))).code, "200");
+    EXPECT_EQ(
+        ServerFixture::Upload(token, "quinn", ToJson(OwnSave(role, bag, ItemBagSave(50, 9)))).code,
+        "200");
 }
 
 }  // namespace
@@ -270,8 +290,8 @@ TEST_F(Uploads, ConcurrentSavesAreNeitherLostNorCrossed) {
             httplib::Client client("127.0.0.1", port_);
             const std::string account = "c" + std::to_string(p);
             for (int round = 0; round < kRounds; ++round) {
-                const std::string s = SaveString("{\"player\":" + std::to_string(p) + ",\"round\":" +
-                                                 std::to_string(round) + "}");
+                const std::string s = SaveString("{\"player\":" + std::to_string(p) +
+                                                 ",\"round\":" + std::to_string(round) + "}");
                 UpRole up;
                 up.update = ToJson(OwnSave(s, s, s));
                 up.account = account;
@@ -288,8 +308,8 @@ TEST_F(Uploads, ConcurrentSavesAreNeitherLostNorCrossed) {
                 me.areaId = 1;
                 auto l = client.Post("/login", ToJson(me), "application/x-www-form-urlencoded");
                 PGData login;
-                if (!l || !FromJson(std::string_view(l->body), login).ok || login.roleInfo.playerData1 != s ||
-                    login.roleInfo.playerData3 != s)
+                if (!l || !FromJson(std::string_view(l->body), login).ok ||
+                    login.roleInfo.playerData1 != s || login.roleInfo.playerData3 != s)
                     ++mismatches;
             }
         });

@@ -18,12 +18,15 @@ TEST(WireRecords, DefaultsWriteTheAgreedKeysInOrder) {
         {"PlayerData", ToJson(PlayerData{}),
          R"({"account":"","password":"","roleId":1,"areaId":12345,"nick_name":"","notice":"","roleType":0,)"
          R"("playerData1":"","playerData2":"","playerData3":"","time":1,"message":"","last_ip":""})"},
-        {"PGRole", ToJson(PGRole{}), R"({"type":0,"roleId":2,"account":"1","areaId":"1","token":"1"})"},
+        {"PGRole", ToJson(PGRole{}),
+         R"({"type":0,"roleId":2,"account":"1","areaId":"1","token":"1"})"},
         {"PPR", ToJson(PPR{}), R"({"token":"1","roleId":2})"},
         {"PGData", ToJson(PGData{}),
-         R"({"code":1,"roleInfo":)" + ToJson(PlayerData{}) + R"(,"message":"1","token":"1","time":1})"},
+         R"({"code":1,"roleInfo":)" + ToJson(PlayerData{}) +
+             R"(,"message":"1","token":"1","time":1})"},
         {"PGLogin", ToJson(PGLogin{}),
-         R"({"code":1,"roleInfo":)" + ToJson(PlayerData{}) + R"(,"message":"1","token":"1","time":1})"},
+         R"({"code":1,"roleInfo":)" + ToJson(PlayerData{}) +
+             R"(,"message":"1","token":"1","time":1})"},
         {"PGSave", ToJson(PGSave{}),
          R"({"playerData1":"","playerData2":"","playerData3":"","notice":"","nick_name":"","version":"",)"
          R"("reCloud":"","reward":"","readNum":""})"},
@@ -38,7 +41,8 @@ TEST(WireRecords, DefaultsWriteTheAgreedKeysInOrder) {
          R"("maxce":100000,"maxlv":200,"maxkb":20000,"iosCheck":true,"niHongDao":1,"nihongLimitHit":0,)"
          R"("NHMaxHp":0,"PMHP":10086000000000,"moreExp":0,"manghe":0,"openWorld":true,)"
          R"("worldHp":100860000000,"openFYZB":true,"strongList":[]})"},
-        {"PGRank", ToJson(PGRank{}), R"({"token":"","areaId":"a","roleType":0,"rankType":"","limit":100})"},
+        {"PGRank", ToJson(PGRank{}),
+         R"({"token":"","areaId":"a","roleType":0,"rankType":"","limit":100})"},
         {"PCRank", ToJson(PCRank{}),
          R"({"nick_name":"","icon_path":"","artstr":"","level":0,"ce":0,"pvp":0,"endles":0,"answer":0,"areaId":12345})"},
         {"QueryValue", ToJson(QueryValue{}), R"({"code":"","rank":[],"time":0})"},
@@ -70,21 +74,33 @@ TEST(FixedAccounts, UpdateTypesNameTheAccountsOfTheProtocol) {
         const char* account;
     };
     const Case cases[] = {
-        {0, 5, "own"},  {2, 5, "own"},  {4, 5, "MpxkrdLaetzeg"},
+        {0, 5, "own"},
+        {2, 5, "own"},
+        {4, 5, "MpxkrdLaetzeg"},
         // The guild boundary: area 30 is the first group, 31 the second.
-        {5, 30, "HVCDK4309"}, {5, 31, "HVCDK4310"},
-        {6, 1, "YHYFGEKU3"}, {7, 1, "48207316X9City2"}, {8, 1, "30918427X208813"},
-        {9, 1, "DeifyRank"}, {10, 1, "SuoNa"}, {11, 1, "UBVEUAIW"}, {12, 1, "SanGUO"},
-        {1, 1, "1"}, {13, 1, "1"}, {-1, 1, "1"},
+        {5, 30, "HVCDK4309"},
+        {5, 31, "HVCDK4310"},
+        {6, 1, "YHYFGEKU3"},
+        {7, 1, "48207316X9City2"},
+        {8, 1, "30918427X208813"},
+        {9, 1, "DeifyRank"},
+        {10, 1, "SuoNa"},
+        {11, 1, "UBVEUAIW"},
+        {12, 1, "SanGUO"},
+        {1, 1, "1"},
+        {13, 1, "1"},
+        {-1, 1, "1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdateTypeAccount(c.type, c.area, "own"), c.account) << "type " << c.type << " area " << c.area;
+        EXPECT_EQ(UpdateTypeAccount(c.type, c.area, "own"), c.account)
+            << "type " << c.type << " area " << c.area;
 }
 
 TEST(FixedAccounts, EveryAliasBelongsToOneUpdateTypeAndOnlyTheNoticeIsClosed) {
     for (const FixedAccount& f : FixedAccounts()) {
         EXPECT_EQ(FindFixedAccount(f.account), &f);
-        EXPECT_EQ(UpdateTypeAccount(f.updateType, f.account == "HVCDK4310" ? 31 : 1, "own"), f.alias)
+        EXPECT_EQ(UpdateTypeAccount(f.updateType, f.account == "HVCDK4310" ? 31 : 1, "own"),
+                  f.alias)
             << f.account;
         EXPECT_EQ(f.writable, f.kind != SharedRecordKind::Notice) << f.account;
     }
