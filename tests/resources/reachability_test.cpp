@@ -420,6 +420,26 @@ std::vector<Lookup> BuiltPaths() {
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
         add("HubNode", std::string(panel) + "/Close", "cloud/boot/select_server.cpp", true);
+    // The activity hall: its menu buttons, its panels and the claim buttons they fill.
+    const std::string hall = "Role/Activity/";
+    for (const char* node : {"Main", "Node", "Node/Panle_4/Text", "Node/Panle_12/Dialog"})
+        add("FindNode", hall + node, "activities/activity_hall.cpp", false);
+    for (int b = 1; b <= 30; ++b) {
+        if (b != 9 && b != 23)
+            add("FindNode", hall + "Main/NormalLevelItem" + std::to_string(b),
+                "activities/activity_hall.cpp", true);
+        if (b != 23)
+            add("FindNode", hall + "Node/Panle_" + std::to_string(b),
+                "activities/activity_hall.cpp", false);
+    }
+    for (const auto& [panel, buttons] : std::vector<std::pair<int, int>>{
+             {1, 7}, {2, 8}, {3, 9}, {11, 10}, {18, 9}, {19, 10}, {20, 10}, {21, 10}, {24, 5}})
+        for (int k = 1; k <= buttons; ++k)
+            add("FindNode",
+                hall + "Node/Panle_" + std::to_string(panel) + "/Node" + std::to_string(k),
+                "activities/activity_hall.cpp", true);
+    for (const char* b : {"Node/Panle_16/Node13", "Node/Panle_16/Cureent"})
+        add("FindNode", hall + b, "activities/activity_hall.cpp", true);
     return out;
 }
 
