@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "activities/get_net_time.hpp"
+#include "activities/nine_front.hpp"
 #include "activities/stake_games.hpp"
 #include "cloud/login/login_role.hpp"
 #include "cloud/wire/wire_records.hpp"
@@ -630,11 +631,15 @@ void Hall::NewMethod() {
         if (e.button == 1) shown = shown && !menu_.texts[0].empty();
         ui::kit::Show(P(path), shown);
     }
-    // The stake games are set up once per game screen.
+    // The stake games and the nine-cell draw are set up once per game screen.
     if (!built_) {
         if (engine::Node* panel = ui::kit::At(P(Panel(8)))) {
             auto* game = panel->GetComponent<stakes::GodReach>();
             (game ? game : panel->AddComponent<stakes::GodReach>())->Init();
+        }
+        if (engine::Node* panel = ui::kit::At(P(Panel(10)))) {
+            auto* draw = panel->GetComponent<nine::NineFront>();
+            (draw ? draw : panel->AddComponent<nine::NineFront>())->Init();
         }
         if (engine::Node* panel = ui::kit::At(P(Panel(17)))) {
             auto* game = panel->GetComponent<stakes::GoldLucky>();

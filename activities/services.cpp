@@ -13,8 +13,8 @@ namespace activities {
 namespace {
 
 // The sign-in, its rewards, the offline reward and the activity hall's shell with its
-// claim panels and stake games are built; the hall's nine-cell draw and monthly hub and
-// the seven-day streak panel are not, so the face keeps its place in the not-built list.
+// claim panels, stake games and nine-cell draw are built; the monthly hub and the
+// seven-day streak panel are not, so the face keeps its place in the not-built list.
 class ActivitiesService : public services::NotBuiltActivities {
 public:
     void Init() override { hall::Hall::Get().Init(); }

@@ -98,7 +98,8 @@ TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
     driver->Seconds(7);
     EXPECT_EQ(Role().yB(), 3e9f);
     EXPECT_EQ(Role().activity.godreachPercent, 10);
-    EXPECT_EQ(scripted.Calls().size(), 0u) << "no roll was drawn";
+    for (const engine::ScriptedRandom::Call& call : scripted.Calls())
+        EXPECT_NE(call.kind, engine::ScriptedRandom::Kind::Float) << "no roll was drawn";
 }
 
 TEST_F(StakeTest, TheGoldGameBooksTheGainBeforeItsRollAndEndsAfterNineStakes) {

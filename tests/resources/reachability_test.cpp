@@ -439,7 +439,8 @@ std::vector<Lookup> BuiltPaths() {
                 hall + "Node/Panle_" + std::to_string(panel) + "/Node" + std::to_string(k),
                 "activities/activity_hall.cpp", true);
     for (const char* b : {"Node/Panle_16/Node13", "Node/Panle_16/Cureent", "Node/Panle_8/Luck",
-                          "Node/Panle_17/Luck"})
+                          "Node/Panle_17/Luck", "Node/Panle_10/Luck", "Node/Panle_10/Luck100",
+                          "Node/Panle_10/Reset"})
         add("FindNode", hall + b, "activities/activity_hall.cpp", true);
     return out;
 }
