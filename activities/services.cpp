@@ -2,6 +2,7 @@
 
 #include "activities/activity_hall.hpp"
 #include "activities/get_net_time.hpp"
+#include "activities/new_active.hpp"
 #include "activities/sweeps.hpp"
 #include "activities/vip.hpp"
 #include "data/records/live_role.hpp"
@@ -13,8 +14,8 @@ namespace activities {
 namespace {
 
 // The sign-in, its rewards, the offline reward and the activity hall's shell with its
-// claim panels, stake games and nine-cell draw are built; the monthly hub and the
-// seven-day streak panel are not, so the face keeps its place in the not-built list.
+// claim panels, stake games and nine-cell draw, and the monthly hub are built; the
+// seven-day streak panel is not, so the face keeps its place in the not-built list.
 class ActivitiesService : public services::NotBuiltActivities {
 public:
     void Init() override { hall::Hall::Get().Init(); }
@@ -48,11 +49,19 @@ public:
     }
 };
 
+// The monthly hub: Open shows it (or says the month's hub has closed).
+class NewActivePanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override { monthly::EnterNewAct(); }
+};
+
 }  // namespace
 
 void InstallActivitiesServices(services::GameServices& services) {
     services.Install(std::make_shared<ActivitiesService>());
     services.panels().Add("VIP", std::make_shared<VipPanel>());
+    services.panels().Add("NewActive", std::make_shared<NewActivePanel>());
     services.Install(std::shared_ptr<services::Sweeps>(std::make_shared<sweeps::SweepsService>()));
 }
 

@@ -442,6 +442,23 @@ std::vector<Lookup> BuiltPaths() {
                           "Node/Panle_17/Luck", "Node/Panle_10/Luck", "Node/Panle_10/Luck100",
                           "Node/Panle_10/Reset"})
         add("FindNode", hall + b, "activities/activity_hall.cpp", true);
+    // The monthly hub.
+    for (const char* node :
+         {"Activity/Main", "Activity/Node", "Activity/Main/NormalLevelItem9/Text"})
+        add("FindNode", node, "activities/new_active.cpp", false);
+    for (const char* n : {"4", "5", "6", "9", "11"})
+        add("FindNode", std::string("Activity/Main/NormalLevelItem") + n,
+            "activities/new_active.cpp", true);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
+        add("FindNode", "Activity/Node/Panle_" + std::to_string(n), "activities/new_active.cpp",
+            false);
+    for (const auto& [panel, buttons] :
+         std::vector<std::pair<int, int>>{{4, 6}, {5, 3}, {6, 8}, {11, 0}}) {
+        const std::string p = "Activity/Node/Panle_" + std::to_string(panel);
+        add("FindNode", p + "/Return", "activities/new_active.cpp", true);
+        for (int k = 1; k <= buttons; ++k)
+            add("FindNode", p + "/Node" + std::to_string(k), "activities/new_active.cpp", true);
+    }
     return out;
 }
 
