@@ -7,6 +7,7 @@
 #include "data/services/game_calendar.hpp"
 #include "data/services/game_services.hpp"
 #include "tests/startup/startup_test_support.hpp"
+#include "ui/panel_kit.hpp"
 
 namespace startuptest {
 namespace {
@@ -319,6 +320,46 @@ TEST_F(HallTest, TheDailyWelfareShiftsUnclaimedTiersUpAndReturnsNextDay) {
     Press(hall + "Main/NormalLevelItem24");
     EXPECT_EQ(Text(hall + "Node/Panle_24/Node1/Text"), "白金会员<color=red>[未领取]</color>");
     EXPECT_TRUE(Active(hall + "Node/Panle_24/Node5"));
+}
+
+TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {
+    YCNotice off;
+    off.openActive = false;
+    game->cloud->knFn = [&off] { return &off; };
+    OpenRole();
+    Role().vip = 5;
+    Press("DownFunction/Role");
+    Press("UpFunction/FunctionBar_Role/Button (7)");
+    EXPECT_EQ(Dialog(), "活动正在维护中，请关注Q群公告");
+    EXPECT_FALSE(Active("Role/Activity")) << "the hall closes";
+    // A panel reached anyway knows no week: its claim is refused and writes nothing.
+    ui::kit::Show("Role/Activity", true);
+    hall::Hall::Get().OpenPanel(20);
+    Press(hall + "Node/Panle_20/Node1");
+    EXPECT_EQ(Dialog(), "活动正在维护中，请关注Q群公告");
+    EXPECT_TRUE(Role().active.empty());
+    EXPECT_EQ(Count("心法直升卷"), 0);
+}
+
+TEST_F(HallTest, TheMonthGiftPaysTodaysDayOfTheWindow) {
+    gameNow = At(2024, 3, 3);
+    OpenRole();
+    Role().level = 500;
+    OpenHall();
+    ASSERT_TRUE(Active(hall + "Main/NormalLevelItem1"));
+    Press(hall + "Main/NormalLevelItem1");
+    EXPECT_EQ(Text(hall + "Node/Panle_1/Node1/Text"), "3月1日<color=orange>(已过期)</color>");
+    EXPECT_EQ(Text(hall + "Node/Panle_1/Node3/Text"), "3月3日<color=green>(可领取)</color>");
+    EXPECT_EQ(Text(hall + "Node/Panle_1/Node7/Text"), "3月7日<color=purple>(未领取)</color>");
+    Press(hall + "Node/Panle_1/Node4");
+    EXPECT_EQ(Dialog(), "还没到时间呢");
+    Press(hall + "Node/Panle_1/Node2");
+    EXPECT_EQ(Dialog(), "已经过期了");
+    Press(hall + "Node/Panle_1/Node3");
+    EXPECT_TRUE(HasKey("月初大礼包3" + hall::WeekSuffix(gameNow)));
+    Press(hall + "Node/Panle_1/Node3");
+    EXPECT_EQ(Dialog(), "已经领取过了");
+    EXPECT_EQ(Role().active.size(), 1u);
 }
 
 TEST_F(HallTest, TheMemberLadderPanelClimbs) {
