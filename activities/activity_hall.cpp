@@ -583,7 +583,6 @@ void Hall::Init() {
     engine::Node* node = ui::kit::At(kHall);
     if (node != screen_) {
         screen_ = node;
-        built_ = false;
         suffix_.clear();
     }
     if (node && node->activeInHierarchy()) Enable();
@@ -631,22 +630,17 @@ void Hall::NewMethod() {
         if (e.button == 1) shown = shown && !menu_.texts[0].empty();
         ui::kit::Show(P(path), shown);
     }
-    // The stake games and the nine-cell draw are set up once per game screen.
-    if (!built_) {
-        if (engine::Node* panel = ui::kit::At(P(Panel(8)))) {
-            auto* game = panel->GetComponent<stakes::GodReach>();
-            (game ? game : panel->AddComponent<stakes::GodReach>())->Init();
-        }
-        if (engine::Node* panel = ui::kit::At(P(Panel(10)))) {
-            auto* draw = panel->GetComponent<nine::NineFront>();
-            (draw ? draw : panel->AddComponent<nine::NineFront>())->Init();
-        }
-        if (engine::Node* panel = ui::kit::At(P(Panel(17)))) {
-            auto* game = panel->GetComponent<stakes::GoldLucky>();
-            (game ? game : panel->AddComponent<stakes::GoldLucky>())->Init();
-        }
-    }
-    built_ = true;
+    // The stake games and the nine-cell draw are set up once per game screen: each
+    // panel node of a screen gets its component, and its setup, the first time only.
+    if (engine::Node* panel = ui::kit::At(P(Panel(8)));
+        panel && !panel->GetComponent<stakes::GodReach>())
+        panel->AddComponent<stakes::GodReach>()->Init();
+    if (engine::Node* panel = ui::kit::At(P(Panel(10)));
+        panel && !panel->GetComponent<nine::NineFront>())
+        panel->AddComponent<nine::NineFront>()->Init();
+    if (engine::Node* panel = ui::kit::At(P(Panel(17)));
+        panel && !panel->GetComponent<stakes::GoldLucky>())
+        panel->AddComponent<stakes::GoldLucky>()->Init();
 }
 
 void Hall::SelectOther(int32_t state) {

@@ -119,7 +119,6 @@ private:
     void Enable();
     void ClaimTier(const Ladder& ladder, const Tier& tier, const std::string& button);
     Menu menu_;
-    bool built_ = false;
     std::string suffix_;
     const void* screen_ = nullptr;
 };
