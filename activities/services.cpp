@@ -1,6 +1,9 @@
 #include "activities/services.hpp"
 
+#include "activities/activity_hall.hpp"
 #include "activities/get_net_time.hpp"
+#include "activities/new_active.hpp"
+#include "activities/sweeps.hpp"
 #include "activities/vip.hpp"
 #include "data/records/live_role.hpp"
 #include "data/records/player.hpp"
@@ -10,11 +13,13 @@ namespace activities {
 
 namespace {
 
-// The sign-in, its rewards and the offline reward are built; the activity hall (`Init`,
-// `GS`) and the gift packages still answer through the stand-in, so the face keeps its
-// place in the not-built list until they are.
+// The sign-in, its rewards, the offline reward and the activity hall's shell with its
+// claim panels, stake games and nine-cell draw, and the monthly hub are built; the
+// seven-day streak panel is not, so the face keeps its place in the not-built list.
 class ActivitiesService : public services::NotBuiltActivities {
 public:
+    void Init() override { hall::Hall::Get().Init(); }
+    void GS(bool flag) override { hall::Hall::Get().GS(flag); }
     void Sign() override {
         if (benefits::GetNetTime* g = benefits::GetNetTime::Find()) g->Sign();
     }
@@ -25,7 +30,7 @@ public:
 
 // The VIP view and the welfare button of the benefits page: Open with no text shows page
 // numbers[0] (-1 keeps the page), "gift" claims the shown page's gift, "DayGift" is the
-// daily welfare bundle. The sign-in gold exchange ("NewMethod1") is not built.
+// daily welfare bundle, "NewMethod1" the exchange of sign-reset cards for talismans.
 class VipPanel : public services::Panel {
 public:
     void Register(engine::Node&) override {}
@@ -38,8 +43,17 @@ public:
             benefits::GetGift(*role, true);
         } else if (args.text == "DayGift") {
             benefits::DayGift(*role);
+        } else if (args.text == "NewMethod1") {
+            sweeps::ExchangeDialog();
         }
     }
+};
+
+// The monthly hub: Open shows it (or says the month's hub has closed).
+class NewActivePanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override { monthly::EnterNewAct(); }
 };
 
 }  // namespace
@@ -47,6 +61,8 @@ public:
 void InstallActivitiesServices(services::GameServices& services) {
     services.Install(std::make_shared<ActivitiesService>());
     services.panels().Add("VIP", std::make_shared<VipPanel>());
+    services.panels().Add("NewActive", std::make_shared<NewActivePanel>());
+    services.Install(std::shared_ptr<services::Sweeps>(std::make_shared<sweeps::SweepsService>()));
 }
 
 }  // namespace activities

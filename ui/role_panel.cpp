@@ -208,6 +208,11 @@ void RolePanel::Register() {
          {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
         Bind(p, [p] {
+            // Only the developer build opens the monthly hub from here.
+            if (services::Services().hub().productIsTest()) {
+                services::Services().panels().Open("NewActive", {});
+                return;
+            }
             Tip("请联系群主");
             Show(p, false);
             Changed();

@@ -420,6 +420,45 @@ std::vector<Lookup> BuiltPaths() {
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
         add("HubNode", std::string(panel) + "/Close", "cloud/boot/select_server.cpp", true);
+    // The activity hall: its menu buttons, its panels and the claim buttons they fill.
+    const std::string hall = "Role/Activity/";
+    for (const char* node : {"Main", "Node", "Node/Panle_4/Text", "Node/Panle_12/Dialog"})
+        add("FindNode", hall + node, "activities/activity_hall.cpp", false);
+    for (int b = 1; b <= 30; ++b) {
+        if (b != 9 && b != 23)
+            add("FindNode", hall + "Main/NormalLevelItem" + std::to_string(b),
+                "activities/activity_hall.cpp", true);
+        if (b != 23)
+            add("FindNode", hall + "Node/Panle_" + std::to_string(b),
+                "activities/activity_hall.cpp", false);
+    }
+    for (const auto& [panel, buttons] : std::vector<std::pair<int, int>>{
+             {1, 7}, {2, 8}, {3, 9}, {11, 10}, {18, 9}, {19, 10}, {20, 10}, {21, 10}, {24, 5}})
+        for (int k = 1; k <= buttons; ++k)
+            add("FindNode",
+                hall + "Node/Panle_" + std::to_string(panel) + "/Node" + std::to_string(k),
+                "activities/activity_hall.cpp", true);
+    for (const char* b : {"Node/Panle_16/Node13", "Node/Panle_16/Cureent", "Node/Panle_8/Luck",
+                          "Node/Panle_17/Luck", "Node/Panle_10/Luck", "Node/Panle_10/Luck100",
+                          "Node/Panle_10/Reset"})
+        add("FindNode", hall + b, "activities/activity_hall.cpp", true);
+    // The monthly hub.
+    for (const char* node :
+         {"Activity/Main", "Activity/Node", "Activity/Main/NormalLevelItem9/Text"})
+        add("FindNode", node, "activities/new_active.cpp", false);
+    for (const char* n : {"4", "5", "6", "9", "11"})
+        add("FindNode", std::string("Activity/Main/NormalLevelItem") + n,
+            "activities/new_active.cpp", true);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
+        add("FindNode", "Activity/Node/Panle_" + std::to_string(n), "activities/new_active.cpp",
+            false);
+    for (const auto& [panel, buttons] :
+         std::vector<std::pair<int, int>>{{4, 6}, {5, 3}, {6, 8}, {11, 0}}) {
+        const std::string p = "Activity/Node/Panle_" + std::to_string(panel);
+        add("FindNode", p + "/Return", "activities/new_active.cpp", true);
+        for (int k = 1; k <= buttons; ++k)
+            add("FindNode", p + "/Node" + std::to_string(k), "activities/new_active.cpp", true);
+    }
     return out;
 }
 
