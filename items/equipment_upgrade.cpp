@@ -1,3 +1,4 @@
+#include "items/random_between.hpp"
 #include "items/equipment_upgrade.hpp"
 
 #include <algorithm>
@@ -22,11 +23,7 @@ namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
 
-int RandomBetween(int a, int b) {
-    engine::Runtime* rt = engine::Runtime::Current();
-    if (!rt || !rt->services().random) return a;
-    return rt->services().random->Range(a, b + 1);
-}
+using items::RandomBetween;
 
 std::string Whole(float v) { return std::to_string(static_cast<int64_t>(std::trunc(v))); }
 

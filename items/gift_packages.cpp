@@ -18,17 +18,14 @@
 #include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
+#include "items/random_between.hpp"
 #include "items/knapsack.hpp"
 
 namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
 
-int RandomBetween(int a, int b) {
-    engine::Runtime* rt = engine::Runtime::Current();
-    if (!rt || !rt->services().random) return a;
-    return rt->services().random->Range(a, b + 1);
-}
+using items::RandomBetween;
 
 std::string Trim(std::string_view s) {
     const char* ws = " \t\r\n";

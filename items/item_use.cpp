@@ -22,6 +22,7 @@
 #include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
+#include "items/random_between.hpp"
 #include "items/knapsack.hpp"
 
 namespace {
@@ -34,12 +35,7 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
-// A random integer from a to b, both included, from the engine's random source.
-int RandomBetween(int a, int b) {
-    engine::Runtime* rt = engine::Runtime::Current();
-    if (!rt || !rt->services().random) return a;
-    return rt->services().random->Range(a, b + 1);
-}
+using items::RandomBetween;
 
 std::string WholeText(float value) {
     return std::to_string(static_cast<int64_t>(std::trunc(value)));
