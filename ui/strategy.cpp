@@ -72,10 +72,9 @@ void Strategy::Start() {
 }
 
 bool Strategy::ShowSection(int index, bool state) {
-    // The resource is read again, so the section is always the packaged one.
-    const std::vector<std::string> sections = ReadSections();
-    if (index < 0 || index >= static_cast<int>(sections.size())) return false;
-    ShowContent(sections[index], state);
+    // `s` holds the packaged sections (read at the start and again by every ShowContent).
+    if (index < 0 || index >= static_cast<int>(s.size())) return false;
+    ShowContent(s[index], state);
     return true;
 }
 
