@@ -1,7 +1,8 @@
 // The server's data folder: the database, the TLS pair and the passwords of the fixed
 // accounts. What is missing is created on first start; what exists is kept.
 //
-//   DIR/roles.sqlite3        the database (WAL: also DIR/roles.sqlite3-wal, -shm)
+//   DIR/roles.sqlite3        the main database (WAL: also DIR/roles.sqlite3-wal, -shm)
+//   DIR/roles-saves<k>.sqlite3  the save databases beside it (see sqlite_storage.hpp)
 //   DIR/cert.pem, key.pem    the generated self-signed certificate and its key (0600)
 //   DIR/fixed-accounts.json  {"account": "password", ...} of the fixed accounts (0600);
 //                            the game's configuration carries the same passwords

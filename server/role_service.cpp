@@ -819,10 +819,11 @@ std::mutex& RoleService::RecordLock(int64_t roleId) {
 }
 
 std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
-    int64_t historyId, const std::string& playerData1) {
+    int64_t roleId, int64_t historyId, const std::string& playerData1) {
+    const std::pair<int64_t, int64_t> key{roleId, historyId};
     {
         std::lock_guard lock(parsedMutex_);
-        if (auto it = parsed_.find(historyId); it != parsed_.end()) return it->second;
+        if (auto it = parsed_.find(key); it != parsed_.end()) return it->second;
     }
     auto entry = std::make_shared<ParsedEntry>();
     CodecResult<std::string> text =
@@ -834,7 +835,7 @@ std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
     entry->digest = Sha256(playerData1);
     std::lock_guard lock(parsedMutex_);
     if (parsed_.size() >= 1024) parsed_.erase(parsed_.begin());
-    parsed_[historyId] = entry;
+    parsed_[key] = entry;
     return entry;
 }
 
@@ -897,7 +898,8 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
                 {&current, Sha256(stored)}};
             for (const HistoryEntry& h : storage_.RecentValues(
                      owner.roleId, now - settings_.mergeWindow, settings_.mergeNewest, handedOut)) {
-                std::shared_ptr<const ParsedEntry> v = ParsedValue(h.id, h.playerData1);
+                std::shared_ptr<const ParsedEntry> v =
+                    ParsedValue(owner.roleId, h.id, h.playerData1);
                 if (!v) continue;
                 held.push_back(v);
                 values.emplace_back(&v->value, v->digest);

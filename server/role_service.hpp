@@ -206,15 +206,16 @@ private:
     std::mutex recordLocksMutex_;
     std::unordered_map<int64_t, std::unique_ptr<std::mutex>> recordLocks_;
     std::mutex& RecordLock(int64_t roleId);
-    // Parsed values of history entries, by entry id: the search for an upload's origin
-    // looks at the same recent values again and again.
+    // Parsed values of history entries, by role and entry id (an entry id is unique
+    // within its role only): the search for an upload's origin looks at the same recent
+    // values again and again.
     std::mutex parsedMutex_;
     struct ParsedEntry {
         nlohmann::json value;
         std::string digest;  // SHA-256 of the stored text
     };
-    std::map<int64_t, std::shared_ptr<const ParsedEntry>> parsed_;
-    std::shared_ptr<const ParsedEntry> ParsedValue(int64_t historyId,
+    std::map<std::pair<int64_t, int64_t>, std::shared_ptr<const ParsedEntry>> parsed_;
+    std::shared_ptr<const ParsedEntry> ParsedValue(int64_t roleId, int64_t historyId,
                                                    const std::string& playerData1);
 
     // Ranking boards as last read, each valid while none of its areas had an upload

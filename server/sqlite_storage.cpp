@@ -1,8 +1,13 @@
 #include "server/sqlite_storage.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include <pthread.h>
@@ -80,6 +85,13 @@ public:
         throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
     }
     int64_t Int(int c) { return sqlite3_column_int64(stmt_, c); }
+    int Type(int c) { return sqlite3_column_type(stmt_, c); }
+    std::string Blob(int c) {
+        const void* b = sqlite3_column_blob(stmt_, c);
+        return b ? std::string(static_cast<const char*>(b),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)))
+                 : std::string();
+    }
     double Real(int c) { return sqlite3_column_double(stmt_, c); }
     std::string Text(int c) {
         const unsigned char* t = sqlite3_column_text(stmt_, c);
@@ -149,9 +161,9 @@ sqlite3* Open(const std::filesystem::path& file) {
     return db;
 }
 
+// A role's identity, in the main database.
 constexpr const char* kRoleColumns =
-    "role_id, account, area, password_hash, nick_name, role_type, pd1, pd2, pd3, time, last_ip, "
-    "current_dl, max_dl, banned, role_nick, role_level, app_version, created";
+    "role_id, account, area, password_hash, nick_name, role_type, last_ip, banned, created";
 
 RoleRecord ReadRole(Statement& s) {
     RoleRecord r;
@@ -161,19 +173,26 @@ RoleRecord ReadRole(Statement& s) {
     r.passwordHash = s.Text(3);
     r.nickName = s.Text(4);
     r.roleType = static_cast<int32_t>(s.Int(5));
-    r.playerData1 = s.Text(6);
-    r.playerData2 = s.Text(7);
-    r.playerData3 = s.Text(8);
-    r.time = s.Int(9);
-    r.lastIp = s.Text(10);
-    r.currentDownLoad = s.Real(11);
-    r.maxDownLoad = s.Real(12);
-    r.banned = s.Int(13) != 0;
-    r.roleNick = s.Text(14);
-    r.roleLevel = s.Text(15);
-    r.appVersion = s.Text(16);
-    r.created = s.Int(17);
+    r.lastIp = s.Text(6);
+    r.banned = s.Int(7) != 0;
+    r.created = s.Int(8);
     return r;
+}
+
+// What an upload changes with the save strings, in the role's save database.
+constexpr const char* kSavesColumns =
+    "pd1, pd2, pd3, time, current_dl, max_dl, role_nick, role_level, app_version";
+
+void ReadSavesRow(Statement& s, RoleRecord& r) {
+    r.playerData1 = s.Text(0);
+    r.playerData2 = s.Text(1);
+    r.playerData3 = s.Text(2);
+    r.time = s.Int(3);
+    r.currentDownLoad = s.Real(4);
+    r.maxDownLoad = s.Real(5);
+    r.roleNick = s.Text(6);
+    r.roleLevel = s.Text(7);
+    r.appVersion = s.Text(8);
 }
 
 const char* ColumnName(RankColumn c) {
@@ -195,185 +214,319 @@ const char* ColumnName(RankColumn c) {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, bool fullSync)
-    : file_(file) {
-    writer_ = std::make_unique<Connection>();
-    try {
+// One database file: its writing connection with the queue of writes waiting for a
+// shared commit, its reading connections and its checkpoint thread.
+class SqliteStorage::Database {
+public:
+    Database(const std::filesystem::path& file, bool fullSync, int pageSize) : file_(file) {
+        writer_ = std::make_unique<Connection>();
         writer_->db = Open(file);
+        // Only a file without tables takes a page size; an existing one keeps its own.
+        if (pageSize > 0)
+            Exec(writer_->db, ("PRAGMA page_size=" + std::to_string(pageSize)).c_str());
         Exec(writer_->db, "PRAGMA journal_mode=WAL");
         // FULL: the WAL is synced at every commit, so an acknowledged write survives a
         // power cut (NORMAL syncs only at checkpoints).
         Exec(writer_->db, fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         Exec(writer_->db, "PRAGMA foreign_keys=ON");
-        Migrate();
-        // A token must never outlive its role's ban (the token check reads the token
-        // alone); one issued by a login racing a ban before that was made impossible goes.
-        Exec(writer_->db,
-             "DELETE FROM tokens WHERE role_id IN (SELECT role_id FROM roles WHERE banned != 0)");
+    }
+    ~Database() {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_one();
+        if (checkpointThread_.joinable()) checkpointThread_.join();
+        // What is left in the WAL goes into the database file now.
+        if (writer_ && writer_->db)
+            sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+    }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::filesystem::path& File() const { return file_; }
+    // The writing connection, for the schema work before serving starts.
+    Connection& Writer() { return *writer_; }
+
+    // Opens the reading connections and starts the checkpoint thread: after the schema
+    // is in place, so no cached statement of theirs holds an old one.
+    void Serve(int readers) {
         for (int i = 0; i < std::max(1, readers); ++i) {
             auto c = std::make_unique<Connection>();
-            c->db = Open(file);
+            c->db = Open(file_);
             readers_.push_back(std::move(c));
         }
         checkpointer_ = std::make_unique<Connection>();
-        checkpointer_->db = Open(file);
-    } catch (const std::exception& e) {
-        readers_.clear();
-        checkpointer_.reset();
-        writer_.reset();
-        throw std::runtime_error(file.string() + ": " + e.what());
+        checkpointer_->db = Open(file_);
+        int pageSize = 4096;
+        {
+            Statement s(*writer_, "PRAGMA page_size");
+            if (s.Step()) pageSize = static_cast<int>(s.Int(0));
+        }
+        checkpointPages_ = std::max<int64_t>(64, kCheckpointBytes / std::max(512, pageSize));
+        // Commits only note the WAL's size; the checkpoint thread does the copying.
+        sqlite3_wal_autocheckpoint(writer_->db, 0);
+        sqlite3_wal_hook(
+            writer_->db,
+            [](void* self, sqlite3*, const char*, int pages) {
+                auto* d = static_cast<Database*>(self);
+                {
+                    std::lock_guard lock(d->checkpointMutex_);
+                    d->walPages_ = pages;
+                }
+                if (pages >= d->checkpointPages_) d->checkpointWake_.notify_one();
+                return SQLITE_OK;
+            },
+            this);
+        checkpointThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "srv-checkpoint");
+            Checkpoints();
+        });
     }
-    // Commits only note the WAL's size; the checkpoint thread does the copying.
-    sqlite3_wal_autocheckpoint(writer_->db, 0);
-    sqlite3_wal_hook(
-        writer_->db,
-        [](void* self, sqlite3*, const char*, int pages) {
-            auto* s = static_cast<SqliteStorage*>(self);
-            {
-                std::lock_guard lock(s->checkpointMutex_);
-                s->walPages_ = pages;
+
+    // A reading connection, held for the duration of one call.
+    class ReadLease {
+    public:
+        explicit ReadLease(Connection& c) : c_(c), lock_(c.mutex) {}
+        Connection& operator*() { return c_; }
+
+    private:
+        Connection& c_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    ReadLease Reader() {
+        // Take a free connection if one is; otherwise wait for the next in turn.
+        const std::size_t n = readers_.size();
+        const std::size_t start = nextReader_.fetch_add(1, std::memory_order_relaxed) % n;
+        for (std::size_t k = 0; k < n; ++k) {
+            Connection& c = *readers_[(start + k) % n];
+            if (c.mutex.try_lock()) {
+                c.mutex.unlock();  // ReadLease locks it again; a race only means a short wait
+                return ReadLease(c);
             }
-            if (pages >= kCheckpointPages) s->checkpointWake_.notify_one();
-            return SQLITE_OK;
-        },
-        this);
-    checkpointThread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "srv-checkpoint");
-        Checkpoints();
-    });
-}
-
-SqliteStorage::~SqliteStorage() {
-    {
-        std::lock_guard lock(checkpointMutex_);
-        stopping_ = true;
+        }
+        return ReadLease(*readers_[start]);
     }
-    checkpointWake_.notify_one();
-    if (checkpointThread_.joinable()) checkpointThread_.join();
-    // What is left in the WAL goes into the database file now.
-    if (writer_ && writer_->db)
-        sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                  nullptr);
-}
 
-void SqliteStorage::Checkpoints() {
-    std::unique_lock lock(checkpointMutex_);
-    while (!stopping_) {
-        checkpointWake_.wait(lock, [&] { return stopping_ || walPages_ >= kCheckpointPages; });
-        if (stopping_) return;
-        walPages_ = 0;
-        lock.unlock();
-        // Passive: copies what no reader still needs and never waits for a lock, so a
-        // busy database only postpones it to the next round.
-        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                  nullptr);
-        lock.lock();
+    // Runs fn on the writing connection inside a shared commit; returns once that commit
+    // is durable. An exception of fn undoes fn's own changes only and is rethrown here.
+    // fn must not write to this same database again (it would wait for itself).
+    void Write(const std::function<void(Connection&)>& fn) {
+        PendingWrite mine{&fn};
+        std::unique_lock lock(queueMutex_);
+        queue_.push_back(&mine);
+        // Only the writes of a finished commit are woken, and the first write still
+        // queued to lead the next one: waking every waiter at each commit would cost a
+        // thread switch per waiter and commit.
+        mine.wake.wait(lock,
+                       [&] { return mine.done || (!committing_ && queue_.front() == &mine); });
+        if (!mine.done) {
+            committing_ = true;
+            std::vector<PendingWrite*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            CommitBatch(batch);
+            lock.lock();
+            committing_ = false;
+            for (PendingWrite* w : batch) {
+                w->done = true;
+                if (w != &mine) w->wake.notify_one();
+            }
+            if (!queue_.empty()) queue_.front()->wake.notify_one();
+        }
+        if (mine.error) std::rethrow_exception(mine.error);
     }
-}
 
-struct SqliteStorage::PendingWrite {
-    const std::function<void(Connection&)>* fn;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-class SqliteStorage::ReadLease {
-public:
-    explicit ReadLease(Connection& c) : c_(c), lock_(c.mutex) {}
-    Connection& operator*() { return c_; }
+    int64_t Commits() const { return commits_; }
+    int64_t Writes() const { return writes_; }
 
 private:
-    Connection& c_;
-    std::unique_lock<std::mutex> lock_;
+    struct PendingWrite {
+        const std::function<void(Connection&)>* fn;
+        std::exception_ptr error;
+        bool done = false;
+        std::condition_variable wake;  // under queueMutex_
+    };
+
+    void CommitBatch(std::vector<PendingWrite*>& batch) {
+        std::lock_guard lock(writer_->mutex);
+        Connection& c = *writer_;
+        try {
+            Transaction t(c.db);
+            for (PendingWrite* w : batch) {
+                Statement(c, "SAVEPOINT one_write").Run();
+                try {
+                    (*w->fn)(c);
+                    Statement(c, "RELEASE one_write").Run();
+                } catch (...) {
+                    w->error = std::current_exception();
+                    sqlite3_exec(c.db, "ROLLBACK TO one_write", nullptr, nullptr, nullptr);
+                    sqlite3_exec(c.db, "RELEASE one_write", nullptr, nullptr, nullptr);
+                }
+            }
+            t.Commit();
+            commits_.fetch_add(1, std::memory_order_relaxed);
+            writes_.fetch_add(static_cast<int64_t>(batch.size()), std::memory_order_relaxed);
+        } catch (...) {
+            // The commit itself failed: nothing of the batch is durable, so every writer
+            // hears of it.
+            std::exception_ptr e = std::current_exception();
+            for (PendingWrite* w : batch)
+                if (!w->error) w->error = e;
+        }
+    }
+
+    void Checkpoints() {
+        std::unique_lock lock(checkpointMutex_);
+        while (!stopping_) {
+            checkpointWake_.wait(lock, [&] { return stopping_ || walPages_ >= checkpointPages_; });
+            if (stopping_) return;
+            walPages_ = 0;
+            lock.unlock();
+            // Passive: copies what no reader still needs and never waits for a lock, so a
+            // busy database only postpones it to the next round.
+            sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    std::filesystem::path file_;
+    std::unique_ptr<Connection> writer_;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::atomic<unsigned> nextReader_{0};
+
+    std::mutex queueMutex_;
+    std::vector<PendingWrite*> queue_;
+    bool committing_ = false;
+
+    std::unique_ptr<Connection> checkpointer_;
+    std::thread checkpointThread_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    int64_t checkpointPages_ = 2048;
+    int64_t walPages_ = 0;  // the WAL's size at the last commit
+    bool stopping_ = false;
+    std::atomic<int64_t> commits_{0};
+    std::atomic<int64_t> writes_{0};
 };
 
-SqliteStorage::ReadLease SqliteStorage::Reader() {
-    // Take a free connection if one is; otherwise wait for the next in turn.
-    const std::size_t n = readers_.size();
-    const std::size_t start = nextReader_.fetch_add(1, std::memory_order_relaxed) % n;
-    for (std::size_t k = 0; k < n; ++k) {
-        Connection& c = *readers_[(start + k) % n];
-        if (c.mutex.try_lock()) {
-            c.mutex.unlock();  // ReadLease locks it again; a race only means a short wait
-            return ReadLease(c);
-        }
-    }
-    return ReadLease(*readers_[start]);
-}
+namespace {
 
-void SqliteStorage::Write(const std::function<void(Connection&)>& fn) {
-    PendingWrite mine{&fn, nullptr, false};
-    std::unique_lock lock(queueMutex_);
-    queue_.push_back(&mine);
-    while (!mine.done) {
-        if (committing_) {
-            committed_.wait(lock);
-            continue;
-        }
-        committing_ = true;
-        std::vector<PendingWrite*> batch;
-        batch.swap(queue_);
-        lock.unlock();
-        CommitBatch(batch);
-        lock.lock();
-        for (PendingWrite* w : batch) w->done = true;
-        committing_ = false;
-        committed_.notify_all();
-    }
-    if (mine.error) std::rethrow_exception(mine.error);
-}
-
-void SqliteStorage::CommitBatch(std::vector<PendingWrite*>& batch) {
-    std::lock_guard lock(writer_->mutex);
-    sqlite3* db = writer_->db;
-    try {
-        Transaction t(db);
-        for (PendingWrite* w : batch) {
-            Exec(db, "SAVEPOINT one_write");
-            try {
-                (*w->fn)(*writer_);
-                Exec(db, "RELEASE one_write");
-            } catch (...) {
-                w->error = std::current_exception();
-                sqlite3_exec(db, "ROLLBACK TO one_write", nullptr, nullptr, nullptr);
-                sqlite3_exec(db, "RELEASE one_write", nullptr, nullptr, nullptr);
-            }
-        }
-        t.Commit();
-        commits_.fetch_add(1, std::memory_order_relaxed);
-        writes_.fetch_add(static_cast<int64_t>(batch.size()), std::memory_order_relaxed);
-    } catch (...) {
-        // The commit itself failed: nothing of the batch is durable, so every writer
-        // hears of it.
-        std::exception_ptr e = std::current_exception();
-        for (PendingWrite* w : batch)
-            if (!w->error) w->error = e;
-    }
-}
-
-int SqliteStorage::SchemaVersion() {
-    ReadLease c = Reader();
-    Statement s(*c, "PRAGMA user_version");
+int UserVersion(Connection& c) {
+    Statement s(c, "PRAGMA user_version");
     return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
-void SqliteStorage::Migrate() {
-    sqlite3* db = writer_->db;
-    int version = 0;
-    {
-        Statement s(*writer_, "PRAGMA user_version");
-        if (s.Step()) version = static_cast<int>(s.Int(0));
-    }
-    if (version > kSchemaVersion)
+void RefuseNewer(int version, int ours) {
+    if (version > ours)
         throw std::runtime_error("schema version " + std::to_string(version) +
-                                 " is newer than this server's " + std::to_string(kSchemaVersion));
-    if (version == kSchemaVersion) return;
-    // The cached PRAGMA statement must not hold the schema while it changes.
-    for (auto& [sql, stmt] : writer_->statements) sqlite3_finalize(stmt);
-    writer_->statements.clear();
-    Transaction t(db);
-    if (version < 1) {
-        Exec(db, R"sql(
+                                 " is newer than this server's " + std::to_string(ours));
+}
+
+// The cached statements must not hold the schema while it changes.
+void DropStatements(Connection& c) {
+    for (auto& [sql, stmt] : c.statements) sqlite3_finalize(stmt);
+    c.statements.clear();
+}
+
+// A save database: the big rows, so larger pages than the main database's keep a
+// late-game upload to a few pages.
+constexpr int kSavesPageSize = 16384;
+
+void MigrateSaves(Connection& c) {
+    const int version = UserVersion(c);
+    RefuseNewer(version, SqliteStorage::kSavesSchemaVersion);
+    if (version == SqliteStorage::kSavesSchemaVersion) return;
+    DropStatements(c);
+    Transaction t(c.db);
+    Exec(c.db, R"sql(
+CREATE TABLE saves(
+  role_id INTEGER PRIMARY KEY,
+  pd1 TEXT NOT NULL DEFAULT '',
+  pd2 TEXT NOT NULL DEFAULT '',
+  pd3 TEXT NOT NULL DEFAULT '',
+  time INTEGER NOT NULL DEFAULT 0,
+  current_dl REAL NOT NULL DEFAULT 1,
+  max_dl REAL NOT NULL DEFAULT 1,
+  role_nick TEXT NOT NULL DEFAULT '',
+  role_level TEXT NOT NULL DEFAULT '',
+  app_version TEXT NOT NULL DEFAULT '');
+CREATE TABLE history(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  role_id INTEGER NOT NULL,
+  replaced_at INTEGER NOT NULL,
+  pd1 TEXT NOT NULL,
+  unmerged INTEGER NOT NULL DEFAULT 0,
+  digest BLOB);
+CREATE INDEX history_role ON history(role_id, id);
+CREATE INDEX history_time ON history(role_id, replaced_at);
+CREATE INDEX history_digest ON history(role_id, digest);
+)sql");
+    Exec(c.db,
+         ("PRAGMA user_version=" + std::to_string(SqliteStorage::kSavesSchemaVersion)).c_str());
+    t.Commit();
+}
+
+}  // namespace
+
+std::filesystem::path SqliteStorage::SavesFile(const std::filesystem::path& file, int k) {
+    std::filesystem::path out = file;
+    out.replace_filename(file.stem().string() + "-saves" + std::to_string(k) +
+                         file.extension().string());
+    return out;
+}
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, int readers, bool fullSync,
+                             int saveDatabases)
+    : file_(file) {
+    try {
+        main_ = std::make_unique<Database>(file, fullSync, 0);
+        Migrate(saveDatabases, fullSync);
+        // A token must never outlive its role's ban (the token check reads the token
+        // alone); one issued by a login racing a ban before that was made impossible goes.
+        Exec(main_->Writer().db,
+             "DELETE FROM tokens WHERE role_id IN (SELECT role_id FROM roles WHERE banned != 0)");
+        main_->Serve(readers);
+        for (auto& d : saves_) d->Serve(std::max(2, readers / 2));
+    } catch (const std::exception& e) {
+        saves_.clear();
+        main_.reset();
+        throw std::runtime_error(file.string() + ": " + e.what());
+    }
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+int64_t SqliteStorage::Commits() const {
+    int64_t n = main_->Commits();
+    for (const auto& d : saves_) n += d->Commits();
+    return n;
+}
+
+int64_t SqliteStorage::Writes() const {
+    int64_t n = main_->Writes();
+    for (const auto& d : saves_) n += d->Writes();
+    return n;
+}
+
+int SqliteStorage::SchemaVersion() {
+    auto c = main_->Reader();
+    return UserVersion(*c);
+}
+
+void SqliteStorage::Migrate(int saveDatabases, bool fullSync) {
+    Connection& w = main_->Writer();
+    sqlite3* db = w.db;
+    int version = UserVersion(w);
+    RefuseNewer(version, kSchemaVersion);
+    if (version < 3) {
+        DropStatements(w);
+        Transaction t(db);
+        if (version < 1) {
+            Exec(db, R"sql(
 CREATE TABLE roles(
   role_id INTEGER PRIMARY KEY AUTOINCREMENT,
   account TEXT NOT NULL,
@@ -423,21 +576,20 @@ CREATE TABLE history(
   pd1 TEXT NOT NULL);
 CREATE INDEX history_role ON history(role_id, id);
 )sql");
-    }
-    // Development builds once marked a file 2 when it had the ranking indexes but not yet
-    // the history columns; the columns are therefore judged by the table itself.
-    if (version < 2 || !HasColumn(db, "history", "unmerged")) {
-        // Unmerged uploads are kept beside the replaced values; the history is trimmed
-        // by age, so its time needs an index; a value is found again by its digest
-        // (entries of the first schema have none).
-        Exec(db, R"sql(
+        }
+        // Development builds once marked a file 2 when it had the ranking indexes but not
+        // yet the history columns; the columns are therefore judged by the table itself.
+        if (version < 2 || !HasColumn(db, "history", "unmerged")) {
+            // Unmerged uploads are kept beside the replaced values; the history is trimmed
+            // by age, so its time needs an index; a value is found again by its digest
+            // (entries of the first schema have none).
+            Exec(db, R"sql(
 ALTER TABLE history ADD COLUMN unmerged INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE history ADD COLUMN digest BLOB;
 CREATE INDEX history_time ON history(role_id, replaced_at);
 CREATE INDEX history_digest ON history(role_id, digest);
 )sql");
-    }
-    if (version < 3) {
+        }
         // A ranking reads the best rows of an area by one value straight off an index,
         // instead of sorting every ranked row of the area.
         Exec(db, R"sql(
@@ -446,65 +598,205 @@ CREATE INDEX IF NOT EXISTS ranks_ce ON ranks(area, ce DESC, updated, role_id);
 CREATE INDEX IF NOT EXISTS ranks_pvp ON ranks(area, pvp DESC, updated, role_id);
 CREATE INDEX IF NOT EXISTS ranks_endles ON ranks(area, endles DESC, updated, role_id);
 CREATE INDEX IF NOT EXISTS ranks_answer ON ranks(area, answer DESC, updated, role_id);
+PRAGMA user_version=3;
 )sql");
+        t.Commit();
+        version = 3;
     }
-    Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    // The count of save databases: fixed when the main database reaches schema 4.
+    int count = std::clamp(saveDatabases, 1, 64);
+    if (version >= 4) {
+        Statement s(w, "SELECT value FROM meta WHERE key = 'save_databases'");
+        if (!s.Step() || s.Int(0) < 1 || s.Int(0) > 64)
+            throw std::runtime_error("the count of save databases is missing or out of range");
+        count = static_cast<int>(s.Int(0));
+    }
+    for (int k = 0; k < count; ++k) {
+        auto d = std::make_unique<Database>(SavesFile(file_, k), fullSync, kSavesPageSize);
+        try {
+            MigrateSaves(d->Writer());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(d->File().string() + ": " + e.what());
+        }
+        saves_.push_back(std::move(d));
+    }
+    if (version < 4) MoveSavesOut();
+}
+
+// Schema 3 to 4: every role's save fields and shared-record history go to its save
+// database, then leave the main one. The copies commit first and replace what a copy
+// interrupted before left there, so a move cut short is redone whole at the next start
+// (the main database still holds everything until its own commit).
+void SqliteStorage::MoveSavesOut() {
+    Connection& w = main_->Writer();
+    {
+        std::vector<std::unique_ptr<Transaction>> copies;
+        for (auto& d : saves_) copies.push_back(std::make_unique<Transaction>(d->Writer().db));
+        {
+            Statement s(w, std::string("SELECT role_id, ") + kSavesColumns + " FROM roles");
+            while (s.Step()) {
+                const int64_t roleId = s.Int(0);
+                Connection& c = SavesOf(roleId).Writer();
+                Statement put(c,
+                              "INSERT OR REPLACE INTO saves(role_id, pd1, pd2, pd3, time, "
+                              "current_dl, max_dl, role_nick, role_level, app_version) "
+                              "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+                put.Bind(1, roleId);
+                for (int i = 0; i < 9; ++i) {
+                    const int type = s.Type(i + 1);
+                    if (type == SQLITE_INTEGER)
+                        put.Bind(i + 2, s.Int(i + 1));
+                    else if (type == SQLITE_FLOAT)
+                        put.Bind(i + 2, s.Real(i + 1));
+                    else
+                        put.Bind(i + 2, std::string_view(s.Text(i + 1)));
+                }
+                put.Run();
+            }
+        }
+        {
+            Statement s(w, "SELECT id, role_id, replaced_at, pd1, unmerged, digest FROM history");
+            while (s.Step()) {
+                const int64_t roleId = s.Int(1);
+                Connection& c = SavesOf(roleId).Writer();
+                Statement put(c,
+                              "INSERT OR REPLACE INTO history(id, role_id, replaced_at, pd1, "
+                              "unmerged, digest) VALUES(?1,?2,?3,?4,?5,?6)");
+                put.Bind(1, s.Int(0)).Bind(2, roleId).Bind(3, s.Int(2)).Bind(4, s.Text(3));
+                put.Bind(5, s.Int(4));
+                if (s.Type(5) != SQLITE_NULL) put.BindBlob(6, s.Blob(5));
+                put.Run();
+            }
+        }
+        for (auto& t : copies) t->Commit();
+    }
+    DropStatements(w);
+    for (auto& d : saves_) DropStatements(d->Writer());
+    Transaction t(w.db);
+    Exec(w.db, R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);
+DROP TABLE history;
+ALTER TABLE roles DROP COLUMN pd1;
+ALTER TABLE roles DROP COLUMN pd2;
+ALTER TABLE roles DROP COLUMN pd3;
+ALTER TABLE roles DROP COLUMN time;
+ALTER TABLE roles DROP COLUMN current_dl;
+ALTER TABLE roles DROP COLUMN max_dl;
+ALTER TABLE roles DROP COLUMN role_nick;
+ALTER TABLE roles DROP COLUMN role_level;
+ALTER TABLE roles DROP COLUMN app_version;
+)sql");
+    {
+        Statement s(w, "INSERT OR REPLACE INTO meta(key, value) VALUES('save_databases', ?1)");
+        s.Bind(1, static_cast<int64_t>(saves_.size()));
+        s.Run();
+    }
+    Exec(w.db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     t.Commit();
+    DropStatements(w);
+}
+
+bool SqliteStorage::RoleExists(int64_t roleId) {
+    auto c = main_->Reader();
+    Statement s(*c, "SELECT 1 FROM roles WHERE role_id = ?1");
+    s.Bind(1, roleId);
+    return s.Step();
+}
+
+void SqliteStorage::ReadSaves(RoleRecord& r) {
+    auto c = SavesOf(r.roleId).Reader();
+    Statement s(*c, std::string("SELECT ") + kSavesColumns + " FROM saves WHERE role_id = ?1");
+    s.Bind(1, r.roleId);
+    if (s.Step()) ReadSavesRow(s, r);
+}
+
+bool SqliteStorage::EnsureSavesRow(Connection& c, int64_t roleId) {
+    {
+        Statement s(c, "SELECT 1 FROM saves WHERE role_id = ?1");
+        s.Bind(1, roleId);
+        if (s.Step()) return true;
+    }
+    // A role whose registration stopped between its two commits: its saves start empty.
+    if (!RoleExists(roleId)) return false;
+    Statement s(c, "INSERT INTO saves(role_id) VALUES(?1)");
+    s.Bind(1, roleId);
+    s.Run();
+    return true;
 }
 
 std::optional<RoleRecord> SqliteStorage::FindRole(std::string_view account, int32_t area) {
-    ReadLease c = Reader();
-    Statement s(
-        *c, std::string("SELECT ") + kRoleColumns + " FROM roles WHERE account = ?1 AND area = ?2");
-    s.Bind(1, account).Bind(2, area);
-    if (!s.Step()) return std::nullopt;
-    return ReadRole(s);
+    std::optional<RoleRecord> r;
+    {
+        auto c = main_->Reader();
+        Statement s(*c, std::string("SELECT ") + kRoleColumns +
+                            " FROM roles WHERE account = ?1 AND area = ?2");
+        s.Bind(1, account).Bind(2, area);
+        if (!s.Step()) return std::nullopt;
+        r = ReadRole(s);
+    }
+    ReadSaves(*r);
+    return r;
 }
 
 std::optional<RoleRecord> SqliteStorage::FindRoleById(int64_t roleId) {
-    ReadLease c = Reader();
-    Statement s(*c, std::string("SELECT ") + kRoleColumns + " FROM roles WHERE role_id = ?1");
-    s.Bind(1, roleId);
-    if (!s.Step()) return std::nullopt;
-    return ReadRole(s);
+    std::optional<RoleRecord> r;
+    {
+        auto c = main_->Reader();
+        Statement s(*c, std::string("SELECT ") + kRoleColumns + " FROM roles WHERE role_id = ?1");
+        s.Bind(1, roleId);
+        if (!s.Step()) return std::nullopt;
+        r = ReadRole(s);
+    }
+    ReadSaves(*r);
+    return r;
 }
 
 CreateOutcome SqliteStorage::CreateRole(RoleRecord& r) {
     CreateOutcome outcome = CreateOutcome::Created;
-    Write([&](Connection& c) {
-        Statement s(
-            c,
-            "INSERT INTO roles(account, area, password_hash, nick_name, role_type, pd1, pd2, "
-            "pd3, time, last_ip, current_dl, max_dl, banned, role_nick, role_level, "
-            "app_version, created) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,"
-            "?16,?17)");
+    main_->Write([&](Connection& c) {
+        Statement s(c,
+                    "INSERT INTO roles(account, area, password_hash, nick_name, role_type, "
+                    "last_ip, banned, created) VALUES(?1,?2,?3,?4,?5,?6,?7,?8)");
         s.Bind(1, r.account).Bind(2, r.area).Bind(3, r.passwordHash).Bind(4, r.nickName);
-        s.Bind(5, r.roleType).Bind(6, r.playerData1).Bind(7, r.playerData2).Bind(8, r.playerData3);
-        s.Bind(9, r.time).Bind(10, r.lastIp).Bind(11, r.currentDownLoad).Bind(12, r.maxDownLoad);
-        s.Bind(13, int64_t{r.banned ? 1 : 0}).Bind(14, r.roleNick).Bind(15, r.roleLevel);
-        s.Bind(16, r.appVersion).Bind(17, r.created);
+        s.Bind(5, r.roleType).Bind(6, r.lastIp).Bind(7, int64_t{r.banned ? 1 : 0});
+        s.Bind(8, r.created);
         if (s.Run() == SQLITE_CONSTRAINT) {
             outcome = CreateOutcome::Duplicate;
             return;
         }
         r.roleId = sqlite3_last_insert_rowid(c.db);
     });
+    if (outcome == CreateOutcome::Duplicate) return outcome;
+    SavesOf(r.roleId).Write([&](Connection& c) {
+        Statement s(c,
+                    "INSERT OR REPLACE INTO saves(role_id, pd1, pd2, pd3, time, current_dl, "
+                    "max_dl, role_nick, role_level, app_version) "
+                    "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+        s.Bind(1, r.roleId).Bind(2, r.playerData1).Bind(3, r.playerData2).Bind(4, r.playerData3);
+        s.Bind(5, r.time).Bind(6, r.currentDownLoad).Bind(7, r.maxDownLoad).Bind(8, r.roleNick);
+        s.Bind(9, r.roleLevel).Bind(10, r.appVersion);
+        s.Run();
+    });
     return outcome;
 }
 
 bool SqliteStorage::SaveOwn(int64_t roleId, const OwnSave& v) {
     bool changed = false;
-    Write([&](Connection& c) {
-        // Credits used only ever grow: an upload cannot hand back restores already taken.
-        Statement s(
-            c,
-            "UPDATE roles SET pd1 = ?2, pd2 = ?3, pd3 = ?4, current_dl = MAX(current_dl, ?5), "
-            "role_nick = ?6, role_level = ?7, app_version = ?8, time = ?9 WHERE role_id = ?1");
-        s.Bind(1, roleId).Bind(2, v.playerData1).Bind(3, v.playerData2).Bind(4, v.playerData3);
-        s.Bind(5, v.currentDownLoad).Bind(6, v.roleNick).Bind(7, v.roleLevel).Bind(8, v.appVersion);
-        s.Bind(9, v.time);
-        s.Run();
-        changed = sqlite3_changes(c.db) == 1;
+    SavesOf(roleId).Write([&](Connection& c) {
+        for (int attempt = 0; attempt < 2 && !changed; ++attempt) {
+            if (attempt == 1 && !EnsureSavesRow(c, roleId)) return;
+            // Credits used only ever grow: an upload cannot hand back restores already
+            // taken.
+            Statement s(c,
+                        "UPDATE saves SET pd1 = ?2, pd2 = ?3, pd3 = ?4, current_dl = "
+                        "MAX(current_dl, ?5), role_nick = ?6, role_level = ?7, app_version = ?8, "
+                        "time = ?9 WHERE role_id = ?1");
+            s.Bind(1, roleId).Bind(2, v.playerData1).Bind(3, v.playerData2).Bind(4, v.playerData3);
+            s.Bind(5, v.currentDownLoad).Bind(6, v.roleNick).Bind(7, v.roleLevel);
+            s.Bind(8, v.appVersion).Bind(9, v.time);
+            s.Run();
+            changed = sqlite3_changes(c.db) == 1;
+        }
     });
     return changed;
 }
@@ -512,9 +804,10 @@ bool SqliteStorage::SaveOwn(int64_t roleId, const OwnSave& v) {
 bool SqliteStorage::ReplaceShared(Connection& c, int64_t roleId, const std::string& pd1,
                                   const std::optional<std::string>& pd2, int64_t time,
                                   HistoryKeep keep) {
+    if (!EnsureSavesRow(c, roleId)) return false;
     std::string old;
     {
-        Statement s(c, "SELECT pd1 FROM roles WHERE role_id = ?1");
+        Statement s(c, "SELECT pd1 FROM saves WHERE role_id = ?1");
         s.Bind(1, roleId);
         if (!s.Step()) return false;
         old = s.Text(0);
@@ -526,11 +819,11 @@ bool SqliteStorage::ReplaceShared(Connection& c, int64_t roleId, const std::stri
         s.Run();
     }
     if (pd2) {
-        Statement s(c, "UPDATE roles SET pd1 = ?2, pd2 = ?3, time = ?4 WHERE role_id = ?1");
+        Statement s(c, "UPDATE saves SET pd1 = ?2, pd2 = ?3, time = ?4 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, pd1).Bind(3, *pd2).Bind(4, time);
         s.Run();
     } else {
-        Statement s(c, "UPDATE roles SET pd1 = ?2, time = ?3 WHERE role_id = ?1");
+        Statement s(c, "UPDATE saves SET pd1 = ?2, time = ?3 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, pd1).Bind(3, time);
         s.Run();
     }
@@ -548,7 +841,8 @@ bool SqliteStorage::SaveShared(int64_t roleId, const std::string& pd1,
                                const std::optional<std::string>& pd2, int64_t time,
                                HistoryKeep keep) {
     bool ok = false;
-    Write([&](Connection& c) { ok = ReplaceShared(c, roleId, pd1, pd2, time, keep); });
+    SavesOf(roleId).Write(
+        [&](Connection& c) { ok = ReplaceShared(c, roleId, pd1, pd2, time, keep); });
     return ok;
 }
 
@@ -559,9 +853,13 @@ SharedWrite SqliteStorage::SaveSharedIf(int64_t roleId, const std::string& expec
     // The comparison runs on the writing connection inside the commit, so no other write
     // can come between it and the replacement.
     SharedWrite outcome = SharedWrite::Saved;
-    Write([&](Connection& c) {
+    SavesOf(roleId).Write([&](Connection& c) {
+        if (!EnsureSavesRow(c, roleId)) {
+            outcome = SharedWrite::Missing;
+            return;
+        }
         {
-            Statement s(c, "SELECT pd1 = ?2 FROM roles WHERE role_id = ?1");
+            Statement s(c, "SELECT pd1 = ?2 FROM saves WHERE role_id = ?1");
             s.Bind(1, roleId).Bind(2, expected);
             if (!s.Step()) {
                 outcome = SharedWrite::Missing;
@@ -586,7 +884,7 @@ SharedWrite SqliteStorage::SaveSharedIf(int64_t roleId, const std::string& expec
 }
 
 void SqliteStorage::SetLastIp(int64_t roleId, const std::string& ip) {
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         Statement s(c, "UPDATE roles SET last_ip = ?2 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, ip);
         s.Run();
@@ -594,7 +892,7 @@ void SqliteStorage::SetLastIp(int64_t roleId, const std::string& ip) {
 }
 
 void SqliteStorage::SetPasswordHash(int64_t roleId, const std::string& hash) {
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         Statement s(c, "UPDATE roles SET password_hash = ?2 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, hash);
         s.Run();
@@ -603,8 +901,9 @@ void SqliteStorage::SetPasswordHash(int64_t roleId, const std::string& hash) {
 
 bool SqliteStorage::SetCredits(int64_t roleId, double current, double max) {
     bool changed = false;
-    Write([&](Connection& c) {
-        Statement s(c, "UPDATE roles SET current_dl = ?2, max_dl = ?3 WHERE role_id = ?1");
+    SavesOf(roleId).Write([&](Connection& c) {
+        if (!EnsureSavesRow(c, roleId)) return;
+        Statement s(c, "UPDATE saves SET current_dl = ?2, max_dl = ?3 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, current).Bind(3, max);
         s.Run();
         changed = sqlite3_changes(c.db) == 1;
@@ -614,7 +913,7 @@ bool SqliteStorage::SetCredits(int64_t roleId, double current, double max) {
 
 bool SqliteStorage::SetBanned(int64_t roleId, bool banned) {
     bool changed = false;
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         Statement s(c, "UPDATE roles SET banned = ?2 WHERE role_id = ?1");
         s.Bind(1, roleId).Bind(2, int64_t{banned ? 1 : 0});
         s.Run();
@@ -630,19 +929,22 @@ bool SqliteStorage::SetBanned(int64_t roleId, bool banned) {
 }
 
 std::vector<RoleRecord> SqliteStorage::ListRoles(std::optional<int32_t> area) {
-    ReadLease c = Reader();
-    std::string sql = std::string("SELECT ") + kRoleColumns + " FROM roles";
-    if (area) sql += " WHERE area = ?1";
-    sql += " ORDER BY role_id";
-    Statement s(*c, sql);
-    if (area) s.Bind(1, *area);
     std::vector<RoleRecord> out;
-    while (s.Step()) out.push_back(ReadRole(s));
+    {
+        auto c = main_->Reader();
+        std::string sql = std::string("SELECT ") + kRoleColumns + " FROM roles";
+        if (area) sql += " WHERE area = ?1";
+        sql += " ORDER BY role_id";
+        Statement s(*c, sql);
+        if (area) s.Bind(1, *area);
+        while (s.Step()) out.push_back(ReadRole(s));
+    }
+    for (RoleRecord& r : out) ReadSaves(r);
     return out;
 }
 
 void SqliteStorage::PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) {
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         // Inside the commit, so a ban committed after the login read the role still keeps
         // the token out.
         Statement s(c,
@@ -654,7 +956,7 @@ void SqliteStorage::PutToken(const std::string& tokenHash, int64_t roleId, int64
 }
 
 std::optional<int64_t> SqliteStorage::TokenRole(const std::string& tokenHash, int64_t now) {
-    ReadLease c = Reader();
+    auto c = main_->Reader();
     Statement s(*c, "SELECT role_id FROM tokens WHERE token_hash = ?1 AND expires > ?2");
     s.BindBlob(1, tokenHash).Bind(2, now);
     if (!s.Step()) return std::nullopt;
@@ -662,9 +964,7 @@ std::optional<int64_t> SqliteStorage::TokenRole(const std::string& tokenHash, in
 }
 
 std::optional<RoleRecord> SqliteStorage::TokenOwner(const std::string& tokenHash, int64_t now) {
-    ReadLease c = Reader();
-    // Only the columns stored ahead of the save strings: those after them would be read
-    // by walking the strings' overflow pages.
+    auto c = main_->Reader();
     Statement s(*c,
                 "SELECT r.role_id, r.account, r.area, r.nick_name, r.role_type FROM tokens t "
                 "JOIN roles r ON r.role_id = t.role_id WHERE t.token_hash = ?1 AND t.expires > ?2");
@@ -680,7 +980,7 @@ std::optional<RoleRecord> SqliteStorage::TokenOwner(const std::string& tokenHash
 }
 
 void SqliteStorage::PurgeTokens(int64_t now) {
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         Statement s(c, "DELETE FROM tokens WHERE expires <= ?1");
         s.Bind(1, now);
         s.Run();
@@ -691,7 +991,7 @@ void SqliteStorage::PurgeTokens(int64_t now) {
 }
 
 void SqliteStorage::PutOneTimePassword(int64_t roleId, const std::string& hash, int64_t expires) {
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         Statement s(
             c,
             "INSERT OR REPLACE INTO one_time_passwords(role_id, hash, expires) VALUES(?1,?2,?3)");
@@ -702,7 +1002,7 @@ void SqliteStorage::PutOneTimePassword(int64_t roleId, const std::string& hash, 
 
 bool SqliteStorage::ConsumeOneTimePassword(int64_t roleId, const std::string& hash, int64_t now) {
     bool consumed = false;
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         // Matching on the digest inside SQL is fine: the digest of a guess reveals nothing
         // about the stored one, so there is no timing to learn from.
         Statement s(
@@ -715,7 +1015,7 @@ bool SqliteStorage::ConsumeOneTimePassword(int64_t roleId, const std::string& ha
 }
 
 void SqliteStorage::PutRank(const RankRow& r) {
-    Write([&](Connection& c) {
+    main_->Write([&](Connection& c) {
         Statement s(
             c,
             "INSERT OR REPLACE INTO ranks(role_id, area, nick_name, icon_path, artstr, level, "
@@ -748,7 +1048,7 @@ std::vector<RankRow> SqliteStorage::TopRanks(RankColumn column, const std::vecto
             " DESC, updated ASC, role_id ASC LIMIT ?1)";
     }
     sql += " ORDER BY " + col + " DESC, updated ASC, role_id ASC LIMIT ?1";
-    ReadLease c = Reader();
+    auto c = main_->Reader();
     Statement s(*c, sql);
     s.Bind(1, int64_t{limit});
     int i = 2;
@@ -772,7 +1072,7 @@ std::vector<RankRow> SqliteStorage::TopRanks(RankColumn column, const std::vecto
 }
 
 std::vector<HistoryEntry> SqliteStorage::History(int64_t roleId) {
-    ReadLease c = Reader();
+    auto c = SavesOf(roleId).Reader();
     Statement s(*c,
                 "SELECT id, role_id, replaced_at, pd1, unmerged FROM history WHERE role_id = ?1 "
                 "ORDER BY id DESC");
@@ -796,7 +1096,7 @@ std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t si
         sql += ")";
     }
     sql += ") ORDER BY id DESC";
-    ReadLease c = Reader();
+    auto c = SavesOf(roleId).Reader();
     Statement s(*c, sql);
     s.Bind(1, roleId).Bind(2, since).Bind(3, static_cast<int64_t>(newest));
     int i = 4;
@@ -808,7 +1108,7 @@ std::vector<HistoryEntry> SqliteStorage::RecentValues(int64_t roleId, int64_t si
 
 bool SqliteStorage::Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) {
     bool ok = false;
-    Write([&](Connection& c) {
+    SavesOf(roleId).Write([&](Connection& c) {
         std::string value;
         {
             Statement s(c, "SELECT pd1 FROM history WHERE id = ?1 AND role_id = ?2");

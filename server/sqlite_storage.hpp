@@ -1,24 +1,31 @@
-// The SQLite backend of Storage: one database file in WAL mode, so the operator's
-// commands can read and write while the server runs. The schema carries its version in
-// user_version; a file of a newer schema is refused rather than misread.
+// The SQLite backend of Storage, in WAL mode so the operator's commands can read and
+// write while the server runs. Each file carries its schema version in user_version; a
+// file of a newer schema is refused rather than misread.
+//
+// The files: the main database (accounts, tokens, rankings, one-time passwords) and a
+// few save databases beside it, "<name>-saves<k><ext>", which hold each role's save
+// strings, the fields an upload changes with them, and the history of its shared
+// records. A role's saves live in database role_id % count; the count is fixed when the
+// main database is created. SQLite takes one writer per database at a time, and a late-
+// game upload writes some 30 KB, so one database would cap every upload of the server
+// at what one thread can copy into one file; spread over several, uploads of different
+// roles commit side by side. What has to change together (a role's saves and their
+// history, a role's credits) stays in one database.
 //
 // Durability: synchronous=FULL, so a commit is on disk before the call that made it
-// returns. An fsync per write would cap the server at a few hundred writes a second, so
-// writes share commits: every write joins a queue, and whichever writer finds no commit
-// under way runs all queued writes in one transaction (each in a savepoint of its own,
-// so one failing write does not undo the others) and wakes their writers after the one
-// fsync. Reads go to a few connections of their own and never wait for an fsync, and
-// the WAL is copied back into the database file by a thread of its own (a passive
-// checkpoint, which never holds up a writer) once it has grown by a few megabytes.
+// returns. An fsync per write would cap a database at a few hundred writes a second, so
+// writes share commits: every write joins its database's queue, and whichever writer
+// finds no commit under way runs all queued writes in one transaction (each in a
+// savepoint of its own, so one failing write does not undo the others) and wakes their
+// writers after the one fsync. Reads go to a few connections of their own and never wait
+// for an fsync, and each WAL is copied back into its database file by a thread of its
+// own (a passive checkpoint, which never holds up a writer) once it has grown by a few
+// megabytes.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "server/storage.hpp"
@@ -29,16 +36,19 @@ namespace server {
 
 class SqliteStorage final : public Storage {
 public:
-    static constexpr int kSchemaVersion = 3;
-    // WAL pages (of 4 KiB) after which the checkpoint thread copies them back.
-    static constexpr int kCheckpointPages = 2048;
+    static constexpr int kSchemaVersion = 4;       // the main database
+    static constexpr int kSavesSchemaVersion = 1;  // each save database
+    static constexpr int kDefaultSaveDatabases = 4;
+    // WAL bytes after which the checkpoint thread copies them back.
+    static constexpr int64_t kCheckpointBytes = 8 << 20;
 
-    // Opens or creates the database; throws std::runtime_error naming the file and the
-    // reason when it cannot.
+    // Opens or creates the databases; throws std::runtime_error naming the file and the
+    // reason when it cannot. saveDatabases counts the save databases of a new main
+    // database (an existing one keeps its own count).
     // fullSync false (synchronous=NORMAL) is for measuring what durability costs only:
     // acknowledged writes can then be lost at a power cut.
-    explicit SqliteStorage(const std::filesystem::path& file, int readers = 8,
-                           bool fullSync = true);
+    explicit SqliteStorage(const std::filesystem::path& file, int readers = 8, bool fullSync = true,
+                           int saveDatabases = kDefaultSaveDatabases);
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
     SqliteStorage& operator=(const SqliteStorage&) = delete;
@@ -78,45 +88,35 @@ public:
     bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) override;
 
     int SchemaVersion();
-    // Commits so far, and writes they carried (for the load benchmark's report).
-    int64_t Commits() const { return commits_; }
-    int64_t Writes() const { return writes_; }
+    int SaveDatabases() const { return static_cast<int>(saves_.size()); }
+    // The file of save database k.
+    static std::filesystem::path SavesFile(const std::filesystem::path& file, int k);
+    // Commits so far, and writes they carried, over all databases (for the load
+    // benchmark's report).
+    int64_t Commits() const;
+    int64_t Writes() const;
 
     struct Connection;
+    class Database;
 
 private:
-    struct PendingWrite;
-    void Migrate();
+    void Migrate(int saveDatabases, bool fullSync);
+    void MoveSavesOut();
+    Database& SavesOf(int64_t roleId) {
+        return *saves_[static_cast<std::size_t>(roleId) % saves_.size()];
+    }
+    bool RoleExists(int64_t roleId);
+    // Fills the save fields of r from its save database (the defaults when it has no row).
+    void ReadSaves(RoleRecord& r);
+    // Makes sure the role's row exists in its save database; false when the role does not.
+    bool EnsureSavesRow(Connection& c, int64_t roleId);
     bool ReplaceShared(Connection& c, int64_t roleId, const std::string& playerData1,
                        const std::optional<std::string>& playerData2, int64_t time,
                        HistoryKeep keep);
-    // Runs fn on the writing connection inside a shared commit; returns once that commit
-    // is durable. An exception of fn undoes fn's own changes only and is rethrown here.
-    void Write(const std::function<void(Connection&)>& fn);
-    void CommitBatch(std::vector<PendingWrite*>& batch);
-    // A reading connection, held for the duration of one call.
-    class ReadLease;
-    ReadLease Reader();
 
     std::filesystem::path file_;
-    std::unique_ptr<Connection> writer_;
-    std::vector<std::unique_ptr<Connection>> readers_;
-    std::atomic<unsigned> nextReader_{0};
-
-    std::mutex queueMutex_;
-    std::condition_variable committed_;
-    std::vector<PendingWrite*> queue_;
-    bool committing_ = false;
-
-    void Checkpoints();
-    std::unique_ptr<Connection> checkpointer_;
-    std::thread checkpointThread_;
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWake_;
-    int walPages_ = 0;  // the WAL's size at the last commit
-    bool stopping_ = false;
-    std::atomic<int64_t> commits_{0};
-    std::atomic<int64_t> writes_{0};
+    std::unique_ptr<Database> main_;
+    std::vector<std::unique_ptr<Database>> saves_;
 };
 
 }  // namespace server

@@ -60,7 +60,7 @@ enum class RankColumn { Level, Ce, Pvp, Endles, Answer };
 // One earlier value of a shared record, or an upload that was merged with changes it
 // did not know of and is kept as it came.
 struct HistoryEntry {
-    int64_t id = 0;
+    int64_t id = 0;  // unique within its role
     int64_t roleId = 0;
     int64_t replacedAt = 0;  // when this value was replaced (or the upload arrived)
     std::string playerData1;

@@ -477,3 +477,59 @@ void BM_LateGameSaveInflate(benchmark::State& state) {
 BENCHMARK(BM_LateGameSaveInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LateGameSaveCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Routes)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+namespace {
+// The storage alone: late-game own saves from many threads into one database, so the
+// writer's serial part shows without the HTTP and check costs around it.
+void BM_StorageOwnSaves(benchmark::State& state) {
+    static std::unique_ptr<TempDir> dir;
+    static std::unique_ptr<server::SqliteStorage> storage;
+    static std::vector<server::OwnSave> saves;
+    static std::vector<int64_t> roles;
+    if (state.thread_index() == 0) {
+        dir = std::make_unique<TempDir>();
+        const char* sync = std::getenv("XIUXIAN_BENCH_SYNC");
+        storage = std::make_unique<server::SqliteStorage>(dir->path / "roles.db", 8,
+                                                          !(sync && std::string(sync) == "normal"));
+        saves.clear();
+        for (unsigned v = 0; v < 8; ++v) {
+            std::size_t j = 0, p = 0;
+            PGSave s = LateGameSave(v + 1, j, p);
+            server::OwnSave o;
+            o.playerData1 = s.playerData1;
+            o.playerData2 = s.playerData2;
+            o.playerData3 = s.playerData3;
+            o.roleNick = "道友";
+            o.roleLevel = "300";
+            o.appVersion = "2.2.80";
+            saves.push_back(std::move(o));
+        }
+        roles.clear();
+        for (int i = 0; i < 256; ++i) {
+            server::RoleRecord r;
+            r.account = "store" + std::to_string(i);
+            r.area = 1;
+            storage->CreateRole(r);
+            roles.push_back(r.roleId);
+        }
+    }
+    long n = 0;
+    for (auto _ : state) {
+        const std::size_t who =
+            static_cast<std::size_t>(state.thread_index() + n * state.threads()) % roles.size();
+        server::OwnSave s = saves[static_cast<std::size_t>(n) % saves.size()];
+        s.time = n;
+        if (!storage->SaveOwn(roles[who], s)) state.SkipWithError("save refused");
+        ++n;
+    }
+    state.SetItemsProcessed(n);
+    if (state.thread_index() == 0) {
+        state.counters["writes_per_commit"] =
+            storage->Commits() > 0
+                ? static_cast<double>(storage->Writes()) / static_cast<double>(storage->Commits())
+                : 0;
+    }
+}
+}  // namespace
+
+BENCHMARK(BM_StorageOwnSaves)->Threads(1)->Threads(64)->UseRealTime()->MinTime(3);

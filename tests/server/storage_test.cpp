@@ -200,10 +200,62 @@ TEST(SqliteStorage, ConditionalSharedWrites) {
     EXPECT_EQ(s.SaveSharedIf(987654, "a", "b", std::nullopt, 12, {}), SharedWrite::Missing);
 }
 
+// A main database as schema 3 left it: every role's save fields in its row, the shared
+// records' history beside them. The role is a shared record ("SuoNa", 7) whose value
+// "new" replaced "old" at time 5, with a ranking row, and a player whose own save sits
+// in the row.
+void WriteSchema3(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE roles(
+  role_id INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL, area INTEGER NOT NULL,
+  password_hash TEXT NOT NULL DEFAULT '', nick_name TEXT NOT NULL DEFAULT '',
+  role_type INTEGER NOT NULL DEFAULT 0, pd1 TEXT NOT NULL DEFAULT '',
+  pd2 TEXT NOT NULL DEFAULT '', pd3 TEXT NOT NULL DEFAULT '', time INTEGER NOT NULL DEFAULT 0,
+  last_ip TEXT NOT NULL DEFAULT '', current_dl REAL NOT NULL DEFAULT 1,
+  max_dl REAL NOT NULL DEFAULT 1, banned INTEGER NOT NULL DEFAULT 0,
+  role_nick TEXT NOT NULL DEFAULT '', role_level TEXT NOT NULL DEFAULT '',
+  app_version TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL DEFAULT 0,
+  UNIQUE(account, area));
+CREATE TABLE tokens(token_hash BLOB PRIMARY KEY,
+  role_id INTEGER NOT NULL REFERENCES roles(role_id), expires INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX tokens_expires ON tokens(expires);
+CREATE TABLE one_time_passwords(role_id INTEGER PRIMARY KEY REFERENCES roles(role_id),
+  hash BLOB NOT NULL, expires INTEGER NOT NULL);
+CREATE TABLE ranks(role_id INTEGER PRIMARY KEY REFERENCES roles(role_id),
+  area INTEGER NOT NULL, nick_name TEXT NOT NULL, icon_path INTEGER NOT NULL,
+  artstr TEXT NOT NULL, level INTEGER NOT NULL, ce REAL NOT NULL, pvp INTEGER NOT NULL,
+  endles REAL NOT NULL, answer INTEGER NOT NULL, updated INTEGER NOT NULL);
+CREATE INDEX ranks_area ON ranks(area);
+CREATE TABLE history(id INTEGER PRIMARY KEY AUTOINCREMENT,
+  role_id INTEGER NOT NULL REFERENCES roles(role_id), replaced_at INTEGER NOT NULL,
+  pd1 TEXT NOT NULL, unmerged INTEGER NOT NULL DEFAULT 0, digest BLOB);
+CREATE INDEX history_role ON history(role_id, id);
+CREATE INDEX history_time ON history(role_id, replaced_at);
+CREATE INDEX history_digest ON history(role_id, digest);
+CREATE INDEX ranks_level ON ranks(area, level DESC, updated, role_id);
+CREATE INDEX ranks_ce ON ranks(area, ce DESC, updated, role_id);
+CREATE INDEX ranks_pvp ON ranks(area, pvp DESC, updated, role_id);
+CREATE INDEX ranks_endles ON ranks(area, endles DESC, updated, role_id);
+CREATE INDEX ranks_answer ON ranks(area, answer DESC, updated, role_id);
+INSERT INTO roles(role_id, account, area, password_hash, pd1, time) VALUES(3, 'SuoNa', 7, 'h', 'new', 5);
+INSERT INTO roles(role_id, account, area, password_hash, pd1, pd2, pd3, time, current_dl, max_dl,
+  role_nick, role_level, app_version, created)
+  VALUES(6, 'player', 1, 'h', 'p1', 'p2', 'p3', 9, 2, 5, '韩立', '120', '2.2.80', 4);
+INSERT INTO history(id, role_id, replaced_at, pd1, digest) VALUES(11, 3, 5, 'old', NULL);
+INSERT INTO ranks VALUES(3, 7, 'n', 0, '', 120, 0, 0, 0, 0, 1);
+PRAGMA user_version=3;
+)sql";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 // Files of every older schema open, keep their history and rows, and gain what the
 // schemas after theirs added: the history's unmerged flag and digest (2), the ranking
-// indexes (3). The last case is a file marked 2 that has the ranking indexes but not the
-// history columns, as early development builds wrote it.
+// indexes (3), the save databases (4). One case is a file marked 2 that has the ranking
+// indexes but not the history columns, as early development builds wrote it.
 TEST(SqliteStorage, OlderSchemasAreMigrated) {
     const char* kDropRankIndexes =
         "DROP INDEX ranks_level; DROP INDEX ranks_ce; DROP INDEX ranks_pvp; DROP INDEX "
@@ -225,26 +277,13 @@ TEST(SqliteStorage, OlderSchemasAreMigrated) {
         {"schema 1", true, false, 1},
         {"schema 2", false, false, 2},
         {"marked 2 with ranking indexes only", true, true, 2},
+        {"schema 3", false, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::filesystem::path file = dir.Path() / "db";
-        int64_t roleId = 0;
-        {
-            SqliteStorage s(file);
-            RoleRecord r = Role("SuoNa", 7);
-            r.playerData1 = "old";
-            s.CreateRole(r);
-            roleId = r.roleId;
-            s.SaveShared(roleId, "new", std::nullopt, 5, {});
-            RankRow row;
-            row.roleId = roleId;
-            row.area = 7;
-            row.nickName = "n";
-            row.level = 120;
-            s.PutRank(row);
-        }
+        WriteSchema3(file);
         {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -257,10 +296,27 @@ TEST(SqliteStorage, OlderSchemasAreMigrated) {
             sqlite3_close(db);
         }
         {
-            SqliteStorage s(file);
+            SqliteStorage s(file, 8, true, 3);
             EXPECT_EQ(s.SchemaVersion(), SqliteStorage::kSchemaVersion);
+            EXPECT_EQ(s.SaveDatabases(), 3);
+            std::optional<RoleRecord> player = s.FindRole("player", 1);
+            ASSERT_TRUE(player);
+            EXPECT_EQ(player->roleId, 6);
+            EXPECT_EQ(player->playerData1, "p1");
+            EXPECT_EQ(player->playerData2, "p2");
+            EXPECT_EQ(player->playerData3, "p3");
+            EXPECT_EQ(player->time, 9);
+            EXPECT_EQ(player->currentDownLoad, 2);
+            EXPECT_EQ(player->maxDownLoad, 5);
+            EXPECT_EQ(player->roleNick, "韩立");
+            EXPECT_EQ(player->roleLevel, "120");
+            EXPECT_EQ(player->appVersion, "2.2.80");
+            EXPECT_EQ(player->created, 4);
+            const int64_t roleId = 3;
+            EXPECT_EQ(s.FindRoleById(roleId)->playerData1, "new");
             std::vector<HistoryEntry> h = s.History(roleId);
             ASSERT_EQ(h.size(), 1u);
+            EXPECT_EQ(h[0].id, 11);
             EXPECT_EQ(h[0].playerData1, "old");
             EXPECT_FALSE(h[0].unmerged);
             EXPECT_EQ(s.SaveSharedIf(roleId, "new", "newer", std::string("raw"), 6, {}),
@@ -268,27 +324,136 @@ TEST(SqliteStorage, OlderSchemasAreMigrated) {
             std::vector<HistoryEntry> after = s.History(roleId);
             ASSERT_EQ(after.size(), 3u);
             EXPECT_TRUE(after[1].unmerged);
+            EXPECT_GT(after[0].id, 11);  // new entries come after the moved ones
             // The value just replaced is found again by its digest.
             EXPECT_EQ(s.RecentValues(roleId, 0, 0, {Sha256("new")}).size(), 1u);
             std::vector<RankRow> top = s.TopRanks(RankColumn::Level, {7}, 10);
             ASSERT_EQ(top.size(), 1u);
             EXPECT_EQ(top[0].roleId, roleId);
         }
+        {
+            // Reopened with another count asked for: the database keeps its own.
+            SqliteStorage again(file, 8, true, 5);
+            EXPECT_EQ(again.SaveDatabases(), 3);
+            EXPECT_EQ(again.FindRoleById(3)->playerData1, "newer");
+            EXPECT_EQ(again.FindRole("player", 1)->playerData3, "p3");
+        }
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
+        // The main database keeps the ranking indexes and no longer holds saves or history.
         ASSERT_EQ(sqlite3_prepare_v2(
                       db,
-                      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                      "('ranks_level','ranks_ce','ranks_pvp','ranks_endles','ranks_answer',"
-                      "'history_time','history_digest')",
+                      "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                      "('ranks_level','ranks_ce','ranks_pvp','ranks_endles','ranks_answer')), "
+                      "(SELECT count(*) FROM sqlite_master WHERE name = 'history'), "
+                      "(SELECT count(*) FROM pragma_table_info('roles') WHERE name IN "
+                      "('pd1','pd2','pd3','time','current_dl','max_dl'))",
                       -1, &st, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(st, 0), 7);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 5);
+        EXPECT_EQ(sqlite3_column_int(st, 1), 0);
+        EXPECT_EQ(sqlite3_column_int(st, 2), 0);
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
+}
+
+// A move to the save databases cut short (the copies committed, the main database not
+// yet changed) is redone whole at the next start: nothing is lost or doubled.
+TEST(SqliteStorage, AnInterruptedMoveOfTheSavesIsRedone) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "db";
+    WriteSchema3(file);
+    {
+        SqliteStorage s(file, 8, true, 2);  // moves them
+    }
+    {
+        // Take the main database back to schema 3 with its rows, as if its commit had
+        // not happened; the save databases keep their copies.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DROP TABLE roles; DROP TABLE tokens; DROP TABLE ranks; "
+                               "DROP TABLE one_time_passwords; DROP TABLE meta;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        std::filesystem::remove(file);
+        std::filesystem::remove(file.string() + "-wal");
+        std::filesystem::remove(file.string() + "-shm");
+        WriteSchema3(file);
+    }
+    SqliteStorage s(file, 8, true, 2);
+    EXPECT_EQ(s.FindRole("player", 1)->playerData2, "p2");
+    std::vector<HistoryEntry> h = s.History(3);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].playerData1, "old");
+}
+
+// Roles spread over the save databases; each role's saves, credits and history stay its
+// own, and a role whose save row went missing (registration cut between its two commits)
+// reads as empty saves and takes the next upload.
+TEST(SqliteStorage, SavesSpreadOverTheirDatabasesStayEachRolesOwn) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "db";
+    std::vector<int64_t> ids;
+    {
+        SqliteStorage s(file, 8, true, 3);
+        for (int i = 0; i < 7; ++i) {
+            RoleRecord r = Role("r" + std::to_string(i), 1);
+            r.playerData1 = "start" + std::to_string(i);
+            ASSERT_EQ(s.CreateRole(r), CreateOutcome::Created);
+            ids.push_back(r.roleId);
+        }
+        for (int i = 0; i < 7; ++i) {
+            OwnSave o;
+            o.playerData1 = "own" + std::to_string(i);
+            o.playerData2 = "bag" + std::to_string(i);
+            o.time = 100 + i;
+            ASSERT_TRUE(s.SaveOwn(ids[static_cast<std::size_t>(i)], o));
+            ASSERT_TRUE(s.SetCredits(ids[static_cast<std::size_t>(i)], 1, 2 + i));
+        }
+        ASSERT_TRUE(s.SaveShared(ids[0], "shared", std::nullopt, 200, {}));
+        EXPECT_FALSE(s.SaveOwn(987654, OwnSave{}));
+        EXPECT_FALSE(s.SetCredits(987654, 1, 1));
+        EXPECT_FALSE(s.SaveShared(987654, "x", std::nullopt, 1, {}));
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(std::filesystem::exists(SqliteStorage::SavesFile(file, k)));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(SqliteStorage::SavesFile(file, static_cast<int>(ids[1] % 3)).c_str(), &db),
+            SQLITE_OK);
+        const std::string drop = "DELETE FROM saves WHERE role_id = " + std::to_string(ids[1]);
+        ASSERT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    SqliteStorage s(file);
+    std::vector<RoleRecord> all = s.ListRoles(std::nullopt);
+    ASSERT_EQ(all.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        const RoleRecord& r = all[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.roleId, ids[static_cast<std::size_t>(i)]);
+        if (i == 1) {
+            EXPECT_EQ(r.playerData1, "");
+            EXPECT_EQ(r.maxDownLoad, 1);
+            continue;
+        }
+        EXPECT_EQ(r.playerData1, i == 0 ? "shared" : "own" + std::to_string(i));
+        EXPECT_EQ(r.playerData2, "bag" + std::to_string(i));
+        EXPECT_EQ(r.time, i == 0 ? 200 : 100 + i);
+        EXPECT_EQ(r.maxDownLoad, 2 + i);
+    }
+    EXPECT_EQ(s.History(ids[0]).size(), 1u);
+    EXPECT_TRUE(s.History(ids[2]).empty());
+    OwnSave again;
+    again.playerData1 = "back";
+    ASSERT_TRUE(s.SaveOwn(ids[1], again));
+    EXPECT_EQ(s.FindRoleById(ids[1])->playerData1, "back");
 }
 
 TEST(SqliteStorage, ValuesFromRequestsAreBoundNotSpliced) {
