@@ -229,6 +229,9 @@ public:
         // power cut (NORMAL syncs only at checkpoints).
         Exec(writer_->db, fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         Exec(writer_->db, "PRAGMA foreign_keys=ON");
+        // A WAL that grew past this (a long read holding the checkpoint back) is cut back
+        // when it starts over, so the disk gets the space again.
+        Exec(writer_->db, "PRAGMA journal_size_limit=67108864");
     }
     ~Database() {
         {
@@ -259,6 +262,9 @@ public:
         }
         checkpointer_ = std::make_unique<Connection>();
         checkpointer_->db = Open(file_);
+        // A connection finds the database in WAL mode only once it has read it; until
+        // then a checkpoint through it does nothing at all.
+        Exec(checkpointer_->db, "SELECT count(*) FROM sqlite_master");
         int pageSize = 4096;
         {
             Statement s(*writer_, "PRAGMA page_size");
@@ -369,6 +375,7 @@ private:
             t.Commit();
             commits_.fetch_add(1, std::memory_order_relaxed);
             writes_.fetch_add(static_cast<int64_t>(batch.size()), std::memory_order_relaxed);
+            CatchUp();
         } catch (...) {
             // The commit itself failed: nothing of the batch is durable, so every writer
             // hears of it.
@@ -376,6 +383,24 @@ private:
             for (PendingWrite* w : batch)
                 if (!w->error) w->error = e;
         }
+    }
+
+    // The checkpoint thread copies the WAL back while writes go on, but the WAL starts
+    // over from its beginning only when a commit finds all of it copied, which a steady
+    // stream of commits never lets happen: it would grow without end. So once it holds
+    // a few rounds of the thread's work, the committing writer finishes the copy itself
+    // (little is left by then) before the next commit, which then starts the WAL over.
+    void CatchUp() {
+        int64_t pages = 0;
+        {
+            std::lock_guard lock(checkpointMutex_);
+            pages = walPages_;
+        }
+        if (pages < 4 * checkpointPages_) return;
+        // One checkpoint at a time: the thread's, under way, would make this one give up.
+        std::lock_guard run(checkpointRun_);
+        sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
     }
 
     void Checkpoints() {
@@ -387,8 +412,11 @@ private:
             lock.unlock();
             // Passive: copies what no reader still needs and never waits for a lock, so a
             // busy database only postpones it to the next round.
-            sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                      nullptr, nullptr);
+            {
+                std::lock_guard run(checkpointRun_);
+                sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                          nullptr, nullptr);
+            }
             lock.lock();
         }
     }
@@ -405,6 +433,7 @@ private:
     std::unique_ptr<Connection> checkpointer_;
     std::thread checkpointThread_;
     std::mutex checkpointMutex_;
+    std::mutex checkpointRun_;  // held while a checkpoint runs
     std::condition_variable checkpointWake_;
     int64_t checkpointPages_ = 2048;
     int64_t walPages_ = 0;  // the WAL's size at the last commit

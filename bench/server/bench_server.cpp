@@ -80,8 +80,11 @@ struct Server {
         server::DataFolder folder{dir.path};
         // XIUXIAN_BENCH_SYNC=normal measures what synchronous=FULL costs (never for serving).
         const char* sync = std::getenv("XIUXIAN_BENCH_SYNC");
-        storage = std::make_unique<server::SqliteStorage>(folder.Database(), 8,
-                                                          !(sync && std::string(sync) == "normal"));
+        // XIUXIAN_BENCH_SAVE_DBS: the count of save databases (the server's default else).
+        const char* dbs = std::getenv("XIUXIAN_BENCH_SAVE_DBS");
+        storage = std::make_unique<server::SqliteStorage>(
+            folder.Database(), 8, !(sync && std::string(sync) == "normal"),
+            dbs ? std::max(1, std::atoi(dbs)) : server::SqliteStorage::kDefaultSaveDatabases);
         server::ServiceSettings settings;
         settings.maxRegistrationsPerAddress = 100000;  // every client is 127.0.0.1
         service = std::make_unique<server::RoleService>(*storage, clock, settings);

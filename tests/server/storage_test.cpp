@@ -456,6 +456,31 @@ TEST(SqliteStorage, SavesSpreadOverTheirDatabasesStayEachRolesOwn) {
     EXPECT_EQ(s.FindRoleById(ids[1])->playerData1, "back");
 }
 
+// Under a steady stream of uploads the WAL is copied back into the database and starts
+// over, so its file stays bounded instead of holding every upload since the start.
+TEST(SqliteStorage, TheWalStaysBoundedUnderSteadyUploads) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "db";
+    SqliteStorage s(file, 2, false, 1);
+    RoleRecord r = Role("steady", 1);
+    ASSERT_EQ(s.CreateRole(r), CreateOutcome::Created);
+    std::string bag(30000, 'x');
+    const std::filesystem::path wal = SqliteStorage::SavesFile(file, 0).string() + "-wal";
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 2500; ++i) {  // some 75 MB of save strings
+        bag[static_cast<std::size_t>(i) % bag.size()] = static_cast<char>('a' + i % 26);
+        OwnSave o;
+        o.playerData2 = bag;
+        o.time = i;
+        ASSERT_TRUE(s.SaveOwn(r.roleId, o));
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(wal, ec));
+    }
+    EXPECT_LT(largest, std::uintmax_t{48} << 20);
+    EXPECT_GT(std::filesystem::file_size(SqliteStorage::SavesFile(file, 0)), 30000u);
+    EXPECT_EQ(s.FindRoleById(r.roleId)->playerData2, bag);
+}
+
 TEST(SqliteStorage, ValuesFromRequestsAreBoundNotSpliced) {
     TempDir dir;
     SqliteStorage s(dir.Path() / "db");
