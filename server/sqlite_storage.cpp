@@ -641,6 +641,11 @@ PRAGMA user_version=3;
         count = static_cast<int>(s.Int(0));
     }
     for (int k = 0; k < count; ++k) {
+        // Once the saves have moved out, a missing save database means lost saves: serving
+        // its roles with empty ones would hand every player a fresh start.
+        if (version >= 4 && !std::filesystem::exists(SavesFile(file_, k)))
+            throw std::runtime_error(SavesFile(file_, k).string() +
+                                     " is missing: it holds the saves of this database's roles");
         auto d = std::make_unique<Database>(SavesFile(file_, k), fullSync, kSavesPageSize);
         try {
             MigrateSaves(d->Writer());

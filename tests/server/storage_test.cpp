@@ -456,6 +456,22 @@ TEST(SqliteStorage, SavesSpreadOverTheirDatabasesStayEachRolesOwn) {
     EXPECT_EQ(s.FindRoleById(ids[1])->playerData1, "back");
 }
 
+// A save database gone missing is refused at open rather than served as empty saves.
+TEST(SqliteStorage, AMissingSaveDatabaseIsRefused) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "db";
+    { SqliteStorage s(file, 8, true, 2); }
+    const std::filesystem::path gone = SqliteStorage::SavesFile(file, 1);
+    std::filesystem::remove(gone);
+    try {
+        SqliteStorage s(file);
+        FAIL() << "opened without its save database";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(gone.string()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(gone));  // nothing was created in its place
+}
+
 // Under a steady stream of uploads the WAL is copied back into the database and starts
 // over, so its file stays bounded instead of holding every upload since the start.
 TEST(SqliteStorage, TheWalStaysBoundedUnderSteadyUploads) {
