@@ -230,7 +230,7 @@ struct TextBytes {
     }
 };
 inline constexpr TextBytes kTextBytes{};
-inline constexpr std::size_t kShortText = 24;  // bytes of a text passed without a call
+inline constexpr std::size_t kShortText = 32;  // bytes of a text passed without a call
 
 // The usual number of a save: a whole one of 1 to maxDigits digits (at most 9, so it
 // fits any integer field), without a leading zero, followed by a byte that cannot go on
@@ -364,13 +364,25 @@ template <class T, class At>
             pos = in.SkipValue(pos);
             return true;
         }
-        // Most texts of a save are short and plain ASCII (ids, empty texts): passed here,
-        // the rest (escapes, UTF-8 to check) by the reader's own check.
+        // Most texts of a save are short: ids, empty texts, names in Chinese. Plain ASCII
+        // and the three-byte sequences whose lead byte admits any two continuation bytes
+        // (neither overlong nor surrogates can occur) are passed here; the rest (escapes,
+        // other UTF-8 to check, longer texts) by the reader's own check.
         const std::string_view text = in.Text();
+        const char* s = text.data();
         const std::size_t stop = std::min(text.size(), pos + 1 + kShortText);
         std::size_t i = pos + 1;
-        while (i < stop && kTextBytes.plain[static_cast<unsigned char>(text[i])]) ++i;
-        if (i < text.size() && text[i] == '"') {
+        for (;;) {
+            while (i < stop && kTextBytes.plain[static_cast<unsigned char>(s[i])]) ++i;
+            if (i + 3 > stop) break;
+            const auto c0 = static_cast<unsigned char>(s[i]);
+            if (!(((c0 >= 0xE1 && c0 <= 0xEC) || c0 == 0xEE || c0 == 0xEF) &&
+                  (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
+                  (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80))
+                break;
+            i += 3;
+        }
+        if (i < text.size() && s[i] == '"') {
             pos = i + 1;
             return true;
         }

@@ -190,6 +190,61 @@ TEST(RecordCheck, NumbersOfEveryShapeCheckAsTheReaderReads) {
     }
 }
 
+// Short texts are passed on a fast path of their own too: every kind of byte a text may
+// or may not hold, at either side of where that path hands over to the reader's check.
+TEST(RecordCheck, TextsOfEveryShapeCheckAsTheReaderReads) {
+    Item item;
+    item.id = "10319";
+    item.nickName = "妖丹";
+    const std::string written = ToJson(item);
+    const std::string field = R"("nickName":"妖丹")";
+    const std::size_t at = written.find(field);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::string> texts = {"",
+                                      "a",
+                                      "妖丹",
+                                      "\xe4\xb8",  // cut short
+                                      "\xe4\xb8"
+                                      "a",                 // a continuation byte missing
+                                      "\xed\xa0\x80",      // a surrogate
+                                      "\xed\x9f\xbf",      // just below them
+                                      "\xe0\x80\x80",      // overlong
+                                      "\xe0\xa0\x80",      // the first three-byte sequence
+                                      "\xef\xbf\xbf",      // the last one
+                                      "\xc3\xa9",          // two bytes
+                                      "\xf0\x9f\x98\x80",  // four bytes
+                                      "\xf4\x90\x80\x80",  // past U+10FFFF
+                                      "\xff",
+                                      "\x80",
+                                      "\x01",
+                                      "\x7f",
+                                      "a\\\"b",
+                                      "a\\u0041",
+                                      "a\\q",
+                                      "#"};
+    // Longer texts, ending at and around the length passed without the reader.
+    for (std::size_t n = 8; n <= 13; ++n) {
+        std::string t;
+        for (std::size_t k = 0; k < n; ++k) t += "丹";
+        texts.push_back(t);
+        texts.push_back(t + "\xff");
+        texts.push_back("ab" + t);
+        texts.push_back(std::string(3 * n, 'x'));
+        texts.push_back(std::string(3 * n, 'x') + "\x01");
+    }
+    for (const std::string& value : texts) {
+        std::string text = written;
+        text.replace(at, field.size(), "\"nickName\":\"" + value + "\"");
+        Item read;
+        const JsonResult reads = FromJson(std::string_view(text), read);
+        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+        EXPECT_EQ(check.empty(), reads.ok) << value << ": " << check;
+        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
+            EXPECT_EQ(check, reads.error) << value;
+        }
+    }
+}
+
 // Texts one byte away from the writer's (a byte changed, dropped or added anywhere: in a
 // key, in its comma, in a value) check as the reader reads them, whichever walk meets
 // the change, and up to the very end of the text.
