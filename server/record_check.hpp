@@ -61,6 +61,45 @@ struct KeyTable {
             std::memcpy(bytes, b, 32);
             std::memcpy(mask, m, 32);
         }
+        // The same key as the in-order walk meets it: after the first key of a record
+        // the comma before it is part of what is compared. Up to 32 bytes are compared
+        // as `leadWords` masked words.
+        std::string lead;
+        std::size_t leadSize = 0;
+        std::size_t leadWords = 0;  // 0: longer than 32 bytes (or not written plainly)
+        uint64_t leadBytes[4] = {}, leadMask[4] = {};
+
+        void PrepareLead(bool first) {
+            if (written.empty()) return;
+            lead = first ? written : "," + written;
+            leadSize = lead.size();
+            if (leadSize > 32) return;
+            leadWords = (leadSize + 7) / 8;
+            unsigned char b[32] = {}, m[32] = {};
+            std::memcpy(b, lead.data(), leadSize);
+            std::memset(m, 0xFF, leadSize);
+            std::memcpy(leadBytes, b, 32);
+            std::memcpy(leadMask, m, 32);
+        }
+        // Whether the key (with its comma when not the first) stands at p, with left bytes
+        // of text from p on.
+        [[gnu::always_inline]] bool LeadAt(const char* p, std::size_t left) const {
+            if (leadWords != 0 && left >= 32) {
+                uint64_t w0, w1;
+                std::memcpy(&w0, p, 8);
+                std::memcpy(&w1, p + 8, 8);
+                uint64_t d =
+                    ((w0 & leadMask[0]) ^ leadBytes[0]) | ((w1 & leadMask[1]) ^ leadBytes[1]);
+                if (leadWords > 2) {
+                    uint64_t w2, w3;
+                    std::memcpy(&w2, p + 16, 8);
+                    std::memcpy(&w3, p + 24, 8);
+                    d |= ((w2 & leadMask[2]) ^ leadBytes[2]) | ((w3 & leadMask[3]) ^ leadBytes[3]);
+                }
+                return d == 0;
+            }
+            return leadSize != 0 && leadSize <= left && std::memcmp(p, lead.data(), leadSize) == 0;
+        }
         // Whether the key stands written compactly at pos (its opening quote).
         [[gnu::always_inline]] bool WrittenAt(std::string_view text, std::size_t pos) const {
             if (fits && pos + 32 <= text.size()) {
@@ -134,6 +173,7 @@ const KeyTable& KeysOf() {
         sample->Fields(collector);
         for (std::size_t i = 0; i < t.entries.size(); ++i) {
             t.entries[i].Prepare();
+            t.entries[i].PrepareLead(i == 0);
             if (!t.index.emplace(t.entries[i].key, i).second) t.repeated = true;
         }
         return t;
@@ -174,6 +214,24 @@ inline constexpr bool kScalar =
     std::is_same_v<T, int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
     std::is_same_v<T, std::string>;
 
+struct NumberBytes {
+    bool goesOn[256] = {};  // the bytes that can go on with a number: digits, . e E + -
+    constexpr NumberBytes() {
+        for (char c : std::string_view("0123456789.eE+-"))
+            goesOn[static_cast<unsigned char>(c)] = true;
+    }
+};
+inline constexpr NumberBytes kNumberBytes{};
+
+struct TextBytes {
+    bool plain[256] = {};  // printable ASCII but the quote and the backslash: as they are
+    constexpr TextBytes() {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    }
+};
+inline constexpr TextBytes kTextBytes{};
+inline constexpr std::size_t kShortText = 32;  // bytes of a text passed without a call
+
 // The usual number of a save: a whole one of 1 to maxDigits digits (at most 9, so it
 // fits any integer field), without a leading zero, followed by a byte that cannot go on
 // with a number. Its length, or 0 for anything else (left to the full reading).
@@ -182,6 +240,21 @@ template <std::size_t maxDigits>
     static_assert(maxDigits <= 9);
     const char* s = text.data();
     const std::size_t n = text.size();
+    if (pos + maxDigits + 2 < n) {
+        // Room for a sign, one digit more than allowed and the byte after: no bounds to
+        // check on the way.
+        const char* d = s + pos;
+        const std::size_t sign = *d == '-' ? 1 : 0;
+        d += sign;
+        if (static_cast<unsigned char>(*d - '0') > 9) return 0;
+        std::size_t digits = 1;
+        if (*d != '0')  // a leading zero stands alone
+            while (digits <= maxDigits && static_cast<unsigned char>(d[digits] - '0') <= 9)
+                ++digits;
+        if (digits > maxDigits || kNumberBytes.goesOn[static_cast<unsigned char>(d[digits])])
+            return 0;
+        return sign + digits;
+    }
     std::size_t i = pos;
     if (i < n && s[i] == '-') ++i;
     const std::size_t first = i;
@@ -194,9 +267,9 @@ template <std::size_t maxDigits>
 }
 
 // A value of one of the plain field types: inlined into the walks, which meet little else.
-template <class T>
-[[gnu::always_inline]] inline bool CheckScalar(Walker& w, std::size_t& pos,
-                                               const fields::Path& path) {
+// at() gives the value's path, built only when the value is refused.
+template <class T, class At>
+[[gnu::always_inline]] inline bool CheckScalar(Walker& w, std::size_t& pos, const At& at) {
     fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
@@ -216,12 +289,12 @@ template <class T>
             pos = in.SkipValue(pos);
             return true;
         }
-        return WrongKind(w, pos, path, "expected true or false");
+        return WrongKind(w, pos, at(), "expected true or false");
     } else if constexpr (std::is_enum_v<T> || std::is_same_v<T, int32_t> ||
                          std::is_same_v<T, int64_t>) {
         using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                               std::type_identity<T>>::type;
-        if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
+        if (!IsNumberStart(c)) return WrongKind(w, pos, at(), "expected a number");
         constexpr bool kNineDigitsFit = std::numeric_limits<I>::min() <= -999999999 &&
                                         std::numeric_limits<I>::max() >= 999999999;
         if (kNineDigitsFit && w.checking) {
@@ -238,7 +311,7 @@ template <class T>
             if (number.whole) {
                 if (number.value < std::numeric_limits<I>::min() ||
                     number.value > std::numeric_limits<I>::max())
-                    return fields::FailAt(w.error, path, fields::IntegerRangeText<I>());
+                    return fields::FailAt(w.error, at(), fields::IntegerRangeText<I>());
                 pos += token.size();
                 return true;
             }
@@ -249,11 +322,11 @@ template <class T>
         const char* why = nullptr;
         if (!fields::IntegerFromText(token, std::numeric_limits<I>::min(),
                                      std::numeric_limits<I>::max(), value, why))
-            return fields::FailAt(w.error, path, why ? why : fields::IntegerRangeText<I>());
+            return fields::FailAt(w.error, at(), why ? why : fields::IntegerRangeText<I>());
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-        if (!IsNumberStart(c)) return WrongKind(w, pos, path, "expected a number");
+        if (!IsNumberStart(c)) return WrongKind(w, pos, at(), "expected a number");
         // Whole numbers of few digits are exact in the type: nothing to convert.
         if (w.checking) {
             if (const std::size_t length = ShortWholeNumber<7>(in.Text(), pos)) {
@@ -281,14 +354,36 @@ template <class T>
             ok = fields::FloatFromText(token, value, why);
         else
             ok = fields::DoubleFromText(token, value, why);
-        if (!ok) return fields::FailAt(w.error, path, why);
+        if (!ok) return fields::FailAt(w.error, at(), why);
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (c == 'n') return Null(w, pos);
-        if (c != '"') return WrongKind(w, pos, path, "expected a text");
+        if (c != '"') return WrongKind(w, pos, at(), "expected a text");
         if (!w.checking) {
             pos = in.SkipValue(pos);
+            return true;
+        }
+        // Most texts of a save are short: ids, empty texts, names in Chinese. Plain ASCII
+        // and the three-byte sequences whose lead byte admits any two continuation bytes
+        // (neither overlong nor surrogates can occur) are passed here; the rest (escapes,
+        // other UTF-8 to check, longer texts) by the reader's own check.
+        const std::string_view text = in.Text();
+        const char* s = text.data();
+        const std::size_t stop = std::min(text.size(), pos + 1 + kShortText);
+        std::size_t i = pos + 1;
+        for (;;) {
+            while (i < stop && kTextBytes.plain[static_cast<unsigned char>(s[i])]) ++i;
+            if (i + 3 > stop) break;
+            const auto c0 = static_cast<unsigned char>(s[i]);
+            if (!(((c0 >= 0xE1 && c0 <= 0xEC) || c0 == 0xEE || c0 == 0xEF) &&
+                  (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
+                  (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80))
+                break;
+            i += 3;
+        }
+        if (i < text.size() && s[i] == '"') {
+            pos = i + 1;
             return true;
         }
         return in.SkipCheckedString(pos, w.text) || NotJson(w);
@@ -302,7 +397,7 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
     fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (kScalar<T>) {
-        return CheckScalar<T>(w, pos, path);
+        return CheckScalar<T>(w, pos, [&path] { return path; });
     } else if constexpr (fields::IsVector<T>::value) {
         if (c == 'n') return Null(w, pos);
         if (c != '[') return WrongKind(w, pos, path, "expected a list");
@@ -345,7 +440,7 @@ template <class T>
 class InOrderChecker {
 public:
     InOrderChecker(Walker& w, std::size_t pos, const KeyTable& table, const fields::Path* path)
-        : w_(w), text_(w.in.Text()), table_(table), path_(path), pos_(pos) {}
+        : w_(w), text_(w.in.Text()), next_(table.entries.data()), path_(path), pos_(pos) {}
 
     template <class F>
     [[gnu::always_inline]] void operator()(std::string_view, F&) {
@@ -385,35 +480,31 @@ private:
         // Locals, which the compiler keeps in registers through the value's check.
         const std::string_view text = text_;
         std::size_t pos = pos_;
-        const KeyTable::Entry& e = table_.entries[index_];
-        if (index_++ > 0) {
-            if (pos >= text.size() || text[pos] != ',') {
-                result_ = InOrderResult::Mismatch;
-                return;
-            }
-            ++pos;
-        }
-        if (!e.WrittenAt(text, pos)) {
+        const KeyTable::Entry& e = *next_++;
+        // The comma (after the first key) and the key, "key": as our writer writes it.
+        if (!e.LeadAt(text.data() + pos, text.size() - pos)) {
             result_ = InOrderResult::Mismatch;
             return;
         }
-        pos = w_.in.SkipSpace(pos + e.writtenSize);
-        const fields::Path here{path_, e.key, 0};
+        pos += e.leadSize;
+        if (pos < text.size() && static_cast<unsigned char>(text[pos]) <= ' ')
+            pos = w_.in.SkipSpace(pos);
         bool ok;
-        if constexpr (kScalar<F>)
-            ok = CheckScalar<F>(w_, pos, here);
-        else
+        if constexpr (kScalar<F>) {
+            ok = CheckScalar<F>(w_, pos, [this, &e] { return fields::Path{path_, e.key, 0}; });
+        } else {
+            const fields::Path here{path_, e.key, 0};
             ok = CheckValue<F>(w_, pos, here);
+        }
         if (!ok) result_ = InOrderResult::Failed;
         pos_ = pos;
     }
 
     Walker& w_;
     std::string_view text_;
-    const KeyTable& table_;
+    const KeyTable::Entry* next_;  // the entry of the next field visited
     const fields::Path* path_;
     std::size_t pos_;
-    std::size_t index_ = 0;
     InOrderResult result_ = InOrderResult::Ok;
 };
 

@@ -556,9 +556,9 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
         !refused.empty())
         return refused;
     OwnSave own;
-    own.playerData1 = save.playerData1;
-    own.playerData2 = save.playerData2;
-    own.playerData3 = save.playerData3;
+    own.playerData1 = std::move(save.playerData1);
+    own.playerData2 = std::move(save.playerData2);
+    own.playerData3 = std::move(save.playerData3);
     // The stored count is kept when larger, so without a count of its own the upload
     // leaves it as it stands.
     own.currentDownLoad = std::numeric_limits<double>::lowest();

@@ -136,28 +136,32 @@ SaveStringKind SaveStringKindOf(std::string_view field) {
     return SaveStringKind::Role;
 }
 
-InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget,
-                               bool asTheGameReads) {
-    InflatedText out;
-    out.lease = MemoryBudget::Lease(&budget);
+namespace {
+
+// Decodes and inflates value into the buffer allocate(size) gives for the size the
+// trailer states, taking the decoded bytes and then that size from lease first. Sets
+// busy (and false) when the budget had no room in time, error when the value is refused.
+template <class Allocate>
+bool Inflate(std::string_view value, std::size_t maxBytes, MemoryBudget::Lease& lease,
+             const Allocate& allocate, bool& busy, std::string& error) {
     if (value.rfind(EncryptionCode::kCompressedPrefix, 0) != 0) {
-        out.error = "not a compressed save string";
-        return out;
+        error = "not a compressed save string";
+        return false;
     }
     // The decoded bytes are three quarters of the Base64 text.
-    if (!out.lease.GrowTo(value.size() / 4 * 3 + 3, kBudgetWait)) {
-        out.busy = true;
-        return out;
+    if (!lease.GrowTo(value.size() / 4 * 3 + 3, kBudgetWait)) {
+        busy = true;
+        return false;
     }
     CodecResult<std::string> raw = EncryptionCode::FromBase64(value);
     if (!raw.ok) {
-        out.error = raw.error;
-        return out;
+        error = raw.error;
+        return false;
     }
     const std::string& bytes = raw.value;
     if (bytes.size() < 18) {
-        out.error = "gzip: shorter than a gzip member";
-        return out;
+        error = "gzip: shorter than a gzip member";
+        return false;
     }
     // The trailer states the inflated size (modulo 2^32; beyond the limit anyway).
     uint32_t stated = 0;
@@ -165,30 +169,45 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
         stated = (stated << 8) |
                  static_cast<unsigned char>(bytes[bytes.size() - 4 + static_cast<std::size_t>(i)]);
     if (stated > maxBytes) {
-        out.error = "gzip: the content of " + std::to_string(stated) +
-                    " bytes exceeds the limit of " + std::to_string(maxBytes) + " bytes";
-        return out;
+        error = "gzip: the content of " + std::to_string(stated) + " bytes exceeds the limit of " +
+                std::to_string(maxBytes) + " bytes";
+        return false;
     }
-    if (!out.lease.GrowTo(out.lease.Bytes() + stated, kBudgetWait)) {
-        out.busy = true;
-        return out;
+    if (!lease.GrowTo(lease.Bytes() + stated, kBudgetWait)) {
+        busy = true;
+        return false;
     }
-    std::string text(stated, '\0');
+    char* text = allocate(stated);
     std::size_t inUsed = 0, produced = 0;
-    libdeflate_result r = libdeflate_gzip_decompress_ex(
-        Decompressor(), bytes.data(), bytes.size(), text.data(), text.size(), &inUsed, &produced);
+    libdeflate_result r = libdeflate_gzip_decompress_ex(Decompressor(), bytes.data(), bytes.size(),
+                                                        text, stated, &inUsed, &produced);
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE || (r == LIBDEFLATE_SUCCESS && produced != stated)) {
-        out.error = "gzip: the content is larger than its trailer states";
-        return out;
+        error = "gzip: the content is larger than its trailer states";
+        return false;
     }
     if (r != LIBDEFLATE_SUCCESS) {
-        out.error = "gzip: damaged data";
-        return out;
+        error = "gzip: damaged data";
+        return false;
     }
     if (inUsed != bytes.size()) {
-        out.error = "gzip: data after the end of the member";
-        return out;
+        error = "gzip: data after the end of the member";
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, MemoryBudget& budget,
+                               bool asTheGameReads) {
+    InflatedText out;
+    out.lease = MemoryBudget::Lease(&budget);
+    std::string text;
+    auto allocate = [&text](std::size_t size) {
+        text.assign(size, '\0');
+        return text.data();
+    };
+    if (!Inflate(value, maxBytes, out.lease, allocate, out.busy, out.error)) return out;
     // As the game reads it: ill-formed UTF-8 becomes U+FFFD (unchanged when well formed).
     out.text = asTheGameReads ? EncryptionCode::ReadAsUtf8(std::move(text)) : std::move(text);
     out.ok = true;
@@ -210,26 +229,39 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     if (value.size() > limits.maxSaveStringBytes)
         return refuse("save string of " + std::to_string(value.size()) +
                       " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes));
-    InflatedText inflated =
-        InflateSaveString(value, limits.maxDecompressedBytes, budget, /*asTheGameReads=*/false);
-    if (inflated.busy) {
-        out.busy = true;
-        return refuse("the server is busy");
+    // Inflated into a buffer that is not cleared first: every byte of it is written.
+    MemoryBudget::Lease lease(&budget);
+    std::unique_ptr<char[]> buffer;
+    std::size_t size = 0;
+    auto allocate = [&](std::size_t n) {
+        buffer = std::make_unique_for_overwrite<char[]>(n);
+        size = n;
+        return buffer.get();
+    };
+    std::string why;
+    if (!Inflate(value, limits.maxDecompressedBytes, lease, allocate, out.busy, why)) {
+        if (out.busy) return refuse("the server is busy");
+        return refuse(why);
     }
-    if (!inflated.ok) return refuse(inflated.error);
+    const std::string_view text(buffer.get(), size);
     // No separate depth pass: the record walk follows the record type's own nesting, and
     // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
-    auto check = [&](std::string_view text) {
-        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<Player>(text)
-                                            : CheckBagText(kind, text);
+    auto check = [&](std::string_view json) {
+        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<Player>(json)
+                                            : CheckBagText(kind, json);
     };
     // The check takes only well-formed UTF-8 (JSON has no other bytes outside its texts,
     // and every text is checked), so a text it passes is one the game's reading leaves
-    // unchanged. Only a refused one is read as the game reads it and checked again (in
-    // place when well formed: no memory beyond the budgeted text).
-    std::string error = check(inflated.text);
-    if (!error.empty()) error = check(EncryptionCode::ReadAsUtf8(std::move(inflated.text)));
+    // unchanged. Only a refused one that is not well formed is read as the game reads it
+    // and checked again: a well-formed one reads unchanged, so its second check would
+    // repeat the first (and would need a copy beyond the budgeted text).
+    std::string error = check(text);
+    if (!error.empty() && !EncryptionCode::IsWellFormedUtf8(text)) {
+        std::string bytes(text);
+        buffer.reset();
+        error = check(EncryptionCode::ReadAsUtf8(std::move(bytes)));
+    }
     if (!error.empty()) return refuse(error);
     out.ok = true;
     return out;

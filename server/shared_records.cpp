@@ -1,5 +1,8 @@
 #include "server/shared_records.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "data/codec/encryption_code.hpp"
 #include "data/json/fields.hpp"
 #include "data/records/shared_world.hpp"
@@ -40,24 +43,37 @@ std::string Decompressed(std::string_view field, std::string_view value, const U
     return {};
 }
 
+// Whether any of the eight bytes of w is c.
+inline bool HasByte(uint64_t w, unsigned char c) {
+    const uint64_t x = w ^ (0x0101010101010101ULL * c);
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
 }  // namespace
 
 bool JsonTooDeep(std::string_view text, std::size_t maxDepth) {
+    const char* s = text.data();
+    const std::size_t n = text.size();
     std::size_t depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = s[i++];
+        if (c == '"') {
+            // A text, to its closing quote: its bytes, escaped ones included, nest nothing.
+            // Most of a save's bytes stand in texts, so they are passed eight at a time.
+            for (;;) {
+                while (i + 8 <= n) {
+                    uint64_t w;
+                    std::memcpy(&w, s + i, 8);
+                    if (HasByte(w, '"') || HasByte(w, '\\')) break;
+                    i += 8;
+                }
+                if (i >= n) return false;
+                const char d = s[i++];
+                if (d == '"') break;
+                if (d == '\\') ++i;  // the escaped byte
+            }
+        } else if (c == '[' || c == '{') {
             if (++depth > maxDepth) return true;
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;

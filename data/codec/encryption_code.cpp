@@ -381,6 +381,11 @@ CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
 // -------------------------------------------------------------------------------------
 // UTF-8
 
+bool EncryptionCode::IsWellFormedUtf8(std::string_view bytes) {
+    return FirstInvalidUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ==
+           bytes.size();
+}
+
 std::string EncryptionCode::ReadAsUtf8(std::string bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();

@@ -127,4 +127,6 @@ public:
     // Bytes read as UTF-8 text: every ill-formed sequence becomes U+FFFD, the rest is
     // unchanged, so decoded texts are always valid UTF-8.
     static std::string ReadAsUtf8(std::string bytes);
+    // Whether ReadAsUtf8 leaves the bytes as they are.
+    static bool IsWellFormedUtf8(std::string_view bytes);
 };

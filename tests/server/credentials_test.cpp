@@ -1,3 +1,4 @@
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,52 @@ TEST(SharedRecords, JsonDepthIsCountedOutsideStrings) {
     EXPECT_TRUE(JsonTooDeep(R"({"a":[[[1]]]})", 3));
     EXPECT_FALSE(JsonTooDeep(R"({"a":"[[[[[[\"[[[["})", 1));
     EXPECT_TRUE(JsonTooDeep(std::string(100000, '['), 64));
+}
+
+// The count steps over long texts several bytes at a time: a quote or an escape at any
+// offset of such a step, and a text left open at the end, must count as byte by byte.
+TEST(SharedRecords, JsonDepthOverLongTextsMatchesAByteByByteCount) {
+    auto byteByByte = [](std::string_view text, std::size_t maxDepth) {
+        std::size_t depth = 0;
+        bool inString = false, escaped = false;
+        for (char c : text) {
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+                continue;
+            }
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{') {
+                if (++depth > maxDepth) return true;
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
+        }
+        return false;
+    };
+    // Hand-made: the closing quote after an escaped backslash, at each offset of a step.
+    for (std::size_t k = 0; k < 20; ++k) {
+        const std::string pad(k, 'x');
+        const std::string closed = "\"" + pad + "\\\\\"[[[";   // "xx\\"[[[ : text closed
+        const std::string escaped = "\"" + pad + "\\\"[[[\"";  // "xx\"[[[" : all text
+        EXPECT_TRUE(JsonTooDeep(closed, 2)) << closed;
+        EXPECT_FALSE(JsonTooDeep(escaped, 2)) << escaped;
+        EXPECT_FALSE(JsonTooDeep("\"" + pad + "[[[", 2));  // open to the end
+    }
+    std::mt19937 rng(11);
+    const char alphabet[] = {'"', '\\', '[', ']', '{', '}', 'x', 'y', 'z', '0'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 80, ' ');
+        // Mostly plain bytes, so that long runs without a quote occur.
+        for (char& c : text) c = rng() % 4 == 0 ? alphabet[rng() % 6] : alphabet[6 + rng() % 4];
+        const std::size_t maxDepth = rng() % 4;
+        EXPECT_EQ(JsonTooDeep(text, maxDepth), byteByByte(text, maxDepth)) << text;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "data/codec/encryption_code.hpp"
@@ -155,6 +156,130 @@ TEST(RecordCheck, TheWritersTextAndEveryDepartureFromItCheckAsTheReaderReads) {
     const JsonResult reads = FromJson(std::string_view(role), *player);
     ASSERT_FALSE(reads.ok);
     EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(role), reads.error);
+}
+
+// The in-order walk reads the usual short whole numbers on a fast path of its own: every
+// other spelling of a number, valid or not, must still check as the reader reads it, for
+// a whole-number field and for a float field alike.
+TEST(RecordCheck, NumbersOfEveryShapeCheckAsTheReaderReads) {
+    Item item;
+    item.id = "10319";
+    item.count = 374;
+    const std::string written = ToJson(item);
+    const char* numbers[] = {
+        "0",        "7",        "-0",         "-7",         "00",          "01",         "-01",
+        "-",        "--1",      "+1",         "1.",         "1.5",         "0.0",        "1e2",
+        "1E+2",     "1e-2",     "12-3",       "123456789",  "-999999999",  "1234567890", "9999999",
+        "99999999", "16777217", "2147483647", "2147483648", "-2147483649", "1.0e40",     "0x10",
+        "1a",       "7 ",       "\"7\"",      "true",       "null"};
+    for (const char* field : {R"("smalltype":0)", R"("count":374)"}) {
+        const std::size_t at = written.find(field);
+        ASSERT_NE(at, std::string::npos) << field;
+        const std::string key = std::string(field).substr(0, std::string(field).find(':') + 1);
+        for (const char* number : numbers) {
+            std::string text = written;
+            text.replace(at, std::strlen(field), key + number);
+            Item read;
+            const JsonResult reads = FromJson(std::string_view(text), read);
+            const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+            EXPECT_EQ(check.empty(), reads.ok) << key << number << ": " << check;
+            if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
+                EXPECT_EQ(check, reads.error) << key << number;
+            }
+        }
+    }
+}
+
+// Short texts are passed on a fast path of their own too: every kind of byte a text may
+// or may not hold, at either side of where that path hands over to the reader's check.
+TEST(RecordCheck, TextsOfEveryShapeCheckAsTheReaderReads) {
+    Item item;
+    item.id = "10319";
+    item.nickName = "妖丹";
+    const std::string written = ToJson(item);
+    const std::string field = R"("nickName":"妖丹")";
+    const std::size_t at = written.find(field);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::string> texts = {"",
+                                      "a",
+                                      "妖丹",
+                                      "\xe4\xb8",  // cut short
+                                      "\xe4\xb8"
+                                      "a",                 // a continuation byte missing
+                                      "\xed\xa0\x80",      // a surrogate
+                                      "\xed\x9f\xbf",      // just below them
+                                      "\xe0\x80\x80",      // overlong
+                                      "\xe0\xa0\x80",      // the first three-byte sequence
+                                      "\xef\xbf\xbf",      // the last one
+                                      "\xc3\xa9",          // two bytes
+                                      "\xf0\x9f\x98\x80",  // four bytes
+                                      "\xf4\x90\x80\x80",  // past U+10FFFF
+                                      "\xff",
+                                      "\x80",
+                                      "\x01",
+                                      "\x7f",
+                                      "a\\\"b",
+                                      "a\\u0041",
+                                      "a\\q",
+                                      "#"};
+    // Longer texts, ending at and around the length passed without the reader.
+    for (std::size_t n = 8; n <= 13; ++n) {
+        std::string t;
+        for (std::size_t k = 0; k < n; ++k) t += "丹";
+        texts.push_back(t);
+        texts.push_back(t + "\xff");
+        texts.push_back("ab" + t);
+        texts.push_back(std::string(3 * n, 'x'));
+        texts.push_back(std::string(3 * n, 'x') + "\x01");
+    }
+    for (const std::string& value : texts) {
+        std::string text = written;
+        text.replace(at, field.size(), "\"nickName\":\"" + value + "\"");
+        Item read;
+        const JsonResult reads = FromJson(std::string_view(text), read);
+        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+        EXPECT_EQ(check.empty(), reads.ok) << value << ": " << check;
+        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
+            EXPECT_EQ(check, reads.error) << value;
+        }
+    }
+}
+
+// Texts one byte away from the writer's (a byte changed, dropped or added anywhere: in a
+// key, in its comma, in a value) check as the reader reads them, whichever walk meets
+// the change, and up to the very end of the text.
+TEST(RecordCheck, TextsOneByteAwayFromTheWritersCheckAsTheReaderReads) {
+    Item item;
+    item.id = "10319";
+    item.nickName = "妖丹";
+    item.count = 374;
+    item.smalltype = -12;
+    const std::string written = ToJson(item);
+    const char bytes[] = "0123456789-+.eE \"x{}[],:n#\\";
+    std::mt19937 rng(5);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = written;
+        const std::size_t at = rng() % text.size();
+        const char b = bytes[rng() % (sizeof bytes - 1)];
+        switch (rng() % 3) {
+            case 0:
+                text[at] = b;
+                break;
+            case 1:
+                text.erase(at, 1);
+                break;
+            default:
+                text.insert(at, 1, b);
+                break;
+        }
+        Item read;
+        const JsonResult reads = FromJson(std::string_view(text), read);
+        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+        ASSERT_EQ(check.empty(), reads.ok) << text << ": " << check;
+        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
+            ASSERT_EQ(check, reads.error) << text;
+        }
+    }
 }
 
 // ---- the hostile-input table ----

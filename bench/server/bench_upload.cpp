@@ -1,0 +1,232 @@
+// CPU of the role server's handling of one late-game cloud save ("/update"), without
+// HTTP or TLS: RoleService called directly over a SqliteStorage in a temporary folder.
+// BM_UploadHandler keeps the database out of the figure (its save is taken and
+// dropped), so what it shows is the handler's own work: reading the body, the token,
+// and the check of the three save strings. BM_UploadStored writes every save as the
+// server does (synchronous=NORMAL, so the figure is CPU and not the disk's flushes).
+//
+// Each run checks that the reply is the acknowledgement and, for the stored one, that
+// the role's save reads back as uploaded.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "cloud/wire/wire_records.hpp"
+#include "data/codec/encryption_code.hpp"
+#include "data/save/save_strings.hpp"
+#include "server/clock.hpp"
+#include "server/data_folder.hpp"
+#include "server/role_service.hpp"
+#include "server/sqlite_storage.hpp"
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "xiuxian-upload-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The storage with its own saves optionally taken and dropped: everything else goes
+// through to the real one.
+class Storage final : public server::Storage {
+public:
+    Storage(server::Storage& real, bool keepSaves) : real_(real), keepSaves_(keepSaves) {}
+    long saves = 0;
+
+    std::optional<server::RoleRecord> FindRole(std::string_view account, int32_t area) override {
+        return real_.FindRole(account, area);
+    }
+    std::optional<server::RoleRecord> FindRoleById(int64_t roleId) override {
+        return real_.FindRoleById(roleId);
+    }
+    server::CreateOutcome CreateRole(server::RoleRecord& record) override {
+        return real_.CreateRole(record);
+    }
+    bool SaveOwn(int64_t roleId, const server::OwnSave& save) override {
+        ++saves;
+        return !keepSaves_ || real_.SaveOwn(roleId, save);
+    }
+    bool SaveShared(int64_t roleId, const std::string& playerData1,
+                    const std::optional<std::string>& playerData2, int64_t time,
+                    server::HistoryKeep keep) override {
+        return real_.SaveShared(roleId, playerData1, playerData2, time, keep);
+    }
+    server::SharedWrite SaveSharedIf(int64_t roleId, const std::string& expected,
+                                     const std::string& playerData1,
+                                     const std::optional<std::string>& unmerged, int64_t time,
+                                     server::HistoryKeep keep) override {
+        return real_.SaveSharedIf(roleId, expected, playerData1, unmerged, time, keep);
+    }
+    void SetLastIp(int64_t roleId, const std::string& ip) override { real_.SetLastIp(roleId, ip); }
+    void SetPasswordHash(int64_t roleId, const std::string& hash) override {
+        real_.SetPasswordHash(roleId, hash);
+    }
+    bool SetCredits(int64_t roleId, double current, double max) override {
+        return real_.SetCredits(roleId, current, max);
+    }
+    bool SetBanned(int64_t roleId, bool banned) override { return real_.SetBanned(roleId, banned); }
+    std::vector<server::RoleRecord> ListRoles(std::optional<int32_t> area) override {
+        return real_.ListRoles(area);
+    }
+    void PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) override {
+        real_.PutToken(tokenHash, roleId, expires);
+    }
+    std::optional<int64_t> TokenRole(const std::string& tokenHash, int64_t now) override {
+        return real_.TokenRole(tokenHash, now);
+    }
+    std::optional<server::RoleRecord> TokenOwner(const std::string& tokenHash,
+                                                 int64_t now) override {
+        return real_.TokenOwner(tokenHash, now);
+    }
+    void PurgeTokens(int64_t now) override { real_.PurgeTokens(now); }
+    void PutOneTimePassword(int64_t roleId, const std::string& hash, int64_t expires) override {
+        real_.PutOneTimePassword(roleId, hash, expires);
+    }
+    bool ConsumeOneTimePassword(int64_t roleId, const std::string& hash, int64_t now) override {
+        return real_.ConsumeOneTimePassword(roleId, hash, now);
+    }
+    void PutRank(const server::RankRow& row) override { real_.PutRank(row); }
+    std::vector<server::RankRow> TopRanks(server::RankColumn column,
+                                          const std::vector<int32_t>& areas, int limit) override {
+        return real_.TopRanks(column, areas, limit);
+    }
+    std::vector<server::HistoryEntry> History(int64_t roleId) override {
+        return real_.History(roleId);
+    }
+    std::vector<server::HistoryEntry> RecentValues(
+        int64_t roleId, int64_t since, std::size_t newest,
+        const std::vector<std::string>& digests) override {
+        return real_.RecentValues(roleId, since, newest, digests);
+    }
+    bool Rollback(int64_t roleId, int64_t historyId, int64_t time,
+                  server::HistoryKeep keep) override {
+        return real_.Rollback(roleId, historyId, time, keep);
+    }
+
+private:
+    server::Storage& real_;
+    bool keepSaves_;
+};
+
+// A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks, of
+// catalogue ids and names as a real bag holds them (so it packs as a real save does).
+PGSave LateGameSave(unsigned seed, std::size_t& jsonBytes, std::size_t& packedBytes) {
+    std::mt19937 rng(seed);
+    const char* names[] = {"青锋剑", "玄铁甲", "紫霞冠", "灵犀戒", "赤焰靴", "寒冰珠",
+                           "凝神丹", "筑基丹", "灵石",   "妖丹",   "天材",   "地宝",
+                           "龙鳞",   "凤羽",   "玉髓",   "金精"};
+    auto player = std::make_unique<Player>();
+    for (int i = 0; i < 1500; ++i)
+        player->vl.push_back(std::string(names[rng() % 16]) + std::to_string(rng() % 100000));
+    std::vector<Equipment> pieces(320);
+    for (Equipment& e : pieces) {
+        e.id = std::to_string(20000 + rng() % 800);
+        e.nickName = names[rng() % 8];
+    }
+    std::vector<Item> stacks(700);
+    for (Item& i : stacks) {
+        i.id = std::to_string(10000 + rng() % 600);
+        i.nickName = names[8 + rng() % 8];
+        i.count = static_cast<float>(rng() % 1000);
+    }
+    PGSave save;
+    save.playerData1 = BuildRoleString(*player);
+    save.playerData2 = BuildEquipmentBagString(pieces);
+    save.playerData3 = BuildItemBagString(stacks);
+    jsonBytes = packedBytes = 0;
+    for (const std::string* s : {&save.playerData1, &save.playerData2, &save.playerData3}) {
+        jsonBytes += EncryptionCode::DecompressString(*s).size();
+        packedBytes += s->size();
+    }
+    save.notice = R"({"currentDownLoad":1,"maxDownLoad":1})";
+    save.version = "韩立";
+    save.reCloud = "150";
+    save.reward = "2.2.80Android";
+    return save;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void Upload(benchmark::State& state, bool keepSaves) {
+    TempDir dir;
+    server::DataFolder folder{dir.path};
+    server::SqliteStorage sqlite(folder.Database(), 2, /*fullSync=*/false);
+    Storage storage(sqlite, keepSaves);
+    server::SystemClock clock;
+    server::ServiceSettings settings;
+    settings.passwordCost.N = 1 << 10;  // the login below is setup, not what is measured
+    server::RoleService service(storage, clock, settings);
+    const std::string peer = "127.0.0.1";
+
+    PlayerData login;
+    login.account = "bench1X";
+    login.password = "48505254561";
+    login.areaId = 1;
+    service.Handle("role", ToJson(login), peer);
+    PGData logged;
+    if (!FromJson(std::string_view(service.Handle("login", ToJson(login), peer)), logged).ok ||
+        logged.code != 200) {
+        state.SkipWithError("login failed");
+        return;
+    }
+    std::size_t jsonBytes = 0, packedBytes = 0;
+    const PGSave save = LateGameSave(7, jsonBytes, packedBytes);
+    UpRole up;
+    up.update = ToJson(save);
+    up.account = login.account;
+    up.token = logged.token;
+    const std::string body = ToJson(up);
+
+    const double cpuBefore = ProcessCpuSeconds();
+    for (auto _ : state) {
+        const std::string reply = service.Handle("update", body, peer);
+        PCode code;
+        if (!FromJson(std::string_view(reply), code).ok || code.code != "200") {
+            state.SkipWithError(reply.substr(0, 200).c_str());
+            break;
+        }
+    }
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    if (keepSaves) {
+        std::optional<server::RoleRecord> stored = sqlite.FindRole(login.account, login.areaId);
+        if (!stored || stored->playerData1 != save.playerData1 ||
+            stored->playerData2 != save.playerData2 || stored->playerData3 != save.playerData3)
+            state.SkipWithError("the stored save differs from the upload");
+    }
+    if (storage.saves != static_cast<long>(state.iterations()))
+        state.SkipWithError("not every upload reached the storage");
+    state.counters["body_kb"] = static_cast<double>(body.size()) / 1000.0;
+    state.counters["save_json_kb"] = static_cast<double>(jsonBytes) / 1000.0;
+    // The process's CPU (the storage's threads included) per upload, in microseconds.
+    if (state.iterations() > 0)
+        state.counters["cpu_us_per_upload"] =
+            cpuSeconds * 1e6 / static_cast<double>(state.iterations());
+}
+
+// The handler alone: the save reaches the storage and is dropped there.
+void BM_UploadHandler(benchmark::State& state) { Upload(state, false); }
+// The same with the save written to the database.
+void BM_UploadStored(benchmark::State& state) { Upload(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_UploadHandler)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UploadStored)->Unit(benchmark::kMicrosecond);
