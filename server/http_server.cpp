@@ -53,6 +53,11 @@ public:
             threads_.emplace_back([this] {
                 // Named so that an operator's process listing tells the server's threads apart.
                 pthread_setname_np(pthread_self(), "srv-handler");
+                // Below the event threads, which carry every connection's TLS and the
+                // short requests: a core busy checking uploads must not hold up the
+                // replies of a whole event thread's connections. (Only lowers the
+                // priority, which needs no privilege; a refusal just leaves it equal.)
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
                 Loop();
             });
     }

@@ -27,7 +27,9 @@ struct HttpOptions {
     bool tls = true;
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
-    int threads = 64;  // handler threads: the application and its database calls
+    // Handler threads: the application and its database calls. Each late-game upload
+    // waits a few milliseconds for its commit, so a core keeps several of them busy.
+    int threads = 128;
     // Event threads reading and writing the connections, with their TLS: 0 for one per
     // core, since they carry all the crypto and the short requests answered in place.
     int ioThreads = 0;

@@ -38,7 +38,7 @@ class SqliteStorage final : public Storage {
 public:
     static constexpr int kSchemaVersion = 4;       // the main database
     static constexpr int kSavesSchemaVersion = 1;  // each save database
-    static constexpr int kDefaultSaveDatabases = 4;
+    static constexpr int kDefaultSaveDatabases = 8;
     // WAL bytes after which the checkpoint thread copies them back.
     static constexpr int64_t kCheckpointBytes = 8 << 20;
 
