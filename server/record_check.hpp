@@ -25,6 +25,22 @@
 
 #include "data/json/fields.hpp"
 
+// Each field's check is inlined into its record's walk, which is what makes the walk
+// fast. Under the address sanitizer's instrumentation the same inlining turns a record
+// walk into a function the compiler spends many minutes on, and speed is not what those
+// builds are for, so there the compiler chooses.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XIUXIAN_WALK_INLINE
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(XIUXIAN_WALK_INLINE)
+#define XIUXIAN_WALK_INLINE
+#endif
+#ifndef XIUXIAN_WALK_INLINE
+#define XIUXIAN_WALK_INLINE [[gnu::always_inline]]
+#endif
+
 namespace server {
 namespace recordcheck {
 
@@ -83,7 +99,7 @@ struct KeyTable {
         }
         // Whether the key (with its comma when not the first) stands at p, with left bytes
         // of text from p on.
-        [[gnu::always_inline]] bool LeadAt(const char* p, std::size_t left) const {
+        XIUXIAN_WALK_INLINE bool LeadAt(const char* p, std::size_t left) const {
             if (leadWords != 0 && left >= 32) {
                 uint64_t w0, w1;
                 std::memcpy(&w0, p, 8);
@@ -101,7 +117,7 @@ struct KeyTable {
             return leadSize != 0 && leadSize <= left && std::memcmp(p, lead.data(), leadSize) == 0;
         }
         // Whether the key stands written compactly at pos (its opening quote).
-        [[gnu::always_inline]] bool WrittenAt(std::string_view text, std::size_t pos) const {
+        XIUXIAN_WALK_INLINE bool WrittenAt(std::string_view text, std::size_t pos) const {
             if (fits && pos + 32 <= text.size()) {
                 uint64_t w[4];
                 std::memcpy(w, text.data() + pos, 32);
@@ -236,7 +252,7 @@ inline constexpr std::size_t kShortText = 32;  // bytes of a text passed without
 // fits any integer field), without a leading zero, followed by a byte that cannot go on
 // with a number. Its length, or 0 for anything else (left to the full reading).
 template <std::size_t maxDigits>
-[[gnu::always_inline]] inline std::size_t ShortWholeNumber(std::string_view text, std::size_t pos) {
+XIUXIAN_WALK_INLINE inline std::size_t ShortWholeNumber(std::string_view text, std::size_t pos) {
     static_assert(maxDigits <= 9);
     const char* s = text.data();
     const std::size_t n = text.size();
@@ -269,7 +285,7 @@ template <std::size_t maxDigits>
 // A value of one of the plain field types: inlined into the walks, which meet little else.
 // at() gives the value's path, built only when the value is refused.
 template <class T, class At>
-[[gnu::always_inline]] inline bool CheckScalar(Walker& w, std::size_t& pos, const At& at) {
+XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const At& at) {
     fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
@@ -443,11 +459,11 @@ public:
         : w_(w), text_(w.in.Text()), next_(table.entries.data()), path_(path), pos_(pos) {}
 
     template <class F>
-    [[gnu::always_inline]] void operator()(std::string_view, F&) {
+    XIUXIAN_WALK_INLINE void operator()(std::string_view, F&) {
         Field<F>();
     }
     template <class F>
-    [[gnu::always_inline]] void operator()(std::string_view, std::vector<F>&, fields::PadTo) {
+    XIUXIAN_WALK_INLINE void operator()(std::string_view, std::vector<F>&, fields::PadTo) {
         Field<std::vector<F>>();
     }
 
@@ -475,7 +491,7 @@ public:
 
 private:
     template <class F>
-    [[gnu::always_inline]] void Field() {
+    XIUXIAN_WALK_INLINE void Field() {
         if (result_ != InOrderResult::Ok) return;
         // Locals, which the compiler keeps in registers through the value's check.
         const std::string_view text = text_;
