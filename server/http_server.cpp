@@ -150,10 +150,21 @@ std::string PeerOf(MHD_Connection* c) {
     return text;
 }
 
+intptr_t Processors() { return std::max<intptr_t>(1, std::thread::hardware_concurrency()); }
+
+// Half the processors: the event threads' work per request is short, and more of them
+// only meant more threads preempting each other and the handlers, each stalling all its
+// connections while it waited for a core.
 intptr_t IoThreads(int asked) {
     if (asked > 0) return asked;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<intptr_t>(cores, 1, 64);
+    return std::clamp<intptr_t>((Processors() + 1) / 2, 1, 64);
+}
+
+// One per processor: an upload check is all CPU and its commit is waited for by no
+// thread, so more threads would only share the cores and stretch every check alike.
+intptr_t UploadThreads(int asked) {
+    if (asked > 0) return asked;
+    return std::clamp<intptr_t>(Processors(), 1, 256);
 }
 
 ConnectionState* StateOf(MHD_Connection* c) {
@@ -168,7 +179,14 @@ struct HttpServer::Impl {
     HttpOptions options;
     std::string cert, key;
     MHD_Daemon* daemon = nullptr;
-    std::unique_ptr<WorkQueue> work;
+    std::unique_ptr<WorkQueue> work;     // every request but the uploads
+    std::unique_ptr<WorkQueue> uploads;  // a player's own saves: a check of ~1 ms of CPU each
+
+    // Requests handed to a handler whose connection has not resumed yet: an upload's
+    // answer can come from the storage after every handler thread has ended.
+    std::mutex inFlightMutex;
+    std::condition_variable inFlightDone;
+    int inFlight = 0;
 
     std::mutex connectionsMutex;
     std::unordered_set<ConnectionState*> connections;
@@ -291,6 +309,35 @@ struct HttpServer::Impl {
         req.lease.Release();
     }
 
+    // A handler thread's part of a request: answered here, or by the storage once an
+    // upload is durable; either way the connection resumes with its reply. Once the
+    // answer is handed over the connection may be answered and gone, so what the
+    // service reads of the request is copied first.
+    void HandleThenResume(MHD_Connection* c, Request* req) {
+        const std::string endpoint = req->endpoint, peer = req->peer;
+        const std::string body = std::move(req->body);
+        std::string().swap(req->body);
+        auto resume = [this, c, req](std::string reply) {
+            req->reply = std::move(reply);
+            req->lease.Release();
+            req->done = true;
+            MHD_resume_connection(c);
+            std::lock_guard lock(inFlightMutex);
+            if (--inFlight == 0) inFlightDone.notify_all();
+        };
+        // A throw means the answer was never given.
+        try {
+            service.HandleThen(endpoint, body, peer, resume);
+            return;
+        } catch (const std::bad_alloc&) {
+            req->close = true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", endpoint.c_str(), e.what());
+        } catch (...) {
+        }
+        resume(service.InternalError(endpoint));
+    }
+
     MHD_Result First(MHD_Connection* c, const char* url, const char* method, Request& req) {
         req.method = method;
         req.path = url;
@@ -399,12 +446,14 @@ struct HttpServer::Impl {
             if (req->started) return MHD_YES;
             req->started = true;
             // The connection waits suspended (no thread) while a handler thread answers.
-            const bool queued = self->work->Submit([c] { MHD_suspend_connection(c); },
-                                                   [self, c, req] {
-                                                       self->Handle(*req);
-                                                       req->done = true;
-                                                       MHD_resume_connection(c);
-                                                   });
+            WorkQueue& queue = req->endpoint == "update" ? *self->uploads : *self->work;
+            const bool queued = queue.Submit(
+                [self, c] {
+                    MHD_suspend_connection(c);
+                    std::lock_guard lock(self->inFlightMutex);
+                    ++self->inFlight;
+                },
+                [self, c, req] { self->HandleThenResume(c, req); });
             if (!queued) {
                 // The server is stopping: the client is asked to come back.
                 req->reply = self->service.Busy(req->endpoint);
@@ -465,6 +514,8 @@ int HttpServer::Start() {
     }
     if (s.options.tls) flags |= MHD_USE_TLS;
     s.work = std::make_unique<WorkQueue>(s.options.threads);
+    s.uploads =
+        std::make_unique<WorkQueue>(static_cast<int>(UploadThreads(s.options.uploadThreads)));
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
         {MHD_OPTION_THREAD_POOL_SIZE, IoThreads(s.options.ioThreads), nullptr},
@@ -491,6 +542,7 @@ int HttpServer::Start() {
                                 items.data(), MHD_OPTION_END);
     if (s.daemon == nullptr) {
         s.work.reset();
+        s.uploads.reset();
         throw std::runtime_error("cannot serve on " + s.options.host + ":" +
                                  std::to_string(s.options.port) +
                                  " (address in use, or the TLS files were refused)");
@@ -508,14 +560,21 @@ int HttpServer::Start() {
 void HttpServer::Stop() {
     Impl& s = *impl_;
     if (s.daemon == nullptr) return;
-    // The handlers finish what they hold and resume their connections, and later
-    // requests are refused by the stopped queue, so no connection is suspended when the
-    // daemon closes them all. (The daemon's own quiescing races its event threads over
-    // the listening socket and can abort the process.)
+    // The handlers finish what they hold and resume their connections (an upload's once
+    // it is committed), and later requests are refused by the stopped queues, so no
+    // connection is suspended when the daemon closes them all. (The daemon's own quiescing races
+    // its event threads over the listening socket and can abort the process.)
     s.work->Stop();
+    s.uploads->Stop();
+    {
+        // Uploads still being committed resume their connections from the storage.
+        std::unique_lock lock(s.inFlightMutex);
+        s.inFlightDone.wait(lock, [&] { return s.inFlight == 0; });
+    }
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;
     s.work.reset();
+    s.uploads.reset();
     {
         std::lock_guard lock(s.sweeperMutex);
         s.stopping = true;

@@ -1,8 +1,10 @@
-// The HTTP side of the role server, on libmicrohttpd: event threads (epoll, one per core
-// unless told otherwise) read and write every connection, so an idle kept-alive
-// connection or a slow one holds no thread; complete requests go to a pool of handler
-// threads, which run the application and its database calls while the connection
-// waits suspended. TLS (GnuTLS) or plain HTTP on loopback for tests of the application.
+// The HTTP side of the role server, on libmicrohttpd: event threads (epoll, half the
+// processors unless told otherwise) read and write every connection, so an idle
+// kept-alive connection or a slow one holds no thread; complete requests go to pools of
+// handler threads, which run the application and its database calls while the
+// connection waits suspended. Uploads of a player's own saves have a pool of their own:
+// their check is all CPU, and their commit resumes the connection, holding no thread. TLS (GnuTLS)
+// or plain HTTP on loopback for tests of the application.
 //
 // What one client can take is bounded: connections per address and in all; a request's
 // head must fit the per-connection memory (which bounds both header count and size);
@@ -27,11 +29,14 @@ struct HttpOptions {
     bool tls = true;
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
-    // Handler threads: the application and its database calls. Each late-game upload
-    // waits a few milliseconds for its commit, so a core keeps several of them busy.
-    int threads = 128;
-    // Event threads reading and writing the connections, with their TLS: 0 for one per
-    // core, since they carry all the crypto and the short requests answered in place.
+    // Handler threads for every request but uploads of a player's own saves: these wait
+    // on their database calls (a login's commit, a read), so a core keeps several busy.
+    int threads = 64;
+    // Handler threads checking uploads of a player's own saves, which then wait for their
+    // commit holding no thread: 0 for one per processor.
+    int uploadThreads = 0;
+    // Event threads reading and writing the connections, with their TLS and the short
+    // requests answered in place: 0 for half the processors.
     int ioThreads = 0;
     int maxConnections = 20000;
     int maxConnectionsPerAddress = 64;

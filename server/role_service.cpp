@@ -4,6 +4,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -507,6 +509,47 @@ std::string RoleService::GetRole(std::string_view body, const std::string& peer)
 }
 
 std::string RoleService::Update(std::string_view body, const std::string& peer) {
+    int64_t roleId = 0;
+    OwnSave own;
+    if (std::optional<std::string> reply = PrepareUpdate(body, peer, roleId, own)) return *reply;
+    if (!storage_.SaveOwn(roleId, own)) return PCodeReply("500", kInternal, Now32());
+    return PCodeReply("200", "上传成功", Now32());
+}
+
+void RoleService::HandleThen(std::string_view endpoint, std::string_view body,
+                             const std::string& peer, Answer answer) {
+    if (endpoint != "update" || body.size() > settings_.maxBodyBytes) {
+        answer(Handle(endpoint, body, peer));
+        return;
+    }
+    int64_t roleId = 0;
+    OwnSave own;
+    if (std::optional<std::string> reply = PrepareUpdate(body, peer, roleId, own)) {
+        answer(std::move(*reply));
+        return;
+    }
+    // Both replies are written here: the commit thread only picks one.
+    std::string saved = PCodeReply("200", "上传成功", Now32());
+    std::string failed = PCodeReply("500", kInternal, Now32());
+    storage_.SaveOwnThen(roleId, std::move(own),
+                         [answer = std::move(answer), saved = std::move(saved),
+                          failed = std::move(failed)](bool ok, std::exception_ptr error) mutable {
+                             if (error) {
+                                 try {
+                                     std::rethrow_exception(error);
+                                 } catch (const std::exception& e) {
+                                     std::fprintf(stderr, "xiuxian-server: update failed: %s\n",
+                                                  e.what());
+                                 } catch (...) {
+                                 }
+                             }
+                             answer(ok ? std::move(saved) : std::move(failed));
+                         });
+}
+
+std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
+                                                      const std::string& peer, int64_t& roleId,
+                                                      OwnSave& own) {
     UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
@@ -555,7 +598,6 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
                                             /*allowEmpty=*/false);
         !refused.empty())
         return refused;
-    OwnSave own;
     own.playerData1 = std::move(save.playerData1);
     own.playerData2 = std::move(save.playerData2);
     own.playerData3 = std::move(save.playerData3);
@@ -581,8 +623,8 @@ std::string RoleService::Update(std::string_view body, const std::string& peer) 
     own.roleLevel = save.reCloud;
     own.appVersion = save.reward;
     own.time = now;
-    if (!storage_.SaveOwn(owner->roleId, own)) return PCodeReply("500", kInternal, Now32());
-    return PCodeReply("200", "上传成功", Now32());
+    roleId = owner->roleId;
+    return std::nullopt;
 }
 
 std::string RoleService::UpdateRank(std::string_view body, const std::string& peer) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,13 @@ public:
 
     // One POST request: endpoint name, body, the peer's address.
     std::string Handle(std::string_view endpoint, std::string_view body, const std::string& peer);
+    // The same, with the reply handed to `answer`: at once, or for an upload of a
+    // player's own saves from the storage's commit thread once the save is durable, so
+    // the calling thread does not wait for the disk. `answer` is called exactly once
+    // unless this throws (then never), and must not throw.
+    using Answer = std::function<void(std::string reply)>;
+    void HandleThen(std::string_view endpoint, std::string_view body, const std::string& peer,
+                    Answer answer);
     // The reply to a POST whose body was larger than maxBodyBytes.
     std::string TooLarge(std::string_view endpoint);
     // The reply to a POST that failed inside the server.
@@ -127,6 +135,10 @@ private:
     std::string Register(std::string_view body, const std::string& peer);
     std::string GetRole(std::string_view body, const std::string& peer);
     std::string Update(std::string_view body, const std::string& peer);
+    // An upload's checks: the reply when it ends there, else none and the save to store
+    // for roleId in `own`.
+    std::optional<std::string> PrepareUpdate(std::string_view body, const std::string& peer,
+                                             int64_t& roleId, OwnSave& own);
     std::string UpdateRank(std::string_view body, const std::string& peer);
     std::string UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
                              const std::string& token, const std::string& playerData1);

@@ -232,8 +232,18 @@ public:
         // A WAL that grew past this (a long read holding the checkpoint back) is cut back
         // when it starts over, so the disk gets the space again.
         Exec(writer_->db, "PRAGMA journal_size_limit=67108864");
+        committer_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "srv-commit");
+            CommitLoop();
+        });
     }
     ~Database() {
+        {
+            std::lock_guard lock(queueMutex_);
+            committerStopping_ = true;
+        }
+        committerWake_.notify_one();
+        if (committer_.joinable()) committer_.join();
         {
             std::lock_guard lock(checkpointMutex_);
             stopping_ = true;
@@ -320,29 +330,25 @@ public:
     // is durable. An exception of fn undoes fn's own changes only and is rethrown here.
     // fn must not write to this same database again (it would wait for itself).
     void Write(const std::function<void(Connection&)>& fn) {
-        PendingWrite mine{&fn};
+        PendingWrite mine;
+        mine.fn = &fn;
         std::unique_lock lock(queueMutex_);
-        queue_.push_back(&mine);
-        // Only the writes of a finished commit are woken, and the first write still
-        // queued to lead the next one: waking every waiter at each commit would cost a
-        // thread switch per waiter and commit.
-        mine.wake.wait(lock,
-                       [&] { return mine.done || (!committing_ && queue_.front() == &mine); });
-        if (!mine.done) {
-            committing_ = true;
-            std::vector<PendingWrite*> batch;
-            batch.swap(queue_);
-            lock.unlock();
-            CommitBatch(batch);
-            lock.lock();
-            committing_ = false;
-            for (PendingWrite* w : batch) {
-                w->done = true;
-                if (w != &mine) w->wake.notify_one();
-            }
-            if (!queue_.empty()) queue_.front()->wake.notify_one();
-        }
+        Queue(mine);
+        mine.wake.wait(lock, [&] { return mine.done; });
         if (mine.error) std::rethrow_exception(mine.error);
+    }
+
+    // The same without waiting: `then` is called on the commit thread once the commit is
+    // durable, with the exception fn or the commit threw, if any. `then` must not throw.
+    void WriteThen(std::function<void(Connection&)> fn,
+                   std::function<void(std::exception_ptr)> then) {
+        auto w = std::make_unique<PendingWrite>();
+        w->owned = std::move(fn);
+        w->fn = &w->owned;
+        w->then = std::move(then);
+        std::lock_guard lock(queueMutex_);
+        Queue(*w);  // a throw here leaves it ours to free
+        w.release();
     }
 
     int64_t Commits() const { return commits_; }
@@ -350,11 +356,63 @@ public:
 
 private:
     struct PendingWrite {
-        const std::function<void(Connection&)>* fn;
+        const std::function<void(Connection&)>* fn = nullptr;
         std::exception_ptr error;
+        // A waiting write: woken under queueMutex_ once done.
         bool done = false;
-        std::condition_variable wake;  // under queueMutex_
+        std::condition_variable wake;
+        // A write nobody waits for: the commit thread owns it and calls `then`.
+        std::function<void(Connection&)> owned;
+        std::function<void(std::exception_ptr)> then;
     };
+
+    // Under queueMutex_. The commit thread is woken only from its wait: while it commits
+    // it takes what queued meanwhile on its own.
+    void Queue(PendingWrite& w) {
+        queue_.push_back(&w);
+        if (committerIdle_) committerWake_.notify_one();
+    }
+
+    // The commits have a thread of their own rather than one of the waiting writers
+    // leading them: a writer's thread shares its core with the request work around it,
+    // so a commit it led went only as fast as its share of that core, and every other
+    // write of the database waited on it.
+    void CommitLoop() {
+        std::vector<PendingWrite*> batch;
+        std::vector<PendingWrite*> unwaited;
+        std::unique_lock lock(queueMutex_);
+        for (;;) {
+            committerIdle_ = true;
+            committerWake_.wait(lock, [&] { return committerStopping_ || !queue_.empty(); });
+            committerIdle_ = false;
+            if (queue_.empty()) return;
+            batch.clear();
+            batch.swap(queue_);
+            lock.unlock();
+            CommitBatch(batch);
+            lock.lock();
+            unwaited.clear();
+            for (PendingWrite* w : batch) {
+                if (w->then) {
+                    unwaited.push_back(w);
+                } else {
+                    w->done = true;
+                    w->wake.notify_one();
+                }
+            }
+            if (unwaited.empty()) continue;
+            lock.unlock();
+            for (PendingWrite* w : unwaited) {
+                std::unique_ptr<PendingWrite> owned(w);
+                try {
+                    w->then(w->error);
+                } catch (...) {
+                    // Broke its promise not to throw: the commit thread carries on.
+                }
+            }
+            lock.lock();
+        }
+    }
 
     void CommitBatch(std::vector<PendingWrite*>& batch) {
         std::lock_guard lock(writer_->mutex);
@@ -428,7 +486,10 @@ private:
 
     std::mutex queueMutex_;
     std::vector<PendingWrite*> queue_;
-    bool committing_ = false;
+    std::condition_variable committerWake_;  // under queueMutex_
+    bool committerIdle_ = false;
+    bool committerStopping_ = false;
+    std::thread committer_;
 
     std::unique_ptr<Connection> checkpointer_;
     std::thread checkpointThread_;
@@ -814,25 +875,44 @@ CreateOutcome SqliteStorage::CreateRole(RoleRecord& r) {
     return outcome;
 }
 
+bool SqliteStorage::WriteOwnSave(Connection& c, int64_t roleId, const OwnSave& v) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1 && !EnsureSavesRow(c, roleId)) return false;
+        // Credits used only ever grow: an upload cannot hand back restores already
+        // taken.
+        Statement s(c,
+                    "UPDATE saves SET pd1 = ?2, pd2 = ?3, pd3 = ?4, current_dl = "
+                    "MAX(current_dl, ?5), role_nick = ?6, role_level = ?7, app_version = ?8, "
+                    "time = ?9 WHERE role_id = ?1");
+        s.Bind(1, roleId).Bind(2, v.playerData1).Bind(3, v.playerData2).Bind(4, v.playerData3);
+        s.Bind(5, v.currentDownLoad).Bind(6, v.roleNick).Bind(7, v.roleLevel);
+        s.Bind(8, v.appVersion).Bind(9, v.time);
+        s.Run();
+        if (sqlite3_changes(c.db) == 1) return true;
+    }
+    return false;
+}
+
 bool SqliteStorage::SaveOwn(int64_t roleId, const OwnSave& v) {
     bool changed = false;
-    SavesOf(roleId).Write([&](Connection& c) {
-        for (int attempt = 0; attempt < 2 && !changed; ++attempt) {
-            if (attempt == 1 && !EnsureSavesRow(c, roleId)) return;
-            // Credits used only ever grow: an upload cannot hand back restores already
-            // taken.
-            Statement s(c,
-                        "UPDATE saves SET pd1 = ?2, pd2 = ?3, pd3 = ?4, current_dl = "
-                        "MAX(current_dl, ?5), role_nick = ?6, role_level = ?7, app_version = ?8, "
-                        "time = ?9 WHERE role_id = ?1");
-            s.Bind(1, roleId).Bind(2, v.playerData1).Bind(3, v.playerData2).Bind(4, v.playerData3);
-            s.Bind(5, v.currentDownLoad).Bind(6, v.roleNick).Bind(7, v.roleLevel);
-            s.Bind(8, v.appVersion).Bind(9, v.time);
-            s.Run();
-            changed = sqlite3_changes(c.db) == 1;
-        }
-    });
+    SavesOf(roleId).Write([&](Connection& c) { changed = WriteOwnSave(c, roleId, v); });
     return changed;
+}
+
+void SqliteStorage::SaveOwnThen(int64_t roleId, OwnSave v, SavedThen done) {
+    struct Upload {
+        OwnSave save;
+        bool changed = false;
+    };
+    auto upload = std::make_shared<Upload>();
+    upload->save = std::move(v);
+    SavesOf(roleId).WriteThen(
+        [this, roleId, upload](Connection& c) {
+            upload->changed = WriteOwnSave(c, roleId, upload->save);
+        },
+        [upload, done = std::move(done)](std::exception_ptr error) {
+            done(upload->changed && !error, error);
+        });
 }
 
 bool SqliteStorage::ReplaceShared(Connection& c, int64_t roleId, const std::string& pd1,

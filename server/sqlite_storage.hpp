@@ -57,6 +57,9 @@ public:
     std::optional<RoleRecord> FindRoleById(int64_t roleId) override;
     CreateOutcome CreateRole(RoleRecord& record) override;
     bool SaveOwn(int64_t roleId, const OwnSave& save) override;
+    // The handler's thread goes on to other requests while the commit is made; `done`
+    // runs on the save database's commit thread.
+    void SaveOwnThen(int64_t roleId, OwnSave save, SavedThen done) override;
     bool SaveShared(int64_t roleId, const std::string& playerData1,
                     const std::optional<std::string>& playerData2, int64_t time,
                     HistoryKeep keep) override;
@@ -110,6 +113,8 @@ private:
     void ReadSaves(RoleRecord& r);
     // Makes sure the role's row exists in its save database; false when the role does not.
     bool EnsureSavesRow(Connection& c, int64_t roleId);
+    // Writes an upload of a role's own saves; false when the role has no row to write.
+    bool WriteOwnSave(Connection& c, int64_t roleId, const OwnSave& v);
     bool ReplaceShared(Connection& c, int64_t roleId, const std::string& playerData1,
                        const std::optional<std::string>& playerData2, int64_t time,
                        HistoryKeep keep);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +91,21 @@ public:
     // (account, area) exists; then nothing changes.
     virtual CreateOutcome CreateRole(RoleRecord& record) = 0;
     virtual bool SaveOwn(int64_t roleId, const OwnSave& save) = 0;
+    // SaveOwn with its answer given to `done` once the save is durable, from whichever
+    // thread finished it: whether the role's row was there, and the exception the save
+    // threw, if it did. `done` must not throw. A storage without a commit thread of its
+    // own answers before returning.
+    using SavedThen = std::function<void(bool saved, std::exception_ptr error)>;
+    virtual void SaveOwnThen(int64_t roleId, OwnSave save, SavedThen done) {
+        bool saved = false;
+        try {
+            saved = SaveOwn(roleId, save);
+        } catch (...) {
+            done(false, std::current_exception());
+            return;
+        }
+        done(saved, nullptr);
+    }
     // Replaces playerData1 (and, for the notice account, playerData2), keeping the
     // replaced value in the record's history, trimmed as `keep` says.
     virtual bool SaveShared(int64_t roleId, const std::string& playerData1,

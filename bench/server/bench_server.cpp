@@ -98,6 +98,8 @@ struct Server {
         options.maxConnectionsPerAddress = 4 * kClients;
         if (const char* t = std::getenv("XIUXIAN_BENCH_THREADS"))
             options.threads = std::max(1, std::atoi(t));
+        if (const char* t = std::getenv("XIUXIAN_BENCH_UPLOAD_THREADS"))
+            options.uploadThreads = std::max(1, std::atoi(t));
         if (const char* t = std::getenv("XIUXIAN_BENCH_IO_THREADS"))
             options.ioThreads = std::max(1, std::atoi(t));
         options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;

@@ -21,6 +21,7 @@
 #include "data/save/save_strings.hpp"
 #include "server/clock.hpp"
 #include "server/data_folder.hpp"
+#include "server/forwarding_storage.hpp"
 #include "server/role_service.hpp"
 #include "server/sqlite_storage.hpp"
 #include "late_game_save.hpp"
@@ -43,83 +44,18 @@ struct TempDir {
 
 // The storage with its own saves optionally taken and dropped: everything else goes
 // through to the real one.
-class Storage final : public server::Storage {
+class Storage final : public server::ForwardingStorage {
 public:
-    Storage(server::Storage& real, bool keepSaves) : real_(real), keepSaves_(keepSaves) {}
+    Storage(server::Storage& real, bool keepSaves)
+        : ForwardingStorage(real), keepSaves_(keepSaves) {}
     long saves = 0;
 
-    std::optional<server::RoleRecord> FindRole(std::string_view account, int32_t area) override {
-        return real_.FindRole(account, area);
-    }
-    std::optional<server::RoleRecord> FindRoleById(int64_t roleId) override {
-        return real_.FindRoleById(roleId);
-    }
-    server::CreateOutcome CreateRole(server::RoleRecord& record) override {
-        return real_.CreateRole(record);
-    }
     bool SaveOwn(int64_t roleId, const server::OwnSave& save) override {
         ++saves;
         return !keepSaves_ || real_.SaveOwn(roleId, save);
     }
-    bool SaveShared(int64_t roleId, const std::string& playerData1,
-                    const std::optional<std::string>& playerData2, int64_t time,
-                    server::HistoryKeep keep) override {
-        return real_.SaveShared(roleId, playerData1, playerData2, time, keep);
-    }
-    server::SharedWrite SaveSharedIf(int64_t roleId, const std::string& expected,
-                                     const std::string& playerData1,
-                                     const std::optional<std::string>& unmerged, int64_t time,
-                                     server::HistoryKeep keep) override {
-        return real_.SaveSharedIf(roleId, expected, playerData1, unmerged, time, keep);
-    }
-    void SetLastIp(int64_t roleId, const std::string& ip) override { real_.SetLastIp(roleId, ip); }
-    void SetPasswordHash(int64_t roleId, const std::string& hash) override {
-        real_.SetPasswordHash(roleId, hash);
-    }
-    bool SetCredits(int64_t roleId, double current, double max) override {
-        return real_.SetCredits(roleId, current, max);
-    }
-    bool SetBanned(int64_t roleId, bool banned) override { return real_.SetBanned(roleId, banned); }
-    std::vector<server::RoleRecord> ListRoles(std::optional<int32_t> area) override {
-        return real_.ListRoles(area);
-    }
-    void PutToken(const std::string& tokenHash, int64_t roleId, int64_t expires) override {
-        real_.PutToken(tokenHash, roleId, expires);
-    }
-    std::optional<int64_t> TokenRole(const std::string& tokenHash, int64_t now) override {
-        return real_.TokenRole(tokenHash, now);
-    }
-    std::optional<server::RoleRecord> TokenOwner(const std::string& tokenHash,
-                                                 int64_t now) override {
-        return real_.TokenOwner(tokenHash, now);
-    }
-    void PurgeTokens(int64_t now) override { real_.PurgeTokens(now); }
-    void PutOneTimePassword(int64_t roleId, const std::string& hash, int64_t expires) override {
-        real_.PutOneTimePassword(roleId, hash, expires);
-    }
-    bool ConsumeOneTimePassword(int64_t roleId, const std::string& hash, int64_t now) override {
-        return real_.ConsumeOneTimePassword(roleId, hash, now);
-    }
-    void PutRank(const server::RankRow& row) override { real_.PutRank(row); }
-    std::vector<server::RankRow> TopRanks(server::RankColumn column,
-                                          const std::vector<int32_t>& areas, int limit) override {
-        return real_.TopRanks(column, areas, limit);
-    }
-    std::vector<server::HistoryEntry> History(int64_t roleId) override {
-        return real_.History(roleId);
-    }
-    std::vector<server::HistoryEntry> RecentValues(
-        int64_t roleId, int64_t since, std::size_t newest,
-        const std::vector<std::string>& digests) override {
-        return real_.RecentValues(roleId, since, newest, digests);
-    }
-    bool Rollback(int64_t roleId, int64_t historyId, int64_t time,
-                  server::HistoryKeep keep) override {
-        return real_.Rollback(roleId, historyId, time, keep);
-    }
 
 private:
-    server::Storage& real_;
     bool keepSaves_;
 };
 

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "data/codec/encryption_code.hpp"
 #include "data/records/item.hpp"
 #include "data/records/player.hpp"
+#include "server/forwarding_storage.hpp"
 #include "server/record_check.hpp"
 #include "tests/server/alloc_counter.hpp"
 #include "tests/server/harness.hpp"
@@ -626,6 +628,77 @@ TEST_F(Hostile, StoppingWhileClientsKeepConnectingNeverAborts) {
         for (std::thread& c : clients) c.join();
     }
     SUCCEED() << "no round aborted the process";
+}
+
+// A storage whose answers to uploads wait until the test lets them go, on the commit
+// thread that would give them.
+class HeldAnswers final : public server::ForwardingStorage {
+public:
+    using ForwardingStorage::ForwardingStorage;
+    void SaveOwnThen(int64_t roleId, server::OwnSave save, SavedThen done) override {
+        real_.SaveOwnThen(roleId, std::move(save),
+                          [this, done = std::move(done)](bool saved, std::exception_ptr e) {
+                              {
+                                  std::unique_lock lock(mutex_);
+                                  ++held_;
+                                  changed_.notify_all();
+                                  changed_.wait(lock, [&] { return released_; });
+                              }
+                              done(saved, e);
+                          });
+    }
+    bool WaitHeld(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return held_ >= n; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool released_ = false;
+};
+
+// An upload's answer comes from the storage once its commit is made, after the handler
+// thread is done with it: a stop in the meantime waits for that answer before it closes
+// the connections (resuming the connection of a stopped server would be a use after
+// free), and the save it answers for is in the database.
+TEST_F(Hostile, AStopWaitsForTheAnswersOfUploadsBeingCommitted) {
+    server::SqliteStorage real(dir_.Path() / "roles.sqlite3");
+    HeldAnswers held(real);
+    server::RoleService service(held, clock_, settings_);
+    service.Seed(server::SeedSettings{}, TestFixedPasswords());
+    server::HttpOptions options = httpOptions_;
+    options.tls = false;
+    options.port = 0;
+    server::HttpServer http(service, options);
+    port_ = http.Start();
+    const std::string token = NewPlayer("held1", 1);
+    PGSave save;
+    save.playerData1 = RoleSave("held1-upload");
+    save.playerData2 = EquipmentBagSave(2);
+    save.playerData3 = ItemBagSave(2);
+    std::thread client([&] {
+        AllocCounter::MarkClientThread();
+        Upload(token, "held1", ToJson(save));  // answered, or cut by the stop: either will do
+    });
+    ASSERT_TRUE(held.WaitHeld(1));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        http.Stop();
+        stopped = true;
+    });
+    for (int i = 0; i < 20000 && !stopped; ++i) std::this_thread::yield();
+    EXPECT_FALSE(stopped) << "the stop went ahead of an upload's answer";
+    held.Release();
+    stopper.join();
+    client.join();
+    EXPECT_EQ(real.FindRole("held1", 1)->playerData1, save.playerData1);
 }
 
 // ---- killed under write load ----

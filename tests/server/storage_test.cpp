@@ -1,5 +1,10 @@
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "server/credentials.hpp"
@@ -504,6 +509,87 @@ TEST(SqliteStorage, ValuesFromRequestsAreBoundNotSpliced) {
     ASSERT_EQ(s.CreateRole(r), CreateOutcome::Created);
     EXPECT_TRUE(s.FindRole("x'); DROP TABLE roles; --", 1));
     EXPECT_EQ(s.ListRoles(std::nullopt).size(), 1u);
+}
+
+// An upload whose thread does not wait: its answer comes once, after the save is durable
+// (it reads back in that answer already), "not saved" for a role without a row, and the
+// writes waited for and those not waited for share the commits without mixing them up.
+// Writes still queued when the storage closes are committed and answered first.
+TEST(SqliteStorage, UnwaitedSavesAnswerOnceWhenDurable) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "db";
+    constexpr int kRoles = 6, kRounds = 40;
+    auto text = [](const char* what, int role, int round) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%s%d-%03d", what, role, round);  // sorts as it counts
+        return std::string(t);
+    };
+    std::vector<int64_t> unwaited, waited;
+    std::mutex mutex;
+    std::condition_variable answeredAll;
+    std::vector<int> answers(kRoles * kRounds, 0);
+    int answered = 0, readBack = 0, missing = -1;
+    {
+        SqliteStorage s(file, 8, true, 3);
+        for (int i = 0; i < 2 * kRoles; ++i) {
+            RoleRecord r = Role("u" + std::to_string(i), 1);
+            ASSERT_EQ(s.CreateRole(r), CreateOutcome::Created);
+            (i % 2 ? waited : unwaited).push_back(r.roleId);
+        }
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kRoles; ++i)
+            threads.emplace_back([&, i] {
+                const int64_t role = unwaited[static_cast<std::size_t>(i)];
+                for (int round = 0; round < kRounds; ++round) {
+                    if (round % 3 == 0) {
+                        OwnSave w;
+                        w.playerData1 = text("w", i, round);
+                        EXPECT_TRUE(s.SaveOwn(waited[static_cast<std::size_t>(i)], w));
+                    }
+                    OwnSave o;
+                    o.playerData1 = text("r", i, round);
+                    const std::string expected = o.playerData1;
+                    const auto slot = static_cast<std::size_t>(i * kRounds + round);
+                    s.SaveOwnThen(role, std::move(o),
+                                  [&, role, expected, slot](bool saved, std::exception_ptr e) {
+                                      // Committed: a read finds this save, or a later one
+                                      // of the same role.
+                                      std::optional<RoleRecord> now = s.FindRoleById(role);
+                                      std::lock_guard lock(mutex);
+                                      if (saved && !e && now && now->playerData1 >= expected)
+                                          ++readBack;
+                                      ++answers[slot];
+                                      if (++answered == kRoles * kRounds) answeredAll.notify_all();
+                                  });
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(answeredAll.wait_for(lock, std::chrono::seconds(60),
+                                             [&] { return answered == kRoles * kRounds; }));
+        }
+        s.SaveOwnThen(987654, OwnSave{}, [&](bool saved, std::exception_ptr e) {
+            std::lock_guard lock(mutex);
+            missing = saved ? 1 : e ? 2 : 0;
+        });
+        // Queued last: the closing storage commits and answers it at the latest.
+        OwnSave last;
+        last.playerData1 = "last";
+        s.SaveOwnThen(unwaited[0], last, [](bool, std::exception_ptr) {});
+    }
+    EXPECT_EQ(readBack, kRoles * kRounds);
+    for (int n : answers) EXPECT_EQ(n, 1);
+    EXPECT_EQ(missing, 0);
+    SqliteStorage again(file);
+    EXPECT_EQ(again.FindRoleById(unwaited[0])->playerData1, "last");
+    for (int i = 0; i < kRoles; ++i) {
+        if (i > 0)
+            EXPECT_EQ(again.FindRoleById(unwaited[static_cast<std::size_t>(i)])->playerData1,
+                      text("r", i, kRounds - 1));
+        EXPECT_EQ(again.FindRoleById(waited[static_cast<std::size_t>(i)])->playerData1,
+                  text("w", i, (kRounds - 1) / 3 * 3));
+    }
 }
 
 }  // namespace
