@@ -30,8 +30,9 @@ struct HttpOptions {
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
     // Handler threads for every request but uploads of a player's own saves: these wait
-    // on their database calls (a login's commit, a read), so a core keeps several busy.
-    int threads = 64;
+    // on their database calls (a login's commit, a read) and on handing the connection
+    // back, so a core keeps several busy.
+    int threads = 128;
     // Handler threads checking uploads of a player's own saves, which then wait for their
     // commit holding no thread: 0 for one per processor.
     int uploadThreads = 0;

@@ -685,7 +685,12 @@ TEST_F(Hostile, AStopWaitsForTheAnswersOfUploadsBeingCommitted) {
     save.playerData3 = ItemBagSave(2);
     std::thread client([&] {
         AllocCounter::MarkClientThread();
-        Upload(token, "held1", ToJson(save));  // answered, or cut by the stop: either will do
+        UpRole up;
+        up.update = ToJson(save);
+        up.account = "held1";
+        up.token = token;
+        // Answered, or cut by the stop: either will do.
+        MakeClient()->Post("/update", ToJson(up), "application/x-www-form-urlencoded");
     });
     ASSERT_TRUE(held.WaitHeld(1));
     std::atomic<bool> stopped{false};
