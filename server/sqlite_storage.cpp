@@ -265,6 +265,10 @@ public:
     // Opens the reading connections and starts the checkpoint thread: after the schema
     // is in place, so no cached statement of theirs holds an old one.
     void Serve(int readers) {
+        // A write's savepoint keeps its statement journal in memory (one write's pages):
+        // as a file it was created and deleted at every commit. Only from here on, so the
+        // schema work's statements over whole tables keep theirs on disk.
+        Exec(writer_->db, "PRAGMA temp_store=MEMORY");
         for (int i = 0; i < std::max(1, readers); ++i) {
             auto c = std::make_unique<Connection>();
             c->db = Open(file_);

@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,14 @@
 #include <random>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "cloud/wire/wire_records.hpp"
 #include "data/codec/encryption_code.hpp"
@@ -76,6 +84,7 @@ struct Server {
     std::unique_ptr<server::RoleService> service;
     std::unique_ptr<server::HttpServer> http;
     int port = 0;
+    SSL_CTX* context = nullptr;  // the measured clients' TLS, trusting the server's certificate
 
     Server() {
         server::DataFolder folder{dir.path};
@@ -105,7 +114,14 @@ struct Server {
         options.accessLog = std::getenv("XIUXIAN_BENCH_ACCESS_LOG") != nullptr;
         http = std::make_unique<server::HttpServer>(*service, options);
         port = http->Start();
+        context = SSL_CTX_new(TLS_client_method());
+        if (context == nullptr ||
+            SSL_CTX_load_verify_locations(context, (dir.path / "cert.pem").c_str(), nullptr) != 1)
+            std::abort();
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     }
+    ~Server() { SSL_CTX_free(context); }
     std::unique_ptr<httplib::SSLClient> Client() const {
         auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
         c->set_ca_cert_path((dir.path / "cert.pem").c_str());
@@ -116,6 +132,132 @@ struct Server {
         c->set_read_timeout(300, 0);
         return c;
     }
+};
+
+// The measured requests go through this client rather than the general one used for
+// the setup: it sends each request in one write and reads the reply in as few reads as
+// the TLS records allow, with no poll before each read, so the clients, which share this
+// machine with the server (players' machines would not), take less of its CPU.
+class LeanClient {
+public:
+    LeanClient(SSL_CTX* ctx, int port) : ctx_(ctx), port_(port) {}
+    ~LeanClient() { Close(); }
+    LeanClient(const LeanClient&) = delete;
+    LeanClient& operator=(const LeanClient&) = delete;
+
+    // One request on the kept-alive connection (opened again when the server closed it);
+    // false when no whole reply came.
+    bool Send(const std::string& request, int& status, std::string& body) {
+        if (ssl_ == nullptr && !Open()) return false;
+        if (!WriteAll(request)) {
+            // The server may have closed the kept-alive connection meanwhile: once more.
+            Close();
+            if (!Open() || !WriteAll(request)) return false;
+        }
+        return ReadReply(status, body);
+    }
+
+    static std::string Get(const std::string& path) {
+        return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    }
+    static std::string Post(const std::string& path, const std::string& body) {
+        return "POST " + path +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+               "application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+private:
+    bool Open() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // Bounded: a reply that never comes ends the request, not the benchmark.
+        timeval limit{60, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            Close();
+            return false;
+        }
+        ssl_ = SSL_new(ctx_);
+        if (ssl_ == nullptr || SSL_set_fd(ssl_, fd_) != 1 ||
+            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), "127.0.0.1") != 1 ||
+            SSL_connect(ssl_) != 1) {
+            Close();
+            return false;
+        }
+        buffer_.clear();
+        return true;
+    }
+    void Close() {
+        if (ssl_ != nullptr) SSL_free(ssl_);
+        ssl_ = nullptr;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    bool WriteAll(const std::string& data) {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const int n =
+                SSL_write(ssl_, data.data() + done,
+                          static_cast<int>(std::min<std::size_t>(data.size() - done, 1 << 30)));
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool More() {
+        char chunk[64 * 1024];
+        const int n = SSL_read(ssl_, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+    bool ReadReply(int& status, std::string& body) {
+        std::size_t end;
+        while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
+            if (buffer_.size() > 64 * 1024 || !More()) return Fail();
+        const std::string_view head(buffer_.data(), end);
+        if (head.size() < 12 || head.substr(0, 9) != "HTTP/1.1 ") return Fail();
+        status = std::atoi(std::string(head.substr(9, 3)).c_str());
+        std::size_t length = 0;
+        bool close = false;
+        for (std::size_t at = head.find("\r\n"); at != std::string_view::npos;) {
+            const std::size_t next = head.find("\r\n", at + 2);
+            std::string line(head.substr(
+                at + 2, next == std::string_view::npos ? std::string_view::npos : next - at - 2));
+            for (char& ch : line)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (line.rfind("content-length:", 0) == 0)
+                length = std::strtoull(line.c_str() + 15, nullptr, 10);
+            else if (line.rfind("connection:", 0) == 0 && line.find("close") != std::string::npos)
+                close = true;
+            at = next;
+        }
+        const std::size_t start = end + 4;
+        while (buffer_.size() < start + length)
+            if (!More()) return Fail();
+        body.assign(buffer_, start, length);
+        buffer_.erase(0, start + length);
+        if (close) Close();
+        return true;
+    }
+    bool Fail() {
+        Close();
+        return false;
+    }
+
+    SSL_CTX* ctx_;
+    int port_;
+    int fd_ = -1;
+    SSL* ssl_ = nullptr;
+    std::string buffer_;  // what was read past the last reply
 };
 
 double P99(std::vector<double>& v) {
@@ -172,15 +314,19 @@ struct Usage {
 struct Player_ {
     PlayerData login;
     std::string token;
-    std::string acknowledged;               // the last playerData1 the server answered "200" for
-    std::vector<std::string> uploadBodies;  // this player's upload requests, built once
+    std::string acknowledged;  // the last playerData1 the server answered "200" for
+    // This player's requests, built once: escaping 30 KB into a request each time would
+    // cost the clients more CPU than the server spends on it.
+    std::vector<std::string> uploadRequests;
+    std::string rankRequests[2];  // by combat power, by level
+    std::string listOrderRequest, loginRequest;
 };
 
 // Runs request(client, player) on every client until the deadline; returns the
 // requests per second and fills the p99 and the failures.
 double Phase(Server& srv, std::vector<Player_>& players,
-             std::vector<std::unique_ptr<httplib::SSLClient>>& clients,
-             const std::function<bool(httplib::SSLClient&, Player_&, long)>& request, double& p99,
+             std::vector<std::unique_ptr<LeanClient>>& clients,
+             const std::function<bool(LeanClient&, Player_&, long)>& request, double& p99,
              long& failures, Usage& usage) {
     std::mutex mutex;
     std::vector<double> all;
@@ -288,75 +434,90 @@ void BM_Routes(benchmark::State& state) {
             firstStrings.push_back(save.playerData1);
             uploads.push_back(ToJson(save));
         }
-        // Each player's requests built once: escaping 30 KB into a request each time would
-        // cost the clients more CPU than the server spends on it.
-        for (Player_& p : players)
+        for (Player_& p : players) {
             for (const std::string& update : uploads) {
                 UpRole up;
                 up.update = update;
                 up.account = p.login.account;
                 up.token = p.token;
-                p.uploadBodies.push_back(ToJson(up));
+                p.uploadRequests.push_back(LeanClient::Post("/update", ToJson(up)));
             }
+            for (int k = 0; k < 2; ++k) {
+                PGRank q;
+                q.token = p.token;
+                q.areaId = "1";
+                q.rankType = k ? "level" : "ce";
+                p.rankRequests[k] = LeanClient::Post("/getRank", ToJson(q));
+            }
+            PGRole q;
+            q.token = p.token;
+            p.listOrderRequest = LeanClient::Post("/listOrder", ToJson(q));
+            p.loginRequest = LeanClient::Post("/login", ToJson(p.login));
+        }
+        // The setup's connections go; the measured requests have their own.
+        clients.clear();
+        std::vector<std::unique_ptr<LeanClient>> lean;
+        for (int c = 0; c < kClients; ++c)
+            lean.push_back(std::make_unique<LeanClient>(srv.context, srv.port));
         // Profilers attach from here on: what follows is the measured load only.
         std::fprintf(stderr, "setup done\n");
         state.ResumeTiming();
 
         struct Route {
             const char* name;
-            std::function<bool(httplib::SSLClient&, Player_&, long)> request;
+            std::function<bool(LeanClient&, Player_&, long)> request;
         };
+        const std::string timeRequest = LeanClient::Get("/time");
         const std::vector<Route> routes = {
             {"time",
-             [](httplib::SSLClient& c, Player_&, long) {
-                 auto r = c.Get("/time");
-                 return r && r->status == 200;
+             [&](LeanClient& c, Player_&, long) {
+                 int status = 0;
+                 std::string body;
+                 return c.Send(timeRequest, status, body) && status == 200;
              }},
             {"update",
-             [&](httplib::SSLClient& c, Player_& p, long n) {
+             [&](LeanClient& c, Player_& p, long n) {
                  const std::size_t v = static_cast<std::size_t>(n) % uploads.size();
-                 auto r = c.Post("/update", p.uploadBodies[v], kForm);
+                 int status = 0;
+                 std::string body;
+                 const bool sent = c.Send(p.uploadRequests[v], status, body);
                  PCode code;
-                 bool ok = r && r->status == 200 && FromJson(std::string_view(r->body), code).ok &&
+                 bool ok = sent && status == 200 && FromJson(std::string_view(body), code).ok &&
                            code.code == "200";
                  if (ok) p.acknowledged = firstStrings[v];
                  static std::atomic<bool> told{false};
                  if (!ok && !told.exchange(true))
                      std::fprintf(stderr, "update failed: %s\n",
-                                  r ? r->body.substr(0, 160).c_str()
-                                    : httplib::to_string(r.error()).c_str());
+                                  sent ? body.substr(0, 160).c_str() : "no reply");
                  return ok;
              }},
             {"getRank",
-             [](httplib::SSLClient& c, Player_& p, long n) {
-                 PGRank q;
-                 q.token = p.token;
-                 q.areaId = "1";
-                 q.rankType = n % 2 ? "level" : "ce";
-                 auto r = c.Post("/getRank", ToJson(q), kForm);
-                 if (!r || r->status != 200) return false;
+             [](LeanClient& c, Player_& p, long n) {
+                 int status = 0;
+                 std::string body;
+                 if (!c.Send(p.rankRequests[n % 2], status, body) || status != 200) return false;
                  // Every reply is a ranking of rows; one in 64 is read whole (reading 100
                  // rows costs a client more than the server spends answering).
-                 if (r->body.rfind(R"({"code":"200","rank":[{"rank":1,)", 0) != 0) return false;
+                 if (body.rfind(R"({"code":"200","rank":[{"rank":1,)", 0) != 0) return false;
                  if (n % 64 != 0) return true;
                  QueryValue v;
-                 return FromJson(std::string_view(r->body), v).ok && v.code == "200" &&
+                 return FromJson(std::string_view(body), v).ok && v.code == "200" &&
                         !v.rank.empty();
              }},
             // The handler path's floor: a token check and a short reply.
             {"listOrder",
-             [](httplib::SSLClient& c, Player_& p, long) {
-                 PGRole q;
-                 q.token = p.token;
-                 auto r = c.Post("/listOrder", ToJson(q), kForm);
-                 return r && r->status == 200;
+             [](LeanClient& c, Player_& p, long) {
+                 int status = 0;
+                 std::string body;
+                 return c.Send(p.listOrderRequest, status, body) && status == 200;
              }},
             {"login",
-             [](httplib::SSLClient& c, Player_& p, long) {
-                 auto r = c.Post("/login", ToJson(p.login), kForm);
+             [](LeanClient& c, Player_& p, long) {
+                 int status = 0;
+                 std::string body;
                  PGData d;
-                 return r && r->status == 200 && FromJson(std::string_view(r->body), d).ok &&
-                        d.code == 200;
+                 return c.Send(p.loginRequest, status, body) && status == 200 &&
+                        FromJson(std::string_view(body), d).ok && d.code == 200;
              }},
         };
         long failures = setupFailures;
@@ -368,7 +529,7 @@ void BM_Routes(benchmark::State& state) {
             long failed = 0;
             const int64_t commits = srv.storage->Commits(), writes = srv.storage->Writes();
             Usage usage;
-            double rate = Phase(srv, players, clients, route.request, p99, failed, usage);
+            double rate = Phase(srv, players, lean, route.request, p99, failed, usage);
             state.counters[std::string(route.name) + "_per_s"] = rate;
             state.counters[std::string(route.name) + "_p99_ms"] = p99;
             if (failed > 0)
