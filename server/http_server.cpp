@@ -292,50 +292,46 @@ struct HttpServer::Impl {
         return Reply(c, req.status, req.reply, req.close);
     }
 
-    void Handle(Request& req) {
+    // Has the service answer req, handing `give` the reply: at once, or (an upload) from
+    // the storage once it is durable. Once the answer is handed over the request may be
+    // answered and gone, so what the service reads of it is taken out first; the body
+    // goes as soon as the service is done with it.
+    template <class Give>
+    void Answer(Request& req, Give give) {
+        const std::string endpoint = req.endpoint, peer = req.peer;
+        const std::string body = std::move(req.body);
+        std::string().swap(req.body);
+        // A throw means the answer was never given.
         try {
-            req.reply = service.Handle(req.endpoint, req.body, req.peer);
+            service.HandleThen(endpoint, body, peer, give);
+            return;
         } catch (const std::bad_alloc&) {
-            req.reply = service.InternalError(req.endpoint);
             req.close = true;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", req.endpoint.c_str(), e.what());
-            req.reply = service.InternalError(req.endpoint);
+            std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", endpoint.c_str(), e.what());
         } catch (...) {
-            req.reply = service.InternalError(req.endpoint);
         }
-        // The body and its budget go as soon as the reply is known.
-        std::string().swap(req.body);
-        req.lease.Release();
+        give(service.InternalError(endpoint));
     }
 
-    // A handler thread's part of a request: answered here, or by the storage once an
-    // upload is durable; either way the connection resumes with its reply. Once the
-    // answer is handed over the connection may be answered and gone, so what the
-    // service reads of the request is copied first.
+    // On the event thread: the service answers before returning.
+    void Handle(Request& req) {
+        Answer(req, [&req](std::string reply) {
+            req.reply = std::move(reply);
+            req.lease.Release();
+        });
+    }
+
+    // On a handler thread: the connection resumes with the reply, whichever thread gives it.
     void HandleThenResume(MHD_Connection* c, Request* req) {
-        const std::string endpoint = req->endpoint, peer = req->peer;
-        const std::string body = std::move(req->body);
-        std::string().swap(req->body);
-        auto resume = [this, c, req](std::string reply) {
+        Answer(*req, [this, c, req](std::string reply) {
             req->reply = std::move(reply);
             req->lease.Release();
             req->done = true;
             MHD_resume_connection(c);
             std::lock_guard lock(inFlightMutex);
             if (--inFlight == 0) inFlightDone.notify_all();
-        };
-        // A throw means the answer was never given.
-        try {
-            service.HandleThen(endpoint, body, peer, resume);
-            return;
-        } catch (const std::bad_alloc&) {
-            req->close = true;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", endpoint.c_str(), e.what());
-        } catch (...) {
-        }
-        resume(service.InternalError(endpoint));
+        });
     }
 
     MHD_Result First(MHD_Connection* c, const char* url, const char* method, Request& req) {

@@ -44,6 +44,7 @@
 #include "server/save_check.hpp"
 #include "server/sqlite_storage.hpp"
 #include "late_game_save.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -62,20 +63,6 @@ double Seconds() {
     }
     return 5;
 }
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "xiuxian-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 struct Server {
     TempDir dir;

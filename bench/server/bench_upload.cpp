@@ -25,22 +25,9 @@
 #include "server/role_service.hpp"
 #include "server/sqlite_storage.hpp"
 #include "late_game_save.hpp"
+#include "temp_dir.hpp"
 
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "xiuxian-upload-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 // The storage with its own saves optionally taken and dropped: everything else goes
 // through to the real one.

@@ -63,6 +63,21 @@ std::string Integrity(const std::filesystem::path& file) {
 
 // ---- the record check agrees with the reader ----
 
+// The check of an item record's text refuses exactly what the reader refuses, and with
+// the reader's own message unless the text is not JSON at all.
+::testing::AssertionResult CheckAgreesWithReader(const std::string& text) {
+    Item read;
+    const JsonResult reads = FromJson(std::string_view(text), read);
+    const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+    if (check.empty() != reads.ok)
+        return ::testing::AssertionFailure() << "the check says \"" << check << "\", the reader "
+                                             << (reads.ok ? "reads it" : "\"" + reads.error + "\"");
+    if (!reads.ok && reads.error.rfind("not JSON", 0) != 0 && check != reads.error)
+        return ::testing::AssertionFailure()
+               << "the check says \"" << check << "\", the reader \"" << reads.error << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(RecordCheck, AcceptsExactlyWhatTheReaderReads) {
     const char* cases[] = {
         "{}",
@@ -140,13 +155,7 @@ TEST(RecordCheck, TheWritersTextAndEveryDepartureFromItCheckAsTheReaderReads) {
             ASSERT_NE(at, std::string::npos) << c.find;
             text.replace(at, std::strlen(c.find), c.replace);
         }
-        Item read;
-        const JsonResult reads = FromJson(std::string_view(text), read);
-        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
-        EXPECT_EQ(check.empty(), reads.ok) << text << ": " << check;
-        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
-            EXPECT_EQ(check, reads.error) << text;
-        }
+        EXPECT_TRUE(CheckAgreesWithReader(text)) << text;
     }
     // A field deep in the role record, in a text otherwise as written.
     auto player = std::make_unique<Player>();
@@ -181,13 +190,7 @@ TEST(RecordCheck, NumbersOfEveryShapeCheckAsTheReaderReads) {
         for (const char* number : numbers) {
             std::string text = written;
             text.replace(at, std::strlen(field), key + number);
-            Item read;
-            const JsonResult reads = FromJson(std::string_view(text), read);
-            const std::string check = server::recordcheck::CheckRecordText<Item>(text);
-            EXPECT_EQ(check.empty(), reads.ok) << key << number << ": " << check;
-            if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
-                EXPECT_EQ(check, reads.error) << key << number;
-            }
+            EXPECT_TRUE(CheckAgreesWithReader(text)) << key << number;
         }
     }
 }
@@ -237,13 +240,7 @@ TEST(RecordCheck, TextsOfEveryShapeCheckAsTheReaderReads) {
     for (const std::string& value : texts) {
         std::string text = written;
         text.replace(at, field.size(), "\"nickName\":\"" + value + "\"");
-        Item read;
-        const JsonResult reads = FromJson(std::string_view(text), read);
-        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
-        EXPECT_EQ(check.empty(), reads.ok) << value << ": " << check;
-        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
-            EXPECT_EQ(check, reads.error) << value;
-        }
+        EXPECT_TRUE(CheckAgreesWithReader(text)) << value;
     }
 }
 
@@ -274,13 +271,7 @@ TEST(RecordCheck, TextsOneByteAwayFromTheWritersCheckAsTheReaderReads) {
                 text.insert(at, 1, b);
                 break;
         }
-        Item read;
-        const JsonResult reads = FromJson(std::string_view(text), read);
-        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
-        ASSERT_EQ(check.empty(), reads.ok) << text << ": " << check;
-        if (!reads.ok && reads.error.rfind("not JSON", 0) != 0) {
-            ASSERT_EQ(check, reads.error) << text;
-        }
+        ASSERT_TRUE(CheckAgreesWithReader(text)) << text;
     }
 }
 
