@@ -296,6 +296,30 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
     return true;
 }
 
+int64_t Knapsack::NewStacks(const std::vector<Item>& grants) const {
+    std::vector<std::string> fresh;
+    for (const Item& g : grants) {
+        const bool stacked = std::any_of(itemList.begin(), itemList.end(),
+                                         [&](const Item& s) { return s.id == g.id; });
+        if (!stacked && std::find(fresh.begin(), fresh.end(), g.id) == fresh.end())
+            fresh.push_back(g.id);
+    }
+    return static_cast<int64_t>(fresh.size());
+}
+
+bool Knapsack::HasRoomFor(int64_t needed, const std::string& refusal) {
+    const Player* role = LiveRole::Find();
+    const int64_t capacity = role ? static_cast<int64_t>(role->log.maxItemBagCount) : 0;
+    const int64_t free = std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
+    if (needed <= free) return true;
+    services::Services().hub().ShowRollTip(refusal + std::to_string(needed - free) + "个空间");
+    return false;
+}
+
+bool Knapsack::HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) {
+    return HasRoomFor(NewStacks(grants), refusal);
+}
+
 bool Knapsack::AddITEM(const std::string& id, int32_t num) {
     std::optional<Item> entry = services::Services().catalogue().GetItem(id, 1);
     return AddItem(entry ? &*entry : nullptr, true, num, 0);

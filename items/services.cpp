@@ -133,6 +133,9 @@ public:
     void EventALL() override {
         if (Other::instance) Other::instance->EventALL();
     }
+    void HeadWeap_1(bool sure) override { Get().HeadWeap_1(sure); }
+    void FunctionCoat_1(bool sure) override { Get().FunctionCoat_1(sure); }
+    void Mounts_1(bool sure) override { Get().Mounts_1(sure); }
 
 private:
     // The rules of the recycling read only the role and the bag.

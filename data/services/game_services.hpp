@@ -166,6 +166,12 @@ public:
     virtual void OpenMake() = 0;
     // The "Event" page opened: decides offer by offer what it shows (`Other.EventALL`).
     virtual void EventALL() = 0;
+    // The level-1 appearance pieces built from their bag materials once the bag holds
+    // enough (`sure` false: at once, without the offer's button): the hidden weapon of
+    // slot 11, the coat of slot 8, the mount of slot 9.
+    virtual void HeadWeap_1(bool sure) = 0;
+    virtual void FunctionCoat_1(bool sure) = 0;
+    virtual void Mounts_1(bool sure) = 0;
 };
 
 // One row of a server leaderboard (`GetRank`).

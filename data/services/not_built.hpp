@@ -92,6 +92,9 @@ public:
     void Register() override {}
     void OpenMake() override {}
     void EventALL() override {}
+    void HeadWeap_1(bool) override {}
+    void FunctionCoat_1(bool) override {}
+    void Mounts_1(bool) override {}
 };
 
 class NotBuiltCloud : public Cloud {
