@@ -26,6 +26,9 @@ public:
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
         return Knapsack::instance ? Knapsack::instance->AddItem(item, add, count, source) : false;
     }
+    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
+        return Knapsack::instance && Knapsack::instance->HasRoomFor(grants, refusal);
+    }
     Item* GetBagItem(std::string_view name) override {
         return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr;
     }

@@ -138,6 +138,9 @@ public:
     // The one grant and spend path; true when the bag carried it out. A null item is
     // refused with the bag's own message.
     virtual bool AddItem(const Item* item, bool add, int32_t count, int32_t source) = 0;
+    // Whether a grant of every one of `grants` (library copies) finds its place; a
+    // refusal shows `refusal`, the places missing and "个空间". Nothing is changed.
+    virtual bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) = 0;
     // The player's own stack of that name; null when the bag holds none.
     virtual Item* GetBagItem(std::string_view name) = 0;
     // The count of the stack with this id; 0 when the bag holds none.

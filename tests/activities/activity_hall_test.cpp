@@ -322,6 +322,49 @@ TEST_F(HallTest, TheDailyWelfareShiftsUnclaimedTiersUpAndReturnsNextDay) {
     EXPECT_TRUE(Active(hall + "Node/Panle_24/Node5"));
 }
 
+TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
+    gameNow = At(2024, 3, 13);
+    OpenRole();
+    Role().vip = 5;
+    // A bag with every place taken by stacks none of the rewards can join.
+    std::vector<Item>& stacks = *services::Services().bag().itemList();
+    stacks.clear();
+    for (int k = 0; k < 500; ++k) {
+        Item filler;
+        filler.id = "F" + std::to_string(k);
+        filler.nickName = "纪念品" + std::to_string(k);
+        filler.count = 1;
+        stacks.push_back(filler);
+    }
+    Role().log.maxItemBagCount = 500;
+    const int32_t purchases = Role().shtc;
+    OpenHall();
+    Press(hall + "Main/NormalLevelItem24");
+    Press(hall + "Node/Panle_24/Node1");
+    EXPECT_FALSE(HasKey(hall::DailyKey("白金会员", gameNow))) << "the day's bundle stays open";
+    EXPECT_EQ(Role().xo.gmc, 0);
+    EXPECT_EQ(Role().xo.szsp, 0);
+    EXPECT_TRUE(Active(hall + "Node/Panle_24/Node1"));
+    EXPECT_NE(BigLog().find("背包已满，领取还需要2个空间"), std::string::npos) << BigLog();
+    EXPECT_EQ(BigLog().find("大礼包成功"), std::string::npos) << "nothing told as claimed";
+
+    Press(hall + "Node/Back");
+    Press(hall + "Main/NormalLevelItem20");
+    Press(hall + "Node/Panle_20/Node1");
+    EXPECT_FALSE(HasKey("VIP等级达到3" + hall::WeekSuffix(gameNow)));
+    EXPECT_EQ(Role().shtc, purchases) << "no purchase counted for a refused tier";
+
+    // With two places free the same bundle is granted and counted.
+    stacks.erase(stacks.begin(), stacks.begin() + 2);
+    Press(hall + "Node/Back");
+    Press(hall + "Main/NormalLevelItem24");
+    Press(hall + "Node/Panle_24/Node1");
+    EXPECT_TRUE(HasKey(hall::DailyKey("白金会员", gameNow)));
+    EXPECT_EQ(Role().xo.gmc, 1);
+    EXPECT_EQ(Role().xo.szsp, 20000);
+    EXPECT_EQ(Count("圣装碎片"), 20000);
+}
+
 TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {
     YCNotice off;
     off.openActive = false;

@@ -122,6 +122,9 @@ public:
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
         return base_->AddItem(item, add, count, source);
     }
+    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
+        return base_->HasRoomFor(grants, refusal);
+    }
     Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
     float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {
