@@ -56,9 +56,10 @@ Knapsack::Knapsack() { instance = this; }
 
 void Knapsack::Register(engine::Node&) {
     BindPanelButtons();
-    // Each start of the game screen sets the capacity anew; bag-expansion items raise it
-    // only until the next start.
-    if (Player* role = LiveRole::Find()) role->log.maxItemBagCount = 500;
+    // 500 places is the least a bag has; the places a role bought with bag extensions
+    // are its own and stay.
+    if (Player* role = LiveRole::Find())
+        role->log.maxItemBagCount = std::max(role->log.maxItemBagCount, 500.0f);
 }
 
 Knapsack::~Knapsack() {

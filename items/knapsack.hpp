@@ -47,8 +47,8 @@ public:
     Knapsack();
     ~Knapsack() override;
 
-    // Called once when the game screen starts, with the main interface node: sets the
-    // stack capacity `maxItemBagCount` to 500.
+    // Called once when the game screen starts, with the main interface node: raises the
+    // stack capacity `maxItemBagCount` to 500 when it is less.
     void Register(engine::Node& tran);
 
     // --- The one grant and spend path ------------------------------------------------
