@@ -20,7 +20,6 @@
 LoginRole* LoginRole::instance = nullptr;
 std::string LoginRole::serverOverride;
 bool LoginRole::cloud = false;
-std::function<bool()> LoginRole::takeSaveToCloudMarker = [] { return false; };
 
 namespace {
 

@@ -76,10 +76,6 @@ public:
     // request, never cleared within the process; every later login restores.
     static bool cloud;
 
-    // The settings panel's marker that the player pressed "SaveToCloud": asked after a
-    // successful own upload, clearing it; true when it was set. Default: never set.
-    static std::function<bool()> takeSaveToCloudMarker;
-
     // --- Fields, in the service's order -----------------------------------------
     HVNotice noticeHV;  // extra notice values; no request fills them
     std::string getRoleURL = "getRole";
