@@ -74,11 +74,18 @@ public:
     }
     std::string getDevideId() override { return SdkMng::getDevideId(); }
     void startGame(engine::Node& hubNode) override {
-        if (auto* loading = hubNode.GetComponent<Loading>())
-            loading->startGame();
-        else
-            engine::Log::Error("no Loading on \"" + hubNode.Path() +
-                               "\": the game screen cannot be loaded");
+        // On the game screen the hub has no loading component: the screen is already
+        // there and nothing happens.
+        if (auto* loading = hubNode.GetComponent<Loading>()) loading->startGame();
+    }
+    void GoSeverEquipStrong(engine::Node& gt) override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) {
+            gt.SetActive(false);
+            services::Services().hub().ShowTip("需要联网才参与活动");
+            return;
+        }
+        login->StartCoroutine(login->GoSeverEquipStrong(engine::NodeHandle(&gt)));
     }
     int32_t MaxArea() override { return LoginRole::instance ? LoginRole::instance->MaxArea : 1; }
     bool GetRoleInfoRead() override {

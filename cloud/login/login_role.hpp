@@ -143,6 +143,9 @@ public:
     // --- The game clock ----------------------------------------------------------
     void GetTime(int32_t time, bool save);
     engine::Task GetT();
+    // The activity hall's online check (`gt`: the hall's node): the server time sets
+    // the game clock; a request error hides the hall and says "需要联网才参与活动".
+    engine::Task GoSeverEquipStrong(engine::NodeHandle gt);
     void ParseTime(int32_t time) { clock.ParseTime(time); }
     std::string GetTimer() const { return FormatTimer(clock.nowtime); }
     static std::string GetNowTimeFormat(GameTime d) { return FormatSlashDateTime(d); }

@@ -218,6 +218,9 @@ public:
     virtual void startGame(engine::Node& hubNode) = 0;
     // Closes the app without saving (`SdkMng.ReqQuitGame`).
     virtual void ReqQuitGame() = 0;
+    // The activity hall's online check: fetches the server time; without a connection
+    // the hall `gt` is hidden and "需要联网才参与活动" shown.
+    virtual void GoSeverEquipStrong(engine::Node& gt) = 0;
 
     // --- Account actions of the settings panel and the leaderboards ----------------
     // These answer neutrally by default, so a context without the cloud service keeps
@@ -312,6 +315,8 @@ public:
     virtual void SetEquipmentLV() = 0;
     // `Heart.Init` of the role's manual pages.
     virtual void HeartInit(Player& role, bool newgame) = 0;
+    // `Heart.UpdateSkill`: the skill page's ten slot labels, filled from the role.
+    virtual void UpdateSkill() = 0;
     // Whether one more essence of kind `state` may be used; a refusal shows its tip.
     virtual bool CheckMaxOri(const Player& role, int32_t state) = 0;
     // Rebuilds the fight screen's speed choices up to the role's fight speed.

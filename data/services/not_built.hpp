@@ -121,6 +121,8 @@ public:
     void startGame(engine::Node&) override {}
     // The platform's own quit.
     void ReqQuitGame() override;
+    // Without the cloud there is no connection: the hall closes.
+    void GoSeverEquipStrong(engine::Node& gt) override;
     // Without the cloud nothing is uploaded.
     void SharedCycle(SharedCycleRequest request) override {
         if (request.done) request.done(false);
@@ -155,6 +157,7 @@ public:
     bool hangup() override { return false; }
     void SetEquipmentLV() override {}
     void HeartInit(Player&, bool) override {}
+    void UpdateSkill() override {}
     // Without the cultivation rules no essence may be taken.
     bool CheckMaxOri(const Player&, int32_t) override { return false; }
     void SetFightSpeed() override {}

@@ -195,6 +195,8 @@ TEST(HallMember, TheLadderClimbsOneStepADayAndTheLastThreeDaysLater) {
 class HallTest : public GameScreenTest {
 protected:
     void OpenRole(const std::function<void(Player&)>& edit = {}) {
+        // Online: the hall's time check finds the server (the offline test says not).
+        game->cloud->GoSeverEquipStrongFn = [this](engine::Node&) { ++timeChecks; };
         Player p = StoredRole(300);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
@@ -220,7 +222,45 @@ protected:
         return std::find(Role().active.begin(), Role().active.end(), key) != Role().active.end();
     }
     const std::string hall = "Role/Activity/";
+    int timeChecks = 0;
 };
+
+TEST_F(HallTest, TheHallOpensFromLevelTenAndChecksItIsOnline) {
+    struct Case {
+        const char* label;
+        float level;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"level 1 is refused", 1, false},
+        {"level 9 is refused", 9, false},
+        {"level 10 opens", 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenRole([&c](Player& p) { p.level = c.level; });
+        timeChecks = 0;
+        Press("DownFunction/Role");
+        Press("UpFunction/FunctionBar_Role/Button (7)");
+        EXPECT_EQ(Active(hall + "Main"), c.opens);
+        EXPECT_EQ(Dialog() == "10级开放活动", !c.opens) << Dialog();
+        EXPECT_EQ(timeChecks > 0, c.opens) << "the time check runs when the hall shows";
+    }
+}
+
+TEST_F(HallTest, OfflineTheHallClosesBeforeAnyClaim) {
+    OpenRole();
+    // The time request fails as the cloud service's does without a connection.
+    game->cloud->GoSeverEquipStrongFn = [this](engine::Node& gt) {
+        gt.SetActive(false);
+        services::Services().hub().ShowTip("需要联网才参与活动");
+    };
+    Press("DownFunction/Role");
+    Press("UpFunction/FunctionBar_Role/Button (7)");
+    EXPECT_FALSE(Active("Role/Activity")) << "the hall is hidden";
+    EXPECT_EQ(Dialog(), "需要联网才参与活动");
+    EXPECT_TRUE(Role().active.empty());
+}
 
 TEST_F(HallTest, TheMenuShowsTheDaysEntriesAndAClaimBeforeAnySwitchRecordKeepsItsWeek) {
     gameNow = At(2024, 3, 13);  // a Wednesday
