@@ -5,7 +5,7 @@
 
 #include "engine/services/log.hpp"
 #include "ui/group_link_help.hpp"
-#include "ui_test_support.hpp"
+#include "tests/ui/ui_test_support.hpp"
 
 namespace {
 
