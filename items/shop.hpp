@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/records/item.hpp"
+#include "core/records/item.hpp"
 #include "engine/node.hpp"
 
 class Shop {
