@@ -10,8 +10,10 @@
 //     the item helpers called with a literal first argument: the catalogue's and the
 //     bag's lookups (GetItem, GetBagItem, FindItem) and the rules' own grant, take and
 //     count helpers (kItemHelpers). A literal of digits is an item id, any other an
-//     item name. A first argument that glues a literal to a run-time value must be
-//     covered by a generator in BuiltNames, which lists every value the rule produces.
+//     item name. A first argument that glues a literal to a run-time value, or an id
+//     computed from a number, must be covered by a generator in BuiltNames or BuiltIds,
+//     which lists every value the rule produces (the generators are keyed by file, so
+//     a new computation elsewhere fails until it has its own).
 //   - Tables. A file that calls an item helper is a rule file; its tables hold the
 //     names the helper gets through a variable (ladders, pools, merchant lists, sweep
 //     lines). Every text that looks like a name (no spaces, markup or sentence marks) in
@@ -103,13 +105,13 @@ const Catalogue& Items() {
 
 // The helpers whose first argument is an item's name (or its id).
 const std::set<std::string> kItemHelpers = {
-    "GetItem", "GetBagItem", "FindItem", "Grant", "grant",    "Give",  "Take",  "Stack",
-    "BagStack", "Amount",    "Bag",      "Held",  "Material", "InBag", "absent", "ColoredName",
-    "RecoveryProp"};
+    "GetItem",  "GetBagItem", "FindItem", "Grant",       "grant",       "Give",
+    "Take",     "Stack",      "BagStack", "Amount",      "Bag",         "Held",
+    "Material", "InBag",      "absent",   "ColoredName", "RecoveryProp"};
 
 // Folders that hold no game rule.
-const std::set<std::string> kNotScanned = {"tests",  "bench",  "fuzz", "scripts", "resources",
-                                           "docs",   "server", "engine", "build", "cmake"};
+const std::set<std::string> kNotScanned = {"tests", "bench",  "fuzz",   "scripts", "resources",
+                                           "docs",  "server", "engine", "build",   "cmake"};
 
 enum class Tok { Text, Word, Punct };
 struct Token {
@@ -158,8 +160,8 @@ std::vector<Token> Tokens(const std::string& s) {
             // A word, or a number with its point and exponent.
             const bool number = std::isdigit(static_cast<unsigned char>(c)) != 0;
             std::size_t k = i;
-            while (k < s.size() && (std::isalnum(static_cast<unsigned char>(s[k])) ||
-                                    s[k] == '_' || (number && s[k] == '.')))
+            while (k < s.size() && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '_' ||
+                                    (number && s[k] == '.')))
                 ++k;
             out.push_back({Tok::Word, s.substr(i, k - i), line});
             i = k;
@@ -184,7 +186,8 @@ bool NameLike(const std::string& s) {
     for (unsigned char ch : s) wide = wide || ch >= 0x80;
     if (!wide) return false;
     if (s.find_first_of(" \t\\<>%=") != std::string::npos) return false;
-    for (const char* mark : {"，", "。", "！", "？", "：", "；", "、", "（", "）", "【", "】", "　"})
+    for (const char* mark :
+         {"，", "。", "！", "？", "：", "；", "、", "（", "）", "【", "】", "　"})
         if (s.find(mark) != std::string::npos) return false;
     return true;
 }
@@ -196,37 +199,38 @@ struct Use {
     bool built = false;  // the literal is glued to a run-time value
 };
 
-// Captions and keys that stand in the rule files' tables beside item names.
+// Captions and keys that stand in the rule files' tables beside item names, by what they
+// are (a label anywhere is no item; the rule files move between folders).
 const std::map<std::string, std::vector<std::string>> kLabels = {
-    // The god-gear grades of the collection ladder and the realm names.
-    {"activities/activity_hall.cpp",
-     {"星光", "沧溟", "神舞", "霸王", "咸鱼", "天仙", "金仙", "玄仙", "仙王", "仙帝", "超圣",
-      "绝圣", "霸圣", "帝圣", "神圣", "神帝", "至尊", "主宰", "天道", "轮回", "往生", "混沌",
-      "虚无", "远古", "神魔", "本源", "神罚", "永恒", "砚川", "浮舟",
-      // member grades and the kill ladder's tier captions
-      "白金会员", "铂金会员", "王者会员", "荣耀会员", "冠名大佬", "击杀小怪20w",
-      "击杀小怪50w", "击杀小怪125w"}},
-    {"combat/realm_breakthrough.cpp",
-     {"三", "四", "五", "六", "七", "帝圣", "神圣", "神帝", "至尊", "主宰", "天道"}},
-    // Ranking names and the sign-in's banner lines.
-    {"activities/get_net_time.cpp",
+    {"god-gear grades of the collection ladder and realm names",
+     {"星光", "沧溟", "神舞", "霸王", "咸鱼", "天仙", "金仙", "玄仙", "仙王",
+      "仙帝", "超圣", "绝圣", "霸圣", "帝圣", "神圣", "神帝", "至尊", "主宰",
+      "天道", "轮回", "往生", "混沌", "虚无", "远古", "神魔", "本源", "神罚",
+      "永恒", "砚川", "浮舟", "三",   "四",   "五",   "六",   "七"}},
+    {"member grades and the kill ladder's tier captions",
+     {"白金会员", "铂金会员", "王者会员", "荣耀会员", "冠名大佬", "击杀小怪20w", "击杀小怪50w",
+      "击杀小怪125w"}},
+    {"ranking names and the sign-in's banner lines",
      {"等级榜", "战力榜", "通天塔", "幻境", "无尽榜", "❤❤❤❤❤❤❤开始发放每日签到奖励❤❤❤❤❤❤❤",
       "❤❤❤❤❤❤❤每日签到奖励发放完毕❤❤❤❤❤❤❤"}},
-    // The gold amounts of the monthly hub's tiers.
-    {"activities/new_active.cpp", {"2000万", "3000万", "5000万", "1亿", "2亿", "5亿"}},
-    {"activities/vip.cpp", {"黄金特权", "VIP12特权", "钻石特权"}},
-    // The maker's mark of generated gear.
-    {"items/other_event.cpp", {"魔法宝箱"}},
-    {"items/other_god.cpp",
-     {"砚川福洲", "1级宝石", "2级宝石", "3级宝石", "4级宝石", "5级宝石", "6级宝石", "7级宝石",
-      "8级宝石", "9级宝石", "洪荒宝石", "混沌宝石", "鸿蒙宝石"}},
-    // Equipment slots and the captions of the cloth exchange.
-    {"items/other_make.cpp",
+    {"gold amounts of the monthly hub's tiers",
+     {"2000万", "3000万", "5000万", "1亿", "2亿", "5亿"}},
+    {"VIP privileges", {"黄金特权", "VIP12特权", "钻石特权"}},
+    {"makers' marks of generated gear", {"魔法宝箱", "砚川福洲"}},
+    {"gem grades of the workshop's gem pages",
+     {"1级宝石", "2级宝石", "3级宝石", "4级宝石", "5级宝石", "6级宝石", "7级宝石", "8级宝石",
+      "9级宝石", "洪荒宝石", "混沌宝石", "鸿蒙宝石"}},
+    {"equipment slots and the cloth exchange's captions",
      {"戒指", "护符", "武器", "项链", "裤子", "衣服", "头盔", "鞋子", "棉布1级兑换玄星石",
       "棉布2级兑换玄星石", "棉布3级兑换玄星石", "棉布4级兑换玄星石", "棉布5级兑换玄星石"}},
-    // The cheat panel's stat captions.
-    {"ui/gold_finger.cpp", {"攻击", "防御", "精力", "等级", "经验"}},
+    {"the cheat panel's stat captions", {"攻击", "防御", "精力", "等级", "经验"}},
 };
+
+bool IsLabel(const std::string& s) {
+    for (const auto& [what, labels] : kLabels)
+        if (std::find(labels.begin(), labels.end(), s) != labels.end()) return true;
+    return false;
+}
 
 // Names glued at run time, by the file and the literal they start or end with: every
 // value the rule can produce.
@@ -245,6 +249,30 @@ const std::vector<Built>& BuiltNames() {
                  n.push_back("VIP" + std::to_string(level) + "礼包");
              return n;
          }},
+    };
+    return built;
+}
+
+// Ids computed at run time, by the file and the number the computation starts from.
+struct BuiltId {
+    const char* file;
+    const char* base;
+    std::function<std::vector<std::string>()> ids;
+};
+// The gem of kind k (1 to 25) and level L (1 to 15) is 9000000 + 1000 k + L.
+std::vector<std::string> GemIds() {
+    std::vector<std::string> out;
+    for (int k = 1; k <= 25; ++k)
+        for (int level = 1; level <= 15; ++level)
+            out.push_back(std::to_string(9000000 + 1000 * k + level));
+    return out;
+}
+const std::vector<BuiltId>& BuiltIds() {
+    static const std::vector<BuiltId> built = {
+        // The gem merchant's options of a level.
+        {"items/other_event.cpp", "9000000", GemIds},
+        // The gem a raw stone opens into.
+        {"items/item_use.cpp", "9000000", GemIds},
     };
     return built;
 }
@@ -281,9 +309,20 @@ const Scan& Scanned() {
             bool ruleFile = false;
             // Calls of the item helpers.
             for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-                if (t[i].kind != Tok::Word || !kItemHelpers.count(t[i].text) || !punct(i + 1, "(") ||
-                    t[i + 2].kind != Tok::Text)
+                if (t[i].kind != Tok::Word || !kItemHelpers.count(t[i].text) || !punct(i + 1, "("))
                     continue;
+                // An id computed by std::to_string(number + ...): its base number.
+                if (i + 6 < t.size() && t[i + 2].text == "std" && t[i + 5].text == "to_string") {
+                    for (std::size_t k = i + 6; k < t.size() && k < i + 12; ++k) {
+                        if (t[k].kind == Tok::Word && AllDigits(t[k].text)) {
+                            ruleFile = true;
+                            out.uses.push_back({t[k].text, at(k), true, true});
+                            break;
+                        }
+                    }
+                    continue;
+                }
+                if (t[i + 2].kind != Tok::Text) continue;
                 const std::string& lit = t[i + 2].text;
                 const bool glued = punct(i + 3, "+");
                 if (!glued && !AllDigits(lit) && !NameLike(lit)) continue;
@@ -293,14 +332,11 @@ const Scan& Scanned() {
             if (!ruleFile) continue;
             out.ruleFiles.push_back(file);
             // The rule file's tables.
-            const auto labels = kLabels.find(file);
             auto add = [&](std::size_t i) {
                 const std::string& s = t[i].text;
                 if (!NameLike(s)) return;
-                if (labels != kLabels.end() &&
-                    std::find(labels->second.begin(), labels->second.end(), s) !=
-                        labels->second.end()) {
-                    out.labelsSeen.insert(file + " " + s);
+                if (IsLabel(s)) {
+                    out.labelsSeen.insert(s);
                     return;
                 }
                 out.uses.push_back({s, at(i), false, false});
@@ -380,20 +416,20 @@ std::string List(const std::vector<std::string>& lines) {
 TEST(Content, TheScanFindsTheRules) {
     // A scan that found nothing would pass everything below.
     const Scan& scan = Scanned();
-    auto has = [&](const std::string& key, const std::string& file) {
-        return std::any_of(scan.uses.begin(), scan.uses.end(), [&](const Use& u) {
-            return u.key == key && u.where.rfind(file + ":", 0) == 0;
-        });
+    // How often a key was found, in any file.
+    auto found = [&](const std::string& key) {
+        return std::count_if(scan.uses.begin(), scan.uses.end(),
+                             [&](const Use& u) { return u.key == key; });
     };
     EXPECT_GT(scan.uses.size(), 300u);
     EXPECT_GT(scan.ruleFiles.size(), 15u);
-    EXPECT_TRUE(has("玄铁重剑", "activities/sweeps.cpp"));      // a sweep's line
-    EXPECT_TRUE(has("发光的石头", "activities/activity_hall.cpp"));  // a hall ladder
-    EXPECT_TRUE(has("发光的石头", "items/other_event.cpp"));    // the rock recycler
-    EXPECT_TRUE(has("天罚残页", "activities/get_net_time.cpp"));  // a grant call
-    EXPECT_TRUE(has("6001336", "activities/get_net_time.cpp"));   // a grant by id
-    EXPECT_TRUE(has("圣装碎片", "items/shop.cpp"));             // the god shop's list
-    EXPECT_TRUE(has("精金石", "combat/realm_breakthrough.cpp"));  // a breakthrough cost
+    EXPECT_GE(found("玄铁重剑"), 1);    // a sweep's line
+    EXPECT_GE(found("发光的石头"), 3);  // the hall's ladders and the rock recycler
+    EXPECT_GE(found("天罚残页"), 3);    // grant calls and tables
+    EXPECT_GE(found("6001336"), 2);     // grants by id
+    EXPECT_GE(found("圣装碎片"), 2);    // the god shop's list and the hall's welfare
+    EXPECT_GE(found("精金石"), 3);      // breakthrough costs
+    EXPECT_GE(found("9000000"), 2);     // gem ids computed at run time
 }
 
 TEST(Content, EveryItemTheRulesNameExists) {
@@ -405,9 +441,14 @@ TEST(Content, EveryItemTheRulesNameExists) {
             const std::string file = u.where.substr(0, u.where.find(':'));
             bool covered = false;
             for (const Built& b : BuiltNames()) {
-                if (file != b.file || u.key != b.literal) continue;
+                if (u.id || file != b.file || u.key != b.literal) continue;
                 covered = true;
                 coveredBuilt.insert(std::string(b.file) + " " + b.literal);
+            }
+            for (const BuiltId& b : BuiltIds()) {
+                if (!u.id || file != b.file || u.key != b.base) continue;
+                covered = true;
+                coveredBuilt.insert(std::string(b.file) + " " + b.base);
             }
             if (!covered) unbuilt.push_back(u.where + " \"" + u.key + "\" + ...");
             continue;
@@ -421,10 +462,16 @@ TEST(Content, EveryItemTheRulesNameExists) {
         for (const std::string& name : b.names())
             if (!items.byName.count(name)) missing.push_back(std::string(b.file) + " " + name);
     }
+    for (const BuiltId& b : BuiltIds()) {
+        EXPECT_TRUE(coveredBuilt.count(std::string(b.file) + " " + b.base))
+            << "generator for ids from " << b.base << " in " << b.file << " matches no call";
+        for (const std::string& id : b.ids())
+            if (!items.byId.count(id)) missing.push_back(std::string(b.file) + " id " + id);
+    }
     for (const std::string& name : Knapsack::EffectNames())
         if (!items.byName.count(name)) missing.push_back("items/item_use.cpp " + name);
-    EXPECT_TRUE(missing.empty()) << missing.size() << " item(s) not in the catalogue:"
-                                 << List(missing);
+    EXPECT_TRUE(missing.empty()) << missing.size()
+                                 << " item(s) not in the catalogue:" << List(missing);
     EXPECT_TRUE(unbuilt.empty()) << "names built at run time without a generator in "
                                     "BuiltNames:"
                                  << List(unbuilt);
@@ -433,9 +480,9 @@ TEST(Content, EveryItemTheRulesNameExists) {
 TEST(Content, EveryLabelOfTheTablesIsStillThere) {
     // A label that no table holds any more must leave kLabels, or it hides a name.
     std::vector<std::string> stale;
-    for (const auto& [file, labels] : kLabels)
+    for (const auto& [what, labels] : kLabels)
         for (const std::string& l : labels)
-            if (!Scanned().labelsSeen.count(file + " " + l)) stale.push_back(file + " " + l);
+            if (!Scanned().labelsSeen.count(l)) stale.push_back(l + " (" + what + ")");
     EXPECT_TRUE(stale.empty()) << "labels no table holds:" << List(stale);
 }
 
@@ -443,8 +490,7 @@ TEST(Content, EveryNamedEffectIsUsable) {
     std::vector<std::string> unusable;
     for (const auto& [name, row] : Items().byName)
         if (Knapsack::HasEffect(name) && !row.use) unusable.push_back(row.id + " " + name);
-    EXPECT_TRUE(unusable.empty()) << "items with an effect whose use flag is 0:"
-                                  << List(unusable);
+    EXPECT_TRUE(unusable.empty()) << "items with an effect whose use flag is 0:" << List(unusable);
     // The blind box was the case that the bag refused with "该物品不能直接使用".
     ASSERT_TRUE(Items().byName.count("龙珠盲盒"));
     EXPECT_TRUE(Items().byName.at("龙珠盲盒").use);
