@@ -19,6 +19,8 @@
 //     lines). Every text that looks like a name (no spaces, markup or sentence marks) in
 //     a row "{"name", count" or in a list of texts "{"a", "b"}" is required, except the
 //     labels of kLabels (captions and keys that share those tables).
+//   - Tests by name. Anywhere, a comparison `name == "..."` or `nickName != "..."`
+//     names an item the rule acts on (a purchase, a use, a refusal).
 //   - Effects. The item use publishes the names it acts on (Knapsack::EffectNames,
 //     Knapsack::HasEffect); the shop its tabs, sub-types and the lists of its black
 //     market and god shop (the latter read from their functions' bodies).
@@ -224,6 +226,7 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
      {"戒指", "护符", "武器", "项链", "裤子", "衣服", "头盔", "鞋子", "棉布1级兑换玄星石",
       "棉布2级兑换玄星石", "棉布3级兑换玄星石", "棉布4级兑换玄星石", "棉布5级兑换玄星石"}},
     {"the cheat panel's stat captions", {"攻击", "防御", "精力", "等级", "经验"}},
+    {"skills and the empty slot, tested by name like items", {"浮舟一掷", "空"}},
 };
 
 bool IsLabel(const std::string& s) {
@@ -247,6 +250,14 @@ const std::vector<Built>& BuiltNames() {
              std::vector<std::string> n;
              for (int level = 1; level <= 13; ++level)
                  n.push_back("VIP" + std::to_string(level) + "礼包");
+             return n;
+         }},
+        // The numbered enhancement scrolls.
+        {"items/equipment_upgrade.cpp", "卷轴·强化",
+         [] {
+             std::vector<std::string> n;
+             for (int level = 10; level <= 15; ++level)
+                 n.push_back("卷轴·强化" + std::to_string(level));
              return n;
          }},
     };
@@ -328,6 +339,20 @@ const Scan& Scanned() {
                 if (!glued && !AllDigits(lit) && !NameLike(lit)) continue;
                 ruleFile = true;
                 out.uses.push_back({lit, at(i + 2), AllDigits(lit), glued});
+            }
+            // A rule that tests an item by name: name == "..." or nickName != "...".
+            for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+                if (t[i].kind != Tok::Word || (t[i].text != "name" && t[i].text != "nickName") ||
+                    !(punct(i + 1, "=") || punct(i + 1, "!")) || !punct(i + 2, "=") ||
+                    t[i + 3].kind != Tok::Text)
+                    continue;
+                const std::string& lit = t[i + 3].text;
+                const bool glued = punct(i + 4, "+");
+                if (!NameLike(lit) || (!glued && IsLabel(lit))) {
+                    if (IsLabel(lit)) out.labelsSeen.insert(lit);
+                    continue;
+                }
+                out.uses.push_back({lit, at(i + 3), false, glued});
             }
             if (!ruleFile) continue;
             out.ruleFiles.push_back(file);
