@@ -19,11 +19,11 @@
 
 #include "combat/register.hpp"
 #include "combat/start_battle.hpp"
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "data/config/load_config.hpp"
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
@@ -36,7 +36,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace combattest {

@@ -5,7 +5,7 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/pointer_probe.hpp"
 #include "engine/widgets.hpp"
-#include "test_support.hpp"
+#include "tests/engine/test_support.hpp"
 
 using namespace engine;
 using enginetest::Stage;

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
@@ -35,7 +35,7 @@
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -227,7 +227,7 @@ protected:
     }
 
     UIManager& ui() { return *UIManager::instance; }
-    HelloBmob& hub() { return *HelloBmob::instance; }
+    ScreenHub& hub() { return *ScreenHub::instance; }
 
     bool Active(const std::string& path) {
         auto on = driver->IsActive(path);
