@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 
-namespace sweeps {
+namespace activities {
 
 namespace {
 
@@ -276,4 +276,4 @@ void Exchange() {
     ExchangeDialog();
 }
 
-}  // namespace sweeps
+}  // namespace activities

@@ -10,16 +10,16 @@
 #include "combat/fight_ui.hpp"
 #include "combat/start_battle.hpp"
 #include "data/config/load_config.hpp"
-#include "data/json/fields.hpp"
-#include "data/records/equipment.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/equipment.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
-using namespace fightui;
+using namespace combat;
 
 namespace {
 
@@ -164,7 +164,7 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
                                   : static_cast<int>(Whole64(mon.level));
             Equipment piece;
             CreatEquipment(piece, slot, level, mon.nickName, mon.boss ? 2 : 1, false, -1, -1);
-            Toast("在" + StageName() + "得到 " + HelloBmob::GetQualityColor(piece));
+            Toast("在" + StageName() + "得到 " + ScreenHub::GetQualityColor(piece));
             if (Knapsack* bag = Knapsack::instance) bag->AddEquipment(piece, true);
             continue;
         }
@@ -177,7 +177,7 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
         const Item* item = LibraryEntry(gem ? *gem : entry.id);
         if (!item) continue;
         const std::string text = (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
-                                 HelloBmob::GetQualityColor(*item);
+                                 ScreenHub::GetQualityColor(*item);
         if (log) {
             Toast("战胜" + mon.nickName + text);
             std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
@@ -198,7 +198,7 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
         const int n = std::max(1, static_cast<int>(Whole64(mon.level / 44.7f)));
         std::optional<Item> ingot = UIManager::GetItem("100元宝", 0);
         Toast("在" + StageName() + "得到 " +
-              (ingot ? HelloBmob::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
+              (ingot ? ScreenHub::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
               std::to_string(n));
         if (p.log.autoyb) {
             p.AddYB(static_cast<float>(n) * 100.0f, 106);
@@ -237,7 +237,7 @@ void StartBattle::GetReward(int fc, const Monster* m) {
         std::optional<Item> item = LibraryItem(id);
         if (!item) continue;
         Toast("战胜" + mon.nickName + (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
-              HelloBmob::GetQualityColor(*item) + "*" + std::to_string(count));
+              ScreenHub::GetQualityColor(*item) + "*" + std::to_string(count));
         std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
         if (ingots) {
             p.AddYB(*ingots * static_cast<float>(count), 105);

@@ -4,15 +4,15 @@
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
 #include "combat/start_battle.hpp"
-#include "data/records/monster.hpp"
-#include "data/records/player.hpp"
+#include "core/records/monster.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 
 namespace combat {
 
 namespace {
 
-class StageFight : public services::Fight {
+class FightService : public services::Fight {
 public:
     bool hangup() override { return StartBattle::instance && StartBattle::instance->hangup; }
     void SetEquipmentLV() override {
@@ -61,7 +61,7 @@ public:
 }  // namespace
 
 void InstallCombatServices(services::GameServices& services) {
-    services.Install(std::make_shared<StageFight>());
+    services.Install(std::make_shared<FightService>());
     services.panels().Add("StartBattle", std::make_shared<FightPanel>());
     services.panels().Add("Meridians", std::make_shared<MeridiansPanel>());
 }

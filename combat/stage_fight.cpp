@@ -12,7 +12,7 @@
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace stagefight {
+namespace combat {
 
 namespace {
 
@@ -316,11 +316,11 @@ void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, 
     if (scale) mattack *= 1.0f + 0.05f * L;
 }
 
-turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
+combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     if (!Passes(HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
         constexpr std::string_view kDodged = "你的攻击被怪物闪避了";
         log.Blow((Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), foe_.hp);
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
     // Five active slots, taken in turn; a save with fewer slots fights with what it has.
     last_ = role_.skill.empty()
@@ -358,15 +358,15 @@ turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     line.Round(round) << kUses << skill.nickName << kDeals;
     line.Damage(damage) << kPoints << tag;
     log.Blow(line.Take(), foe_.hp);
-    return foe_.hp <= 0 ? turnlog::Blow::Down : turnlog::Blow::Continue;
+    return foe_.hp <= 0 ? combat::Blow::Down : combat::Blow::Continue;
 }
 
-turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
+combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     if (!Passes(HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
         constexpr std::string_view kDodged = "你闪避了怪物的攻击";
         log.Blow((Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), role_.hp);
         reversal = 0;
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
     float base = foe_.attack2 > role_.defence2 ? foe_.attack2 - role_.defence2 : 1.0f;
     std::string_view tag;
@@ -411,12 +411,12 @@ turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
         }
         if (!revived) {
             log.Blow(line.Take(), role_.hp);
-            return turnlog::Blow::Down;
+            return combat::Blow::Down;
         }
     }
     log.Blow(line.Take(), role_.hp);
     reversal = taken;
-    return turnlog::Blow::Continue;
+    return combat::Blow::Continue;
 }
 
 FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engine::Random& random,
@@ -431,10 +431,10 @@ FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engin
         (Line(log, kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
             .Take());
     FightResult out;
-    out.result = turnlog::Run(fight, log, maxRoundNum);
+    out.result = combat::Run(fight, log, maxRoundNum);
     constexpr std::string_view kRed = "<color=red>";
     switch (out.result.outcome) {
-        case turnlog::Outcome::Won: {
+        case combat::Outcome::Won: {
             constexpr std::string_view kAt = "对着";
             constexpr std::string_view kFinish = "使出了一招";
             log.Close((Line(log, role.nickName.size() + kAt.size() + monster.nickName.size() +
@@ -453,7 +453,7 @@ FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engin
             log.Close("你赢了这场战斗");
             break;
         }
-        case turnlog::Outcome::Lost: {
+        case combat::Outcome::Lost: {
             constexpr std::string_view kBeaten = "</color>击败";
             constexpr std::string_view kBy = "你被";
             log.Close(
@@ -462,7 +462,7 @@ FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engin
                     .Take());
             break;
         }
-        case turnlog::Outcome::TimedOut: {
+        case combat::Outcome::TimedOut: {
             constexpr std::string_view kBored = "</color>说:跟你打太无聊啦";
             log.Close((Line(log, kRed.size() + monster.nickName.size() + kBored.size())
                        << kRed << monster.nickName << kBored)
@@ -486,4 +486,4 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
     return out;
 }
 
-}  // namespace stagefight
+}  // namespace combat

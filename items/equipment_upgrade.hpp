@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
 
 struct LevelUp;
 
-namespace upgrade {
+namespace items {
 
 // --- Enhancement ------------------------------------------------------------------------
 // The level-up row of key `intensifyLV` + 2; null when the table has none.
@@ -88,4 +88,4 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
 // Applies one level: both materials are taken, or neither and the level stays.
 bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2);
 
-}  // namespace upgrade
+}  // namespace items

@@ -3,16 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "data/records/level_up.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/level_up.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "items/equipment_upgrade.hpp"
 #include "items/knapsack.hpp"
 
-namespace upgrade {
+namespace items {
 
 namespace {
 
@@ -111,7 +111,7 @@ void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>
         engine::Node* root = &tran;
         Equipment* piece = &e;
         Bind(tran, entry, [root, piece, gem] {
-            if (upgrade::Inlay(*piece, gem)) {
+            if (items::Inlay(*piece, gem)) {
                 Show(*root, kInlay + "SelectGem", false);
                 UpdateHole(*root, *piece, false);
             }
@@ -242,4 +242,4 @@ void BindQuestionTips(engine::Node& tran) {
     });
 }
 
-}  // namespace upgrade
+}  // namespace items

@@ -1,9 +1,9 @@
 #include "ui/load_config_panel.hpp"
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
@@ -12,7 +12,7 @@
 #include "items/knapsack.hpp"
 #include "items/unique_gear.hpp"
 #include "data/services/game_services.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -185,7 +185,7 @@ void LoadConfigPanel::Register() {
     engine::Node* input = Find(kNameInput);
     auto* field = input ? input->GetComponent<engine::InputField>() : nullptr;
     const std::string name = field ? field->text() : std::string();
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     if (!NameLengthOk(name)) {
         if (hub) hub->ShowRollTip("昵称长度最少一个字符最多七个");
         return;

@@ -15,8 +15,8 @@
 #include "combat/stage_fight.hpp"
 #include "combat/start_battle.hpp"
 #include "data/config/load_config.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
@@ -73,12 +73,12 @@ void BM_StageFight(benchmark::State& state) {
     }
     auto role = MidGameRole();
     engine::SeededRandom random(42);
-    stagefight::FightLog log;
+    combat::FightLog log;
     int64_t lines = 0;
     const Monster& monster = *table;  // fought where it lies: a fight only reads it
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        stagefight::FightResult r = stagefight::Compute(*role, monster, 30, random, log);
+        combat::FightResult r = combat::Compute(*role, monster, 30, random, log);
         benchmark::DoNotOptimize(r);
         lines += static_cast<int64_t>(log.log.size());
     }
@@ -104,9 +104,9 @@ public:
     BareFight& operator=(const BareFight&) = delete;
 
     bool RoleAttack(int round) {
-        stagefight::FoeState& foe = rules_.foe();
-        if (!stagefight::Passes(
-                stagefight::HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
+        combat::FoeState& foe = rules_.foe();
+        if (!combat::Passes(combat::HitChance(role_.hitRate, monster_.dodge, role_.speHitrate),
+                            random_)) {
             values.push_back(foe.hp);
             return false;
         }
@@ -118,9 +118,8 @@ public:
         float damage = (bonus + (attack > foe.defence2 ? attack - foe.defence2 : 1.0f)) *
                        random_.Range(0.9f, 1.1f);
         if (skill.nickName == "越战越勇" && foe.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
-        if (stagefight::Passes(
-                stagefight::CritChance(role_.crit, monster_.critRisistance, role_.speCrit),
-                random_))
+        if (combat::Passes(combat::CritChance(role_.crit, monster_.critRisistance, role_.speCrit),
+                           random_))
             damage *= role_.critTime;
         damage *= role_.finalHit;
         if (skill.nickName == "天罚") damage += 0.12f * foe.hp;
@@ -130,16 +129,15 @@ public:
     }
 
     bool MonsterAttack() {
-        const stagefight::FoeState& foe = rules_.foe();
-        if (!stagefight::Passes(
-                stagefight::HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
+        const combat::FoeState& foe = rules_.foe();
+        if (!combat::Passes(combat::HitChance(monster_.hitRate, role_.dodge, role_.speDodge),
+                            random_)) {
             values.push_back(role_.hp);
             reversal_ = 0;
             return false;
         }
         float base = foe.attack2 > role_.defence2 ? foe.attack2 - role_.defence2 : 1.0f;
-        if (stagefight::Passes(stagefight::CritChance(monster_.crit, role_.critRisistance, 0.0f),
-                               random_))
+        if (combat::Passes(combat::CritChance(monster_.crit, role_.critRisistance, 0.0f), random_))
             base *= monster_.critTime;
         const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
         role_.hp -= taken;
@@ -165,7 +163,7 @@ private:
     Player& role_;
     const Monster& monster_;
     engine::Random& random_;
-    stagefight::StageFight rules_;
+    combat::StageFight rules_;
     float reversal_ = 0;
 };
 
@@ -182,7 +180,7 @@ void BM_StageFightVersusBare(benchmark::State& state) {
     auto role = MidGameRole();
     engine::SeededRandom fightDraws(42);
     engine::SeededRandom bareDraws(42);
-    stagefight::FightLog log;
+    combat::FightLog log;
     BareFight bare(*role, monster, bareDraws);
     constexpr int kBatch = 64;  // fights per clock reading
     using Clock = std::chrono::steady_clock;
@@ -190,7 +188,7 @@ void BM_StageFightVersusBare(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i)
-            benchmark::DoNotOptimize(stagefight::Compute(*role, monster, 30, fightDraws, log));
+            benchmark::DoNotOptimize(combat::Compute(*role, monster, 30, fightDraws, log));
         const auto t1 = Clock::now();
         for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(bare.Run(30));
         const auto t2 = Clock::now();
@@ -217,9 +215,9 @@ void BM_StageFightTimeOut(benchmark::State& state) {
     m.attack2 = 1;
     m.skill = "不动";
     engine::SeededRandom random(42);
-    stagefight::FightLog log;
+    combat::FightLog log;
     for (auto _ : state) {
-        stagefight::FightResult r = stagefight::Compute(*role, m, 30, random, log);
+        combat::FightResult r = combat::Compute(*role, m, 30, random, log);
         benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(state.iterations());

@@ -25,17 +25,17 @@
 #include <vector>
 
 #include "cloud/login/game_clock.hpp"
-#include "cloud/wire/fixed_accounts.hpp"
-#include "cloud/wire/wire_records.hpp"
-#include "data/records/shared_world.hpp"
-#include "data/json/fields.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/records/shared_world.hpp"
+#include "core/json/fields.hpp"
 #include "engine/component.hpp"
 #include "engine/http/http_client.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
 
 struct Player;
-class HelloBmob;
+class ScreenHub;
 
 namespace engine {
 class Music;
@@ -321,7 +321,7 @@ protected:
     void OnDestroyed() override;
 
 private:
-    HelloBmob* Hub() const;
+    ScreenHub* Hub() const;
     void Tip(const std::string& text) const;
     // A rolling tip; on a screen without tips (the login screen) a dialog instead, so a
     // refusal there is never silent.

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/login/login_role.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
@@ -22,7 +22,7 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 std::map<std::string, std::string> LoginRole::fixedPasswords;
@@ -100,7 +100,7 @@ int32_t Whole(double value) { return static_cast<int32_t>(std::trunc(value)); }
 // --- Requests -------------------------------------------------------------------------
 
 std::string LoginRole::SwapPlatform(std::string url) const {
-    if (!HelloBmob::IOS() || !serverOverride.empty()) return url;
+    if (!ScreenHub::IOS() || !serverOverride.empty()) return url;
     engine::Resources* resources = runtime().services().resources;
     std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
     if (!text) return url;
@@ -616,7 +616,7 @@ engine::Task LoginRole::UpdateDeifyEnumerator() {
     if (!live || live->level < 500 || live->log.signCount < 30 || live->vipscore < 30000000)
         co_return;
     const int32_t roleId = pdd.roleId;
-    const bool ios = HelloBmob::IOS();
+    const bool ios = ScreenHub::IOS();
     const double ce = live->ce2;
     const float lv = live->level;
     const int32_t server = pdd.areaId;

@@ -6,12 +6,12 @@
 
 #include "activities/benefit_rules.hpp"
 #include "activities/vip.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_calendar.hpp"
 
 namespace {
 
-using namespace benefits;
+using namespace activities;
 namespace cal = services::calendar;
 
 cal::GameTime At(int y, unsigned m, unsigned d, int h = 0) {

@@ -7,17 +7,17 @@
 #include <optional>
 
 #include "cloud/login/login_role.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/services/log.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 

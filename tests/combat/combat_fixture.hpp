@@ -19,11 +19,11 @@
 
 #include "combat/register.hpp"
 #include "combat/start_battle.hpp"
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "data/config/load_config.hpp"
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
@@ -36,7 +36,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace combattest {
@@ -101,6 +101,16 @@ protected:
     bool Active(const std::string& path);
     // The newest dialog's message, or "" when none is open.
     std::string LastDialog();
+    // Closes the message on top, if one is shown, as a player does: a tap on it, or its
+    // 取消 when a tap cannot close it.
+    void Dismiss() {
+        engine::Node* go = driver->Resolve("Dialog");
+        if (!go || !go->activeInHierarchy()) return;
+        auto* tap = go->GetComponent<engine::Button>();
+        std::string error;
+        EXPECT_TRUE(driver->Click(tap && tap->interactable ? "Dialog" : "Dialog/Close", &error))
+            << error;
+    }
     std::string BigLog();
     // The bag stack of that name, or null.
     Item* Bag(const std::string& name);
