@@ -285,7 +285,7 @@ std::vector<std::string> GemIds() {
 const std::vector<BuiltId>& BuiltIds() {
     static const std::vector<BuiltId> built = {
         // The gem merchant's options of a level.
-        {"items/other_event.cpp", "9000000", GemIds},
+        {"items/cave_workshop_event.cpp", "9000000", GemIds},
         // The gem a raw stone opens into.
         {"items/item_use.cpp", "9000000", GemIds},
     };
