@@ -204,6 +204,8 @@ void RolePanel::Register() {
     Bind("Role/Blessing/DayGift", [] {
         services::Services().panels().Open("VIP", {{}, "DayGift"});
     });
+    // The seven-day streak panel, beside the sign-in.
+    Bind("Role/Blessing/Streak", [] { services::Services().panels().Open("Goddess", {}); });
     for (const char* path :
          {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
