@@ -82,16 +82,14 @@ constexpr Stone kStones[] = {
     {"混沌级原石", 10, true},
 };
 
-// The library id of the gem a raw stone of level `lv` yields for the draw k.
-std::string StoneGemId(int32_t lv, int k) { return std::to_string(9000000 + 1000 * k + lv); }
-
-// Every gem a raw stone may yield (the library copies there are).
+// Every gem a raw stone may yield (the library copies there are): the gem of kind k
+// and level L is 9000000 + 1000 k + L, as GetStone draws it.
 std::vector<Item> StoneGems(const Stone& st) {
     std::vector<Item> gems;
     for (int k = 1; k <= 25; ++k) {
         if (!st.spar && k >= 18 && k <= 22) continue;
-        if (std::optional<Item> gem =
-                services::Services().catalogue().GetItem(StoneGemId(st.level, k), 1))
+        if (std::optional<Item> gem = services::Services().catalogue().GetItem(
+                std::to_string(9000000 + 1000 * k + st.level), 1))
             gems.push_back(std::move(*gem));
     }
     return gems;
@@ -366,7 +364,8 @@ std::optional<Item> Knapsack::GetStone(int32_t lv, bool spar, int32_t uc) {
     // One draw serves the whole use.
     int k = RandomBetween(1, 25);
     if (!spar && k >= 18 && k <= 22) k -= 10;
-    std::optional<Item> gem = services::Services().catalogue().GetItem(StoneGemId(lv, k), 1);
+    std::optional<Item> gem =
+        services::Services().catalogue().GetItem(std::to_string(9000000 + 1000 * k + lv), 1);
     if (gem && uc == 1) {
         Hub().ShowTip("打开" + std::to_string(lv) + "级" + (spar ? "の" : "") + "原石获得" +
                       Hub().GetQualityColor(*gem));

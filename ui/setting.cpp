@@ -137,7 +137,7 @@ void Setting::SaveToCloud() {
     }
     // Below the cloud's level the save is local only: the player is told so.
     const Player* role = LiveRole::Find();
-    if (role && role->level < HelloBmob::kCloudSaveLevel) Tip("20级开放云存档，已保存到本地");
+    if (role && role->level < ScreenHub::kCloudSaveLevel) Tip("20级开放云存档，已保存到本地");
     services::Services().saves().SaveGame(true);
 }
 

@@ -387,7 +387,7 @@ TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
     OpenHall();
     Press(hall + "Main/NormalLevelItem24");
     Press(hall + "Node/Panle_24/Node1");
-    EXPECT_FALSE(HasKey(hall::DailyKey("白金会员", gameNow))) << "the day's bundle stays open";
+    EXPECT_FALSE(HasKey(activities::DailyKey("白金会员", gameNow))) << "the day's bundle stays open";
     EXPECT_EQ(Role().xo.gmc, 0);
     EXPECT_EQ(Role().xo.szsp, 0);
     EXPECT_TRUE(Active(hall + "Node/Panle_24/Node1"));
@@ -397,7 +397,7 @@ TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
     Press(hall + "Node/Back");
     Press(hall + "Main/NormalLevelItem20");
     Press(hall + "Node/Panle_20/Node1");
-    EXPECT_FALSE(HasKey("VIP等级达到3" + hall::WeekSuffix(gameNow)));
+    EXPECT_FALSE(HasKey("VIP等级达到3" + activities::WeekSuffix(gameNow)));
     EXPECT_EQ(Role().shtc, purchases) << "no purchase counted for a refused tier";
 
     // With two places free the same bundle is granted and counted.
@@ -405,7 +405,7 @@ TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
     Press(hall + "Node/Back");
     Press(hall + "Main/NormalLevelItem24");
     Press(hall + "Node/Panle_24/Node1");
-    EXPECT_TRUE(HasKey(hall::DailyKey("白金会员", gameNow)));
+    EXPECT_TRUE(HasKey(activities::DailyKey("白金会员", gameNow)));
     EXPECT_EQ(Role().xo.gmc, 1);
     EXPECT_EQ(Role().xo.szsp, 20000);
     EXPECT_EQ(Count("圣装碎片"), 20000);

@@ -8,18 +8,16 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from role_save import stack, write_save  # noqa: E402
+from role_save import role_record, stack, write_save  # noqa: E402
 
-worn = [{} for _ in range(13)]
-worn[2] = {"id": "W1", "nickName": "青锋剑", "madeType": 2, "bigtype": 1, "level": 40, "type": "剑",
-           "qualityName": "★★★☆☆☆☆☆☆", "attack2": 400, "ce": 500, "use": True}
-worn[10] = {"id": "T1", "nickName": "青铜宝镜", "type": "法宝", "madeType": 10, "use": True}
+role = role_record(120, art=0, artstr="少林")
+role["equipmentlist"][2] = {"id": "W1", "nickName": "青锋剑", "madeType": 2, "bigtype": 1, "level": 40,
+                            "type": "剑", "qualityName": "★★★☆☆☆☆☆☆", "attack2": 400, "ce": 500,
+                            "use": True}
 gem = {"id": "9008005", "nickName": "五级金灵身法宝石", "count": 1, "bigtype": 3, "madeType": 56,
        "quality": 5, "introduce": "镶嵌后增加身法 ef1 点，可使用属性转换符转换五行", "use": True,
        "smalltype": 1, "hole1": 70.3}
-role = {"id": "1234567890", "nickName": "青云子", "level": 120, "YB": 50000, "energy": 100, "art": 0,
-        "artstr": "少林", "equipmentlist": worn, "E3hole": [gem, {}, {}, {}],
-        "log": {"version": "2.2.80", "signlist": ["2024-03-01 08:00"]}}
+role["E3hole"] = [gem, {}, {}, {}]
 stacks = [stack("6000306", "门派转换令", 1, 2, 25, 7, "使用后可以重新选择门派，镶嵌的属性宝石自动转换",
                 "特殊道具", price=20000)]
 write_save(sys.argv[1], role, stacks)

@@ -31,3 +31,20 @@ def write_save(folder, role, stacks, pieces=()):
                                           pack(bag))
     with open(os.path.join(folder, "data2.xml"), "w", encoding="utf-8") as f:
         f.write(xml)
+
+
+def worn_list():
+    """The worn slots of a role that wears only its magic treasure (slot 10): every real
+    role wears one, and a role without it is never saved."""
+    worn = [{} for _ in range(13)]
+    worn[10] = {"id": "T1", "nickName": "青铜宝镜", "type": "法宝", "madeType": 10, "use": True}
+    return worn
+
+
+def role_record(level, nick="青云子", signlist=("2024-03-01 08:00",), **fields):
+    """A role record of LEVEL with its treasure worn, created on 2024-03-01 (the first
+    entry of SIGNLIST); FIELDS are added or replace the defaults."""
+    role = {"id": "1234567890", "nickName": nick, "level": level, "YB": 50000, "energy": 100,
+            "equipmentlist": worn_list(), "log": {"version": "2.2.80", "signlist": list(signlist)}}
+    role.update(fields)
+    return role
