@@ -571,7 +571,8 @@ Hall& Hall::Get() {
 
 void Hall::Enable() {
     if (LoginRole::instance) LoginRole::instance->UpdateNotice();
-    if (engine::Node* node = ui::kit::At(kHall)) services::Services().cloud().GoSeverEquipStrong(*node);
+    if (engine::Node* node = ui::kit::At(kHall))
+        services::Services().cloud().GoSeverEquipStrong(*node);
     const YCNotice* kn = services::Services().cloud().kn();
     if (kn && !kn->openActive) {
         Hub().ShowTip(kMaintenance);

@@ -29,8 +29,7 @@ bool Holds(const std::vector<std::string>& active, const std::string& key) {
 std::optional<std::chrono::sys_days> DayOf(const std::string& entry) {
     std::optional<std::chrono::local_seconds> t = ui::kit::ReadDate(entry);
     if (!t) return std::nullopt;
-    return std::chrono::sys_days{
-        std::chrono::floor<std::chrono::days>(*t).time_since_epoch()};
+    return std::chrono::sys_days{std::chrono::floor<std::chrono::days>(*t).time_since_epoch()};
 }
 
 }  // namespace
@@ -82,7 +81,8 @@ void Goddess::Init() {
         if (engine::Button* b = ui::kit::ButtonOf(ui::kit::At(kButton))) b->interactable = open;
         if (open) ui::kit::SetText(kText, "经过坚持不懈的签到\n终于获得了无所不能的力量！！");
         const std::string key = s.key;
-        ui::kit::Bind(kButton, [this, key] { Claim(key); }, true);
+        ui::kit::Bind(
+            kButton, [this, key] { Claim(key); }, true);
     } else {
         ui::kit::SetText(kText, "连续签到得神装\n再签到" + std::to_string(kStreakDays - s.days) +
                                     "天可获得天玄星石 * 100 + 极冰石胆 * 20");

@@ -145,8 +145,7 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
         if (item.nickName == "龙血石" && p.equipmentlist[9].level == 1) workshop.Mounts_1(false);
         if (item.nickName == "龙鳞" && p.equipmentlist[8].level == 1)
             workshop.FunctionCoat_1(false);
-        if (item.nickName == "绿松石" && p.equipmentlist[11].level == 1)
-            workshop.HeadWeap_1(false);
+        if (item.nickName == "绿松石" && p.equipmentlist[11].level == 1) workshop.HeadWeap_1(false);
         Hub().ShowRollTip("打开" + std::to_string(vip) + "VIP" + "礼包,获得 " +
                           Hub().GetQualityColor(item) + "*" + std::to_string(c));
     }
@@ -250,8 +249,7 @@ bool Knapsack::DuskFits() {
     const std::optional<std::vector<Item>> orbItems = LibraryCopies(orbs);
     const std::optional<std::vector<Item>> extraItems = LibraryCopies(extras);
     if (!orbItems || !extraItems) return false;
-    const int64_t needed =
-        NewStacks(*orbItems) + std::min(kMostDuskExtras, NewStacks(*extraItems));
+    const int64_t needed = NewStacks(*orbItems) + std::min(kMostDuskExtras, NewStacks(*extraItems));
     return HasRoomFor(needed, kPackageRoom);
 }
 
@@ -297,8 +295,8 @@ void Knapsack::OpenDusk(int32_t lv) {
                                                                          : 1;
         // Only what the bag took is told as gained.
         if (std::optional<Item> item = GrantByName(*this, name, count))
-            result += "\n开启" + level + "级黄昏礼包额外获得" + Hub().GetQualityColor(*item) +
-                      "*" + std::to_string(count);
+            result += "\n开启" + level + "级黄昏礼包额外获得" + Hub().GetQualityColor(*item) + "*" +
+                      std::to_string(count);
     }
 
     int32_t title = 9;

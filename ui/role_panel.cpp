@@ -317,8 +317,8 @@ void RolePanel::FillBlessing() {
     SetText("Role/Blessing/State", BlessingText(*p, in));
     const std::string today = Day(in.now);
     // A whole date: the creation stamp "yyyy-MM-dd HH:mm" is no sign-in.
-    const bool signed_ = std::find(p->log.signlist.begin(), p->log.signlist.end(), today) !=
-                         p->log.signlist.end();
+    const bool signed_ =
+        std::find(p->log.signlist.begin(), p->log.signlist.end(), today) != p->log.signlist.end();
     SetText("Role/Blessing/Sign", signed_ ? "已签到" : "签到");
     Show("VIPViewPanel", false);
     Show("Role/Blessing/IconList", false);

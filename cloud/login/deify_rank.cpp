@@ -53,9 +53,11 @@ void DeifyRank::OpenCity(LoginRole& login) {
     services::Services().screen().SelectDownFuction("Fight");
     ui::kit::Show(kCity, true);
     ui::kit::Show(kPage, true);
-    ui::kit::Bind(kPage + std::string("/ExChange"),
-                  [] { services::Services().hub().ShowTip("每天签到时会自动上传"); }, true);
-    ui::kit::Bind(kPage + std::string("/Return"), [] { ClosePage(); }, true);
+    ui::kit::Bind(
+        kPage + std::string("/ExChange"),
+        [] { services::Services().hub().ShowTip("每天签到时会自动上传"); }, true);
+    ui::kit::Bind(
+        kPage + std::string("/Return"), [] { ClosePage(); }, true);
     ui::kit::Changed();
     login.StartCoroutine(Rank(login, false));
 }

@@ -387,7 +387,8 @@ TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
     OpenHall();
     Press(hall + "Main/NormalLevelItem24");
     Press(hall + "Node/Panle_24/Node1");
-    EXPECT_FALSE(HasKey(activities::DailyKey("白金会员", gameNow))) << "the day's bundle stays open";
+    EXPECT_FALSE(HasKey(activities::DailyKey("白金会员", gameNow)))
+        << "the day's bundle stays open";
     EXPECT_EQ(Role().xo.gmc, 0);
     EXPECT_EQ(Role().xo.szsp, 0);
     EXPECT_TRUE(Active(hall + "Node/Panle_24/Node1"));

@@ -237,7 +237,9 @@ TEST_F(GiftTest, AVipPackageBuildsTheLevelOneAppearancePiecesOfItsMaterials) {
     public:
         BuildLog(int& gems, int& equipment, std::vector<std::string>& calls)
             : CountingWorkshop(gems, equipment), calls_(calls) {}
-        void HeadWeap_1(bool sure) override { calls_.push_back(sure ? "HeadWeap_1 sure" : "HeadWeap_1"); }
+        void HeadWeap_1(bool sure) override {
+            calls_.push_back(sure ? "HeadWeap_1 sure" : "HeadWeap_1");
+        }
         void FunctionCoat_1(bool sure) override {
             calls_.push_back(sure ? "FunctionCoat_1 sure" : "FunctionCoat_1");
         }
@@ -249,7 +251,8 @@ TEST_F(GiftTest, AVipPackageBuildsTheLevelOneAppearancePiecesOfItsMaterials) {
     std::vector<std::string> builds;
     Context().Install(std::make_shared<BuildLog>(gemRecycling, equipmentRecycling, builds));
     library.push_back(LibraryItem("6007010", "绿松石"));
-    resources.card = "卡#id,id," + Lib("龙血石").id + "," + Lib("龙鳞").id + ",6007010#0,首充,100,100,50";
+    resources.card =
+        "卡#id,id," + Lib("龙血石").id + "," + Lib("龙鳞").id + ",6007010#0,首充,100,100,50";
     // Slots 9 (mount) and 8 (coat) hold level-1 pieces; slot 11 a piece past level 1.
     player->equipmentlist[9].level = 1;
     player->equipmentlist[8].level = 1;

@@ -279,7 +279,8 @@ std::vector<Lookup> BuiltPaths() {
     add("FindNode", "TopPanel/RankingPanel/Text/Deify", "ui/ranking.cpp", true);
     // The deification page's buttons and the streak panel's claim, paths held in constants.
     for (const char* b : {"ExChange", "Return"})
-        add("At", std::string("Fight/CityPanel/DeifyRank/") + b, "cloud/login/deify_rank.cpp", true);
+        add("At", std::string("Fight/CityPanel/DeifyRank/") + b, "cloud/login/deify_rank.cpp",
+            true);
     add("At", "Role/Blessing/Goddess/Button", "activities/goddess.cpp", true);
     add("At", "Role/Blessing/Goddess/Text", "activities/goddess.cpp", false);
     for (int r = 1; r <= 5; ++r)

@@ -389,9 +389,9 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
         p.InitArt();
         p.MakeFourHoles();
         // Socketed as an inlay leaves them: one gem each, in use.
-        for (auto [slot, hole, id, name] : {std::tuple{2, 0, "9008005", "金宝石"},
-                                            std::tuple{5, 1, "9018003", "金晶石"},
-                                            std::tuple{5, 2, "6000101", "面包"}}) {
+        for (auto [slot, hole, id, name] :
+             {std::tuple{2, 0, "9008005", "金宝石"}, std::tuple{5, 1, "9018003", "金晶石"},
+              std::tuple{5, 2, "6000101", "面包"}}) {
             Item& gem = (*p.holelist(slot))[static_cast<std::size_t>(hole)];
             gem.id = id;
             gem.nickName = name;
