@@ -217,6 +217,8 @@ protected:
     void OpenHall() {
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
+        // The hall's page is selected once more a moment after the press.
+        driver->Seconds(0.1);
         ASSERT_TRUE(Active("Role/Activity/Main"));
     }
     float Count(const std::string& name) {
