@@ -59,8 +59,8 @@ TEST(FontChain, EveryTextOfTheGameHasAGlyph) {
     const fs::path source = resources.parent_path();
     std::map<char32_t, std::string> seen;
     Collect(resources, {".xml", ".txt", ".json"}, seen);
-    for (const char* dir : {"app", "engine", "ui", "combat", "items", "cloud", "activities",
-                            "pets", "modes", "guild", "domain", "partner", "data"}) {
+    for (const char* dir : {"app", "engine", "ui", "combat", "items", "cloud", "activities", "pets",
+                            "modes", "guild", "domain", "partner", "data"}) {
         if (fs::is_directory(source / dir)) Collect(source / dir, {".cpp", ".hpp"}, seen);
     }
     ASSERT_GT(seen.size(), 1000u) << "the game's Chinese texts were read";
