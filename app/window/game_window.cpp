@@ -84,6 +84,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
         if (!face || !w->fonts_.Load(*face, error)) return nullptr;
         if (remember) RememberFont(config.fontCacheFile, config.fontFamily, *face);
     }
+    // Symbols the CJK face lacks (flowers, hearts, marks) come from the faces after it.
+    LoadFallbackFonts(w->fonts_);
 
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
