@@ -79,6 +79,8 @@ public:
                         n.size() > 3 ? n[3] : -1);
     }
 
+    Shop* shop() { return shop_.get(); }
+
 private:
     std::unique_ptr<Shop> shop_;
 };
@@ -160,3 +162,8 @@ void InstallItemsServices(services::GameServices& services) {
 }
 
 }  // namespace items
+
+Shop* FindShop() {
+    auto* panel = dynamic_cast<items::ShopPanel*>(services::Services().panels().Find("Shop"));
+    return panel ? panel->shop() : nullptr;
+}
