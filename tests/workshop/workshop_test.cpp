@@ -32,7 +32,8 @@ public:
         if (base_->save()) ++calls;
         base_->SaveGame(cloud);
     }
-    bool& save() override { return base_->save(); }
+    bool save() override { return base_->save(); }
+    void SetSave(bool on) override { base_->SetSave(on); }
 
 private:
     std::shared_ptr<services::SaveTrigger> base_;
