@@ -82,6 +82,8 @@ public:
                         n.size() > 3 ? n[3] : -1);
     }
 
+    Shop* shop() { return shop_.get(); }
+
 private:
     std::unique_ptr<Shop> shop_;
 };
@@ -127,22 +129,31 @@ public:
         if (!node) return;
         CaveWorkshop* other = node->GetComponent<CaveWorkshop>();
         if (!other) other = node->AddComponent<CaveWorkshop>();
-        CaveWorkshop::instance = other;
+        registered_ = engine::NodeHandle(node);
         other->Register();
     }
     void OpenMake() override {
-        if (CaveWorkshop::instance) CaveWorkshop::instance->OpenMake();
+        if (CaveWorkshop* other = Registered()) other->OpenMake();
     }
     void EventALL() override {
-        if (CaveWorkshop::instance) CaveWorkshop::instance->EventALL();
+        if (CaveWorkshop* other = Registered()) other->EventALL();
     }
     void HeadWeap_1(bool sure) override { Get().HeadWeap_1(sure); }
     void FunctionCoat_1(bool sure) override { Get().FunctionCoat_1(sure); }
     void Mounts_1(bool sure) override { Get().Mounts_1(sure); }
 
 private:
+    // The component registered on the game screen; null once its node is gone.
+    CaveWorkshop* Registered() {
+        engine::Node* node = registered_.get();
+        return node ? node->GetComponent<CaveWorkshop>() : nullptr;
+    }
     // The rules of the recycling read only the role and the bag.
-    CaveWorkshop& Get() { return CaveWorkshop::instance ? *CaveWorkshop::instance : detached_; }
+    CaveWorkshop& Get() {
+        CaveWorkshop* other = Registered();
+        return other ? *other : detached_;
+    }
+    engine::NodeHandle registered_;
     CaveWorkshop detached_;
 };
 
@@ -157,3 +168,8 @@ void InstallItemsServices(services::GameServices& services) {
 }
 
 }  // namespace items
+
+Shop* FindShop() {
+    auto* panel = dynamic_cast<items::ShopPanel*>(services::Services().panels().Find("Shop"));
+    return panel ? panel->shop() : nullptr;
+}
