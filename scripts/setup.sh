@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev sqlite3
   fonts-wqy-microhei
+  xvfb xdotool imagemagick
   python3 clang-format
   clang libclang-rt-dev
 )
