@@ -33,7 +33,7 @@ url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/server.log" | tail -1)
 [ -n "$url" ] || fail "the role server did not start"
 
 # A display number the X server picks itself, so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1000x1300x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 730x1110x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break
