@@ -25,17 +25,18 @@ fail() {
 
 "$server" --data "$work/server" --port 0 >"$work/server.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do
+# Under a loaded machine the server's first start (its certificate) can take a while.
+for _ in $(seq 1200); do
   grep -q "listening on" "$work/server.log" && break
   sleep 0.05
 done
-url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/server.log" | tail -1)
+url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/server.log" | tail -1 || true)
 [ -n "$url" ] || fail "the role server did not start"
 
 # A display number the X server picks itself, so parallel runs never collide.
 Xvfb -displayfd 3 -screen 0 730x1110x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done
@@ -48,7 +49,7 @@ export SDL_VIDEODRIVER=x11
 gpid=$!
 pids+=($gpid)
 wid=""
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   wid=$(xdotool search --class xiuxian 2>/dev/null | head -1 || true)
   [ -n "$wid" ] && break
   sleep 0.05
