@@ -428,6 +428,128 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
 }
 
+// ---- strict framing ----
+
+// Sends request on a fresh connection (left open for writing, as a client waiting for
+// its answer leaves it) and reads until a reply's head is in or the server closes.
+struct RawAnswer {
+    std::string text;
+    double seconds = 0;
+};
+RawAnswer Exchange(int port, const std::string& request) {
+    RawAnswer out;
+    const auto start = std::chrono::steady_clock::now();
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return out;
+    }
+    timeval tv{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    for (std::size_t sent = 0; sent < request.size();) {
+        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // refused mid-body: the answer may still be there to read
+        sent += static_cast<std::size_t>(n);
+    }
+    char buf[4096];
+    auto complete = [&out] {
+        const std::size_t end = out.text.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        const std::size_t at = out.text.find("Content-Length: ");
+        if (at == std::string::npos || at > end) return true;
+        return out.text.size() >= end + 4 + std::stoul(out.text.substr(at + 16));
+    };
+    while (!complete()) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        out.text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return out;
+}
+
+std::string Hex(std::size_t n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%zx", n);
+    return text;
+}
+
+std::string Chunked(std::size_t bytes) {
+    std::string body;
+    const std::string chunk(16384, 'a');
+    for (std::size_t n = 0; n < bytes; n += chunk.size()) body += "4000\r\n" + chunk + "\r\n";
+    return body + "0\r\n\r\n";
+}
+
+// A request whose framing could be read two ways, or that carries a body where none
+// belongs, is answered 400 at once, before any of its body is waited for; a chunked body
+// past the cap gets the refusal a stated length past it gets. Each answer comes well
+// within the idle time-out and never as a bare close.
+TEST_F(Hostile, AmbiguousFramingIsRefusedAtOnce) {
+    settings_.maxBodyBytes = 64 * 1024;
+    StartServer();
+    const std::string login = R"({"account":"nobody","password":"x","areaId":1})";
+    const std::string head = "POST /login HTTP/1.1\r\nHost: x\r\n";
+    const std::string length = "Content-Length: " + std::to_string(login.size()) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* status;  // the reply's status line starts so
+        const char* body;    // and its body holds this
+    };
+    const std::vector<Case> cases = {
+        {"two different lengths", head + length + "Content-Length: 4\r\n\r\n" + login,
+         "HTTP/1.1 400", "Content-Length"},
+        {"a length that is no number", head + "Content-Length: 0x10\r\n\r\n" + login,
+         "HTTP/1.1 400", ""},
+        {"identity then chunked",
+         head + "Transfer-Encoding: identity, chunked\r\n\r\n" + Chunked(100), "HTTP/1.1 400",
+         "Transfer-Encoding"},
+        {"an unknown coding", head + "Transfer-Encoding: gzip\r\n\r\n" + login, "HTTP/1.1 400",
+         "Transfer-Encoding"},
+        {"two coding headers",
+         head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(100),
+         "HTTP/1.1 400", "Transfer-Encoding"},
+        {"a coding beside a length",
+         head + "Transfer-Encoding: chunked\r\n" + length + "\r\n" + Chunked(100), "HTTP/1.1 400",
+         "Transfer-Encoding"},
+        {"a GET with a body", "GET /time HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello",
+         "HTTP/1.1 400", "body"},
+        {"a GET with a chunked body",
+         "GET /time HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(100),
+         "HTTP/1.1 400", "body"},
+        {"a chunked body past the cap",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(80 * 1024), "HTTP/1.1 200", "413"},
+        {"a chunked body far past the cap",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(4 << 20), "HTTP/1.1 200", "413"},
+        // What stays accepted: one length stated twice alike, a GET with an empty one, and
+        // a chunked body within the cap.
+        {"one length twice", head + length + length + "\r\n" + login, "HTTP/1.1 200", "404"},
+        {"a GET with length 0", "GET /time HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 200", "time"},
+        {"a chunked body within the cap",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Hex(login.size()) + "\r\n" + login +
+             "\r\n0\r\n\r\n",
+         "HTTP/1.1 200", "404"},
+    };
+    for (const Case& c : cases) {
+        const RawAnswer a = Exchange(port_, c.request);
+        EXPECT_EQ(a.text.rfind(c.status, 0), 0u) << c.name << ": " << a.text.substr(0, 200);
+        EXPECT_LT(a.seconds, 5.0) << c.name << ": answered only after " << a.seconds << " s";
+        if (*c.body != '\0') {
+            // The body follows the head: read what came with it.
+            EXPECT_NE(a.text.find(c.body), std::string::npos) << c.name << ": " << a.text;
+        }
+    }
+    EXPECT_EQ(Get("time").status, 200);
+}
+
 // ---- registration is limited per address ----
 
 TEST_F(Hostile, RegistrationIsLimitedPerAddress) {
