@@ -165,6 +165,7 @@ public:
     // the dialog that shows it.
     static constexpr const char* kTooManyFailures = "登录失败次数过多，请稍后再试";
     static constexpr const char* kTapToRetry = "点击此处重试";
+    static constexpr const char* kServerBusy = "服务器繁忙，请稍后再试";
     void GetAccountPass(bool re);
     int32_t NewMethod1(int32_t area);
     static void Merge(int32_t& area);
