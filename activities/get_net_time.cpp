@@ -7,9 +7,9 @@
 
 #include "activities/benefit_rules.hpp"
 #include "cloud/login/login_role.hpp"
-#include "data/progression/number_text.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/progression/number_text.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_calendar.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "data/records/item.hpp"
+#include "core/records/item.hpp"
 #include "engine/component.hpp"
 #include "engine/task.hpp"
 

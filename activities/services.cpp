@@ -5,8 +5,8 @@
 #include "activities/new_active.hpp"
 #include "activities/sweeps.hpp"
 #include "activities/vip.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/not_built.hpp"
 
 namespace activities {

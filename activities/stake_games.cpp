@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "activities/get_net_time.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"

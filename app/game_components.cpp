@@ -1,7 +1,7 @@
 #include "app/game_components.hpp"
 
 #include "app/composition.hpp"
-#include "app/demo.hpp"
+#include "app/demo/demo.hpp"
 #include "cloud/boot/register.hpp"
 #include "combat/register.hpp"
 #include "items/register.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/records/item.hpp"
+#include "core/records/item.hpp"
 #include "data/services/game_services.hpp"
 
 namespace engine {

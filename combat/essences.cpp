@@ -3,7 +3,7 @@
 
 #include "combat/batch_hold.hpp"
 #include "combat/player_cultivation.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 
 int32_t PlayerCultivation::OriginCount(const Player& role, int32_t state) {
     switch (state) {

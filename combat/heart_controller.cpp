@@ -7,8 +7,8 @@
 
 #include "combat/batch_hold.hpp"
 #include "data/config/load_config.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/widgets.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "combat/batch_hold.hpp"
-#include "data/progression/number_text.hpp"
-#include "data/records/player.hpp"
+#include "core/progression/number_text.hpp"
+#include "core/records/player.hpp"
 #include "ui/hello_bmob.hpp"
 
 namespace heart {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/heart.hpp"
-#include "data/records/level_up.hpp"
-#include "data/records/skill.hpp"
+#include "core/records/heart.hpp"
+#include "core/records/level_up.hpp"
+#include "core/records/skill.hpp"
 
 struct Player;
 

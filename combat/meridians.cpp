@@ -3,8 +3,8 @@
 #include <array>
 
 #include "combat/batch_hold.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/widgets.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/hello_bmob.hpp"

@@ -4,8 +4,8 @@
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
 #include "combat/start_battle.hpp"
-#include "data/records/monster.hpp"
-#include "data/records/player.hpp"
+#include "core/records/monster.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 
 namespace combat {

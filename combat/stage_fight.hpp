@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "combat/turn_log.hpp"
-#include "data/records/monster.hpp"
-#include "data/records/player.hpp"
-#include "data/records/skill.hpp"
+#include "core/records/monster.hpp"
+#include "core/records/player.hpp"
+#include "core/records/skill.hpp"
 
 namespace engine {
 class Random;

@@ -8,7 +8,7 @@
 #include "combat/fight_ui.hpp"
 #include "combat/start_battle.hpp"
 #include "combat/stored_time.hpp"
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "data/config/load_config.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"

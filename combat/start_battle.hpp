@@ -35,12 +35,12 @@
 #include <vector>
 
 #include "combat/stage_fight.hpp"
-#include "data/records/item.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/log_copy.hpp"
-#include "data/records/map.hpp"
-#include "data/records/monster.hpp"
-#include "data/records/player.hpp"
+#include "core/records/item.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/log_copy.hpp"
+#include "core/records/map.hpp"
+#include "core/records/monster.hpp"
+#include "core/records/player.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -17,8 +17,8 @@
 #include "cloud/boot/select_server.hpp"
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "items/equipment_tables.hpp"
 #include "ui/other_plat.hpp"
 

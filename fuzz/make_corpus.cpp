@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/wire/fixed_accounts.hpp"
-#include "cloud/wire/partner_records.hpp"
-#include "cloud/wire/wire_records.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/player.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/wire/partner_records.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "server/shared_records.hpp"
 
 namespace fs = std::filesystem;

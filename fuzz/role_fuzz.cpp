@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "data/config/load_config.hpp"
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool tables = [] {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/save/save_strings.hpp"
 
 namespace {
 

@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/wire/fixed_accounts.hpp"
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/wire/wire_records.hpp"
 #include "server/clock.hpp"
 #include "server/role_service.hpp"
 #include "server/sqlite_storage.hpp"

@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "cloud/login/game_clock.hpp"
-#include "cloud/wire/partner_records.hpp"
-#include "cloud/wire/unused_wire_records.hpp"
-#include "cloud/wire/wire_records.hpp"
-#include "data/json/fields.hpp"
+#include "core/wire/partner_records.hpp"
+#include "core/wire/unused_wire_records.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/json/fields.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/resources.hpp"

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
 #include "items/item_state.hpp"
 
 struct BasePlayer;

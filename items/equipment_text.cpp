@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "data/config/load_config.hpp"
-#include "data/records/level_up.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/level_up.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"

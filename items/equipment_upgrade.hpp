@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
 
 struct LevelUp;
 

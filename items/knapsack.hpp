@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/skill.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/skill.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "items/item_state.hpp"

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
 #include "engine/component.hpp"
 #include "engine/task.hpp"
 

@@ -2,7 +2,7 @@
 // shops and the gem merchant.
 #include <algorithm>
 
-#include "data/records/enums.hpp"
+#include "core/records/enums.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
 #include "items/other.hpp"

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/records/item.hpp"
+#include "core/records/item.hpp"
 #include "engine/node.hpp"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "items/services.hpp"
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "items/equipment_make.hpp"

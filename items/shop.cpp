@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/widgets.hpp"
@@ -129,6 +129,17 @@ std::vector<std::string> Shop::BlackMarketNames() {
 }
 
 std::vector<int32_t> Shop::SubTypes(int32_t category) const {
+    const Player* role = LiveRole::Find();
+    return SubTypesFor(category, vip, !role || role->sex);
+}
+
+int32_t Shop::OpeningSubType(int32_t category, int32_t vip, bool male) {
+    if (category == 3) return vip > 5 ? 57 : 56;
+    if (category == 7) return male ? 95 : 96;
+    return -1;
+}
+
+std::vector<int32_t> Shop::SubTypesFor(int32_t category, int32_t vip, bool male) {
     switch (category) {
         case 2:
             return {21, 22, 27, 25};
@@ -141,10 +152,8 @@ std::vector<int32_t> Shop::SubTypes(int32_t category) const {
             return {61, 62, 63, 64};
         case 6:
             return {87, 88, 89};
-        case 7: {
-            const Player* role = LiveRole::Find();
-            return {94, role && !role->sex ? 96 : 95};
-        }
+        case 7:
+            return {94, male ? 95 : 96};
         default:
             return {};
     }
@@ -224,11 +233,9 @@ void Shop::Register(engine::Node&) {
         itempanel::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node),
                           [this, category] {
                               OpenShop(category, 1, false, -1);
-                              if (category == 3) OpenShop(3, 1, true, vip > 5 ? 57 : 56);
-                              if (category == 7) {
-                                  const Player* r = LiveRole::Find();
-                                  OpenShop(7, 1, true, r && !r->sex ? 96 : 95);
-                              }
+                              const Player* r = LiveRole::Find();
+                              const int32_t opening = OpeningSubType(category, vip, !r || r->sex);
+                              if (opening >= 0) OpenShop(category, 1, true, opening);
                           });
     }
     itempanel::Rebind(FindNode("Shop/Up"), [this] { OpenShop(-1, 2, false, -1); });

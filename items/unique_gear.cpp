@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "engine/services/log.hpp"
 #include "items/equipment_make.hpp"
 #include "items/equipment_tables.hpp"

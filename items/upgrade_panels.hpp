@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "data/records/equipment.hpp"
+#include "core/records/equipment.hpp"
 
 namespace engine {
 class Node;

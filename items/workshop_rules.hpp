@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "data/records/equipment.hpp"
+#include "core/records/equipment.hpp"
 
 namespace workshop {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/wire/fixed_accounts.hpp"
+#include "core/wire/fixed_accounts.hpp"
 #include "server/certificate.hpp"
 #include "server/credentials.hpp"
 

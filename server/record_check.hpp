@@ -3,7 +3,7 @@
 // list of large records) would cost hundreds of times its size once read; this check
 // walks the text beside the record type's fields and keeps only the nesting it is in.
 //
-// The rules are the field visitor's reading rules (data/json/fields.hpp): a key the
+// The rules are the field visitor's reading rules (core/json/fields.hpp): a key the
 // record lacks is skipped, null stands for an absent list or record and for the empty
 // text, numbers must fit their field's type, bool is true or false. A text that passes
 // here reads with FromJson. One rule is stricter: of a key repeated within one object
@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 
 // Each field's check is inlined into its record's walk, which is what makes the walk
 // fast. Under the address sanitizer's instrumentation the same inlining turns a record

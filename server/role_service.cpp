@@ -10,10 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cloud/wire/wire_records.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/json/fields.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/shared_world.hpp"
 #include "server/save_check.hpp"
 
 namespace server {

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/wire_records.hpp"
 #include "server/clock.hpp"
 #include "server/credentials.hpp"
 #include "server/memory_budget.hpp"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/player.hpp"
 #include "server/record_check.hpp"
 
 namespace server {

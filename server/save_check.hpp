@@ -1,6 +1,6 @@
 // Checks on a player's own save strings before they are stored: each must restore.
 // playerData1 is the role string, playerData2 the equipment bag, playerData3 the item
-// bag (see data/save/save_strings.hpp). A string is decoded with its inflated size
+// bag (see core/save/save_strings.hpp). A string is decoded with its inflated size
 // taken from the memory budget first (the size the gzip trailer states, refused above
 // the limit), and its text is then checked against its record type by a pass that
 // builds neither the records nor a document.

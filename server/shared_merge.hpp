@@ -27,7 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/wire/fixed_accounts.hpp"
+#include "core/wire/fixed_accounts.hpp"
 
 namespace server {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/json/fields.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/shared_world.hpp"
 
 namespace server {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/wire/fixed_accounts.hpp"
+#include "core/wire/fixed_accounts.hpp"
 
 namespace server {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "data/config/load_config.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/monster.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/monster.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"

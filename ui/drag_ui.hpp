@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/item.hpp"
+#include "core/records/item.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
@@ -15,7 +15,7 @@
 #include "ui/build_settings.hpp"
 #include "ui/find_object.hpp"
 #include "ui/hello_bmob.hpp"
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/wire_records.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/hello_bmob.hpp"
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/wire_records.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"

@@ -1,9 +1,9 @@
 #include "ui/load_config_panel.hpp"
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 
 namespace ui::quick {
 

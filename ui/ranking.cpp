@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"

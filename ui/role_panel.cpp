@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "data/progression/number_text.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/progression/number_text.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
+#include "core/records/shared_world.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"

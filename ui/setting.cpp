@@ -1,7 +1,7 @@
 #include "ui/setting.hpp"
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"

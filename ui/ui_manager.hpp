@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/item.hpp"
-#include "data/records/shared_world.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/records/item.hpp"
+#include "core/records/shared_world.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/hello_bmob.hpp"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "data/config/load_config.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/files.hpp"

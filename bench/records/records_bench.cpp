@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/player.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/json/fields.hpp"
+#include "core/save/save_strings.hpp"
 #include "tests/save/late_game_role.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "data/records/shared_world.hpp"
+#include "core/records/shared_world.hpp"
 #include "server/shared_merge.hpp"
 #include "server/shared_records.hpp"
 

@@ -34,17 +34,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "cloud/wire/wire_records.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/save/save_strings.hpp"
 #include "server/clock.hpp"
 #include "server/data_folder.hpp"
 #include "server/http_server.hpp"
 #include "server/role_service.hpp"
 #include "server/save_check.hpp"
 #include "server/sqlite_storage.hpp"
-#include "late_game_save.hpp"
-#include "temp_dir.hpp"
+#include "bench/server/late_game_save.hpp"
+#include "bench/server/temp_dir.hpp"
 
 namespace {
 

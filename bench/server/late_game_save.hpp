@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cloud/wire/wire_records.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/save/save_strings.hpp"
 
 // A late-game save: the role with a long history, 320 unworn pieces, 700 bag stacks, of
 // catalogue ids and names as a real bag holds them (so it packs as a real save does).

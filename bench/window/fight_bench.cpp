@@ -27,7 +27,7 @@
 #include "app/platform.hpp"
 #include "app/window/game_window.hpp"
 #include "combat/start_battle.hpp"
-#include "data/records/live_role.hpp"
+#include "core/records/live_role.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
 #include "ui/hello_bmob.hpp"

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/demo.hpp"
+#include "app/demo/demo.hpp"
 #include "app/window/game_window.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <functional>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/records/enums.hpp"
+#include "core/records/enums.hpp"
 #include "data/services/game_services.hpp"
 
 struct Item;

@@ -5,9 +5,9 @@
 
 #include "cloud/boot/loading.hpp"
 #include "cloud/boot/sdk_mng.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "cloud/login/game_clock.hpp"
-#include "cloud/wire/fixed_accounts.hpp"
-#include "cloud/wire/wire_records.hpp"
-#include "data/records/shared_world.hpp"
-#include "data/json/fields.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/records/shared_world.hpp"
+#include "core/json/fields.hpp"
 #include "engine/component.hpp"
 #include "engine/http/http_client.hpp"
 #include "engine/node.hpp"

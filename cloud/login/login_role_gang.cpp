@@ -6,9 +6,9 @@
 #include <chrono>
 
 #include "cloud/login/login_role.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "ui/hello_bmob.hpp"

@@ -1,7 +1,7 @@
 // The leaderboard query.
 #include "cloud/login/login_role.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/services/log.hpp"
 

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/login/login_role.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"

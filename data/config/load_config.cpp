@@ -8,10 +8,10 @@
 #include <system_error>
 #include <utility>
 
-#include "data/json/fields.hpp"
-#include "data/records/heart.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/heart.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 
 LoadConfig* LoadConfig::instance = nullptr;
 

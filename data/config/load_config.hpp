@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/item.hpp"
-#include "data/records/item2.hpp"
-#include "data/records/level_up.hpp"
-#include "data/records/map.hpp"
-#include "data/records/monster.hpp"
-#include "data/records/skill.hpp"
+#include "core/records/item.hpp"
+#include "core/records/item2.hpp"
+#include "core/records/level_up.hpp"
+#include "core/records/map.hpp"
+#include "core/records/monster.hpp"
+#include "core/records/skill.hpp"
 
 namespace engine {
 class Node;

@@ -16,11 +16,11 @@
 
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 #include "data/services/game_services.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
+#include "core/records/shared_world.hpp"
 #include "engine/services/log.hpp"
 
 namespace {

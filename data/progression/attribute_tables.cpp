@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/resources.hpp"
 

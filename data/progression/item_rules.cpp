@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 #include "data/services/game_services.hpp"
-#include "data/records/item.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/item.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/services/log.hpp"
 
 Item& Item::SynChronization() {

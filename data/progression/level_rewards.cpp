@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 #include "data/services/game_services.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
 #include "engine/widgets.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "data/config/load_config.hpp"
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 #include "data/services/game_services.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "engine/services/log.hpp"
 
 void Player::AddExp(float count, int32_t type) {

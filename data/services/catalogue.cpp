@@ -1,7 +1,7 @@
 #include "data/services/catalogue.hpp"
 
 #include "data/config/load_config.hpp"
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 
 namespace services {
 

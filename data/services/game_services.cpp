@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/not_built.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/platform.hpp"

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "data/records/equipment.hpp"
-#include "data/records/equipment2.hpp"
-#include "data/records/item.hpp"
-#include "data/records/item2.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/equipment2.hpp"
+#include "core/records/item.hpp"
+#include "core/records/item2.hpp"
+#include "core/save/save_strings.hpp"
 
 namespace engine {
 class Node;

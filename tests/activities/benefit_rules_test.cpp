@@ -6,7 +6,7 @@
 
 #include "activities/benefit_rules.hpp"
 #include "activities/vip.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_calendar.hpp"
 
 namespace {

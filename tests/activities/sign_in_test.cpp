@@ -6,7 +6,7 @@
 
 #include "activities/get_net_time.hpp"
 #include "activities/vip.hpp"
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 #include "data/services/game_calendar.hpp"
 #include "tests/startup/startup_test_support.hpp"
 #include "ui/panel_kit.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/login/login_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "tests/cloud/cloud_test_support.hpp"

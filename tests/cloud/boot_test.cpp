@@ -7,7 +7,7 @@
 #include "cloud/boot/sdk_mng.hpp"
 #include "cloud/boot/select_server.hpp"
 #include "cloud/login/login_role.hpp"
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "engine/node.hpp"
 #include "engine/services/device.hpp"
 #include "engine/services/log.hpp"

@@ -7,7 +7,7 @@
 
 #include "cloud/boot/register.hpp"
 #include "cloud/boot/sdk_mng.hpp"
-#include "data/records/live_role.hpp"
+#include "core/records/live_role.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"

@@ -12,10 +12,10 @@
 
 #include "cloud/login/login_role.hpp"
 #include "combat/register.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/driver.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"

@@ -6,8 +6,8 @@
 
 #include "cloud/login/login_role.hpp"
 #include "combat/register.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/driver.hpp"
 #include "engine/script.hpp"
 #include "items/register.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/login/login_role.hpp"
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "data/save/player_info.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"

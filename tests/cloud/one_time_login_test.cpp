@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "cloud/login/login_role.hpp"
-#include "data/records/item.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/item.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "combat/register.hpp"
 #include "engine/driver.hpp"
 #include "engine/script.hpp"

@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "cloud/login/login_role.hpp"
-#include "cloud/wire/fixed_accounts.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
+#include "core/records/shared_world.hpp"
 #include "data/services/game_services.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "cloud/login/login_role.hpp"
-#include "cloud/wire/partner_records.hpp"
-#include "cloud/wire/unused_wire_records.hpp"
-#include "cloud/wire/wire_records.hpp"
-#include "data/records/player.hpp"
+#include "core/wire/partner_records.hpp"
+#include "core/wire/unused_wire_records.hpp"
+#include "core/wire/wire_records.hpp"
+#include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 
 namespace {

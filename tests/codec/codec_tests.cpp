@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 
 using namespace std::chrono;
 using namespace std::string_literals;

@@ -1,4 +1,4 @@
-#include "combat_fixture.hpp"
+#include "tests/combat/combat_fixture.hpp"
 
 #include "engine/services/log.hpp"
 #include "items/register.hpp"

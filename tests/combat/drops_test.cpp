@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "combat_fixture.hpp"
+#include "tests/combat/combat_fixture.hpp"
 #include "engine/services/random.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "combat_fixture.hpp"
+#include "tests/combat/combat_fixture.hpp"
 #include "engine/script.hpp"
 #include "engine/services/log.hpp"
 #include "items/register.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "combat/turn_log.hpp"
-#include "combat_fixture.hpp"
+#include "tests/combat/combat_fixture.hpp"
 #include "engine/services/random.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "combat/stored_time.hpp"
-#include "combat_fixture.hpp"
-#include "data/json/fields.hpp"
+#include "tests/combat/combat_fixture.hpp"
+#include "core/json/fields.hpp"
 #include "engine/services/random.hpp"
 
 namespace {

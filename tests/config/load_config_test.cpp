@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "engine/services/resources.hpp"
 
 namespace {

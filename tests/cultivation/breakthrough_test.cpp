@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "combat/player_cultivation.hpp"
-#include "cultivation_fixture.hpp"
+#include "tests/cultivation/cultivation_fixture.hpp"
 
 namespace cultivationtest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "combat/heart_controller.hpp"
 #include "combat/heart_rules.hpp"
-#include "cultivation_fixture.hpp"
+#include "tests/cultivation/cultivation_fixture.hpp"
 
 namespace cultivationtest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
-#include "cultivation_fixture.hpp"
+#include "tests/cultivation/cultivation_fixture.hpp"
 #include "tests/support/scripted_services.hpp"
 
 namespace cultivationtest {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../startup/startup_test_support.hpp"
+#include "tests/startup/startup_test_support.hpp"
 #include "combat/cultivation.hpp"
 #include "combat/heart_controller.hpp"
 #include "combat/meridians.hpp"

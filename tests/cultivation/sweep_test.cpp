@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../combat/combat_fixture.hpp"
+#include "tests/combat/combat_fixture.hpp"
 #include "combat/batch_hold.hpp"
 #include "combat/sweeps.hpp"
 

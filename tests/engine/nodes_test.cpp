@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets.hpp"
-#include "test_support.hpp"
+#include "tests/engine/test_support.hpp"
 
 using namespace engine;
 using enginetest::Stage;

@@ -4,7 +4,7 @@
 
 #include "engine/services/clock.hpp"
 #include "engine/step_pacer.hpp"
-#include "test_support.hpp"
+#include "tests/engine/test_support.hpp"
 
 using namespace engine;
 using enginetest::Stage;

@@ -4,7 +4,7 @@
 #include "engine/script.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/widgets.hpp"
-#include "test_support.hpp"
+#include "tests/engine/test_support.hpp"
 
 using namespace engine;
 using enginetest::Stage;

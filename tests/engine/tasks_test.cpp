@@ -3,7 +3,7 @@
 #include "engine/driver.hpp"
 #include "engine/http/http_client.hpp"
 #include "engine/widgets.hpp"
-#include "test_support.hpp"
+#include "tests/engine/test_support.hpp"
 
 using namespace engine;
 using enginetest::Stage;

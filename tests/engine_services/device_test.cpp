@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "engine/services/settings.hpp"
-#include "temp_folder.hpp"
+#include "tests/engine_services/temp_folder.hpp"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "temp_folder.hpp"
+#include "tests/engine_services/temp_folder.hpp"
 
 namespace engine {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "engine/http/http_client.hpp"
 #include "engine/services/log.hpp"
-#include "temp_folder.hpp"
-#include "test_certificate.hpp"
+#include "tests/engine_services/temp_folder.hpp"
+#include "tests/engine_services/test_certificate.hpp"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/services/files.hpp"
 #include "engine/services/log.hpp"
-#include "temp_folder.hpp"
+#include "tests/engine_services/temp_folder.hpp"
 
 namespace engine {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/progression/attribute_tables.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "data/services/not_built.hpp"
 #include "engine/runtime.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bag_fixture.hpp"
+#include "tests/items/bag_fixture.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 #include "items/equipment_make.hpp"

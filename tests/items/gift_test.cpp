@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "bag_fixture.hpp"
+#include "tests/items/bag_fixture.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bag_fixture.hpp"
+#include "tests/items/bag_fixture.hpp"
 
 namespace itemstest {
 namespace {

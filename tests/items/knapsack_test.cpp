@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bag_fixture.hpp"
-#include "data/save/save_strings.hpp"
+#include "tests/items/bag_fixture.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/services/clock.hpp"
 #include "items/services.hpp"
 #include "ui/services.hpp"

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "data/records/equipment.hpp"
+#include "core/records/equipment.hpp"
 #include "items/equipment_make.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "bag_fixture.hpp"
+#include "tests/items/bag_fixture.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 #include "items/equipment_make.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bag_fixture.hpp"
+#include "tests/items/bag_fixture.hpp"
 #include "data/config/load_config.hpp"
-#include "data/records/level_up.hpp"
+#include "core/records/level_up.hpp"
 #include "items/equipment_upgrade.hpp"
 
 namespace itemstest {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "data/records/shared_world.hpp"
-#include "role_fixture.hpp"
+#include "core/records/shared_world.hpp"
+#include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
 namespace {

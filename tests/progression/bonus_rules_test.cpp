@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "role_fixture.hpp"
+#include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
 namespace {

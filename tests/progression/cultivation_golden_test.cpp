@@ -13,7 +13,7 @@
 #include "combat/heart_rules.hpp"
 #include "combat/meridians.hpp"
 #include "combat/player_cultivation.hpp"
-#include "role_fixture.hpp"
+#include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/services/random.hpp"
 #include "items/equipment_upgrade.hpp"
 #include "items/knapsack.hpp"
-#include "role_fixture.hpp"
+#include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/runtime.hpp"
 #include "engine/widgets.hpp"
-#include "role_fixture.hpp"
+#include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
 namespace {

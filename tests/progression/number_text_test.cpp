@@ -1,6 +1,6 @@
 // The number readers and the default float text the progression rules use for table
 // keys, table cells, names and tips.
-#include "data/progression/number_text.hpp"
+#include "core/progression/number_text.hpp"
 
 #include <gtest/gtest.h>
 

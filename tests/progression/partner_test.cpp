@@ -10,7 +10,7 @@
 
 #include "data/progression/attribute_tables.hpp"
 #include "data/services/not_built.hpp"
-#include "role_fixture.hpp"
+#include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
 namespace {

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The field visitor's own rules, on small records made for the purpose.
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The saved role: a whole Player through its JSON text and back, the constructor
 // defaults, and reading of old or damaged saves.
-#include "data/records/player.hpp"
+#include "core/records/player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "record_visitors.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "tests/records/record_visitors.hpp"
 
 namespace {
 

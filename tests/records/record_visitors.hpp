@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/json/fields.hpp"
+#include "core/json/fields.hpp"
 
 namespace test_records {
 

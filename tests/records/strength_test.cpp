@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "data/records/monster.hpp"
+#include "core/records/monster.hpp"
 
 namespace {
 

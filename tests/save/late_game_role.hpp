@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/records/equipment.hpp"
-#include "data/records/item.hpp"
-#include "data/records/player.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/item.hpp"
+#include "core/records/player.hpp"
 
 namespace savetest {
 

@@ -7,7 +7,7 @@
 
 #include "data/save/player_info.hpp"
 #include "engine/services/files.hpp"
-#include "save_test_support.hpp"
+#include "tests/save/save_test_support.hpp"
 #include "tests/support/damaged_save_files.hpp"
 
 namespace fs = std::filesystem;

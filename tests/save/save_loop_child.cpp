@@ -11,9 +11,9 @@
 #include <string>
 
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
-#include "late_game_role.hpp"
-#include "save_test_support.hpp"
+#include "core/save/save_strings.hpp"
+#include "tests/save/late_game_role.hpp"
+#include "tests/save/save_test_support.hpp"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/json/fields.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/json/fields.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
-#include "late_game_role.hpp"
-#include "save_test_support.hpp"
+#include "core/save/save_strings.hpp"
+#include "tests/save/late_game_role.hpp"
+#include "tests/save/save_test_support.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "cloud/wire/fixed_accounts.hpp"
-#include "data/codec/encryption_code.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/save/save_strings.hpp"
 #include "server/data_folder.hpp"
 
 namespace servertest {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/wire_records.hpp"
 #include "server/clock.hpp"
 #include "server/http_server.hpp"
 #include "server/role_service.hpp"

@@ -1,7 +1,7 @@
 // The harness's own checks must catch what they are there to catch.
 #include "tests/server/harness.hpp"
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 
 namespace servertest {
 namespace {

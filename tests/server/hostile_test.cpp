@@ -28,9 +28,9 @@
 #include <random>
 #include <thread>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/item.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/item.hpp"
+#include "core/records/player.hpp"
 #include "server/forwarding_storage.hpp"
 #include "server/record_check.hpp"
 #include "tests/server/alloc_counter.hpp"

@@ -2,7 +2,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "server/certificate.hpp"
 #include "tests/server/harness.hpp"
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/shared_world.hpp"
 #include "server/commands.hpp"
 #include "tests/server/harness.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <httplib.h>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/shared_world.hpp"
 #include "tests/server/harness.hpp"
 
 namespace servertest {

@@ -2,8 +2,8 @@
 // server agree on; a renamed or reordered field shows up here as a changed line.
 #include <gtest/gtest.h>
 
-#include "cloud/wire/fixed_accounts.hpp"
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/fixed_accounts.hpp"
+#include "core/wire/wire_records.hpp"
 
 namespace {
 

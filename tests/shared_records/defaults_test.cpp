@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/base_item.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/equipment2.hpp"
-#include "data/records/fengyun_local_player.hpp"
-#include "data/records/heart.hpp"
-#include "data/records/item2.hpp"
-#include "data/records/player_copy.hpp"
-#include "data/records/shared_world.hpp"
-#include "data/records/skill.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/base_item.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/equipment2.hpp"
+#include "core/records/fengyun_local_player.hpp"
+#include "core/records/heart.hpp"
+#include "core/records/item2.hpp"
+#include "core/records/player_copy.hpp"
+#include "core/records/shared_world.hpp"
+#include "core/records/skill.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
+#include "core/records/shared_world.hpp"
 
 namespace {
 

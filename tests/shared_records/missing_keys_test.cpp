@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/equipment2.hpp"
-#include "data/records/heart.hpp"
-#include "data/records/player_copy.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/equipment2.hpp"
+#include "core/records/heart.hpp"
+#include "core/records/player_copy.hpp"
+#include "core/records/shared_world.hpp"
 
 namespace {
 

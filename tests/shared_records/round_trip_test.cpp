@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/equipment.hpp"
-#include "data/records/equipment2.hpp"
-#include "data/records/fengyun_local_player.hpp"
-#include "data/records/heart.hpp"
-#include "data/records/item2.hpp"
-#include "data/records/player_copy.hpp"
-#include "data/records/shared_world.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/equipment.hpp"
+#include "core/records/equipment2.hpp"
+#include "core/records/fengyun_local_player.hpp"
+#include "core/records/heart.hpp"
+#include "core/records/item2.hpp"
+#include "core/records/player_copy.hpp"
+#include "core/records/shared_world.hpp"
 #include "tests/records/record_visitors.hpp"
 
 namespace {

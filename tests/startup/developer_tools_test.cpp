@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "engine/component.hpp"
-#include "startup_test_support.hpp"
+#include "tests/startup/startup_test_support.hpp"
 
 namespace startuptest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "data/config/load_config.hpp"
 #include "engine/script.hpp"
-#include "startup_test_support.hpp"
+#include "tests/startup/startup_test_support.hpp"
 #include "ui/capture_screenshot.hpp"
 #include "ui/drag_ui.hpp"
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "data/json/fields.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/json/fields.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"

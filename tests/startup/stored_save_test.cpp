@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "data/codec/encryption_code.hpp"
+#include "core/codec/encryption_code.hpp"
 #include "data/config/load_config.hpp"
 #include "tests/startup/startup_test_support.hpp"
 #include "tests/support/damaged_save_files.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/composition.hpp"
-#include "cloud/wire/wire_records.hpp"
+#include "core/wire/wire_records.hpp"
 #include "data/services/game_services.hpp"
 #include "data/services/not_built.hpp"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/number_format.hpp"
-#include "ui_test_support.hpp"
+#include "tests/ui/ui_test_support.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_test_support.hpp"
+#include "tests/ui/ui_test_support.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/services/log.hpp"
 #include "ui/error_add_group.hpp"
-#include "ui_test_support.hpp"
+#include "tests/ui/ui_test_support.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "data/save/save_strings.hpp"
+#include "core/save/save_strings.hpp"
 #include "engine/services/clock.hpp"
-#include "ui_test_support.hpp"
+#include "tests/ui/ui_test_support.hpp"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "data/codec/encryption_code.hpp"
-#include "data/records/live_role.hpp"
-#include "data/records/player.hpp"
+#include "core/codec/encryption_code.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"

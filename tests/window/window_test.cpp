@@ -18,7 +18,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/demo.hpp"
+#include "app/demo/demo.hpp"
 #include "app/window/game_window.hpp"
 #include "app/window/services.hpp"
 #include "engine/services/resources.hpp"

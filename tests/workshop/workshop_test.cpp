@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/records/enums.hpp"
+#include "core/records/enums.hpp"
 #include "data/services/game_services.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
