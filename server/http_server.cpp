@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -28,6 +29,18 @@
 #include <vector>
 
 namespace server {
+
+void TuneProcessMemory() {
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    mallopt(M_ARENA_MAX, std::clamp(processors / 2, 2, 8));
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, std::size_t{2} << 20);
+        pthread_setattr_default_np(&attributes);
+        pthread_attr_destroy(&attributes);
+    }
+}
 
 bool IsLoopbackHost(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -99,7 +112,11 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            job();
+            try {
+                job();
+            } catch (...) {
+                // Out of memory past every handler's own catch: the thread goes on.
+            }
         }
     }
     std::mutex mutex_;
@@ -394,8 +411,16 @@ struct HttpServer::Impl {
             // Memory ran out outside the budget's reach: a state of the machine, not of the
             // request, so the client is asked to come back.
             req.close = true;
-            give(service.Busy(endpoint));
-            return;
+            try {
+                give(service.Busy(endpoint));
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room even for the busy answer's text: the status says it (an empty
+                // body with a success status would read to the game as a banned account).
+                req.status = 503;
+                give(std::string());
+                return;
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", endpoint.c_str(), e.what());
         } catch (...) {
@@ -411,7 +436,15 @@ struct HttpServer::Impl {
     // On a handler thread: the connection resumes with the reply, whichever thread gives it.
     void HandleThenResume(MHD_Connection* c, Request* req) {
         Answer(*req, [this, c, req](std::string reply) {
-            Keep(*req, std::move(reply));
+            try {
+                Keep(*req, std::move(reply));
+            } catch (...) {
+                // Not even the busy answer could be made: the connection closes with none,
+                // but it is resumed, so it is not held for ever.
+                req->reply.clear();
+                req->status = 503;
+                req->close = true;
+            }
             req->done = true;
             MHD_resume_connection(c);
             std::lock_guard lock(inFlightMutex);
