@@ -330,6 +330,11 @@ private:
     engine::Node* HubNode(std::string_view path) const;
     void LocalLoadAndAdopt(const PGData& reply);
     void RestoreFromCloud(const PGData& reply);
+    // Copies the local save file aside before a cloud save replaces it (false, told to
+    // the player, when no copy could be written).
+    bool KeepLocalCopy();
+    // The copies are "<save>.before-cloud", then ".before-cloud.1" and so on.
+    static constexpr const char* kBeforeCloudTag = "before-cloud";
     void PlayOneTimeLoginSave(const PGData& reply);
     void EndChain() { chainEnded_ = true; }
     static Notice ReadCredits(const std::string& json);
