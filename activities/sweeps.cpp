@@ -12,7 +12,7 @@
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 
-namespace sweeps {
+namespace activities {
 
 namespace {
 
@@ -130,7 +130,7 @@ void HideQuickBoss() {
 }
 
 void Report(const std::string& text) {
-    Hub().noshowtip() = false;
+    Hub().SetNoshowtip(false);
     Hub().ShowRollTip(text);
     Hub().ShowTip(text);
     Save();
@@ -276,4 +276,4 @@ void Exchange() {
     ExchangeDialog();
 }
 
-}  // namespace sweeps
+}  // namespace activities

@@ -23,7 +23,7 @@
 #include "core/progression/number_text.hpp"
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -204,7 +204,7 @@ bool Spend(const Item& item, int32_t count, int32_t source) {
 }
 
 float HeartLevel(const Player& role, int32_t index) {
-    return heart::HeartAt(role, index)->CurrentLevel();
+    return combat::HeartAt(role, index)->CurrentLevel();
 }
 
 bool ManualsAtLeast(const Player& role, int32_t first, int32_t last, float level) {
@@ -420,7 +420,7 @@ std::pair<std::string, std::string> Toasts(const Player& role, int32_t before) {
 }
 
 std::string Coloured(const Item* stack, const char* name) {
-    return stack ? HelloBmob::GetQualityColor(*stack) : std::string(name);
+    return stack ? ScreenHub::GetQualityColor(*stack) : std::string(name);
 }
 
 }  // namespace
@@ -529,7 +529,7 @@ bool PlayerCultivation::Transfer(Player& role) {
     } else {
         const Item stack = *pills[*pill];
         if (!Spend(stack, 1, kPills[*pill].source)) return false;
-        successText = "服用" + HelloBmob::GetQualityColor(stack) + "成功\n突破再无阻碍\n";
+        successText = "服用" + ScreenHub::GetQualityColor(stack) + "成功\n突破再无阻碍\n";
     }
 
     role.rb = static_cast<Rebirth>(rb + 1);

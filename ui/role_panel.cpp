@@ -16,7 +16,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/drag_ui.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/setting.hpp"
@@ -181,10 +181,7 @@ void RolePanel::Register() {
     });
     Bind("Role/State/BGClick/CopyID", [this] { CopyID(); });
     Bind(
-        "Role/State/BGClick/ChangeJinGang",
-        [] {
-            services::Services().panels().Open("VIP", {{}, "NewMethod1"});
-        },
+        "Role/State/BGClick/ChangeJinGang", [] { services::Services().activities().NewMethod1(); },
         true);
     SetText("Role/State/BGClick/ChangeJinGang", "签到换金");
     const std::string bar = "UpFunction/FunctionBar_Role/Button (";
@@ -200,10 +197,8 @@ void RolePanel::Register() {
         if (UIManager::instance) UIManager::instance->ViewVIP(-1);
     });
     // The welfare bundle and the sign-card exchange are rules of the VIP and welfare
-    // subsystem, reached through its panel.
-    Bind("Role/Blessing/DayGift", [] {
-        services::Services().panels().Open("VIP", {{}, "DayGift"});
-    });
+    // subsystem, reached through its face.
+    Bind("Role/Blessing/DayGift", [] { services::Services().activities().DayGift(); });
     for (const char* path :
          {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
@@ -222,7 +217,7 @@ void RolePanel::Register() {
         Bind(path, [] { Show("VipPan", false); });
     Bind("Role/Blessing/Sign", [] { account::SignButton(); });
     Bind("Role/Blessing/QQ", [] {
-        if (HelloBmob::instance) HelloBmob::instance->AddGroup();
+        if (ScreenHub::instance) ScreenHub::instance->AddGroup();
     });
     Bind("VIPViewPanel/Gold", [this] { VIPPage(13); });
     Bind("VIPViewPanel/Gem", [this] { VIPPage(14); });
@@ -233,9 +228,7 @@ void RolePanel::Register() {
         Show("VIPViewPanel", false);
         Changed();
     });
-    Bind("VIPViewPanel/VIPGift", [] {
-        services::Services().panels().Open("VIP", {{-1, 1}, "gift"});
-    });
+    Bind("VIPViewPanel/VIPGift", [] { services::Services().activities().GetGift(); });
     Show("Role/Blessing/MV", false);
 }
 
@@ -346,7 +339,7 @@ void RolePanel::RegisterQuestion() {
 }
 
 void RolePanel::ShowHelp(int num) {
-    if (num >= 0 && num <= 3 && HelloBmob::instance) HelloBmob::instance->UpDateFile();
+    if (num >= 0 && num <= 3 && ScreenHub::instance) ScreenHub::instance->UpDateFile();
     SetText("Role/Question/State", num >= 0 && num <= 9 ? kQuestions[num] : "");
     Changed();
 }

@@ -11,7 +11,7 @@
 #include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {

@@ -3,6 +3,8 @@
 // and the end of the ingot ladder.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "activities/activity_hall.hpp"
 #include "activities/stake_games.hpp"
 #include "engine/services/random.hpp"
@@ -12,16 +14,16 @@ namespace startuptest {
 namespace {
 
 TEST(StakeLadders, StakesLimitsAndTheNineDigitText) {
-    EXPECT_EQ(stakes::IngotStake(1), 18888);
-    EXPECT_EQ(stakes::IngotStake(9), 128888888);
-    EXPECT_EQ(stakes::IngotStake(10), 2100000000);
-    EXPECT_EQ(stakes::GoldStake(4), 2.7e13f);
-    EXPECT_EQ(stakes::GoldStake(10), 2.1e18f);
-    EXPECT_EQ(stakes::FactorLimit(1, false), 1.61f);
-    EXPECT_EQ(stakes::FactorLimit(10, false), 1.11f);
-    EXPECT_EQ(stakes::FactorLimit(10, true), 1.0f);
-    EXPECT_EQ(stakes::PayoutText(19832), "000019832");
-    EXPECT_EQ(stakes::PayoutText(123456789), "123456789");
+    EXPECT_EQ(activities::IngotStake(1), 18888);
+    EXPECT_EQ(activities::IngotStake(9), 128888888);
+    EXPECT_EQ(activities::IngotStake(10), 2100000000);
+    EXPECT_EQ(activities::GoldStake(4), 2.7e13f);
+    EXPECT_EQ(activities::GoldStake(10), 2.1e18f);
+    EXPECT_EQ(activities::FactorLimit(1, false), 1.61f);
+    EXPECT_EQ(activities::FactorLimit(10, false), 1.11f);
+    EXPECT_EQ(activities::FactorLimit(10, true), 1.0f);
+    EXPECT_EQ(activities::PayoutText(19832), "000019832");
+    EXPECT_EQ(activities::PayoutText(123456789), "123456789");
 }
 
 class StakeTest : public GameScreenTest {
@@ -40,11 +42,11 @@ protected:
         rt->services().random = &scripted;
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
-        hall::Hall::Get().OpenPanel(door);
+        activities::Hall::Get().OpenPanel(door);
     }
-    void Press(const std::string& path) {
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     Player& Role() { return LiveRole::Get(); }
     const std::string ingot = "Role/Activity/Node/Panle_8/";
@@ -63,13 +65,14 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
         Role().MB = 0;
         EXPECT_EQ(Text(ingot + "Text"), "投入<color=red>18888</color>元宝");
         scripted.Float(c.roll);
+        Dismiss();
         Press(ingot + "Luck");
         driver->Seconds(7);
         EXPECT_EQ(Role().yB(), 18888 + (c.payout - 18888)) << "only the net gain is booked";
         EXPECT_EQ(Role().MB, -static_cast<float>(c.payout - 18888)) << "a win counts as spending";
         EXPECT_EQ(Role().activity.godreachPercent, 2);
         EXPECT_EQ(Role().activity.godreachCount, 1);
-        const std::string digits = stakes::PayoutText(c.payout);
+        const std::string digits = activities::PayoutText(c.payout);
         for (int k = 0; k < 9; ++k)
             EXPECT_EQ(Text(ingot + "NumList/Text" + std::to_string(k)), digits.substr(k, 1)) << k;
         EXPECT_NE(Dialog().find("</color>元宝变成了<color=#00ff00>" + std::to_string(c.payout)),
@@ -84,6 +87,7 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
 TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
     OpenHall(8, [](Player& p) { p.activity.godreachPercent = 2; });
     Role().yB(188887);
+    Dismiss();
     Press(ingot + "Luck");
     EXPECT_EQ(Dialog(), "元宝不足，当前元宝为：188887");
     EXPECT_EQ(Role().activity.godreachPercent, 2);
@@ -93,6 +97,7 @@ TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
     // Beyond the ninth stake the game refuses however many ingots the role holds.
     Role().activity.godreachPercent = 10;
     Role().yB(3e9f);
+    Dismiss();
     Press(ingot + "Luck");
     EXPECT_EQ(Dialog(), "已经达到上限");
     driver->Seconds(7);

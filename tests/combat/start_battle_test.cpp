@@ -164,7 +164,7 @@ TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
     role().Energy(59.9f);
     Enter("5010001");
     EXPECT_EQ(LastDialog(), "精力不足");
-    engine::Node* dialog = HelloBmob::instance->go.get();
+    engine::Node* dialog = ScreenHub::instance->go.get();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->GetComponent<engine::Button>()->interactable)
         << "the player is held on the dialog";
@@ -172,6 +172,7 @@ TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
     EXPECT_FLOAT_EQ(role().Energy(), 59.9f);
     EXPECT_TRUE(b.log.empty());
 
+    Dismiss();
     role().Energy(60);
     Enter("5010001");
     EXPECT_FLOAT_EQ(role().Energy(), 0);
@@ -212,6 +213,7 @@ TEST_F(Battle, EntryRefusalsOfDungeonsSecretRealmsAndBosses) {
         ASSERT_NE(Record(row.stage), nullptr)
             << row.name << ": the entry keeps a record of the stage";
         EXPECT_FLOAT_EQ(Record(row.stage)->AlreadyCount(), row.used) << row.name;
+        Dismiss();
     }
 }
 
@@ -310,16 +312,16 @@ TEST_F(Battle, RespawnTimesOfOlderSavesAreReadAndUnreadableOnesNeverLockTheBoss)
 TEST(StoredTime, FormsAndSpans) {
     using namespace std::chrono;
     const local_seconds t = local_days{year{2024} / 3 / 5} + hours(8) + minutes(4) + seconds(9);
-    EXPECT_EQ(storedtime::Format(t), "2024-03-05 08:04:09");
-    EXPECT_EQ(storedtime::FormatMinutes(t), "2024-03-05 08:04");
-    EXPECT_EQ(storedtime::Parse("2024-03-05 08:04:09"), t);
-    EXPECT_EQ(storedtime::Parse("2024/3/5 8:04:09"), t);
-    EXPECT_EQ(storedtime::Parse("2024-03-05 08:04"), t - seconds(9));
-    EXPECT_FALSE(storedtime::Parse("2024-02-30 08:04:09"));
-    EXPECT_FALSE(storedtime::Parse("2024-03-05 08:04:09 "));
-    EXPECT_FALSE(storedtime::Parse(""));
-    EXPECT_EQ(storedtime::Span(seconds(-3599)), "-00:59:59");
-    EXPECT_EQ(storedtime::Span(seconds(90061)), "1.01:01:01");
+    EXPECT_EQ(combat::Format(t), "2024-03-05 08:04:09");
+    EXPECT_EQ(combat::FormatMinutes(t), "2024-03-05 08:04");
+    EXPECT_EQ(combat::Parse("2024-03-05 08:04:09"), t);
+    EXPECT_EQ(combat::Parse("2024/3/5 8:04:09"), t);
+    EXPECT_EQ(combat::Parse("2024-03-05 08:04"), t - seconds(9));
+    EXPECT_FALSE(combat::Parse("2024-02-30 08:04:09"));
+    EXPECT_FALSE(combat::Parse("2024-03-05 08:04:09 "));
+    EXPECT_FALSE(combat::Parse(""));
+    EXPECT_EQ(combat::Span(seconds(-3599)), "-00:59:59");
+    EXPECT_EQ(combat::Span(seconds(90061)), "1.01:01:01");
 }
 
 TEST_F(Battle, TheEliteAndLordRoll) {
@@ -481,6 +483,7 @@ TEST_F(Battle, BuyingDungeonAttemptsAndFood) {
     EXPECT_EQ(Label("Fight/Tip/Add/Text"), "增加次数");
     ASSERT_TRUE(driver->Click("Fight/Tip/Add"));
     EXPECT_EQ(LastDialog(), "次数还有很多呢(・-・*)");
+    Dismiss();
     LogCopy rec;
     rec.id = "5030001";
     rec.maptype = 2;
@@ -577,12 +580,14 @@ TEST_F(Battle, TabGatesByLevel) {
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (3)"));
     EXPECT_EQ(LastDialog(), "<color=yellow>20级开放BOSS</color>");
     EXPECT_FALSE(Active("Fight/BOSS"));
+    Dismiss();
     role().level = 20;
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (3)"));
     EXPECT_TRUE(Active("Fight/BOSS"));
     role().level = 64;
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (2)"));
     EXPECT_FALSE(Active("Fight/Fam"));
+    Dismiss();
     role().level = 179;
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (6)"));
     EXPECT_EQ(LastDialog(), "180级[炼虚期]才能进入外域");

@@ -2,6 +2,8 @@
 // through the game screen of the real composition.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "engine/widgets.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
@@ -48,9 +50,9 @@ protected:
         ASSERT_FALSE(UIManager::newgame);
         hub().saveeditor = true;
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     void Type(const std::string& path, const std::string& text) {
@@ -241,7 +243,7 @@ TEST_F(BagShopTest, AStackShowsUseWhenUsableAndOnlyCloseWhenNot) {
     EXPECT_FALSE(Active("ShowObject/Content/Sell"));
     EXPECT_FALSE(Active("ShowObject/Scroll ViewT2"));
     EXPECT_EQ(DetailText(),
-              HelloBmob::GetColor(1, "面包") +
+              ScreenHub::GetColor(1, "面包") +
                   "面包</color>\n等级需求:20\n类别:食物\n<color=#ffffffff>元宝价格:20</color>\n"
                   "食用后恢复精力1800点\n");
     Click("UpFunction/FunctionBar_Article/Material");

@@ -4,12 +4,14 @@
 // a sect through the composed game.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cloud/identity/icon_list.hpp"
-#include "cloud/identity/increment.hpp"
+#include "cloud/identity/character_identity.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
@@ -28,13 +30,13 @@ protected:
         Open();
         ASSERT_FALSE(UIManager::newgame);
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     void Type(const std::string& path, const std::string& text) {
         std::string error;
-        ASSERT_TRUE(driver->Type(path, text, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(path, text, &error)) << error;
     }
     Player& Role() { return LiveRole::Get(); }
     std::string Sprite(const std::string& path) {
@@ -67,6 +69,7 @@ protected:
         return field ? field->text() : "(no field)";
     }
     void OpenPicker() {
+        Dismiss();
         Click("DownFunction/Role");
         Click("UpFunction/FunctionBar_Role/Button (3)");
         Click("Role/Blessing/ViewIcon");
@@ -99,9 +102,9 @@ TEST_F(IdentityTest, TheRenameDialogOffersADefaultName) {
     EXPECT_EQ(Text("TopPanel/BGClick/Sure"), "确认修改");
     const std::string offered = InputText("TopPanel/BGClick/InputField");
     EXPECT_FALSE(offered.empty());
-    EXPECT_TRUE(Increment().ContainDefaultName(offered)) << offered;
+    EXPECT_TRUE(CharacterIdentity().ContainDefaultName(offered)) << offered;
     Click("TopPanel/BGClick/Rand");
-    EXPECT_TRUE(Increment().ContainDefaultName(InputText("TopPanel/BGClick/InputField")));
+    EXPECT_TRUE(CharacterIdentity().ContainDefaultName(InputText("TopPanel/BGClick/InputField")));
     // The settings' dialog that shares the panel has no random button.
     Click("TopPanel/BGClick/Close");
     Click("Top/SettingPanel");
@@ -123,7 +126,8 @@ TEST_F(IdentityTest, RenameRules) {
         {"eight characters", "八个字的名字啊啊", false, ""},
         {"empty", "", false, ""},
         {"a banned word inside", "大管理员们", false, "包含敏感词汇，请重新输入"},
-        {"a rich-text tag", "<b>粗</b>", false, "包含敏感词汇，请重新输入"},
+        // Within the length limit, so the tag is what refuses it.
+        {"a rich-text tag", "<b>粗", false, "包含敏感词汇，请重新输入"},
         {"a bare angle bracket", "a>b", false, "包含敏感词汇，请重新输入"},
     };
     OpenRole();
@@ -154,6 +158,7 @@ TEST_F(IdentityTest, RenameRules) {
                 const std::string log = BigLog();
                 EXPECT_NE(log.rfind("昵称长度最少一个字符最多七个"), std::string::npos);
             }
+            Dismiss();
             Click("TopPanel/BGClick/Close");
         }
     }
@@ -164,8 +169,8 @@ TEST_F(IdentityTest, TheNamingScreenRefusesTagsToo) {
     EXPECT_TRUE(LoadConfigPanel::HasMarkup("<color=red>"));
     EXPECT_TRUE(LoadConfigPanel::HasMarkup("x>"));
     EXPECT_FALSE(LoadConfigPanel::HasMarkup("云中客"));
-    EXPECT_EQ(Increment::Utf16Length("七个字的名字啊"), 7u);
-    EXPECT_EQ(Increment::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
+    EXPECT_EQ(CharacterIdentity::Utf16Length("七个字的名字啊"), 7u);
+    EXPECT_EQ(CharacterIdentity::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
         << "beyond the basic plane: two units";
 }
 
@@ -195,8 +200,8 @@ TEST_F(IdentityTest, PortraitRules) {
     Player other;
     other.sex = false;
     pill.smalltype = 210;
-    EXPECT_TRUE(
-        Increment().ChangeIcon(&pill, false, "Role/Blessing/IconList/Grid/Button (0)", &other));
+    EXPECT_TRUE(CharacterIdentity().ChangeIcon(&pill, false,
+                                               "Role/Blessing/IconList/Grid/Button (0)", &other));
     EXPECT_EQ(Sprite("Role/Blessing/IconList/Grid/Button (0)"), "icon/Girl/210");
     EXPECT_EQ(Sprite("Top/Icon"), "icon/Boy/105");
     EXPECT_EQ(Role().iconpath, 105);
@@ -229,7 +234,7 @@ TEST_F(IdentityTest, HeadFramesUseTwoSlots) {
          {Case{800299, true, false}, Case{800300, false, true}, Case{0, false, false}}) {
         SCOPED_TRACE(c.frame);
         Role().iconside = c.frame;
-        Increment().ChangeIconSide();
+        CharacterIdentity().ChangeIconSide();
         EXPECT_EQ(Active("Top/iconSide"), c.first);
         EXPECT_EQ(Active("Top/iconSide2"), c.second);
         if (c.first) {
@@ -323,6 +328,7 @@ TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
         p.heart9.skill1.use = true;
         services::Services().identity().ChangeArt(0);
         ASSERT_TRUE(Active("SelectArt"));
+        Dismiss();
         Click(std::string("SelectArt/SelectArt/") + c.button);
         EXPECT_EQ(Text("SelectArt/SureJoin/Tip&Introduce"),
                   std::string(c.description) + "\n\n<color=red>你确定要加入么</color>");
@@ -409,6 +415,7 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
 
     // To the beggars: no element, no conversion.
     Knapsack::instance->UseItem(true, *Knapsack::instance->FindItem("门派转换令"), 1);
+    Dismiss();
     Click("SelectArt/SelectArt/All");
     Click("SelectArt/SureJoin/Sure");
     EXPECT_EQ(Role().art, Art::GaiBang);
@@ -417,14 +424,14 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
 }
 
 TEST_F(IdentityTest, ConvertedGemIds) {
-    EXPECT_EQ(Increment::ConvertedGemId("9008001", 3), "9010001");
-    EXPECT_EQ(Increment::ConvertedGemId("9012014", 1), "9008014");
-    EXPECT_EQ(Increment::ConvertedGemId("9022014", 5), "9022014");
-    EXPECT_EQ(Increment::ConvertedGemId("9018001", 2), "9019001");
-    EXPECT_EQ(Increment::ConvertedGemId("9012015", 2), "");
-    EXPECT_EQ(Increment::ConvertedGemId("9013001", 2), "");
-    EXPECT_EQ(Increment::ConvertedGemId("90080a1", 2), "");
-    EXPECT_EQ(Increment::ConvertedGemId("", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9008001", 3), "9010001");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9012014", 1), "9008014");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9022014", 5), "9022014");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9018001", 2), "9019001");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9012015", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9013001", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("90080a1", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("", 2), "");
 }
 
 // --- Played through a script --------------------------------------------------------------------

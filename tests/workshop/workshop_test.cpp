@@ -5,6 +5,8 @@
 // recycling a piece.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "data/services/game_services.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "items/other.hpp"
+#include "items/cave_workshop.hpp"
 #include "items/unique_gear.hpp"
 #include "tests/startup/startup_test_support.hpp"
 
@@ -30,7 +32,8 @@ public:
         if (base_->save()) ++calls;
         base_->SaveGame(cloud);
     }
-    bool& save() override { return base_->save(); }
+    bool save() override { return base_->save(); }
+    void SetSave(bool on) override { base_->SetSave(on); }
 
 private:
     std::shared_ptr<services::SaveTrigger> base_;
@@ -63,7 +66,7 @@ protected:
         WriteSave(p, pieces, {});
         Open();
         ASSERT_FALSE(UIManager::newgame);
-        ASSERT_NE(Other::instance, nullptr) << "the workshop component is on the Other node";
+        ASSERT_NE(CaveWorkshop::instance, nullptr) << "the workshop component is on the Other node";
         auto real = game->scope->Install(std::shared_ptr<services::SaveTrigger>());
         saves = std::make_shared<CountingSaves>(real);
         game->scope->Install(std::shared_ptr<services::SaveTrigger>(saves));
@@ -79,11 +82,13 @@ protected:
         return s ? s->count : 0;
     }
     std::vector<Equipment>& Pieces() { return Knapsack::instance->equipmentList; }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
-    void Tab(const std::string& tab) {
+    void Tab(const std::string& tab, std::source_location at = std::source_location::current()) {
+        SCOPED_TRACE("Tab called at line " + std::to_string(at.line()));
+        Dismiss();
         Click("DownFunction/Other");
         Click("UpFunction/FunctionBar_Other/" + tab);
     }
@@ -191,7 +196,8 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     Give("棉布5级", 130);
     Tab("Set");
     std::string error;
-    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "120", &error))
+    ASSERT_TRUE(
+        TypePastMessages("Other/Set/Viewport/Content/MakeEquipment/InputField", "120", &error))
         << error;
     Tab("Make");
     EXPECT_EQ(driver->ReadText("Other/Make/Level").value_or(""), "200级");
@@ -199,7 +205,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     Click("Other/Make/Make");
     EXPECT_EQ(Pieces().size(), 50u) << "the first fifty, then the pause";
     EXPECT_TRUE(LogHas("已经制作完成41.67%"));
-    EXPECT_TRUE(Other::instance->Making());
+    EXPECT_TRUE(CaveWorkshop::instance->Making());
     EXPECT_TRUE(Active("Occlusion")) << "the screen blocker is up while it runs";
     driver->Seconds(0.4);
     EXPECT_EQ(Pieces().size(), 50u) << "still waiting";
@@ -208,7 +214,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     EXPECT_TRUE(LogHas("已经制作完成83.33%"));
     driver->Seconds(0.6);
     EXPECT_EQ(Pieces().size(), 120u);
-    EXPECT_FALSE(Other::instance->Making());
+    EXPECT_FALSE(CaveWorkshop::instance->Making());
     EXPECT_FALSE(Active("Occlusion"));
     EXPECT_EQ(Held("棉布5级"), 10);
     EXPECT_TRUE(LogHas("制作成功，消耗 棉布5级+120个"));
@@ -233,8 +239,8 @@ TEST_F(WorkshopTest, BatchCountsAreClampedToOneAndToTheStack) {
         Give("棉布1级", r.stack);
         Tab("Set");
         std::string error;
-        ASSERT_TRUE(
-            driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", r.typed, &error))
+        ASSERT_TRUE(TypePastMessages("Other/Set/Viewport/Content/MakeEquipment/InputField", r.typed,
+                                     &error))
             << error;
         Tab("Make");
         Click("Other/Make/Make");
@@ -259,7 +265,8 @@ TEST_F(WorkshopTest, BatchMakingStopsWhenTheBagIsFullWithoutSpendingCloth) {
     Give("棉布5级", 5);
     Tab("Set");
     std::string error;
-    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "5", &error))
+    ASSERT_TRUE(
+        TypePastMessages("Other/Set/Viewport/Content/MakeEquipment/InputField", "5", &error))
         << error;
     Tab("Make");
     ASSERT_TRUE(driver->Pick("Other/Make/Material", 4, &error)) << error;
@@ -297,10 +304,10 @@ protected:
         Tab("Set");
         std::string error;
         const std::string row = "Other/Set/Viewport/Content/ReMakeEquipment/";
-        ASSERT_TRUE(driver->Type(row + "InputField", count, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(row + "InputField", count, &error)) << error;
         for (int k : ticked)
             ASSERT_TRUE(
-                driver->SetToggle(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error))
+                TogglePastMessages(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error))
                 << error;
     }
 };
@@ -463,6 +470,7 @@ TEST_F(WorkshopTest, ASuitIsMadeAndDecomposedAndBothAreSaved) {
     EXPECT_EQ(Held("精金石"), 0);
     ASSERT_TRUE(Active("Other/Make/SelectEquipment/GemItem0/Button"));
     const int before = saves->calls;
+    Dismiss();
     Click("Other/Make/SelectEquipment/GemItem0/Button");
     Confirm();
     EXPECT_EQ(role().equipmentlist[0].suit, 0);
@@ -520,7 +528,7 @@ TEST_F(WorkshopTest, TheSpeedScrollCountsAPurchaseOnlyWhenPaid) {
     Click("Other/Event/MagicShopMan");
     ASSERT_TRUE(Active("Other/Event/ShopMan"));
     std::string error;
-    ASSERT_TRUE(driver->SetToggle("Other/Event/ShopMan/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages("Other/Event/ShopMan/Toggle", true, &error)) << error;
     EXPECT_NE(Text("Other/Event/ShopMan/Offer0").find("卷轴·九级速度"), std::string::npos);
     Click("Other/Event/ShopMan/Offer0");
     EXPECT_EQ(role().log.nineSpeed, 3) << "1500 小魔石 were not there";
@@ -558,7 +566,7 @@ TEST_F(WorkshopTest, TenRecastStonesCostMoreAfterBreakthroughs) {
     EXPECT_NE(Text("Other/Event/ShopMan/Offer6").find("需要120个小魔石"), std::string::npos)
         << Text("Other/Event/ShopMan/Offer6");
     std::string error;
-    ASSERT_TRUE(driver->SetToggle("Other/Event/ShopMan/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages("Other/Event/ShopMan/Toggle", true, &error)) << error;
     Click("Other/Event/ShopMan/Offer6");
     EXPECT_EQ(Held("重铸石"), 10);
     EXPECT_EQ(Held("小魔石"), 80);
@@ -599,10 +607,10 @@ TEST_F(WorkshopTest, TheGemMerchantSellsForGemPoints) {
     ASSERT_TRUE(Active("Other/Event/ShopManStone"));
     const std::string first = driver->ReadText("Other/Event/ShopManStone/Dropdown6").value_or("");
     EXPECT_EQ(first.rfind("兑换六级命中宝石*1需要", 0), 0u) << first;
-    Other::instance->NewMethod7(2, "六级命中宝石");
+    CaveWorkshop::instance->NewMethod7(2, "六级命中宝石");
     EXPECT_EQ(Held("六级命中宝石"), 0) << "two cost 360000 points";
     EXPECT_EQ(role().log.gemstoneScore, 200000);
-    Other::instance->NewMethod7(1, "六级命中宝石");
+    CaveWorkshop::instance->NewMethod7(1, "六级命中宝石");
     EXPECT_EQ(Held("六级命中宝石"), 1);
     EXPECT_EQ(role().log.gemstoneScore, 20000);
 }
@@ -614,7 +622,7 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260NeverTakesPearlsForNothing) {
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) Give(pearl, 1000);
     Tab("Event");
     EXPECT_FALSE(Active("Other/Event/MagicWeaponLV"));
-    Other::instance->MagicWeaponLV(false);
+    CaveWorkshop::instance->MagicWeaponLV(false);
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"})
         EXPECT_EQ(Held(pearl), 1000) << pearl;
     EXPECT_EQ(role().artifact, Rebirth::Zero);
@@ -686,7 +694,7 @@ TEST_F(WorkshopTest, CardSweepsAreGatedAndBatchedOverTheActivityHallsSweeps) {
     Click("Other/Event/QuickCopy");
     EXPECT_EQ(sweeps->asked, std::vector<std::string>{"CC?"}) << "one sweep, asking first";
     sweeps->asked.clear();
-    Other::instance->Vcopy();
+    CaveWorkshop::instance->Vcopy();
     EXPECT_EQ(sweeps->asked, (std::vector<std::string>{"CC", "CC", "CC"}))
         << "950 cards make three batches of 300";
 }
