@@ -151,8 +151,10 @@ TEST(FileSettings, UnchangedValuesAreNotRewritten) {
     TempFolder dir;
     DiskFiles files;
     int writes = 0;
-    files.SetFaultHook([&](WriteStep step, const std::string&) {
-        writes += step == WriteStep::Open ? 1 : 0;
+    int copies = 0;  // of the last good write, one with each write
+    files.SetFaultHook([&](WriteStep step, const std::string& path) {
+        if (step == WriteStep::Open)
+            ++(path.find(".last-good") == std::string::npos ? writes : copies);
         return DiskFiles::Fault::None;
     });
     FileSettings s(dir / "settings.json", &files);
@@ -163,6 +165,7 @@ TEST(FileSettings, UnchangedValuesAreNotRewritten) {
     s.DeleteAll();
     s.DeleteAll();
     EXPECT_EQ(writes, 2);
+    EXPECT_EQ(copies, 2);
 }
 
 // A corrupt file is reported, kept for inspection under another name, and the game
