@@ -74,11 +74,6 @@ Skill* SkillAt(Player& role, SkillRef ref) {
     }
 }
 
-HeartController& HeartController::Instance() {
-    static HeartController controller;
-    return controller;
-}
-
 engine::Node* HeartController::Find(const char* path) const {
     return services::Services().screen().FindNode(path);
 }

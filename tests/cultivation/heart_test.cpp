@@ -260,7 +260,7 @@ TEST_F(HeartTest, SkillLevelTable) {
 
 class PressTest : public HeartTest {
 protected:
-    HeartController& pages = HeartController::Instance();
+    HeartController pages;
     void SetUp() override {
         HeartTest::SetUp();
         pages.Init(false);
