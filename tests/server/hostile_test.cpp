@@ -760,7 +760,21 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     const std::size_t bigBytes = bigRole.size() + bigBag.size() + bigItems.size();
     RecordProperty("big_save_bytes", std::to_string(bigBytes));
     ASSERT_GT(bigBytes, 5'000'000u);
-    ASSERT_EQ(enroll("big", bigRole, bigBag, bigItems), "200");
+    // A registration carries only what a new role can be: the big save is uploaded.
+    ASSERT_EQ(enroll("big", RoleSave("b"), EquipmentBagSave(1), ItemBagSave(1)), "200");
+    {
+        PGSave s;
+        s.playerData1 = bigRole;
+        s.playerData2 = bigBag;
+        s.playerData3 = bigItems;
+        UpRole up;
+        up.update = ToJson(s);
+        up.account = "big";
+        up.token = login("big", "pw-big", 1).token;
+        PCode code;
+        FromJson(std::string_view(post("update", ToJson(up))), code);
+        ASSERT_EQ(code.code, "200") << code.message;
+    }
     const std::string readerToken = login("player0", "pw-player0", 1).token;
     ASSERT_FALSE(readerToken.empty());
 
