@@ -164,6 +164,7 @@ public:
     // the dialog that shows it.
     static constexpr const char* kTooManyFailures = "登录失败次数过多，请稍后再试";
     static constexpr const char* kTapToRetry = "点击此处重试";
+    static constexpr const char* kServerBusy = "服务器繁忙，请稍后再试";
     void GetAccountPass(bool re);
     int32_t NewMethod1(int32_t area);
     static void Merge(int32_t& area);
@@ -326,6 +327,11 @@ private:
     engine::Node* HubNode(std::string_view path) const;
     void LocalLoadAndAdopt(const PGData& reply);
     void RestoreFromCloud(const PGData& reply);
+    // Copies the local save file aside before a cloud save replaces it (false, told to
+    // the player, when no copy could be written).
+    bool KeepLocalCopy();
+    // The copies are "<save>.before-cloud", then ".before-cloud.1" and so on.
+    static constexpr const char* kBeforeCloudTag = "before-cloud";
     void PlayOneTimeLoginSave(const PGData& reply);
     void EndChain() { chainEnded_ = true; }
     static Notice ReadCredits(const std::string& json);

@@ -264,11 +264,15 @@ engine::Task LoginRole::LoginIEnumerator() {
         EndChain();
         co_return;
     }
-    if (data.code == 429 || Contains(data.message, kTooManyFailures)) {
-        // The server refuses logins from this place for a while. Its own words say so,
-        // rather than a data error, and a click on the dialog tries again.
+    if (data.code == 429 || data.code == 503 || Contains(data.message, kTooManyFailures)) {
+        // The server refuses logins from this place for a while, or is too busy to check
+        // this one now (which says nothing of the password). Its own words say so, rather
+        // than a data error, and a click on the dialog tries again.
+        const char* fallback = data.code == 503 ? kServerBusy : kTooManyFailures;
         const std::string text =
-            Contains(data.message, kTooManyFailures) ? data.message : std::string(kTooManyFailures);
+            Contains(data.message, kTooManyFailures) || (data.code == 503 && !data.message.empty())
+                ? data.message
+                : std::string(fallback);
         if (ScreenHub* hub = Hub()) {
             if (engine::Node* dialog = hub->ShowTip(text + "\n" + kTapToRetry)) {
                 if (auto* click = dialog->GetComponent<engine::Button>())

@@ -120,6 +120,18 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
 
 // --- The login's save strings ------------------------------------------------------------
 
+bool LoginRole::KeepLocalCopy() {
+    const SaveFileResult kept = PlayerInfo::KeepCopy(kBeforeCloudTag);
+    if (!kept.ok) {
+        // Without a copy the local file is not replaced: the local save is played.
+        engine::Log::Error("cloud save not taken: " + kept.error);
+        Tip("云存档未载入：" + kept.error);
+        return false;
+    }
+    if (!kept.notice.empty()) engine::Log::Info("before taking the cloud save: " + kept.notice);
+    return true;
+}
+
 void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     const SaveFileResult read = PlayerInfo::ReadOnce();
     ReportSaveRead(read);
@@ -153,6 +165,9 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
             localRole->log.exittime + "\", cloud \"" + cloudRole.value->log.exittime + "\")");
         return;
     }
+    // The reply decides what replaces the local file; a copy of the file stays, so a
+    // reply that was wrong (or tampered with) never costs the player the local role.
+    if (!KeepLocalCopy()) return;
     Player& adopted = *cloudRole.value;
     adopted.log.yc2 = true;
     const std::string roleString = BuildRoleString(adopted);
@@ -176,6 +191,11 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
     if (!RestoreLeft(credits)) {
         // Without a restore left the cloud save is not taken: the local save is played.
         Tip(kNoCreditsText);
+        ReportSaveRead(PlayerInfo::ReadOnce());
+        return;
+    }
+    // The game screen saves the restored role over the local file: a copy of it stays.
+    if (!KeepLocalCopy()) {
         ReportSaveRead(PlayerInfo::ReadOnce());
         return;
     }
