@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "activities/get_net_time.hpp"
-#include "activities/nine_front.hpp"
+#include "activities/daily_sign_in.hpp"
+#include "activities/nine_cell_draw.hpp"
 #include "activities/stake_games.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/wire/wire_records.hpp"
@@ -17,7 +17,7 @@
 #include "engine/node.hpp"
 #include "ui/panel_kit.hpp"
 
-namespace hall {
+namespace activities {
 
 namespace cal = services::calendar;
 using std::to_string;
@@ -596,7 +596,8 @@ void Hall::GS(bool pass) {
 void Hall::GetSignTime(bool pass) {
     const cal::GameTime now = cal::Now();
     std::string label;
-    const std::string holiday = benefits::NewMethod2(cal::Month(now), cal::DayOfMonth(now), &label);
+    const std::string holiday =
+        activities::NewMethod2(cal::Month(now), cal::DayOfMonth(now), &label);
     menu_ = BuildMenu(now, LiveRole::Find() != nullptr, menu_.mday, holiday, label);
     if (pass) NewMethod();
 }
@@ -633,14 +634,14 @@ void Hall::NewMethod() {
     // The stake games and the nine-cell draw are set up once per game screen: each
     // panel node of a screen gets its component, and its setup, the first time only.
     if (engine::Node* panel = ui::kit::At(P(Panel(8)));
-        panel && !panel->GetComponent<stakes::GodReach>())
-        panel->AddComponent<stakes::GodReach>()->Init();
+        panel && !panel->GetComponent<activities::IngotStakeGame>())
+        panel->AddComponent<activities::IngotStakeGame>()->Init();
     if (engine::Node* panel = ui::kit::At(P(Panel(10)));
-        panel && !panel->GetComponent<nine::NineFront>())
-        panel->AddComponent<nine::NineFront>()->Init();
+        panel && !panel->GetComponent<activities::NineCellDraw>())
+        panel->AddComponent<activities::NineCellDraw>()->Init();
     if (engine::Node* panel = ui::kit::At(P(Panel(17)));
-        panel && !panel->GetComponent<stakes::GoldLucky>())
-        panel->AddComponent<stakes::GoldLucky>()->Init();
+        panel && !panel->GetComponent<activities::GoldStakeGame>())
+        panel->AddComponent<activities::GoldStakeGame>()->Init();
 }
 
 void Hall::SelectOther(int32_t state) {
@@ -932,4 +933,4 @@ void Hall::Copy_24() {
     if (n == 0) Hub().ShowTip("已经领取了所有奖励");
 }
 
-}  // namespace hall
+}  // namespace activities

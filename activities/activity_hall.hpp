@@ -16,7 +16,7 @@
 
 struct Player;
 
-namespace hall {
+namespace activities {
 
 // An ordered reward map: item name and count, granted in this order.
 using Rewards = std::vector<std::pair<std::string, int32_t>>;
@@ -123,4 +123,4 @@ private:
     const void* screen_ = nullptr;
 };
 
-}  // namespace hall
+}  // namespace activities

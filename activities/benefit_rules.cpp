@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace benefits {
+namespace activities {
 
 int32_t GetSignt(const std::vector<std::string>& signlist) {
     for (const std::string& entry : signlist) {
@@ -203,4 +203,4 @@ int32_t PageFactor(int32_t page) {
     return 1;
 }
 
-}  // namespace benefits
+}  // namespace activities

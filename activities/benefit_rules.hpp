@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace benefits {
+namespace activities {
 
 // The sign-in count (`Player.GetSignt`): an entry shorter than 10 characters anywhere in
 // the list counts 1; otherwise the number of entries.
@@ -88,4 +88,4 @@ std::optional<std::string> ClaimableKey(double score, int32_t level,
 // The VIP view's sign-in factor of a page.
 int32_t PageFactor(int32_t page);
 
-}  // namespace benefits
+}  // namespace activities

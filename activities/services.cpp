@@ -1,8 +1,8 @@
 #include "activities/services.hpp"
 
 #include "activities/activity_hall.hpp"
-#include "activities/get_net_time.hpp"
-#include "activities/new_active.hpp"
+#include "activities/daily_sign_in.hpp"
+#include "activities/monthly_hub.hpp"
 #include "activities/sweeps.hpp"
 #include "activities/vip.hpp"
 #include "core/records/live_role.hpp"
@@ -18,13 +18,13 @@ namespace {
 // seven-day streak panel is not, so the face keeps its place in the not-built list.
 class ActivitiesService : public services::NotBuiltActivities {
 public:
-    void Init() override { hall::Hall::Get().Init(); }
-    void GS(bool flag) override { hall::Hall::Get().GS(flag); }
+    void Init() override { activities::Hall::Get().Init(); }
+    void GS(bool flag) override { activities::Hall::Get().GS(flag); }
     void Sign() override {
-        if (benefits::GetNetTime* g = benefits::GetNetTime::Find()) g->Sign();
+        if (activities::DailySignIn* g = activities::DailySignIn::Find()) g->Sign();
     }
     void DecryptTimer() override {
-        if (benefits::GetNetTime* g = benefits::GetNetTime::Find()) g->DecryptTimer();
+        if (activities::DailySignIn* g = activities::DailySignIn::Find()) g->DecryptTimer();
     }
 };
 
@@ -38,22 +38,22 @@ public:
         Player* role = LiveRole::Find();
         if (!role) return;
         if (args.text.empty()) {
-            benefits::ShowVIP(*role, args.numbers.empty() ? -1 : args.numbers[0]);
+            activities::ShowVIP(*role, args.numbers.empty() ? -1 : args.numbers[0]);
         } else if (args.text == "gift") {
-            benefits::GetGift(*role, true);
+            activities::GetGift(*role, true);
         } else if (args.text == "DayGift") {
-            benefits::DayGift(*role);
+            activities::DayGift(*role);
         } else if (args.text == "NewMethod1") {
-            sweeps::ExchangeDialog();
+            activities::ExchangeDialog();
         }
     }
 };
 
 // The monthly hub: Open shows it (or says the month's hub has closed).
-class NewActivePanel : public services::Panel {
+class MonthlyHubPanel : public services::Panel {
 public:
     void Register(engine::Node&) override {}
-    void Open(const services::PanelArgs&) override { monthly::EnterNewAct(); }
+    void Open(const services::PanelArgs&) override { activities::EnterNewAct(); }
 };
 
 }  // namespace
@@ -61,8 +61,9 @@ public:
 void InstallActivitiesServices(services::GameServices& services) {
     services.Install(std::make_shared<ActivitiesService>());
     services.panels().Add("VIP", std::make_shared<VipPanel>());
-    services.panels().Add("NewActive", std::make_shared<NewActivePanel>());
-    services.Install(std::shared_ptr<services::Sweeps>(std::make_shared<sweeps::SweepsService>()));
+    services.panels().Add("NewActive", std::make_shared<MonthlyHubPanel>());
+    services.Install(
+        std::shared_ptr<services::Sweeps>(std::make_shared<activities::SweepsService>()));
 }
 
 }  // namespace activities

@@ -11,7 +11,7 @@
 #include "engine/widgets.hpp"
 #include "ui/panel_kit.hpp"
 
-namespace stakes {
+namespace activities {
 
 namespace {
 
@@ -59,14 +59,14 @@ std::string PayoutText(int64_t payout) {
 
 // --- The ingot game -------------------------------------------------------------------
 
-float GodReach::GetShift() const {
+float IngotStakeGame::GetShift() const {
     const Player* role = LiveRole::Find();
     return FactorLimit(role ? role->activity.godreachPercent : 1, false);
 }
 
-void GodReach::SetLuck(bool pressable) { SetPressable(*node(), pressable); }
+void IngotStakeGame::SetLuck(bool pressable) { SetPressable(*node(), pressable); }
 
-void GodReach::Init() {
+void IngotStakeGame::Init() {
     numlist_.clear();
     if (engine::Node* list = node()->Find("NumList")) {
         for (int k = 0;; ++k) {
@@ -85,7 +85,7 @@ void GodReach::Init() {
         node()->Find("Luck"), [this] { StartCoroutine(StartGame()); }, true);
 }
 
-engine::Task GodReach::StartGame() {
+engine::Task IngotStakeGame::StartGame() {
     SetLuck(false);
     Player* role = LiveRole::Find();
     if (!role) {
@@ -137,7 +137,7 @@ engine::Task GodReach::StartGame() {
     services::Services().saves().SaveGame(false);
 }
 
-void GodReach::Update() {
+void IngotStakeGame::Update() {
     if (!open) return;
     engine::Random* rng = Rng();
     const std::string roll = std::to_string(rng ? rng->Range(100000000, 999999999) : 100000000);
@@ -149,9 +149,9 @@ void GodReach::Update() {
 
 // --- The gold game --------------------------------------------------------------------
 
-void GoldLucky::SetLuck(bool pressable) { SetPressable(*node(), pressable); }
+void GoldStakeGame::SetLuck(bool pressable) { SetPressable(*node(), pressable); }
 
-void GoldLucky::UPdateUI(float stake, float best) {
+void GoldStakeGame::UPdateUI(float stake, float best) {
     const Player* role = LiveRole::Find();
     if (role && role->activity.luckPercent >= 10) {
         SetText(*node(), "NumText", "<color=#00ff00><size=30>已获得所有奖励</size></color>");
@@ -162,7 +162,7 @@ void GoldLucky::UPdateUI(float stake, float best) {
     SetText(*node(), "NumText", "<color=#00ff00><size=30>最高可得</size></color>" + Myriad(best));
 }
 
-void GoldLucky::Init() {
+void GoldStakeGame::Init() {
     ui::kit::Bind(
         node()->Find("Luck"), [this] { StartCoroutine(Luck()); }, true);
     const Player* role = LiveRole::Find();
@@ -170,7 +170,7 @@ void GoldLucky::Init() {
     UPdateUI(GoldStake(rung), GoldStake(rung) * FactorLimit(rung, true));
 }
 
-engine::Task GoldLucky::Luck() {
+engine::Task GoldStakeGame::Luck() {
     Player* role = LiveRole::Find();
     if (!role) co_return;
     const int32_t rung = role->activity.luckPercent;
@@ -209,10 +209,10 @@ engine::Task GoldLucky::Luck() {
     SetLuck(true);
 }
 
-void GoldLucky::Update() {
+void GoldStakeGame::Update() {
     if (!rush) return;
     engine::Random* rng = Rng();
     SetText(*node(), "NumText", std::to_string(rng ? rng->Range(100000000, 999999999) : 100000000));
 }
 
-}  // namespace stakes
+}  // namespace activities

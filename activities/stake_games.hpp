@@ -1,7 +1,7 @@
 // The two stake games of the activity hall: the player offers a stake to the god of
 // wealth and gets back a random multiple of it, between 1.05 and a limit that falls as
-// the stakes grow. `GodReach` takes ingots and reveals its payout digit by digit;
-// `GoldLucky` takes gold and rolls its number for 1.21 s. Each is a ladder of nine
+// the stakes grow. `IngotStakeGame` takes ingots and reveals its payout digit by digit;
+// `GoldStakeGame` takes gold and rolls its number for 1.21 s. Each is a ladder of nine
 // stakes climbed once in a role's life.
 #pragma once
 
@@ -17,7 +17,7 @@ namespace engine {
 class Text;
 }
 
-namespace stakes {
+namespace activities {
 
 // The ingot stake of a rung (2100000000 outside 1 to 9), the gold stake (2.1e18
 // outside) and the factor limit (beyond rung 9: 1.11 for ingots, 1 for gold).
@@ -27,8 +27,9 @@ float FactorLimit(int32_t rung, bool gold);
 // The payout's digits, left-padded with "0" to nine characters.
 std::string PayoutText(int64_t payout);
 
-class GodReach : public engine::Component {
+class IngotStakeGame : public engine::Component {
 public:
+    // Registered under the type name its screens write.
     static constexpr const char* kTypeName = "GodReach";
     std::string_view TypeName() const override { return kTypeName; }
 
@@ -46,8 +47,9 @@ private:
     std::vector<engine::Text*> numlist_;
 };
 
-class GoldLucky : public engine::Component {
+class GoldStakeGame : public engine::Component {
 public:
+    // Registered under the type name its screens write.
     static constexpr const char* kTypeName = "GoldLucky";
     std::string_view TypeName() const override { return kTypeName; }
 
@@ -62,4 +64,4 @@ private:
     void SetLuck(bool pressable);
 };
 
-}  // namespace stakes
+}  // namespace activities

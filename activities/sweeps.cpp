@@ -12,7 +12,7 @@
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 
-namespace sweeps {
+namespace activities {
 
 namespace {
 
@@ -276,4 +276,4 @@ void Exchange() {
     ExchangeDialog();
 }
 
-}  // namespace sweeps
+}  // namespace activities

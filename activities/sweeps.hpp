@@ -1,4 +1,4 @@
-// The one-click sweeps of the hub (`HelloBmob.CB`, `CC`, `CS`): each spends one batch of
+// The one-click sweeps of the hub (`ScreenHub.CB`, `CC`, `CS`): each spends one batch of
 // refresh or reset cards and pays, in one step, the fixed bundle that stands for that
 // many fights. A role holding too many ingots has 2.5e8 of them turned into ingot tickets
 // instead of a boss or secret-realm sweep. The role panel's exchange of sign-reset cards
@@ -9,7 +9,7 @@
 
 #include "data/services/game_services.hpp"
 
-namespace sweeps {
+namespace activities {
 
 // One batch of the boss (0), dungeon (1) or secret-realm (2) sweep; adds the batch size
 // to `counter` when it ran. A refused batch shows its refusal and changes nothing.
@@ -18,7 +18,7 @@ void Batch(int32_t which, int32_t& counter);
 void TCB();
 void TCC();
 void TCS();
-// The ingot conversion (`HelloBmob.NewMethod6`): 2.5e8 ingots into 25000 tickets.
+// The ingot conversion (`ScreenHub.NewMethod6`): 2.5e8 ingots into 25000 tickets.
 void NewMethod6();
 // The sign-reset card exchange dialog (`Player.NewMethod1`) and the exchange it binds.
 void ExchangeDialog();
@@ -32,4 +32,4 @@ public:
     void CS(bool talk) override;
 };
 
-}  // namespace sweeps
+}  // namespace activities

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "activities/get_net_time.hpp"
+#include "activities/daily_sign_in.hpp"
 #include "core/records/player.hpp"
 #include "core/text/text.hpp"
 #include "data/services/game_services.hpp"
@@ -12,7 +12,7 @@
 #include "engine/services/resources.hpp"
 #include "ui/panel_kit.hpp"
 
-namespace benefits {
+namespace activities {
 
 namespace {
 
@@ -309,4 +309,4 @@ void MV(Player& role, int32_t start) {
     ui::kit::Show("Role/Blessing/MV", true);
 }
 
-}  // namespace benefits
+}  // namespace activities

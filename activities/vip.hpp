@@ -13,7 +13,7 @@
 
 struct Player;
 
-namespace benefits {
+namespace activities {
 
 // "Config/Card": row 1 the item ids, row p + 2 the counts of page p from column 2 on and
 // the page's daily text in its last column.
@@ -45,4 +45,4 @@ void GetGift(Player& role, bool add);
 void ClearVIP(Player& role);
 void MV(Player& role, int32_t start);
 
-}  // namespace benefits
+}  // namespace activities

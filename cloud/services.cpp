@@ -1,8 +1,8 @@
 #include "cloud/services.hpp"
 
 #include "cloud/boot/loading.hpp"
-#include "cloud/boot/sdk_mng.hpp"
-#include "cloud/identity/increment.hpp"
+#include "cloud/boot/native_bridge.hpp"
+#include "cloud/identity/character_identity.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -72,7 +72,7 @@ public:
     void GetTime(int32_t time, bool save) override {
         if (LoginRole::instance) LoginRole::instance->GetTime(time, save);
     }
-    std::string getDevideId() override { return SdkMng::getDevideId(); }
+    std::string getDevideId() override { return NativeBridge::getDevideId(); }
     void startGame(engine::Node& hubNode) override {
         if (auto* loading = hubNode.GetComponent<Loading>())
             loading->startGame();
@@ -124,8 +124,8 @@ public:
         return true;
     }
     void ReqQuitGame() override {
-        if (SdkMng::Instance) {
-            SdkMng::Instance->ReqQuitGame();
+        if (NativeBridge::Instance) {
+            NativeBridge::Instance->ReqQuitGame();
         } else if (engine::Runtime* rt = engine::Runtime::Current(); rt && rt->services().quit) {
             rt->services().quit->Request();
         }

@@ -18,7 +18,7 @@ namespace {
 constexpr float kManualTop = 8192.0f;
 
 float HeartLevel(const Player& role, int32_t index) {
-    return heart::HeartAt(role, index)->CurrentLevel();
+    return HeartAt(role, index)->CurrentLevel();
 }
 
 bool ManualsAtLeast(const Player& role, int32_t first, int32_t last, float level) {

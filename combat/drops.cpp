@@ -14,10 +14,10 @@
 #include "engine/services/random.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
-using namespace fightui;
+using namespace combat;
 
 namespace {
 
@@ -133,7 +133,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
                                   : static_cast<int>(Whole64(mon.level));
             Equipment piece;
             CreatEquipment(piece, slot, level, mon.nickName, mon.boss ? 2 : 1, false, -1, -1);
-            Toast("在" + StageName() + "得到 " + HelloBmob::GetQualityColor(piece));
+            Toast("在" + StageName() + "得到 " + ScreenHub::GetQualityColor(piece));
             if (Knapsack* bag = Knapsack::instance) bag->AddEquipment(piece, true);
             continue;
         }
@@ -145,7 +145,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
         std::optional<Item> item = LibraryItem(id);
         if (!item) continue;
         const std::string text = (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
-                                 HelloBmob::GetQualityColor(*item);
+                                 ScreenHub::GetQualityColor(*item);
         if (log) {
             Toast("战胜" + mon.nickName + text);
             std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
@@ -166,7 +166,7 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
         const int n = std::max(1, static_cast<int>(Whole64(mon.level / 44.7f)));
         std::optional<Item> ingot = UIManager::GetItem("100元宝", 0);
         Toast("在" + StageName() + "得到 " +
-              (ingot ? HelloBmob::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
+              (ingot ? ScreenHub::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
               std::to_string(n));
         if (p.log.autoyb) {
             p.AddYB(static_cast<float>(n) * 100.0f, 106);
@@ -206,7 +206,7 @@ void StartBattle::GetReward(int fc, Monster* m) {
         std::optional<Item> item = LibraryItem(id);
         if (!item) continue;
         Toast("战胜" + mon.nickName + (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
-              HelloBmob::GetQualityColor(*item) + "*" + std::to_string(count));
+              ScreenHub::GetQualityColor(*item) + "*" + std::to_string(count));
         std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
         if (ingots) {
             p.AddYB(*ingots * static_cast<float>(count), 105);

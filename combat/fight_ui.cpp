@@ -3,18 +3,18 @@
 #include <limits>
 
 #include "engine/runtime.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace fightui {
+namespace combat {
 
 engine::Node* Dialog(const std::string& text) {
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     return hub ? hub->ShowTip(text) : nullptr;
 }
 
 void Toast(const std::string& text) {
-    if (HelloBmob* hub = HelloBmob::instance) hub->ShowRollTip(text);
+    if (ScreenHub* hub = ScreenHub::instance) hub->ShowRollTip(text);
 }
 
 void Save() {
@@ -83,4 +83,4 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
     return static_cast<int32_t>(*v);
 }
 
-}  // namespace fightui
+}  // namespace combat

@@ -13,7 +13,7 @@
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 
-namespace fightui {
+namespace combat {
 
 // A dialog of the hub, or null when none could be shown.
 engine::Node* Dialog(const std::string& text);
@@ -50,4 +50,4 @@ inline std::string SpeedText(float m) { return FloatText(m); }
 std::optional<int64_t> ParseWhole(std::string_view text);
 std::optional<int32_t> ParseInt32(std::string_view text);
 
-}  // namespace fightui
+}  // namespace combat

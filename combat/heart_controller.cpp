@@ -19,8 +19,8 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-const heart::LevelTable& Table() {
-    static const heart::LevelTable kEmpty;
+const combat::LevelTable& Table() {
+    static const combat::LevelTable kEmpty;
     return LoadConfig::instance ? LoadConfig::instance->levelup : kEmpty;
 }
 
@@ -47,7 +47,7 @@ std::string Whole(float value) {
     return std::to_string(static_cast<long long>(t));
 }
 
-void ShowRefusal(const heart::Refusal& r) {
+void ShowRefusal(const combat::Refusal& r) {
     if (r.dialog) {
         CultivationTip(r.text);
     } else {
@@ -58,7 +58,7 @@ void ShowRefusal(const heart::Refusal& r) {
 }  // namespace
 
 Skill* SkillAt(Player& role, SkillRef ref) {
-    Heart* h = heart::HeartAt(role, ref.heart);
+    Heart* h = combat::HeartAt(role, ref.heart);
     if (!h) return nullptr;
     switch (ref.slot) {
         case 1:
@@ -98,7 +98,7 @@ void HeartController::Show(const char* path, bool active) const {
 }
 
 void HeartController::Init(bool clear) {
-    cMin = heart::kRuleLevel;
+    cMin = combat::kRuleLevel;
     lvv = 1;
     heart = 1;
     Player* role = LiveRole::Find();
@@ -128,25 +128,25 @@ void HeartController::Init(bool clear) {
 
 bool HeartController::GetHeartExp() {
     Player* role = LiveRole::Find();
-    Heart* h = role ? heart::HeartAt(*role, heart) : nullptr;
+    Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
     if (!h) return false;
-    if (!heart::GetHeartExp(*role, *h, Table(), cMin)) {
+    if (!combat::GetHeartExp(*role, *h, Table(), cMin)) {
         CultivationTip("此等级尚未开放");
         return false;
     }
     return true;
 }
 
-heart::StepResult HeartController::NewMethod() {
+combat::StepResult HeartController::NewMethod() {
     Player* role = LiveRole::Find();
-    Heart* h = role ? heart::HeartAt(*role, heart) : nullptr;
-    if (!h) return heart::StepResult::NoRow;
-    return heart::LevelStep(*role, *h, Table(), cMin);
+    Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
+    if (!h) return combat::StepResult::NoRow;
+    return combat::LevelStep(*role, *h, Table(), cMin);
 }
 
 void HeartController::Learn() {
     Player* role = LiveRole::Find();
-    Heart* h = role ? heart::HeartAt(*role, heart) : nullptr;
+    Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
     if (!h) return;
     if (Contains(h->nickName, "阴阳") && h->CurrentLevel() > 4096.0f && role->level < 350.0f) {
         CultivationTip("角色等级需要达到350才能继续升级此心法");
@@ -174,7 +174,7 @@ void HeartController::Learn() {
         }
         for (int32_t i = 0; i < steps; ++i) NewMethod();
         Player* now = LiveRole::Find();
-        Heart* shown = now ? heart::HeartAt(*now, heart) : nullptr;
+        Heart* shown = now ? combat::HeartAt(*now, heart) : nullptr;
         if (shown) CultivationRollTip(name + "已经提升至" + Whole(shown->CurrentLevel()) + "级");
         ShowHeart(heart);
         services::Services().screen().UpdateTopUI(false, true);
@@ -182,14 +182,14 @@ void HeartController::Learn() {
     services::Services().saves().SaveGame(false);
     if (steps >= 2) {
         Player* now = LiveRole::Find();
-        Heart* shown = now ? heart::HeartAt(*now, heart) : nullptr;
+        Heart* shown = now ? combat::HeartAt(*now, heart) : nullptr;
         if (shown) CultivationRollTip(name + "已经提升至" + Whole(shown->CurrentLevel()) + "级");
     }
 }
 
 void HeartController::ShowHeart(int32_t h) {
     Player* role = LiveRole::Find();
-    Heart* shown = role ? heart::HeartAt(*role, h) : nullptr;
+    Heart* shown = role ? combat::HeartAt(*role, h) : nullptr;
     if (!shown) return;
     heart = h;
     Label("Role/ShowHeart/Learn/Text", shown->use ? "升级" : "学习");
@@ -202,7 +202,7 @@ void HeartController::ShowHeart(int32_t h) {
     Label("Role/ShowHeart/Introduce", shown->introduce);
     // Growth applies to fresh row costs only; applied to old ones it would compound on
     // every showing.
-    if (costed) heart::UpGrateHeart(*shown);
+    if (costed) combat::UpGrateHeart(*shown);
     const std::string gap = "     ";
     Label("Role/ShowHeart/Information",
           "学习等级:" + Whole(shown->learnLevel) + gap + "当前等级:" +
@@ -225,8 +225,8 @@ void HeartController::ShowSkill(SkillRef ref, bool select, int32_t index) {
     Skill* s = role ? SkillAt(*role, ref) : nullptr;
     if (!s) return;
     if (select) {
-        const std::vector<heart::Refusal> refusals = heart::ChooseChecks(*role, *s);
-        for (const heart::Refusal& r : refusals) ShowRefusal(r);
+        const std::vector<combat::Refusal> refusals = combat::ChooseChecks(*role, *s);
+        for (const combat::Refusal& r : refusals) ShowRefusal(r);
         engine::Node* selection = Find("Role/ShowSkill/Selection");
         Pressable(selection, refusals.empty() && !Contains(s->introduce, "被动"));
         const bool learned = s->use;
@@ -256,9 +256,9 @@ void HeartController::OpenSkillList(int32_t index, bool state) {
         Show("Role/Skill", false);
     }
     // Sect skills: only the role's own sect may take them, whatever is learned.
-    const std::vector<int32_t> own = heart::SectEntries(static_cast<int32_t>(role->art));
+    const std::vector<int32_t> own = combat::SectEntries(static_cast<int32_t>(role->art));
     for (int32_t entry = 1; entry <= 36 && list && entry <= list->ChildCount(); ++entry) {
-        if (!heart::IsSectEntry(entry)) continue;
+        if (!combat::IsSectEntry(entry)) continue;
         const bool mine = std::find(own.begin(), own.end(), entry) != own.end();
         Pressable(list->GetChild(entry - 1), mine);
     }
@@ -268,7 +268,7 @@ void HeartController::SelectSkill(int32_t index, SkillRef ref, bool interactable
     Player* role = LiveRole::Find();
     Skill* s = role ? SkillAt(*role, ref) : nullptr;
     if (!s) return;
-    const heart::Refusal r = heart::SelectSkillRule(*role, index, *s, interactable);
+    const combat::Refusal r = combat::SelectSkillRule(*role, index, *s, interactable);
     if (r) {
         ShowRefusal(r);
         return;
@@ -302,7 +302,7 @@ void HeartController::OpenSkillList2(int32_t state) {
         Bind(entry, [this, state, copy] {
             Player* now = LiveRole::Find();
             if (!now) return;
-            if (heart::Refusal r = heart::SecondSetRule(*now, copy)) {
+            if (combat::Refusal r = combat::SecondSetRule(*now, copy)) {
                 ShowRefusal(r);
                 return;
             }

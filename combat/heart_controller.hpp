@@ -39,7 +39,7 @@ public:
     // `GetHeartExp` of the shown manual; shows "此等级尚未开放" without a row.
     bool GetHeartExp();
     // `NewMethod`: one level step of the shown manual.
-    heart::StepResult NewMethod();
+    combat::StepResult NewMethod();
     // The level-up press ("Role/ShowHeart/Learn").
     void Learn();
     // `ShowHeart(h)`: shows manual h (1-9) in the detail panel.

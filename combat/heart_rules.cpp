@@ -7,9 +7,9 @@
 #include "combat/batch_hold.hpp"
 #include "core/progression/number_text.hpp"
 #include "core/records/player.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
-namespace heart {
+namespace combat {
 
 namespace {
 
@@ -146,7 +146,7 @@ StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cM
         }
         Item* left = services::Services().bag().GetBagItem(kScroll);
         const float remaining = left ? left->count : 0.0f;
-        CultivationTip("升级成功！\n" + HelloBmob::GetQualityColor(taken) + "剩余*" +
+        CultivationTip("升级成功！\n" + ScreenHub::GetQualityColor(taken) + "剩余*" +
                        progression::FloatText(remaining));
     } else {
         if (role.gold < h.gold) {
@@ -275,4 +275,4 @@ bool IsSectEntry(int32_t entry) {
     return false;
 }
 
-}  // namespace heart
+}  // namespace combat

@@ -18,7 +18,7 @@
 
 struct Player;
 
-namespace heart {
+namespace combat {
 
 // From this level on the costs come from the last row and grow by rule.
 inline constexpr int32_t kRuleLevel = 1024;
@@ -99,4 +99,4 @@ std::vector<int32_t> SectEntries(int32_t art);
 // Entry p (1-36) of the skill list is one of the eighteen sect entries.
 bool IsSectEntry(int32_t entry);
 
-}  // namespace heart
+}  // namespace combat

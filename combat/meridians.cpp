@@ -7,11 +7,11 @@
 #include "core/records/player.hpp"
 #include "engine/widgets.hpp"
 #include "data/services/game_services.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace meridian {
+namespace combat {
 
 namespace {
 
@@ -44,11 +44,11 @@ constexpr const char* kBadProgress = "意外的错误\n请联系游戏管理员"
 std::string ColouredHerb(std::string_view herb) {
     {
         if (const Item* stack = services::Services().bag().GetBagItem(herb))
-            return HelloBmob::GetQualityColor(*stack);
+            return ScreenHub::GetQualityColor(*stack);
     }
     {
         if (auto item = services::Services().catalogue().GetItem(herb, 0))
-            return HelloBmob::GetQualityColor(*item);
+            return ScreenHub::GetQualityColor(*item);
     }
     return std::string(herb);
 }
@@ -72,17 +72,17 @@ std::string_view HerbOf(int32_t tier) {
     return kHerbs[static_cast<std::size_t>(tier)];
 }
 
-Outcome Press(Player& role, int32_t& max) {
+MeridianOutcome Press(Player& role, int32_t& max) {
     const int32_t tier = role.mo.jinmai;
     if (tier < 0 || tier >= kTiers) {
         max = 8;
-        return Outcome::PastLastTier;
+        return MeridianOutcome::PastLastTier;
     }
     const Stage st = GetStage(role.Progress());
     if (!st.valid) {
         // A damaged progress would swallow a herb a press and never finish the tier.
         CultivationTip(kBadProgress);
-        return Outcome::BadProgress;
+        return MeridianOutcome::BadProgress;
     }
     max = tier * 8 + 8;
     const std::string_view herb = HerbOf(tier);
@@ -94,7 +94,7 @@ Outcome Press(Player& role, int32_t& max) {
         role.mo.jinmai += 1;
         services::Services().saves().SaveGame(false);
         services::Services().panels().Open("Role", {{}, "Meridians"});
-        return Outcome::TierDone;
+        return MeridianOutcome::TierDone;
     }
 
     Item* stack = services::Services().bag().GetBagItem(herb);
@@ -102,19 +102,19 @@ Outcome Press(Player& role, int32_t& max) {
         const std::string coloured = ColouredHerb(herb);
         CultivationTip("突破材料不足\n需要" + coloured + "*" + std::to_string(st.needCount) + "\n" +
                        coloured + "只能在战功商店兑换");
-        return Outcome::NoHerbs;
+        return MeridianOutcome::NoHerbs;
     }
     const Item herbs = *stack;
     if (!services::Services().bag().AddItem(&herbs, false, st.needCount, 201)) {
-        return Outcome::SpendRefused;
+        return MeridianOutcome::SpendRefused;
     }
-    CultivationRollTip("突破成功,消耗" + HelloBmob::GetQualityColor(herbs) + "*" +
+    CultivationRollTip("突破成功,消耗" + ScreenHub::GetQualityColor(herbs) + "*" +
                        std::to_string(st.needCount) + "，综合素质得到提升");
     role.Progress(role.Progress() + st.needCount);
     role.Originpoint(role.Originpoint() + st.effect);
     services::Services().saves().SaveGame(false);
     services::Services().screen().UpdateTopUI(false, true);
-    return Outcome::Opened;
+    return MeridianOutcome::Opened;
 }
 
 std::string TipText(const Player& role, int32_t max) {
@@ -130,7 +130,7 @@ std::string TipText(const Player& role, int32_t max) {
            std::to_string(BagCount(stack));
 }
 
-}  // namespace meridian
+}  // namespace combat
 
 void Meridians::Init() {
     imagelist.clear();
@@ -159,10 +159,10 @@ void Meridians::OnEnabled() {
 void Meridians::Refresh() {
     Player* role = LiveRole::Find();
     if (!role) return;
-    const meridian::Stage st = meridian::GetStage(role->Progress());
+    const combat::Stage st = combat::GetStage(role->Progress());
     if (!st.valid) CultivationTip("意外的错误\n请联系游戏管理员");
     if (engine::Node* tip = node() ? node()->Find("Tip") : nullptr) {
-        UIManager::UseText(tip, meridian::TipText(*role, max));
+        UIManager::UseText(tip, combat::TipText(*role, max));
     }
     SetInterface(st.index, st.cindex);
 }
@@ -201,8 +201,9 @@ void Meridians::Click() {
     Player* role = LiveRole::Find();
     if (!role) return;
     Refresh();
-    const meridian::Outcome outcome = meridian::Press(*role, max);
-    if (outcome == meridian::Outcome::Opened || outcome == meridian::Outcome::TierDone) Refresh();
+    const combat::MeridianOutcome outcome = combat::Press(*role, max);
+    if (outcome == combat::MeridianOutcome::Opened || outcome == combat::MeridianOutcome::TierDone)
+        Refresh();
 }
 
 void RegisterMeridians() {

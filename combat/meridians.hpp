@@ -17,7 +17,7 @@
 
 struct Player;
 
-namespace meridian {
+namespace combat {
 
 inline constexpr int32_t kTierHerbs = 1029;  // herbs of one tier; Progress at completion
 inline constexpr int32_t kTiers = 10;
@@ -36,7 +36,7 @@ Stage GetStage(int32_t progress);
 std::string_view HerbOf(int32_t tier);
 
 // What one press of the breakthrough button did.
-enum class Outcome {
+enum class MeridianOutcome {
     Opened,        // a node opened: herbs spent, bonus raised
     NoHerbs,       // "突破材料不足..." shown, nothing spent
     TierDone,      // the tier was complete: the next tier begins
@@ -46,12 +46,12 @@ enum class Outcome {
 };
 
 // The press for `role`. `max` is the panel's shown tier total.
-Outcome Press(Player& role, int32_t& max);
+MeridianOutcome Press(Player& role, int32_t& max);
 
 // The panel text for the role and the shown total.
 std::string TipText(const Player& role, int32_t max);
 
-}  // namespace meridian
+}  // namespace combat
 
 class Meridians : public engine::Component {
 public:

@@ -27,7 +27,7 @@
 #include "core/text/text.hpp"
 #include "engine/services/log.hpp"
 #include "engine/node.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -270,7 +270,7 @@ std::pair<std::string, std::string> Toasts(const Player& role, int32_t before) {
 }
 
 std::string Coloured(const Item* stack, const char* name) {
-    return stack ? HelloBmob::GetQualityColor(*stack) : std::string(name);
+    return stack ? ScreenHub::GetQualityColor(*stack) : std::string(name);
 }
 
 }  // namespace
@@ -379,7 +379,7 @@ bool PlayerCultivation::Transfer(Player& role) {
     } else {
         const Item stack = *pills[*pill];
         if (!Spend(stack, 1, kPills[*pill].source)) return false;
-        successText = "服用" + HelloBmob::GetQualityColor(stack) + "成功\n突破再无阻碍\n";
+        successText = "服用" + ScreenHub::GetQualityColor(stack) + "成功\n突破再无阻碍\n";
     }
 
     role.rb = static_cast<Rebirth>(rb + 1);

@@ -12,7 +12,7 @@ namespace combat {
 
 namespace {
 
-class StageFight : public services::Fight {
+class FightService : public services::Fight {
 public:
     bool hangup() override { return StartBattle::instance && StartBattle::instance->hangup; }
     void SetEquipmentLV() override {
@@ -61,7 +61,7 @@ public:
 }  // namespace
 
 void InstallCombatServices(services::GameServices& services) {
-    services.Install(std::make_shared<StageFight>());
+    services.Install(std::make_shared<FightService>());
     services.panels().Add("StartBattle", std::make_shared<FightPanel>());
     services.panels().Add("Meridians", std::make_shared<MeridiansPanel>());
 }

@@ -9,7 +9,7 @@
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace stagefight {
+namespace combat {
 
 namespace {
 
@@ -196,11 +196,11 @@ void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, 
     if (scale) mattack *= 1.0f + 0.05f * L;
 }
 
-turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
+combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     if (!Passes(HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
         constexpr std::string_view kDodged = "你的攻击被怪物闪避了";
         log.Blow((Line(kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), monster_.hp);
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
     // Five active slots, taken in turn; a save with fewer slots fights with what it has.
     last_ = role_.skill.empty()
@@ -238,15 +238,15 @@ turnlog::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     line.Round(round) << kUses << skill.nickName << kDeals;
     line.Damage(damage) << kPoints << tag;
     log.Blow(line.Take(), monster_.hp);
-    return monster_.hp <= 0 ? turnlog::Blow::Down : turnlog::Blow::Continue;
+    return monster_.hp <= 0 ? combat::Blow::Down : combat::Blow::Continue;
 }
 
-turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
+combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     if (!Passes(HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
         constexpr std::string_view kDodged = "你闪避了怪物的攻击";
         log.Blow((Line(kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), role_.hp);
         reversal = 0;
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
     float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
     std::string_view tag;
@@ -291,12 +291,12 @@ turnlog::Blow StageFight::AttackPlayer(int round, FightLog& log) {
         }
         if (!revived) {
             log.Blow(line.Take(), role_.hp);
-            return turnlog::Blow::Down;
+            return combat::Blow::Down;
         }
     }
     log.Blow(line.Take(), role_.hp);
     reversal = taken;
-    return turnlog::Blow::Continue;
+    return combat::Blow::Continue;
 }
 
 FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
@@ -311,10 +311,10 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
         (Line(kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
             .Take());
     FightResult out;
-    out.result = turnlog::Run(fight, log, maxRoundNum);
+    out.result = combat::Run(fight, log, maxRoundNum);
     constexpr std::string_view kRed = "<color=red>";
     switch (out.result.outcome) {
-        case turnlog::Outcome::Won: {
+        case combat::Outcome::Won: {
             constexpr std::string_view kAt = "对着";
             constexpr std::string_view kFinish = "使出了一招";
             log.Close((Line(role.nickName.size() + kAt.size() + monster.nickName.size() +
@@ -333,7 +333,7 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
             log.Close("你赢了这场战斗");
             break;
         }
-        case turnlog::Outcome::Lost: {
+        case combat::Outcome::Lost: {
             constexpr std::string_view kBeaten = "</color>击败";
             constexpr std::string_view kBy = "你被";
             log.Close((Line(kBy.size() + kRed.size() + monster.nickName.size() + kBeaten.size())
@@ -341,7 +341,7 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
                           .Take());
             break;
         }
-        case turnlog::Outcome::TimedOut: {
+        case combat::Outcome::TimedOut: {
             constexpr std::string_view kBored = "</color>说:跟你打太无聊啦";
             log.Close((Line(kRed.size() + monster.nickName.size() + kBored.size())
                        << kRed << monster.nickName << kBored)
@@ -355,4 +355,4 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
     return out;
 }
 
-}  // namespace stagefight
+}  // namespace combat

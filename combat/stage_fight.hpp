@@ -26,7 +26,7 @@ namespace engine {
 class Random;
 }
 
-namespace stagefight {
+namespace combat {
 
 // Chances are whole numbers of 1/100000 capped at this.
 inline constexpr float kChanceCap = 95000.0f;
@@ -50,7 +50,7 @@ void AppendConvertNum(std::string& out, float num);
 std::string ISHitPercont(float hit, float dodge, float additional, bool mon);
 std::string ISCritPercent(float crit, float critdistance, float additional);
 
-using FightLog = turnlog::Log<float>;
+using FightLog = combat::Log<float>;
 
 // What a named skill does in the stage fight; every other name is the plain attack.
 enum class SkillEffect : unsigned char {
@@ -92,11 +92,11 @@ public:
     const Skill& skill() const { return *last_; }
 
     // The turn-log rules.
-    turnlog::Blow RoleAttack(int round, FightLog& log) { return AttackEnemy(round, log); }
-    turnlog::Blow MonsterAttack(int round, FightLog& log) { return AttackPlayer(round, log); }
+    combat::Blow RoleAttack(int round, FightLog& log) { return AttackEnemy(round, log); }
+    combat::Blow MonsterAttack(int round, FightLog& log) { return AttackPlayer(round, log); }
 
-    turnlog::Blow AttackEnemy(int round, FightLog& log);
-    turnlog::Blow AttackPlayer(int round, FightLog& log);
+    combat::Blow AttackEnemy(int round, FightLog& log);
+    combat::Blow AttackPlayer(int round, FightLog& log);
     // The named skill's effect on the attack value, the skill bonus and the monster.
     void UseSkill(const Skill& s, float& mattack, float& hit);
 
@@ -110,7 +110,7 @@ private:
 };
 
 struct FightResult {
-    turnlog::Result result;
+    combat::Result result;
     Skill skill;  // of the finishing blow
     float reversal = 0;
 };
@@ -122,4 +122,4 @@ struct FightResult {
 FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
                     FightLog& log);
 
-}  // namespace stagefight
+}  // namespace combat

@@ -13,11 +13,11 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
-using namespace fightui;
+using namespace combat;
 
 namespace {
 
@@ -52,10 +52,10 @@ std::optional<Monster> MakeMonster(std::string_view id) {
 
 // The respawn time of a BOSS record, or none when it has none or it cannot be read
 // (an unreadable time is reported and never keeps the player from the BOSS).
-std::optional<storedtime::Clock> RespawnTime(const LogCopy& rec) {
+std::optional<combat::Clock> RespawnTime(const LogCopy& rec) {
     if (rec.birthtime.empty()) return std::nullopt;
     CodecResult<std::string> text = EncryptionCode::TryDecrypt(rec.birthtime);
-    std::optional<storedtime::Clock> t = text ? storedtime::Parse(text.value) : std::nullopt;
+    std::optional<combat::Clock> t = text ? combat::Parse(text.value) : std::nullopt;
     if (!t) {
         engine::Log::Warn("stage " + rec.id + ": unreadable BOSS respawn time in field birthtime" +
                           (text ? " (\"" + text.value + "\")" : ": " + text.error));
@@ -63,8 +63,8 @@ std::optional<storedtime::Clock> RespawnTime(const LogCopy& rec) {
     return t;
 }
 
-std::string StoredTime(storedtime::Clock t) {
-    return EncryptionCode::CompressString(storedtime::Format(t));
+std::string StoredTime(combat::Clock t) {
+    return EncryptionCode::CompressString(combat::Format(t));
 }
 
 struct DropGroup {
@@ -128,7 +128,7 @@ void StartBattle::SelectNode(std::string nowselect) {
         services::Services().cloud().GetTime(0, false);
     }
     if (std::find(kKinds.begin(), kKinds.end(), nowselect) == kKinds.end()) {
-        if (HelloBmob* hub = HelloBmob::instance) hub->QuestionLog(12, "为什么会进来呢");
+        if (ScreenHub* hub = ScreenHub::instance) hub->QuestionLog(12, "为什么会进来呢");
         nowselect = "NormalLevel";
     }
     for (const char* k : kKinds) SetActive(At(k), nowselect == k);
@@ -250,10 +250,10 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
         } else if (rec->birthtime.empty()) {
             SetText(text1, "");
         } else {
-            std::optional<storedtime::Clock> back = RespawnTime(*rec);
+            std::optional<combat::Clock> back = RespawnTime(*rec);
             const std::chrono::seconds d = back ? Now() - *back : std::chrono::seconds(1);
             SetInteractable(button, d.count() > 0);
-            SetText(text1, d.count() > 0 ? "" : storedtime::Span(d));
+            SetText(text1, d.count() > 0 ? "" : combat::Span(d));
         }
     }
     const std::size_t pages = (list.size() + 11) / 12;
@@ -372,7 +372,7 @@ void StartBattle::EnterFight(bool Clearlist) {
             return;
         }
         if (map.maptype == 4) {
-            if (std::optional<storedtime::Clock> back = RespawnTime(*rec); back && Now() < *back)
+            if (std::optional<combat::Clock> back = RespawnTime(*rec); back && Now() < *back)
                 return;
         }
         float cost = map.maptype == 4 ? 1500.23f : 1200.12f;
@@ -387,7 +387,7 @@ void StartBattle::EnterFight(bool Clearlist) {
         }
         p.AddEnergy(-cost, 126);
         if (map.maptype == 4) {
-            const storedtime::Clock now = Now();
+            const combat::Clock now = Now();
             rec->dietime = StoredTime(now);
             rec->birthtime = StoredTime(now + std::chrono::minutes(60));
         }
@@ -536,7 +536,7 @@ float StartBattle::ShowBuyTip(LogCopy* mc, bool all) {
                        std::to_string(Whole64(price)) + "元宝";
     if (kind == 1) {
         std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);
-        text += "\n刚出炉的" + (food ? HelloBmob::GetQualityColor(*food) : std::string("咖喱饭")) +
+        text += "\n刚出炉的" + (food ? ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) +
                 "！";
     }
     if (kind == 2 && all && cMap) {
@@ -587,7 +587,7 @@ void StartBattle::ConfirmPurchase(bool all) {
             std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);
             if (food && Knapsack::instance) Knapsack::instance->AddItem(*food, true, 1, 6);
             Toast("消耗" + FloatText(price) + "元宝，" + "得到" +
-                  (food ? HelloBmob::GetQualityColor(*food) : std::string("咖喱饭")) + "*1");
+                  (food ? ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) + "*1");
         } else if (all) {
             for (LogCopy& c : p.logCopy) {
                 if (c.maptype != 2 || c.addcount < 1) continue;

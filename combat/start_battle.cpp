@@ -16,14 +16,14 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 StartBattle* StartBattle::instance = nullptr;
 LivePlayer StartBattle::player;
 
-using namespace fightui;
+using namespace combat;
 
 StartBattle::StartBattle() = default;
 
@@ -66,11 +66,11 @@ engine::Node* StartBattle::Canvas(std::string_view path) const {
 }
 
 bool StartBattle::ISHit(float hit, float dodge, float additional) {
-    return stagefight::Passes(stagefight::HitChance(hit, dodge, additional), Rng());
+    return combat::Passes(combat::HitChance(hit, dodge, additional), Rng());
 }
 
 bool StartBattle::ISCrit(float crit, float critdistance, float additional) {
-    return stagefight::Passes(stagefight::CritChance(crit, critdistance, additional), Rng());
+    return combat::Passes(combat::CritChance(crit, critdistance, additional), Rng());
 }
 
 // --- The fight ------------------------------------------------------------------------------
@@ -102,8 +102,8 @@ void StartBattle::StartFight(bool playeback) {
     SetText(te2, std::to_string(Whole64(monster.maxHp2)) + "/" +
                      std::to_string(Whole64(monster.maxHp2)));
 
-    stagefight::FightLog fight;
-    stagefight::FightResult r = stagefight::Compute(p, monster, maxRoundNum, Rng(), fight);
+    combat::FightLog fight;
+    combat::FightResult r = combat::Compute(p, monster, maxRoundNum, Rng(), fight);
     log = std::move(fight.log);
     logvalue = std::move(fight.logvalue);
     roundNum = r.result.roundNum;
@@ -146,7 +146,7 @@ void StartBattle::Win(const Skill& skill) {
                 rec->addcount += 1;
                 if (rec->addcount <= 1) {
                     rec->wince = p.ce;
-                    rec->dietime = storedtime::FormatMinutes(Now());
+                    rec->dietime = combat::FormatMinutes(Now());
                 }
             }
             if (std::optional<int64_t> floor = ParseWhole(map.id);
@@ -209,7 +209,7 @@ void StartBattle::GrantToken(const std::string& id, int source) {
     std::optional<Item> item = UIManager::GetItem(id, 1);
     if (!item) return;
     if (Knapsack* bag = Knapsack::instance) bag->AddItem(*item, true, 1, source);
-    Toast("获得 " + HelloBmob::GetQualityColor(*item));
+    Toast("获得 " + ScreenHub::GetQualityColor(*item));
 }
 
 // --- Fight screen ---------------------------------------------------------------------------
@@ -283,7 +283,7 @@ void StartBattle::Register() {
         if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Role");
     });
     OnClick(At("BGClick/HangUp2"), [] {
-        if (HelloBmob* hub = HelloBmob::instance) hub->BtnQuitClick(true);
+        if (ScreenHub* hub = ScreenHub::instance) hub->BtnQuitClick(true);
     });
     OnClick(At("BGClick/Return"), [this] {
         ExitFight();

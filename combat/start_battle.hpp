@@ -1,6 +1,6 @@
 // The fight controller of the fight tab, on the node "Fight" of the main canvas: the
 // stage lists and entry (energy, attempts, BOSS respawn, elite and lord rolls, monster
-// waves), the fight itself (computed whole by the stage rules, stagefight::Compute),
+// waves), the fight itself (computed whole by the stage rules, combat::Compute),
 // what a win pays (gold and experience at once, drops into the bag, top bar, save) and
 // what a loss ends, and the playback of the computed log line by line, after which the
 // next fight starts by itself. The chain goes on while another bottom tab is open.
@@ -132,14 +132,14 @@ public:
     void Die(const std::string& tip);
     void EndFight(bool win);
     void RePlayer();
-    static std::string ConvertNum(float num) { return stagefight::ConvertNum(num); }
+    static std::string ConvertNum(float num) { return combat::ConvertNum(num); }
     static bool ISHit(float hit, float dodge, float additional);
     static bool ISCrit(float crit, float critdistance, float additional);
     static std::string ISHitPercont(float hit, float dodge, float additional, bool mon) {
-        return stagefight::ISHitPercont(hit, dodge, additional, mon);
+        return combat::ISHitPercont(hit, dodge, additional, mon);
     }
     static std::string ISCritPercent(float crit, float critdistance, float additional) {
-        return stagefight::ISCritPercent(crit, critdistance, additional);
+        return combat::ISCritPercent(crit, critdistance, additional);
     }
 
     // --- Stage lists and entry ----------------------------------------------------------

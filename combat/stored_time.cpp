@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace storedtime {
+namespace combat {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::string Span(std::chrono::seconds d) {
     return out + buf;
 }
 
-}  // namespace storedtime
+}  // namespace combat

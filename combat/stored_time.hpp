@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace storedtime {
+namespace combat {
 
 using Clock = std::chrono::local_seconds;
 
@@ -28,4 +28,4 @@ std::optional<Clock> Parse(std::string_view text);
 // "d." when at least one day, then "hh:mm:ss".
 std::string Span(std::chrono::seconds d);
 
-}  // namespace storedtime
+}  // namespace combat

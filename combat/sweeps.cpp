@@ -17,11 +17,11 @@
 #include "engine/services/random.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace sweep {
+namespace combat {
 
 namespace {
 
@@ -48,7 +48,7 @@ constexpr std::array<FloorReward, 38> kSecondTier{{
     {1069434, 2781152}, {1076845, 2793618},
 }};
 
-std::optional<int64_t> MapNumber(std::string_view id) { return fightui::ParseWhole(id); }
+std::optional<int64_t> MapNumber(std::string_view id) { return combat::ParseWhole(id); }
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -140,14 +140,14 @@ std::string ItemNameOfLine(const std::string& line) {
     return name;
 }
 
-}  // namespace sweep
+}  // namespace combat
 
 // --- The component ----------------------------------------------------------------------
 
 namespace {
 
-using fightui::Dialog;
-using fightui::Toast;
+using combat::Dialog;
+using combat::Toast;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -217,7 +217,7 @@ void Sweeps::MoppingUp(bool sure) {
     Map& map = *b.cMap;
 
     if (map.level < 25) {
-        fightui::SetActive(b.At("ClearUp"), false);
+        combat::SetActive(b.At("ClearUp"), false);
         Dialog("25级以上地图才可进行扫荡");
         return;
     }
@@ -237,7 +237,7 @@ void Sweeps::MoppingUp(bool sure) {
                 if (b.monsterlist.empty() || !b.cMap) break;
                 b.monster = b.monsterlist.front();
                 b.StartFight(false);
-                if (b.thiswin) score += sweep::TrialScore(p.hp, p.maxHp2);
+                if (b.thiswin) score += combat::TrialScore(p.hp, p.maxHp2);
             }
             if (!b.cMap) return;
             if (score < 2.0f) {
@@ -245,7 +245,7 @@ void Sweeps::MoppingUp(bool sure) {
                 b.cMap->clearup = false;
                 return;
             }
-            per = sweep::NormalCost(score);
+            per = combat::NormalCost(score);
             break;
         }
         case 2:
@@ -280,14 +280,14 @@ void Sweeps::MoppingUp(bool sure) {
         count = std::trunc(std::max(0.0f, std::min({count, remaining, 10.0f})));
     }
 
-    fightui::SetActive(b.At("ClearUp"), true);
-    if (auto* field = fightui::Widget<engine::InputField>(b.At("ClearUp/InputField"))) {
+    combat::SetActive(b.At("ClearUp"), true);
+    if (auto* field = combat::Widget<engine::InputField>(b.At("ClearUp/InputField"))) {
         field->SetText(std::to_string(WholeCount(count)));
     }
-    fightui::SetText(b.At("ClearUp/Text"), "预计每场战斗消耗" + TwoDecimals(per) + "点精力");
+    combat::SetText(b.At("ClearUp/Text"), "预计每场战斗消耗" + TwoDecimals(per) + "点精力");
     if (sure) {
-        fightui::Rebind(b.At("ClearUp/Sure"),
-                        [this, per] { MoppingUp_1(per, 0, false, nullptr, nullptr); });
+        combat::Rebind(b.At("ClearUp/Sure"),
+                       [this, per] { MoppingUp_1(per, 0, false, nullptr, nullptr); });
     } else {
         MoppingUp_1(per, count, false, nullptr, nullptr);
     }
@@ -307,8 +307,8 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
     int64_t count = WholeCount(mcc);
     if (!copy) {
         count = 0;
-        if (auto* field = fightui::Widget<engine::InputField>(b.At("ClearUp/InputField"))) {
-            count = fightui::ParseInt32(field->text()).value_or(0);
+        if (auto* field = combat::Widget<engine::InputField>(b.At("ClearUp/InputField"))) {
+            count = combat::ParseInt32(field->text()).value_or(0);
         }
     }
     const Map map = *b.cMap;
@@ -349,7 +349,7 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
                         services::Services().catalogue().GetItem("6001565", 1)) {
                     const int32_t grant = static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX));
                     AddItemTo(*item, grant, 190);
-                    Toast("获得 " + HelloBmob::GetQualityColor(*item) + "*" +
+                    Toast("获得 " + ScreenHub::GetQualityColor(*item) + "*" +
                           std::to_string(grant));
                 }
             }
@@ -410,8 +410,8 @@ void Sweeps::RollFight(StartBattle& b, bool normal, std::vector<std::string>& li
 void Sweeps::GrantLines(const std::vector<std::string>& lines) {
     Player* role = Role();
     if (!role) return;
-    for (const sweep::LineCount& c : sweep::CountLines(lines)) {
-        const std::string name = sweep::ItemNameOfLine(c.line);
+    for (const combat::LineCount& c : combat::CountLines(lines)) {
+        const std::string name = combat::ItemNameOfLine(c.line);
         std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
         if (!item) continue;
         if (role->log.autoyb && Contains(name, "元宝")) {
@@ -440,13 +440,13 @@ void Sweeps::ClearUpLevel(float fc, bool Copy) {
     if (UIManager* ui = UIManager::instance) ui->PanelState(true);
     const bool normal = b.cMap->maptype == 1;
     std::vector<std::string> lines;
-    for (int64_t size : sweep::Batches(fights, normal ? 2000 : 1)) {
+    for (int64_t size : combat::Batches(fights, normal ? 2000 : 1)) {
         for (int64_t i = 0; i < size; ++i) RollFight(b, normal, lines);
         Toast("正在扫荡中。。。");
     }
     GrantLines(lines);
     if (UIManager* ui = UIManager::instance) ui->PanelState(false);
-    if (b.sav) fightui::Save();
+    if (b.sav) combat::Save();
 }
 
 engine::Task Sweeps::CollectDrops(int64_t fights, std::shared_ptr<BatchHold> hold) {
@@ -471,7 +471,7 @@ engine::Task Sweeps::CollectDrops(int64_t fights, std::shared_ptr<BatchHold> hol
     const bool normal = battle->cMap->maptype == 1;
     std::vector<std::string> lines;
     int64_t n = 0;
-    for (int64_t size : sweep::Batches(fights, normal ? 2000 : 1)) {
+    for (int64_t size : combat::Batches(fights, normal ? 2000 : 1)) {
         ++n;
         StartBattle* b = Battle();
         if (!b || !b->cMap) co_return;
@@ -505,11 +505,11 @@ engine::Task Sweeps::Continuous(int32_t num) {
     std::optional<BatchHold> hold;
     hold.emplace(false, true);
     if (engine::Node* dialog = Dialog(
-            "扫荡中请稍候...\n预计耗时" + fightui::FloatText(static_cast<float>(num) * 0.25f) +
+            "扫荡中请稍候...\n预计耗时" + combat::FloatText(static_cast<float>(num) * 0.25f) +
             "秒\n请不要关闭此窗口，如果时间太久了可以使用神行之后再扫荡，可能会很卡")) {
         if (auto* root = dialog->GetComponent<engine::Button>()) root->interactable = false;
-        fightui::SetInteractable(dialog->Find("Return"), false);
-        fightui::SetInteractable(dialog->Find("Close"), false);
+        combat::SetInteractable(dialog->Find("Return"), false);
+        combat::SetInteractable(dialog->Find("Close"), false);
     }
     // The silence begins after the waiting dialog is up.
     BatchHold silence(true, false);
@@ -523,7 +523,7 @@ engine::Task Sweeps::Continuous(int32_t num) {
     silence.EndSilence();
     hold.reset();
     Dialog("扫荡完毕");
-    if (StartBattle* b = Battle()) fightui::SetActive(b->At("ClearUp"), false);
+    if (StartBattle* b = Battle()) combat::SetActive(b->At("ClearUp"), false);
 }
 
 // --- One-key sweeps ------------------------------------------------------------------------
@@ -534,7 +534,7 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
     if (!battle || !role) return;
     StartBattle& b = *battle;
     Player& p = *role;
-    fightui::SetActive(b.At("Tip"), false);
+    combat::SetActive(b.At("Tip"), false);
     float m = std::trunc(p.level) + 25;
     if (mt == 3) m += static_cast<float>(p.heart5.skill2.Level());
 
@@ -545,7 +545,7 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
         LogCopy* lc = StartBattle::FindCopy(p, stage.id);
         if (!lc) continue;  // never entered
         b.cMap = stage;
-        if (mt == 3 && sweep::InFloorRanges(stage.id) && Remaining(*lc) > 0 && lc->addcount >= 1) {
+        if (mt == 3 && combat::InFloorRanges(stage.id) && Remaining(*lc) > 0 && lc->addcount >= 1) {
             lc->addcount += 1;
             lc->AlreadyCount(lc->AlreadyCount() + 1);
             floors.push_back(stage.id);
@@ -557,9 +557,9 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
         float gold = 0;
         float exp = 0;
         for (const std::string& id : floors) {
-            if (std::optional<sweep::FloorReward> r = sweep::FloorTable(id)) {
-                gold += sweep::FloorUnits(r->gold);
-                exp += sweep::FloorUnits(r->experience);
+            if (std::optional<combat::FloorReward> r = combat::FloorTable(id)) {
+                gold += combat::FloorUnits(r->gold);
+                exp += combat::FloorUnits(r->experience);
             }
         }
         const int32_t n = static_cast<int32_t>(floors.size());
@@ -567,18 +567,18 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
         p.AddGold(gold, 210);
         p.AddKillCount(static_cast<int64_t>(n) * 100, false);
         p.AddKillCount(static_cast<int64_t>(n) * 20, true);
-        for (const sweep::FloorItem& item : sweep::FloorItems(n)) {
+        for (const combat::FloorItem& item : combat::FloorItems(n)) {
             if (item.count < 1) continue;
             if (std::optional<Item> def = services::Services().catalogue().GetItem(item.name, 0))
                 AddItemTo(*def, item.count, item.source);
         }
     }
     services::Services().screen().UpdateTopUI(false, true);
-    if (b.sav) fightui::Save();
+    if (b.sav) combat::Save();
 }
 
 void Sweeps::Closing() {
-    if (HelloBmob* hub = HelloBmob::instance) StartCoroutine(hub->AdjustmentLog("扫荡完毕"));
+    if (ScreenHub* hub = ScreenHub::instance) StartCoroutine(hub->AdjustmentLog("扫荡完毕"));
 }
 
 void Sweeps::OneKeyCopy(bool tip) {
@@ -643,31 +643,31 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
         const std::string text = "精力低于30%是否要快速补充";
         Toast(text);
         if (engine::Node* dialog = Dialog(text)) {
-            fightui::Rebind(dialog->Find("Return"),
-                            [this, stateid, dialog = engine::NodeHandle(dialog)] {
-                                if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
-                                services::Services().quickMenu().QuickEat();
-                                AutoEjectRefresh(stateid);
-                            });
+            combat::Rebind(dialog->Find("Return"),
+                           [this, stateid, dialog = engine::NodeHandle(dialog)] {
+                               if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
+                               services::Services().quickMenu().QuickEat();
+                               AutoEjectRefresh(stateid);
+                           });
         }
         return;
     }
-    const std::string coloured = HelloBmob::GetQualityColor(*card);
+    const std::string coloured = ScreenHub::GetQualityColor(*card);
     engine::Node* dialog = Dialog("在此页面扫荡不会显示日志\n\n是否要使用" + coloured);
     if (!dialog) return;
-    fightui::Rebind(dialog->Find("Return"), [this, stateid, dialog = engine::NodeHandle(dialog)] {
+    combat::Rebind(dialog->Find("Return"), [this, stateid, dialog = engine::NodeHandle(dialog)] {
         if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
         StartBattle* b = Battle();
         Item* now = services::Services().bag().GetBagItem(stateid);
         if (!b || !now) return;
         if (auto* field =
-                fightui::Widget<engine::InputField>(b->Canvas("ShowObject/Content/InputField"))) {
+                combat::Widget<engine::InputField>(b->Canvas("ShowObject/Content/InputField"))) {
             field->SetText("1");
         }
         const Item used = *now;
         if (Knapsack* bag = Knapsack::instance) bag->UseItem(true, *now, 1);
         Item* left = services::Services().bag().GetBagItem(stateid);
-        Toast("使用成功" + HelloBmob::GetQualityColor(used) +
+        Toast("使用成功" + ScreenHub::GetQualityColor(used) +
               "剩余数量:" + std::to_string(BagCount(left)) + "\n在此页面扫荡不会显示日志");
         if (stateid == "秘境刷新卡") {
             b->WaitSelect("Fam");

@@ -35,7 +35,7 @@ class StartBattle;
 struct LogCopy;
 struct Monster;
 
-namespace sweep {
+namespace combat {
 
 // A secret-realm floor swept by table: gold and experience, each a whole number of
 // units of 10,000.
@@ -79,7 +79,7 @@ std::vector<LineCount> CountLines(const std::vector<std::string>& lines);
 // first "得到".
 std::string ItemNameOfLine(const std::string& line);
 
-}  // namespace sweep
+}  // namespace combat
 
 class Sweeps : public engine::Component {
 public:

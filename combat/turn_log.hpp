@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-namespace turnlog {
+namespace combat {
 
 // No mode needs more than a few hundred rounds; this bounds a fight whose rules would
 // never let either side fall (zero damage on both sides, endless revives).
@@ -108,4 +108,4 @@ Result Run(Rules& rules, Log<Number>& log, int roundLimit) {
     }
 }
 
-}  // namespace turnlog
+}  // namespace combat

@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/boot/select_server.hpp"
+#include "cloud/boot/login_boot.hpp"
 #include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "items/equipment_tables.hpp"
-#include "ui/other_plat.hpp"
+#include "ui/channel_record.hpp"
 
 namespace {
 
@@ -173,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 14: {
-            OtherPlat channel;
+            ChannelRecord channel;
             std::string error;
-            Expect(SelectServer::ReadChannel(text, "T2", channel, &error), error);
+            Expect(LoginBoot::ReadChannel(text, "T2", channel, &error), error);
             break;
         }
     }

@@ -17,11 +17,11 @@
 #include "items/shop.hpp"
 #include "items/upgrade_panels.hpp"
 
-using itempanel::Child;
-using itempanel::FindNode;
-using itempanel::Rebind;
-using itempanel::Show;
-using itempanel::Whole;
+using items::Child;
+using items::FindNode;
+using items::Rebind;
+using items::Show;
+using items::Whole;
 
 namespace {
 
@@ -67,8 +67,8 @@ std::vector<std::string> Knapsack::ItemText(Item& item) {
     std::vector<std::string> list;
     if (item.smalltype != 329 && Contains(item.nickName, "易容丹")) {
         const bool male = role && role->sex;
-        itempanel::SetSprite(FindNode("Top/Icon"),
-                             (male ? "icon/Boy/" : "icon/Girl/") + std::to_string(item.smalltype));
+        items::SetSprite(FindNode("Top/Icon"),
+                         (male ? "icon/Boy/" : "icon/Girl/") + std::to_string(item.smalltype));
     }
     list.push_back(prefix + item.nickName + surfix);
     prefix = kWhite;
@@ -113,7 +113,7 @@ void Knapsack::SetObject(const std::vector<std::string>& list, const std::string
     }
     engine::Node* label = FindNode("ShowObject/" + path);
     if (oldee) {
-        itempanel::SetLabel(label, kObsoleteText);
+        items::SetLabel(label, kObsoleteText);
     } else {
         std::string shown;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -124,7 +124,7 @@ void Knapsack::SetObject(const std::vector<std::string>& list, const std::string
                 shown += text[i];
             }
         }
-        itempanel::SetLabel(label, shown);
+        items::SetLabel(label, shown);
     }
     if (path.size() > 20 && label && label->parent()) {
         engine::Node* content = label->parent();
@@ -139,20 +139,20 @@ void Knapsack::TransitionButtonLocation(int32_t state, ItemState istate, bool is
     engine::Node* close = FindNode("ShowObject/Content/Close");
     if (state == 1) {
         Show(use, false);
-        itempanel::SetPosition(use, 564, -745);
+        items::SetPosition(use, 564, -745);
         if (istate != ItemState::Knapsack || isEquipment)
-            itempanel::SetPosition(close, 315, -745);
+            items::SetPosition(close, 315, -745);
         else
-            itempanel::SetPosition(close, 315, -363);
+            items::SetPosition(close, 315, -363);
         return;
     }
     Show(use, !view);
     if ((!isEquipment && istate == ItemState::Knapsack) || istate == ItemState::YBShop) {
-        itempanel::SetPosition(use, 316, -363);
-        itempanel::SetPosition(close, 522, -363);
+        items::SetPosition(use, 316, -363);
+        items::SetPosition(close, 522, -363);
     } else {
-        itempanel::SetPosition(use, 564, -745);
-        itempanel::SetPosition(close, 396, -745);
+        items::SetPosition(use, 564, -745);
+        items::SetPosition(close, 396, -745);
     }
 }
 
@@ -172,7 +172,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         Equipment piece = worn ? *worn : *e;
         const std::string keepPrefix = prefix;
         prefix =
-            itempanel::QualityTag(static_cast<float>(StarCount(piece.qualityName)), piece.nickName);
+            items::QualityTag(static_cast<float>(StarCount(piece.qualityName)), piece.nickName);
         std::vector<std::string> lines = EquipmentText(piece, itemstate, true, false);
         prefix = keepPrefix;
         engine::Node* compare = FindNode("ShowObject/Scroll ViewT1/Viewport/Content/Text");
@@ -199,15 +199,15 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     // 2. The lock's place.
     if (!view && (itemstate == ItemState::Knapsack || itemstate == ItemState::OnBody)) {
         if (stack)
-            itempanel::SetPosition(lock, 587, -281);
+            items::SetPosition(lock, 587, -281);
         else
-            itempanel::SetPosition(lock, 611.3f, -583.7f);
+            items::SetPosition(lock, 611.3f, -583.7f);
     }
     // 3. The piece shown.
     currentShowEquipment = piece ? piece->id : std::string();
     // 4. Open or close.
     Show(panel, open);
-    if (tran) upgrade::HideSubPanels(*tran);
+    if (tran) items::HideSubPanels(*tran);
     Show(FindNode("ShowObject/Scroll ViewT1"), false);
     if (!open || (!stack && !piece)) {
         Show(panel, false);
@@ -228,13 +228,13 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         caption = "购买";
         field = true;
     }
-    itempanel::SetLabel(Child(use, "Text"), caption);
+    items::SetLabel(Child(use, "Text"), caption);
     Show(input, field);
     if (field) SetInput("1");
     // 6. The colour of the subject.
-    prefix = stack ? itempanel::QualityTag(stack->quality, stack->nickName)
-                   : itempanel::QualityTag(static_cast<float>(StarCount(piece->qualityName)),
-                                           piece->nickName);
+    prefix = stack ? items::QualityTag(stack->quality, stack->nickName)
+                   : items::QualityTag(static_cast<float>(StarCount(piece->qualityName)),
+                                       piece->nickName);
     // 7. The lines; a piece's text works on the real piece, whose combat power it refreshes.
     std::vector<std::string> lines;
     bool celestial = false;
@@ -247,12 +247,10 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
                 if (p.id == piece->id) own = &p;
         Equipment& subject = own ? *own : *piece;
         lines = EquipmentText(subject, itemstate, false, view, &celestial);
-        itempanel::SetSprite(lock,
-                             itempanel::SpriteOf(Child(lock, subject.lockItem ? "Yes" : "No")));
+        items::SetSprite(lock, items::SpriteOf(Child(lock, subject.lockItem ? "Yes" : "No")));
         *piece = subject;
     } else {
-        itempanel::SetSprite(lock,
-                             itempanel::SpriteOf(Child(lock, stack->lockItem ? "Yes" : "No")));
+        items::SetSprite(lock, items::SpriteOf(Child(lock, stack->lockItem ? "Yes" : "No")));
         lines = ItemText(*stack);
     }
     // 8. Items that no longer do anything.
@@ -281,7 +279,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
             for (Equipment& own : equipmentList) {
                 if (own.id != id) continue;
                 Equipment sold = own;
-                upgrade::Recovery(own, true, true);
+                items::Recovery(own, true, true);
                 ShowEquipment(false, &sold, nullptr, ItemState::Knapsack, false, false);
                 services::Services().saves().SaveGame(false);
                 OpenKnapsack(true, 1, 1);
@@ -304,7 +302,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     } else {
         Show(star, true);
         const std::string name = stack->nickName;
-        const std::string coloured = itempanel::Coloured(stack->quality, stack->nickName);
+        const std::string coloured = items::Coloured(stack->quality, stack->nickName);
         Rebind(star, [this, name, coloured] {
             Player* r = LiveRole::Find();
             if (!r) return;
@@ -356,23 +354,23 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
             };
         };
         Rebind(Child(make, "Intensify"), onTran([worn](engine::Node& t) {
-                   if (Equipment* w = worn()) upgrade::Intensify(t, *w);
+                   if (Equipment* w = worn()) items::Intensify(t, *w);
                }));
         Rebind(Child(make, "Inlay"), onTran([worn](engine::Node& t) {
-                   if (Equipment* w = worn()) upgrade::Inlay(t, *w);
+                   if (Equipment* w = worn()) items::Inlay(t, *w);
                }));
         Rebind(Child(make, "Inscription"), onTran([worn](engine::Node& t) {
-                   if (Equipment* w = worn()) upgrade::Inscription(t, *w);
+                   if (Equipment* w = worn()) items::Inscription(t, *w);
                }));
-        const std::pair<const char*, upgrade::BlessingEntry> blessings[] = {
-            {"Organ", upgrade::BlessingEntry::UpgradeE},
-            {"Awaken", upgrade::BlessingEntry::Awaken},
-            {"Enchanting", upgrade::BlessingEntry::Enchanting}};
+        const std::pair<const char*, items::BlessingEntry> blessings[] = {
+            {"Organ", items::BlessingEntry::UpgradeE},
+            {"Awaken", items::BlessingEntry::Awaken},
+            {"Enchanting", items::BlessingEntry::Enchanting}};
         for (const auto& [node, entry] : blessings) {
-            const upgrade::BlessingEntry which = entry;
+            const items::BlessingEntry which = entry;
             Rebind(Child(make, node), [worn, which] {
                 bool tt = true;
-                if (Equipment* w = worn()) upgrade::Bless(*w, which, true, tt);
+                if (Equipment* w = worn()) items::Bless(*w, which, true, tt);
             });
         }
         state = 1;
@@ -390,7 +388,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     // 13. Room for the celestial-tier block.
     if (celestial) {
         engine::Node* scroll = FindNode("ShowObject/Scroll ViewT2");
-        itempanel::SetPosition(scroll, 16, 74);
+        items::SetPosition(scroll, 16, 74);
         if (scroll) scroll->size = {663, 1038};
         if (engine::Node* c = FindNode("ShowObject/Scroll ViewT2/Viewport/Content"))
             c->size.y = 1210;

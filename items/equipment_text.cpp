@@ -13,7 +13,7 @@
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
-using itempanel::Whole;
+using items::Whole;
 
 namespace {
 
@@ -137,7 +137,7 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
             if (L <= 100) cost = Whole(std::floor(std::pow(10.0f, L / 100.0f + 1.09f)));
             const char* material = slot == 8 ? "龙鳞" : slot == 9 ? "龙血石" : "空冥石";
             const float quality = slot == 11 ? 3.0f : 9.0f;
-            list.push_back("进阶需要" + itempanel::Coloured(quality, material) + "*" +
+            list.push_back("进阶需要" + items::Coloured(quality, material) + "*" +
                            std::to_string(cost));
         }
     } else if (slot == 10) {
@@ -149,7 +149,7 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
         else if (role.level < 90)
             list.push_back("角色90级可进阶" + std::to_string(cost));
         else
-            list.push_back("进阶需要" + itempanel::Coloured(9.0f, "四象宝珠") + "*" +
+            list.push_back("进阶需要" + items::Coloured(9.0f, "四象宝珠") + "*" +
                            std::to_string(cost));
     }
 

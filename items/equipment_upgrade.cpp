@@ -17,7 +17,7 @@
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
 
-namespace upgrade {
+namespace items {
 
 namespace {
 
@@ -555,4 +555,4 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
     return false;
 }
 
-}  // namespace upgrade
+}  // namespace items

@@ -19,7 +19,7 @@
 
 struct LevelUp;
 
-namespace upgrade {
+namespace items {
 
 // --- Enhancement ------------------------------------------------------------------------
 // The level-up row of key `intensifyLV` + 2; null when the table has none.
@@ -88,4 +88,4 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
 // Applies one level: both materials are taken, or neither and the level stays.
 bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2);
 
-}  // namespace upgrade
+}  // namespace items

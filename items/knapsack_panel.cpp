@@ -14,11 +14,11 @@
 #include "items/panel_nodes.hpp"
 #include "items/upgrade_panels.hpp"
 
-using itempanel::Child;
-using itempanel::FindNode;
-using itempanel::Rebind;
-using itempanel::Show;
-using itempanel::Whole;
+using items::Child;
+using items::FindNode;
+using items::Rebind;
+using items::Show;
+using items::Whole;
 
 namespace {
 
@@ -121,7 +121,7 @@ void Knapsack::BindPanelButtons() {
     Rebind(FindNode("Article/Down"), [this] { OpenKnapsack(false, -1, 3); });
     Rebind(FindNode("ShowObject/Content/Lock"), [this] { LockToggle(); });
     if (engine::Node* detail = FindNode("ShowObject"); detail && detail->parent())
-        upgrade::BindQuestionTips(*detail->parent());
+        items::BindQuestionTips(*detail->parent());
 }
 
 void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
@@ -142,7 +142,7 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         const std::string held =
             isEquipment ? std::to_string(equipmentList.size()) : std::to_string(itemList.size());
         const double capacity = isEquipment ? role->log.maxBagCount : role->log.maxItemBagCount;
-        itempanel::SetLabel(FindNode("Article/Max"), held + "/" + PlainNumber(capacity));
+        items::SetLabel(FindNode("Article/Max"), held + "/" + PlainNumber(capacity));
         page = 1;
     }
     _isEquipment = isEquipment;
@@ -216,14 +216,14 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         entry->SetSiblingIndex(i);
         if (isEquipment) {
             const Equipment& e = pieces[static_cast<std::size_t>(i)];
-            itempanel::SetLabel(
+            items::SetLabel(
                 Child(entry, "Text"),
-                itempanel::Coloured(static_cast<float>(StarCount(e.qualityName)), e.nickName));
-            itempanel::SetLabel(Child(entry, "Count"), "");
-            itempanel::SetIcon(entry, "icon/Equipment/" + std::to_string(Whole(e.madeType)),
-                               static_cast<float>(StarCount(e.qualityName)), e.nickName);
+                items::Coloured(static_cast<float>(StarCount(e.qualityName)), e.nickName));
+            items::SetLabel(Child(entry, "Count"), "");
+            items::SetIcon(entry, "icon/Equipment/" + std::to_string(Whole(e.madeType)),
+                           static_cast<float>(StarCount(e.qualityName)), e.nickName);
             const std::string id = e.id;
-            itempanel::Rebind(entry, [this, id] {
+            items::Rebind(entry, [this, id] {
                 for (const Equipment& piece : equipmentList)
                     if (piece.id == id) {
                         const Equipment copy = piece;
@@ -233,13 +233,11 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
             });
         } else {
             const Item& stack = stacks[static_cast<std::size_t>(i)];
-            itempanel::SetLabel(Child(entry, "Text"),
-                                itempanel::Coloured(stack.quality, stack.nickName));
-            itempanel::SetLabel(Child(entry, "Count"),
-                                stack.count > 1 ? PlainNumber(stack.count) : "");
-            itempanel::SetIcon(entry, "icon/Item/" + stack.id, stack.quality, stack.nickName);
+            items::SetLabel(Child(entry, "Text"), items::Coloured(stack.quality, stack.nickName));
+            items::SetLabel(Child(entry, "Count"), stack.count > 1 ? PlainNumber(stack.count) : "");
+            items::SetIcon(entry, "icon/Item/" + stack.id, stack.quality, stack.nickName);
             const std::string id = stack.id;
-            itempanel::Rebind(entry, [this, id] {
+            items::Rebind(entry, [this, id] {
                 for (const Item& own : itemList)
                     if (own.id == id) {
                         const Item copy = own;
@@ -305,5 +303,5 @@ void Knapsack::LockToggle() {
         return;
     }
     engine::Node* lock = FindNode("ShowObject/Content/Lock");
-    itempanel::SetSprite(lock, itempanel::SpriteOf(Child(lock, flag ? "Yes" : "No")));
+    items::SetSprite(lock, items::SpriteOf(Child(lock, flag ? "Yes" : "No")));
 }

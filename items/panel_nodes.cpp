@@ -6,7 +6,7 @@
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
 
-namespace itempanel {
+namespace items {
 
 engine::Node* FindNode(std::string_view path) {
     return services::Services().screen().FindNode(path);
@@ -124,4 +124,4 @@ void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
     SetLabel(letter, FirstCharacter(nick));
 }
 
-}  // namespace itempanel
+}  // namespace items

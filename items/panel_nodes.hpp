@@ -18,7 +18,7 @@ class Text;
 class Image;
 }  // namespace engine
 
-namespace itempanel {
+namespace items {
 
 // A node of the game screen; null without the screen.
 engine::Node* FindNode(std::string_view path);
@@ -59,4 +59,4 @@ inline int64_t Whole(double v) {
     return static_cast<int64_t>(v);
 }
 
-}  // namespace itempanel
+}  // namespace items

@@ -6,7 +6,7 @@
 #include "engine/node.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "items/other.hpp"
+#include "items/cave_workshop.hpp"
 #include "items/shop.hpp"
 #include "items/unique_gear.hpp"
 
@@ -122,22 +122,22 @@ public:
     void Register() override {
         engine::Node* node = services::Services().screen().FindNode("Other");
         if (!node) return;
-        Other* other = node->GetComponent<Other>();
-        if (!other) other = node->AddComponent<Other>();
-        Other::instance = other;
+        CaveWorkshop* other = node->GetComponent<CaveWorkshop>();
+        if (!other) other = node->AddComponent<CaveWorkshop>();
+        CaveWorkshop::instance = other;
         other->Register();
     }
     void OpenMake() override {
-        if (Other::instance) Other::instance->OpenMake();
+        if (CaveWorkshop::instance) CaveWorkshop::instance->OpenMake();
     }
     void EventALL() override {
-        if (Other::instance) Other::instance->EventALL();
+        if (CaveWorkshop::instance) CaveWorkshop::instance->EventALL();
     }
 
 private:
     // The rules of the recycling read only the role and the bag.
-    Other& Get() { return Other::instance ? *Other::instance : detached_; }
-    Other detached_;
+    CaveWorkshop& Get() { return CaveWorkshop::instance ? *CaveWorkshop::instance : detached_; }
+    CaveWorkshop detached_;
 };
 
 }  // namespace

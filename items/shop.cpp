@@ -12,10 +12,10 @@
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
-using itempanel::Child;
-using itempanel::FindNode;
-using itempanel::Show;
-using itempanel::Whole;
+using items::Child;
+using items::FindNode;
+using items::Show;
+using items::Whole;
 
 namespace {
 
@@ -129,6 +129,17 @@ std::vector<std::string> Shop::BlackMarketNames() {
 }
 
 std::vector<int32_t> Shop::SubTypes(int32_t category) const {
+    const Player* role = LiveRole::Find();
+    return SubTypesFor(category, vip, !role || role->sex);
+}
+
+int32_t Shop::OpeningSubType(int32_t category, int32_t vip, bool male) {
+    if (category == 3) return vip > 5 ? 57 : 56;
+    if (category == 7) return male ? 95 : 96;
+    return -1;
+}
+
+std::vector<int32_t> Shop::SubTypesFor(int32_t category, int32_t vip, bool male) {
     switch (category) {
         case 2:
             return {21, 22, 27, 25};
@@ -141,10 +152,8 @@ std::vector<int32_t> Shop::SubTypes(int32_t category) const {
             return {61, 62, 63, 64};
         case 6:
             return {87, 88, 89};
-        case 7: {
-            const Player* role = LiveRole::Find();
-            return {94, role && !role->sex ? 96 : 95};
-        }
+        case 7:
+            return {94, male ? 95 : 96};
         default:
             return {};
     }
@@ -221,18 +230,16 @@ void Shop::Register(engine::Node&) {
     page = 1;
     for (const Tab& tab : kTabs) {
         const int32_t category = tab.category;
-        itempanel::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node),
-                          [this, category] {
-                              OpenShop(category, 1, false, -1);
-                              if (category == 3) OpenShop(3, 1, true, vip > 5 ? 57 : 56);
-                              if (category == 7) {
-                                  const Player* r = LiveRole::Find();
-                                  OpenShop(7, 1, true, r && !r->sex ? 96 : 95);
-                              }
-                          });
+        items::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node),
+                      [this, category] {
+                          OpenShop(category, 1, false, -1);
+                          const Player* r = LiveRole::Find();
+                          const int32_t opening = OpeningSubType(category, vip, !r || r->sex);
+                          if (opening >= 0) OpenShop(category, 1, true, opening);
+                      });
     }
-    itempanel::Rebind(FindNode("Shop/Up"), [this] { OpenShop(-1, 2, false, -1); });
-    itempanel::Rebind(FindNode("Shop/Down"), [this] { OpenShop(-1, 3, false, -1); });
+    items::Rebind(FindNode("Shop/Up"), [this] { OpenShop(-1, 2, false, -1); });
+    items::Rebind(FindNode("Shop/Down"), [this] { OpenShop(-1, 3, false, -1); });
 }
 
 void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
@@ -293,11 +300,11 @@ void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
         entry->SetActive(true);
         entry->SetSiblingIndex(i);
         const Item& item = list[static_cast<std::size_t>(i)];
-        itempanel::SetLabel(Child(entry, "Count"), "");
-        itempanel::SetLabel(Child(entry, "Text"), itempanel::Coloured(item.quality, item.nickName));
-        itempanel::SetIcon(entry, "icon/Item/" + item.id, item.quality, item.nickName);
-        itempanel::Rebind(entry,
-                          [this, item, outshop, category] { OpenItem(item, outshop, category); });
+        items::SetLabel(Child(entry, "Count"), "");
+        items::SetLabel(Child(entry, "Text"), items::Coloured(item.quality, item.nickName));
+        items::SetIcon(entry, "icon/Item/" + item.id, item.quality, item.nickName);
+        items::Rebind(entry,
+                      [this, item, outshop, category] { OpenItem(item, outshop, category); });
     }
     SelectType(_bigtype);
     if (content && content->runtime()) content->runtime()->MarkChanged();
@@ -313,8 +320,8 @@ void Shop::SelectType(int32_t now) {
         Show(button, shown);
         if (!shown) continue;
         const int32_t code = codes[static_cast<std::size_t>(i)];
-        itempanel::SetLabel(button, SubTypeCaption(code));
-        itempanel::Rebind(button, [this, code] { OpenShop(_bigtype, 1, true, code); });
+        items::SetLabel(button, SubTypeCaption(code));
+        items::Rebind(button, [this, code] { OpenShop(_bigtype, 1, true, code); });
     }
 }
 
@@ -331,12 +338,10 @@ void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t categ
         item.MBprice = item.yBprice;
     }
     Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
-    itempanel::Rebind(FindNode("ShowObject/Content/Use"),
-                      [this, item, outshop, category]() mutable {
-                          if (item.nickName == "玄灵丹")
-                              item.yBprice = static_cast<float>(NewMethod());
-                          BuyItem(item, outshop, category);
-                      });
+    items::Rebind(FindNode("ShowObject/Content/Use"), [this, item, outshop, category]() mutable {
+        if (item.nickName == "玄灵丹") item.yBprice = static_cast<float>(NewMethod());
+        BuyItem(item, outshop, category);
+    });
 }
 
 void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
@@ -436,7 +441,7 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
         role->AddGold(static_cast<float>(units) * 10000000000.0f, 160);
     bag->ShowEquipment(false, nullptr, nullptr, ItemState::Knapsack, false, false);
 
-    const std::string coloured = itempanel::Coloured(item.quality, name);
+    const std::string coloured = items::Coloured(item.quality, name);
     const std::string bought = "你购买了" + std::to_string(units) + "个" + coloured;
     switch (currency) {
         case Currency::Ingots:

@@ -45,6 +45,10 @@ public:
     // The sub-type codes of a category (the gem codes follow the VIP level taken at
     // registration).
     std::vector<int32_t> SubTypes(int32_t category) const;
+    // The same for a VIP level and sex, and the sub-type a tab opens on (-1 when it shows
+    // the whole category): the content check reads them.
+    static std::vector<int32_t> SubTypesFor(int32_t category, int32_t vip, bool male);
+    static int32_t OpeningSubType(int32_t category, int32_t vip, bool male);
     static std::string SubTypeCaption(int32_t code);
     // What the count field holds: a whole number of digits; anything else reads 0.
     static int64_t ReadCount(const std::string& text);

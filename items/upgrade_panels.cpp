@@ -12,7 +12,7 @@
 #include "items/equipment_upgrade.hpp"
 #include "items/knapsack.hpp"
 
-namespace upgrade {
+namespace items {
 
 namespace {
 
@@ -111,7 +111,7 @@ void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>
         engine::Node* root = &tran;
         Equipment* piece = &e;
         Bind(tran, entry, [root, piece, gem] {
-            if (upgrade::Inlay(*piece, gem)) {
+            if (items::Inlay(*piece, gem)) {
                 Show(*root, kInlay + "SelectGem", false);
                 UpdateHole(*root, *piece, false);
             }
@@ -242,4 +242,4 @@ void BindQuestionTips(engine::Node& tran) {
     });
 }
 
-}  // namespace upgrade
+}  // namespace items

@@ -13,7 +13,7 @@ namespace engine {
 class Node;
 }
 
-namespace upgrade {
+namespace items {
 
 void Intensify(engine::Node& tran, Equipment& piece);
 void Inlay(engine::Node& tran, Equipment& piece);
@@ -23,4 +23,4 @@ void HideSubPanels(engine::Node& tran);
 // Binds the three help icons (`QuestionTip`).
 void BindQuestionTips(engine::Node& tran);
 
-}  // namespace upgrade
+}  // namespace items

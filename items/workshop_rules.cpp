@@ -5,7 +5,7 @@
 
 #include "items/equipment_make.hpp"
 
-namespace workshop {
+namespace items {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::optional<int64_t> TreasureNeed(int32_t s, int32_t p, float roleLevel, float
 
 int64_t TreasureSteps(int64_t need) { return need / 900; }
 
-}  // namespace workshop
+}  // namespace items

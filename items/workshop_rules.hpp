@@ -11,7 +11,7 @@
 
 #include "core/records/equipment.hpp"
 
-namespace workshop {
+namespace items {
 
 // The role level at which the breakthrough of count `rb` is offered; none from 17 on.
 // Count 7 is offered at 255 (and at 299, see BreakthroughShown).
@@ -79,4 +79,4 @@ std::optional<int64_t> TreasureNeed(int32_t s, int32_t p, float roleLevel, float
 // The steps the pearls `need` buy above role level 260.
 int64_t TreasureSteps(int64_t need);
 
-}  // namespace workshop
+}  // namespace items

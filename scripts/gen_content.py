@@ -8,6 +8,8 @@ committed; the game and its tests read the committed files, never this script.
 
 Usage: python3 scripts/gen_content.py            (writes resources/)
        python3 scripts/gen_content.py --report   (also prints the pacing summary)
+       python3 scripts/gen_content.py --out DIR  (writes DIR instead, for the check that
+                                                  the committed tables are its output)
 """
 
 import base64
@@ -667,9 +669,13 @@ def build_dungeons(maps):
                      ("7000%d" % (4 + (di + j + 1) % 4), 15000),
                      ("9001001", 20000), (cloth_for(level), 40000)]
             drops += [(f, 10000) for f in foods_for(level)]
+            # 精金石 comes from the dungeons (their sweeps pay it by the thousand), so
+            # the first breakthrough at 59, three of them, is within a few days'
+            # dungeon runs from level 35 on.
+            if level >= 35:
+                drops.append(("6000506", 350000 if boss else 20000))
             if boss:
-                drops += [("6000201", 100000), ("6000506", 20000 if level >= 40 else 0)]
-                drops = [d for d in drops if d[1] > 0]
+                drops.append(("6000201", 100000))
             monster_row(str(mid), mname, level, quality, "镇守%s的%s" % (name, mname),
                         strength=strength, hp_factor=3.0 if boss else 1.0,
                         exp=nice(monster_exp(level) * strength * (5 if boss else 1.5)),
@@ -1376,13 +1382,124 @@ def build_workshop_items():
         need(kind, key, why)
 
 
+def by_name(name):
+    for it in ITEMS:
+        if it.name == name:
+            return it
+    raise KeyError(name)
+
+
+def build_trade_items():
+    """What the shops sell and the rewards name that no earlier pass made.
+
+    Prices follow resources/Config/prices.md: the ordinary shop is paid in ingots, the
+    black market in magic coins and the god shop in spirit stones, each price read from
+    the row's ingot column; every price stays below what its currency can hold (spirit
+    stones are a 32-bit count).
+    """
+    next_id = [6003001]
+
+    def new(name, **kw):
+        it = add_item(str(next_id[0]), name, **kw)
+        next_id[0] += 1
+        return it
+
+    def sell(name, price, big=None, made=None):
+        it = by_name(name)
+        it.shop = 1
+        it.yb = price
+        if big is not None:
+            it.bigtype = big
+        if made is not None:
+            it.made = made
+        return it
+
+    # Essences of the god shop; the three top grades are paid in spirit stones.
+    by_name("霸级宝石精华").yb = 3000000
+    for name, q, price in [("虚级宝石精华", 19, 6000000), ("超脱级宝石精华", 20, 12000000)]:
+        new(name, quality=q, intro="凝聚宝石之力的精华，合成高阶宝石的材料", yb=price,
+            bigtype=5, made=22, typeintro="宝石加工")
+    # Holy attire and holy vessel fragments: opened by the hundreds, granted by the
+    # thousands by the hall's welfare, sold one by one in the god shop.
+    new("圣装碎片", quality=10, intro="开启圣装所需的碎片", yb=20, bigtype=5, made=62,
+        typeintro="特殊材料")
+    new("圣器碎片", quality=10, intro="炼制圣器所需的碎片", yb=20, bigtype=5, made=62,
+        typeintro="特殊材料")
+    # God-shop goods that were priced 0 (spirit stones).
+    by_name("天灵丹").yb = 5000
+    by_name("攻击秘术").yb = 200000
+    by_name("三纹清灵丹").yb = 20000
+    for spell, price in [("越战越勇", 100000), ("天罚", 100000), ("真天罚", 300000),
+                         ("治疗术", 100000), ("圣疗术", 300000), ("咸鱼跃击", 100000),
+                         ("浮舟一掷", 100000)]:
+        by_name("仙法·" + spell).yb = price
+    # Black-market goods (magic coins). The pill's price is the shop's own ladder; the
+    # row's price is its first step.
+    by_name("玄灵丹").yb = 100
+    for i, price in enumerate([20000, 50000, 100000, 200000, 300000]):
+        by_name("%s星龙珠" % "一二三四五"[i]).yb = price
+    new("50颗玄星石", quality=7, intro="购买后获得50颗玄星石", yb=50 * by_name("玄星石").yb,
+        bigtype=5, made=62, typeintro="特殊材料")
+    new("10颗极冰石胆", quality=7, intro="购买后获得10颗极冰石胆",
+        yb=10 * by_name("极冰石胆").yb, bigtype=5, made=62, typeintro="特殊材料")
+    # The blind box draws a dragon ball when used.
+    by_name("龙珠盲盒").use = True
+    # Gold sold in the "其他" tab; the purchase adds gold, never a bag item.
+    for name, price in [("1亿金币", 1000), ("10亿金币", 9000), ("100亿金币", 80000)]:
+        new(name, quality=6 + len(name) // 2, intro="购买后获得" + name, shop=1, yb=price,
+            bigtype=7, made=94, typeintro="其他")
+    # Rewards of the hall, the nine-cell pool, the rock recycler and the boss sweep.
+    new("发光的石头", quality=6, intro="碎石头中偶尔藏着的发光石头，233级以上可回收成大量金币",
+        yb=100, bigtype=5, made=63, typeintro="杂物")
+    for name, intro in [("玄铁重剑", "重剑无锋，大巧不工"), ("打狗棒", "丐帮帮主的信物"),
+                        ("绣花针", "看似平凡的绣花针")]:
+        new(name, quality=7, intro=intro + "，外域锻造处每周可回收成元宝", yb=1, bigtype=5,
+            made=63, typeintro="杂物")
+
+    # The ordinary shop, tab by tab.
+    # 道具: speed scrolls (加速) up to the tenfold speed the shop still sells for, the
+    # two bag extensions (priced by the shop from their purchases), gem processing.
+    for i, price in enumerate([1000, 2000, 5000, 10000, 20000]):
+        sell("卷轴·%s级速度" % "一二三四五"[i], price, big=2, made=27)
+    sell("纳戒", 100)
+    sell("浮舟袋", 100)
+    sell("属性转换符", 2000, made=22)
+    sell("宝石合成符", 500, big=2, made=22)
+    # 宝石: every kind up to level seven, so each of the tab's four level buttons lists
+    # its gems (levels 3 to 7 carry the sub-type codes 54 to 58).
+    for it in ITEMS:
+        if it.bigtype == 3 and it.quality <= 7:
+            it.shop = 1
+    # 材料: crafting cloth and the plain materials.
+    for lv in range(1, 6):
+        sell("棉布%d级" % lv, by_name("棉布%d级" % lv).yb)
+    for name in ("绿松石", "空冥石", "坦桑石"):
+        sell(name, by_name(name).yb)
+    # 书籍: the first six manual scrolls (each gated by its manual's level) and the skill
+    # books every sect may learn.
+    for m, name in enumerate(["天机卷", "玄心卷", "秋水卷", "逍遥卷", "离殇卷", "大雅卷"]):
+        sell("心法·" + name, 5000 * 2 ** m, made=88)
+    for name in ("心法·七星卷", "心法·阴阳卷", "心法·战神图录"):
+        by_name(name).made = 88
+    for name in ("技能·破坏", "技能·碰瓷", "技能·偷窃", "技能·驾轻就熟"):
+        sell(name, 5000)
+    # 其他: portrait pills, the random one under 其他 and the chosen ones by sex.
+    sell("易容丹", 500, big=7, made=94)
+    for n in list(range(100, 150)) + list(range(200, 250)):
+        sell("易容丹%d" % n, 2000, big=7, made=95 if n < 200 else 96)
+
+
 def main():
+    global RES
     report = "--report" in sys.argv
+    if "--out" in sys.argv:
+        RES = sys.argv[sys.argv.index("--out") + 1]
     build_items()
     build_gems()
     build_late_items()
     build_benefit_items()
     build_workshop_items()
+    build_trade_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

@@ -20,7 +20,7 @@ struct BuildSettings {
     // The download page of the app: one address for iPhone, one for every other platform.
     static std::string downloadPageIPhone;
     static std::string downloadPage;
-    // The help group of ErrorAddGroup: its join link and its number.
+    // The help group of GroupLinkHelp: its join link and its number.
     static std::string helpGroupLink;
     static std::string helpGroupNumber;
 

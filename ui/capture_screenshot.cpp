@@ -9,7 +9,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/random.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 CaptureScreenshotMgr* CaptureScreenshotMgr::Capture(engine::Node& on) {
     auto* capture = on.AddComponent<CaptureScreenshotMgr>();
@@ -18,7 +18,7 @@ CaptureScreenshotMgr* CaptureScreenshotMgr::Capture(engine::Node& on) {
 }
 
 void CaptureScreenshotMgr::CaptureScreenshot() {
-    if (HelloBmob::IOS()) {
+    if (ScreenHub::IOS()) {
         done_ = true;
         return;
     }

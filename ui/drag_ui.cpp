@@ -12,7 +12,7 @@
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -142,7 +142,7 @@ void DragUI::ClearLog() {
     Bind(
         "DragPanel/ClearLog",
         [] {
-            if (HelloBmob::instance) HelloBmob::instance->ClearLog();
+            if (ScreenHub::instance) ScreenHub::instance->ClearLog();
         },
         true);
 }
@@ -151,7 +151,7 @@ void DragUI::SaveGame() {
     Bind(
         "DragPanel/SaveGame",
         [] {
-            HelloBmob* hub = HelloBmob::instance;
+            ScreenHub* hub = ScreenHub::instance;
             UIManager* ui = UIManager::instance;
             if (!hub || !ui) return;
             // Only a save that reached the file is reported as done: the manager refuses
@@ -174,7 +174,7 @@ void DragUI::ExitGame() {
     Bind(
         "DragPanel/ExitGame",
         [] {
-            if (HelloBmob::instance) HelloBmob::instance->BtnQuitClick(true);
+            if (ScreenHub::instance) ScreenHub::instance->BtnQuitClick(true);
         },
         true);
 }
@@ -211,10 +211,10 @@ void DragUI::AddGroup() {
     Bind(
         "DragPanel/Addgroup",
         [] {
-            if (HelloBmob::instance) HelloBmob::instance->AddGroup();
+            if (ScreenHub::instance) ScreenHub::instance->AddGroup();
         },
         true);
-    const std::string group = HelloBmob::instance ? HelloBmob::instance->op.ggroup : std::string();
+    const std::string group = ScreenHub::instance ? ScreenHub::instance->op.ggroup : std::string();
     SetText("DragPanel/Addgroup",
             "点击加群，如没有反应需要手动搜索<color=red>" + group + "</color>");
 }

@@ -10,7 +10,7 @@
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 #include "ui/drag_ui.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -85,7 +85,7 @@ float DragUI::QuickEatSure1(bool sure) {
             shown = *stack;
         else
             shown.nickName = e.name;
-        return HelloBmob::GetQualityColor(shown);
+        return ScreenHub::GetQualityColor(shown);
     });
     if (plan.sum <= 0) {
         // Nothing to eat: the dialog says so and its confirm button only closes it.
@@ -147,7 +147,7 @@ void DragUI::FightScore() {
                 // Only the foods of the food table count (they are the drop list's food group).
                 if (quick::DropLabel(i->nickName) != "食物") continue;
                 foods.push_back(
-                    {HelloBmob::GetQualityColor(*i), i->count,
+                    {ScreenHub::GetQualityColor(*i), i->count,
                      quick::FoodEnergy(i->nickName, role->Excessenergy(), role->Maxenergy()),
                      i->lockItem});
             }

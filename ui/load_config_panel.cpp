@@ -12,7 +12,7 @@
 #include "items/knapsack.hpp"
 #include "items/unique_gear.hpp"
 #include "data/services/game_services.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -185,7 +185,7 @@ void LoadConfigPanel::Register() {
     engine::Node* input = Find(kNameInput);
     auto* field = input ? input->GetComponent<engine::InputField>() : nullptr;
     const std::string name = field ? field->text() : std::string();
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     if (!NameLengthOk(name)) {
         if (hub) hub->ShowRollTip("昵称长度最少一个字符最多七个");
         return;

@@ -8,7 +8,7 @@
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/widgets.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace ui::kit {

@@ -36,7 +36,7 @@ public:
     void RM();
     void Open();
     void Page(int pagetype);
-    // `HelloBmob.GetRank`: asks for a board with open-on-reply.
+    // `ScreenHub.GetRank`: asks for a board with open-on-reply.
     void GetRank(int type);
     // A reply of the cloud service for board type `type`.
     void OnRows(int type, const Rows& rows, bool open);

@@ -3,25 +3,25 @@
 #include "engine/component.hpp"
 #include "ui/capture_screenshot.hpp"
 #include "ui/drag_ui.hpp"
-#include "ui/error_add_group.hpp"
+#include "ui/group_link_help.hpp"
 #if XIUXIAN_DEVELOPER_TOOLS
-#include "ui/gold_finger.hpp"
+#include "ui/cheat_panel.hpp"
 #endif
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/load_config_panel.hpp"
-#include "ui/show_roll.hpp"
+#include "ui/toast_return.hpp"
 #include "ui/ui_manager.hpp"
 
 void RegisterUiComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<HelloBmob>();
+    registry.Register<ScreenHub>();
     registry.Register<UIManager>();
-    registry.Register<showROLL>();
-    registry.Register<ErrorAddGroup>();
+    registry.Register<ToastReturn>();
+    registry.Register<GroupLinkHelp>();
     registry.Register<LoadConfigPanel>();
     registry.Register<DragUI>();
     registry.Register<CaptureScreenshotMgr>();
 #if XIUXIAN_DEVELOPER_TOOLS
-    registry.Register<GoldFinger>();
+    registry.Register<CheatPanel>();
 #endif
 }

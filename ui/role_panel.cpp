@@ -16,7 +16,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/drag_ui.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/setting.hpp"
@@ -222,7 +222,7 @@ void RolePanel::Register() {
         Bind(path, [] { Show("VipPan", false); });
     Bind("Role/Blessing/Sign", [] { account::SignButton(); });
     Bind("Role/Blessing/QQ", [] {
-        if (HelloBmob::instance) HelloBmob::instance->AddGroup();
+        if (ScreenHub::instance) ScreenHub::instance->AddGroup();
     });
     Bind("VIPViewPanel/Gold", [this] { VIPPage(13); });
     Bind("VIPViewPanel/Gem", [this] { VIPPage(14); });
@@ -346,7 +346,7 @@ void RolePanel::RegisterQuestion() {
 }
 
 void RolePanel::ShowHelp(int num) {
-    if (num >= 0 && num <= 3 && HelloBmob::instance) HelloBmob::instance->UpDateFile();
+    if (num >= 0 && num <= 3 && ScreenHub::instance) ScreenHub::instance->UpDateFile();
     SetText("Role/Question/State", num >= 0 && num <= 9 ? kQuestions[num] : "");
     Changed();
 }

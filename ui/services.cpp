@@ -8,8 +8,8 @@
 #include "core/records/monster.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/drag_ui.hpp"
-#include "ui/hello_bmob.hpp"
-#include "ui/other_panel.hpp"
+#include "ui/screen_hub.hpp"
+#include "ui/cave_tab.hpp"
 #include "ui/ranking.hpp"
 #include "ui/role_panel.hpp"
 #include "ui/setting.hpp"
@@ -23,10 +23,10 @@ namespace {
 class HubOfScreen : public services::Hub {
 public:
     engine::Node* ShowTip(const std::string& content, int color) override {
-        return HelloBmob::instance ? HelloBmob::instance->ShowTip(content, false, color) : nullptr;
+        return ScreenHub::instance ? ScreenHub::instance->ShowTip(content, false, color) : nullptr;
     }
     void ShowRollTip(const std::string& content) override {
-        if (HelloBmob::instance) HelloBmob::instance->ShowRollTip(content);
+        if (ScreenHub::instance) ScreenHub::instance->ShowRollTip(content);
     }
     // The hub's own ShowTipALL does the same two steps; taking them one by one gives the
     // caller the dialog that was made (or none).
@@ -36,20 +36,20 @@ public:
         return dialog;
     }
     void QuestionLog(int32_t code, const std::string& content) override {
-        if (HelloBmob::instance) HelloBmob::instance->QuestionLog(code, content);
+        if (ScreenHub::instance) ScreenHub::instance->QuestionLog(code, content);
     }
     std::string GetQualityColor(const Item& item) override {
-        return HelloBmob::GetQualityColor(item);
+        return ScreenHub::GetQualityColor(item);
     }
     std::string hof() override {
-        return HelloBmob::instance ? HelloBmob::instance->hof : std::string();
+        return ScreenHub::instance ? ScreenHub::instance->hof : std::string();
     }
-    bool selllog() override { return HelloBmob::instance ? HelloBmob::instance->selllog : true; }
+    bool selllog() override { return ScreenHub::instance ? ScreenHub::instance->selllog : true; }
     void SetSelllog(bool on) override {
-        if (HelloBmob::instance) HelloBmob::instance->selllog = on;
+        if (ScreenHub::instance) ScreenHub::instance->selllog = on;
     }
     bool& noshowtip() override {
-        return HelloBmob::instance ? HelloBmob::instance->noshowtip : noshowtip_;
+        return ScreenHub::instance ? ScreenHub::instance->noshowtip : noshowtip_;
     }
     bool productIsTest() override { return BuildSettings::testBuild; }
     bool backKeyDown() override {
@@ -171,13 +171,13 @@ public:
 class OtherTab : public services::Panel {
 public:
     void Register(engine::Node&) override {
-        other_ = OtherPanel{};
+        other_ = CaveTab{};
         other_.Register();
     }
     void Open(const services::PanelArgs& args) override { other_.SelectNode(args.text); }
 
 private:
-    OtherPanel other_;
+    CaveTab other_;
 };
 
 // The floating quick menu of the game screen: the monster look-up and eating for energy.

@@ -10,7 +10,7 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -96,7 +96,7 @@ void Setting::Init() {
     Bind("TopPanel/SettingPanel/ReadToCloud", [this] { ReadToCloud(); });
     Bind("TopPanel/SettingPanel/SaveToCloud", [this] { SaveToCloud(); });
     Bind("TopPanel/SettingPanel/Exit", [] {
-        if (HelloBmob::instance) HelloBmob::instance->BtnQuitClick(true);
+        if (ScreenHub::instance) ScreenHub::instance->BtnQuitClick(true);
     });
     Bind("TopPanel/SettingPanel/ClearAll", [this] { ClearAll(); });
     Show("TopPanel/SettingPanel", false);
@@ -105,7 +105,7 @@ void Setting::Init() {
 void Setting::Sign() {
     Show("SignPanel", true);
     LogUGUI("Sign");
-    if (HelloBmob::instance) HelloBmob::instance->CheckVersion(true);
+    if (ScreenHub::instance) ScreenHub::instance->CheckVersion(true);
     Changed();
 }
 
@@ -244,7 +244,7 @@ void SignButton() {
         }
     }
     Show("SignPanel", true);
-    if (HelloBmob::instance) HelloBmob::instance->CheckVersion(true);
+    if (ScreenHub::instance) ScreenHub::instance->CheckVersion(true);
     Changed();
 }
 

@@ -18,7 +18,7 @@
 #include "engine/services/log.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/find_object.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
 #include "data/services/game_services.hpp"
 
@@ -182,8 +182,8 @@ void UIManager::SaveGame(bool cloud) {
     // A role without its magic treasure is not a real role (the blank stand-in of a time
     // anomaly): it must never overwrite the stored one.
     if (role->equipmentlist.size() > 10 && role->equipmentlist[10].use) {
-        if (HelloBmob::instance)
-            HelloBmob::instance->SaveGame(cloud);
+        if (ScreenHub::instance)
+            ScreenHub::instance->SaveGame(cloud);
         else
             engine::Log::Warn("save request without a hub: nothing written");
     } else if (engine::Node* cover = FindNode("Panel")) {
@@ -237,7 +237,7 @@ void UIManager::EnergyTick() {
         const float e = d * role->Excessenergy();
         const std::string text =
             "欢迎回来\n外出期间恢复精力" + std::to_string(TruncToInt64(e)) + "点";
-        if (HelloBmob* hub = HelloBmob::instance) {
+        if (ScreenHub* hub = ScreenHub::instance) {
             hub->ShowTip(text);
             hub->ShowRollTip(text);
         }

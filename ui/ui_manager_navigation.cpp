@@ -10,7 +10,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/strategy.hpp"
@@ -56,7 +56,7 @@ void UIManager::UpdateTopUI(bool down, bool calculation) {
     UseText("Top/ce", "战力:" + ConvertNum2(p->ce2));
     UseText("Top/gold", "金币:" + ConvertNum2(p->Gold()));
     UseText("Top/magiccoin", "元宝:" + MagicCoinText(p->yB()));
-    if (HelloBmob* hub = HelloBmob::instance) UseText("Top/Button/ver", hub->GetVersion());
+    if (ScreenHub* hub = ScreenHub::instance) UseText("Top/Button/ver", hub->GetVersion());
 }
 
 void UIManager::RegisterDownFunction() {
@@ -81,7 +81,7 @@ void UIManager::RegisterDownFunction() {
             Player* p = LiveRole::Find();
             if (!p) return;
             if (p->level < 70) {
-                if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("70级开放伙伴");
+                if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("70级开放伙伴");
                 return;
             }
             engine::Node* partner = FindNode("Partner");
@@ -101,7 +101,7 @@ void UIManager::RegisterDownFunction() {
             Player* p = LiveRole::Find();
             if (!p) return;
             if (p->level < 50) {
-                if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("50级开放洞府");
+                if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("50级开放洞府");
                 return;
             }
             SelectDownFuction("Other");
@@ -169,7 +169,7 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
         p->quickFight = false;
     }
 
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     if (tab == "Article") {
         itemstate = ItemState::Knapsack;
         services::Services().panels().Open("Knapsack", {{false, 23, 1}, {}});
@@ -208,7 +208,7 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
 void UIManager::SetTime(int timer) {
     engine::Node* partner = FindNode("Partner");
     if (timer > 1 && partner && partner->activeInHierarchy()) {
-        if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("伙伴战斗时无法使用神行");
+        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("伙伴战斗时无法使用神行");
         return;
     }
     runtime().SetTimeScale(timer);
@@ -232,7 +232,7 @@ void UIManager::RegisterTopFunction() {
 
 void UIManager::PanelState(bool state) {
     SaveGame(false);
-    if (HelloBmob::IOS()) return;
+    if (ScreenHub::IOS()) return;
     Show(FindNode("Occlusion"), state);
     Show(FindNode("DragUI"), !state);
     runtime().MarkChanged();

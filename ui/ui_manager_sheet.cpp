@@ -10,7 +10,7 @@
 #include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "data/services/game_services.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -260,7 +260,7 @@ void UIManager::UpdatePlayerInformation(bool details) {
     if (details) {
         UseText("Role/State/BGClick/Left", left);
         UseText("Role/State/BGClick/Right", right);
-        if (HelloBmob* hub = HelloBmob::instance)
+        if (ScreenHub* hub = ScreenHub::instance)
             UseText("Role/State/BGClick/ver", hub->GetVersion());
         Show(FindNode("Role/State/BGClick"), true);
         if (nowselectSign != 1) Show(FindNode("Role"), true);
@@ -291,8 +291,8 @@ void UIManager::ShowEquipment(const Player& player, int smalltype) {
         if (e.use) {
             const std::string suffix =
                 e.intensifyLV > 0 ? "+" + General(e.intensifyLV) : std::string();
-            text = HelloBmob::GetQualityColor(
-                false, static_cast<float>(HelloBmob::StarCount(e.qualityName)),
+            text = ScreenHub::GetQualityColor(
+                false, static_cast<float>(ScreenHub::StarCount(e.qualityName)),
                 suffix + e.nickName);
         }
     }
@@ -319,7 +319,7 @@ void UIManager::NewMethod1() {
     p->titles = unique;
 
     std::vector<std::string> options{kNoTitle};
-    const std::string hof = HelloBmob::instance ? HelloBmob::instance->GetHof() : std::string();
+    const std::string hof = ScreenHub::instance ? ScreenHub::instance->GetHof() : std::string();
     if (!hof.empty()) {
         const std::string mark = "-" + p->id + "-";
         std::size_t start = 0;

@@ -21,12 +21,12 @@
 #include "items/knapsack.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/find_object.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/load_config_panel.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 #if XIUXIAN_DEVELOPER_TOOLS
-#include "ui/gold_finger.hpp"
+#include "ui/cheat_panel.hpp"
 #endif
 
 namespace {
@@ -183,7 +183,7 @@ void UIManager::Start() {
     save = false;
     // The boot script sets the hub up on the login screen; the hub of this screen is set
     // up here, so dialogs, toasts and the big log work from the first message on.
-    if (HelloBmob* hub = HelloBmob::instance; hub && !hub->tp) hub->Init();
+    if (ScreenHub* hub = ScreenHub::instance; hub && !hub->tp) hub->Init();
 
     // Without a login in front (the game screen opened directly, the offline path) the
     // save file belongs to this run's data folder. The file is read once per start:
@@ -215,7 +215,7 @@ bool UIManager::NewMethod2() {
     if (engine::Settings* settings = rt.services().settings)
         settings->SetInt("SERVER", services::Services().cloud().areaId());
     instance = this;
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     if (hub) hub->SetResolution();
     if (engine::Node* t = tran.get()) {
         if (auto* c = t->GetComponent<engine::Canvas>()) c->sortingOrder = 1020;
@@ -231,7 +231,7 @@ bool UIManager::NewMethod2() {
 
     // The area switch is closed in test builds.
     if (engine::Button* area = ButtonAt(FindNode("Top/Button"))) {
-        const bool testing = HelloBmob::TestVersion() || BuildSettings::testBuild;
+        const bool testing = ScreenHub::TestVersion() || BuildSettings::testBuild;
         area->interactable = !testing;
         if (!testing) {
             area->onClick.RemoveAllListeners();
@@ -283,7 +283,7 @@ bool UIManager::NewMethod2() {
     if (p.level > 200) {
         if (p.lxc >= 0.99f) p.lxc = 0.999f;
         if (p.smh >= 0.99f) p.smh = 0.999f;
-        if (oldversion <= 2277 && !HelloBmob::IOS()) {
+        if (oldversion <= 2277 && !ScreenHub::IOS()) {
             if (p.level > 255) {
                 const float oldLevel = p.level;
                 p.level = oldLevel - 1;
@@ -299,7 +299,7 @@ bool UIManager::NewMethod2() {
     if (node()->name == "Main Camera") {
         if (engine::Button* sure = ButtonAt(FindNode("StartGame/SelectServer/Sure"))) {
             sure->onClick.AddListener([this] {
-                if (HelloBmob* h = HelloBmob::instance) h->ShowRollTip("已经取消自动登陆");
+                if (ScreenHub* h = ScreenHub::instance) h->ShowRollTip("已经取消自动登陆");
                 if (engine::Settings* settings = runtime().services().settings) {
                     settings->SetString("ACCOUNTING", "");
                     settings->SetString("PASSWORDING", "");
@@ -329,7 +329,7 @@ void UIManager::FinishStartUp() {
     services::Services().cloud().MuteMusic(false);
 
 #if XIUXIAN_DEVELOPER_TOOLS
-    if (engine::Node* t = tran.get()) GoldFinger::Install(*t);
+    if (engine::Node* t = tran.get()) CheatPanel::Install(*t);
 #endif
 
     // The first save of the game screen: every request before it was refused.
@@ -339,12 +339,12 @@ void UIManager::FinishStartUp() {
     StartCoroutine(WaitUpdateUI());
     if (engine::Button* hu = ButtonAt(FindNode("Role/State/BGClick/HunianButton"))) {
         hu->onClick.AddListener([] {
-            if (HelloBmob* h = HelloBmob::instance) h->ShowTipALL(kHuNianText);
+            if (ScreenHub* h = ScreenHub::instance) h->ShowTipALL(kHuNianText);
         });
     }
     if (engine::Button* tu = ButtonAt(FindNode("Role/State/BGClick/TunianButton"))) {
         tu->onClick.AddListener([] {
-            if (HelloBmob* h = HelloBmob::instance) h->ShowTipALL(kTuNianText);
+            if (ScreenHub* h = ScreenHub::instance) h->ShowTipALL(kTuNianText);
         });
     }
     runtime().MarkChanged();
@@ -357,7 +357,7 @@ void UIManager::CreateGame() {
     const bool firstLoad = !tables->TablesLoaded();
     if (const ConfigResult& loaded = tables->LoadTables(); !loaded && firstLoad) {
         engine::Log::Error("tables: " + loaded.error);
-        if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("配置表读取失败\n" + loaded.error);
+        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("配置表读取失败\n" + loaded.error);
     }
 
     // The stored strings are checked before anything is decided: a string that cannot
@@ -449,7 +449,7 @@ void UIManager::CG2() {
 }
 
 void UIManager::Enter() {
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     if (hub) hub->ShowRollTip("正在进入 砚川大陆");
     Player& role = LiveRole::Get();
     role.InitArt();
@@ -511,9 +511,9 @@ void UIManager::CheckVersion() {
     if (!p.log.version.empty()) {
         int64_t number = 0;
         oldversion =
-            HelloBmob::ReadVersion(p.log.version, number) ? static_cast<float>(number) : 0.0f;
+            ScreenHub::ReadVersion(p.log.version, number) ? static_cast<float>(number) : 0.0f;
         const std::chrono::local_seconds now = services::Services().cloud().nowtime();
-        if (!HelloBmob::IOS() && p.log.exittime.find("1970") != std::string::npos)
+        if (!ScreenHub::IOS() && p.log.exittime.find("1970") != std::string::npos)
             p.log.exittime = FormatGameTime(now);
 
         // The month count since June 2022.
@@ -551,15 +551,15 @@ void UIManager::RecoveryProp(const std::string& name) {
     Item* held = GetBagItem(name, 0);
     if (!held || !knapsack) return;
     const Item stack = *held;
-    if (HelloBmob* hub = HelloBmob::instance)
-        hub->ShowTip(HelloBmob::GetQualityColor(stack) + "已经对你没什么用处了\n系统已经自动回收");
+    if (ScreenHub* hub = ScreenHub::instance)
+        hub->ShowTip(ScreenHub::GetQualityColor(stack) + "已经对你没什么用处了\n系统已经自动回收");
     const float whole = std::trunc(stack.count);
     const int32_t count = whole >= 2147483647.0f ? INT32_MAX : static_cast<int32_t>(whole);
     knapsack->AddItem(stack, false, count, 202);
 }
 
 void UIManager::InheritGX() {
-    const float limit = HelloBmob::IOS() ? 106.0f : 2186.0f;
+    const float limit = ScreenHub::IOS() ? 106.0f : 2186.0f;
     if (oldversion > limit) return;
     oldversion += 1;
     Player& p = LiveRole::Get();
@@ -587,7 +587,7 @@ void UIManager::RushSKY(bool rush) {
             rows.push_back(r);
         return rows;
     }();
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     const double ce = p.ce;
     const Row* row = nullptr;
     for (const Row& r : kRows) {
@@ -612,7 +612,7 @@ void UIManager::RushSKY(bool rush) {
 void UIManager::OldVersion() {
     Player& p = LiveRole::Get();
     if (p.pet5 == 666) {
-        if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("已经领取过补偿");
+        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("已经领取过补偿");
     } else {
         if (services::Services().partner().Level() < 100) {
             services::Services().partner().Tip("需要100级以上才可以领取版本补偿");
@@ -636,7 +636,7 @@ void UIManager::SendLimit() {
 }
 
 engine::Task UIManager::SFD() {
-    if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip("游戏即将重启");
+    if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("游戏即将重启");
     co_await engine::WaitSeconds{3};
     services::Services().cloud().ReqQuitGame();
 }
@@ -685,7 +685,7 @@ void UIManager::ShowUnreadableSave() {
                              "\n点击「退出」：保留原存档并退出游戏。";
     if (!panel) {
         // Without the panel the hub's dialog tells the player; saving stays blocked.
-        if (HelloBmob* hub = HelloBmob::instance) hub->ShowTip(text);
+        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip(text);
         return;
     }
     panel->SetActive(true);
@@ -718,7 +718,7 @@ bool UIManager::ConfirmNewGameOverUnreadableSave() {
         if (!content || !files->WriteAtomic(copy, *content, &error)) {
             const std::string why = content ? error : "cannot read " + path;
             engine::Log::Error("unreadable save not copied aside: " + why);
-            if (HelloBmob* hub = HelloBmob::instance)
+            if (ScreenHub* hub = ScreenHub::instance)
                 hub->ShowTip("原存档无法另存，未开始新游戏\n" + why);
             return false;
         }

@@ -72,11 +72,11 @@ void BM_StageFight(benchmark::State& state) {
     }
     auto role = MidGameRole();
     engine::SeededRandom random(42);
-    stagefight::FightLog log;
+    combat::FightLog log;
     int64_t lines = 0;
     for (auto _ : state) {
         Monster m = *table;
-        stagefight::FightResult r = stagefight::Compute(*role, m, 30, random, log);
+        combat::FightResult r = combat::Compute(*role, m, 30, random, log);
         benchmark::DoNotOptimize(r);
         lines += static_cast<int64_t>(log.log.size());
     }
@@ -97,8 +97,8 @@ public:
     BareFight& operator=(const BareFight&) = delete;
 
     bool RoleAttack(int round) {
-        if (!stagefight::Passes(
-                stagefight::HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
+        if (!combat::Passes(combat::HitChance(role_.hitRate, monster_.dodge, role_.speHitrate),
+                            random_)) {
             values.push_back(monster_.hp);
             return false;
         }
@@ -110,9 +110,8 @@ public:
         float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
                        random_.Range(0.9f, 1.1f);
         if (skill.nickName == "越战越勇" && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
-        if (stagefight::Passes(
-                stagefight::CritChance(role_.crit, monster_.critRisistance, role_.speCrit),
-                random_))
+        if (combat::Passes(combat::CritChance(role_.crit, monster_.critRisistance, role_.speCrit),
+                           random_))
             damage *= role_.critTime;
         damage *= role_.finalHit;
         if (skill.nickName == "天罚") damage += 0.12f * monster_.hp;
@@ -122,15 +121,14 @@ public:
     }
 
     bool MonsterAttack() {
-        if (!stagefight::Passes(
-                stagefight::HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
+        if (!combat::Passes(combat::HitChance(monster_.hitRate, role_.dodge, role_.speDodge),
+                            random_)) {
             values.push_back(role_.hp);
             reversal_ = 0;
             return false;
         }
         float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
-        if (stagefight::Passes(stagefight::CritChance(monster_.crit, role_.critRisistance, 0.0f),
-                               random_))
+        if (combat::Passes(combat::CritChance(monster_.crit, role_.critRisistance, 0.0f), random_))
             base *= monster_.critTime;
         const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
         role_.hp -= taken;
@@ -155,7 +153,7 @@ private:
     Player& role_;
     Monster& monster_;
     engine::Random& random_;
-    stagefight::StageFight rules_;
+    combat::StageFight rules_;
     float reversal_ = 0;
 };
 
@@ -172,7 +170,7 @@ void BM_StageFightVersusBare(benchmark::State& state) {
     auto role = MidGameRole();
     engine::SeededRandom fightDraws(42);
     engine::SeededRandom bareDraws(42);
-    stagefight::FightLog log;
+    combat::FightLog log;
     constexpr int kBatch = 64;  // fights per clock reading
     std::vector<Monster> fightMonsters(kBatch, *table);
     std::vector<Monster> bareMonsters(kBatch, *table);
@@ -188,7 +186,7 @@ void BM_StageFightVersusBare(benchmark::State& state) {
         }
         const auto t0 = Clock::now();
         for (Monster& m : fightMonsters)
-            benchmark::DoNotOptimize(stagefight::Compute(*role, m, 30, fightDraws, log));
+            benchmark::DoNotOptimize(combat::Compute(*role, m, 30, fightDraws, log));
         const auto t1 = Clock::now();
         for (auto& b : bare) benchmark::DoNotOptimize(b->Run(30));
         const auto t2 = Clock::now();
@@ -215,9 +213,9 @@ void BM_StageFightTimeOut(benchmark::State& state) {
     m.attack2 = 1;
     m.skill = "不动";
     engine::SeededRandom random(42);
-    stagefight::FightLog log;
+    combat::FightLog log;
     for (auto _ : state) {
-        stagefight::FightResult r = stagefight::Compute(*role, m, 30, random, log);
+        combat::FightResult r = combat::Compute(*role, m, 30, random, log);
         benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(state.iterations());

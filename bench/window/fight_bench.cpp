@@ -30,7 +30,7 @@
 #include "core/records/live_role.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 
@@ -148,8 +148,8 @@ void BM_LoginThenFight(benchmark::State& state) {
         int moves = 0;
         app::window::LoopStats stats = window->Run(nullptr, [&] {
             // A player reads the guide dialogs that levels bring and closes them.
-            if (HelloBmob::instance && HelloBmob::instance->go)
-                runtime.Destroy(HelloBmob::instance->go.get());
+            if (ScreenHub::instance && ScreenHub::instance->go)
+                runtime.Destroy(ScreenHub::instance->go.get());
             auto now = clock_type::now();
             if (watched && now >= nextMove) {
                 SDL_Event e{};

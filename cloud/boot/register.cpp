@@ -1,17 +1,17 @@
 #include "cloud/boot/register.hpp"
 
 #include "cloud/boot/loading.hpp"
-#include "cloud/boot/sdk_mng.hpp"
-#include "cloud/boot/select_server.hpp"
+#include "cloud/boot/native_bridge.hpp"
+#include "cloud/boot/login_boot.hpp"
 #include "cloud/login/login_role.hpp"
 #include "engine/component.hpp"
 
 void RegisterCloudComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<SelectServer>();
+    registry.Register<LoginBoot>();
     registry.Register<Loading>();
-    registry.Register<SdkMng>();
+    registry.Register<NativeBridge>();
     registry.Register<LoginRole>();
-    registry.Register<DontDes>();
-    registry.Register<ReadOtherAccount>();
+    registry.Register<KeepAcrossScreens>();
+    registry.Register<KeptScreenValues>();
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cloud/boot/loading.hpp"
-#include "cloud/boot/sdk_mng.hpp"
+#include "cloud/boot/native_bridge.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -14,7 +14,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/resources.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -91,10 +91,10 @@ engine::HttpHeaders LoginRole::FormHeaders() {
     return engine::HttpHeaders{{"Content-Type", "application/x-www-form-urlencoded"}};
 }
 
-HelloBmob* LoginRole::Hub() const { return HelloBmob::instance; }
+ScreenHub* LoginRole::Hub() const { return ScreenHub::instance; }
 
 void LoginRole::Tip(const std::string& text) const {
-    if (HelloBmob* hub = Hub()) {
+    if (ScreenHub* hub = Hub()) {
         hub->ShowTip(text);
     } else {
         engine::Log::Warn("cloud message without a hub: " + text);
@@ -102,7 +102,7 @@ void LoginRole::Tip(const std::string& text) const {
 }
 
 void LoginRole::RollTip(const std::string& text) const {
-    HelloBmob* hub = Hub();
+    ScreenHub* hub = Hub();
     if (!hub) {
         engine::Log::Warn("cloud message without a hub: " + text);
         return;
@@ -125,7 +125,7 @@ void LoginRole::Start() {
     clip_ = "Battle";
     if (audiosource) audiosource->SetMuted(true);
     PlayMusicByName("Normal");
-    if (HelloBmob* hub = Hub()) tran = hub->node();
+    if (ScreenHub* hub = Hub()) tran = hub->node();
     URI();
     if (base_.empty()) {
         EndChain();
@@ -139,7 +139,7 @@ void LoginRole::Start() {
 void LoginRole::URI() {
     std::string base = serverOverride;
     if (base.empty()) {
-        const int element = HelloBmob::IOS() ? 1 : 0;
+        const int element = ScreenHub::IOS() ? 1 : 0;
         engine::Resources* resources = runtime().services().resources;
         std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
         std::string error;

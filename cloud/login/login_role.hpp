@@ -35,7 +35,7 @@
 #include "engine/task.hpp"
 
 struct Player;
-class HelloBmob;
+class ScreenHub;
 
 namespace engine {
 class Music;
@@ -347,7 +347,7 @@ protected:
     void OnDestroyed() override;
 
 private:
-    HelloBmob* Hub() const;
+    ScreenHub* Hub() const;
     void Tip(const std::string& text) const;
     // A rolling tip; on a screen without tips (the login screen) a dialog instead, so a
     // refusal there is never silent.

@@ -4,7 +4,7 @@
 
 #include "cloud/boot/game_config.hpp"
 #include "cloud/boot/loading.hpp"
-#include "cloud/boot/sdk_mng.hpp"
+#include "cloud/boot/native_bridge.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/records/player.hpp"
@@ -20,7 +20,7 @@
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/capture_screenshot.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 
@@ -112,7 +112,7 @@ void LoginRole::GetAccountPass(bool re) {
     engine::Runtime& rt = runtime();
     engine::Settings* settings = SettingsOf(rt);
     pdd = PlayerData{};
-    const std::string device = SdkMng::getDevideId();
+    const std::string device = NativeBridge::getDevideId();
     std::string account;
     std::string password;
     for (std::size_t i = 0; i < device.size(); ++i) {
@@ -156,7 +156,7 @@ void LoginRole::GetAccountPass(bool re) {
     pdd.password = password;
     pdd.areaId = area;
 
-    if (area == 2 && !HelloBmob::IOS()) {
+    if (area == 2 && !ScreenHub::IOS()) {
         engine::Resources* resources = rt.services().resources;
         if (resources && resources->LoadXml("Screens/Start 6"))
             rt.LoadScreen("Start 6");
@@ -181,8 +181,8 @@ void LoginRole::GetAccountPass(bool re) {
                 engine::Runtime* current = engine::Runtime::Current();
                 if (current && current->services().clipboard)
                     current->services().clipboard->Set("如果游戏进不去就复制给群主解决\n" + shown);
-                if (HelloBmob::instance)
-                    HelloBmob::instance->ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
+                if (ScreenHub::instance)
+                    ScreenHub::instance->ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
             });
         }
         rt.MarkChanged();
@@ -193,7 +193,7 @@ void LoginRole::GetAccountPass(bool re) {
 // --- Area rules --------------------------------------------------------------------------
 
 int32_t LoginRole::NewMethod1(int32_t area) {
-    if (HelloBmob::TestVersion()) return 0;
+    if (ScreenHub::TestVersion()) return 0;
     if (area == 12345) {
         Tip("需要切换到测试区");
         return area;
@@ -203,11 +203,11 @@ int32_t LoginRole::NewMethod1(int32_t area) {
 }
 
 void LoginRole::Merge(int32_t& area) {
-    if (!HelloBmob::IOS() && area == 4) area = 3;
+    if (!ScreenHub::IOS() && area == 4) area = 3;
 }
 
 void LoginRole::Merge(std::string& area, bool rank) {
-    if (HelloBmob::IOS()) return;
+    if (ScreenHub::IOS()) return;
     if (area == "4") {
         area = rank ? "3,4" : "3";
     } else if (area == "2" && rank) {
@@ -252,7 +252,7 @@ engine::Task LoginRole::LoginIEnumerator() {
         // rather than a data error, and a click on the dialog tries again.
         const std::string text =
             Contains(data.message, kTooManyFailures) ? data.message : std::string(kTooManyFailures);
-        if (HelloBmob* hub = Hub()) {
+        if (ScreenHub* hub = Hub()) {
             if (engine::Node* dialog = hub->ShowTip(text + "\n" + kTapToRetry)) {
                 if (auto* click = dialog->GetComponent<engine::Button>())
                     click->onClick.AddListener([] {
@@ -285,7 +285,7 @@ engine::Task LoginRole::LoginIEnumerator() {
     NOC = data.roleInfo.notice.empty() ? ToJson(Notice{}) : data.roleInfo.notice;
 
     engine::TaskHandle noticeFetch = StartCoroutine(GetNoticeIEnumerator());
-    if (HelloBmob* hub = Hub()) {
+    if (ScreenHub* hub = Hub()) {
         tie = hub->GetVersion();
         SetLabel(HubNode("Version"), tie);
         runtime().MarkChanged();
@@ -319,7 +319,7 @@ engine::Task LoginRole::LoginIEnumerator() {
     }
     if (data.code == 200 && pdd.message == "1") {
         pdd.message = "2";
-        if (HelloBmob* hub = Hub()) {
+        if (ScreenHub* hub = Hub()) {
             if (auto* loading = hub->node()->GetComponent<Loading>()) loading->startGame();
         }
         EndChain();
@@ -337,7 +337,7 @@ engine::Task LoginRole::LoginIEnumerator() {
 
 void LoginRole::NewMethod(const PGData& reply) {
     GetTime(reply.time, false);
-    HelloBmob* hub = Hub();
+    ScreenHub* hub = Hub();
     if (!hub) {
         engine::Log::Error("login done but no hub to check the version");
     } else if (!hub->test) {

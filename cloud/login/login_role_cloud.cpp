@@ -16,7 +16,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -125,7 +125,7 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     // neither replaced nor uploaded here. The game screen tells the player why and
     // waits for the choice to start anew.
     if (!read.ok) return;
-    if (HelloBmob::TestVersion()) return;
+    if (ScreenHub::TestVersion()) return;
 
     CodecResult<std::shared_ptr<Player>> local = ReadRoleString(PlayerInfo::player);
     if (!local.ok) {
@@ -286,7 +286,7 @@ engine::Task LoginRole::ResetGameIE() {
     if (UIManager* ui = UIManager::instance) {
         // Block the game screen (it saves first).
         ui->SaveGame(false);
-        if (!HelloBmob::IOS()) {
+        if (!ScreenHub::IOS()) {
             if (engine::Node* cover = ui->FindNode("Occlusion")) cover->SetActive(true);
             if (engine::Node* drag = ui->FindNode("DragUI")) drag->SetActive(false);
             runtime().MarkChanged();
@@ -296,7 +296,7 @@ engine::Task LoginRole::ResetGameIE() {
     if (UIManager::instance) UIManager::instance->SaveGame(false);
     Tip("清除数据完毕，3秒钟后退出游戏");
     co_await engine::WaitSeconds{3};
-    if (HelloBmob* hub = Hub())
+    if (ScreenHub* hub = Hub())
         hub->BtnQuitClick(false);
     else if (engine::QuitRequest* quit = runtime().services().quit)
         quit->Request();

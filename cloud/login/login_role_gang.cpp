@@ -12,7 +12,7 @@
 #include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 std::map<std::string, std::string> LoginRole::fixedPasswords;
@@ -80,7 +80,7 @@ int32_t Whole(double value) { return static_cast<int32_t>(std::trunc(value)); }
 // --- Requests -------------------------------------------------------------------------
 
 std::string LoginRole::SwapPlatform(std::string url) const {
-    if (!HelloBmob::IOS() || !serverOverride.empty()) return url;
+    if (!ScreenHub::IOS() || !serverOverride.empty()) return url;
     engine::Resources* resources = runtime().services().resources;
     std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
     if (!text) return url;
@@ -594,7 +594,7 @@ engine::Task LoginRole::UpdateDeifyEnumerator() {
     if (!live || live->level < 500 || live->log.signCount < 30 || live->vipscore < 30000000)
         co_return;
     const int32_t roleId = pdd.roleId;
-    const bool ios = HelloBmob::IOS();
+    const bool ios = ScreenHub::IOS();
     const double ce = live->ce2;
     const float lv = live->level;
     const int32_t server = pdd.areaId;

@@ -48,7 +48,7 @@ public:
     virtual bool NotBuilt() const { return false; }
 };
 
-// The hub of the current screen (`HelloBmob`): dialogs, toasts, the big log.
+// The hub of the current screen (`ScreenHub`): dialogs, toasts, the big log.
 class Hub : public Service {
 public:
     std::string Name() const override { return "hub"; }
@@ -153,7 +153,7 @@ public:
     virtual void BaseMounts(Player& role, int32_t lv) = 0;
 };
 
-// The workshop and the merchants of the cave-abode tab (`Other`): its recycling, run by
+// The workshop and the merchants of the cave-abode tab (`CaveWorkshop`): its recycling, run by
 // the bag when it is full, and the two pages the tab shell opens.
 class Workshop : public Service {
 public:
@@ -162,9 +162,9 @@ public:
     virtual void ClearEquipmentAuto() = 0;
     // Binds the workshop's and merchants' controls once, when the game screen starts.
     virtual void Register() = 0;
-    // The "Make" page opened: rebinds its controls (`Other.OpenMake`).
+    // The "Make" page opened: rebinds its controls (`CaveWorkshop.OpenMake`).
     virtual void OpenMake() = 0;
-    // The "Event" page opened: decides offer by offer what it shows (`Other.EventALL`).
+    // The "Event" page opened: decides offer by offer what it shows (`CaveWorkshop.EventALL`).
     virtual void EventALL() = 0;
 };
 
@@ -207,7 +207,7 @@ public:
     // `Loading.startGame` of the loading component on the hub's object: loads the game
     // screen.
     virtual void startGame(engine::Node& hubNode) = 0;
-    // Closes the app without saving (`SdkMng.ReqQuitGame`).
+    // Closes the app without saving (`NativeBridge.ReqQuitGame`).
     virtual void ReqQuitGame() = 0;
 
     // --- Account actions of the settings panel and the leaderboards ----------------
@@ -332,7 +332,7 @@ public:
     virtual void QuickEat() = 0;
 };
 
-// Names, portraits and the sect choice (`Increment`).
+// Names, portraits and the sect choice (`CharacterIdentity`).
 class Identity : public Service {
 public:
     std::string Name() const override { return "identity"; }
@@ -349,7 +349,7 @@ public:
     virtual void ChangenickName() = 0;
 };
 
-// Activities, sign-in and benefits (`Activitys`, `GetNetTime`).
+// Activities, sign-in and benefits (`Activitys`, `DailySignIn`).
 class Activities : public Service {
 public:
     std::string Name() const override { return "activities"; }
@@ -401,7 +401,7 @@ public:
     virtual void NewMethod3() = 0;
 };
 
-// The one-click card sweeps of the activity hall (`HelloBmob.CB`, `CC`, `CS`): each takes
+// The one-click card sweeps of the activity hall (`ScreenHub.CB`, `CC`, `CS`): each takes
 // one batch of refresh cards and grants the rewards of a whole page of bosses, dungeons
 // or secret-realm stages; with `talk` it asks for confirmation first.
 class Sweeps : public Service {

@@ -21,17 +21,18 @@ cal::GameTime At(int y, unsigned m, unsigned d, int h = 10, int min = 0) {
 }
 
 TEST(HallKeys, WeeksBeginOnMondayOfTheGameClock) {
-    EXPECT_EQ(hall::WeekSuffix(At(2024, 1, 1, 0)), "_105555");
-    EXPECT_EQ(hall::WeekSuffix(At(2023, 12, 31, 23, 59)), "_105554")
+    EXPECT_EQ(activities::WeekSuffix(At(2024, 1, 1, 0)), "_105555");
+    EXPECT_EQ(activities::WeekSuffix(At(2023, 12, 31, 23, 59)), "_105554")
         << "Sunday 23:59 is still the week before";
-    EXPECT_EQ(hall::WeekSuffix(At(2024, 1, 7, 23, 59)), "_105555");
-    EXPECT_EQ(hall::WeekSuffix(At(2024, 1, 8, 0)), "_105556");
+    EXPECT_EQ(activities::WeekSuffix(At(2024, 1, 7, 23, 59)), "_105555");
+    EXPECT_EQ(activities::WeekSuffix(At(2024, 1, 8, 0)), "_105556");
     const int64_t day = cal::DayNumber(At(2024, 1, 1, 0));
     EXPECT_EQ(day, 105555 * 7);
-    EXPECT_EQ(hall::DailyKey("白金会员", At(2024, 1, 1, 23, 59)),
+    EXPECT_EQ(activities::DailyKey("白金会员", At(2024, 1, 1, 23, 59)),
               "白金会员_" + std::to_string(day));
-    EXPECT_EQ(hall::DailyKey("白金会员", At(2024, 1, 2, 0)), "白金会员_" + std::to_string(day + 1));
-    EXPECT_EQ(hall::KeyName("战力达成10w_105555"), "战力达成10w");
+    EXPECT_EQ(activities::DailyKey("白金会员", At(2024, 1, 2, 0)),
+              "白金会员_" + std::to_string(day + 1));
+    EXPECT_EQ(activities::KeyName("战力达成10w_105555"), "战力达成10w");
 }
 
 TEST(HallKeys, TheNoticesFifthPartIsReadOnlyWhenPresent) {
@@ -46,7 +47,7 @@ TEST(HallKeys, TheNoticesFifthPartIsReadOnlyWhenPresent) {
         {"", 2},
         {"￥￥￥￥155", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(hall::CheckNN(c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(activities::CheckNN(c.text), c.expected) << c.text;
 }
 
 TEST(HallMenu, TheMenuFollowsTheDate) {
@@ -65,7 +66,7 @@ TEST(HallMenu, TheMenuFollowsTheDate) {
         {At(2024, 3, 28), true, 0, 0, "】</size></color>", 21},         // Thursday the 28th
     };
     for (const Case& c : cases) {
-        const hall::Menu m = hall::BuildMenu(c.day, true, 5, "", "");
+        const activities::Menu m = activities::BuildMenu(c.day, true, 5, "", "");
         SCOPED_TRACE(cal::DateText(c.day));
         EXPECT_EQ(!m.texts[0].empty(), c.text0);
         EXPECT_EQ(m.codes[0], c.code0);
@@ -77,14 +78,14 @@ TEST(HallMenu, TheMenuFollowsTheDate) {
         for (int k : {1, 2, 3, 4, 6, 7, 9, 10, 13, 16, 17, 18, 21, 22, 23, 25, 30})
             EXPECT_NE(m.codes[k], 2) << k;
     }
-    const hall::Menu m = hall::BuildMenu(At(2024, 3, 25), true, 1, "元旦", "【3倍】");
+    const activities::Menu m = activities::BuildMenu(At(2024, 3, 25), true, 1, "元旦", "【3倍】");
     EXPECT_EQ(m.texts[0], "月末大礼包<color=red><size=28>【3月21日-3月27日】</size></color>");
     EXPECT_EQ(m.texts[7], "喜迎财神<color=red><size=28>【元宝】【3月21日-3月27日】</size></color>");
     EXPECT_EQ(m.texts[5], "签到多倍<color=red><size=28>【3倍】");
     EXPECT_EQ(m.codes[5], 2);
     EXPECT_EQ(m.texts[23], "冠名福利<color=red><size=28>【每周重置】</size></color>");
     EXPECT_EQ(m.texts[24], "3<color=red><size=28>【每周重置】</size></color>");
-    const hall::Menu noRole = hall::BuildMenu(At(2024, 3, 25), false, 1, "元旦", "");
+    const activities::Menu noRole = activities::BuildMenu(At(2024, 3, 25), false, 1, "元旦", "");
     EXPECT_EQ(noRole.codes[16 - 1], 0) << "without a role only the date codes are set";
     EXPECT_EQ(noRole.codes[24], 2);
 }
@@ -108,9 +109,9 @@ TEST(HallLadders, TheSevenLadders) {
         {20, "VIP等级达到", 10, "3", 13, {"心法直升卷", 5}, {"心法直升卷", 32}, 1},
         {21, "神装分数达到 ", 37, "8", 440, {"玄星石", 100}, {"玄星石", 720}, 3},
     };
-    ASSERT_EQ(hall::Ladders().size(), 7u);
+    ASSERT_EQ(activities::Ladders().size(), 7u);
     for (const Row& r : rows) {
-        const hall::Ladder* l = hall::LadderOf(r.panel);
+        const activities::Ladder* l = activities::LadderOf(r.panel);
         ASSERT_NE(l, nullptr) << r.panel;
         SCOPED_TRACE(r.panel);
         EXPECT_EQ(l->prefix, r.prefix);
@@ -122,20 +123,20 @@ TEST(HallLadders, TheSevenLadders) {
         EXPECT_EQ(l->tiers.back().rewards.size(), r.lastRewardCount);
     }
     // Inner rows of the runs and bands.
-    const auto& tower = hall::LadderOf(19)->tiers;
+    const auto& tower = activities::LadderOf(19)->tiers;
     EXPECT_EQ(tower[7].threshold, 8000);
     EXPECT_EQ(tower[8].rewards[1], (std::pair<std::string, int32_t>{"龙鳞", 280}));
     EXPECT_EQ(tower[48].rewards[0].second, 9) << "from the 49th tier on, the seventh run";
     EXPECT_EQ(tower[24].threshold, 360000);
     EXPECT_EQ(tower[49].threshold, 630000);
-    const auto& gear = hall::LadderOf(21)->tiers;
+    const auto& gear = activities::LadderOf(21)->tiers;
     EXPECT_EQ(gear[26].threshold, 240);
     EXPECT_EQ(gear[26].rewards[1], (std::pair<std::string, int32_t>{"极冰石胆", 124}));
-    const auto& spend = hall::LadderOf(11)->tiers;
+    const auto& spend = activities::LadderOf(11)->tiers;
     EXPECT_EQ(spend[3].rewards.size(), 7u);
     EXPECT_EQ(spend[3].rewards[3], (std::pair<std::string, int32_t>{"青龙宝珠", 50}));
     EXPECT_EQ(spend[8].rewards[1], (std::pair<std::string, int32_t>{"八级原石", 3}));
-    const auto& dungeons = hall::LadderOf(3)->tiers;
+    const auto& dungeons = activities::LadderOf(3)->tiers;
     EXPECT_EQ(dungeons[8].dungeons.size(), 4u);
 }
 
@@ -144,17 +145,17 @@ TEST(HallLadders, MeasuresAndRefusals) {
     p.equipmentlist[0].nickName = "神罚永恒之戒";
     p.equipmentlist[1].nickName = "星光项链";
     p.equipmentlist[9].nickName = "浮舟坐骑";  // not one of the eight gear slots
-    EXPECT_EQ(hall::GodGearScore(p), 96) << "the earlier name of the list wins";
-    const hall::Ladder& power = *hall::LadderOf(2);
+    EXPECT_EQ(activities::GodGearScore(p), 96) << "the earlier name of the list wins";
+    const activities::Ladder& power = *activities::LadderOf(2);
     p.ce = 99999;
-    EXPECT_EQ(hall::Refusal(p, power, power.tiers[0]), "战力不足，无法领取");
+    EXPECT_EQ(activities::Refusal(p, power, power.tiers[0]), "战力不足，无法领取");
     p.ce = 100000;
-    EXPECT_EQ(hall::Refusal(p, power, power.tiers[0]), "");
-    const hall::Ladder& d = *hall::LadderOf(3);
+    EXPECT_EQ(activities::Refusal(p, power, power.tiers[0]), "");
+    const activities::Ladder& d = *activities::LadderOf(3);
     p.Killcount(199999);
-    EXPECT_EQ(hall::Refusal(p, d, d.tiers[0]), "已击杀199999/200000");
+    EXPECT_EQ(activities::Refusal(p, d, d.tiers[0]), "已击杀199999/200000");
     p.Killcount(200000);
-    EXPECT_EQ(hall::Refusal(p, d, d.tiers[0]), "");
+    EXPECT_EQ(activities::Refusal(p, d, d.tiers[0]), "");
     LogCopy c;
     c.id = "5070063";
     c.addcount = 35;
@@ -163,31 +164,33 @@ TEST(HallLadders, MeasuresAndRefusals) {
     c.addcount = 34;
     p.logCopy.push_back(c);
     EXPECT_EQ(
-        hall::Refusal(p, d, d.tiers[3]),
+        activities::Refusal(p, d, d.tiers[3]),
         "指定副本需要通关35次才可以领取\n当前已经完成：\n70副本35/35\n80副本34/35\n90副本0/35");
-    const hall::Ladder& gear = *hall::LadderOf(21);
-    EXPECT_EQ(hall::Refusal(p, gear, gear.tiers[17]), "神装分数不足\n当前进度为96/130");
+    const activities::Ladder& gear = *activities::LadderOf(21);
+    EXPECT_EQ(activities::Refusal(p, gear, gear.tiers[17]), "神装分数不足\n当前进度为96/130");
 }
 
 TEST(HallMember, TheLadderClimbsOneStepADayAndTheLastThreeDaysLater) {
     Player p;
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 1)), "恭喜你成为白金会员");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 1)), "恭喜你成为白金会员");
     EXPECT_EQ(p.xo.vip, 1);
     EXPECT_EQ(p.artAttribute, "2024-3-1+");
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 1, 23)), "今天已经领取过了\n2024年3月2日可领取下一档会员");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 1, 23)),
+              "今天已经领取过了\n2024年3月2日可领取下一档会员");
     EXPECT_EQ(p.xo.vip, 1);
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 2)), "恭喜你成为铂金会员");
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 3)), "恭喜你成为王者会员");
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 5)), "恭喜你成为荣耀会员");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 2)), "恭喜你成为铂金会员");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 3)), "恭喜你成为王者会员");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 5)), "恭喜你成为荣耀会员");
     EXPECT_EQ(p.artAttribute, "2024-3-1+2024-3-2+2024-3-3+2024-3-5+");
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 5, 12)), "已经领取过了\n2024年3月8日可领取下一档会员");
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 7, 23, 59)), "冠名大佬免费领取日期为2024年3月8日后");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 5, 12)),
+              "已经领取过了\n2024年3月8日可领取下一档会员");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 7, 23, 59)), "冠名大佬免费领取日期为2024年3月8日后");
     EXPECT_EQ(p.xo.vip, 4);
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 8, 0)), "恭喜你成为冠名大佬");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 8, 0)), "恭喜你成为冠名大佬");
     EXPECT_EQ(p.xo.vip, 5);
-    EXPECT_EQ(hall::Climb(p, At(2024, 3, 9)), "你已领取完所有的福利");
-    EXPECT_EQ(hall::GradeText(5).rfind("当前会员等级为冠名大佬：", 0), 0u);
-    EXPECT_EQ(hall::GradeText(9), "当前会员等级为");
+    EXPECT_EQ(activities::Climb(p, At(2024, 3, 9)), "你已领取完所有的福利");
+    EXPECT_EQ(activities::GradeText(5).rfind("当前会员等级为冠名大佬：", 0), 0u);
+    EXPECT_EQ(activities::GradeText(9), "当前会员等级为");
 }
 
 // --- Through the game screen ---------------------------------------------------------
@@ -244,7 +247,7 @@ TEST_F(HallTest, TheMenuShowsTheDaysEntriesAndAClaimBeforeAnySwitchRecordKeepsIt
         << "listed though out of reach";
     const int32_t purchases = Role().shtc;
     Press(hall + "Node/Panle_20/Node1");
-    const std::string week = hall::WeekSuffix(gameNow);
+    const std::string week = activities::WeekSuffix(gameNow);
     EXPECT_TRUE(HasKey("VIP等级达到3" + week));
     EXPECT_EQ(Count("心法直升卷"), 5);
     EXPECT_TRUE(services::Services().bag().GetBagItem("心法直升卷")->lockItem);
@@ -297,7 +300,8 @@ TEST_F(HallTest, TheGodGearLadderRebuildsAfterEachClaim) {
 TEST_F(HallTest, TheDailyWelfareShiftsUnclaimedTiersUpAndReturnsNextDay) {
     gameNow = At(2024, 3, 13);
     OpenRole([this](Player& p) {
-        p.active = {hall::DailyKey("白金会员", gameNow), hall::DailyKey("王者会员", gameNow)};
+        p.active = {activities::DailyKey("白金会员", gameNow),
+                    activities::DailyKey("王者会员", gameNow)};
         p.xo.gmc = 0;
     });
     OpenHall();
@@ -307,7 +311,7 @@ TEST_F(HallTest, TheDailyWelfareShiftsUnclaimedTiersUpAndReturnsNextDay) {
     EXPECT_EQ(Text(hall + "Node/Panle_24/Node3/Text"), "冠名大佬<color=red>[未领取]</color>");
     EXPECT_FALSE(Active(hall + "Node/Panle_24/Node4"));
     Press(hall + "Node/Panle_24/Node1");
-    EXPECT_TRUE(HasKey(hall::DailyKey("铂金会员", gameNow)));
+    EXPECT_TRUE(HasKey(activities::DailyKey("铂金会员", gameNow)));
     EXPECT_EQ(Role().xo.gmc, 1);
     EXPECT_EQ(Role().xo.szsp, 20000);
     EXPECT_EQ(Role().xo.gmtime, "2024/03/13");
@@ -334,7 +338,7 @@ TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {
     EXPECT_FALSE(Active("Role/Activity")) << "the hall closes";
     // A panel reached anyway knows no week: its claim is refused and writes nothing.
     ui::kit::Show("Role/Activity", true);
-    hall::Hall::Get().OpenPanel(20);
+    activities::Hall::Get().OpenPanel(20);
     Press(hall + "Node/Panle_20/Node1");
     EXPECT_EQ(Dialog(), "活动正在维护中，请关注Q群公告");
     EXPECT_TRUE(Role().active.empty());
@@ -356,7 +360,7 @@ TEST_F(HallTest, TheMonthGiftPaysTodaysDayOfTheWindow) {
     Press(hall + "Node/Panle_1/Node2");
     EXPECT_EQ(Dialog(), "已经过期了");
     Press(hall + "Node/Panle_1/Node3");
-    EXPECT_TRUE(HasKey("月初大礼包3" + hall::WeekSuffix(gameNow)));
+    EXPECT_TRUE(HasKey("月初大礼包3" + activities::WeekSuffix(gameNow)));
     Press(hall + "Node/Panle_1/Node3");
     EXPECT_EQ(Dialog(), "已经领取过了");
     EXPECT_EQ(Role().active.size(), 1u);

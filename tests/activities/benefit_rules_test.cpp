@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace benefits;
+using namespace activities;
 namespace cal = services::calendar;
 
 cal::GameTime At(int y, unsigned m, unsigned d, int h = 0) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "activities/get_net_time.hpp"
+#include "activities/daily_sign_in.hpp"
 #include "activities/vip.hpp"
 #include "core/json/fields.hpp"
 #include "data/services/game_calendar.hpp"
@@ -164,16 +164,16 @@ TEST_F(SignInTest, CardsAdvanceByPaidDaysAndExpire) {
     p.cardlv = true;
     p.log.vipstartdate30 = "2024-03-01";
     p.log.vipenddate30 = "2024-03-03";
-    EXPECT_TRUE(benefits::PayCard(p, true, 12));
+    EXPECT_TRUE(activities::PayCard(p, true, 12));
     EXPECT_EQ(p.log.vipstartdate30, "2024-03-02")
         << "one paid day, however long ago the last one was";
     EXPECT_EQ(Count("10000元宝"), 60);
     EXPECT_EQ(Count("龙鳞"), 120);
     EXPECT_EQ(Count("咖喱饭"), 12);
     EXPECT_EQ(Count("龙纹黑金"), 1) << "the extras are not scaled";
-    EXPECT_TRUE(benefits::PayCard(p, true, 1)) << "the end day itself still pays";
+    EXPECT_TRUE(activities::PayCard(p, true, 1)) << "the end day itself still pays";
     EXPECT_EQ(p.log.vipstartdate30, "2024-03-03");
-    EXPECT_FALSE(benefits::PayCard(p, true, 1));
+    EXPECT_FALSE(activities::PayCard(p, true, 1));
     EXPECT_FALSE(p.cardlv);
     EXPECT_NE(BigLog().find("黄金月卡已经到期"), std::string::npos);
 }
@@ -185,7 +185,7 @@ TEST_F(SignInTest, ACardWithAnEmptyOrUnreadableDateExpiresInsteadOfHanging) {
         p.cardLV = true;
         p.log.vipstartdate60 = bad;
         p.log.vipenddate60 = "2024-04-01";
-        EXPECT_FALSE(benefits::PayCard(p, false, 1)) << bad;
+        EXPECT_FALSE(activities::PayCard(p, false, 1)) << bad;
         EXPECT_FALSE(p.cardLV) << bad;
     }
     EXPECT_EQ(Count("青龙宝珠"), 0);
@@ -208,7 +208,7 @@ TEST_F(SignInTest, TheFollowUpPaysFromStoredPlacesWhenTheRankReplyNeverComes) {
     driver->Seconds(10);
     EXPECT_EQ(CountId("6001564"), 0) << "still waiting";
     EXPECT_TRUE(Active("SignPanel"));
-    driver->Seconds(benefits::GetNetTime::kRankWaitSeconds);
+    driver->Seconds(activities::DailySignIn::kRankWaitSeconds);
     EXPECT_EQ(rankAsks, std::vector<int32_t>{1});
     EXPECT_EQ(CountId("6001564"), 63 + 30 + 3 + 55 + 63);
     EXPECT_EQ(CountId("6001249"), 63 + 16);
@@ -277,7 +277,7 @@ TEST_F(SignInTest, OfflineGapTable) {
         p.Energy(0);
         p.Excessenergy(1);
         p.Maxenergy(1e9f);
-        benefits::GetNetTime::Find()->DecryptTimer();
+        activities::DailySignIn::Find()->DecryptTimer();
         EXPECT_FLOAT_EQ(p.Energy(), c.energy);
         if (c.text)
             EXPECT_NE(Dialog().find(c.text), std::string::npos) << Dialog();
@@ -321,13 +321,13 @@ TEST_F(SignInTest, AnExitTimeOf1970PaysNothingAndKeepsTheRole) {
 
 TEST_F(SignInTest, ThePackagedVipTablesNameRealItemsAndCoverEveryPage) {
     OpenRole();
-    const benefits::CardTable& cards = benefits::Cards();
+    const activities::CardTable& cards = activities::Cards();
     ASSERT_EQ(cards.rows.size(), 18u) << "a label row, the id row and pages 0 to 15";
     for (std::size_t k = 2; k + 1 < cards.ids.size(); ++k)
         EXPECT_TRUE(services::Services().catalogue().GetItem(cards.ids[k], 1))
             << "column " << k << ": " << cards.ids[k];
     for (int32_t page = 0; page <= 15; ++page) EXPECT_FALSE(cards.DailyText(page).empty()) << page;
-    const std::vector<benefits::VipBand>& bands = benefits::VipBands();
+    const std::vector<activities::VipBand>& bands = activities::VipBands();
     ASSERT_FALSE(bands.empty());
     EXPECT_EQ(bands.front().lower, 0);
     for (std::size_t i = 1; i < bands.size(); ++i)
@@ -337,7 +337,7 @@ TEST_F(SignInTest, ThePackagedVipTablesNameRealItemsAndCoverEveryPage) {
     const double thresholds[] = {0,      100,    3000,   5000,   10000,  20000, 50000,
                                  100000, 150000, 230000, 300000, 390000, 500000};
     for (int level = 0; level <= 12; ++level)
-        EXPECT_EQ(benefits::ClaimableKey(thresholds[level], level, bands, {}),
+        EXPECT_EQ(activities::ClaimableKey(thresholds[level], level, bands, {}),
                   "0_" + std::to_string(level))
             << level;
 }
@@ -346,11 +346,11 @@ TEST_F(SignInTest, GodRewardsEveryFiveMillion) {
     OpenRole([](Player& p) { p.Vipscore2(12000000); });
     Player& p = Role();
     ASSERT_FALSE(p.mo.vvn.empty());
-    benefits::MV(p, 0);
+    activities::MV(p, 0);
     EXPECT_NE(Dialog().find("已经领取过10神奖励\n下次领取需要达到15神("), std::string::npos)
         << Dialog();
     p.Vipscore2(55000000);
-    benefits::MV(p, 0);
+    activities::MV(p, 0);
     EXPECT_EQ(p.mo.vvl, 1);
     EXPECT_EQ(std::count(p.mo.vvn.begin(), p.mo.vvn.end(), 50), 0);
     EXPECT_EQ(Count("VIP12礼包"), 10);
@@ -361,19 +361,19 @@ TEST_F(SignInTest, TheUpdateGiftBeforeMayTwentyTwentyFiveComesOnceAndTheIntroduc
     OpenRole();  // 2024-03-15: the one-time gift
     EXPECT_EQ(Count("签到重置卡"), 20);
     EXPECT_EQ(Count("攻击秘术"), 20);
-    benefits::GetNetTime::Find()->DecryptTimer();
+    activities::DailySignIn::Find()->DecryptTimer();
     EXPECT_EQ(Count("签到重置卡"), 20) << "the marker stops a second gift";
     gameNow = Day(2025, 5, 1, 0);
     Role().level = 1;
     Role().log.exittime = cal::MinuteText(gameNow);
-    benefits::GetNetTime::Find()->DecryptTimer();
+    activities::DailySignIn::Find()->DecryptTimer();
     EXPECT_NE(Dialog().find("村里的希望哟"), std::string::npos) << Dialog();
     auto* backdrop = hub().go.get()->GetComponent<engine::Button>();
     ASSERT_TRUE(backdrop);
     EXPECT_FALSE(backdrop->interactable);
     Role().level = 2;
     hub().go.get()->SetActive(false);
-    benefits::GetNetTime::Find()->DecryptTimer();
+    activities::DailySignIn::Find()->DecryptTimer();
     EXPECT_EQ(Dialog(), "");
 }
 
@@ -483,7 +483,7 @@ TEST_F(SignInTest, TheWeeklyStepsFollowTheWeekdayOfTheGameClock) {
         p.log.bossCopy3 = "0";
         p.log.ol = "1-2-";
         p.xo.mobai = true;
-        benefits::ResetCount(p);
+        activities::ResetCount(p);
         EXPECT_EQ(p.log.bossCopy3, c.bossCopy3);
         EXPECT_EQ(p.log.ol.empty(), c.olCleared);
         EXPECT_EQ(p.xo.mobai, c.mobai);
@@ -507,7 +507,7 @@ TEST_F(SignInTest, TheResetCountsSignInsForItsFifthAndThirtiethSteps) {
         p.log.signCount = r.signCount;
         p.log.clearBag = false;
         p.log.gcd3 = 0;
-        benefits::ResetCount(p);
+        activities::ResetCount(p);
         EXPECT_EQ(p.log.clearBag, r.clearBag) << r.signCount;
         EXPECT_EQ(p.log.gcd3, r.gcd3) << r.signCount;
     }

@@ -12,16 +12,16 @@ namespace startuptest {
 namespace {
 
 TEST(StakeLadders, StakesLimitsAndTheNineDigitText) {
-    EXPECT_EQ(stakes::IngotStake(1), 18888);
-    EXPECT_EQ(stakes::IngotStake(9), 128888888);
-    EXPECT_EQ(stakes::IngotStake(10), 2100000000);
-    EXPECT_EQ(stakes::GoldStake(4), 2.7e13f);
-    EXPECT_EQ(stakes::GoldStake(10), 2.1e18f);
-    EXPECT_EQ(stakes::FactorLimit(1, false), 1.61f);
-    EXPECT_EQ(stakes::FactorLimit(10, false), 1.11f);
-    EXPECT_EQ(stakes::FactorLimit(10, true), 1.0f);
-    EXPECT_EQ(stakes::PayoutText(19832), "000019832");
-    EXPECT_EQ(stakes::PayoutText(123456789), "123456789");
+    EXPECT_EQ(activities::IngotStake(1), 18888);
+    EXPECT_EQ(activities::IngotStake(9), 128888888);
+    EXPECT_EQ(activities::IngotStake(10), 2100000000);
+    EXPECT_EQ(activities::GoldStake(4), 2.7e13f);
+    EXPECT_EQ(activities::GoldStake(10), 2.1e18f);
+    EXPECT_EQ(activities::FactorLimit(1, false), 1.61f);
+    EXPECT_EQ(activities::FactorLimit(10, false), 1.11f);
+    EXPECT_EQ(activities::FactorLimit(10, true), 1.0f);
+    EXPECT_EQ(activities::PayoutText(19832), "000019832");
+    EXPECT_EQ(activities::PayoutText(123456789), "123456789");
 }
 
 class StakeTest : public GameScreenTest {
@@ -40,7 +40,7 @@ protected:
         rt->services().random = &scripted;
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
-        hall::Hall::Get().OpenPanel(door);
+        activities::Hall::Get().OpenPanel(door);
     }
     void Press(const std::string& path) {
         std::string error;
@@ -69,7 +69,7 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
         EXPECT_EQ(Role().MB, -static_cast<float>(c.payout - 18888)) << "a win counts as spending";
         EXPECT_EQ(Role().activity.godreachPercent, 2);
         EXPECT_EQ(Role().activity.godreachCount, 1);
-        const std::string digits = stakes::PayoutText(c.payout);
+        const std::string digits = activities::PayoutText(c.payout);
         for (int k = 0; k < 9; ++k)
             EXPECT_EQ(Text(ingot + "NumList/Text" + std::to_string(k)), digits.substr(k, 1)) << k;
         EXPECT_NE(Dialog().find("</color>元宝变成了<color=#00ff00>" + std::to_string(c.payout)),

@@ -65,11 +65,11 @@ TEST_F(SweepsTest, TheDungeonSweepSpendsIngotsCountedAsSpendingAndRefusesShortCa
     EXPECT_EQ(Role().yB(), 14000000.0f);
     EXPECT_EQ(Dialog(), "扫荡0次副本成功，每次超级扫荡需要消耗1400万元宝用来购买副本次数");
     int32_t counter = 0;
-    sweeps::Batch(1, counter);
+    activities::Batch(1, counter);
     EXPECT_EQ(counter, 0);
     EXPECT_EQ(Dialog(), "副本刷新卡数量不足");
     Role().yB(13999999.0f);
-    sweeps::Batch(1, counter);
+    activities::Batch(1, counter);
     EXPECT_EQ(Dialog(), "快速扫荡会默认购买6次副本，因此需要消耗1400万元宝");
     Role().yB(14000000.0f);
 
@@ -130,19 +130,19 @@ TEST_F(SweepsTest, AskingFirstSweepsOnlyOnTheConfirm) {
 TEST_F(SweepsTest, SignResetCardsBuyTalismansByTheDreamRealmsFloor) {
     OpenRole(0);
     Role().log.maxzbHJ = 250000000;
-    sweeps::Exchange();
+    activities::Exchange();
     EXPECT_EQ(Dialog(), "背包中没有足够的签到重置卡");
     Give("签到重置卡", 9);
-    sweeps::Exchange();
+    activities::Exchange();
     EXPECT_EQ(Dialog(), "签到重置卡数量不足");
     Give("签到重置卡", 11);
     const float before = Count("五行金刚符");
-    sweeps::Exchange();
+    activities::Exchange();
     EXPECT_EQ(Count("签到重置卡"), 10);
     EXPECT_EQ(Count("五行金刚符"), before + 3000);
     EXPECT_NE(Dialog().find("签到重置卡换金刚符"), std::string::npos) << "ready for the next";
     Role().log.maxzbHJ = 99999999;
-    sweeps::Exchange();
+    activities::Exchange();
     EXPECT_EQ(Count("签到重置卡"), 0);
     EXPECT_EQ(Count("五行金刚符"), before + 4000);
 }

@@ -8,7 +8,7 @@
 #include "engine/widgets.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST_F(AccountTest, HubTestTextFollowsTheMarkInBothAccounts) {
     }());
     d.StartProcess(http);
     d.Boot();
-    EXPECT_EQ(HelloBmob::instance->testSTR, "qz");
+    EXPECT_EQ(ScreenHub::instance->testSTR, "qz");
     LoginRole::instance->GetAccountPass(true);
     EXPECT_EQ(LoginRole::instance->pdd.account, "48505254Xqz4951");
     EXPECT_EQ(LoginRole::instance->shownAccount(), "48505254Xqz");

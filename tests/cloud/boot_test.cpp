@@ -4,8 +4,8 @@
 
 #include "cloud/boot/game_config.hpp"
 #include "cloud/boot/loading.hpp"
-#include "cloud/boot/sdk_mng.hpp"
-#include "cloud/boot/select_server.hpp"
+#include "cloud/boot/native_bridge.hpp"
+#include "cloud/boot/login_boot.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "engine/node.hpp"
@@ -13,7 +13,7 @@
 #include "engine/services/log.hpp"
 #include "engine/widgets.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 
@@ -34,9 +34,9 @@ protected:
 };
 
 TEST(ChannelTable, SelectedLineFillsTheChannelRecord) {
-    OtherPlat op;
+    ChannelRecord op;
     std::string error;
-    ASSERT_TRUE(SelectServer::ReadChannel("2#x,y,0,0,1,2,3# c ,p ,1,1, 7 ,g,l\n", "T2", op, &error))
+    ASSERT_TRUE(LoginBoot::ReadChannel("2#x,y,0,0,1,2,3# c ,p ,1,1, 7 ,g,l\n", "T2", op, &error))
         << error;
     EXPECT_EQ(op.plat, "c");
     EXPECT_EQ(op.prefix, "p ") << "the prefix is kept as written";
@@ -47,7 +47,7 @@ TEST(ChannelTable, SelectedLineFillsTheChannelRecord) {
     EXPECT_EQ(op.url, "l");
     EXPECT_EQ(op.up, "");
 
-    ASSERT_TRUE(SelectServer::ReadChannel("1#a,b,true,2,q,g,u", "T2", op, &error));
+    ASSERT_TRUE(LoginBoot::ReadChannel("1#a,b,true,2,q,g,u", "T2", op, &error));
     EXPECT_FALSE(op.addGroup) << "only \"1\" switches a button on";
     EXPECT_FALSE(op.addContackGM);
 }
@@ -64,10 +64,10 @@ TEST(ChannelTable, BrokenTablesNameTheTableAndTheLine) {
         {"", "element 0 \"\" is not the index"},
     };
     for (const Row& r : rows) {
-        OtherPlat op;
+        ChannelRecord op;
         op.plat = "unchanged";
         std::string error;
-        EXPECT_FALSE(SelectServer::ReadChannel(r.text, "T2", op, &error)) << r.text;
+        EXPECT_FALSE(LoginBoot::ReadChannel(r.text, "T2", op, &error)) << r.text;
         EXPECT_EQ(error.rfind("T2: ", 0), 0u) << error;
         EXPECT_NE(error.find(r.reason), std::string::npos) << r.text << ": " << error;
         EXPECT_EQ(op.plat, "unchanged");
@@ -90,12 +90,12 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
     engine::Node* sdk = rt.keptRoot()->Find("sdk");
     ASSERT_NE(sdk, nullptr);
     EXPECT_TRUE(sdk->kept());
-    EXPECT_EQ(SdkMng::Instance, sdk->GetComponent<SdkMng>());
+    EXPECT_EQ(NativeBridge::Instance, sdk->GetComponent<NativeBridge>());
     EXPECT_EQ(LoginRole::instance, sdk->GetComponent<LoginRole>());
-    ASSERT_NE(HelloBmob::instance, nullptr);
-    EXPECT_EQ(HelloBmob::instance->node()->name, "Canvas");
-    EXPECT_EQ(HelloBmob::instance->op.plat, "PC") << "from the packaged T2";
-    EXPECT_EQ(LoginRole::instance->tran.get(), HelloBmob::instance->node());
+    ASSERT_NE(ScreenHub::instance, nullptr);
+    EXPECT_EQ(ScreenHub::instance->node()->name, "Canvas");
+    EXPECT_EQ(ScreenHub::instance->op.plat, "PC") << "from the packaged T2";
+    EXPECT_EQ(LoginRole::instance->tran.get(), ScreenHub::instance->node());
 
     // The music starts muted on the normal clip; the game screen applies the choice.
     EXPECT_EQ(device.music.Playing(), "Music/Normal");
@@ -117,19 +117,19 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
 TEST_F(BootTest, ReloadKeepsTheServiceAndRestoreDestructionBuildsANewOne) {
     device.Boot();
     LoginRole* first = LoginRole::instance;
-    HelloBmob::instance->op.plat = "changed";
+    ScreenHub::instance->op.plat = "changed";
     device.Boot();  // the login screen again, the kept object untouched
     EXPECT_EQ(LoginRole::instance, first);
-    EXPECT_EQ(HelloBmob::instance->op.plat, "PC") << "the channel record is rebuilt on every boot";
+    EXPECT_EQ(ScreenHub::instance->op.plat, "PC") << "the channel record is rebuilt on every boot";
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 
     device.runtime().Destroy(first->node());
     device.runtime().Step();
-    EXPECT_EQ(SdkMng::Instance, nullptr) << "a destroyed bridge counts as absent";
+    EXPECT_EQ(NativeBridge::Instance, nullptr) << "a destroyed bridge counts as absent";
     EXPECT_EQ(LoginRole::instance, nullptr);
     device.Boot();
     ASSERT_NE(LoginRole::instance, nullptr);
-    EXPECT_NE(SdkMng::Instance, nullptr);
+    EXPECT_NE(NativeBridge::Instance, nullptr);
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 }
 
@@ -182,7 +182,7 @@ TEST_F(BootTest, MusicSwitchesOnlyWhenTheClipChanges) {
 
 TEST_F(BootTest, BridgeAnswersAtOnceOnTheDesktop) {
     device.Boot();
-    SdkMng* sdk = SdkMng::Instance;
+    NativeBridge* sdk = NativeBridge::Instance;
     ASSERT_NE(sdk, nullptr);
     int calls = 0;
     std::string got = "unset";
@@ -211,15 +211,15 @@ TEST_F(BootTest, BridgeAnswersAtOnceOnTheDesktop) {
 
 TEST_F(BootTest, DeviceIdentifierStoredOnceWinsOverTheSystem) {
     device.Boot();
-    EXPECT_EQ(SdkMng::getDevideId(), device.deviceId);
+    EXPECT_EQ(NativeBridge::getDevideId(), device.deviceId);
     EXPECT_EQ(device.settings.GetString(engine::kDeviceIdSetting), device.deviceId);
     device.runtime().services().deviceId = "another-machine";
-    EXPECT_EQ(SdkMng::getDevideId(), device.deviceId);
+    EXPECT_EQ(NativeBridge::getDevideId(), device.deviceId);
 }
 
 TEST_F(BootTest, GuardedLoadRunsOnceAndReportsAMissingScreen) {
     device.Boot();
-    auto* loading = HelloBmob::instance->node()->GetComponent<Loading>();
+    auto* loading = ScreenHub::instance->node()->GetComponent<Loading>();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->loadName, "Start 2");
 

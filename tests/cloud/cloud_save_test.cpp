@@ -17,7 +17,7 @@
 #include "engine/services/log.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "cloud/boot/register.hpp"
-#include "cloud/boot/sdk_mng.hpp"
+#include "cloud/boot/native_bridge.hpp"
 #include "core/records/live_role.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -171,7 +171,7 @@ bool Device::RunLogin(double maxRealSeconds) {
 
 std::vector<std::string> Device::Dialogs() const {
     std::vector<std::string> out;
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     if (!hub) return out;
     for (const engine::NodeHandle& h : hub->lg) {
         engine::Node* d = h.get();

@@ -8,7 +8,7 @@
 #include "data/save/player_info.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 
@@ -271,7 +271,7 @@ TEST_F(ScriptedLoginTest, TooManyFailedLoginsShowTheServersTextAndOfferARetry) {
     EXPECT_EQ(device.LastDialog().find("数据错误"), std::string::npos);
     EXPECT_EQ(fake.RequestsTo("https://role.test/login").size(), 1u);
 
-    engine::Node* dialog = HelloBmob::instance ? HelloBmob::instance->go.get() : nullptr;
+    engine::Node* dialog = ScreenHub::instance ? ScreenHub::instance->go.get() : nullptr;
     ASSERT_NE(dialog, nullptr);
     dialog->GetComponent<engine::Button>()->onClick.Invoke();
     ASSERT_TRUE(device.RunLogin());

@@ -28,7 +28,7 @@
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 
 namespace {
 
@@ -165,7 +165,7 @@ protected:
         lastExp = p.Exp();
         EXPECT_GE(p.gold, 0.0f) << when;
         EXPECT_GE(p.Energy(), 0.0f) << when;
-        if (HelloBmob* hub = HelloBmob::instance) {
+        if (ScreenHub* hub = ScreenHub::instance) {
             // Toasts land in the big log; only the lines added since the last look.
             for (std::size_t i = logSeen < hub->loglist.size() ? logSeen : 0;
                  i < hub->loglist.size(); ++i) {

@@ -214,7 +214,7 @@ void FightStage::TearDown() {
 StartBattle& FightStage::Open() {
     std::string error;
     EXPECT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     EXPECT_NE(hub, nullptr);
     if (hub) hub->Init();
     // The manager's paths start at the main canvas, as game start sets them.
@@ -250,7 +250,7 @@ bool FightStage::Active(const std::string& path) {
 }
 
 std::string FightStage::LastDialog() {
-    HelloBmob* hub = HelloBmob::instance;
+    ScreenHub* hub = ScreenHub::instance;
     engine::Node* dialog = hub ? hub->go.get() : nullptr;
     if (!dialog || !dialog->activeSelf()) return "";
     engine::Node* label = dialog->Find("Image/Text");
@@ -259,7 +259,7 @@ std::string FightStage::LastDialog() {
 }
 
 std::string FightStage::BigLog() {
-    engine::Text* log = HelloBmob::instance ? HelloBmob::instance->Content() : nullptr;
+    engine::Text* log = ScreenHub::instance ? ScreenHub::instance->Content() : nullptr;
     return log ? log->text : "";
 }
 

@@ -36,7 +36,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace combattest {

@@ -214,10 +214,10 @@ std::vector<double> EdgeDoubles() {
 }
 
 TEST(NumberTextTable, DamageNumbersMatchTheOldTexts) {
-    for (float x : EdgeFloats()) EXPECT_EQ(stagefight::ConvertNum(x), OldConvertNum(x)) << x;
+    for (float x : EdgeFloats()) EXPECT_EQ(combat::ConvertNum(x), OldConvertNum(x)) << x;
     // Appending keeps what the line held.
     std::string line = "[3]造成";
-    stagefight::AppendConvertNum(line, 2.5e8f);
+    combat::AppendConvertNum(line, 2.5e8f);
     EXPECT_EQ(line, "[3]造成2.50亿");
 }
 
@@ -259,8 +259,8 @@ TEST(NumberTextTable, RandomValuesMatchTheOldTexts) {
         check(FormatFixed(anyDouble, decimals), OldFixed(anyDouble, decimals), anyDouble);
         check(FormatFixedFloat(f, decimals), OldFixedFloat(f, decimals), f);
         check(FormatFixedFloat(anyFloat, decimals), OldFixedFloat(anyFloat, decimals), anyFloat);
-        check(stagefight::ConvertNum(f), OldConvertNum(f), f);
-        check(stagefight::ConvertNum(anyFloat), OldConvertNum(anyFloat), anyFloat);
+        check(combat::ConvertNum(f), OldConvertNum(f), f);
+        check(combat::ConvertNum(anyFloat), OldConvertNum(anyFloat), anyFloat);
     }
     EXPECT_EQ(mismatches, 0);
 }

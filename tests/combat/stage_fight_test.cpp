@@ -15,10 +15,10 @@
 
 namespace {
 
+using combat::FightLog;
 using combattest::FighterRole;
 using combattest::PlainMonster;
 using engine::ScriptedRandom;
-using stagefight::FightLog;
 
 const std::string kCrit = "(<color=red>暴</color>)";
 
@@ -34,8 +34,8 @@ struct Fight {
     Monster monster = PlainMonster();
     ScriptedRandom random;
     FightLog log;
-    stagefight::FightResult Run(int rounds) {
-        stagefight::FightResult r = stagefight::Compute(*role, monster, rounds, random, log);
+    combat::FightResult Run(int rounds) {
+        combat::FightResult r = combat::Compute(*role, monster, rounds, random, log);
         EXPECT_EQ(random.Remaining(), 0u) << "scripted draws left over:\n" << random.CallLog();
         return r;
     }
@@ -45,7 +45,7 @@ TEST(StageFight, AKillingFirstBlowEndsWithTheFourClosingLines) {
     Fight f;
     f.monster.maxHp2 = 80;  // 100 attack - 20 defence: the monster falls at exactly 0
     RoleHits(f.random);
-    stagefight::FightResult r = f.Run(30);
+    combat::FightResult r = f.Run(30);
     ASSERT_TRUE(r.result.won());
     EXPECT_EQ(r.result.roundNum, 1);
     const std::vector<std::string> expected = {
@@ -67,8 +67,8 @@ TEST(StageFight, TwoMissesLeaveBothValuesUnchangedAndTheLimitEndsTheFight) {
     Fight f;
     RoleMisses(f.random);
     MonsterMisses(f.random);
-    stagefight::FightResult r = f.Run(1);
-    EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
+    combat::FightResult r = f.Run(1);
+    EXPECT_EQ(r.result.outcome, combat::Outcome::TimedOut);
     EXPECT_EQ(r.result.roundNum, 2);  // the counter has passed the limit
     const std::vector<std::string> expected = {
         "即将挑战 野兔",
@@ -251,7 +251,7 @@ TEST(StageFight, InstantDeathReplacesTheDamageAndKeepsTheCriticalTag) {
     f.role->heart1.CurrentLevel(100);  // 100 x 0.006 + 12 = 12.6
     f.role->skill[0].nickName = "即死魔法";
     f.random.Int(0).Float(1.0f).Int(0).Int(12);
-    stagefight::FightResult r = f.Run(1);
+    combat::FightResult r = f.Run(1);
     ASSERT_TRUE(r.result.won());
     EXPECT_EQ(
         f.log.log[1],
@@ -288,8 +288,8 @@ TEST(StageFight, UndyingBodyAtManualLevel160RestoresExactlyTheMaximum) {
     f.role->heart9.skill1.use = true;
     f.role->heart9.CurrentLevel(160);  // chance min(600 + 1600, 1800) = 1800
     f.random.Int(1799);
-    stagefight::FightResult r = f.Run(1);
-    EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
+    combat::FightResult r = f.Run(1);
+    EXPECT_EQ(r.result.outcome, combat::Outcome::TimedOut);
     EXPECT_EQ(f.log.log[2],
               kBlow + "\n恭喜你，你的<color=red>不死之身</color>效果触发\n你已经原地复活！");
     EXPECT_FLOAT_EQ(f.log.logvalue[1], 30.0f);
@@ -328,8 +328,8 @@ TEST(StageFight, WithoutAReviveTheRoleFallsBelowOneHitPoint) {
     f.role->heart9.use = true;  // learned manual but not its skill: no draw
     RoleMisses(f.random);
     MonsterHits(f.random);
-    stagefight::FightResult r = f.Run(30);
-    EXPECT_EQ(r.result.outcome, turnlog::Outcome::Lost);
+    combat::FightResult r = f.Run(30);
+    EXPECT_EQ(r.result.outcome, combat::Outcome::Lost);
     EXPECT_EQ(r.result.roundNum, 1);
     const std::vector<std::string> expected = {"即将挑战 野兔", "[1]你的攻击被怪物闪避了", kBlow,
                                                "你被<color=red>野兔</color>击败"};
@@ -340,8 +340,8 @@ TEST(StageFight, WithoutAReviveTheRoleFallsBelowOneHitPoint) {
 TEST(StageFight, ThirtyRoundsWithoutAnEndIsATimeOut) {
     Fight f;
     for (int i = 0; i < 60; ++i) f.random.Int(99999);
-    stagefight::FightResult r = f.Run(30);
-    EXPECT_EQ(r.result.outcome, turnlog::Outcome::TimedOut);
+    combat::FightResult r = f.Run(30);
+    EXPECT_EQ(r.result.outcome, combat::Outcome::TimedOut);
     EXPECT_EQ(r.result.roundNum, 31);
     ASSERT_EQ(f.log.log.size(), 63u);
     EXPECT_EQ(f.log.logvalue.size(), 60u);
@@ -352,24 +352,24 @@ TEST(StageFight, ThirtyRoundsWithoutAnEndIsATimeOut) {
 }
 
 TEST(StageFightChances, FormulasCapsAndNoNumber) {
-    EXPECT_FLOAT_EQ(stagefight::HitChance(100, 0, 0), 95000);
-    EXPECT_NEAR(stagefight::HitChance(100, 100, 0), 100.0f / 261.0f * 100000.0f, 0.01f);
+    EXPECT_FLOAT_EQ(combat::HitChance(100, 0, 0), 95000);
+    EXPECT_NEAR(combat::HitChance(100, 100, 0), 100.0f / 261.0f * 100000.0f, 0.01f);
     // The additional term counts before the cap for hits and criticals.
-    EXPECT_FLOAT_EQ(stagefight::HitChance(50, 100, 90000), 95000);
-    EXPECT_FLOAT_EQ(stagefight::CritChance(10, 10, 0), 10000);
-    EXPECT_FLOAT_EQ(stagefight::CritChance(10, 0, 0), 95000);
-    EXPECT_TRUE(std::isnan(stagefight::HitChance(0, 0, 0)));
+    EXPECT_FLOAT_EQ(combat::HitChance(50, 100, 90000), 95000);
+    EXPECT_FLOAT_EQ(combat::CritChance(10, 10, 0), 10000);
+    EXPECT_FLOAT_EQ(combat::CritChance(10, 0, 0), 95000);
+    EXPECT_TRUE(std::isnan(combat::HitChance(0, 0, 0)));
     engine::ScriptedRandom r{0};
-    EXPECT_FALSE(stagefight::Passes(stagefight::HitChance(0, 0, 0), r)) << "no number never hits";
+    EXPECT_FALSE(combat::Passes(combat::HitChance(0, 0, 0), r)) << "no number never hits";
 }
 
 TEST(StageFightChances, PercentTexts) {
-    EXPECT_EQ(stagefight::ISHitPercont(100, 0, 0, false), "95.00%(满)");
-    EXPECT_EQ(stagefight::ISHitPercont(100, 100, 0, false), "38.31%");
-    EXPECT_EQ(stagefight::ISHitPercont(100, 100, 0, true), "61.69%");
-    EXPECT_EQ(stagefight::ISHitPercont(100, 0, 0, true), "5.00%");
-    EXPECT_EQ(stagefight::ISCritPercent(10, 10, 0), "10.00%");
-    EXPECT_EQ(stagefight::ISCritPercent(10, 0, 0), "95.00%(满)");
+    EXPECT_EQ(combat::ISHitPercont(100, 0, 0, false), "95.00%(满)");
+    EXPECT_EQ(combat::ISHitPercont(100, 100, 0, false), "38.31%");
+    EXPECT_EQ(combat::ISHitPercont(100, 100, 0, true), "61.69%");
+    EXPECT_EQ(combat::ISHitPercont(100, 0, 0, true), "5.00%");
+    EXPECT_EQ(combat::ISCritPercent(10, 10, 0), "10.00%");
+    EXPECT_EQ(combat::ISCritPercent(10, 0, 0), "95.00%(满)");
 }
 
 TEST(StageFightText, DamageNumbers) {
@@ -390,7 +390,7 @@ TEST(StageFightText, DamageNumbers) {
         {3e25f, "30.0秭"},
         {-5, "-5"},
     };
-    for (const Row& row : rows) EXPECT_EQ(stagefight::ConvertNum(row.n), row.shown) << row.n;
+    for (const Row& row : rows) EXPECT_EQ(combat::ConvertNum(row.n), row.shown) << row.n;
 }
 
 // Random fighters, many fights: the log keeps the core's shape whatever happens.
@@ -410,11 +410,11 @@ TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
         m.dodge = stats.Range(0.0f, 200.0f);
         const int limit = stats.Range(1, 40);
         FightLog log;
-        stagefight::FightResult r = stagefight::Compute(*role, m, limit, draws, log);
+        combat::FightResult r = combat::Compute(*role, m, limit, draws, log);
         const std::size_t attacks = log.logvalue.size();
-        const std::size_t closing = r.result.won()                               ? 4
-                                    : r.result.outcome == turnlog::Outcome::Lost ? 1
-                                                                                 : 2;
+        const std::size_t closing = r.result.won()                              ? 4
+                                    : r.result.outcome == combat::Outcome::Lost ? 1
+                                                                                : 2;
         ASSERT_EQ(log.log.size(), 1 + attacks + closing) << "fight " << n;
         EXPECT_EQ(log.log[0], "即将挑战 野兔");
         for (std::size_t i = 1; i <= attacks; ++i) {
@@ -429,15 +429,15 @@ TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
         for (std::size_t i = 3; i <= attacks; i += 2)
             EXPECT_LE(log.logvalue[i - 1], log.logvalue[i - 3]);
         switch (r.result.outcome) {
-            case turnlog::Outcome::Won:
+            case combat::Outcome::Won:
                 EXPECT_EQ(attacks % 2, 1u);
                 EXPECT_LE(log.logvalue.back(), 0.0f);
                 break;
-            case turnlog::Outcome::Lost:
+            case combat::Outcome::Lost:
                 EXPECT_EQ(attacks % 2, 0u);
                 EXPECT_LT(log.logvalue.back(), 1.0f);
                 break;
-            case turnlog::Outcome::TimedOut:
+            case combat::Outcome::TimedOut:
                 EXPECT_EQ(attacks, static_cast<std::size_t>(2 * limit));
                 EXPECT_EQ(r.result.roundNum, limit + 1);
                 break;
@@ -447,44 +447,44 @@ TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
 
 // Rules that never fell anybody: only the core's own bound ends the fight.
 struct Harmless {
-    turnlog::Blow RoleAttack(int, turnlog::Log<double>& log) {
+    combat::Blow RoleAttack(int, combat::Log<double>& log) {
         log.Blow("hit", 1e300);
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
-    turnlog::Blow MonsterAttack(int, turnlog::Log<double>& log) {
+    combat::Blow MonsterAttack(int, combat::Log<double>& log) {
         log.Blow("hit back", 1e300);
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
 };
 
 TEST(TurnLogCore, EveryFightIsBoundedWhateverItsRulesAskFor) {
     Harmless rules;
-    turnlog::Log<double> log;
+    combat::Log<double> log;
     log.Announce("start");
-    turnlog::Result r = turnlog::Run(rules, log, 2000000000);
-    EXPECT_EQ(r.outcome, turnlog::Outcome::TimedOut);
-    EXPECT_EQ(r.roundNum, turnlog::kHardRoundLimit + 1);
-    EXPECT_EQ(log.logvalue.size(), static_cast<std::size_t>(2 * turnlog::kHardRoundLimit));
+    combat::Result r = combat::Run(rules, log, 2000000000);
+    EXPECT_EQ(r.outcome, combat::Outcome::TimedOut);
+    EXPECT_EQ(r.roundNum, combat::kHardRoundLimit + 1);
+    EXPECT_EQ(log.logvalue.size(), static_cast<std::size_t>(2 * combat::kHardRoundLimit));
 }
 
 TEST(TurnLogCore, ALimitBelowOneStillFightsTheFirstRound) {
     Harmless rules;
-    turnlog::Log<double> log;
+    combat::Log<double> log;
     log.Announce("start");
-    turnlog::Result r = turnlog::Run(rules, log, 0);
+    combat::Result r = combat::Run(rules, log, 0);
     EXPECT_EQ(r.roundNum, 2);
     EXPECT_EQ(log.log.size(), 3u);
 }
 
 struct TwoLines {
-    turnlog::Blow RoleAttack(int, turnlog::Log<double>& log) {
+    combat::Blow RoleAttack(int, combat::Log<double>& log) {
         log.Blow("one", 1);
         log.Close("two");
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
-    turnlog::Blow MonsterAttack(int, turnlog::Log<double>& log) {
+    combat::Blow MonsterAttack(int, combat::Log<double>& log) {
         log.Blow("x", 1);
-        return turnlog::Blow::Continue;
+        return combat::Blow::Continue;
     }
 };
 
@@ -492,9 +492,9 @@ TEST(TurnLogCoreDeathTest, AnAttackThatAddsTwoLinesIsAFault) {
     EXPECT_DEATH(
         {
             TwoLines rules;
-            turnlog::Log<double> log;
+            combat::Log<double> log;
             log.Announce("start");
-            turnlog::Run(rules, log, 3);
+            combat::Run(rules, log, 3);
         },
         "one line and one value");
 }
@@ -502,7 +502,7 @@ TEST(TurnLogCoreDeathTest, AnAttackThatAddsTwoLinesIsAFault) {
 TEST(TurnLogCoreDeathTest, AValueWithoutItsLineIsAFault) {
     EXPECT_DEATH(
         {
-            turnlog::Log<float> log;
+            combat::Log<float> log;
             log.Announce("start");
             log.Blow("a", 1);
             log.Close("end");

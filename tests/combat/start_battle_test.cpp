@@ -164,7 +164,7 @@ TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
     role().Energy(59.9f);
     Enter("5010001");
     EXPECT_EQ(LastDialog(), "精力不足");
-    engine::Node* dialog = HelloBmob::instance->go.get();
+    engine::Node* dialog = ScreenHub::instance->go.get();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->GetComponent<engine::Button>()->interactable)
         << "the player is held on the dialog";
@@ -310,16 +310,16 @@ TEST_F(Battle, RespawnTimesOfOlderSavesAreReadAndUnreadableOnesNeverLockTheBoss)
 TEST(StoredTime, FormsAndSpans) {
     using namespace std::chrono;
     const local_seconds t = local_days{year{2024} / 3 / 5} + hours(8) + minutes(4) + seconds(9);
-    EXPECT_EQ(storedtime::Format(t), "2024-03-05 08:04:09");
-    EXPECT_EQ(storedtime::FormatMinutes(t), "2024-03-05 08:04");
-    EXPECT_EQ(storedtime::Parse("2024-03-05 08:04:09"), t);
-    EXPECT_EQ(storedtime::Parse("2024/3/5 8:04:09"), t);
-    EXPECT_EQ(storedtime::Parse("2024-03-05 08:04"), t - seconds(9));
-    EXPECT_FALSE(storedtime::Parse("2024-02-30 08:04:09"));
-    EXPECT_FALSE(storedtime::Parse("2024-03-05 08:04:09 "));
-    EXPECT_FALSE(storedtime::Parse(""));
-    EXPECT_EQ(storedtime::Span(seconds(-3599)), "-00:59:59");
-    EXPECT_EQ(storedtime::Span(seconds(90061)), "1.01:01:01");
+    EXPECT_EQ(combat::Format(t), "2024-03-05 08:04:09");
+    EXPECT_EQ(combat::FormatMinutes(t), "2024-03-05 08:04");
+    EXPECT_EQ(combat::Parse("2024-03-05 08:04:09"), t);
+    EXPECT_EQ(combat::Parse("2024/3/5 8:04:09"), t);
+    EXPECT_EQ(combat::Parse("2024-03-05 08:04"), t - seconds(9));
+    EXPECT_FALSE(combat::Parse("2024-02-30 08:04:09"));
+    EXPECT_FALSE(combat::Parse("2024-03-05 08:04:09 "));
+    EXPECT_FALSE(combat::Parse(""));
+    EXPECT_EQ(combat::Span(seconds(-3599)), "-00:59:59");
+    EXPECT_EQ(combat::Span(seconds(90061)), "1.01:01:01");
 }
 
 TEST_F(Battle, TheEliteAndLordRoll) {

@@ -56,9 +56,9 @@ TEST_F(HeartTest, CostsAtLevelBoundaries) {
         Heart& h = role->heart2;  // book135 columns
         h.CurrentLevel(c.level);
         h.maxLevel = c.maxLevel;
-        EXPECT_EQ(heart::CostRowKey(h, heart::kRuleLevel), c.row);
-        ASSERT_TRUE(heart::GetHeartExp(*role, h, Tables().levelup, heart::kRuleLevel));
-        heart::UpGrateHeart(h);
+        EXPECT_EQ(combat::CostRowKey(h, combat::kRuleLevel), c.row);
+        ASSERT_TRUE(combat::GetHeartExp(*role, h, Tables().levelup, combat::kRuleLevel));
+        combat::UpGrateHeart(h);
         const LevelUp& r = Row(c.row);
         EXPECT_NEAR(h.exp / r.book135, c.factor, c.factor * 2e-6);
         EXPECT_NEAR(h.gold / r.book135gold, c.factor, c.factor * 2e-6);
@@ -68,7 +68,7 @@ TEST_F(HeartTest, CostsAtLevelBoundaries) {
 // Before the pages are bound the growth level is 0 and every manual pays row "2".
 TEST_F(HeartTest, UnboundControllerReadsRowTwo) {
     role->heart3.CurrentLevel(500);
-    EXPECT_EQ(heart::CostRowKey(role->heart3, 0), "2");
+    EXPECT_EQ(combat::CostRowKey(role->heart3, 0), "2");
 }
 
 TEST_F(HeartTest, EachManualPaysItsColumns) {
@@ -85,22 +85,22 @@ TEST_F(HeartTest, EachManualPaysItsColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("manual " + std::to_string(c.index));
-        Heart& h = *heart::HeartAt(*role, c.index);
+        Heart& h = *combat::HeartAt(*role, c.index);
         h.CurrentLevel(1);
-        ASSERT_TRUE(heart::GetHeartExp(*role, h, Tables().levelup, heart::kRuleLevel));
+        ASSERT_TRUE(combat::GetHeartExp(*role, h, Tables().levelup, combat::kRuleLevel));
         EXPECT_EQ(h.exp, c.exp);
         EXPECT_EQ(h.gold, c.gold);
     }
 }
 
 TEST_F(HeartTest, MissingRowKeepsCostsAndSaysSo) {
-    heart::LevelTable empty;
+    combat::LevelTable empty;
     Heart& h = role->heart1;
     Learned(h, 5);
     h.exp = 11;
     h.gold = 22;
     Rich();
-    EXPECT_EQ(heart::LevelStep(*role, h, empty, heart::kRuleLevel), heart::StepResult::NoRow);
+    EXPECT_EQ(combat::LevelStep(*role, h, empty, combat::kRuleLevel), combat::StepResult::NoRow);
     EXPECT_EQ(h.exp, 11);
     EXPECT_EQ(h.gold, 22);
     EXPECT_EQ(h.CurrentLevel(), 5);
@@ -111,26 +111,26 @@ TEST_F(HeartTest, MissingRowKeepsCostsAndSaysSo) {
 TEST_F(HeartTest, PaymentRefusals) {
     Heart& h = role->heart1;
     Learned(h, 10);
-    ASSERT_TRUE(heart::GetHeartExp(*role, h, Tables().levelup, heart::kRuleLevel));
+    ASSERT_TRUE(combat::GetHeartExp(*role, h, Tables().levelup, combat::kRuleLevel));
     const float exp = h.exp;
     const float gold = h.gold;
     struct Case {
         const char* name;
         float gold;
         float exp;
-        heart::StepResult result;
+        combat::StepResult result;
         const char* tip;
     };
     const Case cases[] = {
-        {"both short: gold first", gold - 1, exp - 1, heart::StepResult::NoGold, "金币不足"},
-        {"experience short", gold, exp - 1, heart::StepResult::NoExp, "经验不足"},
+        {"both short: gold first", gold - 1, exp - 1, combat::StepResult::NoGold, "金币不足"},
+        {"experience short", gold, exp - 1, combat::StepResult::NoExp, "经验不足"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shown.clear();
         role->gold = c.gold;
         role->exp = c.exp;
-        EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel), c.result);
+        EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel), c.result);
         EXPECT_EQ(h.CurrentLevel(), 10);
         EXPECT_EQ(role->gold, c.gold);
         EXPECT_EQ(role->exp, c.exp);
@@ -138,8 +138,8 @@ TEST_F(HeartTest, PaymentRefusals) {
     }
     role->gold = gold;
     role->exp = exp;
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::Raised);
+    EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::Raised);
     EXPECT_EQ(h.CurrentLevel(), 11);
     EXPECT_EQ(role->gold, 0);
     EXPECT_EQ(role->exp, 0);
@@ -152,8 +152,8 @@ TEST_F(HeartTest, LateCostsAreTakenWhole) {
     h.maxLevel = 8192;
     role->gold = 1e15f;
     role->exp = 1e15f;
-    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::Raised);
+    ASSERT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::Raised);
     const LevelUp& r = Row("1026");
     const double expCost = static_cast<double>(r.book9) * 62.8416;
     const double goldCost = static_cast<double>(r.book9gold) * 62.8416;
@@ -167,8 +167,8 @@ TEST_F(HeartTest, CapRefusesWithoutGrowth) {
     Learned(h, 4096);
     h.maxLevel = 4096;
     Rich();
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::AtCap);
+    EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::AtCap);
     EXPECT_EQ(h.CurrentLevel(), 4096);
     EXPECT_EQ(h.exp, Row("1026").book789);
     EXPECT_EQ(Shown("tip:"), std::vector<std::string>{
@@ -178,11 +178,11 @@ TEST_F(HeartTest, CapRefusesWithoutGrowth) {
 TEST_F(HeartTest, ScrollPaysBeforeMoney) {
     Heart& h = role->heart1;
     Learned(h, 10);
-    Give(heart::kScroll, 2);
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::Raised);
+    Give(combat::kScroll, 2);
+    EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::Raised);
     EXPECT_EQ(h.CurrentLevel(), 11);
-    EXPECT_EQ(Held(heart::kScroll), 1);
+    EXPECT_EQ(Held(combat::kScroll), 1);
     EXPECT_EQ(spends, std::vector<std::string>{"take 心法直升卷 1 #-1"});
     ASSERT_EQ(Shown("tip:").size(), 1u);
     EXPECT_NE(Shown("tip:")[0].find("升级成功！\n"), std::string::npos);
@@ -190,9 +190,9 @@ TEST_F(HeartTest, ScrollPaysBeforeMoney) {
 
     // The last scroll leaves the bag; the dialog still names it and shows 0 left.
     shown.clear();
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::Raised);
-    EXPECT_EQ(Held(heart::kScroll), 0);
+    EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::Raised);
+    EXPECT_EQ(Held(combat::kScroll), 0);
     ASSERT_EQ(Shown("tip:").size(), 1u);
     EXPECT_NE(Shown("tip:")[0].find("心法直升卷"), std::string::npos);
     EXPECT_NE(Shown("tip:")[0].find("剩余*0"), std::string::npos);
@@ -201,22 +201,22 @@ TEST_F(HeartTest, ScrollPaysBeforeMoney) {
 TEST_F(HeartTest, LockedScrollIsNotUsed) {
     Heart& h = role->heart1;
     Learned(h, 10);
-    Give(heart::kScroll, 1);
+    Give(combat::kScroll, 1);
     bag[0].lockItem = true;
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::NoGold);
-    EXPECT_EQ(Held(heart::kScroll), 1);
+    EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::NoGold);
+    EXPECT_EQ(Held(combat::kScroll), 1);
 }
 
 // A scroll the bag will not give up must not pay for a level.
 TEST_F(HeartTest, RefusedScrollRaisesNothing) {
     Heart& h = role->heart1;
     Learned(h, 10);
-    Give(heart::kScroll, 1);
+    Give(combat::kScroll, 1);
     refuseCall = 1;
     Rich();
-    EXPECT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::ScrollRefused);
+    EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::ScrollRefused);
     EXPECT_EQ(h.CurrentLevel(), 10);
     EXPECT_EQ(role->gold, 1e30f);
 }
@@ -230,12 +230,12 @@ TEST_F(HeartTest, SkillLevelsFollowTheManual) {
     Learned(h, 188);
     role->skill[2] = h.skill1;
     role->skill[4] = h.skill4;
-    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::Raised);
+    ASSERT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::Raised);
     for (const Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4})
         EXPECT_EQ(s->Level(), 19) << s->nickName;
-    ASSERT_EQ(heart::LevelStep(*role, h, Tables().levelup, heart::kRuleLevel),
-              heart::StepResult::Raised);
+    ASSERT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
+              combat::StepResult::Raised);
     EXPECT_EQ(h.CurrentLevel(), 190);
     EXPECT_EQ(h.skill1.Level(), 20);
     EXPECT_EQ(h.skill3.Level(), 20);
@@ -252,7 +252,7 @@ TEST_F(HeartTest, SkillLevelTable) {
     };
     for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{9, 1}, Case{10, 2}, Case{19, 2},
                           Case{189, 19}, Case{190, 20}}) {
-        EXPECT_EQ(heart::SkillLevelFor(c.level), c.skill) << c.level;
+        EXPECT_EQ(combat::SkillLevelFor(c.level), c.skill) << c.level;
     }
 }
 
@@ -274,7 +274,7 @@ protected:
         role->exp = 0;
         Heart probe = role->heart1;
         for (int i = 0; i < levels; ++i) {
-            ASSERT_TRUE(heart::GetHeartExp(*role, probe, Tables().levelup, heart::kRuleLevel));
+            ASSERT_TRUE(combat::GetHeartExp(*role, probe, Tables().levelup, combat::kRuleLevel));
             role->gold += std::trunc(probe.gold);
             role->exp += std::trunc(probe.exp);
             probe.CurrentLevel(probe.CurrentLevel() + 1);
@@ -298,14 +298,14 @@ TEST_F(PressTest, HundredStepsWithMoneyForThree) {
 }
 
 TEST_F(PressTest, TwoScrollsThenMoney) {
-    Give(heart::kScroll, 2);
+    Give(combat::kScroll, 2);
     role->heart1.CurrentLevel(12);
     MoneyFor(8);
     role->heart1.CurrentLevel(10);
     pages.lvv = 10;
     pages.Learn();
     EXPECT_EQ(role->heart1.CurrentLevel(), 20);
-    EXPECT_EQ(Held(heart::kScroll), 0);
+    EXPECT_EQ(Held(combat::kScroll), 0);
     EXPECT_EQ(role->gold, 0);
     EXPECT_EQ(role->exp, 0);
 }
@@ -371,37 +371,37 @@ TEST_F(HeartTest, ChooseChecks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> got;
-        for (const heart::Refusal& r : heart::ChooseChecks(*role, c.skill)) got.push_back(r.text);
+        for (const combat::Refusal& r : combat::ChooseChecks(*role, c.skill)) got.push_back(r.text);
         EXPECT_EQ(got, c.refusals);
     }
     // With 天罚 in a slot, any other 天罚 skill is refused.
     role->skill[3] = punish;
     std::vector<std::string> got;
-    for (const heart::Refusal& r : heart::ChooseChecks(*role, truePunish)) got.push_back(r.text);
+    for (const combat::Refusal& r : combat::ChooseChecks(*role, truePunish)) got.push_back(r.text);
     EXPECT_EQ(got, std::vector<std::string>{"技能列表已经有这个技能了"});
 
     // 基本剑术 may fill several slots.
     role->skill.assign(5, basic);
-    EXPECT_TRUE(heart::ChooseChecks(*role, basic).empty());
+    EXPECT_TRUE(combat::ChooseChecks(*role, basic).empty());
 
     role->art = Art::MuRong;
     role->artstr = "慕容";
-    EXPECT_TRUE(heart::ChooseChecks(*role, role->heart1.skill3).empty())
+    EXPECT_TRUE(combat::ChooseChecks(*role, role->heart1.skill3).empty())
         << "慕容 may take 即死魔法";
-    EXPECT_FALSE(heart::CanChoose(*role, role->heart5.skill2))
+    EXPECT_FALSE(combat::CanChoose(*role, role->heart5.skill2))
         << "a passive skill never goes into a slot";
 }
 
 TEST_F(HeartTest, SelectSkillRule) {
     Skill s = role->heart3.skill2;
-    EXPECT_EQ(heart::SelectSkillRule(*role, 1, s, true).text,
+    EXPECT_EQ(combat::SelectSkillRule(*role, 1, s, true).text,
               "只有学习了" + role->heart3.nickName + "才可使用该技能");
     role->heart3.use = true;
-    EXPECT_EQ(heart::SelectSkillRule(*role, 1, s, false).text, "你还没有学会这个技能");
+    EXPECT_EQ(combat::SelectSkillRule(*role, 1, s, false).text, "你还没有学会这个技能");
     Skill orphan = s;
     orphan.heartIndex = 12;
-    EXPECT_EQ(heart::SelectSkillRule(*role, 1, orphan, true).text, "此技能书暂未开放");
-    EXPECT_FALSE(heart::SelectSkillRule(*role, 1, s, true));
+    EXPECT_EQ(combat::SelectSkillRule(*role, 1, orphan, true).text, "此技能书暂未开放");
+    EXPECT_FALSE(combat::SelectSkillRule(*role, 1, s, true));
     EXPECT_EQ(role->skill[1].nickName, s.nickName);
 }
 
@@ -413,24 +413,24 @@ TEST_F(HeartTest, SecondSetRule) {
     };
     role->mo.alreadySkill = {named("基本剑术"), named("仙法·治疗术"), named("仙法·真天罚"),
                              named("基本剑术"), named("基本剑术")};
-    EXPECT_FALSE(heart::SecondSetRule(*role, named("基本剑术")));
-    EXPECT_EQ(heart::SecondSetRule(*role, named("仙法·治疗术")).text, "不能装备相同的技能");
-    EXPECT_EQ(heart::SecondSetRule(*role, named("仙法·圣疗术")).text, "不能装备同类型的技能");
-    EXPECT_EQ(heart::SecondSetRule(*role, named("仙法·天罚")).text, "不能装备同类型的技能");
-    EXPECT_FALSE(heart::SecondSetRule(*role, named("仙法·火球术")));
+    EXPECT_FALSE(combat::SecondSetRule(*role, named("基本剑术")));
+    EXPECT_EQ(combat::SecondSetRule(*role, named("仙法·治疗术")).text, "不能装备相同的技能");
+    EXPECT_EQ(combat::SecondSetRule(*role, named("仙法·圣疗术")).text, "不能装备同类型的技能");
+    EXPECT_EQ(combat::SecondSetRule(*role, named("仙法·天罚")).text, "不能装备同类型的技能");
+    EXPECT_FALSE(combat::SecondSetRule(*role, named("仙法·火球术")));
 }
 
 TEST(SectEntries, EighteenDistinctEntries) {
     std::vector<int32_t> all;
     for (int art = 0; art <= 5; ++art) {
-        for (int32_t e : heart::SectEntries(art)) all.push_back(e);
+        for (int32_t e : combat::SectEntries(art)) all.push_back(e);
     }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
     EXPECT_EQ(all.size(), 18u);
-    EXPECT_TRUE(heart::SectEntries(-100).empty());
-    EXPECT_FALSE(heart::IsSectEntry(1)) << "manual 1's skills belong to no sect";
-    EXPECT_TRUE(heart::IsSectEntry(32));
+    EXPECT_TRUE(combat::SectEntries(-100).empty());
+    EXPECT_FALSE(combat::IsSectEntry(1)) << "manual 1's skills belong to no sect";
+    EXPECT_TRUE(combat::IsSectEntry(32));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(MeridianStage, ProgressTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("progress " + std::to_string(c.progress));
-        const meridian::Stage st = meridian::GetStage(c.progress);
+        const combat::Stage st = combat::GetStage(c.progress);
         EXPECT_EQ(st.index, c.index);
         EXPECT_EQ(st.cindex, c.cindex);
         EXPECT_EQ(st.needCount, c.need);
@@ -45,14 +45,14 @@ TEST(MeridianStage, OneTierIs44NodesAnd1029Herbs) {
     int32_t progress = 0;
     int presses = 0;
     double bonus = 0;
-    while (meridian::GetStage(progress).index <= 8) {
-        const meridian::Stage st = meridian::GetStage(progress);
+    while (combat::GetStage(progress).index <= 8) {
+        const combat::Stage st = combat::GetStage(progress);
         progress += st.needCount;
         bonus += st.effect;
         ++presses;
     }
     EXPECT_EQ(presses, 44);
-    EXPECT_EQ(progress, meridian::kTierHerbs);
+    EXPECT_EQ(progress, combat::kTierHerbs);
     EXPECT_NEAR(bonus, 0.66, 1e-6);  // summed from 32-bit gains
 }
 
@@ -61,7 +61,7 @@ class MeridianTest : public CultivationFixture {};
 TEST_F(MeridianTest, PressSpendsHerbsAndRaisesTheBonus) {
     Give("阴阳玄龙丹", 5);
     int32_t max = 0;
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::Opened);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::Opened);
     EXPECT_EQ(role->Progress(), 2);
     EXPECT_FLOAT_EQ(role->Originpoint(), 0.003f);
     EXPECT_EQ(max, 8);
@@ -72,14 +72,14 @@ TEST_F(MeridianTest, PressSpendsHerbsAndRaisesTheBonus) {
     ASSERT_EQ(Shown("roll:").size(), 1u);
     EXPECT_NE(Shown("roll:")[0].find("*2，综合素质得到提升"), std::string::npos);
     // After the first press of tier 0: none opened of a total of 8.
-    EXPECT_EQ(meridian::TipText(*role, max).rfind("已通经脉:0/8\n", 0), 0u);
+    EXPECT_EQ(combat::TipText(*role, max).rfind("已通经脉:0/8\n", 0), 0u);
 }
 
 TEST_F(MeridianTest, TooFewHerbsSpendNothing) {
     role->Progress(516);  // stage 8: 57 a node
     Give("阴阳玄龙丹", 56);
     int32_t max = 0;
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::NoHerbs);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::NoHerbs);
     EXPECT_EQ(role->Progress(), 516);
     EXPECT_EQ(Held("阴阳玄龙丹"), 56);
     EXPECT_TRUE(spends.empty());
@@ -92,7 +92,7 @@ TEST_F(MeridianTest, RefusedSpendRaisesNothing) {
     Give("阴阳玄龙丹", 5);
     refuseCall = 1;
     int32_t max = 0;
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::SpendRefused);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::SpendRefused);
     EXPECT_EQ(role->Progress(), 0);
     EXPECT_EQ(role->Originpoint(), 0);
     EXPECT_TRUE(saves.empty());
@@ -108,7 +108,7 @@ TEST_F(MeridianTest, CompleteTierMovesOn) {
     Context().panels().Add("Role", rolePanel);
     const std::vector<std::string>& tabs = rolePanel->opened;
     int32_t max = 8;
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::TierDone);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::TierDone);
     EXPECT_EQ(role->mo.jinmai, 1);
     EXPECT_EQ(role->Progress(), 0);
     EXPECT_EQ(max, 0);
@@ -116,24 +116,24 @@ TEST_F(MeridianTest, CompleteTierMovesOn) {
     EXPECT_EQ(role->Originpoint(), 0.66f);
     EXPECT_EQ(Shown("tip:"), std::vector<std::string>{"突破成功，当前筋脉已经达到第1阶段"});
     EXPECT_EQ(tabs, std::vector<std::string>{"Meridians"});
-    EXPECT_EQ(meridian::HerbOf(role->mo.jinmai), "落葵");
+    EXPECT_EQ(combat::HerbOf(role->mo.jinmai), "落葵");
 
     // The ninth node of stage 8 is the last paid one and lands on the completing value.
     role->mo.jinmai = 0;
     role->Progress(516 + 8 * 57);
     shown.clear();
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::Opened);
-    EXPECT_EQ(role->Progress(), meridian::kTierHerbs);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::Opened);
+    EXPECT_EQ(role->Progress(), combat::kTierHerbs);
 }
 
 TEST_F(MeridianTest, AfterTheLastTierNothingHappens) {
     role->mo.jinmai = 10;
     Give("阴阳玄龙丹", 5);
     int32_t max = 0;
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::PastLastTier);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::PastLastTier);
     EXPECT_EQ(max, 8);
     EXPECT_TRUE(spends.empty());
-    EXPECT_EQ(meridian::HerbOf(10), "阴阳玄龙丹");
+    EXPECT_EQ(combat::HerbOf(10), "阴阳玄龙丹");
 }
 
 // A damaged progress would take a herb a press and never finish; it is reported and
@@ -142,7 +142,7 @@ TEST_F(MeridianTest, DamagedProgressSpendsNothing) {
     role->Progress(5000);
     Give("阴阳玄龙丹", 5);
     int32_t max = 0;
-    EXPECT_EQ(meridian::Press(*role, max), meridian::Outcome::BadProgress);
+    EXPECT_EQ(combat::Press(*role, max), combat::MeridianOutcome::BadProgress);
     EXPECT_EQ(role->Progress(), 5000);
     EXPECT_EQ(Held("阴阳玄龙丹"), 5);
     EXPECT_EQ(Shown("tip:"), std::vector<std::string>{"意外的错误\n请联系游戏管理员"});
@@ -153,7 +153,7 @@ TEST_F(MeridianTest, TipText) {
     role->Progress(3);
     role->Originpoint(0.125f);
     Give("佩兰", 7);
-    const std::string text = meridian::TipText(*role, 24);
+    const std::string text = combat::TipText(*role, 24);
     EXPECT_EQ(
         text.rfind(
             "已通经脉:16/24\n力量本质:12.50%\n体力本质:12.50%\n身法本质:12.50%\n耐力本质:12.50%\n"

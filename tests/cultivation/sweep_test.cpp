@@ -18,24 +18,24 @@ namespace {
 // --- Rules without a screen ---------------------------------------------------------------
 
 TEST(SweepRules, FloorTableAndRanges) {
-    ASSERT_TRUE(sweep::FloorTable("5070103"));
-    EXPECT_EQ(sweep::FloorTable("5070103")->gold, 14155);
-    EXPECT_EQ(sweep::FloorTable("5070133")->experience, 2285371);
-    EXPECT_EQ(sweep::FloorTable("5070191")->gold, 827465);
-    EXPECT_EQ(sweep::FloorTable("5070228")->experience, 2793618);
+    ASSERT_TRUE(combat::FloorTable("5070103"));
+    EXPECT_EQ(combat::FloorTable("5070103")->gold, 14155);
+    EXPECT_EQ(combat::FloorTable("5070133")->experience, 2285371);
+    EXPECT_EQ(combat::FloorTable("5070191")->gold, 827465);
+    EXPECT_EQ(combat::FloorTable("5070228")->experience, 2793618);
     // The last floor passes the range test but pays nothing by table.
-    EXPECT_TRUE(sweep::InFloorRanges("5070229"));
-    EXPECT_FALSE(sweep::FloorTable("5070229"));
+    EXPECT_TRUE(combat::InFloorRanges("5070229"));
+    EXPECT_FALSE(combat::FloorTable("5070229"));
     for (const char* outside : {"5070102", "5070134", "5070190", "5070230", "abc"}) {
-        EXPECT_FALSE(sweep::InFloorRanges(outside)) << outside;
-        EXPECT_FALSE(sweep::FloorTable(outside)) << outside;
+        EXPECT_FALSE(combat::InFloorRanges(outside)) << outside;
+        EXPECT_FALSE(combat::FloorTable(outside)) << outside;
     }
-    EXPECT_EQ(sweep::FloorUnits(14155), 141550000.0f);
+    EXPECT_EQ(combat::FloorUnits(14155), 141550000.0f);
 }
 
 TEST(SweepRules, FloorItemsOfTwoFloors) {
     std::vector<std::string> got;
-    for (const sweep::FloorItem& i : sweep::FloorItems(2)) {
+    for (const combat::FloorItem& i : combat::FloorItems(2)) {
         got.push_back(std::string(i.name) + "*" + std::to_string(i.count) + "#" +
                       std::to_string(i.source));
     }
@@ -56,7 +56,7 @@ TEST(SweepRules, Batches) {
         {3, 1, {1, 1, 1, 0}},  // dungeons roll one fight a batch
         {0, 2000, {0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(sweep::Batches(c.fights, c.batch), c.sizes) << c.fights;
+    for (const Case& c : cases) EXPECT_EQ(combat::Batches(c.fights, c.batch), c.sizes) << c.fights;
 }
 
 TEST(SweepRules, TrialScoreAndCost) {
@@ -68,20 +68,20 @@ TEST(SweepRules, TrialScoreAndCost) {
     // little above 0.99 and earns the top step, 70 / 100 a little below 0.7.
     for (const Case& c : {Case{70, 0.4f}, Case{71, 0.5f}, Case{81, 0.6f}, Case{91, 0.7f},
                           Case{98, 0.7f}, Case{99, 0.9f}, Case{100, 0.9f}}) {
-        EXPECT_FLOAT_EQ(sweep::TrialScore(c.hp, 100), c.score) << c.hp;
+        EXPECT_FLOAT_EQ(combat::TrialScore(c.hp, 100), c.score) << c.hp;
     }
-    EXPECT_NEAR(sweep::NormalCost(2.0f), 53.28f, 1e-4);
-    EXPECT_NEAR(sweep::NormalCost(9.0f), 29.76f, 1e-4);
-    EXPECT_EQ(static_cast<int>(1200.0f / sweep::NormalCost(2.0f)), 22);
+    EXPECT_NEAR(combat::NormalCost(2.0f), 53.28f, 1e-4);
+    EXPECT_NEAR(combat::NormalCost(9.0f), 29.76f, 1e-4);
+    EXPECT_EQ(static_cast<int>(1200.0f / combat::NormalCost(2.0f)), 22);
 }
 
 TEST(SweepRules, DropLines) {
     const std::string plain = "在迷雾森林得到 <color=#00ff00>龙鳞</color>";
     const std::string god = "在<color=#ff0000>[神]秘境</color>得到 <color=#ffff00>神兽精华</color>";
-    EXPECT_EQ(sweep::ItemNameOfLine(plain), "龙鳞");
-    EXPECT_EQ(sweep::ItemNameOfLine(god), "神兽精华");
-    EXPECT_EQ(sweep::ItemNameOfLine("no tags"), "");
-    const std::vector<sweep::LineCount> counted = sweep::CountLines({plain, god, plain, plain});
+    EXPECT_EQ(combat::ItemNameOfLine(plain), "龙鳞");
+    EXPECT_EQ(combat::ItemNameOfLine(god), "神兽精华");
+    EXPECT_EQ(combat::ItemNameOfLine("no tags"), "");
+    const std::vector<combat::LineCount> counted = combat::CountLines({plain, god, plain, plain});
     ASSERT_EQ(counted.size(), 2u);
     EXPECT_EQ(counted[0].line, plain);
     EXPECT_EQ(counted[0].count, 3);
@@ -128,7 +128,7 @@ protected:
     // A dialog made since the screen opened holds this text (a later guide dialog may
     // cover it).
     bool AnyDialog(const std::string& part) {
-        for (const engine::NodeHandle& d : HelloBmob::instance->lg) {
+        for (const engine::NodeHandle& d : ScreenHub::instance->lg) {
             engine::Node* label = d.get() ? d->Find("Image/Text") : nullptr;
             auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
             if (t && t->text.find(part) != std::string::npos) return true;
@@ -182,7 +182,7 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     EXPECT_EQ(p.Energy(), energy1 - n * 40.0f);
     EXPECT_EQ(Saves() - saves, 1);
     EXPECT_TRUE(UIManager::instance->save);
-    EXPECT_FALSE(HelloBmob::instance->noshowtip);
+    EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_TRUE(AnyDialog("扫荡结束。获得奖励:\n经验+"));
 }
 
@@ -280,11 +280,11 @@ TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     EXPECT_EQ(Saves() - saves, 1);
 
     sweeps->QuickClear(3);
-    EXPECT_TRUE(HelloBmob::instance->noshowtip);
+    EXPECT_TRUE(ScreenHub::instance->noshowtip);
     EXPECT_FALSE(UIManager::instance->save);
     runtime->Destroy(sweeps);
     runtime->Step();
-    EXPECT_FALSE(HelloBmob::instance->noshowtip);
+    EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_TRUE(UIManager::instance->save);
     EXPECT_EQ(BatchHold::Depth(), 0);
 }
@@ -313,7 +313,7 @@ TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
     EXPECT_EQ(eaten, 2);
     EXPECT_EQ(sweeps->Running(), 0);
     EXPECT_EQ(Saves() - saves, 1);
-    EXPECT_FALSE(HelloBmob::instance->noshowtip);
+    EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_EQ(LastDialog(), "扫荡完毕");
     EXPECT_LT(p.Energy(), 2000) << "the second cycle swept";
 }
@@ -382,8 +382,8 @@ TEST_F(SweepTest, OneKeySecretRealmByTable) {
     battle().sav = false;  // as the list's button runs it
     sweeps->OneKeyFam(true);
     battle().sav = true;
-    EXPECT_EQ(p.Gold() - gold, sweep::FloorUnits(14155) + sweep::FloorUnits(40685));
-    EXPECT_EQ(p.Exp() - exp, sweep::FloorUnits(38107) + sweep::FloorUnits(113016));
+    EXPECT_EQ(p.Gold() - gold, combat::FloorUnits(14155) + combat::FloorUnits(40685));
+    EXPECT_EQ(p.Exp() - exp, combat::FloorUnits(38107) + combat::FloorUnits(113016));
     EXPECT_EQ(p.Killcount() - kills, 200);
     EXPECT_EQ(p.Killbosscount() - bosses, 40);
     ASSERT_NE(Bag("小魔石"), nullptr);
@@ -416,7 +416,7 @@ TEST_F(SweepTest, OneKeyBossOutOfEnergy) {
     EXPECT_LT(p.Energy(), 1500.23f);
     EXPECT_EQ(LastDialog(), "挑战需要1500点精力");
     EXPECT_TRUE(UIManager::instance->save);
-    EXPECT_FALSE(HelloBmob::instance->noshowtip);
+    EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_EQ(Saves() - saves, 1);
 }
 
@@ -429,7 +429,7 @@ TEST_F(SweepTest, DungeonResetCardOnlyOpensTheList) {
     sweeps->AutoEjectRefresh("副本重置卡");
     ASSERT_NE(LastDialog().find("是否要使用"), std::string::npos) << LastDialog();
     std::string error;
-    engine::Node* dialog = HelloBmob::instance->go.get();
+    engine::Node* dialog = ScreenHub::instance->go.get();
     ASSERT_TRUE(dialog->Find("Return")->GetComponent<engine::Button>()->Press());
     EXPECT_TRUE(Active("Fight/Copy"));
     EXPECT_EQ(sweeps->Running(), 0);

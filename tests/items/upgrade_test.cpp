@@ -108,8 +108,8 @@ TEST_F(UpgradeTest, EnhancementOutcomesByLevel) {
         Equipment piece = Piece("p", "铁剑", 2, 100);
         piece.baseAttack = 10;
         piece.intensifyLV = c.level;
-        upgrade::IntensifyFinish(piece);
-        upgrade::IntensifySession session(piece);
+        items::IntensifyFinish(piece);
+        items::IntensifySession session(piece);
         ASSERT_TRUE(session.Open());
         session.ChooseAid(c.aid);
         if (c.level >= 10 && !*c.aid) {
@@ -156,7 +156,7 @@ TEST_F(UpgradeTest, ScrollsSetTheLevelAndRefusalsCostNothing) {
         Stack(c.scroll, 2);
         Equipment piece = Piece("p", "铁剑", 2, 100);
         piece.intensifyLV = c.level;
-        upgrade::IntensifySession session(piece);
+        items::IntensifySession session(piece);
         ASSERT_TRUE(session.Open());
         session.ChooseAid(c.scroll);
         if (c.paid) random.Int(0);
@@ -171,16 +171,16 @@ TEST_F(UpgradeTest, ScrollsSetTheLevelAndRefusalsCostNothing) {
 
 TEST_F(UpgradeTest, OpeningGates) {
     Equipment special = Piece("s", "坐骑", 9, 100);
-    EXPECT_FALSE(upgrade::IntensifySession(special).Open());
+    EXPECT_FALSE(items::IntensifySession(special).Open());
     EXPECT_EQ(shown.back(), "roll:特殊装备不能强化");
-    EXPECT_TRUE(upgrade::InlayOpen(special)) << "a special piece takes gems";
+    EXPECT_TRUE(items::InlayOpen(special)) << "a special piece takes gems";
     Equipment low = Piece("l", "木剑", 2, 34);
-    EXPECT_FALSE(upgrade::IntensifySession(low).Open());
+    EXPECT_FALSE(items::IntensifySession(low).Open());
     EXPECT_EQ(shown.back(), "roll:35级以上的装备才能强化");
     Equipment young = Piece("y", "木剑", 2, 29);
-    EXPECT_FALSE(upgrade::InlayOpen(young));
+    EXPECT_FALSE(items::InlayOpen(young));
     player->level = 29;
-    EXPECT_FALSE(upgrade::InlayOpen(special));
+    EXPECT_FALSE(items::InlayOpen(special));
     EXPECT_EQ(shown.back(), "roll:30级以上才能镶嵌宝石");
 }
 
@@ -189,24 +189,24 @@ TEST_F(UpgradeTest, InscriptionCostsAndStats) {
     piece.baseDefence = 100;
     piece.baseHp = 200;
     Stack("刻铭符", 10);
-    ASSERT_TRUE(upgrade::InscriptionOpen(piece));
-    EXPECT_EQ(upgrade::InscriptionCost(piece), 0);
-    ASSERT_TRUE(upgrade::InscriptionAttempt(piece, upgrade::InscriptionCost(piece)));
+    ASSERT_TRUE(items::InscriptionOpen(piece));
+    EXPECT_EQ(items::InscriptionCost(piece), 0);
+    ASSERT_TRUE(items::InscriptionAttempt(piece, items::InscriptionCost(piece)));
     EXPECT_EQ(Left("刻铭符"), 9);
     EXPECT_EQ(player->Gold(), 1e9f);
-    const float cost = upgrade::InscriptionCost(piece);
+    const float cost = items::InscriptionCost(piece);
     EXPECT_EQ(cost, 60.0f * 60.0f * 1000.0f / 3.0f);
-    ASSERT_TRUE(upgrade::InscriptionAttempt(piece, cost));
+    ASSERT_TRUE(items::InscriptionAttempt(piece, cost));
     EXPECT_EQ(Left("刻铭符"), 7);
     EXPECT_EQ(player->Gold(), 1e9f - cost);
     // +0 at inscription 20: base x the value of row 2 (1) x 2.
     piece.inscription = 20;
-    upgrade::IntensifyFinish(piece);
+    items::IntensifyFinish(piece);
     EXPECT_EQ(piece.IntensifyDefence(), 200);
     EXPECT_EQ(piece.intensifyHp, 400);
     // Too few charms for the next level: refused, nothing taken.
     piece.inscription = 7;
-    EXPECT_FALSE(upgrade::InscriptionAttempt(piece, 0));
+    EXPECT_FALSE(items::InscriptionAttempt(piece, 0));
     EXPECT_EQ(shown.back(), "roll:强化该装备需要:刻铭符*8");
     EXPECT_EQ(Left("刻铭符"), 7);
 }
@@ -218,7 +218,7 @@ TEST_F(UpgradeTest, SellingANineStarPiece) {
     piece.GetQualityName(9);
     bag->equipmentList.push_back(piece);
     hub->sellTips = false;
-    ASSERT_TRUE(upgrade::Recovery(bag->equipmentList[0], false, false));
+    ASSERT_TRUE(items::Recovery(bag->equipmentList[0], false, false));
     EXPECT_TRUE(bag->equipmentList.empty());
     EXPECT_EQ(player->Gold(), 1e9f + 20000);
     EXPECT_EQ(Left("强化石"), 7);
@@ -226,48 +226,48 @@ TEST_F(UpgradeTest, SellingANineStarPiece) {
     EXPECT_EQ(shown, (std::vector<std::string>{"roll:获得强化石*7", "roll:获得九星精魄*1"}));
 
     Equipment god = Piece("g", "破天の剑", 2, 700);
-    EXPECT_FALSE(upgrade::Recovery(god, true, false));
+    EXPECT_FALSE(items::Recovery(god, true, false));
     EXPECT_EQ(shown.back(), "roll:终极装备不能出售，749级后可继续操作");
     Equipment locked = Piece("k", "铁剑", 2, 10);
     locked.lockItem = true;
-    EXPECT_FALSE(upgrade::Recovery(locked, true, false));
+    EXPECT_FALSE(items::Recovery(locked, true, false));
 }
 
 TEST_F(UpgradeTest, AHoleHoldsACopyOfTheGem) {
     Equipment worn = Piece("w", "铁剑", 2, 100);
     Stack("一级攻击宝石", 3);
-    auto candidates = upgrade::GemCandidates();
+    auto candidates = items::GemCandidates();
     ASSERT_EQ(candidates.size(), 1u);
-    ASSERT_TRUE(upgrade::Inlay(worn, candidates[0]));
+    ASSERT_TRUE(items::Inlay(worn, candidates[0]));
     EXPECT_EQ(Left("一级攻击宝石"), 2);
     const Item& hole = player->E3hole[0];
     EXPECT_TRUE(hole.use);
     EXPECT_EQ(hole.count, 1);
     bag->itemList[0].count = 99;  // the bag's stack changes later
     EXPECT_EQ(player->E3hole[0].count, 1);
-    ASSERT_TRUE(upgrade::TakeOut(worn, 1));
+    ASSERT_TRUE(items::TakeOut(worn, 1));
     EXPECT_FALSE(player->E3hole[0].use);
     EXPECT_EQ(Left("一级攻击宝石"), 100);
     // Four filled holes take no fifth gem.
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(upgrade::Inlay(worn, candidates[0]));
-    EXPECT_FALSE(upgrade::Inlay(worn, candidates[0]));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(items::Inlay(worn, candidates[0]));
+    EXPECT_FALSE(items::Inlay(worn, candidates[0]));
     EXPECT_EQ(shown.back(), "roll:宝石已经放不下了");
-    upgrade::TakeOutAll(worn);
+    items::TakeOutAll(worn);
     EXPECT_EQ(Left("一级攻击宝石"), 100);
 }
 
 TEST_F(UpgradeTest, BlessingCostsAndBonusesAtTheirBoundaries) {
-    EXPECT_EQ(upgrade::BlessingCost(0), (std::pair<int64_t, int64_t>{61, 12}));
-    EXPECT_EQ(upgrade::BlessingCost(50), (std::pair<int64_t, int64_t>{315, 63}));
-    const int64_t b109 = upgrade::ReduceStone(109);
-    EXPECT_EQ(upgrade::BlessingCost(109).first, b109);
-    EXPECT_EQ(upgrade::BlessingCost(110).first, 2 * upgrade::ReduceStone(110));
-    EXPECT_EQ(upgrade::BlessingCost(159).first, 2 * upgrade::ReduceStone(159));
-    EXPECT_EQ(upgrade::BlessingCost(160).first, 5 * upgrade::ReduceStone(160));
-    EXPECT_EQ(upgrade::BlessingCost(304).first, 5 * upgrade::ReduceStone(304));
-    EXPECT_EQ(upgrade::BlessingCost(305).first, 6 * upgrade::ReduceStone(305));
-    EXPECT_EQ(upgrade::BlessingCost(310).first, 7 * upgrade::ReduceStone(310));
-    EXPECT_EQ(upgrade::BlessingCost(310).second, 7 * upgrade::ReduceStone(310) / 5);
+    EXPECT_EQ(items::BlessingCost(0), (std::pair<int64_t, int64_t>{61, 12}));
+    EXPECT_EQ(items::BlessingCost(50), (std::pair<int64_t, int64_t>{315, 63}));
+    const int64_t b109 = items::ReduceStone(109);
+    EXPECT_EQ(items::BlessingCost(109).first, b109);
+    EXPECT_EQ(items::BlessingCost(110).first, 2 * items::ReduceStone(110));
+    EXPECT_EQ(items::BlessingCost(159).first, 2 * items::ReduceStone(159));
+    EXPECT_EQ(items::BlessingCost(160).first, 5 * items::ReduceStone(160));
+    EXPECT_EQ(items::BlessingCost(304).first, 5 * items::ReduceStone(304));
+    EXPECT_EQ(items::BlessingCost(305).first, 6 * items::ReduceStone(305));
+    EXPECT_EQ(items::BlessingCost(310).first, 7 * items::ReduceStone(310));
+    EXPECT_EQ(items::BlessingCost(310).second, 7 * items::ReduceStone(310) / 5);
     EXPECT_FLOAT_EQ(Equipment::OrganBonus(1), 0.30f);
     EXPECT_FLOAT_EQ(Equipment::OrganBonus(2), 0.61f);
     EXPECT_NEAR(Equipment::OrganBonus(10), 3.50f, 1e-5);
@@ -286,12 +286,10 @@ TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
     Stack("玄星石", 1e6f);
     Stack("极冰石胆", 1e6f);
     bool tt = true;
-    EXPECT_FALSE(
-        upgrade::Bless(player->equipmentlist[7], upgrade::BlessingEntry::UpgradeE, false, tt));
+    EXPECT_FALSE(items::Bless(player->equipmentlist[7], items::BlessingEntry::UpgradeE, false, tt));
     EXPECT_EQ(player->equipmentlist[7].Organ(), 15);
-    const auto [cost, cost2] = upgrade::BlessingCost(10);
-    EXPECT_TRUE(
-        upgrade::Bless(player->equipmentlist[0], upgrade::BlessingEntry::UpgradeE, false, tt));
+    const auto [cost, cost2] = items::BlessingCost(10);
+    EXPECT_TRUE(items::Bless(player->equipmentlist[0], items::BlessingEntry::UpgradeE, false, tt));
     EXPECT_EQ(player->equipmentlist[0].Organ(), 11);
     EXPECT_EQ(Left("玄星石"), 1e6f - static_cast<float>(cost));
     EXPECT_EQ(Left("极冰石胆"), 1e6f - static_cast<float>(cost2));
@@ -303,14 +301,14 @@ TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
     for (auto& worn : player->equipmentlist) {
         if (!worn.id.empty()) worn.Organ(170);
     }
-    EXPECT_TRUE(upgrade::Bless(piece, upgrade::BlessingEntry::UpgradeE, false, tt));
-    EXPECT_FALSE(upgrade::Bless(piece, upgrade::BlessingEntry::Awaken, false, tt));
+    EXPECT_TRUE(items::Bless(piece, items::BlessingEntry::UpgradeE, false, tt));
+    EXPECT_FALSE(items::Bless(piece, items::BlessingEntry::Awaken, false, tt));
     EXPECT_EQ(shown.back(), "tip:神装需要升级到 霸圣 才可以继续升级神佑");
     EXPECT_FALSE(tt);
 
     Equipment plain = Piece("p", "铁剑", 2, 600);
     tt = true;
-    EXPECT_FALSE(upgrade::Bless(plain, upgrade::BlessingEntry::UpgradeE, true, tt));
+    EXPECT_FALSE(items::Bless(plain, items::BlessingEntry::UpgradeE, true, tt));
     EXPECT_FALSE(tt);
     EXPECT_EQ(shown.back(), "tip:只有神装（粉色装备）才可以开启神佑");
 }
@@ -319,16 +317,16 @@ TEST_F(UpgradeTest, ABlessingRaisesTheLevelOnlyWhenBothMaterialsAreTaken) {
     Equipment piece = Piece("g", "天の剑", 0, 600);
     Stack("玄星石", 100);
     Stack("极冰石胆", 5);
-    EXPECT_FALSE(upgrade::NewMethod1(piece, 61, 12));
+    EXPECT_FALSE(items::NewMethod1(piece, 61, 12));
     EXPECT_EQ(piece.Organ(), 0);
     EXPECT_EQ(Left("玄星石"), 100);
     EXPECT_EQ(Left("极冰石胆"), 5);
     bag->FindItem("极冰石胆")->count = 12;
-    EXPECT_TRUE(upgrade::NewMethod1(piece, 61, 12));
+    EXPECT_TRUE(items::NewMethod1(piece, 61, 12));
     EXPECT_EQ(piece.Organ(), 1);
     EXPECT_EQ(Left("玄星石"), 39);
     piece.Organ(400);
-    EXPECT_FALSE(upgrade::NewMethod1(piece, 1, 1));
+    EXPECT_FALSE(items::NewMethod1(piece, 1, 1));
     EXPECT_EQ(shown.back(), "roll:当前神佑等级已达到最高");
 }
 
@@ -339,9 +337,8 @@ TEST_F(UpgradeTest, AConfirmedBlessingWaitsForTheDialog) {
     Stack("极冰石胆", 100);
     std::function<void()> pending;
     bool tt = true;
-    EXPECT_FALSE(upgrade::Bless(player->equipmentlist[0], upgrade::BlessingEntry::Enchanting, true,
-                                tt,
-                                [&](std::function<void()> apply) { pending = std::move(apply); }));
+    EXPECT_FALSE(items::Bless(player->equipmentlist[0], items::BlessingEntry::Enchanting, true, tt,
+                              [&](std::function<void()> apply) { pending = std::move(apply); }));
     EXPECT_EQ(player->equipmentlist[0].Organ(), 0);
     ASSERT_TRUE(pending);
     pending();
@@ -406,7 +403,7 @@ TEST_F(UpgradePanelTest, EnhancementPanelShowsTheSituationAndAttempts) {
     Stack("防爆符", 3);
     Equipment piece = Piece("p", "铁剑", 2, 100);
     piece.intensifyLV = 5;
-    upgrade::Intensify(*root, piece);
+    items::Intensify(*root, piece);
     const std::string panel = "ShowObject/IntensifyEquipment/";
     EXPECT_TRUE(Active("ShowObject/IntensifyEquipment"));
     EXPECT_EQ(Label(panel + "Name"), "<color=yellow>需要强化的装备:</color>铁剑");
@@ -437,7 +434,7 @@ TEST_F(UpgradePanelTest, GemPanelPagesAndInlays) {
         gem.count = 2;
         bag->itemList.push_back(gem);
     }
-    upgrade::Inlay(*root, player->equipmentlist[2]);
+    items::Inlay(*root, player->equipmentlist[2]);
     const std::string panel = "ShowObject/InlayEquipment/";
     EXPECT_EQ(Label(panel + "Hole1"), "孔1:空");
     EXPECT_FALSE(Active(panel + "Hole1/Button"));
@@ -462,18 +459,18 @@ TEST_F(UpgradePanelTest, GemPanelPagesAndInlays) {
 TEST_F(UpgradePanelTest, InscriptionPanelAndHelpIcons) {
     Stack("刻铭符", 3);
     Equipment piece = Piece("p", "铁甲", 5, 60);
-    upgrade::Inscription(*root, piece);
+    items::Inscription(*root, piece);
     const std::string panel = "ShowObject/InscriptionEquipment/";
     EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*1");
     Press(panel + "Sure");
     EXPECT_EQ(piece.inscription, 1);
     EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*2")
         << "the panel opens again with the new cost";
-    upgrade::BindQuestionTips(*root);
+    items::BindQuestionTips(*root);
     Press("ShowObject/InlayEquipment/QuestionIcon");
     EXPECT_EQ(shown.back(),
               "tip:当前版本，宝石在中后期的作用不大，前期也一般，所以不要刻意追求宝石的等级");
-    upgrade::HideSubPanels(*root);
+    items::HideSubPanels(*root);
     EXPECT_FALSE(Active("ShowObject/InscriptionEquipment"));
 }
 

@@ -165,8 +165,8 @@ TEST_F(CultivationGolden, ManualMeridianAndRealm) {
         r.heart4.use = true;
         r.gold = 337;
         r.exp = 674;
-        ASSERT_EQ(heart::LevelStep(r, r.heart4, Tables().levelup, heart::kRuleLevel),
-                  heart::StepResult::Raised);
+        ASSERT_EQ(combat::LevelStep(r, r.heart4, Tables().levelup, combat::kRuleLevel),
+                  combat::StepResult::Raised);
         EXPECT_EQ(r.gold, 0);
         EXPECT_EQ(r.exp, 0);
         r.CalculateBaseAttribute();
@@ -181,7 +181,7 @@ TEST_F(CultivationGolden, ManualMeridianAndRealm) {
         SCOPED_TRACE("meridian");
         GiveBag("阴阳玄龙丹", 2);
         int32_t max = 0;
-        ASSERT_EQ(meridian::Press(r, max), meridian::Outcome::Opened);
+        ASSERT_EQ(combat::Press(r, max), combat::MeridianOutcome::Opened);
         EXPECT_EQ(r.Originpoint(), 0.003f);
         r.CalculateBaseAttribute();
         EXPECT_EQ(r.baseHp, 100.0f * (0.003f + 0 + 1) * (0 * 0.01f + 1) * 66.0f);

@@ -557,7 +557,7 @@ TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
 
     Equipment& sword = r.equipmentlist[2];
     sword.baseAttack = 1500;
-    upgrade::IntensifySession session(sword);
+    items::IntensifySession session(sword);
     ASSERT_TRUE(session.Open());
     random.Int(0);
     session.Attempt();
@@ -565,18 +565,18 @@ TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
     EXPECT_EQ(sword.intensifyAttack, 1500.0f * 1.12f);
     EXPECT_EQ(r.Gold(), 1e6f - 2000);
 
-    const Item gem = upgrade::GemCandidates().at(0);
-    ASSERT_TRUE(upgrade::Inlay(sword, gem));
+    const Item gem = items::GemCandidates().at(0);
+    ASSERT_TRUE(items::Inlay(sword, gem));
     ASSERT_TRUE(r.E3hole.at(0).use);
     EXPECT_EQ(r.E3hole[0].hole1, Catalogue("五级攻击宝石").hole1);
 
     Equipment& necklace = r.equipmentlist[3];
     necklace.nickName = "灵玉の项链";
     bool blessable = true;
-    ASSERT_TRUE(upgrade::Bless(necklace, upgrade::BlessingEntry::UpgradeE, false, blessable));
-    ASSERT_TRUE(upgrade::Bless(necklace, upgrade::BlessingEntry::UpgradeE, false, blessable));
+    ASSERT_TRUE(items::Bless(necklace, items::BlessingEntry::UpgradeE, false, blessable));
+    ASSERT_TRUE(items::Bless(necklace, items::BlessingEntry::UpgradeE, false, blessable));
     EXPECT_EQ(necklace.Organ(), 2);
-    EXPECT_EQ(knapsack.FindItem("玄星石")->count, 1000 - 61 - upgrade::ReduceStone(1));
+    EXPECT_EQ(knapsack.FindItem("玄星石")->count, 1000 - 61 - items::ReduceStone(1));
 
     ExpectMidSheet();
 }

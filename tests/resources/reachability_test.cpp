@@ -10,7 +10,7 @@
 //   StartBattle::Canvas, Sweeps::ToggleOn  below "Canvas", then from the screen's root
 //   UIManager::FindNode (and the panels' Find, Label, Show that go through it)
 //                                       below the manager's node, then below "Canvas"
-//   HelloBmob::FindUi                   below "Canvas", then below the hub's node
+//   ScreenHub::FindUi                   below "Canvas", then below the hub's node
 //   LoginRole::HubNode                  below the login screen's canvas
 //   FindObject                          a node of that name anywhere
 //   node->Find, ButtonAt(root, ...), Bind(root, ...)
@@ -273,7 +273,7 @@ std::vector<Lookup> BuiltPaths() {
           "VipPan/Panel (1)"})
         add("FindNode", path, "ui/role_panel.cpp", true);
     for (const char* tab : {"Make", "About", "Set", "Event", "Fix", "Pet", "Farm"})
-        add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/other_panel.cpp",
+        add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/cave_tab.cpp",
             true);
     add("FindNode", "TopPanel/RankingPanel/Text/Update", "ui/ranking.cpp", true);
     for (int r = 1; r <= 5; ++r)
@@ -291,30 +291,30 @@ std::vector<Lookup> BuiltPaths() {
     }
     for (int k = 1; k <= 7; ++k)
         add("FindNode", "SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image",
-            "cloud/identity/increment.cpp", false);
+            "cloud/identity/character_identity.cpp", false);
     // The workshop's Make and Event pages (items/other_*.cpp), bound when the pages open.
     for (const char* b :
          {"View", "Make", "ReMake", "GodEquipment", "MakeSuit", "ArtifactChange", "GemCompose",
           "OtherCompose", "ClearEquipment", "ClearGemstone", "ClearGemstone/OneGem",
           "SelectEquipment/Attack", "SelectEquipment/Defence", "SelectEquipment/Transfer",
           "SelectEquipment/Return"})
-        add("FindNode", std::string("Other/Make/") + b, "items/other_make.cpp", true);
+        add("FindNode", std::string("Other/Make/") + b, "items/cave_workshop_make.cpp", true);
     for (const char* n : {"Level", "Type", "Material", "ClearEquipment/Dropdown",
                           "ClearGemstone/Dropdown", "BuyGodEquipment", "SelectEquipment"})
-        add("FindNode", std::string("Other/Make/") + n, "items/other_make.cpp", false);
+        add("FindNode", std::string("Other/Make/") + n, "items/cave_workshop_make.cpp", false);
     for (int k = 0; k < 8; ++k) {
         const std::string row = "Other/Make/SelectEquipment/GemItem" + std::to_string(k);
-        add("FindNode", row, "items/other_make.cpp", true);
-        add("FindNode", row + "/Button", "items/other_god.cpp", true);
+        add("FindNode", row, "items/cave_workshop_make.cpp", true);
+        add("FindNode", row + "/Button", "items/cave_workshop_god.cpp", true);
     }
-    add("FindNode", "Other/Set/Viewport/Content/MakeEquipment/InputField", "items/other_make.cpp",
-        false);
-    add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/InputField", "items/other_make.cpp",
-        false);
+    add("FindNode", "Other/Set/Viewport/Content/MakeEquipment/InputField",
+        "items/cave_workshop_make.cpp", false);
+    add("FindNode", "Other/Set/Viewport/Content/ReMakeEquipment/InputField",
+        "items/cave_workshop_make.cpp", false);
     for (int k = 0; k <= 22; ++k)
         add("FindNode",
             "Other/Set/Viewport/Content/ReMakeEquipment/RemakeToggle (" + std::to_string(k) + ")",
-            "items/other_make.cpp", false);
+            "items/cave_workshop_make.cpp", false);
     for (const char* b : {"MagicBox",
                           "Transfer",
                           "RecoverySkill",
@@ -344,16 +344,16 @@ std::vector<Lookup> BuiltPaths() {
                           "ShopManStone/Ten",
                           "ShopManStone/Hundred",
                           "ShopManStone/Close"})
-        add("FindNode", std::string("Other/Event/") + b, "items/other_event.cpp", true);
+        add("FindNode", std::string("Other/Event/") + b, "items/cave_workshop_event.cpp", true);
     for (int j = 0; j < 12; ++j)
-        add("FindNode", "Other/Event/ShopMan/Offer" + std::to_string(j), "items/other_event.cpp",
-            true);
+        add("FindNode", "Other/Event/ShopMan/Offer" + std::to_string(j),
+            "items/cave_workshop_event.cpp", true);
     for (const char* n : {"ShopMan", "ShopManStone", "ShopMan/Toggle", "ShopManStone/Toggle",
                           "ShopMan/Hundred/MatCount", "ShopManStone/Hundred/MatCount"})
-        add("FindNode", std::string("Other/Event/") + n, "items/other_event.cpp", false);
+        add("FindNode", std::string("Other/Event/") + n, "items/cave_workshop_event.cpp", false);
     for (int L = 6; L <= 15; ++L)
         add("FindNode", "Other/Event/ShopManStone/Dropdown" + std::to_string(L),
-            "items/other_event.cpp", false);
+            "items/cave_workshop_event.cpp", false);
     // The quick menu's gem list and element choice, bound by position.
     for (int g = 0; g < 12; ++g)
         add("FindNode", "DragPanel2/ShopMan/Gem" + std::to_string(g), "ui/drag_ui_items.cpp", true);
@@ -419,7 +419,7 @@ std::vector<Lookup> BuiltPaths() {
     // The login screen's account button and its panels' own close buttons.
     add("HubNode", "Button (2)", "cloud/login/login_role_account.cpp", true);
     for (const char* panel : {"ShowTip222", "Login", "Notice"})
-        add("HubNode", std::string(panel) + "/Close", "cloud/boot/select_server.cpp", true);
+        add("HubNode", std::string(panel) + "/Close", "cloud/boot/login_boot.cpp", true);
     // The activity hall: its menu buttons, its panels and the claim buttons they fill.
     const std::string hall = "Role/Activity/";
     for (const char* node : {"Main", "Node", "Node/Panle_4/Text", "Node/Panle_12/Dialog"})
@@ -445,19 +445,19 @@ std::vector<Lookup> BuiltPaths() {
     // The monthly hub.
     for (const char* node :
          {"Activity/Main", "Activity/Node", "Activity/Main/NormalLevelItem9/Text"})
-        add("FindNode", node, "activities/new_active.cpp", false);
+        add("FindNode", node, "activities/monthly_hub.cpp", false);
     for (const char* n : {"4", "5", "6", "9", "11"})
         add("FindNode", std::string("Activity/Main/NormalLevelItem") + n,
-            "activities/new_active.cpp", true);
+            "activities/monthly_hub.cpp", true);
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
-        add("FindNode", "Activity/Node/Panle_" + std::to_string(n), "activities/new_active.cpp",
+        add("FindNode", "Activity/Node/Panle_" + std::to_string(n), "activities/monthly_hub.cpp",
             false);
     for (const auto& [panel, buttons] :
          std::vector<std::pair<int, int>>{{4, 6}, {5, 3}, {6, 8}, {11, 0}}) {
         const std::string p = "Activity/Node/Panle_" + std::to_string(panel);
-        add("FindNode", p + "/Return", "activities/new_active.cpp", true);
+        add("FindNode", p + "/Return", "activities/monthly_hub.cpp", true);
         for (int k = 1; k <= buttons; ++k)
-            add("FindNode", p + "/Node" + std::to_string(k), "activities/new_active.cpp", true);
+            add("FindNode", p + "/Node" + std::to_string(k), "activities/monthly_hub.cpp", true);
     }
     return out;
 }

@@ -241,7 +241,7 @@ TEST_F(BagShopTest, AStackShowsUseWhenUsableAndOnlyCloseWhenNot) {
     EXPECT_FALSE(Active("ShowObject/Content/Sell"));
     EXPECT_FALSE(Active("ShowObject/Scroll ViewT2"));
     EXPECT_EQ(DetailText(),
-              HelloBmob::GetColor(1, "面包") +
+              ScreenHub::GetColor(1, "面包") +
                   "面包</color>\n等级需求:20\n类别:食物\n<color=#ffffffff>元宝价格:20</color>\n"
                   "食用后恢复精力1800点\n");
     Click("UpFunction/FunctionBar_Article/Material");

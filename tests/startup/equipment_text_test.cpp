@@ -21,7 +21,7 @@ protected:
     // The lines as the detail view builds them for a piece shown from `state`.
     std::string Lines(Equipment& e, ItemState state, bool onlyGetText = false) {
         Knapsack& bag = *Knapsack::instance;
-        bag.SetPrefix(HelloBmob::GetColor(HelloBmob::StarCount(e.qualityName), e.nickName));
+        bag.SetPrefix(ScreenHub::GetColor(ScreenHub::StarCount(e.qualityName), e.nickName));
         std::string text;
         for (const std::string& line : bag.EquipmentText(e, state, onlyGetText, false))
             text += line + "\n";
@@ -45,7 +45,7 @@ TEST_F(EquipmentTextTest, AnEnhancedSwordInTheBag) {
     e.strongPoint = 30;
     e.madein = "山贼";
     const std::string text = Lines(e, ItemState::Knapsack);
-    const std::string tag = HelloBmob::GetColor(4, "玄铁剑");
+    const std::string tag = ScreenHub::GetColor(4, "玄铁剑");
     EXPECT_EQ(text, "  +3" + tag +
                         " 玄铁剑</color>\n"
                         "★★★★☆☆☆☆☆\n"
@@ -98,7 +98,7 @@ TEST_F(EquipmentTextTest, AWornGodRingWithItsBlessingShareAndGemHoles) {
                   "</color>\n"
                   "孔1:空\n"
                   "孔2:" +
-                  HelloBmob::GetQualityColor(gem) +
+                  ScreenHub::GetQualityColor(gem) +
                   "\n"
                   "孔3:空\n"
                   "孔4:空\n"
@@ -125,7 +125,7 @@ TEST_F(EquipmentTextTest, TheMagicWeaponWithItsAdvancementCostAndResonance) {
     e.defence2 = 20000;
     e.critTime = 1.5f;
     e.hpPercent = 12;
-    const std::string tag = HelloBmob::GetColor(2, "青铜宝镜");
+    const std::string tag = ScreenHub::GetColor(2, "青铜宝镜");
     // 90 x 4 + 10 x 3 + 10 = 400 four-symbol pearls; no worn gear: resonance level 0.
     const std::string text = Lines(e, ItemState::Knapsack);
     EXPECT_EQ(text, "  " + tag +
@@ -133,7 +133,7 @@ TEST_F(EquipmentTextTest, TheMagicWeaponWithItsAdvancementCostAndResonance) {
                         "★★☆☆☆☆☆☆☆\n"
                         "等级需求:100\n"
                         "进阶需要" +
-                        HelloBmob::GetQualityColor(false, 9, "四象宝珠") +
+                        ScreenHub::GetQualityColor(false, 9, "四象宝珠") +
                         "*400\n"
                         "类别:法宝[特殊]\n"
                         "0阶共鸣加成:<color=#66ccff>0.00%</color>\n"
@@ -171,7 +171,7 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
     e.level = 20;
     e.GetQualityName(1);
     e.madein = "仙界工坊";
-    const std::string tag = HelloBmob::GetColor(1, "仙3阶铠甲");
+    const std::string tag = ScreenHub::GetColor(1, "仙3阶铠甲");
     bool celestial = false;
     Knapsack::instance->SetPrefix(tag);
     std::string text;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cloud/identity/icon_list.hpp"
-#include "cloud/identity/increment.hpp"
+#include "cloud/identity/character_identity.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
@@ -99,9 +99,9 @@ TEST_F(IdentityTest, TheRenameDialogOffersADefaultName) {
     EXPECT_EQ(Text("TopPanel/BGClick/Sure"), "确认修改");
     const std::string offered = InputText("TopPanel/BGClick/InputField");
     EXPECT_FALSE(offered.empty());
-    EXPECT_TRUE(Increment().ContainDefaultName(offered)) << offered;
+    EXPECT_TRUE(CharacterIdentity().ContainDefaultName(offered)) << offered;
     Click("TopPanel/BGClick/Rand");
-    EXPECT_TRUE(Increment().ContainDefaultName(InputText("TopPanel/BGClick/InputField")));
+    EXPECT_TRUE(CharacterIdentity().ContainDefaultName(InputText("TopPanel/BGClick/InputField")));
     // The settings' dialog that shares the panel has no random button.
     Click("TopPanel/BGClick/Close");
     Click("Top/SettingPanel");
@@ -164,8 +164,8 @@ TEST_F(IdentityTest, TheNamingScreenRefusesTagsToo) {
     EXPECT_TRUE(LoadConfigPanel::HasMarkup("<color=red>"));
     EXPECT_TRUE(LoadConfigPanel::HasMarkup("x>"));
     EXPECT_FALSE(LoadConfigPanel::HasMarkup("云中客"));
-    EXPECT_EQ(Increment::Utf16Length("七个字的名字啊"), 7u);
-    EXPECT_EQ(Increment::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
+    EXPECT_EQ(CharacterIdentity::Utf16Length("七个字的名字啊"), 7u);
+    EXPECT_EQ(CharacterIdentity::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
         << "beyond the basic plane: two units";
 }
 
@@ -195,8 +195,8 @@ TEST_F(IdentityTest, PortraitRules) {
     Player other;
     other.sex = false;
     pill.smalltype = 210;
-    EXPECT_TRUE(
-        Increment().ChangeIcon(&pill, false, "Role/Blessing/IconList/Grid/Button (0)", &other));
+    EXPECT_TRUE(CharacterIdentity().ChangeIcon(&pill, false,
+                                               "Role/Blessing/IconList/Grid/Button (0)", &other));
     EXPECT_EQ(Sprite("Role/Blessing/IconList/Grid/Button (0)"), "icon/Girl/210");
     EXPECT_EQ(Sprite("Top/Icon"), "icon/Boy/105");
     EXPECT_EQ(Role().iconpath, 105);
@@ -229,7 +229,7 @@ TEST_F(IdentityTest, HeadFramesUseTwoSlots) {
          {Case{800299, true, false}, Case{800300, false, true}, Case{0, false, false}}) {
         SCOPED_TRACE(c.frame);
         Role().iconside = c.frame;
-        Increment().ChangeIconSide();
+        CharacterIdentity().ChangeIconSide();
         EXPECT_EQ(Active("Top/iconSide"), c.first);
         EXPECT_EQ(Active("Top/iconSide2"), c.second);
         if (c.first) {
@@ -417,14 +417,14 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
 }
 
 TEST_F(IdentityTest, ConvertedGemIds) {
-    EXPECT_EQ(Increment::ConvertedGemId("9008001", 3), "9010001");
-    EXPECT_EQ(Increment::ConvertedGemId("9012014", 1), "9008014");
-    EXPECT_EQ(Increment::ConvertedGemId("9022014", 5), "9022014");
-    EXPECT_EQ(Increment::ConvertedGemId("9018001", 2), "9019001");
-    EXPECT_EQ(Increment::ConvertedGemId("9012015", 2), "");
-    EXPECT_EQ(Increment::ConvertedGemId("9013001", 2), "");
-    EXPECT_EQ(Increment::ConvertedGemId("90080a1", 2), "");
-    EXPECT_EQ(Increment::ConvertedGemId("", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9008001", 3), "9010001");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9012014", 1), "9008014");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9022014", 5), "9022014");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9018001", 2), "9019001");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9012015", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9013001", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("90080a1", 2), "");
+    EXPECT_EQ(CharacterIdentity::ConvertedGemId("", 2), "");
 }
 
 // --- Played through a script --------------------------------------------------------------------

@@ -2,7 +2,11 @@
 """Writes the save file "data2.xml" of a level-30 role with ingots, a few stacks and a few
 unworn pieces into a data folder, for the window script of the bag and the shop.
 
-    python3 make_bag_save.py DATA_FOLDER
+    python3 make_bag_save.py DATA_FOLDER          (the bag and shop view)
+    python3 make_bag_save.py DATA_FOLDER shop     (the same role with the three shop
+                                                   currencies, the black market's bulk
+                                                   list, and three dragon-ball blind boxes
+                                                   stored as an old catalogue wrote them)
 """
 import base64
 import gzip
@@ -46,6 +50,10 @@ pieces = [
     piece("B3", "云纹护符", 1, 5, 30, 700, "符"),
     piece("B4", "灵蚕衣", 5, 3, 28, 0, "衣"),
 ]
+if len(sys.argv) > 2 and sys.argv[2] == "shop":
+    role.update({"YB": 5000000, "k2b": 10000000, "lingshi": 50000000, "shtc": 30, "cardB": True})
+    stacks.append(stack("6000520", "龙珠盲盒", 3, 5, 62, 8, "打开后随机获得一颗龙珠", "特殊材料",
+                        use=False, price=200000))
 folder = sys.argv[1]
 os.makedirs(folder, exist_ok=True)
 equipment = "".join(json.dumps(p, ensure_ascii=False) + "#" for p in pieces)

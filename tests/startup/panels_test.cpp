@@ -6,7 +6,7 @@
 #include "engine/rich_text.hpp"
 #include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
-#include "ui/other_panel.hpp"
+#include "ui/cave_tab.hpp"
 #include "ui/ranking.hpp"
 #include "ui/role_panel.hpp"
 #include "ui/setting.hpp"
@@ -687,7 +687,7 @@ TEST_F(PanelsTest, EveryOtherTabOpensAloneAndPetsWaitForLevel399) {
     EXPECT_TRUE(Active("Other/Make"));
     for (const char* tab : {"About", "Set", "Event", "Fix", "Farm", "Make"}) {
         Click(std::string("UpFunction/FunctionBar_Other/") + tab);
-        for (const char* t : ui::OtherPanel::kTabs)
+        for (const char* t : ui::CaveTab::kTabs)
             EXPECT_EQ(Active(std::string("Other/") + t), std::string(t) == tab) << tab << ": " << t;
     }
     Click("UpFunction/FunctionBar_Other/Pet");

@@ -109,7 +109,7 @@ TEST_F(SheetTest, WornPiecesShowInTheirQualityColourAndGodGearIsOutlined) {
     OpenRole();
     ui().UpdatePlayerInformation(false);
     EXPECT_EQ(Text("Role/State/EquipmentItem2/Name"),
-              HelloBmob::GetQualityColor(false, 3, "+5青锋剑"));
+              ScreenHub::GetQualityColor(false, 3, "+5青锋剑"));
     engine::Node* godLabel = ui().FindNode("Role/State/EquipmentItem3/Name");
     ASSERT_NE(godLabel, nullptr);
     EXPECT_NE(Text("Role/State/EquipmentItem3/Name").find("神の剑鞘"), std::string::npos);

@@ -34,7 +34,7 @@
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -226,7 +226,7 @@ protected:
     }
 
     UIManager& ui() { return *UIManager::instance; }
-    HelloBmob& hub() { return *HelloBmob::instance; }
+    ScreenHub& hub() { return *ScreenHub::instance; }
 
     bool Active(const std::string& path) {
         auto on = driver->IsActive(path);

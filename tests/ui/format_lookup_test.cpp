@@ -110,28 +110,28 @@ TEST(QualityColours, TableAndNames) {
         {0, "の", "<color=#ee0099>"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(HelloBmob::GetQualityColor(true, row.q, row.nick), row.tag)
+        EXPECT_EQ(ScreenHub::GetQualityColor(true, row.q, row.nick), row.tag)
             << row.q << " " << row.nick;
-        EXPECT_EQ(HelloBmob::GetQualityColor(false, row.q, row.nick),
+        EXPECT_EQ(ScreenHub::GetQualityColor(false, row.q, row.nick),
                   std::string(row.tag) + row.nick + "</color>")
             << row.q;
     }
-    EXPECT_EQ(HelloBmob::GetColor(3, "剑", true), "<color=#00ff00>");
+    EXPECT_EQ(ScreenHub::GetColor(3, "剑", true), "<color=#00ff00>");
 }
 
 TEST(QualityColours, EquipmentByStarsAndItemsByQuality) {
     Equipment e;
     e.nickName = "青锋剑";
     e.qualityName = "★★★☆☆☆☆☆☆";
-    EXPECT_EQ(HelloBmob::GetQualityColor(e), "<color=#00ff00>青锋剑</color>");
+    EXPECT_EQ(ScreenHub::GetQualityColor(e), "<color=#00ff00>青锋剑</color>");
     e.qualityName = "☆☆☆☆☆☆☆☆☆";
-    EXPECT_EQ(HelloBmob::GetQualityColor(e), "<color=white>青锋剑</color>");
+    EXPECT_EQ(ScreenHub::GetQualityColor(e), "<color=white>青锋剑</color>");
     e.qualityName = "★★★★★★★★★";
-    EXPECT_EQ(HelloBmob::StarCount(e.qualityName), 9);
+    EXPECT_EQ(ScreenHub::StarCount(e.qualityName), 9);
     Item item;
     item.nickName = "灵石";
     item.quality = 5.7f;
-    EXPECT_EQ(HelloBmob::GetQualityColor(item), "<color=#1e90ff>灵石</color>");
+    EXPECT_EQ(ScreenHub::GetQualityColor(item), "<color=#1e90ff>灵石</color>");
 }
 
 class Lookups : public Stage {
@@ -260,13 +260,13 @@ TEST_F(Lookups, SideFeatureMultipliers) {
 
 TEST_F(Lookups, MaxOrganNeedsEveryFirstEightSlotAt400) {
     for (int i = 0; i < 8; ++i) role_().equipmentlist[static_cast<size_t>(i)].Organ(400);
-    EXPECT_TRUE(HelloBmob::MaxOrgan());
+    EXPECT_TRUE(ScreenHub::MaxOrgan());
     role_().equipmentlist[7].Organ(399);
-    EXPECT_FALSE(HelloBmob::MaxOrgan());
+    EXPECT_FALSE(ScreenHub::MaxOrgan());
     role_().equipmentlist[7].Organ(400);
     role_().equipmentlist[8].Organ(0);  // slot 8 does not count
-    EXPECT_TRUE(HelloBmob::MaxOrgan());
-    EXPECT_TRUE(HelloBmob::Redu());
+    EXPECT_TRUE(ScreenHub::MaxOrgan());
+    EXPECT_TRUE(ScreenHub::Redu());
 }
 
 TEST_F(Lookups, ClipboardAndLabels) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/services/log.hpp"
-#include "ui/error_add_group.hpp"
+#include "ui/group_link_help.hpp"
 #include "tests/ui/ui_test_support.hpp"
 
 namespace {
@@ -24,8 +24,8 @@ protected:
         game->cloud->areaIdFn = [this] { return area; };
     }
     // Runs the notice task on the game screen's manager root, as the start task does.
-    HelloBmob& ShowOnGame() {
-        HelloBmob& hub = OpenGame();
+    ScreenHub& ShowOnGame() {
+        ScreenHub& hub = OpenGame();
         hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
         return hub;
     }
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(NoticeBoard, TheThreeCutsOfTheNotice) {
-    HelloBmob& hub = ShowOnGame();
+    ScreenHub& hub = ShowOnGame();
     // In place before the caller's next statement.
     EXPECT_EQ(hub.op.ggroup, "12345");
     EXPECT_EQ(hub.op.url, "L");
@@ -63,7 +63,7 @@ TEST_F(NoticeBoard, HallOfFameByArea) {
     const std::vector<std::pair<int32_t, const char*>> rows = {
         {1, "H1"}, {22, "H1"}, {23, "H2"}, {27, "H2"}, {28, "H3"}, {0, "H3"}, {-1, "H3"},
     };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     for (const auto& [a, expected] : rows) {
         area = a;
         hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
@@ -72,7 +72,7 @@ TEST_F(NoticeBoard, HallOfFameByArea) {
 }
 
 TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;
     hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
     EXPECT_EQ(*driver->ReadRawText("Main Camera/Notice/Adder/Text"), "12345");
@@ -80,7 +80,7 @@ TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
 }
 
 TEST_F(NoticeBoard, ButtonsKeepOneHandlerPerActionOverRepeatedRuns) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;
     for (int i = 0; i < 3; ++i) hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
     std::string error;
@@ -110,7 +110,7 @@ TEST_F(NoticeBoard, NoShowNoticeKeepsThePanelHiddenAndTheToggleStoresTheChoice) 
 
 TEST_F(NoticeBoard, TheBoardPollsEverySecondUntilTheNoticeArrives) {
     haveNotice = false;
-    HelloBmob& hub = OpenGame();  // the start task begins the notice task after 1 s
+    ScreenHub& hub = OpenGame();  // the start task begins the notice task after 1 s
     PlayUntil(3.5);
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_EQ(Board(), "(operator notice)");
@@ -127,7 +127,7 @@ TEST_F(NoticeBoard, TheBoardPollsEverySecondUntilTheNoticeArrives) {
 TEST_F(NoticeBoard, AGarbledNoticeShowsAnEmptyBoardAndSaysWhy) {
     notice.playerData1 = "H4sIAAAA!!garbage";
     engine::LogCapture log;
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     hub.op.ggroup = "777";
     hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
     EXPECT_EQ(Board(), "");
@@ -152,7 +152,7 @@ TEST_F(NoticeBoard, ANoticeWithoutItsLaterFieldsShowsWhatItHas) {
         {"ends at the yen sign", "一￥", "一", "", "old-url"},
         {"two yen fields", "一￥8￥http://g", "一", "8", "http://g"},
     };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     for (const Row& row : rows) {
         hub.op.ggroup = "old";
         hub.op.url = "old-url";
@@ -165,7 +165,7 @@ TEST_F(NoticeBoard, ANoticeWithoutItsLaterFieldsShowsWhatItHas) {
 }
 
 TEST_F(NoticeBoard, APanelRootWithFewerThanSixChildrenOnlyBindsTheToggle) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     engine::Node* small = runtime->CreateNode("Small");
     engine::Node* panel = small->CreateChild("Notice");
     auto* toggle = panel->CreateChild("Toggle")->AddComponent<engine::Toggle>();
@@ -186,7 +186,7 @@ TEST_F(NoticeBoard, OnIPhoneTheReviewSwitchCanHideTheBoardForOneVersion) {
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_FALSE(Find("Main Camera/DragPanel/Notice")->activeSelf());
     notice = MakeNotice("A^^^1=x=y=" + BuildSettings::version + "^C^D￥1￥L", "2.2.80");
-    HelloBmob::instance->StartCoroutine(HelloBmob::instance->ShowNotice(UIManager::instance->tran));
+    ScreenHub::instance->StartCoroutine(ScreenHub::instance->ShowNotice(UIManager::instance->tran));
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_TRUE(Find("Main Camera/DragPanel/Notice")->activeSelf());
 }
@@ -222,7 +222,7 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
         BuildSettings::version = row.app;
         notice = MakeNotice(kExample, row.newest);
         started.clear();
-        HelloBmob& hub = OpenLogin();
+        ScreenHub& hub = OpenLogin();
         hub.CheckVersion(false);
         EXPECT_EQ(!started.empty(), row.enters);
         EXPECT_EQ(hub.oldversion, !row.enters);
@@ -246,7 +246,7 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
 TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
     BuildSettings::version = "2.2.77";
     notice = MakeNotice(kExample, "2.2.97");
-    HelloBmob& hub = OpenLogin();
+    ScreenHub& hub = OpenLogin();
     hub.op.addGroup = true;
     hub.CheckVersion(false);
     engine::NodeHandle dialog = hub.go;
@@ -268,7 +268,7 @@ TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
 TEST_F(VersionGate, WithoutGroupJoiningTheUpdateDialogHasNoReturnButton) {
     BuildSettings::version = "2.2.77";
     notice = MakeNotice(kExample, "2.2.97");
-    HelloBmob& hub = OpenLogin();
+    ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     EXPECT_FALSE(hub.go->Find("Return")->activeSelf());
 }
@@ -276,7 +276,7 @@ TEST_F(VersionGate, WithoutGroupJoiningTheUpdateDialogHasNoReturnButton) {
 TEST_F(VersionGate, TheTooNewBranchDownloadButtonOpensTheDownloadPage) {
     BuildSettings::version = "2.2.98";
     notice = MakeNotice(kExample, "2.2.77");
-    HelloBmob& hub = OpenLogin();
+    ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     ASSERT_TRUE(driver->Click("Canvas/Dialog/Other"));
     EXPECT_EQ(urls.Opened(), std::vector<std::string>{BuildSettings::downloadPage});
@@ -287,7 +287,7 @@ TEST_F(VersionGate, OnIPhoneTheUpdateDialogGetsASecondButtonForTheStore) {
     BuildSettings::iPhone = true;
     BuildSettings::version = "2.2.77";
     notice = MakeNotice(kExample, "2.2.97");
-    HelloBmob& hub = OpenLogin();
+    ScreenHub& hub = OpenLogin();
     hub.op.addGroup = true;
     hub.CheckVersion(false);
     engine::Node* first = hub.go->Find("Return");
@@ -301,7 +301,7 @@ TEST_F(VersionGate, OnIPhoneTheUpdateDialogGetsASecondButtonForTheStore) {
 
 TEST_F(VersionGate, NoNoticeRecordShowsTheFailureAndStays) {
     haveNotice = false;
-    HelloBmob& hub = OpenLogin();
+    ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     EXPECT_EQ(DialogText(hub.go.get()), "公告获取失败");
     EXPECT_TRUE(started.empty());
@@ -320,7 +320,7 @@ TEST_F(VersionGate, AnUnreadableVersionHoldsNobodyAndLetsNobodyIn) {
         engine::LogCapture log;
         BuildSettings::version = app;
         notice = MakeNotice(kExample, newest);
-        HelloBmob& hub = OpenLogin();
+        ScreenHub& hub = OpenLogin();
         hub.CheckVersion(false);
         EXPECT_TRUE(started.empty());
         EXPECT_FALSE(hub.oldversion);
@@ -333,7 +333,7 @@ TEST_F(VersionGate, TheSignInButtonsSignInFirst) {
     std::vector<std::string> calls;
     game->activities->SignFn = [&] { calls.push_back("sign"); };
     game->cloud->startGameFn = [&](engine::Node&) { calls.push_back("start"); };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     hub.CheckVersion(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"sign", "start"}));
 }
@@ -354,7 +354,7 @@ TEST(ReadVersion, DotsRemovedThenADecimalNumber) {
     };
     for (const auto& [text, ok, value] : rows) {
         int64_t out = -1;
-        EXPECT_EQ(HelloBmob::ReadVersion(text, out), ok) << text;
+        EXPECT_EQ(ScreenHub::ReadVersion(text, out), ok) << text;
         if (ok) {
             EXPECT_EQ(out, value) << text;
         }
@@ -365,7 +365,7 @@ class HubSetUp : public NoticeBoard {};
 
 TEST_F(HubSetUp, InitOnEachScreen) {
     settings.SetInt("UpdateGang5", 1);
-    HelloBmob& login = OpenLogin();
+    ScreenHub& login = OpenLogin();
     EXPECT_EQ(settings.GetInt("UpdateGang5", -1), 0);
     EXPECT_NE(Find("Canvas/GameObject"), nullptr);
     EXPECT_FALSE(Find("Canvas/TestPanel")->activeSelf());
@@ -374,7 +374,7 @@ TEST_F(HubSetUp, InitOnEachScreen) {
     PlayUntil(1.05);
     EXPECT_FALSE(Find("Canvas/FirstShow")->activeSelf());
 
-    HelloBmob& game = OpenGame();
+    ScreenHub& game = OpenGame();
     game.test = true;
     game.Init();
     EXPECT_FALSE(game.test);
@@ -395,7 +395,7 @@ TEST_F(HubSetUp, TheGameScreenShowsTheNoticeOneSecondAfterItOpens) {
 }
 
 TEST_F(HubSetUp, OtherPlog2AppliesTheChannelsContactButtons) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     engine::NodeHandle dialog = hub.ShowTip("打开的对话框");
     hub.op.addContackGM = false;
     hub.OtherPlog2();
@@ -413,7 +413,7 @@ TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
         {0, 720},   {199, 720}, {200, 720},   {649, 720},
         {650, 650}, {800, 800}, {1000, 1000}, {1001, 720},
     };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     auto* scaler = UIManager::instance->node()->GetComponent<engine::CanvasScaler>();
     for (const auto& [stored, width] : rows) {
         scaler->referenceResolution = engine::Vec2{720, 1280};
@@ -431,28 +431,28 @@ TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
 TEST_F(HubSetUp, VersionLabelAndPlatformQuestions) {
     game->cloud->areaIdFn = [] { return 4; };
     game->cloud->MergeFn = [](int32_t a) { return a == 4 ? 3 : a; };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     BuildSettings::version = "2.2.77";
     EXPECT_EQ(hub.GetVersion(), "3区2.2.77");
 
-    EXPECT_FALSE(HelloBmob::TestVersion());
+    EXPECT_FALSE(ScreenHub::TestVersion());
     BuildSettings::testBuild = true;
-    EXPECT_TRUE(HelloBmob::TestVersion());
+    EXPECT_TRUE(ScreenHub::TestVersion());
 
-    EXPECT_FALSE(HelloBmob::IOS());
-    EXPECT_FALSE(HelloBmob::EditorVersion());
+    EXPECT_FALSE(ScreenHub::IOS());
+    EXPECT_FALSE(ScreenHub::EditorVersion());
     BuildSettings::windowsEditor = true;
     BuildSettings::version = "2.2.8";  // five characters
-    EXPECT_TRUE(HelloBmob::IOS());
-    EXPECT_TRUE(HelloBmob::EditorVersion());
+    EXPECT_TRUE(ScreenHub::IOS());
+    EXPECT_TRUE(ScreenHub::EditorVersion());
     BuildSettings::version = "2.2.77";
-    EXPECT_FALSE(HelloBmob::IOS());
+    EXPECT_FALSE(ScreenHub::IOS());
     BuildSettings::macEditor = true;
-    EXPECT_TRUE(HelloBmob::IOS());
+    EXPECT_TRUE(ScreenHub::IOS());
 }
 
 TEST_F(HubSetUp, LinksAreTrimmedAndTheDownloadPageFollowsThePlatform) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     hub.OpenURL("  https://qm.qq.com/x \n");
     hub.op.url = "https://join";
     hub.AddGroup();
@@ -472,7 +472,7 @@ TEST_F(HubSetUp, ErrorAddGroupOffersTheHelpGroupAfterTenSeconds) {
     tip->CreateChild("Content")->AddComponent<engine::Text>();
     tip->CreateChild("Sure")->AddComponent<engine::Button>();
     tip->CreateChild("Sure (1)")->AddComponent<engine::Button>();
-    holder->AddComponent<ErrorAddGroup>();
+    holder->AddComponent<GroupLinkHelp>();
     const double opened = runtime->time().time;
     PlayUntil(opened + 9.9);
     EXPECT_FALSE(tip->activeSelf());

@@ -45,7 +45,7 @@ TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     EXPECT_EQ(Manager().saveA, 1);
     EXPECT_EQ(role_().log.exittime, "2024-03-05 21:07");
     EXPECT_EQ(role_().log.version, BuildSettings::version);
-    ASSERT_TRUE(HelloBmob::instance->lastSave().ok) << HelloBmob::instance->lastSave().error;
+    ASSERT_TRUE(ScreenHub::instance->lastSave().ok) << ScreenHub::instance->lastSave().error;
     std::shared_ptr<Player> saved = Saved();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->nickName, "青云子");
@@ -115,7 +115,7 @@ TEST_F(Saving, GatesOfTheLocalWrite) {
         {"a refused version blocks", 30, true, false, false},
         {"developer test flag blocks", 30, false, true, false},
     };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     for (const Row& row : rows) {
         std::filesystem::remove(SavePath());
         role_().level = row.level;
@@ -127,7 +127,7 @@ TEST_F(Saving, GatesOfTheLocalWrite) {
 }
 
 TEST_F(Saving, CloudUploadFromLevelTwenty) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     role_().level = 19;
     Manager().SaveGame(true);
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
@@ -161,7 +161,7 @@ TEST_F(Saving, AnInterruptedSaveLeavesThePreviousOneReadable) {
     role_().nickName = "第二次";
     Manager().SaveGame(false);
     files.failRename = false;
-    EXPECT_FALSE(HelloBmob::instance->lastSave().ok);
+    EXPECT_FALSE(ScreenHub::instance->lastSave().ok);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "local save not written"));
     EXPECT_EQ(ReadFile(SavePath()), before);
     std::shared_ptr<Player> saved = Saved();
@@ -194,7 +194,7 @@ TEST_F(Saving, TheCloudTimerSavesAfterFiftySecondsAndThenEveryFiveMinutes) {
 class MinuteTimer : public Saving {};
 
 TEST_F(MinuteTimer, SavesLocallyEveryMinuteAndToTheCloudEveryThreeHundredSixtieth) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     std::vector<bool> saves;
     game->partner->SaveGameFn = [&](bool cloud) {
         saves.push_back(cloud);
@@ -216,13 +216,13 @@ TEST_F(MinuteTimer, RunsOnScaledTimeFromInit) {
     PlayUntil(60.05);
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
     EXPECT_EQ(role_().pc.log.alltime, 1);
-    HelloBmob::instance->Init();  // a second set-up keeps one timer
+    ScreenHub::instance->Init();  // a second set-up keeps one timer
     PlayUntil(180.2);             // the new timer's minutes fall at 120.05 and 180.05
     EXPECT_EQ(role_().pc.log.alltime, 3);
 }
 
 TEST_F(MinuteTimer, CountsOnTheLivePartnerWhenItExists) {
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     PlayerCopy partner;
     partner.log.alltime = 359;
     game->partner->livePartnerFn = [&] { return &partner; };
@@ -240,7 +240,7 @@ TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
     std::vector<std::string> tabs;
     auto other = std::make_shared<testsupport::RecordingPanel>();
     game->scope->panels().Add("Other", other);
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     hub.UpdateToTime();
     EXPECT_EQ(DialogText(hub.go.get()), "活动正在维护中，请关注Q群公告");
     EXPECT_FALSE(Find("Canvas/DownFunction/Fight")->GetComponent<engine::Button>()->interactable);
@@ -256,7 +256,7 @@ TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
 TEST_F(MinuteTimer, TheBlockNeedsTheSwitchAndTheVersionBetweenDashes) {
     YCNotice kn;
     game->cloud->knFn = [&] { return &kn; };
-    HelloBmob& hub = OpenGame();
+    ScreenHub& hub = OpenGame();
     kn.notVersion = false;
     kn.notVersionList = "-" + BuildSettings::version + "-";
     hub.UpdateToTime();
@@ -287,7 +287,7 @@ protected:
         Manager().nextenergy = 0;  // as start-up leaves it
         role_().Energy(1000);
         role_().Excessenergy(2.5f);
-        HelloBmob::instance->Init();
+        ScreenHub::instance->Init();
         runtime->Step();
         gains.clear();
     }
@@ -305,7 +305,7 @@ TEST_F(EnergyTick, TwelveSecondsAwayGiveThirtyEnergyAndOneTick) {
     EXPECT_EQ(gains[0].type, 140);
     EXPECT_FLOAT_EQ(gains[1].count, 30.f);
     EXPECT_EQ(gains[1].type, 141);
-    EXPECT_EQ(DialogText(HelloBmob::instance->go.get()), "欢迎回来\n外出期间恢复精力30点");
+    EXPECT_EQ(DialogText(ScreenHub::instance->go.get()), "欢迎回来\n外出期间恢复精力30点");
     EXPECT_NE(LogText().find("欢迎回来\n外出期间恢复精力30点\n"), std::string::npos);
     EXPECT_FLOAT_EQ(role_().Energy(), 1000 + 2.5f + 2.5f + 30.f);  // the first frame's tick too
     EXPECT_EQ(Manager().limitlvskill, 3);
@@ -326,7 +326,7 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     role_().Energy(1000);
     role_().Excessenergy(2.5f);
     role_().level = 11;
-    HelloBmob::instance->Init();
+    ScreenHub::instance->Init();
     runtime->Step();
     clock.now += 1.0 / 60;
     runtime->Step();
@@ -337,7 +337,7 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     ASSERT_EQ(gains.size(), 2u);
     EXPECT_EQ(gains[1].type, 141);
     EXPECT_NEAR(gains[1].count, 3600 * 2.5f, 1.0f);
-    EXPECT_NE(DialogText(HelloBmob::instance->go.get()).find("欢迎回来"), std::string::npos);
+    EXPECT_NE(DialogText(ScreenHub::instance->go.get()).find("欢迎回来"), std::string::npos);
 }
 
 TEST_F(EnergyTick, AtLevelTenOnlyTheTickAndNoWelcome) {
@@ -347,7 +347,7 @@ TEST_F(EnergyTick, AtLevelTenOnlyTheTickAndNoWelcome) {
     runtime->Step();
     ASSERT_EQ(gains.size(), 1u);
     EXPECT_EQ(gains[0].type, 140);
-    EXPECT_TRUE(HelloBmob::instance->lg.empty());
+    EXPECT_TRUE(ScreenHub::instance->lg.empty());
 }
 
 TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
@@ -362,11 +362,11 @@ TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
     manager.realTime = [this] { return now; };
     manager.energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
     manager.nextenergy = 0;
-    HelloBmob::instance->Init();
+    ScreenHub::instance->Init();
     runtime->Step();
     ASSERT_EQ(gains.size(), 1u);  // the one-second tick only
     EXPECT_EQ(gains[0].type, 140);
-    EXPECT_TRUE(HelloBmob::instance->lg.empty());
+    EXPECT_TRUE(ScreenHub::instance->lg.empty());
     // From then on a real gap counts.
     now = 55;
     runtime->Step();

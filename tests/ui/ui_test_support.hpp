@@ -31,7 +31,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "ui/build_settings.hpp"
-#include "ui/hello_bmob.hpp"
+#include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -218,17 +218,17 @@ protected:
     }
 
     // Opens a screen and sets the hub up as the boot script does.
-    HelloBmob& Open(const std::string& screen) {
+    ScreenHub& Open(const std::string& screen) {
         std::string error;
         EXPECT_TRUE(runtime->LoadScreenNow(screen, &error)) << error;
-        HelloBmob* hub = HelloBmob::instance;
+        ScreenHub* hub = ScreenHub::instance;
         EXPECT_NE(hub, nullptr);
         hub->Init();
         runtime->Step();
         return *hub;
     }
-    HelloBmob& OpenGame() { return Open("Start 2"); }
-    HelloBmob& OpenLogin() { return Open("Login"); }
+    ScreenHub& OpenGame() { return Open("Start 2"); }
+    ScreenHub& OpenLogin() { return Open("Login"); }
 
     // Runs frames until the scaled play clock has passed seconds.
     void PlayUntil(double seconds) {
@@ -238,7 +238,7 @@ protected:
     Player& role_() { return LiveRole::Get(); }
     engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
     std::string LogText() {
-        engine::Text* log = HelloBmob::instance ? HelloBmob::instance->Content() : nullptr;
+        engine::Text* log = ScreenHub::instance ? ScreenHub::instance->Content() : nullptr;
         return log ? log->text : std::string("<no log>");
     }
     std::string DialogText(engine::Node* dialog) {
@@ -249,7 +249,7 @@ protected:
     // Dialogs under the canvas that are still alive, shown or hidden.
     int LiveDialogs() {
         int count = 0;
-        for (auto& h : HelloBmob::instance->lg) count += h && !h->IsDestroyPending() ? 1 : 0;
+        for (auto& h : ScreenHub::instance->lg) count += h && !h->IsDestroyPending() ? 1 : 0;
         return count;
     }
     std::filesystem::path SavePath() const { return folder / "data2.xml"; }

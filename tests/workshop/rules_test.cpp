@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace workshop;
+using namespace items;
 
 TEST(Breakthrough, ShowsOnlyAtTheLevelOfItsCount) {
     struct Row {

@@ -13,7 +13,7 @@
 #include "data/services/game_services.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
-#include "items/other.hpp"
+#include "items/cave_workshop.hpp"
 #include "items/unique_gear.hpp"
 #include "tests/startup/startup_test_support.hpp"
 
@@ -63,7 +63,7 @@ protected:
         WriteSave(p, pieces, {});
         Open();
         ASSERT_FALSE(UIManager::newgame);
-        ASSERT_NE(Other::instance, nullptr) << "the workshop component is on the Other node";
+        ASSERT_NE(CaveWorkshop::instance, nullptr) << "the workshop component is on the Other node";
         auto real = game->scope->Install(std::shared_ptr<services::SaveTrigger>());
         saves = std::make_shared<CountingSaves>(real);
         game->scope->Install(std::shared_ptr<services::SaveTrigger>(saves));
@@ -199,7 +199,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     Click("Other/Make/Make");
     EXPECT_EQ(Pieces().size(), 50u) << "the first fifty, then the pause";
     EXPECT_TRUE(LogHas("已经制作完成41.67%"));
-    EXPECT_TRUE(Other::instance->Making());
+    EXPECT_TRUE(CaveWorkshop::instance->Making());
     EXPECT_TRUE(Active("Occlusion")) << "the screen blocker is up while it runs";
     driver->Seconds(0.4);
     EXPECT_EQ(Pieces().size(), 50u) << "still waiting";
@@ -208,7 +208,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     EXPECT_TRUE(LogHas("已经制作完成83.33%"));
     driver->Seconds(0.6);
     EXPECT_EQ(Pieces().size(), 120u);
-    EXPECT_FALSE(Other::instance->Making());
+    EXPECT_FALSE(CaveWorkshop::instance->Making());
     EXPECT_FALSE(Active("Occlusion"));
     EXPECT_EQ(Held("棉布5级"), 10);
     EXPECT_TRUE(LogHas("制作成功，消耗 棉布5级+120个"));
@@ -599,10 +599,10 @@ TEST_F(WorkshopTest, TheGemMerchantSellsForGemPoints) {
     ASSERT_TRUE(Active("Other/Event/ShopManStone"));
     const std::string first = driver->ReadText("Other/Event/ShopManStone/Dropdown6").value_or("");
     EXPECT_EQ(first.rfind("兑换六级命中宝石*1需要", 0), 0u) << first;
-    Other::instance->NewMethod7(2, "六级命中宝石");
+    CaveWorkshop::instance->NewMethod7(2, "六级命中宝石");
     EXPECT_EQ(Held("六级命中宝石"), 0) << "two cost 360000 points";
     EXPECT_EQ(role().log.gemstoneScore, 200000);
-    Other::instance->NewMethod7(1, "六级命中宝石");
+    CaveWorkshop::instance->NewMethod7(1, "六级命中宝石");
     EXPECT_EQ(Held("六级命中宝石"), 1);
     EXPECT_EQ(role().log.gemstoneScore, 20000);
 }
@@ -614,7 +614,7 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260NeverTakesPearlsForNothing) {
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) Give(pearl, 1000);
     Tab("Event");
     EXPECT_FALSE(Active("Other/Event/MagicWeaponLV"));
-    Other::instance->MagicWeaponLV(false);
+    CaveWorkshop::instance->MagicWeaponLV(false);
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"})
         EXPECT_EQ(Held(pearl), 1000) << pearl;
     EXPECT_EQ(role().artifact, Rebirth::Zero);
@@ -686,7 +686,7 @@ TEST_F(WorkshopTest, CardSweepsAreGatedAndBatchedOverTheActivityHallsSweeps) {
     Click("Other/Event/QuickCopy");
     EXPECT_EQ(sweeps->asked, std::vector<std::string>{"CC?"}) << "one sweep, asking first";
     sweeps->asked.clear();
-    Other::instance->Vcopy();
+    CaveWorkshop::instance->Vcopy();
     EXPECT_EQ(sweeps->asked, (std::vector<std::string>{"CC", "CC", "CC"}))
         << "950 cards make three batches of 300";
 }
