@@ -8,8 +8,7 @@
 #include "core/progression/number_text.hpp"
 #include "core/records/player.hpp"
 #include "core/text/text.hpp"
-#include "engine/runtime.hpp"
-#include "engine/services/resources.hpp"
+#include "data/config/load_config.hpp"
 
 namespace combat {
 
@@ -17,9 +16,7 @@ namespace {
 
 constexpr float kManualTop = 8192.0f;
 
-float HeartLevel(const Player& role, int32_t index) {
-    return HeartAt(role, index)->CurrentLevel();
-}
+float HeartLevel(const Player& role, int32_t index) { return HeartAt(role, index)->CurrentLevel(); }
 
 bool ManualsAtLeast(const Player& role, int32_t first, int32_t last, float level) {
     for (int32_t i = first; i <= last; ++i) {
@@ -111,8 +108,8 @@ std::optional<std::vector<BreakthroughCheck>> ReadBreakthroughTable(std::string_
         if (line.empty() || line.front() == '#') continue;
         auto fail = [&](const std::string& why) {
             if (error)
-                *error = std::string(kBreakthroughTable) + " line " + std::to_string(number) + ": " +
-                         why;
+                *error = std::string(kBreakthroughTable) + " line " + std::to_string(number) +
+                         ": " + why;
             return std::nullopt;
         };
         const std::vector<std::string_view> columns = core::Split(line, '\t');
@@ -151,10 +148,8 @@ std::optional<std::vector<BreakthroughCheck>> ReadBreakthroughTable(std::string_
 }
 
 std::optional<std::vector<BreakthroughCheck>> LoadBreakthroughTable(std::string* error) {
-    engine::Runtime* rt = engine::Runtime::Current();
-    engine::Resources* resources = rt ? rt->services().resources : nullptr;
     std::optional<std::string> text =
-        resources ? resources->LoadText(kBreakthroughTable) : std::nullopt;
+        LoadConfig::instance ? LoadConfig::instance->Text(kBreakthroughTable) : std::nullopt;
     if (!text) {
         if (error) *error = std::string(kBreakthroughTable) + ": the table is missing";
         return std::nullopt;
@@ -205,8 +200,10 @@ std::string CheckText(const BreakthroughCheck& check, const Player& role) {
     if (!need) return text;
     const std::string n = std::to_string(*need);
     const std::string total = "心法总等级需要达到" + progression::FloatText(HeartsTotal(role));
-    for (const auto& [mark, tail] : {std::pair<std::string_view, std::string>{"{hearts!}", "/<color=orange>" + n + "</color>级"},
-                                     std::pair<std::string_view, std::string>{"{hearts}", "/" + n + "级"}}) {
+    for (const auto& [mark, tail] :
+         {std::pair<std::string_view, std::string>{"{hearts!}",
+                                                   "/<color=orange>" + n + "</color>级"},
+          std::pair<std::string_view, std::string>{"{hearts}", "/" + n + "级"}}) {
         const std::string shown = total + tail;
         for (std::size_t at = text.find(mark); at != std::string::npos;
              at = text.find(mark, at + shown.size()))

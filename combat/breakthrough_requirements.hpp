@@ -16,7 +16,19 @@ namespace combat {
 
 // One condition of a check; which fields it uses depends on its kind.
 struct BreakthroughNeed {
-    enum class Kind { Always, Weapon, Manuals, Hearts, ManualsFull, Endless, Ce, Sky, Pet, Pieces, HighPieces };
+    enum class Kind {
+        Always,
+        Weapon,
+        Manuals,
+        Hearts,
+        ManualsFull,
+        Endless,
+        Ce,
+        Sky,
+        Pet,
+        Pieces,
+        HighPieces
+    };
     Kind kind = Kind::Always;
     int32_t first = 0;  // the manuals' range
     int32_t last = 0;
@@ -39,8 +51,8 @@ inline constexpr std::string_view kBreakthroughTable = "Config/Breakthrough";
 // *error, when a line does not read.
 std::optional<std::vector<BreakthroughCheck>> ReadBreakthroughTable(std::string_view text,
                                                                     std::string* error);
-// The packaged table of the running game, read at each call (it is read only when a
-// player attempts a breakthrough).
+// The packaged table, read through the game screen's table loader at each call (only
+// when a player attempts a breakthrough).
 std::optional<std::vector<BreakthroughCheck>> LoadBreakthroughTable(std::string* error);
 
 bool NeedMet(const BreakthroughNeed& need, const Player& role);

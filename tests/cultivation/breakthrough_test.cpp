@@ -249,6 +249,21 @@ TEST_F(BreakthroughTest, TheNinthManualOfRebirthThreeIsToldInTwoRollingTips) {
     EXPECT_TRUE(spends.empty());
 }
 
+TEST_F(BreakthroughTest, WithoutItsTableNothingIsBrokenThrough) {
+    AtCap(119, 2);
+    Manuals(90);
+    role->EndlessScore2 = 45;
+    LoadConfig noTables(
+        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    LoadConfig::instance = &noTables;
+    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    LoadConfig::instance = &Tables();
+    ASSERT_FALSE(Shown("tip:").empty());
+    EXPECT_EQ(Shown("tip:").back(), "突破条件读取失败");
+    EXPECT_TRUE(spends.empty());
+    EXPECT_EQ(static_cast<int32_t>(role->rb), 2);
+}
+
 TEST_F(BreakthroughTest, ThreeLineRequirementOfRebirthSeven) {
     AtCap(255, 7);
     Manuals(2000);  // 18000 >= 12306
