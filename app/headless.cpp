@@ -2,13 +2,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "app/game_components.hpp"
 #include "app/platform.hpp"
 #include "engine/script.hpp"
+#include "engine/services/pointer_probe.hpp"
 
 namespace app {
+
+// The window's layout for the driver's presses; a build without the window has none.
+std::unique_ptr<engine::PointerProbe> HeadlessPointerProbe(engine::Runtime& runtime,
+                                                           const Options& options)
+    __attribute__((weak));
 
 bool StartFirstScreen(engine::Runtime& runtime, const Options& options) {
     std::string error;
@@ -52,6 +59,11 @@ int RunHeadless(const Options& options) {
     RegisterGameComponents();
     engine::Runtime runtime(platform->Services());
     platform->Attach(runtime);
+    std::unique_ptr<engine::PointerProbe> pointer;
+    if (!options.script.empty() && HeadlessPointerProbe) {
+        pointer = HeadlessPointerProbe(runtime, options);
+        runtime.services().pointer = pointer.get();
+    }
 
     if (!StartFirstScreen(runtime, options)) return 2;
     if (!options.script.empty()) return RunScriptFile(runtime, *platform, options);

@@ -1,8 +1,10 @@
 // What a won stage fight drops: equipment pieces generated on the spot, items of the
 // library, food within the daily energy cap, ingot items turned into ingots, and the
 // BOSS ingots; the sweep form grants the expected counts of many fights without rolling.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "data/services/game_services.hpp"
 #include "combat/fight_ui.hpp"
@@ -59,15 +61,37 @@ void AddToBag(const Item& item, int count, int source) {
     }
 }
 
+// The monster's drop entries split: the ones its table row was split into at load when
+// the monster lists the row's entries, else split here (a monster made or changed by
+// hand). An entry that is not one stays in its place with an empty id.
+const std::vector<DropEntry>& DropsOf(const Monster& mon, std::vector<DropEntry>& own) {
+    if (LoadConfig* config = LoadConfig::instance) {
+        const std::vector<DropEntry>* table = config->Drops(mon.id);
+        if (table && table->size() == mon.droplist.size() &&
+            std::equal(table->begin(), table->end(), mon.droplist.begin(),
+                       [](const DropEntry& e, const std::string& text) { return e.text == text; }))
+            return *table;
+    }
+    own.clear();
+    for (const std::string& entry : mon.droplist) {
+        std::optional<DropEntry> e = SplitDropEntry(entry);
+        own.push_back(e ? std::move(*e) : DropEntry{entry, {}, 0});
+    }
+    return own;
+}
+
+void WarnNotAnEntry(const Monster& mon, const DropEntry& e) {
+    engine::Log::Warn("monster " + mon.id + ": drop entry \"" + e.text +
+                      "\" is not an item id and a chance joined by \"*\"");
+}
+
 }  // namespace
 
 bool SplitDrop(std::string_view entry, std::string& id, int64_t& chance) {
-    const std::size_t star = entry.find('*');
-    if (star == std::string_view::npos || star == 0) return false;
-    std::optional<int64_t> c = ParseWhole(entry.substr(star + 1));
-    if (!c) return false;
-    id.assign(entry.substr(0, star));
-    chance = *c;
+    std::optional<DropEntry> e = SplitDropEntry(entry);
+    if (!e) return false;
+    id = std::move(e->id);
+    chance = e->chance;
     return true;
 }
 
@@ -76,10 +100,15 @@ std::string StartBattle::StageName() const { return cMap ? cMap->nickName : std:
 bool StartBattle::BossStage() const { return cMap && cMap->maptype == 4; }
 
 std::optional<Item> StartBattle::LibraryItem(const std::string& id) const {
-    if (!LoadConfig::instance) return std::nullopt;
+    const Item* item = LibraryEntry(id);
+    if (!item) return std::nullopt;
+    return DepthClone(*item);
+}
+
+const Item* StartBattle::LibraryEntry(std::string_view id) const {
+    if (!LoadConfig::instance) return nullptr;
     auto it = LoadConfig::instance->library.find(id);
-    if (it == LoadConfig::instance->library.end()) return std::nullopt;
-    return DepthClone(it->second);
+    return it == LoadConfig::instance->library.end() ? nullptr : &it->second;
 }
 
 void StartBattle::SetEquipmentLV() {
@@ -112,22 +141,24 @@ bool StartBattle::CheckFood(const Item& item, int getcount) {
     return true;
 }
 
-std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
-    Monster& mon = m ? *m : monster;
-    Player& p = *player;
+std::vector<std::string> StartBattle::GetReward(const Monster* m, bool log) {
     std::vector<std::string> listed;
+    GetReward(m ? *m : monster, log, listed);
+    return listed;
+}
+
+void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::string>& listed) {
+    Player& p = *player;
     p.AddKillCount(1, mon.boss);
-    for (const std::string& entry : mon.droplist) {
-        std::string id;
-        int64_t chance = 0;
-        if (!SplitDrop(entry, id, chance)) {
-            engine::Log::Warn("monster " + mon.id + ": drop entry \"" + entry +
-                              "\" is not an item id and a chance joined by \"*\"");
+    std::vector<DropEntry> own;
+    for (const DropEntry& entry : DropsOf(mon, own)) {
+        if (entry.id.empty()) {
+            WarnNotAnEntry(mon, entry);
             continue;
         }
-        if (!(Rng().Range(0, 1000000) < chance)) continue;
+        if (!(Rng().Range(0, 1000000) < entry.chance)) continue;
         int slot = 0;
-        if (IsEquipmentDrop(id, slot)) {
+        if (IsEquipmentDrop(entry.id, slot)) {
             const int level = mon.level >= static_cast<float>(maxlv)
                                   ? minlv
                                   : static_cast<int>(Whole64(mon.level));
@@ -137,12 +168,13 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
             if (Knapsack* bag = Knapsack::instance) bag->AddEquipment(piece, true);
             continue;
         }
-        if (id == "9001001") {
-            std::optional<std::string> chosen = ResolveGemDrop(Rng());
-            if (!chosen) continue;
-            id = *chosen;
+        std::optional<std::string> gem;
+        if (entry.id == "9001001") {
+            gem = ResolveGemDrop(Rng());
+            if (!gem) continue;
         }
-        std::optional<Item> item = LibraryItem(id);
+        // Read where the library holds it: the bag takes its own copy.
+        const Item* item = LibraryEntry(gem ? *gem : entry.id);
         if (!item) continue;
         const std::string text = (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
                                  ScreenHub::GetQualityColor(*item);
@@ -174,21 +206,20 @@ std::vector<std::string> StartBattle::GetReward(Monster* m, bool log) {
             AddToBag(*ingot, n, 10);
         }
     }
-    return listed;
 }
 
-void StartBattle::GetReward(int fc, Monster* m) {
-    Monster& mon = m ? *m : monster;
+void StartBattle::GetReward(int fc, const Monster* m) {
+    const Monster& mon = m ? *m : monster;
     Player& p = *player;
     p.AddKillCount(fc, false);
-    for (const std::string& entry : mon.droplist) {
-        std::string id;
-        int64_t chance = 0;
-        if (!SplitDrop(entry, id, chance)) {
-            engine::Log::Warn("monster " + mon.id + ": drop entry \"" + entry +
-                              "\" is not an item id and a chance joined by \"*\"");
+    std::vector<DropEntry> own;
+    for (const DropEntry& entry : DropsOf(mon, own)) {
+        if (entry.id.empty()) {
+            WarnNotAnEntry(mon, entry);
             continue;
         }
+        std::string id = entry.id;
+        const int64_t chance = entry.chance;
         const double expected =
             static_cast<double>(static_cast<float>(chance) / 1000000.0f * static_cast<float>(fc));
         // A count the bag's whole-number grant cannot hold is the most it can.

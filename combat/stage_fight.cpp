@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
-#include <unordered_map>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "engine/services/random.hpp"
 #include "ui/number_format.hpp"
@@ -22,12 +25,24 @@ constexpr std::string_view kCritTag = "(<color=red>暴</color>)";
 // digits) and the longest with one.
 constexpr std::size_t kNumberRoom = 48;
 
-// A log line built in one buffer reserved for its longest form, so it never grows.
+// The number text of a damage at `out` with `room` bytes: its length, or kDoesNotFit.
+std::size_t WriteConvertNum(char* out, std::size_t room, float num);
+
+// A log line written into one buffer of its longest form's room, so it never grows: the
+// buffer of a line of an earlier fight when the log has one left. Parts that would pass
+// the room (a caller's count too small) make it grow rather than be cut.
 class Line {
 public:
-    explicit Line(std::size_t room) { text_.reserve(room); }
+    // Room for the longest usual line, a monster's blow with a revive (without its name).
+    static constexpr std::size_t kLineRoom = 256;
+    Line(FightLog& log, std::size_t room) : text_(log.NewText()) {
+        // One room for every kind of line: the next fight's line in this buffer may be
+        // of another kind.
+        text_.reserve(std::max(room, kLineRoom));
+        text_.resize(room);
+    }
     Line& operator<<(std::string_view part) {
-        text_ += part;
+        Put(part.data(), part.size());
         return *this;
     }
     // "[round]"
@@ -36,17 +51,38 @@ public:
         buf[0] = '[';
         char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, round).ptr;
         *end++ = ']';
-        text_.append(buf, end);
+        Put(buf, static_cast<std::size_t>(end - buf));
         return *this;
     }
     Line& Damage(float num) {
-        AppendConvertNum(text_, num);
+        const std::size_t n = WriteConvertNum(text_.data() + at_, text_.size() - at_, num);
+        if (n != kDoesNotFit) {
+            at_ += n;
+        } else {
+            std::string text;
+            AppendConvertNum(text, num);
+            Put(text.data(), text.size());
+        }
         return *this;
     }
-    std::string Take() { return std::move(text_); }
+    std::string Take() {
+        text_.resize(at_);
+        return std::move(text_);
+    }
 
 private:
+    [[gnu::always_inline]] void Put(const char* part, std::size_t n) {
+        if (n > text_.size() - at_) [[unlikely]]
+            Grow(n);
+        std::memcpy(text_.data() + at_, part, n);
+        at_ += n;
+    }
+    [[gnu::noinline]] void Grow(std::size_t n) {
+        text_.resize(std::max(2 * text_.size(), at_ + n));
+    }
+
     std::string text_;
+    std::size_t at_ = 0;
 };
 
 constexpr std::size_t kRoundRoom = 16;
@@ -58,24 +94,84 @@ const Skill& NoSkill() {
     return none;
 }
 
-// One look-up per attack instead of a row of name comparisons.
+namespace {
+
+struct NamedEffect {
+    std::string_view name;
+    SkillEffect effect;
+};
+constexpr NamedEffect kNamedEffects[] = {
+    {"土流大河", SkillEffect::Halved},     {"金光乍现", SkillEffect::Halved},
+    {"火蛇之舞", SkillEffect::Halved},     {"春木之歌", SkillEffect::Halved},
+    {"上苍之怒", SkillEffect::Halved},     {"炎龙无双", SkillEffect::Surge},
+    {"鬼雾水刃", SkillEffect::Surge},      {"棒打狗头", SkillEffect::Surge},
+    {"醉仙神剑", SkillEffect::Agile},      {"不败佛指", SkillEffect::Agile},
+    {"断浪龙印", SkillEffect::DragonSeal}, {"摧心魔咒", SkillEffect::HeartCurse},
+    {"飞雪龙闪", SkillEffect::SnowFlash},  {"圣火圣隐", SkillEffect::HolyFire},
+    {"斗转星移", SkillEffect::StarShift},  {"浮舟一掷", SkillEffect::Boat},
+    {"元素之力", SkillEffect::Elements},   {"摩诃无量", SkillEffect::Mohe},
+    {"化功大法", SkillEffect::Drain},      {"北冥神功", SkillEffect::NorthSea},
+    {"越战越勇", SkillEffect::Courage},    {"天罚", SkillEffect::Smite},
+    {"真·天罚", SkillEffect::TrueSmite},   {"即死魔法", SkillEffect::InstantDeath},
+};
+constexpr std::size_t kNamedCount = std::size(kNamedEffects);
+
+// A name's first seven bytes and its length in one word: equal for equal names.
+std::uint64_t NameKey(std::string_view name) {
+    std::uint64_t key = 0;
+    if (name.size() >= 8) {
+        std::memcpy(&key, name.data(), 8);  // a fixed size: one load
+        key &= 0x00FFFFFFFFFFFFFFull;
+    } else {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            key |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    return key ^ (static_cast<std::uint64_t>(name.size()) << 56);
+}
+
+// The named skills by a multiplicative hash of their keys that gives each its own slot
+// (the multiplier is searched for once). Should no multiplier part them (two names of one
+// key), the names are compared in a row.
+struct EffectSlots {
+    static constexpr int kBits = 7;
+    std::uint64_t multiplier = 0;
+    std::array<signed char, 1u << kBits> slot{};
+    bool parted = false;
+
+    std::size_t SlotOf(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * multiplier) >> (64 - kBits));
+    }
+    EffectSlots() {
+        std::uint64_t candidate = 0x9E3779B97F4A7C15ull;
+        for (int attempt = 0; attempt < 10000 && !parted; ++attempt) {
+            multiplier = candidate | 1;
+            slot.fill(-1);
+            parted = true;
+            for (std::size_t i = 0; i < kNamedCount && parted; ++i) {
+                signed char& s = slot[SlotOf(NameKey(kNamedEffects[i].name))];
+                parted = s < 0;
+                s = static_cast<signed char>(i);
+            }
+            candidate = candidate * 6364136223846793005ull + 1442695040888963407ull;
+        }
+    }
+};
+
+}  // namespace
+
+// One multiplication and one comparison per attack instead of a row of name
+// comparisons.
 SkillEffect EffectOf(std::string_view name) {
-    static const std::unordered_map<std::string_view, SkillEffect> kEffects = {
-        {"土流大河", SkillEffect::Halved},     {"金光乍现", SkillEffect::Halved},
-        {"火蛇之舞", SkillEffect::Halved},     {"春木之歌", SkillEffect::Halved},
-        {"上苍之怒", SkillEffect::Halved},     {"炎龙无双", SkillEffect::Surge},
-        {"鬼雾水刃", SkillEffect::Surge},      {"棒打狗头", SkillEffect::Surge},
-        {"醉仙神剑", SkillEffect::Agile},      {"不败佛指", SkillEffect::Agile},
-        {"断浪龙印", SkillEffect::DragonSeal}, {"摧心魔咒", SkillEffect::HeartCurse},
-        {"飞雪龙闪", SkillEffect::SnowFlash},  {"圣火圣隐", SkillEffect::HolyFire},
-        {"斗转星移", SkillEffect::StarShift},  {"浮舟一掷", SkillEffect::Boat},
-        {"元素之力", SkillEffect::Elements},   {"摩诃无量", SkillEffect::Mohe},
-        {"化功大法", SkillEffect::Drain},      {"北冥神功", SkillEffect::NorthSea},
-        {"越战越勇", SkillEffect::Courage},    {"天罚", SkillEffect::Smite},
-        {"真·天罚", SkillEffect::TrueSmite},   {"即死魔法", SkillEffect::InstantDeath},
-    };
-    const auto found = kEffects.find(name);
-    return found == kEffects.end() ? SkillEffect::Plain : found->second;
+    static const EffectSlots kSlots;
+    if (!kSlots.parted) {
+        for (const NamedEffect& e : kNamedEffects)
+            if (e.name == name) return e.effect;
+        return SkillEffect::Plain;
+    }
+    const int i = kSlots.slot[kSlots.SlotOf(NameKey(name))];
+    if (i >= 0 && kNamedEffects[static_cast<std::size_t>(i)].name == name)
+        return kNamedEffects[static_cast<std::size_t>(i)].effect;
+    return SkillEffect::Plain;
 }
 
 float HitChance(float hit, float dodge, float additional) {
@@ -90,19 +186,43 @@ bool Passes(float chance, engine::Random& random) {
     return chance > static_cast<float>(random.Range(0, 100000));
 }
 
+namespace {
+
+// The unit of a damage number and the decimals shown with it: myriad units from 万 to 秭
+// (thresholds in 32-bit floats, scaling in doubles), or none.
+struct DamageUnit {
+    double scale;
+    int decimals;
+    std::string_view name;
+};
+constexpr DamageUnit kNoUnit{1, 0, {}};
+DamageUnit UnitOf(float num) {
+    if (num > 1e24f) return {1e-24, 1, "秭"};
+    if (num > 1e20f) return {1e-20, 1, "垓"};
+    if (num > 1e16f) return {1e-16, 2, "京"};
+    if (num > 1e12f) return {1e-12, 2, "兆"};
+    if (num > 1e8f) return {1e-8, 2, "亿"};
+    if (num > 1e4f) return {1e-4, 2, "万"};
+    return kNoUnit;
+}
+
+std::size_t WriteConvertNum(char* out, std::size_t room, float num) {
+    const DamageUnit unit = UnitOf(num);
+    std::size_t n = unit.name.empty() ? WriteFixedFloat(out, room, num, 0)
+                                      : WriteFixed(out, room, static_cast<double>(num) * unit.scale,
+                                                   unit.decimals);
+    if (n == kDoesNotFit || unit.name.size() > room - n) return kDoesNotFit;
+    std::memcpy(out + n, unit.name.data(), unit.name.size());
+    return n + unit.name.size();
+}
+
+}  // namespace
+
 void AppendConvertNum(std::string& out, float num) {
-    const double d = num;
-    const auto unit = [&out](double scaled, int decimals, std::string_view name) {
-        AppendFixed(out, scaled, decimals);
-        out += name;
-    };
-    if (num > 1e24f) return unit(d * 1e-24, 1, "秭");
-    if (num > 1e20f) return unit(d * 1e-20, 1, "垓");
-    if (num > 1e16f) return unit(d * 1e-16, 2, "京");
-    if (num > 1e12f) return unit(d * 1e-12, 2, "兆");
-    if (num > 1e8f) return unit(d * 1e-8, 2, "亿");
-    if (num > 1e4f) return unit(d * 1e-4, 2, "万");
-    AppendFixedFloat(out, num, 0);
+    const DamageUnit unit = UnitOf(num);
+    if (unit.name.empty()) return AppendFixedFloat(out, num, 0);
+    AppendFixed(out, static_cast<double>(num) * unit.scale, unit.decimals);
+    out += unit.name;
 }
 
 std::string ConvertNum(float num) {
@@ -169,25 +289,25 @@ void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, 
             break;
         case SkillEffect::Boat:
             mattack *= 1.0f + 0.1f * L;
-            monster_.defence2 *= 1.0f - 0.05f * L;
+            foe_.defence2 *= 1.0f - 0.05f * L;
             scale = false;
             break;
         case SkillEffect::Elements:
             scale = false;
             break;
         case SkillEffect::Mohe:
-            monster_.defence2 *= 1.0f - 0.01f * L;
+            foe_.defence2 *= 1.0f - 0.01f * L;
             break;
         case SkillEffect::Drain: {
             const float f = 1.0f - 0.0045f * L;
-            monster_.attack2 *= f;
-            monster_.hp *= f;
+            foe_.attack2 *= f;
+            foe_.hp *= f;
             break;
         }
         case SkillEffect::NorthSea: {
-            const float cut = 0.25f * monster_.attack2;
+            const float cut = 0.25f * foe_.attack2;
             mattack += cut * (1.0f + 0.15f * L);
-            monster_.attack2 -= cut;
+            foe_.attack2 -= cut;
             break;
         }
         default:  // the plain attack and the skills that act after the blow
@@ -199,7 +319,7 @@ void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, 
 combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     if (!Passes(HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
         constexpr std::string_view kDodged = "你的攻击被怪物闪避了";
-        log.Blow((Line(kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), monster_.hp);
+        log.Blow((Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), foe_.hp);
         return combat::Blow::Continue;
     }
     // Five active slots, taken in turn; a save with fewer slots fights with what it has.
@@ -211,9 +331,9 @@ combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     float attack = role_.attack2;
     float bonus = 0;
     ApplySkill(effect, skill, attack, bonus);
-    float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
+    float damage = (bonus + (attack > foe_.defence2 ? attack - foe_.defence2 : 1.0f)) *
                    random_.Range(0.9f, 1.1f);
-    if (effect == SkillEffect::Courage && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
+    if (effect == SkillEffect::Courage && foe_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
     std::string_view tag;
     if (Passes(CritChance(role_.crit, monster_.critRisistance, role_.speCrit), random_)) {
         damage *= role_.critTime;
@@ -221,7 +341,7 @@ combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     }
     damage *= role_.finalHit;
     if (effect == SkillEffect::Smite) {
-        damage += 0.12f * monster_.hp;
+        damage += 0.12f * foe_.hp;
     } else if (effect == SkillEffect::TrueSmite) {
         damage += 0.12f * monster_.maxHp2;
     } else if (effect == SkillEffect::InstantDeath) {
@@ -229,26 +349,26 @@ combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
             static_cast<float>(random_.Range(1, 101)))
             damage = 10.0f * monster_.maxHp2;
     }
-    monster_.hp -= damage;
+    foe_.hp -= damage;
     constexpr std::string_view kUses = "你使出<color=green>";
     constexpr std::string_view kDeals = "</color>对怪物造成<color=green>";
     constexpr std::string_view kPoints = "</color>点伤害";
-    Line line(kRoundRoom + kUses.size() + skill.nickName.size() + kDeals.size() + kNumberRoom +
-              kPoints.size() + kCritTag.size());
+    Line line(log, kRoundRoom + kUses.size() + skill.nickName.size() + kDeals.size() + kNumberRoom +
+                       kPoints.size() + kCritTag.size());
     line.Round(round) << kUses << skill.nickName << kDeals;
     line.Damage(damage) << kPoints << tag;
-    log.Blow(line.Take(), monster_.hp);
-    return monster_.hp <= 0 ? combat::Blow::Down : combat::Blow::Continue;
+    log.Blow(line.Take(), foe_.hp);
+    return foe_.hp <= 0 ? combat::Blow::Down : combat::Blow::Continue;
 }
 
 combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     if (!Passes(HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
         constexpr std::string_view kDodged = "你闪避了怪物的攻击";
-        log.Blow((Line(kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), role_.hp);
+        log.Blow((Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), role_.hp);
         reversal = 0;
         return combat::Blow::Continue;
     }
-    float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
+    float base = foe_.attack2 > role_.defence2 ? foe_.attack2 - role_.defence2 : 1.0f;
     std::string_view tag;
     if (Passes(CritChance(monster_.crit, role_.critRisistance, 0.0f), random_)) {
         base *= monster_.critTime;
@@ -263,9 +383,9 @@ combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     constexpr std::string_view kGreenFire =
         "\n恭喜你，你的<color=red>复活青炎</color>效果触发\n生命恢复";
     constexpr std::string_view kPoint = "点";
-    Line line(kRoundRoom + kUses.size() + monster_.skill.size() + kDeals.size() + kNumberRoom +
-              kPoints.size() + kCritTag.size() + std::max(kNoDeath.size(), kGreenFire.size()) +
-              kNumberRoom + kPoint.size());
+    Line line(log, kRoundRoom + kUses.size() + monster_.skill.size() + kDeals.size() + kNumberRoom +
+                       kPoints.size() + kCritTag.size() +
+                       std::max(kNoDeath.size(), kGreenFire.size()) + kNumberRoom + kPoint.size());
     line.Round(round) << kUses << monster_.skill << kDeals;
     line.Damage(taken) << kPoints << tag;
     role_.hp -= taken;
@@ -299,16 +419,16 @@ combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     return combat::Blow::Continue;
 }
 
-FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
+FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engine::Random& random,
                     FightLog& log) {
     StageFight fight(role, monster, random);
     fight.reversal = 0;
     role.hp = role.maxHp2;
-    monster.hp = monster.maxHp2;
+    fight.foe().hp = monster.maxHp2;
     log.Clear();
     constexpr std::string_view kChallenge = "即将挑战 ";
     log.Announce(
-        (Line(kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
+        (Line(log, kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
             .Take());
     FightResult out;
     out.result = combat::Run(fight, log, maxRoundNum);
@@ -317,17 +437,17 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
         case combat::Outcome::Won: {
             constexpr std::string_view kAt = "对着";
             constexpr std::string_view kFinish = "使出了一招";
-            log.Close((Line(role.nickName.size() + kAt.size() + monster.nickName.size() +
-                            kFinish.size() + fight.skill().nickName.size())
+            log.Close((Line(log, role.nickName.size() + kAt.size() + monster.nickName.size() +
+                                     kFinish.size() + fight.skill().nickName.size())
                        << role.nickName << kAt << monster.nickName << kFinish
                        << fight.skill().nickName)
                           .Take());
             constexpr std::string_view kExp = "经验+";
             constexpr std::string_view kGold = "金币+";
-            log.Close((Line(kExp.size() + kNumberRoom)
+            log.Close((Line(log, kExp.size() + kNumberRoom)
                        << kExp << UIManager::ConvertNum2(monster.Exp() * role.speExp))
                           .Take());
-            log.Close((Line(kGold.size() + kNumberRoom)
+            log.Close((Line(log, kGold.size() + kNumberRoom)
                        << kGold << UIManager::ConvertNum2(monster.Gold() * role.speGold))
                           .Take());
             log.Close("你赢了这场战斗");
@@ -336,22 +456,33 @@ FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Ran
         case combat::Outcome::Lost: {
             constexpr std::string_view kBeaten = "</color>击败";
             constexpr std::string_view kBy = "你被";
-            log.Close((Line(kBy.size() + kRed.size() + monster.nickName.size() + kBeaten.size())
-                       << kBy << kRed << monster.nickName << kBeaten)
-                          .Take());
+            log.Close(
+                (Line(log, kBy.size() + kRed.size() + monster.nickName.size() + kBeaten.size())
+                 << kBy << kRed << monster.nickName << kBeaten)
+                    .Take());
             break;
         }
         case combat::Outcome::TimedOut: {
             constexpr std::string_view kBored = "</color>说:跟你打太无聊啦";
-            log.Close((Line(kRed.size() + monster.nickName.size() + kBored.size())
+            log.Close((Line(log, kRed.size() + monster.nickName.size() + kBored.size())
                        << kRed << monster.nickName << kBored)
                           .Take());
             log.Close(monster.nickName);
             break;
         }
     }
-    out.skill = fight.skill();
+    out.skill = &fight.skill();
     out.reversal = fight.reversal;
+    out.foe = fight.foe();
+    return out;
+}
+
+FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
+                    FightLog& log) {
+    FightResult out = Compute(role, static_cast<const Monster&>(monster), maxRoundNum, random, log);
+    monster.hp = out.foe.hp;
+    monster.attack2 = out.foe.attack2;
+    monster.defence2 = out.foe.defence2;
     return out;
 }
 

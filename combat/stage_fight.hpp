@@ -77,11 +77,24 @@ SkillEffect EffectOf(std::string_view name);
 // The plain attack of a role without skill slots.
 const Skill& NoSkill();
 
+// The monster's numbers that a fight changes: its hit points, and the attack and
+// defence that some of the role's skills wear down. The rest of the monster is read
+// where it lies, so a fight needs no copy of its record.
+struct FoeState {
+    float hp = 0;
+    float attack2 = 0;
+    float defence2 = 0;
+};
+
 // One stage fight between the role and a monster.
 class StageFight {
 public:
-    StageFight(Player& role, Monster& monster, engine::Random& random)
-        : role_(role), monster_(monster), random_(random) {}
+    // The monster's changing numbers start as the record has them.
+    StageFight(Player& role, const Monster& monster, engine::Random& random)
+        : role_(role),
+          monster_(monster),
+          foe_{monster.hp, monster.attack2, monster.defence2},
+          random_(random) {}
 
     // Damage the role took in the monster's last attack; "斗转星移" turns it back. 0 at
     // the start of a fight and after a dodge.
@@ -100,25 +113,39 @@ public:
     // The named skill's effect on the attack value, the skill bonus and the monster.
     void UseSkill(const Skill& s, float& mattack, float& hit);
 
+    // The monster's numbers as the fight has left them so far.
+    FoeState& foe() { return foe_; }
+    const FoeState& foe() const { return foe_; }
+
 private:
     void ApplySkill(SkillEffect effect, const Skill& s, float& mattack, float& hit);
 
     Player& role_;
-    Monster& monster_;
+    const Monster& monster_;
+    FoeState foe_;
     engine::Random& random_;
     const Skill* last_ = &NoSkill();
 };
 
 struct FightResult {
     combat::Result result;
-    Skill skill;  // of the finishing blow
+    // Of the finishing blow: in the role's slots, which the fight leaves alone, or the
+    // plain attack.
+    const Skill* skill = &NoSkill();
     float reversal = 0;
+    FoeState foe;  // the monster's numbers at the end
 };
 
 // The whole fight, from full hit points to its closing lines: the announcement, the
 // rounds, and then for a win the four lines of the finishing blow and the rewards, for a
 // loss the defeat line, for a time-out the monster's complaint and its bare name. What a
-// win pays and what the stage kind adds is left to the caller.
+// win pays and what the stage kind adds is left to the caller. The monster record is
+// only read (a sweep fights the table's monsters where they lie); its numbers at the end
+// are in the result.
+FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engine::Random& random,
+                    FightLog& log);
+// The same fight, with the monster's numbers at the end written back into its record
+// (the fight controller's monster shows them).
 FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
                     FightLog& log);
 

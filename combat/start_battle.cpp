@@ -102,14 +102,14 @@ void StartBattle::StartFight(bool playeback) {
     SetText(te2, std::to_string(Whole64(monster.maxHp2)) + "/" +
                      std::to_string(Whole64(monster.maxHp2)));
 
-    combat::FightLog fight;
-    combat::FightResult r = combat::Compute(p, monster, maxRoundNum, Rng(), fight);
-    log = std::move(fight.log);
-    logvalue = std::move(fight.logvalue);
+    fightLog_.Keep(std::move(log));
+    combat::FightResult r = combat::Compute(p, monster, maxRoundNum, Rng(), fightLog_);
+    log = std::move(fightLog_.log);
+    logvalue = std::move(fightLog_.logvalue);
     roundNum = r.result.roundNum;
     reversal = r.reversal;
     if (r.result.won()) {
-        Win(r.skill);
+        Win(*r.skill);
     } else {
         // The defeat line is already the fight's last line.
         Lose();

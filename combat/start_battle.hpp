@@ -157,8 +157,12 @@ public:
     static LogCopy* FindCopy(Player& p, std::string_view id);
 
     // --- Drops and rewards ----------------------------------------------------------------
-    std::vector<std::string> GetReward(Monster* m, bool log);
-    void GetReward(int fc, Monster* m);
+    // The drops of one won fight against m (the current monster when null), read where
+    // it lies; without `log` the lines of the drops that are not food are listed.
+    std::vector<std::string> GetReward(const Monster* m, bool log);
+    // The same, the listed lines appended to `listed` (a sweep collects many fights').
+    void GetReward(const Monster& m, bool log, std::vector<std::string>& listed);
+    void GetReward(int fc, const Monster* m);
     bool CheckFood(const Item& item, int getcount);
     void SetEquipmentLV();
     // The energy value of a food for the daily cap.
@@ -183,6 +187,8 @@ private:
     void Lose();
     void GrantToken(const std::string& id, int source);
     void OneKey(void (*sweep)(Sweeps&, bool tip));
+    // The fights' lines: the shown log gives its buffers back for the next fight's.
+    combat::FightLog fightLog_;
     void ShowValue(const std::vector<float>& values, float monsterMax, float roleMax, int index);
     void SetFill(std::string_view path, float fill);
     void FillList(Player& p, const std::string& kind, int maxlevel);
@@ -193,6 +199,8 @@ private:
     void ConfirmPurchase(bool all);
     // A drop's library item, or none when the library lacks it.
     std::optional<Item> LibraryItem(const std::string& id) const;
+    // The same item where the library holds it, or null.
+    const Item* LibraryEntry(std::string_view id) const;
     std::string StageName() const;
     bool BossStage() const;
 };

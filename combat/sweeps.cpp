@@ -368,7 +368,7 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
             lc->AlreadyCount(lc->AlreadyCount() + n);
         }
     } else {
-        Monster first = b.monsterlist.front();
+        const Monster& first = b.monsterlist.front();
         gold = first.Gold() * n;
         exp = first.Exp() * n;
         if (count < 10000) {
@@ -395,16 +395,15 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
 // --- Drops --------------------------------------------------------------------------------
 
 void Sweeps::RollFight(StartBattle& b, bool normal, std::vector<std::string>& lines) {
+    // The monsters are read where the wave list holds them; a drop roll changes neither
+    // them nor the list.
     if (normal) {
         if (b.monsterlist.empty()) return;
-        Monster first = b.monsterlist.front();
-        for (std::string& line : b.GetReward(&first, false)) lines.push_back(std::move(line));
+        b.GetReward(b.monsterlist.front(), false, lines);
         return;
     }
-    std::vector<Monster> wave = b.monsterlist;
-    for (Monster& m : wave) {
-        for (std::string& line : b.GetReward(&m, false)) lines.push_back(std::move(line));
-    }
+    for (std::size_t i = 0; i < b.monsterlist.size(); ++i)
+        b.GetReward(b.monsterlist[i], false, lines);
 }
 
 void Sweeps::GrantLines(const std::vector<std::string>& lines) {

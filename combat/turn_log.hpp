@@ -43,9 +43,29 @@ struct Log {
     std::vector<std::string> log;
     std::vector<Number> logvalue;
 
+    // The lines' buffers serve the next fight's lines (and the list keeps its room).
     void Clear() {
+        if (!log.empty()) {
+            spare_.swap(log);
+            next_ = 0;
+        }
         log.clear();
         logvalue.clear();
+    }
+    // Takes the buffers of lines handed out earlier (a shown log being replaced) for the
+    // next lines, in their order, so a line of a kind mostly gets the room of a line of
+    // the same kind; the buffers kept before are let go.
+    void Keep(std::vector<std::string>&& lines) {
+        spare_ = std::move(lines);
+        next_ = 0;
+    }
+    // An empty text to build the next line in, with an earlier line's room when one is
+    // left.
+    std::string NewText() {
+        if (next_ >= spare_.size()) return {};
+        std::string text = std::move(spare_[next_++]);
+        text.clear();
+        return text;
     }
     // Line 0.
     void Announce(std::string line) {
@@ -68,6 +88,10 @@ struct Log {
     const Number* ValueBefore(std::size_t i) const {
         return i >= 1 && logvalue.size() >= i ? &logvalue[i - 1] : nullptr;
     }
+
+private:
+    std::vector<std::string> spare_;
+    std::size_t next_ = 0;  // spare_ from here on is still to be handed out
 };
 
 // What an attack did to its defender.

@@ -2,7 +2,13 @@
 // The headless driver: what a player does, by node path, and what a player sees.
 // Paths are relative to the current screen's root; a path that is not found there is
 // also tried below each top-level node in order, so paths from the main canvas
-// ("StartGame/Enter") work as they stand.
+// ("StartGame/Enter") work as they stand. Where siblings share a name, the path goes
+// through the last active one (the dialog on top, not the older one hidden below it).
+//
+// A press reaches only what a pointer could: with the window's layout (a PointerProbe
+// among the services) the control's centre must be shown and no other node that takes
+// the pointer may lie over it; without one, no full-screen layer that takes the
+// pointer (a dialog's backdrop, an input blocker) may be drawn above it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +25,10 @@ public:
 
     // Each returns false with the reason when the player could not have done it.
     bool Click(std::string_view path, std::string* error = nullptr);
+    // A press and release of the pointer at a point (canvas units from the lower-left
+    // corner): whatever takes the pointer there gets it, as in the window. Needs the
+    // layout; fails when nothing there takes a press.
+    bool Press(float x, float y, std::string* error = nullptr);
     bool Type(std::string_view path, const std::string& text, std::string* error = nullptr);
     bool SetToggle(std::string_view path, bool on, std::string* error = nullptr);
     bool Pick(std::string_view path, int index, std::string* error = nullptr);
@@ -63,6 +73,9 @@ public:
     bool Screenshot(const std::string& file, std::string* error = nullptr);
 
     Runtime& runtime() { return rt_; }
+
+    // Whether a pointer could press the node at its centre; else why not.
+    bool Reachable(const Node& node, std::string_view path, std::string* error) const;
 
 private:
     // One frame; while web requests are in flight, first waits a little for the network,

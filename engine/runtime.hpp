@@ -33,6 +33,7 @@ class QuitRequest;
 class ScreenCapture;
 class Music;
 class HttpClient;
+class PointerProbe;
 
 // Platform services, injected: tests pass fakes, the app the real ones. The runtime
 // does not own them.
@@ -48,6 +49,8 @@ struct Services {
     ScreenCapture* capture = nullptr;
     Music* music = nullptr;
     HttpClient* http = nullptr;
+    // The window's layout for the driver's pointer presses; none without a layout.
+    PointerProbe* pointer = nullptr;
     std::string dataFolder;
     std::string deviceId;
 };

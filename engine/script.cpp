@@ -144,6 +144,16 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
 
         if (command == "click") {
             ok = driver.Click(RestArg(rest), &error);
+        } else if (command == "press") {
+            std::string_view words = TrimView(rest);
+            std::string ys = TakeLastWord(words), xs = TakeLastWord(words);
+            double x = 0, y = 0;
+            if (!TrimView(words).empty() || !ReadNumber(xs, x) || !ReadNumber(ys, y) ||
+                !std::isfinite(x) || !std::isfinite(y)) {
+                fail("usage: press X Y");
+                break;
+            }
+            ok = driver.Press(static_cast<float>(x), static_cast<float>(y), &error);
         } else if (command == "tap") {
             ok = driver.Tap(RestArg(rest), &error);
         } else if (command == "drag") {

@@ -1,6 +1,6 @@
 #pragma once
 // Command scripts for the headless driver, one command a line, "#" starts a comment:
-//   click PATH | type PATH TEXT | toggle PATH on|off | pick PATH INDEX
+//   click PATH | press X Y | type PATH TEXT | toggle PATH on|off | pick PATH INDEX
 //   wait SECONDS | frames N | settle [SECONDS] | wait-until PATH active|inactive [SECONDS]
 //   screenshot FILE
 //   expect-text PATH TEXT | expect-contains PATH TEXT | expect-active PATH | expect-inactive PATH

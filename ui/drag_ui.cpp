@@ -65,7 +65,16 @@ engine::Vec2 DragUI::Centre() const {
 
 void DragUI::MoveTo(engine::Vec2 centre) {
     engine::Node* n = node();
-    n->localPosition = {centre.x - n->size.x / 2, centre.y - n->size.y / 2, 0};
+    // Never off the canvas: a button dragged (or stored) past an edge could not be
+    // reached again.
+    engine::Vec2 canvas{720, 1280};
+    if (const engine::Node* parent = n->parent();
+        parent && parent->size.x > 0 && parent->size.y > 0)
+        canvas = parent->size;
+    const float halfW = n->size.x / 2, halfH = n->size.y / 2;
+    centre.x = std::clamp(centre.x, halfW, std::max(halfW, canvas.x - halfW));
+    centre.y = std::clamp(centre.y, halfH, std::max(halfH, canvas.y - halfH));
+    n->localPosition = {centre.x - halfW, centre.y - halfH, 0};
     Changed();
 }
 
@@ -79,7 +88,12 @@ void DragUI::RestoreSaved() {
     Player* role = LiveRole::Find();
     DragUI* button = Find();
     if (!button || !role) return;
-    button->MoveTo({role->log.draguiposition.x, role->log.draguiposition.y});
+    // A role that never moved its button keeps the screen's place for it, which covers
+    // no control; the record's first value lies over the stage list.
+    const Vector3& stored = role->log.draguiposition;
+    const Vector3 first = LogSetting().draguiposition;
+    if (stored.x == first.x && stored.y == first.y) return;
+    button->MoveTo({stored.x, stored.y});
 }
 
 void DragUI::OnPointerDown(const engine::PointerData& data) {

@@ -1,10 +1,12 @@
 #include "ui/number_format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -96,18 +98,96 @@ bool ExactDigits(double magnitude, int significant, std::uint64_t& digits, int& 
     return false;
 }
 
-void Append(std::string& out, double value, int decimals, int significant) {
+// Where a text is written: onto the end of a string, or into a buffer of fixed room.
+// Reserve gives the place of n more bytes, or null when they do not fit.
+struct StringSink {
+    std::string& text;
+    char* Reserve(std::size_t n) {
+        const std::size_t at = text.size();
+        text.resize(at + n);
+        return text.data() + at;
+    }
+};
+struct BufferSink {
+    char* at;
+    std::size_t room;
+    char* Reserve(std::size_t n) {
+        if (n > room) {
+            room = 0;
+            at = nullptr;
+            return nullptr;
+        }
+        char* p = at;
+        at += n;
+        room -= n;
+        return p;
+    }
+};
+
+template <class Sink>
+void Put(Sink& out, const char* text, std::size_t n) {
+    if (char* o = out.Reserve(n)) std::memcpy(o, text, n);
+}
+
+constexpr std::array<double, 16> kPow10Double = [] {
+    std::array<double, 16> t{};
+    double v = 1;
+    for (auto& x : t) {
+        x = v;
+        v *= 10;
+    }
+    return t;
+}();
+
+// The usual number, whose value lies clearly off the half between two results of its
+// rounding: rounding it first to `significant` digits, as below, cannot move it across
+// that half, so it is rounded once, in doubles. y, the magnitude in units of the last
+// decimal, is off by at most a few of its last bits; the first rounding moves it by at
+// most 5 x y x 10^-significant; whatever comes nearer the half than twice that takes
+// the exact way. False when the number is not one of these.
+template <class Sink>
+bool AppendRoundedFar(Sink& out, bool negative, double magnitude, int decimals, int significant) {
+    if (decimals < 0 || decimals > 15 || !(magnitude > 0)) return false;
+    const double y = magnitude * kPow10Double[static_cast<std::size_t>(decimals)];
+    if (!(y < 1e15)) return false;
+    const double whole = std::floor(y);
+    const double rest = y - whole;
+    const double margin = 10.0 * y / kPow10Double[static_cast<std::size_t>(significant)];
+    if (!(std::fabs(rest - 0.5) > margin)) return false;
+    const std::uint64_t units = static_cast<std::uint64_t>(whole) + (rest > 0.5 ? 1 : 0);
+    const std::uint64_t unit = kPow10[static_cast<std::size_t>(decimals)];
+    char buf[24];
+    char* o = buf;
+    if (negative && units != 0) *o++ = '-';
+    o = std::to_chars(o, buf + sizeof buf, units / unit).ptr;
+    if (decimals > 0) {
+        *o++ = '.';
+        std::uint64_t part = units % unit;
+        for (int i = decimals - 1; i >= 0; --i) {
+            o[i] = static_cast<char>('0' + part % 10);
+            part /= 10;
+        }
+        o += decimals;
+    }
+    Put(out, buf, static_cast<std::size_t>(o - buf));
+    return true;
+}
+
+template <class Sink>
+void Append(Sink& out, double value, int decimals, int significant) {
     if (decimals < 0) decimals = 0;
     if (std::isnan(value)) {
-        out += "NaN";
+        Put(out, "NaN", 3);
         return;
     }
     if (std::isinf(value)) {
-        out += value < 0 ? "-Infinity" : "Infinity";
+        const std::string_view text = value < 0 ? "-Infinity" : "Infinity";
+        Put(out, text.data(), text.size());
         return;
     }
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
+    if (AppendRoundedFar(out, negative, magnitude, decimals, significant)) return;
 
     // digits[0, count): the significant digits; point: how many of them stand before
     // the point. The value rounded to `significant` digits, half to even on its exact
@@ -118,11 +198,31 @@ void Append(std::string& out, double value, int decimals, int significant) {
     digits[0] = '0';
     std::uint64_t exact = 0;
     int exponent = 0;
+    bool rounded = false;  // already rounded to `decimals` places
     if (magnitude == 0) {
         // "0"
     } else if (ExactDigits(magnitude, significant, exact, exponent)) {
-        count = static_cast<int>(std::to_chars(digits, digits + kMaxDigits, exact).ptr - digits);
+        // The rounding below done on the integer: only the digits kept are written.
         point = exponent + 1;
+        const int keep = point + decimals;
+        if (keep < 0) {
+            point = 1;  // "0"
+        } else if (keep < significant) {
+            const std::uint64_t head =
+                exact / kPow10[static_cast<std::size_t>(significant - keep - 1)];
+            const std::uint64_t kept = head / 10 + (head % 10 >= 5 ? 1 : 0);
+            if (kept == 0) {
+                point = 1;  // "0"
+            } else {
+                if (kept == kPow10[static_cast<std::size_t>(keep)]) ++point;  // a carry
+                count =
+                    static_cast<int>(std::to_chars(digits, digits + kMaxDigits, kept).ptr - digits);
+            }
+        } else {
+            count =
+                static_cast<int>(std::to_chars(digits, digits + kMaxDigits, exact).ptr - digits);
+        }
+        rounded = true;
     } else {
         char buf[48];
         const auto written = std::to_chars(buf, buf + sizeof buf, magnitude,
@@ -140,7 +240,9 @@ void Append(std::string& out, double value, int decimals, int significant) {
 
     // Round to `decimals` places, halves away from zero.
     const int keep = point + decimals;
-    if (keep < 0) {
+    if (rounded) {
+        // done above
+    } else if (keep < 0) {
         count = 1;
         digits[0] = '0';
         point = 1;
@@ -171,49 +273,77 @@ void Append(std::string& out, double value, int decimals, int significant) {
         }
     }
 
-    // Every digit left is shown, so the text is zero when they all are.
-    bool zero = true;
-    for (int i = 0; i < count; ++i) zero = zero && digits[i] == '0';
-    // The whole part without leading zeros (the first digit is one unless the text is
-    // zero), padded with zeros past the digits.
+    // The digits are "0" or begin with a non-zero digit: the text is zero when the first
+    // one is.
+    const bool zero = digits[0] == '0';
     const bool sign = negative && !zero;
-    const int wholeDigits = point <= 0 || digits[0] == '0' ? 1 : point;
+    // The whole part without leading zeros, padded with zeros past the digits.
+    const bool wholeZero = point <= 0 || zero;
+    const int wholeDigits = wholeZero ? 1 : point;
     const std::size_t length = (sign ? 1u : 0u) + static_cast<std::size_t>(wholeDigits) +
                                (decimals > 0 ? 1u + static_cast<std::size_t>(decimals) : 0u);
-    const std::size_t at = out.size();
-    out.resize(at + length);
-    char* o = out.data() + at;
+    char* o = out.Reserve(length);
+    if (!o) return;
     if (sign) *o++ = '-';
-    if (wholeDigits == 1 && (point <= 0 || digits[0] == '0')) {
+    auto copy = [&o](const char* from, int n) {
+        std::memcpy(o, from, static_cast<std::size_t>(n));
+        o += n;
+    };
+    auto zeros = [&o](int n) {
+        std::memset(o, '0', static_cast<std::size_t>(n));
+        o += n;
+    };
+    if (wholeZero) {
         *o++ = '0';
     } else {
-        for (int i = 0; i < point; ++i) *o++ = i < count ? digits[i] : '0';
+        const int shown = std::min(point, count);
+        copy(digits, shown);
+        zeros(point - shown);
     }
     if (decimals > 0) {
+        // Decimal i shows digit point + i: zeros before the digits and after them.
         *o++ = '.';
-        for (int i = 0; i < decimals; ++i) {
-            const int d = point + i;
-            *o++ = d >= 0 && d < count ? digits[d] : '0';
-        }
+        const int before = std::min(decimals, std::max(0, -point));
+        zeros(before);
+        const int from = point + before;
+        const int shown = std::max(0, std::min(decimals - before, count - from));
+        if (shown > 0) copy(digits + from, shown);
+        zeros(decimals - before - shown);
     }
 }
 
 }  // namespace
 
-void AppendFixed(std::string& out, double value, int decimals) { Append(out, value, decimals, 15); }
+void AppendFixed(std::string& out, double value, int decimals) {
+    StringSink sink{out};
+    Append(sink, value, decimals, 15);
+}
 
 void AppendFixedFloat(std::string& out, float value, int decimals) {
-    Append(out, value, decimals, 7);
+    StringSink sink{out};
+    Append(sink, value, decimals, 7);
+}
+
+std::size_t WriteFixed(char* out, std::size_t room, double value, int decimals) {
+    BufferSink sink{out, room};
+    Append(sink, value, decimals, 15);
+    return sink.at ? static_cast<std::size_t>(sink.at - out) : kDoesNotFit;
+}
+
+std::size_t WriteFixedFloat(char* out, std::size_t room, float value, int decimals) {
+    BufferSink sink{out, room};
+    Append(sink, value, decimals, 7);
+    return sink.at ? static_cast<std::size_t>(sink.at - out) : kDoesNotFit;
 }
 
 std::string FormatFixed(double value, int decimals) {
     std::string out;
-    Append(out, value, decimals, 15);
+    AppendFixed(out, value, decimals);
     return out;
 }
 
 std::string FormatFixedFloat(float value, int decimals) {
     std::string out;
-    Append(out, value, decimals, 7);
+    AppendFixedFloat(out, value, decimals);
     return out;
 }

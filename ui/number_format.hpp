@@ -5,12 +5,19 @@
 // "Infinity" and "-Infinity".
 //
 // The Append forms write onto the end of a text, for lines built in one buffer (the
-// fight log writes a number into every line).
+// fight log writes a number into every line); the Write forms into `room` bytes at
+// `out`, giving the length written, or kDoesNotFit (and what they wrote is to be
+// ignored) when the text is longer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 std::string FormatFixed(double value, int decimals);
 std::string FormatFixedFloat(float value, int decimals);
 void AppendFixed(std::string& out, double value, int decimals);
 void AppendFixedFloat(std::string& out, float value, int decimals);
+
+inline constexpr std::size_t kDoesNotFit = static_cast<std::size_t>(-1);
+std::size_t WriteFixed(char* out, std::size_t room, double value, int decimals);
+std::size_t WriteFixedFloat(char* out, std::size_t room, float value, int decimals);

@@ -131,10 +131,12 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
     }
 
     engine::NodeHandle self(node());
+    // A tap on the dialog closes that dialog: the newest one may already be gone, and a
+    // tap that closed nothing would leave the player under a dialog that never goes.
     if (auto* rootButton = dialog->GetComponent<engine::Button>()) {
-        rootButton->onClick.AddListener([self] {
-            ScreenHub* hub = HubOf(self);
-            if (hub && hub->go) hub->runtime().Destroy(hub->go.get());
+        engine::NodeHandle own(dialog);
+        rootButton->onClick.AddListener([own] {
+            if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
         });
     }
     if (auto* copy = ButtonAt(dialog, "Button")) {

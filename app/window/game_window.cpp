@@ -181,7 +181,10 @@ void GameWindow::Resize(int width, int height) {
     if (!CreateFrame(width, height, &error)) engine::Log::Error("window: " + error);
 }
 
-void GameWindow::Attach(engine::Runtime& runtime) { runtime_ = &runtime; }
+void GameWindow::Attach(engine::Runtime& runtime) {
+    runtime_ = &runtime;
+    probe_.Attach(runtime);
+}
 
 bool GameWindow::HandleEvent(const SDL_Event& e) {
     if (e.type == SDL_QUIT) {

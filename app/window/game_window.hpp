@@ -69,6 +69,7 @@ public:
     engine::Clipboard* clipboard() { return &clipboard_; }
     engine::UrlOpener* urlOpener() { return &urlOpener_; }
     engine::ScreenCapture* capture() { return &capture_; }
+    engine::PointerProbe* pointer() { return &probe_; }
 
     // The runtime whose tree is shown and which gets the back key.
     void Attach(engine::Runtime& runtime);
@@ -155,6 +156,10 @@ private:
     DesktopUrlOpener urlOpener_;
     FrameCapture capture_{
         [this](const std::string& path, std::string* error) { return Capture(path, error); }};
+    ScenePointerProbe probe_{
+        view_, interaction_, [this] {
+            return std::pair{static_cast<float>(width_), static_cast<float>(height_)};
+        }};
     std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
 };
 

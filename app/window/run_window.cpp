@@ -7,11 +7,29 @@
 #include "app/options.hpp"
 #include "app/platform.hpp"
 #include "app/window/game_window.hpp"
+#include "app/window/services.hpp"
 #include "engine/script.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
 
 namespace app {
+
+std::unique_ptr<engine::PointerProbe> HeadlessPointerProbe(engine::Runtime& runtime,
+                                                           const Options& options) {
+    // The window's layout without a window: the driver's presses land as they would in
+    // it. Without a font no text can be measured: the driver then checks only for
+    // full-screen layers over what it presses.
+    std::string error;
+    window::WindowConfig config;
+    auto pointer =
+        window::HeadlessPointer::Create(options.font, config.width, config.height, &error);
+    if (!pointer) {
+        engine::Log::Warn("headless pointer: " + error);
+        return nullptr;
+    }
+    pointer->Attach(runtime);
+    return pointer;
+}
 
 int RunWindow(const Options& options) {
     std::string error;
@@ -41,6 +59,7 @@ int RunWindow(const Options& options) {
     services.clipboard = win->clipboard();
     services.capture = win->capture();
     services.urlOpener = win->urlOpener();
+    services.pointer = win->pointer();
 
     RegisterGameComponents();
     engine::Runtime runtime(services);

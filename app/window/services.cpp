@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/window/game_window.hpp"
 #include "engine/services/log.hpp"
 
 extern char** environ;
@@ -63,6 +64,43 @@ void DesktopUrlOpener::Open(const std::string& url) {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
+}
+
+bool ScenePointerProbe::Refresh() {
+    if (!runtime_) return false;
+    auto [w, h] = size_();
+    height_ = h;
+    view_.Build(*runtime_, w, h, interaction_);
+    return true;
+}
+
+std::optional<engine::Vec2> ScenePointerProbe::Centre(const engine::Node& node) {
+    if (!Refresh()) return std::nullopt;
+    const ViewItem* item = view_.Find(&node);
+    if (!item || item->scale <= 0) return std::nullopt;
+    Rect shown = item->rect.Intersect(item->clip);
+    if (shown.Empty()) return std::nullopt;
+    const float px = shown.x + shown.w / 2, py = shown.y + shown.h / 2;
+    return engine::Vec2{px / item->scale, (height_ - py) / item->scale};
+}
+
+engine::Node* ScenePointerProbe::TopAt(engine::Vec2 point) {
+    if (!Refresh() || view_.items().empty()) return nullptr;
+    // The screen's canvas gives the scale (every canvas of the game shares it).
+    const float scale = view_.items().front().scale;
+    const ViewItem* hit = view_.Hit(point.x * scale, height_ - point.y * scale);
+    return hit ? hit->node : nullptr;
+}
+
+std::unique_ptr<HeadlessPointer> HeadlessPointer::Create(const std::string& fontFile, int width,
+                                                         int height, std::string* error) {
+    WindowConfig config;
+    auto face = LocateFont(fontFile, config.fontFamily, error);
+    if (!face) return nullptr;
+    std::unique_ptr<HeadlessPointer> pointer(
+        new HeadlessPointer(static_cast<float>(width), static_cast<float>(height)));
+    if (!pointer->fonts_.Load(*face, error)) return nullptr;
+    return pointer;
 }
 
 }  // namespace app::window

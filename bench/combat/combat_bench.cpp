@@ -1,7 +1,8 @@
 // The stage fight's two costs: whole fights computed per second for a mid-game role
 // against a monster of its stage (a sweep computes thousands of them), and one frame of
-// the playback with a line shown every frame. BM_StageFightVersusBare prints the
-// fight's cost against a bare loop of the same draws and arithmetic.
+// the playback with a line shown every frame. BM_StageFight prints its time over its
+// goal of 1.0 us; BM_StageFightVersusBare the fight's cost against a bare loop of the
+// same draws and arithmetic (goal: at most 3x).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,15 +75,21 @@ void BM_StageFight(benchmark::State& state) {
     engine::SeededRandom random(42);
     combat::FightLog log;
     int64_t lines = 0;
+    const Monster& monster = *table;  // fought where it lies: a fight only reads it
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        Monster m = *table;
-        combat::FightResult r = combat::Compute(*role, m, 30, random, log);
+        combat::FightResult r = combat::Compute(*role, monster, 30, random, log);
         benchmark::DoNotOptimize(r);
         lines += static_cast<int64_t>(log.log.size());
     }
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+        static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
     state.counters["lines/fight"] =
         benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
+    state.counters["fight_us"] = us;
+    state.counters["ratio_over_goal"] = us / 1.0;  // goal: 1.0 us a fight
 }
 BENCHMARK(BM_StageFight);
 
@@ -91,15 +98,16 @@ BENCHMARK(BM_StageFight);
 // step by step and keeps the hit points after every blow, as the log's values do.
 class BareFight {
 public:
-    BareFight(Player& role, Monster& monster, engine::Random& random)
+    BareFight(Player& role, const Monster& monster, engine::Random& random)
         : role_(role), monster_(monster), random_(random), rules_(role, monster, random) {}
     BareFight(const BareFight&) = delete;
     BareFight& operator=(const BareFight&) = delete;
 
     bool RoleAttack(int round) {
+        combat::FoeState& foe = rules_.foe();
         if (!combat::Passes(combat::HitChance(role_.hitRate, monster_.dodge, role_.speHitrate),
                             random_)) {
-            values.push_back(monster_.hp);
+            values.push_back(foe.hp);
             return false;
         }
         const Skill& skill = role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
@@ -107,27 +115,28 @@ public:
         float bonus = 0;
         rules_.reversal = reversal_;
         rules_.UseSkill(skill, attack, bonus);
-        float damage = (bonus + (attack > monster_.defence2 ? attack - monster_.defence2 : 1.0f)) *
+        float damage = (bonus + (attack > foe.defence2 ? attack - foe.defence2 : 1.0f)) *
                        random_.Range(0.9f, 1.1f);
-        if (skill.nickName == "越战越勇" && monster_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
+        if (skill.nickName == "越战越勇" && foe.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
         if (combat::Passes(combat::CritChance(role_.crit, monster_.critRisistance, role_.speCrit),
                            random_))
             damage *= role_.critTime;
         damage *= role_.finalHit;
-        if (skill.nickName == "天罚") damage += 0.12f * monster_.hp;
-        monster_.hp -= damage;
-        values.push_back(monster_.hp);
-        return monster_.hp <= 0;
+        if (skill.nickName == "天罚") damage += 0.12f * foe.hp;
+        foe.hp -= damage;
+        values.push_back(foe.hp);
+        return foe.hp <= 0;
     }
 
     bool MonsterAttack() {
+        const combat::FoeState& foe = rules_.foe();
         if (!combat::Passes(combat::HitChance(monster_.hitRate, role_.dodge, role_.speDodge),
                             random_)) {
             values.push_back(role_.hp);
             reversal_ = 0;
             return false;
         }
-        float base = monster_.attack2 > role_.defence2 ? monster_.attack2 - role_.defence2 : 1.0f;
+        float base = foe.attack2 > role_.defence2 ? foe.attack2 - role_.defence2 : 1.0f;
         if (combat::Passes(combat::CritChance(monster_.crit, role_.critRisistance, 0.0f), random_))
             base *= monster_.critTime;
         const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
@@ -139,7 +148,8 @@ public:
 
     int Run(int rounds) {
         role_.hp = role_.maxHp2;
-        monster_.hp = monster_.maxHp2;
+        rules_.foe() = {monster_.maxHp2, monster_.attack2, monster_.defence2};
+        reversal_ = 0;
         values.clear();
         for (int round = 1; round <= rounds; ++round) {
             if (RoleAttack(round) || MonsterAttack()) return round;
@@ -151,44 +161,36 @@ public:
 
 private:
     Player& role_;
-    Monster& monster_;
+    const Monster& monster_;
     engine::Random& random_;
     combat::StageFight rules_;
     float reversal_ = 0;
 };
 
-// A whole mid-game fight next to its bare loop. Each fight gets a fresh copy of the
-// table's monster, made outside the two timed loops (a copy costs more than the bare
-// fight). Counters: fight_us and bare_us per fight, and "ratio" = fight / bare (goal:
-// fight 1.5 us or less, ratio 5 or less).
+// A whole mid-game fight next to its bare loop, both against the table's monster where
+// it lies (a fight only reads its record). Counters: fight_us and bare_us per fight, and
+// "ratio" = fight / bare (goal: fight 1.0 us or less, ratio 3 or less).
 void BM_StageFightVersusBare(benchmark::State& state) {
     std::optional<Monster> table = Tables().GetMonster("1000121");
     if (!table) {
         state.SkipWithError("monster 1000121 missing from the packaged table");
         return;
     }
+    const Monster& monster = *table;
     auto role = MidGameRole();
     engine::SeededRandom fightDraws(42);
     engine::SeededRandom bareDraws(42);
     combat::FightLog log;
+    BareFight bare(*role, monster, bareDraws);
     constexpr int kBatch = 64;  // fights per clock reading
-    std::vector<Monster> fightMonsters(kBatch, *table);
-    std::vector<Monster> bareMonsters(kBatch, *table);
-    std::vector<std::unique_ptr<BareFight>> bare;
-    for (Monster& m : bareMonsters)
-        bare.push_back(std::make_unique<BareFight>(*role, m, bareDraws));
     using Clock = std::chrono::steady_clock;
     Clock::duration fight{}, floor{};
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            fightMonsters[static_cast<std::size_t>(i)] = *table;
-            bareMonsters[static_cast<std::size_t>(i)] = *table;
-        }
         const auto t0 = Clock::now();
-        for (Monster& m : fightMonsters)
-            benchmark::DoNotOptimize(combat::Compute(*role, m, 30, fightDraws, log));
+        for (int i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(combat::Compute(*role, monster, 30, fightDraws, log));
         const auto t1 = Clock::now();
-        for (auto& b : bare) benchmark::DoNotOptimize(b->Run(30));
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(bare.Run(30));
         const auto t2 = Clock::now();
         fight += t1 - t0;
         floor += t2 - t1;

@@ -1,9 +1,11 @@
 // A sweep of 1,000 fights of a normal stage, whole: the refusal checks, gold, energy and
 // experience, and the drop collection to its end (1,000 drop rolls of the stage's
 // monster, the lines counted and granted through the bag, the closing save refused and
-// made once), run on the engine's frame loop as the game runs it.
+// made once), run on the engine's frame loop as the game runs it. ratio_over_goal is the
+// sweep's time over its goal of 0.5 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +109,7 @@ void BM_StageSweep1000(benchmark::State& state) {
     }
     b->maptype = 1;
     int64_t fights = 0;
+    std::chrono::steady_clock::duration swept{};
     for (auto _ : state) {
         state.PauseTiming();
         role->Energy(1e6f);
@@ -114,11 +117,18 @@ void BM_StageSweep1000(benchmark::State& state) {
         Knapsack::instance->equipmentList.clear();
         count->GetComponent<engine::InputField>()->SetText("1000");
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         sweeps->MoppingUp_1(30, 0, false, nullptr, nullptr);
         while (sweeps->Running() > 0) rt.Step();
+        swept += std::chrono::steady_clock::now() - t0;
         fights += 1000;
     }
     state.SetItemsProcessed(fights);
+    // The sweep of 1,000 fights against its goal of 0.5 ms.
+    const double ms = std::chrono::duration<double, std::milli>(swept).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["sweep_ms"] = ms;
+    state.counters["ratio_over_goal"] = ms / 0.5;
     // What the last sweep left in the bag: its drops arrived.
     state.counters["bag stacks"] = static_cast<double>(Knapsack::instance->itemList.size());
     state.counters["pieces"] = static_cast<double>(Knapsack::instance->equipmentList.size());

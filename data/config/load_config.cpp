@@ -352,6 +352,7 @@ ConfigResult LoadConfig::LoadMonster() {
     std::vector<std::string_view> rows = Split(text, '#');
     std::map<std::string, std::string, std::less<>> loaded;
     std::map<std::string, std::size_t, std::less<>> firstRow;
+    std::vector<std::pair<std::string, std::vector<DropEntry>>> drops;
     for (std::size_t i = 3; i < rows.size(); ++i) {
         if (rows[i].empty()) continue;
         Row row(kMonsterTable, i, rows[i], ',', error);
@@ -364,9 +365,17 @@ ConfigResult LoadConfig::LoadMonster() {
         if (auto it = firstRow.find(id); it != firstRow.end())
             return ConfigResult::Fail(Duplicate(row, 1, "id", id, it->second));
         firstRow.emplace(id, i);
+        // The entries as GetMonster lists them; the row's check above let only whole
+        // entries through.
+        std::vector<DropEntry> entries;
+        for (std::string_view piece : Split(parsed.drops, '^'))
+            if (std::optional<DropEntry> e = piece.empty() ? std::nullopt : SplitDropEntry(piece))
+                entries.push_back(std::move(*e));
+        drops.emplace_back(id, std::move(entries));
         loaded.emplace(std::move(id), std::string(rows[i]));
     }
     monster.merge(loaded);
+    for (auto& [id, entries] : drops) drops_.insert_or_assign(std::move(id), std::move(entries));
     return {};
 }
 
@@ -449,6 +458,7 @@ ConfigResult LoadConfig::LoadLibrary() {
         std::string key = item.id;
         loaded.emplace(std::move(key), std::move(item));
     }
+    for (const std::string& id : order) firstNamed_.try_emplace(loaded.at(id).nickName, id);
     library.merge(loaded);
     libraryOrder.insert(libraryOrder.end(), order.begin(), order.end());
     return {};
@@ -594,6 +604,36 @@ std::optional<Monster> LoadConfig::GetMonster(std::string_view id) const {
     m.boss = m.quality >= 4.95f;
     m.hp = m.maxHp2;
     return m;
+}
+
+std::optional<DropEntry> SplitDropEntry(std::string_view entry) {
+    const std::size_t star = entry.find('*');
+    if (star == std::string_view::npos || star == 0) return std::nullopt;
+    std::string_view chance = entry.substr(star + 1);
+    if (chance.empty()) return std::nullopt;
+    if (chance.front() == '+') chance.remove_prefix(1);
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(chance.data(), chance.data() + chance.size(), value);
+    if (ec != std::errc() || end != chance.data() + chance.size()) return std::nullopt;
+    return DropEntry{std::string(entry), std::string(entry.substr(0, star)), value};
+}
+
+const Item* LoadConfig::FirstItemNamed(std::string_view name) const {
+    if (auto named = firstNamed_.find(name); named != firstNamed_.end()) {
+        auto it = library.find(named->second);
+        if (it != library.end() && it->second.nickName == name) return &it->second;
+    }
+    // A name the load did not index (a catalogue changed by hand): the rows in order.
+    for (const std::string& id : libraryOrder) {
+        auto it = library.find(id);
+        if (it != library.end() && it->second.nickName == name) return &it->second;
+    }
+    return nullptr;
+}
+
+const std::vector<DropEntry>* LoadConfig::Drops(std::string_view id) const {
+    auto it = drops_.find(id);
+    return it == drops_.end() ? nullptr : &it->second;
 }
 
 std::optional<Item2> LoadConfig::GetItem(std::string_view id) const {

@@ -8,11 +8,13 @@
 // keeps what it held before that table.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/records/item.hpp"
@@ -26,6 +28,17 @@ namespace engine {
 class Node;
 }
 struct Player;
+
+// A monster's drop entry split once: an item id and a chance per million, joined by
+// "*" in the entry's text.
+struct DropEntry {
+    std::string text;  // the entry as the monster lists it
+    std::string id;
+    int64_t chance = 0;
+};
+// The entry split at its first "*": a non-empty id and a whole chance (a leading "+"
+// allowed); none for an entry that is not one.
+std::optional<DropEntry> SplitDropEntry(std::string_view entry);
 
 struct ConfigResult {
     bool ok = true;
@@ -88,6 +101,13 @@ public:
     // A newly parsed monster of that id, or none when the table has no such id. Each
     // call parses anew, so a fight may change the record freely.
     std::optional<Monster> GetMonster(std::string_view id) const;
+    // The drop entries of the monster of that id as its table row lists them (the
+    // droplist GetMonster gives it), split when the table was loaded; none for an id the
+    // table did not load.
+    const std::vector<DropEntry>* Drops(std::string_view id) const;
+    // The first catalogue item of that name in table order, where the catalogue holds
+    // it, or null.
+    const Item* FirstItemNamed(std::string_view name) const;
     // A deep copy of the first partner catalogue entry with that id, or none.
     std::optional<Item2> GetItem(std::string_view id) const;
 
@@ -105,5 +125,16 @@ public:
     }
 
 private:
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const {
+            return std::hash<std::string_view>{}(id);
+        }
+    };
     TextSource source_;
+    // By monster id, for the rows LoadMonster loaded.
+    std::unordered_map<std::string, std::vector<DropEntry>, IdHash, std::equal_to<>> drops_;
+    // Item name to the id of its first row in libraryOrder, for the rows LoadLibrary
+    // loaded.
+    std::unordered_map<std::string, std::string, IdHash, std::equal_to<>> firstNamed_;
 };

@@ -13,8 +13,7 @@ std::optional<Item> TableCatalogue::GetItem(std::string_view key, int type) {
         if (it == config->library.end()) return std::nullopt;
         return DepthClone(it->second);
     }
-    if (const Item* found = FindItem([key](const Item& item) { return item.nickName == key; }))
-        return DepthClone(*found);
+    if (const Item* found = config->FirstItemNamed(key)) return DepthClone(*found);
     return std::nullopt;
 }
 

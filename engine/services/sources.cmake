@@ -11,6 +11,7 @@ target_sources(engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/settings.hpp ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.hpp ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clipboard.hpp
+  ${CMAKE_CURRENT_LIST_DIR}/pointer_probe.hpp
   ${CMAKE_CURRENT_LIST_DIR}/device.hpp ${CMAKE_CURRENT_LIST_DIR}/device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform.hpp ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
 )

@@ -3,6 +3,8 @@
 // played through the real game screen under a scripted game clock.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "activities/activity_hall.hpp"
 #include "data/services/game_calendar.hpp"
 #include "data/services/game_services.hpp"
@@ -206,9 +208,9 @@ protected:
         ASSERT_FALSE(UIManager::newgame);
     }
     Player& Role() { return LiveRole::Get(); }
-    void Press(const std::string& path) {
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     void OpenHall() {
         Press("DownFunction/Role");
@@ -339,6 +341,7 @@ TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {
     // A panel reached anyway knows no week: its claim is refused and writes nothing.
     ui::kit::Show("Role/Activity", true);
     activities::Hall::Get().OpenPanel(20);
+    Dismiss();
     Press(hall + "Node/Panle_20/Node1");
     EXPECT_EQ(Dialog(), "活动正在维护中，请关注Q群公告");
     EXPECT_TRUE(Role().active.empty());
@@ -376,6 +379,7 @@ TEST_F(HallTest, TheMemberLadderPanelClimbs) {
     Press(hall + "Main/NormalLevelItem16");
     Press(hall + "Node/Panle_16/Cureent");
     EXPECT_EQ(Dialog(), "当前会员等级为你当前还没有会员，通过拯救萌新可免费获取");
+    Dismiss();
     Press(hall + "Node/Panle_16/Node13");
     EXPECT_EQ(Dialog(), "恭喜你成为白金会员");
     EXPECT_EQ(Role().artAttribute, "2024-3-5+");

@@ -3,6 +3,8 @@
 // tiers of the day and of the month.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "activities/monthly_hub.hpp"
 #include "engine/widgets.hpp"
 #include "tests/startup/startup_test_support.hpp"
@@ -38,9 +40,9 @@ protected:
         Role().log.signCount = 7;
         services::Services().panels().Open("NewActive", {});
     }
-    void Press(const std::string& path) {
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     void Confirm(engine::Node* dialog) {
         engine::Node* ret = dialog ? dialog->Find("Return") : nullptr;
@@ -73,6 +75,7 @@ TEST_F(MonthlyHubTest, APackIsBoughtOnceEvenWhenTwoOffersAreConfirmed) {
     EXPECT_EQ(Role().mo.YB1, 0);
 
     Role().level = 90;
+    Dismiss();
     Press("Activity/Node/Panle_4/Node1");
     EXPECT_NE(Dialog().find("是否购买 福利礼包1 （2000万元宝）"), std::string::npos);
     // The confirm fires twice before its dialog is gone.
@@ -93,6 +96,7 @@ TEST_F(MonthlyHubTest, APackIsBoughtOnceEvenWhenTwoOffersAreConfirmed) {
     EXPECT_EQ(Dialog(), "限购中，可购买次数已经用完");
     EXPECT_EQ(Role().yB(), 30000000) << "the second confirm bought nothing";
     EXPECT_EQ(Count("蛋炒饭"), 50);
+    Dismiss();
     Press("Activity/Node/Panle_4/Node1");
     EXPECT_EQ(Dialog(), "限购中，可购买次数已经用完");
 }
@@ -102,6 +106,7 @@ TEST_F(MonthlyHubTest, TheGuildActivityTiersOfTheDayAndTheMonth) {
     Role().mo.GWL1 = 250;
     Press("Activity/Main/NormalLevelItem5");
     ASSERT_TRUE(Active("Activity/Node/Panle_5"));
+    Dismiss();
     Press("Activity/Node/Panle_5/Node1");
     EXPECT_EQ(Count("蛋炒饭"), 100);
     EXPECT_EQ(Count("咖喱饭"), 100);

@@ -3,6 +3,8 @@
 // and refused draws are charged.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "activities/activity_hall.hpp"
 #include "activities/nine_cell_draw.hpp"
 #include "engine/services/random.hpp"
@@ -39,9 +41,9 @@ protected:
         Role().yB(ingots);
         Role().MB = 0;
     }
-    void Press(const std::string& path) {
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     Player& Role() { return LiveRole::Get(); }
     float Count(const std::string& name) {
@@ -62,6 +64,7 @@ protected:
 TEST_F(NineCellDrawTest, AFreshBoardPaysTheFirstStarAndAnOpenCellPaysTheConsolation) {
     OpenDraw(30000);
     scripted.Ints({4, 4});
+    Dismiss();
     Press(panel + "/Luck");
     EXPECT_EQ(Count("龙鳞"), 2) << "star 1, then the consolation of entry 0";
     EXPECT_EQ(Count("龙血石"), 0);
@@ -80,6 +83,7 @@ TEST_F(NineCellDrawTest, AFreshBoardPaysTheFirstStarAndAnOpenCellPaysTheConsolat
 TEST_F(NineCellDrawTest, NineNewCellsBreakTheFormation) {
     OpenDraw(100000);
     scripted.Ints({9, 8, 7, 6, 5, 4, 3, 2, 1});
+    Dismiss();
     Press(panel + "/Luck");
     for (const std::string& name : kRow) EXPECT_EQ(Count(name), 1) << name;
     EXPECT_EQ(Dialog(), "恭喜你破阵成功");
@@ -94,6 +98,7 @@ TEST_F(NineCellDrawTest, TheHundredDrawLoopReportsTheDrawsOfABreak) {
     // Draws 1 to 6 each open one new cell and then hit it again; draw 7 opens the rest.
     for (int n = 1; n <= 6; ++n) scripted.Ints({n, n});
     scripted.Ints({7, 8, 9});
+    Dismiss();
     Press(panel + "/Luck100");
     EXPECT_EQ(Dialog(), "本次破阵共7次，消耗元宝21w元宝");
     EXPECT_EQ(Role().yB(), 1000000 - 7 * 30000);
@@ -104,6 +109,7 @@ TEST_F(NineCellDrawTest, TheHundredDrawLoopReportsTheDrawsOfABreak) {
 
 TEST_F(NineCellDrawTest, FiveFreeResetsThenChargedOnesAndARefusalUsesNoReset) {
     OpenDraw(70000 * 5 + 69999);
+    Dismiss();
     for (int k = 1; k <= 5; ++k) Press(panel + "/Reset");
     EXPECT_EQ(Dialog(), "剩余免费重置次数:0");
     EXPECT_EQ(Role().activity.maxnineCount, 5);
@@ -129,6 +135,7 @@ TEST_F(NineCellDrawTest, FiveFreeResetsThenChargedOnesAndARefusalUsesNoReset) {
 TEST_F(NineCellDrawTest, ADrawRefusedForTheDaysLimitCostsNothing) {
     OpenDraw(100000);
     Role().activity.maxnineCount = -1;
+    Dismiss();
     Press(panel + "/Luck");
     EXPECT_EQ(Dialog(), "该活动次数已达到上限\n明天再来吧01");
     EXPECT_EQ(Role().yB(), 100000);

@@ -223,8 +223,8 @@ TEST_F(SignInTest, ThreeConsecutiveGameDaysThroughTheSignButton) {
     for (const auto& d : days) {
         gameNow = d;
         std::string error;
-        ASSERT_TRUE(driver->Click("Top/SettingPanel", &error)) << error;
-        ASSERT_TRUE(driver->Click("TopPanel/SettingPanel/Sign", &error)) << error;
+        ASSERT_TRUE(PressPastMessages("Top/SettingPanel", &error)) << error;
+        ASSERT_TRUE(PressPastMessages("TopPanel/SettingPanel/Sign", &error)) << error;
         EXPECT_TRUE(Active("SignPanel"));
         ASSERT_TRUE(driver->Settle(20, &error)) << error;
         ++signs;
@@ -233,8 +233,8 @@ TEST_F(SignInTest, ThreeConsecutiveGameDaysThroughTheSignButton) {
         EXPECT_FALSE(Active("SignPanel"));
         EXPECT_TRUE(Active("Fight")) << "the follow-up ends on the fight tab";
         // The same day again is refused.
-        ASSERT_TRUE(driver->Click("Top/SettingPanel", &error)) << error;
-        ASSERT_TRUE(driver->Click("TopPanel/SettingPanel/Sign", &error)) << error;
+        ASSERT_TRUE(PressPastMessages("Top/SettingPanel", &error)) << error;
+        ASSERT_TRUE(PressPastMessages("TopPanel/SettingPanel/Sign", &error)) << error;
         EXPECT_EQ(Role().log.signCount, signs);
         EXPECT_NE(BigLog().find("你已经签到过了"), std::string::npos);
     }
@@ -446,22 +446,22 @@ TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
     EXPECT_EQ(Text("VIPViewPanel/VIPViewUp/Text"), "VIP2礼包");
     ASSERT_TRUE(Active("VIPViewPanel/VIPGift"));
     std::string error;
-    ASSERT_TRUE(driver->Click("VIPViewPanel/VIPGift", &error)) << error;
+    ASSERT_TRUE(PressPastMessages("VIPViewPanel/VIPGift", &error)) << error;
     EXPECT_EQ(Count("VIP1礼包"), 1);
     EXPECT_EQ(Role().vl, std::vector<std::string>{"0_1"});
-    ASSERT_TRUE(driver->Click("VIPViewPanel/VIPGift", &error)) << error;
+    ASSERT_TRUE(PressPastMessages("VIPViewPanel/VIPGift", &error)) << error;
     EXPECT_EQ(Count("VIP1礼包"), 1);
     EXPECT_EQ(Dialog(), "已经领取过了");
     // The next page is not open at this score: no button, and a claim there grants nothing.
-    ASSERT_TRUE(driver->Click("VIPViewPanel/VIPViewUp", &error)) << error;
+    ASSERT_TRUE(PressPastMessages("VIPViewPanel/VIPViewUp", &error)) << error;
     EXPECT_EQ(Role().cvip, 2);
     EXPECT_FALSE(Active("VIPViewPanel/VIPGift"));
     services::Services().panels().Open("VIP", {{-1, 1}, "gift"});
     EXPECT_EQ(Count("VIP2礼包"), 0);
-    ASSERT_TRUE(driver->Click("VIPViewPanel/God", &error)) << error;
+    ASSERT_TRUE(PressPastMessages("VIPViewPanel/God", &error)) << error;
     EXPECT_NE(Text("VIPViewPanel/Text").find("神豪礼包"), std::string::npos);
     EXPECT_FALSE(Active("VIPViewPanel/VIPGift"));
-    ASSERT_TRUE(driver->Click("VIPViewPanel/VIPClose", &error)) << error;
+    ASSERT_TRUE(PressPastMessages("VIPViewPanel/VIPClose", &error)) << error;
     EXPECT_FALSE(Active("VIPViewPanel"));
 }
 

@@ -3,6 +3,8 @@
 // and the end of the ingot ladder.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "activities/activity_hall.hpp"
 #include "activities/stake_games.hpp"
 #include "engine/services/random.hpp"
@@ -42,9 +44,9 @@ protected:
         Press("UpFunction/FunctionBar_Role/Button (7)");
         activities::Hall::Get().OpenPanel(door);
     }
-    void Press(const std::string& path) {
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     Player& Role() { return LiveRole::Get(); }
     const std::string ingot = "Role/Activity/Node/Panle_8/";
@@ -63,6 +65,7 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
         Role().MB = 0;
         EXPECT_EQ(Text(ingot + "Text"), "投入<color=red>18888</color>元宝");
         scripted.Float(c.roll);
+        Dismiss();
         Press(ingot + "Luck");
         driver->Seconds(7);
         EXPECT_EQ(Role().yB(), 18888 + (c.payout - 18888)) << "only the net gain is booked";
@@ -84,6 +87,7 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
 TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
     OpenHall(8, [](Player& p) { p.activity.godreachPercent = 2; });
     Role().yB(188887);
+    Dismiss();
     Press(ingot + "Luck");
     EXPECT_EQ(Dialog(), "元宝不足，当前元宝为：188887");
     EXPECT_EQ(Role().activity.godreachPercent, 2);
@@ -93,6 +97,7 @@ TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
     // Beyond the ninth stake the game refuses however many ingots the role holds.
     Role().activity.godreachPercent = 10;
     Role().yB(3e9f);
+    Dismiss();
     Press(ingot + "Luck");
     EXPECT_EQ(Dialog(), "已经达到上限");
     driver->Seconds(7);

@@ -93,6 +93,8 @@ TEST_F(EndToEndTest, RoleNamedOnOneDataFolderIsPlayedOnAnotherOfTheSameDevice) {
          "wait 3\n"
          "expect-inactive StartGame\n"
          "expect-contains Top/nickname 青云子\n"
+         "expect-contains Dialog/Image/Text 村里的希望哟\n"
+         "click Dialog/Return\n"
          "click UpFunction/FunctionBar_Fight/Button\n"
          "click Fight/NormalLevel/NormalLevelItem0\n"
          "click Fight/Tip/Sure\n"

@@ -23,6 +23,7 @@
 #include "engine/driver.hpp"
 #include "engine/node.hpp"
 #include "engine/script.hpp"
+#include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
@@ -88,10 +89,23 @@ protected:
         engine::ScriptResult r = engine::RunScript(driver, script, label);
         ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
     }
+    // A press as a player makes it: a message over the control is read and closed first
+    // (a tap on it, or its 取消 when a tap cannot close it).
     bool Click(const std::string& path) {
         engine::Driver driver(player.runtime());
-        return driver.Click(path);
+        std::string error;
+        if (driver.Click(path, &error)) return true;
+        engine::Node* dialog = driver.Resolve("Dialog");
+        if (dialog && dialog->activeInHierarchy() && path.rfind("Dialog", 0) != 0) {
+            auto* tap = dialog->GetComponent<engine::Button>();
+            if (driver.Click(tap && tap->interactable ? "Dialog" : "Dialog/Close", &error) &&
+                driver.Click(path, &error))
+                return true;
+        }
+        lastRefusal = path + ": " + error;
+        return false;
     }
+    std::string lastRefusal;
     std::string Text(const std::string& path) {
         engine::Driver driver(player.runtime());
         return driver.ReadText(path).value_or("");
@@ -106,6 +120,11 @@ protected:
     // monster level is a few levels below the role's, and on which page it is (the
     // first stage while none is).
     void EnterBestStage() {
+        // The sect choice covers the screen once the role may join one: a player chooses.
+        if (Active("SelectArt")) {
+            ASSERT_TRUE(Click("SelectArt/SelectArt/Gold")) << lastRefusal;
+            ASSERT_TRUE(Click("SelectArt/SureJoin/Sure")) << lastRefusal;
+        }
         if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
         Click("UpFunction/FunctionBar_Fight/Button");
         FirstPage();
@@ -134,7 +153,8 @@ protected:
         // Back to the first page, then on to the chosen one.
         FirstPage();
         for (int page = 0; page < bestPage; ++page) Click("Fight/NormalLevel/Down");
-        ASSERT_TRUE(Click("Fight/NormalLevel/NormalLevelItem" + std::to_string(bestItem)));
+        ASSERT_TRUE(Click("Fight/NormalLevel/NormalLevelItem" + std::to_string(bestItem)))
+            << lastRefusal;
         ASSERT_TRUE(Click("Fight/Tip/Sure"));
         ++stagesEntered;
         lastStageLevel = bestLevel;

@@ -101,6 +101,16 @@ protected:
     bool Active(const std::string& path);
     // The newest dialog's message, or "" when none is open.
     std::string LastDialog();
+    // Closes the message on top, if one is shown, as a player does: a tap on it, or its
+    // 取消 when a tap cannot close it.
+    void Dismiss() {
+        engine::Node* go = driver->Resolve("Dialog");
+        if (!go || !go->activeInHierarchy()) return;
+        auto* tap = go->GetComponent<engine::Button>();
+        std::string error;
+        EXPECT_TRUE(driver->Click(tap && tap->interactable ? "Dialog" : "Dialog/Close", &error))
+            << error;
+    }
     std::string BigLog();
     // The bag stack of that name, or null.
     Item* Bag(const std::string& name);

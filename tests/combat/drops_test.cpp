@@ -2,6 +2,7 @@
 // band, the twenty-item gem drop, food within the daily cap, ingot items, BOSS ingots.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ TEST_F(Drops, AChanceOfAMillionAlwaysDropsAndZeroNever) {
     EXPECT_FLOAT_EQ(role().Killcount(), 1);
     EXPECT_NE(BigLog().find("战胜野兔在新手村得到 "), std::string::npos);
     EXPECT_EQ(scripted.CallLog(), "Range(int 0, 1000000) -> 999999\nRange(int 0, 1000000) -> 0\n");
+}
+
+TEST_F(Drops, ATableMonsterRollsItsRowsEntriesAndAChangedListItsOwn) {
+    // "野兔" of the packaged table: seven entries, none of a million.
+    std::optional<Monster> table = combattest::Tables().GetMonster("1000001");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->droplist.size(), 7u);
+    for (int i = 0; i < 7; ++i) scripted.Int(999999);
+    battle().GetReward(&*table, true);
+    EXPECT_EQ(scripted.Calls().size(), 7u) << "one draw per entry of the row";
+    EXPECT_TRUE(Knapsack::instance->itemList.empty());
+    // The same monster with its list changed rolls the list it now has.
+    table->droplist = {"6000501*1000000"};
+    scripted.Int(999999);
+    battle().GetReward(&*table, true);
+    EXPECT_FLOAT_EQ(Count("碎石头"), 1);
 }
 
 TEST_F(Drops, ABrokenEntryOrAnUnknownItemIsSkipped) {

@@ -21,6 +21,8 @@ type StartGame/SureNickname/InputFieldName 青云子
 click StartGame/Enter
 frames 1
 expect-active Fight
+expect-contains Dialog/Image/Text 获得更新补偿
+click Dialog/Return
 click UpFunction/FunctionBar_Fight/Button
 expect-active Fight/NormalLevel
 expect-text Fight/NormalLevel/NormalLevelItem0/Text 新手村

@@ -175,6 +175,58 @@ TEST(StageFight, EachNamedSkillChangesTheBlowAsItsRowSays) {
     }
 }
 
+TEST(StageFight, AFightReadsItsMonsterInPlaceAndReportsWhatItWoreDown) {
+    // A round of "摩诃无量", then one of "化功大法": the defence, the attack and the hit points
+    // the fight changes are its own; the record stays as the table made it.
+    auto role = FighterRole();
+    role->skill[0].nickName = "摩诃无量";
+    role->skill[0].Level(2);
+    role->skill[1].nickName = "化功大法";
+    role->skill[1].Level(2);
+    const Monster record = PlainMonster();
+    ScriptedRandom random;
+    for (int round = 0; round < 2; ++round) {
+        RoleHits(random);
+        MonsterMisses(random);
+    }
+    FightLog log;
+    const combat::FightResult r = combat::Compute(*role, record, 2, random, log);
+    EXPECT_EQ(record.defence2, 20);
+    EXPECT_EQ(record.attack2, 50);
+    EXPECT_EQ(record.hp, 500);
+    EXPECT_NEAR(r.foe.defence2, 20 * 0.98f, 1e-4f) << "worn down by the first round's skill";
+    EXPECT_NEAR(r.foe.attack2, 50 * 0.991f, 1e-4f);
+    EXPECT_FLOAT_EQ(r.foe.hp, log.logvalue[2]) << "the hit points of its last line";
+    // The controller's form writes the same numbers back into its monster.
+    Monster shown = PlainMonster();
+    ScriptedRandom again;
+    for (int round = 0; round < 2; ++round) {
+        RoleHits(again);
+        MonsterMisses(again);
+    }
+    FightLog log2;
+    combat::Compute(*role, shown, 2, again, log2);
+    EXPECT_EQ(log2.log, log.log) << "the same fight";
+    EXPECT_FLOAT_EQ(shown.defence2, r.foe.defence2);
+    EXPECT_FLOAT_EQ(shown.attack2, r.foe.attack2);
+    EXPECT_FLOAT_EQ(shown.hp, r.foe.hp);
+}
+
+TEST(StageFight, ALogReusedForTheNextFightGivesTheSameLines) {
+    // The second fight builds its lines in the first one's buffers.
+    auto role = FighterRole();
+    const Monster record = PlainMonster();
+    engine::SeededRandom first(7), second(7);
+    FightLog reused, fresh;
+    combat::Compute(*role, record, 30, first, reused);
+    combat::Compute(*role, record, 30, first, reused);
+    combat::Compute(*role, record, 30, second, fresh);
+    FightLog other;
+    combat::Compute(*role, record, 30, second, other);
+    EXPECT_EQ(reused.log, other.log);
+    EXPECT_EQ(reused.logvalue, other.logvalue);
+}
+
 TEST(StageFight, ANameInNoRowStillTakesTheLevelFactor) {
     Fight f;
     f.role->skill[0].nickName = "万剑归宗";

@@ -172,6 +172,7 @@ TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
     EXPECT_FLOAT_EQ(role().Energy(), 59.9f);
     EXPECT_TRUE(b.log.empty());
 
+    Dismiss();
     role().Energy(60);
     Enter("5010001");
     EXPECT_FLOAT_EQ(role().Energy(), 0);
@@ -212,6 +213,7 @@ TEST_F(Battle, EntryRefusalsOfDungeonsSecretRealmsAndBosses) {
         ASSERT_NE(Record(row.stage), nullptr)
             << row.name << ": the entry keeps a record of the stage";
         EXPECT_FLOAT_EQ(Record(row.stage)->AlreadyCount(), row.used) << row.name;
+        Dismiss();
     }
 }
 
@@ -481,6 +483,7 @@ TEST_F(Battle, BuyingDungeonAttemptsAndFood) {
     EXPECT_EQ(Label("Fight/Tip/Add/Text"), "增加次数");
     ASSERT_TRUE(driver->Click("Fight/Tip/Add"));
     EXPECT_EQ(LastDialog(), "次数还有很多呢(・-・*)");
+    Dismiss();
     LogCopy rec;
     rec.id = "5030001";
     rec.maptype = 2;
@@ -577,12 +580,14 @@ TEST_F(Battle, TabGatesByLevel) {
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (3)"));
     EXPECT_EQ(LastDialog(), "<color=yellow>20级开放BOSS</color>");
     EXPECT_FALSE(Active("Fight/BOSS"));
+    Dismiss();
     role().level = 20;
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (3)"));
     EXPECT_TRUE(Active("Fight/BOSS"));
     role().level = 64;
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (2)"));
     EXPECT_FALSE(Active("Fight/Fam"));
+    Dismiss();
     role().level = 179;
     ASSERT_TRUE(driver->Click("UpFunction/FunctionBar_Fight/Button (6)"));
     EXPECT_EQ(LastDialog(), "180级[炼虚期]才能进入外域");

@@ -606,6 +606,43 @@ TEST(MonsterTable, GetMonsterReadsEachColumnIntoItsField) {
     EXPECT_EQ(m->skill, "烈焰吐息");
 }
 
+TEST(MonsterTable, DropEntriesAreSplitOnceAtLoadAsGetMonsterListsThem) {
+    Tables t;
+    t.texts["Config/MonsterTable"] =
+        "h#h#h#" + MonsterLine("7", {{36, "6000101*500000^^9001001*+20^70002*1000000"}});
+    LoadConfig config(t.Source());
+    ASSERT_TRUE(config.LoadMonster().ok);
+    const std::vector<DropEntry>* drops = config.Drops("7");
+    ASSERT_NE(drops, nullptr);
+    std::vector<std::string> texts;
+    for (const DropEntry& e : *drops) texts.push_back(e.text);
+    EXPECT_EQ(texts, config.GetMonster("7")->droplist) << "the same entries in the same order";
+    ASSERT_EQ(drops->size(), 3u);
+    EXPECT_EQ((*drops)[1].id, "9001001");
+    EXPECT_EQ((*drops)[1].chance, 20) << "a leading + is allowed, as a fight reads it";
+    EXPECT_EQ((*drops)[2].id, "70002");
+    EXPECT_EQ((*drops)[2].chance, 1000000);
+    EXPECT_EQ(config.Drops("8"), nullptr) << "no row, no entries";
+}
+
+TEST(MonsterTable, ADropEntryIsAnIdAndAWholeChance) {
+    struct Row {
+        const char* entry;
+        bool splits;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"6000501*60000", true, "the usual entry"},
+        {"6000501*+5", true, "a leading plus"},
+        {"6000501", false, "no star"},
+        {"*60000", false, "no id"},
+        {"6000501*", false, "no chance"},
+        {"6000501*6.5", false, "a chance that is not whole"},
+        {"6000501* 5", false, "a space before the chance"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SplitDropEntry(r.entry).has_value(), r.splits) << r.why;
+}
+
 TEST(MonsterTable, EmptyDropColumnGivesNoDrops) {
     Tables t;
     t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("1", {{36, ""}});
@@ -632,6 +669,25 @@ TEST(MonsterTable, EachCallParsesAFreshRecord) {
 // ---------------------------------------------------------------------------
 // Item catalogue and stages
 // ---------------------------------------------------------------------------
+
+TEST(ItemTable, AnItemByNameIsTheFirstRowOfThatName) {
+    Tables t;
+    t.texts["Config/BaseProp"] = "h#h#h#" + ItemLine({{1, "6000102"}, {2, "回春丹"}}) + "#" +
+                                 ItemLine({{1, "6000101"}, {2, "五行金刚符"}}) + "#" +
+                                 ItemLine({{1, "6000100"}, {2, "五行金刚符"}}) + "#";
+    LoadConfig config(t.Source());
+    ASSERT_TRUE(config.LoadLibrary().ok);
+    const Item* first = config.FirstItemNamed("五行金刚符");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, "6000101") << "table order, not id order";
+    EXPECT_EQ(config.FirstItemNamed("无名"), nullptr);
+    // A catalogue changed by hand is still searched by its rows.
+    config.library.at("6000101").nickName = "破损的符";
+    ASSERT_NE(config.FirstItemNamed("五行金刚符"), nullptr);
+    EXPECT_EQ(config.FirstItemNamed("五行金刚符")->id, "6000100");
+    ASSERT_NE(config.FirstItemNamed("破损的符"), nullptr);
+    EXPECT_EQ(config.FirstItemNamed("破损的符")->id, "6000101");
+}
 
 TEST(ItemTable, GemHoleValuesAndPlaceholders) {
     Tables t;

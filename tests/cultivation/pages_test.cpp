@@ -2,6 +2,8 @@
 // node paths the pages bind are the ones the screen file has.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <string>
 
 #include "tests/startup/startup_test_support.hpp"
@@ -24,9 +26,10 @@ protected:
         ASSERT_NE(LiveRole::Find(), nullptr);
     }
     Player& role() { return LiveRole::Get(); }
-    void Press(const std::string& path) {
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << path << ": " << error;
+        ASSERT_TRUE(PressPastMessages(path, &error))
+            << path << ": " << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     engine::Button* ButtonAt(const std::string& path) {
@@ -49,6 +52,7 @@ TEST_F(PagesTest, ManualDetailAndLevelUp) {
     ASSERT_TRUE(Knapsack::instance->AddItem(scroll, true, 10, 0));
     Show("Role");
     Show("Role/TheHeart");
+    Dismiss();
     Press("Role/TheHeart/HeartItem (3)");
     EXPECT_TRUE(Active("Role/ShowHeart"));
     EXPECT_EQ(Text("Role/ShowHeart/Name"), r.heart4.nickName);
@@ -81,6 +85,7 @@ TEST_F(PagesTest, ChoosingAnActiveSkill) {
     r.heart1.skill2.use = true;
     Show("Role");
     Show("Role/Skill");
+    Dismiss();
     Press("Role/Skill/Skill1");
     ASSERT_TRUE(Active("Role/Skill/SkillList"));
     // Entry 2 (learned) is pressable, entry 3 (not learned) is not; of the sect
@@ -122,6 +127,7 @@ TEST_F(PagesTest, SecondSet) {
     r.mo.alreadySkill.assign(5, Skill());
     Show("Role");
     Show("Role/Skill");
+    Dismiss();
     Press("Role/Skill/Skill7");
     ASSERT_TRUE(Active("Role/Skill/SkillList (1)"));
     EXPECT_EQ(Text("Role/Skill/SkillList (1)/Skill5 (0)"), "Lv.3 仙法·治疗术");
@@ -148,6 +154,7 @@ TEST_F(PagesTest, MeridianPanel) {
     driver->Frames(1);
     EXPECT_EQ(Text("Role/Meridians/Tip").rfind("已通经脉:0/0\n", 0), 0u)
         << Text("Role/Meridians/Tip");
+    Dismiss();
     Press("Role/Meridians/Click");
     EXPECT_EQ(r.Progress(), 2);
     EXPECT_EQ(Text("Role/Meridians/Tip").rfind("已通经脉:0/8\n", 0), 0u)

@@ -3,6 +3,7 @@
 #include "engine/http/http_client.hpp"
 #include "engine/script.hpp"
 #include "engine/services/platform.hpp"
+#include "engine/services/pointer_probe.hpp"
 #include "engine/widgets.hpp"
 #include "tests/engine/test_support.hpp"
 
@@ -326,6 +327,100 @@ TEST(Script, AQuitRequestEndsTheScriptAndLeftCommandsFailIt) {
         EXPECT_EQ(r.message, row.message);
         EXPECT_EQ(st.s.runtime->time().frameCount, frames) << "no frame runs after the quit";
     }
+}
+
+// Two dialogs: the older one hidden under the one on top, both with a "Return". The
+// path reaches the one a player sees, and nothing under the shown dialog's backdrop
+// can be pressed until it is closed.
+TEST(Script, PressesReachOnlyWhatThePointerCould) {
+    Stage s;
+    s.Screen("Demo", R"(
+      <node name="Canvas">
+        <node name="Go"><Button/></node>
+        <node name="Dialog" dock="overlay" layer="modal" active="false">
+          <Button/><node name="Return"><Button/></node>
+        </node>
+        <node name="Dialog" dock="overlay" layer="modal">
+          <Button/><node name="Return"><Button/></node>
+        </node>
+      </node>)");
+    s.Load("Demo");
+    Runtime& rt = *s.runtime;
+    Node* canvas = rt.Find("Canvas");
+    Node* shown = canvas->GetChild(2);
+    int went = 0;
+    rt.Find("Canvas/Go")->GetComponent<Button>()->onClick.AddListener([&] { ++went; });
+    shown->Find("Return")->GetComponent<Button>()->onClick.AddListener(
+        [shown] { shown->SetActive(false); });
+    Driver d(rt);
+    EXPECT_EQ(d.Resolve("Canvas/Dialog/Return"), shown->Find("Return"));
+    auto r = RunScript(d, "click Canvas/Go\n", "test.script");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("\"Canvas/Go\" is covered by \"Canvas/Dialog\""), std::string::npos)
+        << r.message;
+    EXPECT_EQ(went, 0);
+    r = RunScript(d, "click Canvas/Dialog/Return\nclick Canvas/Go\n", "test.script");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(went, 1);
+    EXPECT_FALSE(shown->activeSelf());
+    // With both hidden the path names the first of them again.
+    EXPECT_EQ(d.Resolve("Canvas/Dialog"), canvas->GetChild(1));
+}
+
+// With a layout the press lands on what lies at the point, and a control whose centre
+// another catcher covers is refused with that catcher's path.
+TEST(Script, WithALayoutPressesGoToWhatLiesAtThePoint) {
+    Stage s;
+    s.Screen("Demo", R"(
+      <node name="Canvas">
+        <node name="Go"><Button/><node name="Label"><Text text="去"/></node></node>
+        <node name="Menu"><PointerEvents/></node>
+        <node name="Far"><Button/></node>
+      </node>)");
+    s.Load("Demo");
+    Runtime& rt = *s.runtime;
+    Node* go = rt.Find("Canvas/Go");
+    Node* menu = rt.Find("Canvas/Menu");
+    Node* far = rt.Find("Canvas/Far");
+    // Go at (100, 100) with its label on top of it, the menu knob over Far at (300, 300).
+    struct Layout : PointerProbe {
+        Node *go, *label, *menu, *far;
+        std::optional<Vec2> Centre(const Node& n) override {
+            if (&n == go || &n == label) return Vec2{100, 100};
+            if (&n == menu || &n == far) return Vec2{300, 300};
+            return std::nullopt;
+        }
+        Node* TopAt(Vec2 p) override {
+            if (p.x == 100 && p.y == 100) return label;
+            if (p.x == 300 && p.y == 300) return menu;
+            return nullptr;
+        }
+    } layout;
+    layout.go = go;
+    layout.label = go->Find("Label");
+    layout.menu = menu;
+    layout.far = far;
+    rt.services().pointer = &layout;
+    int goes = 0, fars = 0, downs = 0;
+    go->GetComponent<Button>()->onClick.AddListener([&] { ++goes; });
+    far->GetComponent<Button>()->onClick.AddListener([&] { ++fars; });
+    menu->GetComponent<PointerEvents>()->onPointerDown.AddListener([&](PointerData) { ++downs; });
+    Driver d(rt);
+    auto r = RunScript(d, "click Canvas/Go\npress 100 100\npress 300 300\n", "test.script");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(goes, 2);
+    EXPECT_EQ(downs, 1);
+    r = RunScript(d, "click Canvas/Far\n", "test.script");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("\"Canvas/Far\" is covered by \"Canvas/Menu\""), std::string::npos)
+        << r.message;
+    EXPECT_EQ(fars, 0);
+    r = RunScript(d, "press 5 5\n", "test.script");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("nothing takes the pointer at 5, 5"), std::string::npos) << r.message;
+    r = RunScript(d, "press 5\n", "test.script");
+    EXPECT_NE(r.message.find("usage: press X Y"), std::string::npos) << r.message;
+    rt.services().pointer = nullptr;
 }
 
 }  // namespace

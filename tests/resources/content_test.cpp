@@ -14,11 +14,11 @@
 //     computed from a number, must be covered by a generator in BuiltNames or BuiltIds,
 //     which lists every value the rule produces (the generators are keyed by file, so
 //     a new computation elsewhere fails until it has its own).
-//   - Tables. A file that calls an item helper is a rule file; its tables hold the
-//     names the helper gets through a variable (ladders, pools, merchant lists, sweep
-//     lines). Every text that looks like a name (no spaces, markup or sentence marks) in
-//     a row "{"name", count" or in a list of texts "{"a", "b"}" is required, except the
-//     labels of kLabels (captions and keys that share those tables).
+//   - Tables. A file that calls an item helper, or whose tables hold a catalogue name,
+//     is a rule file; its tables hold the names the helpers get through a variable
+//     (ladders, pools, merchant lists, sweep lines). Every text that looks like a name (no spaces,
+//     markup or sentence marks) in a row "{"name", count" or in a list of texts "{"a", "b"}" is
+//     required, except the labels of kLabels (captions and keys that share those tables).
 //   - Tests by name. Anywhere, a comparison `name == "..."` or `nickName != "..."`
 //     names an item the rule acts on (a purchase, a use, a refusal).
 //   - Effects. The item use publishes the names it acts on (Knapsack::EffectNames,
@@ -187,7 +187,7 @@ bool NameLike(const std::string& s) {
     bool wide = false;
     for (unsigned char ch : s) wide = wide || ch >= 0x80;
     if (!wide) return false;
-    if (s.find_first_of(" \t\\<>%=") != std::string::npos) return false;
+    if (s.find_first_of(" \t\\<>%=:()") != std::string::npos) return false;
     for (const char* mark :
          {"，", "。", "！", "？", "：", "；", "、", "（", "）", "【", "】", "　"})
         if (s.find(mark) != std::string::npos) return false;
@@ -227,6 +227,10 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
       "棉布2级兑换玄星石", "棉布3级兑换玄星石", "棉布4级兑换玄星石", "棉布5级兑换玄星石"}},
     {"the cheat panel's stat captions", {"攻击", "防御", "精力", "等级", "经验"}},
     {"skills and the empty slot, tested by name like items", {"浮舟一掷", "空"}},
+    {"refusals of the skill rules",
+     {"无法使用其他门派的技能", "技能列表已经有这个技能了", "此技能书暂未开放",
+      "你还没有学会这个技能", "不能装备相同的技能", "不能装备同类型的技能"}},
+    {"an item of old versions that the detail view still calls obsolete", {"卷轴·强化转移"}},
 };
 
 bool IsLabel(const std::string& s) {
@@ -354,17 +358,10 @@ const Scan& Scanned() {
                 }
                 out.uses.push_back({lit, at(i + 3), false, glued});
             }
-            if (!ruleFile) continue;
-            out.ruleFiles.push_back(file);
-            // The rule file's tables.
+            // The file's tables: rows and text lists.
+            std::vector<std::size_t> tableTexts;
             auto add = [&](std::size_t i) {
-                const std::string& s = t[i].text;
-                if (!NameLike(s)) return;
-                if (IsLabel(s)) {
-                    out.labelsSeen.insert(s);
-                    return;
-                }
-                out.uses.push_back({s, at(i), false, false});
+                if (NameLike(t[i].text)) tableTexts.push_back(i);
             };
             // After `"name",`: a count, a plain expression of words, numbers and
             // arithmetic up to the next "," or "}" (not a call, a scope or a lambda).
@@ -402,6 +399,21 @@ const Scan& Scanned() {
                     if (texts.size() >= 2 && closes)
                         for (std::size_t x : texts) add(x);
                 }
+            }
+            // A rule file calls an item helper, or its tables hold a catalogue name (the
+            // pools and lists that other code hands to the helpers).
+            const Catalogue& items = Items();
+            ruleFile =
+                ruleFile || std::any_of(tableTexts.begin(), tableTexts.end(), [&](std::size_t i) {
+                    return items.byName.count(t[i].text) > 0;
+                });
+            if (!ruleFile) continue;
+            out.ruleFiles.push_back(file);
+            for (std::size_t i : tableTexts) {
+                if (IsLabel(t[i].text))
+                    out.labelsSeen.insert(t[i].text);
+                else
+                    out.uses.push_back({t[i].text, at(i), false, false});
             }
         }
         return out;

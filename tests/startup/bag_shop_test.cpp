@@ -2,6 +2,8 @@
 // through the game screen of the real composition.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "engine/widgets.hpp"
 #include "items/equipment_make.hpp"
 #include "items/knapsack.hpp"
@@ -48,9 +50,9 @@ protected:
         ASSERT_FALSE(UIManager::newgame);
         hub().saveeditor = true;
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     void Type(const std::string& path, const std::string& text) {

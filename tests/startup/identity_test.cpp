@@ -4,6 +4,8 @@
 // a sect through the composed game.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -28,13 +30,13 @@ protected:
         Open();
         ASSERT_FALSE(UIManager::newgame);
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     void Type(const std::string& path, const std::string& text) {
         std::string error;
-        ASSERT_TRUE(driver->Type(path, text, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(path, text, &error)) << error;
     }
     Player& Role() { return LiveRole::Get(); }
     std::string Sprite(const std::string& path) {
@@ -67,6 +69,7 @@ protected:
         return field ? field->text() : "(no field)";
     }
     void OpenPicker() {
+        Dismiss();
         Click("DownFunction/Role");
         Click("UpFunction/FunctionBar_Role/Button (3)");
         Click("Role/Blessing/ViewIcon");
@@ -123,7 +126,8 @@ TEST_F(IdentityTest, RenameRules) {
         {"eight characters", "八个字的名字啊啊", false, ""},
         {"empty", "", false, ""},
         {"a banned word inside", "大管理员们", false, "包含敏感词汇，请重新输入"},
-        {"a rich-text tag", "<b>粗</b>", false, "包含敏感词汇，请重新输入"},
+        // Within the length limit, so the tag is what refuses it.
+        {"a rich-text tag", "<b>粗", false, "包含敏感词汇，请重新输入"},
         {"a bare angle bracket", "a>b", false, "包含敏感词汇，请重新输入"},
     };
     OpenRole();
@@ -154,6 +158,7 @@ TEST_F(IdentityTest, RenameRules) {
                 const std::string log = BigLog();
                 EXPECT_NE(log.rfind("昵称长度最少一个字符最多七个"), std::string::npos);
             }
+            Dismiss();
             Click("TopPanel/BGClick/Close");
         }
     }
@@ -323,6 +328,7 @@ TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
         p.heart9.skill1.use = true;
         services::Services().identity().ChangeArt(0);
         ASSERT_TRUE(Active("SelectArt"));
+        Dismiss();
         Click(std::string("SelectArt/SelectArt/") + c.button);
         EXPECT_EQ(Text("SelectArt/SureJoin/Tip&Introduce"),
                   std::string(c.description) + "\n\n<color=red>你确定要加入么</color>");
@@ -409,6 +415,7 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
 
     // To the beggars: no element, no conversion.
     Knapsack::instance->UseItem(true, *Knapsack::instance->FindItem("门派转换令"), 1);
+    Dismiss();
     Click("SelectArt/SelectArt/All");
     Click("SelectArt/SureJoin/Sure");
     EXPECT_EQ(Role().art, Art::GaiBang);

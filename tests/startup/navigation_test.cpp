@@ -2,6 +2,8 @@
 // speed as the engine's time scale, and the top bar.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "tests/startup/startup_test_support.hpp"
 
 namespace startuptest {
@@ -16,9 +18,10 @@ protected:
         Open();
         ASSERT_FALSE(UIManager::newgame);
     }
-    void Press(const std::string& tab) {
+    void Press(const std::string& tab, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click("DownFunction/" + tab, &error)) << error;
+        ASSERT_TRUE(PressPastMessages("DownFunction/" + tab, &error))
+            << error << " (line " << at.line() << ")";
     }
 };
 
@@ -87,6 +90,7 @@ TEST_F(NavigationTest, LevelGatesAnswerWithADialogAndChangeNothing) {
     EXPECT_EQ(Dialog(), "70级开放伙伴");
     EXPECT_EQ(rt->time().timeScale, 1.0) << "the Partner tab resets the speed before its gate";
     EXPECT_FALSE(Active("Partner"));
+    Dismiss();
     Press("Other");
     EXPECT_EQ(Dialog(), "50级开放洞府");
     EXPECT_TRUE(Active("Fight"));

@@ -58,12 +58,12 @@ TEST_F(NewGameTest, ScriptedNewGameWearsTheStarterSwordAndSavesTheName) {
 TEST_F(NewGameTest, EnterIsLockedForTheFirstSecondAndAHalf) {
     Open();
     std::string error;
-    EXPECT_FALSE(driver->Click("StartGame/Enter", &error));
+    EXPECT_FALSE(PressPastMessages("StartGame/Enter", &error));
     EXPECT_NE(error.find("not interactable"), std::string::npos) << error;
     driver->Seconds(1.4);
     EXPECT_FALSE(driver->Click("StartGame/Enter"));
     driver->Seconds(0.2);
-    EXPECT_TRUE(driver->Click("StartGame/Enter", &error)) << error;
+    EXPECT_TRUE(PressPastMessages("StartGame/Enter", &error)) << error;
 }
 
 TEST_F(NewGameTest, MaleToggleGivesPortrait100) {
@@ -76,8 +76,8 @@ TEST_F(NewGameTest, MaleToggleGivesPortrait100) {
 TEST_F(NewGameTest, RandomNameButtonProposesAnotherName) {
     Open();
     std::string error;
-    ASSERT_TRUE(driver->Type("StartGame/SureNickname/InputFieldName", "", &error)) << error;
-    ASSERT_TRUE(driver->Click("StartGame/SureNickname/RandomSelectName", &error)) << error;
+    ASSERT_TRUE(TypePastMessages("StartGame/SureNickname/InputFieldName", "", &error)) << error;
+    ASSERT_TRUE(PressPastMessages("StartGame/SureNickname/RandomSelectName", &error)) << error;
     const std::string name = driver->ReadText("StartGame/SureNickname/InputFieldName").value_or("");
     EXPECT_FALSE(name.empty());
     EXPECT_TRUE(LoadConfigPanel::NameLengthOk(name)) << name;
@@ -108,8 +108,9 @@ TEST_P(RefusedNameTest, KeepsThePanelOpenWithoutTheRandomButton) {
     }
     // A second try with a good name goes through.
     std::string error;
-    ASSERT_TRUE(driver->Type("StartGame/SureNickname/InputFieldName", "张无忌", &error)) << error;
-    ASSERT_TRUE(driver->Click("StartGame/Enter", &error)) << error;
+    ASSERT_TRUE(TypePastMessages("StartGame/SureNickname/InputFieldName", "张无忌", &error))
+        << error;
+    ASSERT_TRUE(PressPastMessages("StartGame/Enter", &error)) << error;
     EXPECT_EQ(LiveRole::Get().nickName, "张无忌") << row.why;
     EXPECT_FALSE(Active("StartGame")) << row.why;
 }

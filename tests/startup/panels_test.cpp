@@ -2,6 +2,8 @@
 // pages and the cave abode's settings page, driven through the game screen.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "data/services/game_services.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/script.hpp"
@@ -55,13 +57,13 @@ protected:
         ASSERT_FALSE(UIManager::newgame);
         hub().saveeditor = true;
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
     void Type(const std::string& path, const std::string& text) {
         std::string error;
-        ASSERT_TRUE(driver->Type(path, text, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(path, text, &error)) << error;
     }
     engine::Text* Label(const std::string& path) {
         engine::Node* n = driver->Resolve(path);
@@ -103,9 +105,11 @@ TEST_F(PanelsTest, CloudReadAndSaveActOnlyOnTheSecondPressOfTheSameButton) {
     const std::string second = "为防止错误点击，请再点击一次";
     Click("TopPanel/SettingPanel/ReadToCloud");
     EXPECT_EQ(Dialog(), second);
+    Dismiss();
     Click("TopPanel/SettingPanel/SaveToCloud");
     EXPECT_EQ(Dialog(), second);
     EXPECT_TRUE(uploads.empty());
+    Dismiss();
     Click("TopPanel/SettingPanel/SaveToCloud");
     EXPECT_EQ(uploads.size(), 1u);
     Click("TopPanel/SettingPanel/SaveToCloud");
@@ -137,6 +141,7 @@ TEST_F(PanelsTest, TheAccountWipeNeedsTheExactWords) {
         {"我要清号", 1, ""},
     };
     for (const TypedCase& c : cases) {
+        Dismiss();
         Click("Top/SettingPanel");
         Click("TopPanel/SettingPanel/ClearAll");
         EXPECT_TRUE(Active("TopPanel/BGClick"));
@@ -163,10 +168,12 @@ TEST_F(PanelsTest, TheAccountSwitchForgetsTheLoginOnlyForTheExactWords) {
     Click("TopPanel/BGClick/Sure");
     EXPECT_EQ(Dialog(), "再考虑一下吧");
     Type("TopPanel/BGClick/InputField", "换号");
+    Dismiss();
     Click("TopPanel/BGClick/Sure");
     EXPECT_EQ(Dialog(), "为防止错误操作\n需要填写“更换账号”这四个字");
     EXPECT_EQ(settings.GetString("ACCOUNTING", ""), "acc");
     Type("TopPanel/BGClick/InputField", "更换账号");
+    Dismiss();
     Click("TopPanel/BGClick/Sure");
     EXPECT_EQ(Dialog(), "取消自动登陆成功");
     EXPECT_FALSE(settings.HasKey("Resolution2"));
@@ -278,6 +285,7 @@ TEST_F(PanelsTest, TheLeaderboardOpensFromTheTopBarWithTheLevelBoard) {
     EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-等级");
     EXPECT_TRUE(Active("TopPanel/RankingPanel/Ranklist/RankItem1"));
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "玩家1");
+    Dismiss();
     Click("TopPanel/RankingPanel/Text/Close");
     EXPECT_FALSE(Active("TopPanel/RankingPanel"));
 }
@@ -341,6 +349,7 @@ TEST_F(PanelsTest, PagingShowsTwelveRowsAPageAndFourOnTheLast) {
     };
     const Step steps[] = {{"Up", 1, 12},  {"Down", 13, 12}, {"Last", 97, 4}, {"Down", 97, 4},
                           {"Up", 85, 12}, {"First", 1, 12}, {"Up", 1, 12}};
+    Dismiss();
     for (const Step& s : steps) {
         Click(std::string("TopPanel/RankingPanel/") + s.button);
         EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Level"),
@@ -357,6 +366,7 @@ TEST_F(PanelsTest, AShortBoardHidesTheRowsPastItsEndAndTintsTheOwnRow) {
     OpenRole();
     Click("Top/RankingPanel");
     Reply(1, Board(30, 1234567890, 26));
+    Dismiss();
     Click("TopPanel/RankingPanel/Down");
     Click("TopPanel/RankingPanel/Down");
     for (int k = 1; k <= 12; ++k)
@@ -378,6 +388,7 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     OpenRole();
     Click("Top/RankingPanel");
     Reply(1, Board(20));
+    Dismiss();
     Click("TopPanel/RankingPanel/Rank2");  // ce, type 2
     Click("TopPanel/RankingPanel/Rank3");  // answer, type 5
     Rows ce = Board(5);
@@ -392,6 +403,7 @@ TEST_F(PanelsTest, RepliesThatCrossAreFiledUnderTheBoardTheyWereAskedFor) {
     EXPECT_EQ(Text("TopPanel/RankingPanel/Text"), "排行榜-无尽")
         << "the late reply does not take over";
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "无尽第一");
+    Dismiss();
     Click("TopPanel/RankingPanel/Rank2");
     EXPECT_EQ(Text("TopPanel/RankingPanel/Ranklist/RankItem1/Name"), "战力第一");
     EXPECT_FALSE(Active("TopPanel/RankingPanel/Ranklist/RankItem6"));
@@ -406,6 +418,7 @@ TEST_F(PanelsTest, TheUpdateButtonUploadsTheOwnRankThroughTheCloud) {
     game->cloud->UpdateRankFn = [&] { return ++asked, possible; };
     Click("Top/RankingPanel");
     Reply(1, Board(3));
+    Dismiss();
     hub().go = {};
     Click("TopPanel/RankingPanel/Text/Update");
     EXPECT_EQ(asked, 1);
@@ -487,6 +500,7 @@ TEST_F(PanelsTest, TheGuildGateWaitsAnHourAfterTheFirstSignInAndTakesAnyList) {
     EXPECT_EQ(Dialog(), "此功能将于 2024-03-15 10:30 开放并且等级需要达到130级");
     EXPECT_FALSE(Active("Role/Gang"));
     LiveRole::Get().log.signlist.clear();
+    Dismiss();
     Click("UpFunction/FunctionBar_Role/Button (5)");
     EXPECT_TRUE(Active("Role/Gang")) << "an empty list cannot hold the gate shut";
     LiveRole::Get().log.signlist = {"garbage"};
@@ -686,6 +700,7 @@ TEST_F(PanelsTest, EveryOtherTabOpensAloneAndPetsWaitForLevel399) {
     EXPECT_TRUE(Active("UpFunction/FunctionBar_Other"));
     EXPECT_TRUE(Active("Other/Make"));
     for (const char* tab : {"About", "Set", "Event", "Fix", "Farm", "Make"}) {
+        Dismiss();
         Click(std::string("UpFunction/FunctionBar_Other/") + tab);
         for (const char* t : ui::CaveTab::kTabs)
             EXPECT_EQ(Active(std::string("Other/") + t), std::string(t) == tab) << tab << ": " << t;
@@ -716,28 +731,28 @@ TEST_F(PanelsTest, TheSettingsPageHoldsEveryRowAndStoresItsValues) {
                                                      {"", 30},   {"600", 512}, {"x", 30}};
     std::string error;
     for (auto [input, want] : logCounts) {
-        ASSERT_TRUE(driver->Type(c + "LogCount/InputField", input, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(c + "LogCount/InputField", input, &error)) << error;
         EXPECT_EQ(LiveRole::Get().log.maxlogcount, want) << "[" << input << "]";
     }
     const std::pair<const char*, int> widths[] = {
         {"649", 0}, {"650", 650}, {"1001", 650}, {"1000", 1000}};
     for (auto [input, stored] : widths) {
-        ASSERT_TRUE(driver->Type(c + "SetResolution/InputField", input, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(c + "SetResolution/InputField", input, &error)) << error;
         EXPECT_EQ(settings.GetInt("Resolution2", 0), stored) << input;
     }
     EXPECT_EQ(Text(c + "SetResolution/InputField"), "1000");
-    ASSERT_TRUE(driver->Type(c + "SetResolution/InputField", "5", &error)) << error;
+    ASSERT_TRUE(TypePastMessages(c + "SetResolution/InputField", "5", &error)) << error;
     EXPECT_EQ(Text(c + "SetResolution/InputField"), "720");
 
-    ASSERT_TRUE(driver->SetToggle(c + "AddALLCount/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "AddALLCount/Toggle", true, &error)) << error;
     EXPECT_EQ(settings.GetInt("AddALLCount", 0), 1);
-    ASSERT_TRUE(driver->SetToggle(c + "AutoEjectRefreshCopy/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "AutoEjectRefreshCopy/Toggle", true, &error)) << error;
     EXPECT_EQ(settings.GetInt("AutoEjectRefreshCopy", 0), 1);
-    ASSERT_TRUE(driver->SetToggle(c + "AddALLCount/Toggle", false, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "AddALLCount/Toggle", false, &error)) << error;
     EXPECT_EQ(settings.GetInt("AddALLCount", 1), 0);
-    ASSERT_TRUE(driver->SetToggle(c + "AutoUseYB/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "AutoUseYB/Toggle", true, &error)) << error;
     EXPECT_TRUE(LiveRole::Get().log.autoyb);
-    ASSERT_TRUE(driver->SetToggle(c + "Filter/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "Filter/Toggle", true, &error)) << error;
     EXPECT_TRUE(LiveRole::Get().log.mapfilter);
     EXPECT_NE(BigLog().find("普通关卡将不显示255级以下的地图"), std::string::npos);
 }
@@ -799,13 +814,14 @@ TEST_F(PanelsTest, TheLogAndBroadcastTogglesStaySilentUntilTheSecondOpening) {
     Click("UpFunction/FunctionBar_Other/Set");
     const std::string c = "Other/Set/Viewport/Content/";
     std::string error;
+    Dismiss();
     hub().go = {};
-    ASSERT_TRUE(driver->SetToggle(c + "LogSwitch/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "LogSwitch/Toggle", true, &error)) << error;
     EXPECT_TRUE(LiveRole::Get().xo.logl);
     EXPECT_EQ(Dialog(), "") << "silent while the page was opened once";
     Click("UpFunction/FunctionBar_Other/Make");
     Click("UpFunction/FunctionBar_Other/Set");
-    ASSERT_TRUE(driver->SetToggle(c + "SVIP/Toggle", false, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages(c + "SVIP/Toggle", false, &error)) << error;
     EXPECT_FALSE(LiveRole::Get().xo.suona);
     EXPECT_EQ(Dialog().rfind("设置成功，已经屏蔽冠名大佬上线的广播", 0), 0u) << Dialog();
 }

@@ -74,9 +74,9 @@ protected:
         Pointer().onPointerUp.Invoke(At(x, y));
         driver->Frames(1);
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     void Confirm() {
@@ -134,7 +134,8 @@ TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
 TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     OpenWith({});
     ASSERT_TRUE(Active("DragUI"));
-    EXPECT_EQ(Centre(), (engine::Vec2{500, 500})) << "a new role's stored place";
+    EXPECT_EQ(Centre(), (engine::Vec2{656, 230}))
+        << "a new role's button stands where the screen places it, over no control";
 
     // Press and release without moving: a tap.
     driver->Resolve("Notice")->SetActive(true);
@@ -168,6 +169,19 @@ TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     EXPECT_EQ(Centre(), (engine::Vec2{390, 630}));
     EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 390);
     EXPECT_EQ(LiveRole::Get().log.draguiposition.y, 630);
+
+    // Dragged past the edges, it stays whole on the canvas (720 x 1280, 100 wide).
+    Pointer().onPointerDown.Invoke(At(390, 630));
+    Pointer().onDrag.Invoke(At(-400, 5000));
+    Pointer().onPointerUp.Invoke(At(-400, 5000));
+    driver->Frames(1);
+    EXPECT_EQ(Centre(), (engine::Vec2{50, 1230}));
+    Pointer().onPointerDown.Invoke(At(50, 1230));
+    Pointer().onDrag.Invoke(At(900, -30));
+    Pointer().onPointerUp.Invoke(At(900, -30));
+    driver->Frames(1);
+    EXPECT_EQ(Centre(), (engine::Vec2{670, 50}));
+    EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 670);
 }
 
 TEST_F(QuickMenuTest, TheStoredPlaceComesBackAtTheNextStart) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include "engine/script.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
@@ -25,9 +27,9 @@ protected:
         ASSERT_FALSE(UIManager::newgame);
         hub().saveeditor = true;
     }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     void Type(const std::string& path, const std::string& text) {

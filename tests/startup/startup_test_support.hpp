@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,47 @@ protected:
         engine::Node* label = go->Find("Image/Text");
         auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
         return t ? t->text : "";
+    }
+    // Closes the message on top, if one is shown, as a player does: a tap on it, or its
+    // 取消 when it is a prompt that a tap cannot close. Returns what it said ("" when
+    // none was shown).
+    std::string Dismiss(std::source_location at = std::source_location::current()) {
+        engine::Node* go = driver->Resolve("Dialog");
+        if (!go || !go->activeInHierarchy()) return "";
+        engine::Node* label = go->Find("Image/Text");
+        auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+        const std::string said = text ? text->text : "";
+        auto* tap = go->GetComponent<engine::Button>();
+        const std::string path = tap && tap->interactable ? "Dialog" : "Dialog/Close";
+        std::string error;
+        EXPECT_TRUE(driver->Click(path, &error)) << error << " (line " << at.line() << ")";
+        driver->Frames(1);
+        return said;
+    }
+    // A press as a player makes it: a message shown over the control (a dialog the
+    // control is not part of) is read and tapped away first. The driver itself refuses
+    // presses through a dialog; this is the player closing it.
+    bool PastMessages(const std::string& path, const std::function<bool()>& press) {
+        // One message may lie on another: each is closed in turn, a few at most.
+        for (int closed = 0;; ++closed) {
+            if (press()) return true;
+            engine::Node* go = driver->Resolve("Dialog");
+            engine::Node* target = driver->Resolve(path);
+            if (closed == 5 || !go || !go->activeInHierarchy() || !target) return false;
+            for (engine::Node* n = target; n; n = n->parent()) {
+                if (n == go) return false;
+            }
+            Dismiss();
+        }
+    }
+    bool PressPastMessages(const std::string& path, std::string* error) {
+        return PastMessages(path, [&] { return driver->Click(path, error); });
+    }
+    bool TypePastMessages(const std::string& path, const std::string& text, std::string* error) {
+        return PastMessages(path, [&] { return driver->Type(path, text, error); });
+    }
+    bool TogglePastMessages(const std::string& path, bool on, std::string* error) {
+        return PastMessages(path, [&] { return driver->SetToggle(path, on, error); });
     }
     std::string BigLog() {
         engine::Text* log = hub().Content();

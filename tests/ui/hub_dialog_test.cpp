@@ -156,7 +156,8 @@ TEST_F(HubDialogs, QuestionLogShowsRedTextWithAThreeDigitCode) {
         hub.QuestionLog(row.index, row.content);
         EXPECT_EQ(DialogText(hub.go.get()), row.shown) << row.index;
     }
-    EXPECT_EQ(*driver->ReadText("Canvas/Dialog/Image/Text"), "未知物品\n错误代码:007");
+    // The path reaches the dialog on top, the newest; the older ones are hidden under it.
+    EXPECT_EQ(*driver->ReadText("Canvas/Dialog/Image/Text"), "x\n错误代码:000");
 }
 
 TEST_F(HubDialogs, NoShowTipSilencesDialogsToastsAndTheLog) {

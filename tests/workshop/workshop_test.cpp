@@ -5,6 +5,8 @@
 // recycling a piece.
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -79,11 +81,13 @@ protected:
         return s ? s->count : 0;
     }
     std::vector<Equipment>& Pieces() { return Knapsack::instance->equipmentList; }
-    void Click(const std::string& path) {
+    void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click(path, &error)) << error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
-    void Tab(const std::string& tab) {
+    void Tab(const std::string& tab, std::source_location at = std::source_location::current()) {
+        SCOPED_TRACE("Tab called at line " + std::to_string(at.line()));
+        Dismiss();
         Click("DownFunction/Other");
         Click("UpFunction/FunctionBar_Other/" + tab);
     }
@@ -191,7 +195,8 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     Give("棉布5级", 130);
     Tab("Set");
     std::string error;
-    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "120", &error))
+    ASSERT_TRUE(
+        TypePastMessages("Other/Set/Viewport/Content/MakeEquipment/InputField", "120", &error))
         << error;
     Tab("Make");
     EXPECT_EQ(driver->ReadText("Other/Make/Level").value_or(""), "200级");
@@ -233,8 +238,8 @@ TEST_F(WorkshopTest, BatchCountsAreClampedToOneAndToTheStack) {
         Give("棉布1级", r.stack);
         Tab("Set");
         std::string error;
-        ASSERT_TRUE(
-            driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", r.typed, &error))
+        ASSERT_TRUE(TypePastMessages("Other/Set/Viewport/Content/MakeEquipment/InputField", r.typed,
+                                     &error))
             << error;
         Tab("Make");
         Click("Other/Make/Make");
@@ -259,7 +264,8 @@ TEST_F(WorkshopTest, BatchMakingStopsWhenTheBagIsFullWithoutSpendingCloth) {
     Give("棉布5级", 5);
     Tab("Set");
     std::string error;
-    ASSERT_TRUE(driver->Type("Other/Set/Viewport/Content/MakeEquipment/InputField", "5", &error))
+    ASSERT_TRUE(
+        TypePastMessages("Other/Set/Viewport/Content/MakeEquipment/InputField", "5", &error))
         << error;
     Tab("Make");
     ASSERT_TRUE(driver->Pick("Other/Make/Material", 4, &error)) << error;
@@ -297,10 +303,10 @@ protected:
         Tab("Set");
         std::string error;
         const std::string row = "Other/Set/Viewport/Content/ReMakeEquipment/";
-        ASSERT_TRUE(driver->Type(row + "InputField", count, &error)) << error;
+        ASSERT_TRUE(TypePastMessages(row + "InputField", count, &error)) << error;
         for (int k : ticked)
             ASSERT_TRUE(
-                driver->SetToggle(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error))
+                TogglePastMessages(row + "RemakeToggle (" + std::to_string(k) + ")", true, &error))
                 << error;
     }
 };
@@ -463,6 +469,7 @@ TEST_F(WorkshopTest, ASuitIsMadeAndDecomposedAndBothAreSaved) {
     EXPECT_EQ(Held("精金石"), 0);
     ASSERT_TRUE(Active("Other/Make/SelectEquipment/GemItem0/Button"));
     const int before = saves->calls;
+    Dismiss();
     Click("Other/Make/SelectEquipment/GemItem0/Button");
     Confirm();
     EXPECT_EQ(role().equipmentlist[0].suit, 0);
@@ -520,7 +527,7 @@ TEST_F(WorkshopTest, TheSpeedScrollCountsAPurchaseOnlyWhenPaid) {
     Click("Other/Event/MagicShopMan");
     ASSERT_TRUE(Active("Other/Event/ShopMan"));
     std::string error;
-    ASSERT_TRUE(driver->SetToggle("Other/Event/ShopMan/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages("Other/Event/ShopMan/Toggle", true, &error)) << error;
     EXPECT_NE(Text("Other/Event/ShopMan/Offer0").find("卷轴·九级速度"), std::string::npos);
     Click("Other/Event/ShopMan/Offer0");
     EXPECT_EQ(role().log.nineSpeed, 3) << "1500 小魔石 were not there";
@@ -558,7 +565,7 @@ TEST_F(WorkshopTest, TenRecastStonesCostMoreAfterBreakthroughs) {
     EXPECT_NE(Text("Other/Event/ShopMan/Offer6").find("需要120个小魔石"), std::string::npos)
         << Text("Other/Event/ShopMan/Offer6");
     std::string error;
-    ASSERT_TRUE(driver->SetToggle("Other/Event/ShopMan/Toggle", true, &error)) << error;
+    ASSERT_TRUE(TogglePastMessages("Other/Event/ShopMan/Toggle", true, &error)) << error;
     Click("Other/Event/ShopMan/Offer6");
     EXPECT_EQ(Held("重铸石"), 10);
     EXPECT_EQ(Held("小魔石"), 80);
