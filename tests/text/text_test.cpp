@@ -14,7 +14,9 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-Pieces Copy(const std::vector<std::string_view>& views) { return Pieces(views.begin(), views.end()); }
+Pieces Copy(const std::vector<std::string_view>& views) {
+    return Pieces(views.begin(), views.end());
+}
 
 TEST(Text, SplitKeepsEveryPiece) {
     struct Case {
@@ -89,7 +91,7 @@ TEST(Text, AppendUtf8WritesEachLength) {
     const std::pair<char32_t, std::string_view> cases[] = {
         {U'A', "A"},
         {U'\u00e9', "\xc3\xa9"},
-        {U'\u4fee', "\xe4\xbf\xae"},     // 修
+        {U'\u4fee', "\xe4\xbf\xae"},  // 修
         {U'\U0001F600', "\xf0\x9f\x98\x80"},
         {U'\uFFFD', "\xef\xbf\xbd"},
     };
