@@ -121,9 +121,12 @@ void DailySignIn::Sign2(bool sure) {
         Roll("你已经签到过了");
         return;
     }
+    // Each line is shown on its own (a toast, a log line): each carries its whole colour,
+    // or a tag left open or closing nothing would show as text.
     for (const char* line :
-         {"<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤", "❤❤❤❤❤❤❤开始发放每日签到奖励❤❤❤❤❤❤❤",
-          "❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>", "---", "----", "-----"})
+         {"<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>",
+          "<color=blue>❤❤❤❤❤❤❤开始发放每日签到奖励❤❤❤❤❤❤❤</color>",
+          "<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>", "---", "----", "-----"})
         Roll(line);
     Hub().noshowtip() = false;
     if (UIManager::instance) UIManager::instance->SetSaveTimer();
@@ -490,9 +493,9 @@ engine::Task DailySignIn::GetRankReward() {
     GemEssenceGift(role);
     SendGift(role);
     // 11. Closing tips.
-    for (const char* line :
-         {"<color=red>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤", "❤❤❤❤❤❤❤每日签到奖励发放完毕❤❤❤❤❤❤❤",
-          "❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>"})
+    for (const char* line : {"<color=red>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>",
+                             "<color=red>❤❤❤❤❤❤❤每日签到奖励发放完毕❤❤❤❤❤❤❤</color>",
+                             "<color=red>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>"})
         Roll(line);
     static constexpr std::array<const char*, 7> kFaces = {
         "<color=red>◝(⑅•ᴗ•⑅)◜..°♡</color>",          "<color=red>(*˘▿˘✽)</color>",

@@ -1445,9 +1445,9 @@ def build_trade_items():
     # The blind box draws a dragon ball when used.
     by_name("龙珠盲盒").use = True
     # Gold sold in the "其他" tab; the purchase adds gold, never a bag item.
-    for name, price in [("1亿金币", 1000), ("10亿金币", 9000), ("100亿金币", 80000)]:
-        new(name, quality=6 + len(name) // 2, intro="购买后获得" + name, shop=1, yb=price,
-            bigtype=7, made=94, typeintro="其他")
+    for name, q, price in [("1亿金币", 6, 1000), ("10亿金币", 7, 9000), ("100亿金币", 8, 80000)]:
+        new(name, quality=q, intro="购买后获得" + name, shop=1, yb=price, bigtype=7, made=94,
+            typeintro="其他")
     # Rewards of the hall, the nine-cell pool, the rock recycler and the boss sweep.
     new("发光的石头", quality=6, intro="碎石头中偶尔藏着的发光石头，233级以上可回收成大量金币",
         yb=100, bigtype=5, made=63, typeintro="杂物")

@@ -10,6 +10,8 @@ PACKAGES=(
   libcurl4-openssl-dev libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev sqlite3
   fonts-wqy-microhei
+  fonts-dejavu-core
+  fonts-symbola fonts-lohit-gujr fonts-lohit-orya fonts-sil-nuosusil
   python3 clang-format
   clang libclang-rt-dev
 )

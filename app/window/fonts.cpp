@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
 
 namespace app::window {
 
@@ -76,6 +77,44 @@ std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::s
                  "\"; install fonts-wqy-microhei or pass --font FILE)";
     }
     return std::nullopt;
+}
+
+std::vector<FontFace> LocateFallbackFonts() {
+    std::vector<FontFace> faces;
+    if (!FcInit()) return faces;
+    for (const char* family : kFallbackFamilies) {
+        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        if (!pat) continue;
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        FcPatternDestroy(pat);
+        if (!match) continue;
+        FcChar8* found = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        // Fontconfig answers every name with some face: only the family asked for counts.
+        if (result == FcResultMatch &&
+            FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
+            std::string_view(reinterpret_cast<const char*>(found)) == family &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            faces.push_back({reinterpret_cast<const char*>(file), index});
+        }
+        FcPatternDestroy(match);
+    }
+    FcFini();
+    return faces;
+}
+
+int LoadFallbackFonts(FontBank& fonts) {
+    int added = 0;
+    for (const FontFace& face : LocateFallbackFonts()) {
+        std::string error;
+        if (fonts.AddFallback(face, &error)) ++added;
+    }
+    return added;
 }
 
 // The face's file mapped read-only: only the tables and outlines in use are ever
@@ -172,11 +211,45 @@ struct FontBank::Face {
     }
 };
 
-FontBank::FontBank() : info_(std::make_unique<Face>()) {}
+FontBank::FontBank() { faces_.push_back(std::make_unique<Face>()); }
 
 FontBank::~FontBank() { DropTextures(); }
 
 bool FontBank::Load(const FontFace& face, std::string* error) {
+    auto fresh = std::make_unique<Face>();
+    if (!OpenFace(face, *fresh, error)) return false;
+    DropTextures();
+    faces_.clear();
+    faces_.push_back(std::move(fresh));
+    face_ = face;
+    loaded_ = true;
+    sizes_.clear();
+    indices_.clear();
+    pages_.clear();
+    shelves_.clear();
+    rasterised_ = 0;
+    return true;
+}
+
+bool FontBank::AddFallback(const FontFace& face, std::string* error) {
+    if (!loaded_) {
+        if (error) *error = "no main font to fall back from";
+        return false;
+    }
+    auto fresh = std::make_unique<Face>();
+    if (!OpenFace(face, *fresh, error)) return false;
+    faces_.push_back(std::move(fresh));
+    // What was measured before may now come from the new face.
+    sizes_.clear();
+    indices_.clear();
+    pages_.clear();
+    shelves_.clear();
+    DropTextures();
+    rasterised_ = 0;
+    return true;
+}
+
+bool FontBank::OpenFace(const FontFace& face, Face& out, std::string* error) {
     int fd = open(face.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = "cannot read font file \"" + face.file + "\"";
@@ -200,23 +273,13 @@ bool FontBank::Load(const FontFace& face, std::string* error) {
         if (error) *error = "cannot read font file \"" + face.file + "\"";
         return false;
     }
-    auto fresh = std::make_unique<Face>();
-    fresh->bytes = static_cast<const unsigned char*>(mapped);
-    fresh->size = size;
-    int offset = stbtt_GetFontOffsetForIndex(fresh->bytes, face.index);
-    if (offset < 0 || !stbtt_InitFont(&fresh->info, fresh->bytes, offset)) {
+    out.bytes = static_cast<const unsigned char*>(mapped);
+    out.size = size;
+    int offset = stbtt_GetFontOffsetForIndex(out.bytes, face.index);
+    if (offset < 0 || !stbtt_InitFont(&out.info, out.bytes, offset)) {
         if (error) *error = "font \"" + face.file + "\" could not be read";
         return false;
     }
-    DropTextures();
-    info_ = std::move(fresh);
-    face_ = face;
-    loaded_ = true;
-    sizes_.clear();
-    indices_.clear();
-    pages_.clear();
-    shelves_.clear();
-    rasterised_ = 0;
     return true;
 }
 
@@ -225,21 +288,40 @@ int FontBank::Quantize(float px) {
     return std::clamp(static_cast<int>(std::lround(px)), 6, 200);
 }
 
-int FontBank::GlyphIndex(char32_t c) {
+FontBank::Located FontBank::Locate(char32_t c) {
     auto it = indices_.find(c);
     if (it != indices_.end()) return it->second;
-    int index = c > 0x10FFFF ? 0 : stbtt_FindGlyphIndex(&info_->info, static_cast<int>(c));
-    indices_.emplace(c, index);
-    return index;
+    // The first face of the chain that has the character draws it.
+    Located found;
+    if (c <= 0x10FFFF) {
+        for (std::size_t f = 0; f < faces_.size() && found.index == 0; ++f) {
+            if (!faces_[f]->bytes) continue;
+            const int index = stbtt_FindGlyphIndex(&faces_[f]->info, static_cast<int>(c));
+            if (index != 0) found = {static_cast<int>(f), index};
+        }
+    }
+    indices_.emplace(c, found);
+    return found;
+}
+
+bool FontBank::Covers(char32_t c) { return loaded_ && Locate(c).index != 0; }
+
+float FontBank::ScaleOf(Size& size, int face, int px) {
+    if (size.scales.size() < faces_.size()) size.scales.resize(faces_.size(), 0.f);
+    float& scale = size.scales[static_cast<std::size_t>(face)];
+    if (scale <= 0)
+        scale = stbtt_ScaleForPixelHeight(&faces_[static_cast<std::size_t>(face)]->info,
+                                          static_cast<float>(px));
+    return scale;
 }
 
 FontBank::Size& FontBank::SizeOf(int px) {
     auto it = sizes_.find(px);
     if (it != sizes_.end()) return it->second;
     Size& s = sizes_[px];
-    s.scale = stbtt_ScaleForPixelHeight(&info_->info, static_cast<float>(px));
+    s.scale = ScaleOf(s, 0, px);
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info_->info, &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(&faces_.front()->info, &ascent, &descent, &gap);
     // The cell's top a whole pixel above the face's ascent, as the text has always
     // been placed.
     s.ascent = std::floor(static_cast<float>(ascent) * s.scale + (ascent > 0 ? 1.f : -1.f));
@@ -249,18 +331,19 @@ FontBank::Size& FontBank::SizeOf(int px) {
 FontBank::Entry& FontBank::Measure(Size& size, char32_t c, int px) {
     auto it = size.glyphs.find(c);
     if (it != size.glyphs.end()) return it->second;
-    int index = GlyphIndex(c);
-    if (index == 0 && c != U'?') {
-        // The face lacks it: it draws, and takes the room, of a question mark.
+    const Located at = Locate(c);
+    if (at.index == 0 && c != U'?') {
+        // No face of the chain has it: it draws, and takes the room, of a question mark.
         Entry& fallback = Measure(size, U'?', px);
         return size.glyphs.emplace(c, fallback).first->second;
     }
     Entry e;
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&info_->info, index, &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&faces_[static_cast<std::size_t>(at.face)]->info, at.index, &advance,
+                           &bearing);
     // Whole-pixel advances: the software renderer samples the nearest texel, so every
     // glyph starts on a pixel.
-    e.glyph.advance = std::round(static_cast<float>(advance) * size.scale);
+    e.glyph.advance = std::round(static_cast<float>(advance) * ScaleOf(size, at.face, px));
     return size.glyphs.emplace(c, e).first->second;
 }
 
@@ -310,7 +393,8 @@ const Glyph& FontBank::Draw(char32_t c, float pxF) {
     Size& size = SizeOf(px);
     Entry& e = Measure(size, c, px);
     if (e.drawn) return e.glyph;
-    int index = GlyphIndex(c);
+    const Located at = Locate(c);
+    const int index = at.index;
     if (index == 0 && c != U'?') {
         // Drawn as the question mark, once that is rasterised.
         const Glyph& q = Draw(U'?', pxF);
@@ -320,15 +404,17 @@ const Glyph& FontBank::Draw(char32_t c, float pxF) {
         return again.glyph;
     }
     e.drawn = true;
+    const stbtt_fontinfo& info = faces_[static_cast<std::size_t>(at.face)]->info;
+    const float scale = ScaleOf(size, at.face, px);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&info_->info, index, size.scale, size.scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return e.glyph;  // a space: advance only
     int page = 0, x = 0, y = 0;
     if (!Place(w, h, &page, &x, &y)) return e.glyph;  // larger than a page: not drawn
     GlyphPage& p = pages_[static_cast<std::size_t>(page)];
-    stbtt_MakeGlyphBitmap(&info_->info, &p.alpha[static_cast<std::size_t>(y) * p.width + x], w, h,
-                          p.width, size.scale, size.scale, index);
+    stbtt_MakeGlyphBitmap(&info, &p.alpha[static_cast<std::size_t>(y) * p.width + x], w, h, p.width,
+                          scale, scale, index);
     if (p.Dirty()) {
         p.dirtyX0 = std::min(p.dirtyX0, x);
         p.dirtyY0 = std::min(p.dirtyY0, y);

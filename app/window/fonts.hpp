@@ -1,8 +1,8 @@
 #pragma once
-// The window's font: one CJK TrueType face (the player's choice, else found through
-// fontconfig) and a glyph cache over it. A glyph is rasterised the first time it is
-// drawn at a pixel size, and only at that size, into a texture page kept in the
-// cache; a page that fills up gets a new page beside it, so what was packed before
+// The window's font: a CJK TrueType face (the player's choice, else found through
+// fontconfig) followed by faces for the symbols it lacks, and a glyph cache over them. A glyph is
+// rasterised the first time it is drawn at a pixel size, and only at that size, into a texture page
+// kept in the cache; a page that fills up gets a new page beside it, so what was packed before
 // never moves and nothing is ever rebuilt whole. Metrics (advances, ascent) come from
 // the face without rasterising, so laying out text costs no texture space.
 #include <cstdint>
@@ -26,6 +26,19 @@ struct FontFace {
 // for `family`, else its best match for Chinese text. None with the reason.
 std::optional<FontFace> LocateFont(const std::string& overrideFile, const std::string& family,
                                    std::string* error);
+
+// The faces that draw what the CJK face lacks, in the order they are asked: DejaVu
+// Sans (fonts-dejavu-core: marks, arrows, dingbats), Symbola (fonts-symbola: the
+// remaining symbols and pictographs), and the scripts whose letters the sign-in's
+// little faces borrow: Gujarati (fonts-lohit-gujr), Odia (fonts-lohit-orya) and Yi
+// (fonts-sil-nuosusil).
+inline constexpr const char* kFallbackFamilies[] = {"DejaVu Sans", "Symbola", "Lohit Gujarati",
+                                                    "Lohit Odia", "Nuosu SIL"};
+// Those of them that are installed, found through fontconfig.
+std::vector<FontFace> LocateFallbackFonts();
+class FontBank;
+// Adds the installed fallback faces to a loaded bank; returns how many.
+int LoadFallbackFonts(FontBank& fonts);
 
 // Fontconfig takes milliseconds to read its configuration, which the first screen
 // waits on: the face it found is remembered in `cacheFile` with what it depended on
@@ -77,11 +90,16 @@ public:
     FontBank& operator=(const FontBank&) = delete;
 
     bool Load(const FontFace& face, std::string* error);
+    // A face asked for the characters that the faces before it lack (symbols, marks).
+    bool AddFallback(const FontFace& face, std::string* error);
+    // Whether some face of the chain has a glyph for the character.
+    bool Covers(char32_t codepoint);
+    std::size_t FaceCount() const { return loaded_ ? faces_.size() : 0; }
     bool Loaded() const { return loaded_; }
     const FontFace& face() const { return face_; }
 
-    // The glyph to draw for a character at a size, rasterised now if it is new there.
-    // A character the face lacks draws as '?'.
+    // The glyph to draw for a character at a size, rasterised now if it is new there,
+    // from the first face of the chain that has it. A character none has draws as '?'.
     const Glyph& Draw(char32_t codepoint, float px);
 
     static int Quantize(float px);
@@ -113,24 +131,32 @@ private:
         bool drawn = false;  // rasterised (else only measured)
     };
     struct Size {
-        float scale = 0;
+        float scale = 0;            // the main face's
+        std::vector<float> scales;  // each face's, 0 until asked
         float ascent = 0;
         std::unordered_map<char32_t, Entry> glyphs;
     };
     struct Shelf {
         int page, y, height, x;
     };
+    struct Face;
+    // Where a character's glyph is: the face and its glyph index (0: nowhere).
+    struct Located {
+        int face = 0;
+        int index = 0;
+    };
     Size& SizeOf(int px);
     Entry& Measure(Size& size, char32_t codepoint, int px);
-    int GlyphIndex(char32_t codepoint);
+    Located Locate(char32_t codepoint);
+    float ScaleOf(Size& size, int face, int px);
+    static bool OpenFace(const FontFace& face, Face& out, std::string* error);
     bool Place(int w, int h, int* page, int* x, int* y);
 
-    struct Face;
-    std::unique_ptr<Face> info_;
+    std::vector<std::unique_ptr<Face>> faces_;  // the main face first, then the fallbacks
     FontFace face_;
     bool loaded_ = false;
     std::unordered_map<int, Size> sizes_;
-    std::unordered_map<char32_t, int> indices_;
+    std::unordered_map<char32_t, Located> indices_;
     std::vector<GlyphPage> pages_;
     std::vector<Shelf> shelves_;
     GlyphTextures textures_;
