@@ -129,7 +129,14 @@ engine::Task LoginRole::ReadShared(std::string account, std::string area, std::s
         co_return;
     }
     out->json = std::move(json.value);
+    out->base = SaveStringTag(data.playerData1);
+    readBases_[query.account] = out->base;
     out->ok = true;
+}
+
+std::string LoginRole::ReadBase(const std::string& account) const {
+    auto it = readBases_.find(account);
+    return it == readBases_.end() ? std::string() : it->second;
 }
 
 engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::string digit,
@@ -180,12 +187,13 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
     }
     out->json = std::move(json.value);
     out->token = data.token;
+    out->base = SaveStringTag(data.roleInfo.playerData1);
     out->ok = true;
 }
 
 engine::Task LoginRole::UploadShared(std::string json, int32_t type, std::string fixedToken,
-                                     std::string tag, std::size_t minLength, bool swap,
-                                     std::shared_ptr<bool> accepted) {
+                                     std::string base, std::string tag, std::size_t minLength,
+                                     bool swap, std::shared_ptr<bool> accepted) {
     PGSave envelope;
     envelope.playerData1 = EncryptionCode::CompressString(json);
     if (envelope.playerData1.empty() || !Has(envelope.playerData1, kRecordMarker) ||
@@ -193,7 +201,13 @@ engine::Task LoginRole::UploadShared(std::string json, int32_t type, std::string
         co_return;
     auto reply = std::make_shared<WebReply>();
     std::string url = swap ? SwapPlatform(updateRoleURL) : updateRoleURL;
-    WebBody body = UPInitNet(envelope, type, fixedToken);
+    UpShared up;
+    up.account = UpdateTypeAccount(type, pdd.areaId, pdd.account);
+    up.token = fixedToken;
+    up.ownToken = token;
+    up.base = std::move(base);
+    up.update = ToJson(envelope);
+    WebBody body{ToJson(up), FormHeaders()};
     co_await Send(std::move(url), std::move(body), reply, false);
     if (!reply->error.empty()) {
         Tip(reply->error);
@@ -220,8 +234,8 @@ engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t u
     co_await LoginShared(std::move(account), area, std::move(digit), login, true, swap);
     auto accepted = std::make_shared<bool>(false);
     if (login->ok && (!change || change(login->json)))
-        co_await UploadShared(std::move(login->json), updateType, login->token, std::move(tag),
-                              minLength, swap, accepted);
+        co_await UploadShared(std::move(login->json), updateType, login->token, login->base,
+                              std::move(tag), minLength, swap, accepted);
     if (done) done(*accepted);
 }
 
@@ -422,9 +436,9 @@ engine::Task LoginRole::UploadBoss(const BossRecord& boss,
     // The copy is looked at only now: the panel may have changed it meanwhile.
     std::optional<std::string> json = copy();
     if (!json) co_return;
-    std::string tag = boss.tag;
-    co_await UploadShared(std::move(*json), boss.updateType, login->token, std::move(tag),
-                          boss.minLength, false, std::move(accepted));
+    std::string base = ReadBase(boss.account), tag = boss.tag;
+    co_await UploadShared(std::move(*json), boss.updateType, login->token, std::move(base),
+                          std::move(tag), boss.minLength, false, std::move(accepted));
 }
 
 bool LoginRole::BossLevelMet(const BossRecord& boss) {
