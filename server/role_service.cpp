@@ -15,6 +15,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/json/fields.hpp"
 #include "core/records/shared_world.hpp"
+#include "core/text/text.hpp"
 #include "server/save_check.hpp"
 
 namespace server {
@@ -159,7 +160,7 @@ PlayerData OwnView(const RoleRecord& r) {
 // role, and a viewer must see neither. Everything else stays as the owner saved it, so
 // the result reads as the same role. An unreadable save is not passed on at all.
 std::string WithoutOwnerIdentity(const std::string& saveString, const UploadLimits& limits) {
-    if (saveString.find("H4sIAA") == std::string::npos) return saveString;
+    if (saveString.find(EncryptionCode::kCompressedMark) == std::string::npos) return saveString;
     CodecResult<std::string> text =
         EncryptionCode::TryDecompressString(saveString, limits.maxDecompressedBytes);
     if (!text.ok || JsonTooDeep(text.value, limits.maxJsonDepth)) return {};
@@ -194,19 +195,7 @@ PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
     return p;
 }
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view sep) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t pos = text.find(sep, start);
-        if (pos == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, pos - start));
-        start = pos + sep.size();
-    }
-}
+using core::Split;
 
 std::string NoticeRecordText(const std::string& text, const std::string& version) {
     PGSave notice;

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -989,6 +990,7 @@ TEST_F(Hostile, StoppingWhileClientsKeepConnectingNeverAborts) {
         StartServer();
         const int port = port_;
         std::atomic<int> answered{0};
+        std::atomic<int> notOk{0};
         std::atomic<bool> done{false};
         std::vector<std::thread> clients;
         for (int t = 0; t < 6; ++t) {
@@ -999,17 +1001,27 @@ TEST_F(Hostile, StoppingWhileClientsKeepConnectingNeverAborts) {
                     client.set_keep_alive(false);
                     auto r = t % 2 == 0 ? client.Get("/time")
                                         : client.Post("/getRank", "{}", "application/json");
-                    if (r) ++answered;
+                    if (!r) continue;
+                    ++answered;
+                    // Even a request refused for the stop is an application answer.
+                    if (r->status != 200) ++notOk;
                 }
             });
         }
-        // The stop comes while requests are in flight.
-        while (answered < 20 * (round + 1) && answered < 400) std::this_thread::yield();
+        // The stop comes while requests are in flight: after this round's share of answers,
+        // or at the time limit, which fails the round (the server stopped answering).
+        const int wanted = std::min(20 * (round + 1), 400);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < wanted && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        const int before = answered;
         StopServer();
         done = true;
         for (std::thread& c : clients) c.join();
+        ASSERT_GE(before, wanted) << "round " << round << ": the server stopped answering";
+        EXPECT_EQ(notOk, 0) << "round " << round;
     }
-    SUCCEED() << "no round aborted the process";
 }
 
 // A storage whose answers to uploads wait until the test lets them go, on the commit
