@@ -9,7 +9,15 @@
 
 namespace app {
 
+services::BuildSettings ShippedBuild() {
+    services::BuildSettings build;
+    // The developer build is the test build: its tools and the monthly hub go together.
+    build.testBuild = XIUXIAN_DEVELOPER_TOOLS != 0;
+    return build;
+}
+
 void ComposeGame(services::GameServices& services) {
+    services.SetBuild(ShippedBuild());
     services::InstallDataServices(services);
     items::InstallItemsServices(services);
     ui::InstallUiServices(services);

@@ -5,7 +5,7 @@
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 
 namespace {
 
@@ -43,14 +43,14 @@ engine::Task GroupLinkHelp::ShowLater() {
         engine::Node* r = self.get();
         engine::UrlOpener* opener = r ? r->runtime()->services().urlOpener : nullptr;
         if (opener)
-            opener->Open(BuildSettings::helpGroupLink);
+            opener->Open(services::Services().build().helpGroupLink);
         else
-            engine::Log::Warn("no link opener for " + BuildSettings::helpGroupLink);
+            engine::Log::Warn("no link opener for " + services::Services().build().helpGroupLink);
     });
     Bind(root, "ShowTip222/Sure (1)", [self] {
         engine::Node* r = self.get();
         if (engine::Clipboard* clipboard = r ? r->runtime()->services().clipboard : nullptr)
-            clipboard->Set(BuildSettings::helpGroupNumber);
+            clipboard->Set(services::Services().build().helpGroupNumber);
         SetContent(self, "复制成功，在QQ查找此号码的群，然后私聊群主解决问题");
     });
     root->runtime()->MarkChanged();

@@ -15,7 +15,6 @@
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/drag_ui.hpp"
 #include "ui/panel_kit.hpp"
@@ -299,7 +298,7 @@ void RolePanel::FillBlessing() {
     if (!p) return;
     BlessingInputs in;
     in.now = Now();
-    in.testBuild = BuildSettings::testBuild;
+    in.testBuild = services::Services().build().testBuild;
     if (Item* jade = services::Services().bag().GetBagItem("古兰玉")) in.gulanyu = jade->count;
     if (p->log.iconlist.find('+') != std::string::npos) in.portraitSprites = CountPortraitSprites();
     if (!p->gang.empty()) {

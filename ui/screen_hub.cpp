@@ -14,9 +14,8 @@
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/services/log.hpp"
-#include "ui/build_settings.hpp"
-#include "ui/find_object.hpp"
 #include "data/services/game_services.hpp"
+#include "ui/find_object.hpp"
 #include "ui/ui_manager.hpp"
 
 ScreenHub* ScreenHub::instance = nullptr;

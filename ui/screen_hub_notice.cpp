@@ -13,11 +13,10 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/find_object.hpp"
 #include "ui/screen_hub.hpp"
 #include "core/wire/wire_records.hpp"
-#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -182,7 +181,8 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
         if (hub->node()->name == "Main Camera") {
             const std::vector<std::string> review = core::SplitCopies(FieldText(body, 3), "=");
             bool shown = true;
-            if (BuildSettings::version == FieldText(review, 3)) shown = FieldText(review, 0) == "1";
+            if (services::Services().build().version == FieldText(review, 3))
+                shown = FieldText(review, 0) == "1";
             SetActiveAt(root, "Notice", shown);
             if (UIManager::instance && UIManager::instance->tran)
                 SetActiveAt(UIManager::instance->tran.get(), "DragPanel/Notice", shown);
@@ -213,7 +213,7 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
             if (ScreenHub* h = HubOf(self)) h->AddGroup();
         });
     }
-    if (GetIntSetting(rt, "showPng") == 0 && BuildSettings::windowsDesktopPlayer) {
+    if (GetIntSetting(rt, "showPng") == 0 && services::Services().build().windowsDesktopPlayer) {
         SetIntSetting(rt, "showPng", 1);
         SetActiveAt(root, "Notice/Image", true);
     }
@@ -288,8 +288,9 @@ void ScreenHub::CheckVersion(bool sign) {
                           "\" is not a number");
         return;
     }
-    if (!ReadVersion(BuildSettings::version, appVersion)) {
-        engine::Log::Warn("app version \"" + BuildSettings::version + "\" is not a number");
+    const std::string& version = services::Services().build().version;
+    if (!ReadVersion(version, appVersion)) {
+        engine::Log::Warn("app version \"" + version + "\" is not a number");
         return;
     }
     const int64_t d = appVersion - newVersion;
@@ -375,17 +376,18 @@ engine::Node* ScreenHub::Wait(const std::string& tip, int64_t newVersion) {
 
 std::string ScreenHub::GetVersion() const {
     const int32_t area = services::Services().cloud().Merge(services::Services().cloud().areaId());
-    return std::to_string(area) + "区" + BuildSettings::version;
+    return std::to_string(area) + "区" + services::Services().build().version;
 }
 
-bool ScreenHub::TestVersion() { return BuildSettings::testBuild; }
+bool ScreenHub::TestVersion() { return services::Services().build().testBuild; }
 
 bool ScreenHub::IOS() {
-    if (BuildSettings::iPhone || BuildSettings::macEditor) return true;
-    return BuildSettings::windowsEditor && BuildSettings::version.size() == 5;
+    const services::BuildSettings& build = services::Services().build();
+    if (build.iPhone || build.macEditor) return true;
+    return build.windowsEditor && build.version.size() == 5;
 }
 
-bool ScreenHub::EditorVersion() { return BuildSettings::windowsEditor; }
+bool ScreenHub::EditorVersion() { return services::Services().build().windowsEditor; }
 
 // --- Links -----------------------------------------------------------------------------
 
@@ -402,7 +404,8 @@ void ScreenHub::OpenURL(const std::string& url) {
 void ScreenHub::AddGroup() { OpenURL(op.url); }
 
 void ScreenHub::UpDateFile() {
-    OpenURL(IOS() ? BuildSettings::downloadPageIPhone : BuildSettings::downloadPage);
+    const services::BuildSettings& build = services::Services().build();
+    OpenURL(IOS() ? build.downloadPageIPhone : build.downloadPage);
 }
 
 void ScreenHub::OtherPlog2() {

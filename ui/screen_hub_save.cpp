@@ -6,10 +6,9 @@
 #include "core/records/player.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/screen_hub.hpp"
 #include "core/wire/wire_records.hpp"
-#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -44,7 +43,8 @@ void ScreenHub::UpdateToTime() {
     // the About page, and again every minute while the switch stays on.
     const YCNotice* kn = services::Services().cloud().kn();
     if (kn && kn->notVersion &&
-        kn->notVersionList.find("-" + BuildSettings::version + "-") != std::string::npos) {
+        kn->notVersionList.find("-" + services::Services().build().version + "-") !=
+            std::string::npos) {
         ShowTip("活动正在维护中，请关注Q群公告");
         if (engine::Node* down = FindUi("DownFunction")) {
             std::vector<engine::Button*> buttons;
@@ -71,7 +71,7 @@ void ScreenHub::UpdateToTime() {
 }
 
 void ScreenHub::BtnQuitClick(bool tip) {
-    if (!tip || BuildSettings::androidHaveSdk) {
+    if (!tip || services::Services().build().androidHaveSdk) {
         services::Services().cloud().ReqQuitGame();
         return;
     }

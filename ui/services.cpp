@@ -6,7 +6,7 @@
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
 #include "core/records/monster.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/drag_ui.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/cave_tab.hpp"
@@ -54,7 +54,7 @@ public:
     void SetNoshowtip(bool on) override {
         (ScreenHub::instance ? ScreenHub::instance->noshowtip : noshowtip_) = on;
     }
-    bool productIsTest() override { return BuildSettings::testBuild; }
+    bool productIsTest() override { return services::Services().build().testBuild; }
     bool backKeyDown() override {
         engine::Runtime* rt = engine::Runtime::Current();
         return rt != nullptr && rt->keys().GetBackKeyDown();

@@ -16,11 +16,10 @@
 #include "engine/services/clipboard.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/find_object.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
-#include "data/services/game_services.hpp"
 
 UIManager* UIManager::instance = nullptr;
 bool UIManager::newgame = true;
@@ -177,7 +176,7 @@ void UIManager::SaveGame(bool cloud) {
         role->EndlessScore(0);
         role->AnswerScore3(0);
     }
-    role->log.version = BuildSettings::version;
+    role->log.version = services::Services().build().version;
 
     // A role without its magic treasure is not a real role (the blank stand-in of a time
     // anomaly): it must never overwrite the stored one.

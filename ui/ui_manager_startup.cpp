@@ -19,11 +19,10 @@
 #include "engine/services/log.hpp"
 #include "engine/services/settings.hpp"
 #include "items/knapsack.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/find_object.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/load_config_panel.hpp"
-#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 #if XIUXIAN_DEVELOPER_TOOLS
 #include "ui/cheat_panel.hpp"
@@ -231,7 +230,7 @@ bool UIManager::NewMethod2() {
 
     // The area switch is closed in test builds.
     if (engine::Button* area = ButtonAt(FindNode("Top/Button"))) {
-        const bool testing = ScreenHub::TestVersion() || BuildSettings::testBuild;
+        const bool testing = ScreenHub::TestVersion() || services::Services().build().testBuild;
         area->interactable = !testing;
         if (!testing) {
             area->onClick.RemoveAllListeners();

@@ -1,18 +1,18 @@
 #include "cloud/boot/game_config.hpp"
 
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 
 int32_t GameConfig::channel = 3;
 
 bool GameConfig::isAndroid() { return false; }
 
-bool GameConfig::isIos() { return BuildSettings::iPhone; }
+bool GameConfig::isIos() { return services::Services().build().iPhone; }
 
 bool GameConfig::androidHaveSdk() { return isAndroid() && channel != 3; }
 
 std::string GameConfig::PlatformName() {
     if (isAndroid()) return "Android";
     if (isIos()) return "IPhonePlayer";
-    if (BuildSettings::windowsDesktopPlayer) return "WindowsPlayer";
+    if (services::Services().build().windowsDesktopPlayer) return "WindowsPlayer";
     return "LinuxPlayer";
 }

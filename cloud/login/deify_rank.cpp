@@ -8,7 +8,6 @@
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
 #include "ui/panel_kit.hpp"
 
 namespace cloud {
@@ -68,7 +67,8 @@ engine::Task DeifyRank::Rank(LoginRole& login, bool delay) {
     const DeifyBase db = login.deify.value_or(DeifyBase{});
     const int32_t ranknum = RankNum(db);
     const DeifyGroup* own = RowOf(db, login.pdd.roleId);
-    ui::kit::SetText(kText, LoginRole::DeifyText(db, own, ranknum, BuildSettings::testBuild));
+    ui::kit::SetText(
+        kText, LoginRole::DeifyText(db, own, ranknum, services::Services().build().testBuild));
     if (engine::Node* content = ui::kit::At(kContent))
         content->size.y = std::min(static_cast<float>(ranknum) * kRowHeight, kMostHeight);
     ui::kit::Changed();

@@ -18,7 +18,7 @@
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/capture_screenshot.hpp"
 #include "ui/screen_hub.hpp"
 
@@ -407,7 +407,7 @@ engine::Task LoginRole::RegisterIEnumerator(std::string state) {
     pdd.playerData1 = PlayerInfo::player;
     pdd.playerData2 = PlayerInfo::equipment;
     pdd.playerData3 = PlayerInfo::bag;
-    pdd.nick_name = BuildSettings::version + GameConfig::PlatformName();
+    pdd.nick_name = services::Services().build().version + GameConfig::PlatformName();
     auto reply = std::make_shared<WebReply>();
     co_await Send(registerURL, InitNet(pdd), reply, false);
     if (!reply->error.empty()) {

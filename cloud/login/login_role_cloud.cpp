@@ -16,7 +16,6 @@
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
-#include "ui/build_settings.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -90,7 +89,7 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
         save.version = role.value->nickName;
         save.reCloud = FloatText(role.value->level);
     }
-    save.reward = BuildSettings::version + GameConfig::PlatformName();
+    save.reward = services::Services().build().version + GameConfig::PlatformName();
     if (clock.ttttttime > 0) save.readNum = std::to_string(clock.ttttttime);
 
     auto reply = std::make_shared<WebReply>();

@@ -29,6 +29,7 @@
 #include "core/records/item.hpp"
 #include "core/records/item2.hpp"
 #include "core/save/save_strings.hpp"
+#include "data/services/build_settings.hpp"
 
 namespace engine {
 class Node;
@@ -622,6 +623,12 @@ public:
                              std::shared_ptr<Face>(std::move(s)));
     }
 
+    // The settings of the running build (its version, platform and outside addresses):
+    // the composition sets them from the build's options; a fresh context holds those a
+    // release ships with.
+    const BuildSettings& build() const { return build_; }
+    void SetBuild(BuildSettings settings) { build_ = std::move(settings); }
+
     // The live component of class T, or null while none runs.
     template <class T>
     T* Live() const {
@@ -661,6 +668,7 @@ public:
 private:
     detail::Slots<AllFaces>::type slots_;
     std::shared_ptr<LiveComponents> live_ = std::make_shared<LiveComponents>();
+    BuildSettings build_;
 };
 
 // Sets the hub's silence switch for the scope's lifetime and puts back what it was,

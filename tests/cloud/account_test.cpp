@@ -2,12 +2,13 @@
 // the second account, and the area rules.
 #include <gtest/gtest.h>
 
+#include "app/composition.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "ui/build_settings.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/screen_hub.hpp"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(AccountTest, AreaRules) {
     };
     for (const Row& r : rows) {
         Device d;
-        BuildSettings::testBuild = r.testBuild;
+        testsupport::ChangeBuild([&](services::BuildSettings& b) { b.testBuild = r.testBuild; });
         d.settings.SetInt("SERVER", r.stored);
         LoginRole& role = Service(d);
         role.MaxArea = 57;
@@ -127,7 +128,7 @@ TEST_F(AccountTest, AreaRules) {
         EXPECT_EQ(role.pdd.areaId, r.expected)
             << "stored " << r.stored << (r.testBuild ? " test build" : "");
     }
-    BuildSettings::Reset();
+    services::Services().SetBuild(app::ShippedBuild());
 
     struct MergeRow {
         const char* area;
@@ -146,11 +147,11 @@ TEST_F(AccountTest, AreaRules) {
     LoginRole::Merge(five);
     EXPECT_EQ(four, 3);
     EXPECT_EQ(five, 5);
-    BuildSettings::iPhone = true;
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.iPhone = true; });
     int32_t ios = 4;
     LoginRole::Merge(ios);
     EXPECT_EQ(ios, 4) << "iOS keeps its areas apart";
-    BuildSettings::Reset();
+    services::Services().SetBuild(app::ShippedBuild());
 }
 
 // On the login screen the account button shows the first account; its copy action and

@@ -11,7 +11,7 @@
 #include "data/save/player_info.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -101,7 +101,6 @@ void ResetProcessState() {
     LoginRole::cloud = false;
     LoginRole::serverOverride.clear();
     LoginRole::fixedPasswords.clear();
-    BuildSettings::Reset();
     game.reset();  // a scope must end before the next one begins
     game = std::make_unique<testsupport::ComposedGame>();
     LiveRole::Set(nullptr);

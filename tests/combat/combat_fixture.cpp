@@ -2,7 +2,7 @@
 
 #include "engine/services/log.hpp"
 #include "items/register.hpp"
-#include "ui/build_settings.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/register.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -170,7 +170,6 @@ void FightStage::SetUp() {
     RegisterItemsComponents();
     RegisterCombatComponents();
     ComposeNeighbours();
-    BuildSettings::Reset();
     LoadConfig::instance = &Tables();
     game->cloud->nowtimeFn = [this] { return now; };
 
@@ -203,7 +202,6 @@ void FightStage::TearDown() {
     driver.reset();
     runtime.reset();
     game.reset();
-    BuildSettings::Reset();
     PlayerInfo::Configure("", nullptr, nullptr);
     PlayerInfo::SetPath("");
     PlayerInfo::Reset();

@@ -9,7 +9,7 @@
 #include "engine/script.hpp"
 #include "engine/services/log.hpp"
 #include "items/register.hpp"
-#include "ui/build_settings.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/register.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -60,7 +60,6 @@ protected:
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
         RegisterCombatComponents();
-        BuildSettings::Reset();
         LiveRole::Set(nullptr);
         UIManager::newgame = true;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/composition.hpp"
 #include "engine/component.hpp"
 #include "tests/startup/startup_test_support.hpp"
 
@@ -64,8 +65,8 @@ TEST_F(DeveloperToolsTest, AReleaseBuildHasNoReachableCheatEntry) {
 }
 
 TEST_F(DeveloperToolsTest, AReleaseBuildIsNoTestBuild) {
-    BuildSettings::Reset();
-    EXPECT_FALSE(BuildSettings::testBuild) << "players never get the test build's doors";
+    EXPECT_FALSE(app::ShippedBuild().testBuild) << "players never get the test build's doors";
+    EXPECT_FALSE(testsupport::Build().testBuild) << "the composition sets what the build ships";
 }
 
 #else
@@ -95,8 +96,8 @@ TEST_F(DeveloperToolsTest, ADeveloperBuildHasTheCheatPanelBehindItsKey) {
 }
 
 TEST_F(DeveloperToolsTest, ADeveloperBuildIsTheTestBuild) {
-    BuildSettings::Reset();
-    EXPECT_TRUE(BuildSettings::testBuild) << "the monthly hub opens in the developer build";
+    EXPECT_TRUE(app::ShippedBuild().testBuild) << "the monthly hub opens in the developer build";
+    EXPECT_TRUE(testsupport::Build().testBuild) << "the composition sets what the build ships";
 }
 
 #endif

@@ -34,7 +34,7 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "items/knapsack.hpp"
-#include "ui/build_settings.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
@@ -168,7 +168,6 @@ protected:
         (void)registered;
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
-        BuildSettings::Reset();
         LiveRole::Set(nullptr);
         UIManager::newgame = true;
         PlayerInfo::Reset();

@@ -222,7 +222,7 @@ TEST_F(HubDialogs, QuitWithoutTipOrWithTheNativeSideQuitsAtOnce) {
     EXPECT_TRUE(quit.Requested());
     EXPECT_TRUE(hub.lg.empty());
     quit.Clear();
-    BuildSettings::androidHaveSdk = true;
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.androidHaveSdk = true; });
     hub.BtnQuitClick(true);
     EXPECT_TRUE(quit.Requested());
     EXPECT_TRUE(hub.lg.empty());

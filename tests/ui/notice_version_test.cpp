@@ -91,7 +91,7 @@ TEST_F(NoticeBoard, ButtonsKeepOneHandlerPerActionOverRepeatedRuns) {
     ASSERT_TRUE(driver->Click("Main Camera/Notice/AddGroup"));
     EXPECT_EQ(urls.Opened().size(), 2u);
     ASSERT_TRUE(driver->Click("Main Camera/Notice/AboutGame"));
-    EXPECT_EQ(DialogText(hub.go.get()), "当前版本：5区" + BuildSettings::version);
+    EXPECT_EQ(DialogText(hub.go.get()), "当前版本：5区" + testsupport::Build().version);
     EXPECT_EQ(hub.lg.size(), 2u);
 }
 
@@ -179,13 +179,13 @@ TEST_F(NoticeBoard, APanelRootWithFewerThanSixChildrenOnlyBindsTheToggle) {
 }
 
 TEST_F(NoticeBoard, OnIPhoneTheReviewSwitchCanHideTheBoardForOneVersion) {
-    BuildSettings::iPhone = true;
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.iPhone = true; });
     // Body element 3 carries "show=..=..=version".
-    notice = MakeNotice("A^^^0=x=y=" + BuildSettings::version + "^C^D￥1￥L", "2.2.80");
+    notice = MakeNotice("A^^^0=x=y=" + testsupport::Build().version + "^C^D￥1￥L", "2.2.80");
     ShowOnGame();
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_FALSE(Find("Main Camera/DragPanel/Notice")->activeSelf());
-    notice = MakeNotice("A^^^1=x=y=" + BuildSettings::version + "^C^D￥1￥L", "2.2.80");
+    notice = MakeNotice("A^^^1=x=y=" + testsupport::Build().version + "^C^D￥1￥L", "2.2.80");
     ScreenHub::instance->StartCoroutine(ScreenHub::instance->ShowNotice(UIManager::instance->tran));
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_TRUE(Find("Main Camera/DragPanel/Notice")->activeSelf());
@@ -219,7 +219,7 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.app) + " against " + row.newest);
-        BuildSettings::version = row.app;
+        testsupport::ChangeBuild([&](services::BuildSettings& b) { b.version = row.app; });
         notice = MakeNotice(kExample, row.newest);
         started.clear();
         ScreenHub& hub = OpenLogin();
@@ -244,7 +244,7 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
 }
 
 TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
-    BuildSettings::version = "2.2.77";
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     notice = MakeNotice(kExample, "2.2.97");
     ScreenHub& hub = OpenLogin();
     hub.op.addGroup = true;
@@ -266,7 +266,7 @@ TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
 }
 
 TEST_F(VersionGate, WithoutGroupJoiningTheUpdateDialogHasNoReturnButton) {
-    BuildSettings::version = "2.2.77";
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     notice = MakeNotice(kExample, "2.2.97");
     ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
@@ -274,18 +274,20 @@ TEST_F(VersionGate, WithoutGroupJoiningTheUpdateDialogHasNoReturnButton) {
 }
 
 TEST_F(VersionGate, TheTooNewBranchDownloadButtonOpensTheDownloadPage) {
-    BuildSettings::version = "2.2.98";
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.98"; });
     notice = MakeNotice(kExample, "2.2.77");
     ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     ASSERT_TRUE(driver->Click("Canvas/Dialog/Other"));
-    EXPECT_EQ(urls.Opened(), std::vector<std::string>{BuildSettings::downloadPage});
+    EXPECT_EQ(urls.Opened(), std::vector<std::string>{testsupport::Build().downloadPage});
     EXPECT_TRUE(hub.go->Find("Other")->activeSelf());
 }
 
 TEST_F(VersionGate, OnIPhoneTheUpdateDialogGetsASecondButtonForTheStore) {
-    BuildSettings::iPhone = true;
-    BuildSettings::version = "2.2.77";
+    testsupport::ChangeBuild([](services::BuildSettings& b) {
+        b.iPhone = true;
+        b.version = "2.2.77";
+    });
     notice = MakeNotice(kExample, "2.2.97");
     ScreenHub& hub = OpenLogin();
     hub.op.addGroup = true;
@@ -296,7 +298,7 @@ TEST_F(VersionGate, OnIPhoneTheUpdateDialogGetsASecondButtonForTheStore) {
     EXPECT_FLOAT_EQ(second->localPosition.x, first->localPosition.x - 160);
     EXPECT_EQ(*driver->ReadRawText("Canvas/Dialog/Return (1)/Text"), "<color=red>更新</color>");
     ASSERT_TRUE(second->GetComponent<engine::Button>()->Press());
-    EXPECT_EQ(urls.Opened(), std::vector<std::string>{BuildSettings::downloadPageIPhone});
+    EXPECT_EQ(urls.Opened(), std::vector<std::string>{testsupport::Build().downloadPageIPhone});
 }
 
 TEST_F(VersionGate, NoNoticeRecordShowsTheFailureAndStays) {
@@ -318,7 +320,7 @@ TEST_F(VersionGate, AnUnreadableVersionHoldsNobodyAndLetsNobodyIn) {
     for (const auto& [app, newest] : rows) {
         SCOPED_TRACE(app + " against " + newest);
         engine::LogCapture log;
-        BuildSettings::version = app;
+        testsupport::ChangeBuild([&](services::BuildSettings& b) { b.version = app; });
         notice = MakeNotice(kExample, newest);
         ScreenHub& hub = OpenLogin();
         hub.CheckVersion(false);
@@ -432,22 +434,23 @@ TEST_F(HubSetUp, VersionLabelAndPlatformQuestions) {
     game->cloud->areaIdFn = [] { return 4; };
     game->cloud->MergeFn = [](int32_t a) { return a == 4 ? 3 : a; };
     ScreenHub& hub = OpenGame();
-    BuildSettings::version = "2.2.77";
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     EXPECT_EQ(hub.GetVersion(), "3区2.2.77");
 
     EXPECT_FALSE(ScreenHub::TestVersion());
-    BuildSettings::testBuild = true;
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.testBuild = true; });
     EXPECT_TRUE(ScreenHub::TestVersion());
 
     EXPECT_FALSE(ScreenHub::IOS());
     EXPECT_FALSE(ScreenHub::EditorVersion());
-    BuildSettings::windowsEditor = true;
-    BuildSettings::version = "2.2.8";  // five characters
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.windowsEditor = true; });
+    testsupport::ChangeBuild(
+        [](services::BuildSettings& b) { b.version = "2.2.8"; });  // five characters
     EXPECT_TRUE(ScreenHub::IOS());
     EXPECT_TRUE(ScreenHub::EditorVersion());
-    BuildSettings::version = "2.2.77";
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     EXPECT_FALSE(ScreenHub::IOS());
-    BuildSettings::macEditor = true;
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.macEditor = true; });
     EXPECT_TRUE(ScreenHub::IOS());
 }
 
@@ -457,11 +460,11 @@ TEST_F(HubSetUp, LinksAreTrimmedAndTheDownloadPageFollowsThePlatform) {
     hub.op.url = "https://join";
     hub.AddGroup();
     hub.UpDateFile();
-    BuildSettings::iPhone = true;
+    testsupport::ChangeBuild([](services::BuildSettings& b) { b.iPhone = true; });
     hub.UpDateFile();
     EXPECT_EQ(urls.Opened(), (std::vector<std::string>{"https://qm.qq.com/x", "https://join",
-                                                       BuildSettings::downloadPage,
-                                                       BuildSettings::downloadPageIPhone}));
+                                                       testsupport::Build().downloadPage,
+                                                       testsupport::Build().downloadPageIPhone}));
 }
 
 TEST_F(HubSetUp, ErrorAddGroupOffersTheHelpGroupAfterTenSeconds) {
@@ -479,11 +482,11 @@ TEST_F(HubSetUp, ErrorAddGroupOffersTheHelpGroupAfterTenSeconds) {
     PlayUntil(opened + 10.1);
     EXPECT_TRUE(tip->activeSelf());
     ASSERT_TRUE(driver->Click("Help/ShowTip222/Sure"));
-    EXPECT_EQ(urls.Opened(), std::vector<std::string>{BuildSettings::helpGroupLink});
+    EXPECT_EQ(urls.Opened(), std::vector<std::string>{testsupport::Build().helpGroupLink});
     EXPECT_EQ(*driver->ReadText("Help/ShowTip222/Content"),
               "如果点击后没有反应，可以先复制群号码再手动查找");
     ASSERT_TRUE(driver->Click("Help/ShowTip222/Sure (1)"));
-    EXPECT_EQ(clipboard.Get(), BuildSettings::helpGroupNumber);
+    EXPECT_EQ(clipboard.Get(), testsupport::Build().helpGroupNumber);
     EXPECT_EQ(*driver->ReadText("Help/ShowTip222/Content"),
               "复制成功，在QQ查找此号码的群，然后私聊群主解决问题");
 }

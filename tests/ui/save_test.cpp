@@ -44,7 +44,7 @@ TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     Manager().SaveGame(false);
     EXPECT_EQ(Manager().saveA, 1);
     EXPECT_EQ(role_().log.exittime, "2024-03-05 21:07");
-    EXPECT_EQ(role_().log.version, BuildSettings::version);
+    EXPECT_EQ(role_().log.version, testsupport::Build().version);
     ASSERT_TRUE(ScreenHub::instance->lastSave().ok) << ScreenHub::instance->lastSave().error;
     std::shared_ptr<Player> saved = Saved();
     ASSERT_NE(saved, nullptr);
@@ -81,7 +81,7 @@ TEST_F(Saving, ARoleWithoutItsTreasureIsNeverWrittenAndTheCoverShows) {
     // The request was still accepted and stamped the live role.
     EXPECT_EQ(Manager().saveA, 2);
     EXPECT_EQ(role_().log.exittime, "2024-03-05 21:07");
-    EXPECT_EQ(role_().log.version, BuildSettings::version);
+    EXPECT_EQ(role_().log.version, testsupport::Build().version);
 }
 
 TEST_F(Saving, RankScoresAreStampedFromLevel239) {
@@ -235,7 +235,7 @@ TEST_F(MinuteTimer, CountsOnTheLivePartnerWhenItExists) {
 TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
     YCNotice kn;
     kn.notVersion = true;
-    kn.notVersionList = "-2.2.79-" + std::string("-") + BuildSettings::version + "-";
+    kn.notVersionList = "-2.2.79-" + std::string("-") + testsupport::Build().version + "-";
     game->cloud->knFn = [&] { return &kn; };
     std::vector<std::string> tabs;
     auto other = std::make_shared<testsupport::RecordingPanel>();
@@ -258,10 +258,10 @@ TEST_F(MinuteTimer, TheBlockNeedsTheSwitchAndTheVersionBetweenDashes) {
     game->cloud->knFn = [&] { return &kn; };
     ScreenHub& hub = OpenGame();
     kn.notVersion = false;
-    kn.notVersionList = "-" + BuildSettings::version + "-";
+    kn.notVersionList = "-" + testsupport::Build().version + "-";
     hub.UpdateToTime();
     kn.notVersion = true;
-    kn.notVersionList = BuildSettings::version;  // no dashes around it
+    kn.notVersionList = testsupport::Build().version;  // no dashes around it
     hub.UpdateToTime();
     EXPECT_TRUE(hub.lg.empty());
     EXPECT_TRUE(Find("Canvas/Fight")->activeSelf());

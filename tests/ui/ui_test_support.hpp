@@ -30,7 +30,7 @@
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
-#include "ui/build_settings.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
@@ -179,7 +179,6 @@ protected:
         RegisterUiComponents();
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
-        BuildSettings::Reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
                  ("xiuxian_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
@@ -210,7 +209,6 @@ protected:
         driver.reset();
         runtime.reset();
         game.reset();
-        BuildSettings::Reset();
         PlayerInfo::Configure("", nullptr, nullptr);
         PlayerInfo::SetPath("");
         PlayerInfo::Reset();

@@ -1,0 +1,21 @@
+// The build settings a test reads and changes: those of the current context, so a
+// change ends with the test's scoped context.
+#pragma once
+
+#include <utility>
+
+#include "data/services/game_services.hpp"
+
+namespace testsupport {
+
+inline const services::BuildSettings& Build() { return services::Services().build(); }
+
+// Changes the current context's build settings: `change` edits a copy, which is then set.
+template <class Change>
+void ChangeBuild(Change&& change) {
+    services::BuildSettings build = services::Services().build();
+    change(build);
+    services::Services().SetBuild(std::move(build));
+}
+
+}  // namespace testsupport
