@@ -132,8 +132,8 @@ public:
         return true;
     }
     void ReqQuitGame() override {
-        if (NativeBridge::Instance) {
-            NativeBridge::Instance->ReqQuitGame();
+        if (NativeBridge* bridge = services::Services().Live<NativeBridge>()) {
+            bridge->ReqQuitGame();
         } else if (engine::Runtime* rt = engine::Runtime::Current(); rt && rt->services().quit) {
             rt->services().quit->Request();
         }

@@ -9,24 +9,20 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/settings.hpp"
 
-NativeBridge* NativeBridge::Instance = nullptr;
+NativeBridge::~NativeBridge() = default;
 
-NativeBridge::~NativeBridge() {
-    if (Instance == this) Instance = nullptr;
-}
+void NativeBridge::OnDestroyed() { live_.Reset(); }
 
-void NativeBridge::OnDestroyed() {
-    if (Instance == this) Instance = nullptr;
-}
-
-bool NativeBridge::Present() {
-    return Instance && !Instance->IsDestroyed() && Instance->node() &&
-           !Instance->node()->IsDestroyPending();
+NativeBridge* NativeBridge::Present() {
+    NativeBridge* bridge = services::Services().Live<NativeBridge>();
+    if (!bridge || bridge->IsDestroyed() || !bridge->node() || bridge->node()->IsDestroyPending())
+        return nullptr;
+    return bridge;
 }
 
 void NativeBridge::Init() {
     if (Present()) return;
-    Instance = this;
+    services::Services().Attach(live_, this);
     node()->SetKept(true);
     if (GameConfig::isAndroid()) InitAndroid();
 }

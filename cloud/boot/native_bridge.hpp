@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 
 class NativeBridge : public engine::Component {
@@ -19,10 +20,6 @@ public:
     // Registered under the type name its screens write.
     static constexpr const char* kTypeName = "SdkMng";
     std::string_view TypeName() const override { return kTypeName; }
-
-    // The one bridge; null when none exists or it was destroyed (a restore destroys the
-    // kept object, and the next boot builds a new one).
-    static NativeBridge* Instance;
 
     // Stored by ReqEnterGame until the native side answers.
     std::function<void(const std::string&)> delEnter;
@@ -33,11 +30,13 @@ public:
 
     ~NativeBridge() override;
 
-    // Whether a bridge is in place: one that was destroyed, or whose object is about to
-    // be (a restore destroys it in the frame that reloads the login screen), is none.
-    static bool Present();
+    // The bridge in place: the live one of the context, unless it was destroyed or its
+    // object is about to be (a restore destroys it in the frame that reloads the login
+    // screen, and the next boot builds a new one); else null.
+    static NativeBridge* Present();
 
-    // Takes the bridge role when none is set: keeps the object across screen loads.
+    // Takes the bridge role when none is in place (attaching to the context's live
+    // table): keeps the object across screen loads.
     void Init();
     void InitAndroid();
 
@@ -58,4 +57,7 @@ public:
 
 protected:
     void OnDestroyed() override;
+
+private:
+    services::LiveAttachment<NativeBridge> live_;
 };

@@ -90,7 +90,7 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
     engine::Node* sdk = rt.keptRoot()->Find("sdk");
     ASSERT_NE(sdk, nullptr);
     EXPECT_TRUE(sdk->kept());
-    EXPECT_EQ(NativeBridge::Instance, sdk->GetComponent<NativeBridge>());
+    EXPECT_EQ(services::Services().Live<NativeBridge>(), sdk->GetComponent<NativeBridge>());
     EXPECT_EQ(LoginRole::instance, sdk->GetComponent<LoginRole>());
     ASSERT_NE(ScreenHub::instance, nullptr);
     EXPECT_EQ(ScreenHub::instance->node()->name, "Canvas");
@@ -125,11 +125,12 @@ TEST_F(BootTest, ReloadKeepsTheServiceAndRestoreDestructionBuildsANewOne) {
 
     device.runtime().Destroy(first->node());
     device.runtime().Step();
-    EXPECT_EQ(NativeBridge::Instance, nullptr) << "a destroyed bridge counts as absent";
+    EXPECT_EQ(services::Services().Live<NativeBridge>(), nullptr)
+        << "a destroyed bridge counts as absent";
     EXPECT_EQ(LoginRole::instance, nullptr);
     device.Boot();
     ASSERT_NE(LoginRole::instance, nullptr);
-    EXPECT_NE(NativeBridge::Instance, nullptr);
+    EXPECT_NE(services::Services().Live<NativeBridge>(), nullptr);
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 }
 
@@ -182,7 +183,7 @@ TEST_F(BootTest, MusicSwitchesOnlyWhenTheClipChanges) {
 
 TEST_F(BootTest, BridgeAnswersAtOnceOnTheDesktop) {
     device.Boot();
-    NativeBridge* sdk = NativeBridge::Instance;
+    NativeBridge* sdk = services::Services().Live<NativeBridge>();
     ASSERT_NE(sdk, nullptr);
     int calls = 0;
     std::string got = "unset";
