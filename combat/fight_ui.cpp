@@ -3,19 +3,14 @@
 #include <limits>
 
 #include "engine/runtime.hpp"
-#include "ui/screen_hub.hpp"
+#include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace combat {
 
-engine::Node* Dialog(const std::string& text) {
-    ScreenHub* hub = ScreenHub::instance;
-    return hub ? hub->ShowTip(text) : nullptr;
-}
+engine::Node* Dialog(const std::string& text) { return services::Services().hub().ShowTip(text); }
 
-void Toast(const std::string& text) {
-    if (ScreenHub* hub = ScreenHub::instance) hub->ShowRollTip(text);
-}
+void Toast(const std::string& text) { services::Services().hub().ShowRollTip(text); }
 
 void Save() {
     if (UIManager* ui = UIManager::instance) ui->SaveGame(false);

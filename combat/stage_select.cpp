@@ -128,7 +128,7 @@ void StartBattle::SelectNode(std::string nowselect) {
         services::Services().cloud().GetTime(0, false);
     }
     if (std::find(kKinds.begin(), kKinds.end(), nowselect) == kKinds.end()) {
-        if (ScreenHub* hub = ScreenHub::instance) hub->QuestionLog(12, "为什么会进来呢");
+        services::Services().hub().QuestionLog(12, "为什么会进来呢");
         nowselect = "NormalLevel";
     }
     for (const char* k : kKinds) SetActive(At(k), nowselect == k);

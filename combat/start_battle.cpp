@@ -282,9 +282,7 @@ void StartBattle::Register() {
         SetActive(At("BGClick"), false);
         if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Role");
     });
-    OnClick(At("BGClick/HangUp2"), [] {
-        if (ScreenHub* hub = ScreenHub::instance) hub->BtnQuitClick(true);
-    });
+    OnClick(At("BGClick/HangUp2"), [] { services::Services().hub().BtnQuitClick(true); });
     OnClick(At("BGClick/Return"), [this] {
         ExitFight();
         if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Fight");

@@ -576,9 +576,7 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
     if (b.sav) combat::Save();
 }
 
-void Sweeps::Closing() {
-    if (ScreenHub* hub = ScreenHub::instance) StartCoroutine(hub->AdjustmentLog("扫荡完毕"));
-}
+void Sweeps::Closing() { services::Services().hub().AdjustmentLog(*this, "扫荡完毕"); }
 
 void Sweeps::OneKeyCopy(bool tip) {
     StartBattle* b = Battle();

@@ -79,10 +79,10 @@ void CaveTab::Register() {
     Bind("Other/About/fairyland", [only] { only("Other/About/Text2"); });
     Bind("Other/About/Plot", [only] { only("Other/About/PlotText"); });
     Bind("Other/About/AddGroup", [] {
-        if (ScreenHub::instance) ScreenHub::instance->AddGroup();
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->AddGroup();
     });
     Bind("Other/About/UpdateFile", [] {
-        if (ScreenHub::instance) ScreenHub::instance->UpDateFile();
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->UpDateFile();
     });
     if (engine::Node* event = At("Other/Event")) {
         for (const auto& child : event->children()) child->SetActive(false);
@@ -154,7 +154,7 @@ void CaveTab::EndResolution(const std::string& text) {
     const int value = ReadInt(text);
     if (value >= 650 && value <= 1000) {
         if (engine::Settings* s = Stored()) s->SetInt("Resolution2", value);
-        if (ScreenHub::instance) ScreenHub::instance->SetResolution();
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->SetResolution();
         Roll("设置成功当前分辨率为" + text + "\n可在洞府>设置中调整");
     } else if (engine::InputField* f = InputAt(SetPath("SetResolution", "/InputField"))) {
         f->SetTextWithoutNotify("720");

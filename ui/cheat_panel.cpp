@@ -75,7 +75,7 @@ void CheatPanel::ChangeAlphaA(float f) {
 
 void CheatPanel::Press(int position) {
     Player* p = LiveRole::Find();
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     UIManager* ui = UIManager::instance;
     if (!p) return;
     services::Bag& bag = services::Services().bag();
@@ -169,8 +169,8 @@ void CheatPanel::GKey() {
     if (ui) {
         for (const char* path : {"LimitLV", "Occlusion"})
             if (engine::Node* n = ui->FindNode(path)) n->SetActive(false);
-        if (ScreenHub::instance && ScreenHub::instance->go)
-            ScreenHub::instance->go->SetActive(false);
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>(); hub && hub->go)
+            hub->go->SetActive(false);
         if (engine::Node* n = ui->FindNode("Notice")) n->SetActive(false);
         ui->PanelState(false);
         engine::Log::Info("pgn: " + ui->pgn);

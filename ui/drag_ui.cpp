@@ -148,7 +148,7 @@ void DragUI::ClearLog() {
     Bind(
         "DragPanel/ClearLog",
         [] {
-            if (ScreenHub::instance) ScreenHub::instance->ClearLog();
+            if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->ClearLog();
         },
         true);
 }
@@ -157,7 +157,7 @@ void DragUI::SaveGame() {
     Bind(
         "DragPanel/SaveGame",
         [] {
-            ScreenHub* hub = ScreenHub::instance;
+            ScreenHub* hub = services::Services().Live<ScreenHub>();
             UIManager* ui = UIManager::instance;
             if (!hub || !ui) return;
             // Only a save that reached the file is reported as done: the manager refuses
@@ -180,7 +180,7 @@ void DragUI::ExitGame() {
     Bind(
         "DragPanel/ExitGame",
         [] {
-            if (ScreenHub::instance) ScreenHub::instance->BtnQuitClick(true);
+            if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->BtnQuitClick(true);
         },
         true);
 }
@@ -217,10 +217,11 @@ void DragUI::AddGroup() {
     Bind(
         "DragPanel/Addgroup",
         [] {
-            if (ScreenHub::instance) ScreenHub::instance->AddGroup();
+            if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->AddGroup();
         },
         true);
-    const std::string group = ScreenHub::instance ? ScreenHub::instance->op.ggroup : std::string();
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    const std::string group = hub ? hub->op.ggroup : std::string();
     SetText("DragPanel/Addgroup",
             "点击加群，如没有反应需要手动搜索<color=red>" + group + "</color>");
 }

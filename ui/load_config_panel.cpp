@@ -185,7 +185,7 @@ void LoadConfigPanel::Register() {
     engine::Node* input = Find(kNameInput);
     auto* field = input ? input->GetComponent<engine::InputField>() : nullptr;
     const std::string name = field ? field->text() : std::string();
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (!NameLengthOk(name)) {
         if (hub) hub->ShowRollTip("昵称长度最少一个字符最多七个");
         return;

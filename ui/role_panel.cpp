@@ -218,7 +218,7 @@ void RolePanel::Register() {
         Bind(path, [] { Show("VipPan", false); });
     Bind("Role/Blessing/Sign", [] { account::SignButton(); });
     Bind("Role/Blessing/QQ", [] {
-        if (ScreenHub::instance) ScreenHub::instance->AddGroup();
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->AddGroup();
     });
     Bind("VIPViewPanel/Gold", [this] { VIPPage(13); });
     Bind("VIPViewPanel/Gem", [this] { VIPPage(14); });
@@ -342,7 +342,8 @@ void RolePanel::RegisterQuestion() {
 }
 
 void RolePanel::ShowHelp(int num) {
-    if (num >= 0 && num <= 3 && ScreenHub::instance) ScreenHub::instance->UpDateFile();
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>(); num >= 0 && num <= 3 && hub)
+        hub->UpDateFile();
     SetText("Role/Question/State", num >= 0 && num <= 9 ? kQuestions[num] : "");
     Changed();
 }

@@ -18,8 +18,6 @@
 #include "ui/find_object.hpp"
 #include "ui/ui_manager.hpp"
 
-ScreenHub* ScreenHub::instance = nullptr;
-
 namespace {
 
 // A listener of a dialog or toast may outlive the hub's screen: it reaches the hub
@@ -67,15 +65,11 @@ int TruncQuality(float q) {
 
 ScreenHub::ScreenHub() { saveeditor = !EditorVersion(); }
 
-ScreenHub::~ScreenHub() {
-    if (instance == this) instance = nullptr;
-}
+ScreenHub::~ScreenHub() = default;
 
-void ScreenHub::OnCreated() { instance = this; }
+void ScreenHub::OnCreated() { services::Services().Attach(live_, this); }
 
-void ScreenHub::OnDestroyed() {
-    if (instance == this) instance = nullptr;
-}
+void ScreenHub::OnDestroyed() { live_.Reset(); }
 
 void ScreenHub::Start() { StartCoroutine(StartTask()); }
 

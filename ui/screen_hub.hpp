@@ -7,7 +7,8 @@
 //
 // One hub lives on each screen: on the login screen on the object "Canvas" (dialogs
 // only: no big log, no toast parent), on the game screen on "Main Camera" beside the
-// interface manager. `instance` names the hub of the current screen.
+// interface manager. The hub of the current screen attaches itself to the live
+// components of the services context; other libraries reach it through the `Hub` face.
 //
 // Layout the hub binds on the game screen, under the object "Canvas":
 //   Fight/BigLog                    a ScrollRect over Viewport/Content; with the layout
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "data/save/player_info.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
@@ -40,9 +42,6 @@ public:
     // Registered under the type name its screens write.
     static constexpr const char* kTypeName = "HelloBmob";
     std::string_view TypeName() const override { return kTypeName; }
-
-    // The hub of the current screen; null when none is open.
-    static ScreenHub* instance;
 
     // --- Dialogs ---------------------------------------------------------------------
     engine::NodeHandle canvas;              // parent of every dialog
@@ -141,7 +140,8 @@ public:
     void CheckVersion(bool sign);
     // The update dialog (returned; null when none could be shown).
     engine::Node* Wait(const std::string& tip, int64_t newVersion);
-    std::string GetVersion() const;
+    // The area and the app's version as shown ("5区2.2.80").
+    static std::string GetVersion();
     static bool TestVersion();
     static bool IOS();
     static bool EditorVersion();
@@ -173,6 +173,7 @@ private:
     bool OnLoginScreen() const;
     void RetireToast();
 
+    services::LiveAttachment<ScreenHub> live_;
     SaveFileResult lastSave_;
     uint64_t savesWritten_ = 0;
     int updateTimer_ = 0;

@@ -374,7 +374,7 @@ engine::Node* ScreenHub::Wait(const std::string& tip, int64_t newVersion) {
     return dialog;
 }
 
-std::string ScreenHub::GetVersion() const {
+std::string ScreenHub::GetVersion() {
     const int32_t area = services::Services().cloud().Merge(services::Services().cloud().areaId());
     return std::to_string(area) + "区" + services::Services().build().version;
 }

@@ -23,10 +23,11 @@ namespace {
 class HubOfScreen : public services::Hub {
 public:
     engine::Node* ShowTip(const std::string& content, int color) override {
-        return ScreenHub::instance ? ScreenHub::instance->ShowTip(content, false, color) : nullptr;
+        ScreenHub* hub = Live();
+        return hub ? hub->ShowTip(content, false, color) : nullptr;
     }
     void ShowRollTip(const std::string& content) override {
-        if (ScreenHub::instance) ScreenHub::instance->ShowRollTip(content);
+        if (ScreenHub* hub = Live()) hub->ShowRollTip(content);
     }
     // The hub's own ShowTipALL does the same two steps; taking them one by one gives the
     // caller the dialog that was made (or none).
@@ -36,31 +37,64 @@ public:
         return dialog;
     }
     void QuestionLog(int32_t code, const std::string& content) override {
-        if (ScreenHub::instance) ScreenHub::instance->QuestionLog(code, content);
+        if (ScreenHub* hub = Live()) hub->QuestionLog(code, content);
     }
     std::string GetQualityColor(const Item& item) override {
         return ScreenHub::GetQualityColor(item);
     }
     std::string hof() override {
-        return ScreenHub::instance ? ScreenHub::instance->hof : std::string();
+        ScreenHub* hub = Live();
+        return hub ? hub->hof : std::string();
     }
-    bool selllog() override { return ScreenHub::instance ? ScreenHub::instance->selllog : true; }
+    bool selllog() override {
+        ScreenHub* hub = Live();
+        return hub ? hub->selllog : true;
+    }
     void SetSelllog(bool on) override {
-        if (ScreenHub::instance) ScreenHub::instance->selllog = on;
+        if (ScreenHub* hub = Live()) hub->selllog = on;
     }
     bool noshowtip() override {
-        return ScreenHub::instance ? ScreenHub::instance->noshowtip : noshowtip_;
+        ScreenHub* hub = Live();
+        return hub ? hub->noshowtip : noshowtip_;
     }
     void SetNoshowtip(bool on) override {
-        (ScreenHub::instance ? ScreenHub::instance->noshowtip : noshowtip_) = on;
+        ScreenHub* hub = Live();
+        (hub ? hub->noshowtip : noshowtip_) = on;
     }
     bool productIsTest() override { return services::Services().build().testBuild; }
     bool backKeyDown() override {
         engine::Runtime* rt = engine::Runtime::Current();
         return rt != nullptr && rt->keys().GetBackKeyDown();
     }
+    engine::Node* hubNode() override {
+        ScreenHub* hub = Live();
+        return hub ? hub->node() : nullptr;
+    }
+    bool showsToasts() override {
+        ScreenHub* hub = Live();
+        return hub && (hub->Content() || hub->tp);
+    }
+    std::string testSTR() override {
+        ScreenHub* hub = Live();
+        return hub ? hub->testSTR : std::string();
+    }
+    bool test() override {
+        ScreenHub* hub = Live();
+        return hub && hub->test;
+    }
+    void CheckVersion(bool sign) override {
+        if (ScreenHub* hub = Live()) hub->CheckVersion(sign);
+    }
+    void BtnQuitClick(bool tip) override {
+        if (ScreenHub* hub = Live()) hub->BtnQuitClick(tip);
+    }
+    void AdjustmentLog(engine::Component& runner, const std::string& show) override {
+        if (ScreenHub* hub = Live()) runner.StartCoroutine(hub->AdjustmentLog(show));
+    }
 
 private:
+    static ScreenHub* Live() { return services::Services().Live<ScreenHub>(); }
+
     // The switch while no hub is running.
     bool noshowtip_ = false;
 };

@@ -96,7 +96,7 @@ void Setting::Init() {
     Bind("TopPanel/SettingPanel/ReadToCloud", [this] { ReadToCloud(); });
     Bind("TopPanel/SettingPanel/SaveToCloud", [this] { SaveToCloud(); });
     Bind("TopPanel/SettingPanel/Exit", [] {
-        if (ScreenHub::instance) ScreenHub::instance->BtnQuitClick(true);
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->BtnQuitClick(true);
     });
     Bind("TopPanel/SettingPanel/ClearAll", [this] { ClearAll(); });
     Show("TopPanel/SettingPanel", false);
@@ -105,7 +105,7 @@ void Setting::Init() {
 void Setting::Sign() {
     Show("SignPanel", true);
     LogUGUI("Sign");
-    if (ScreenHub::instance) ScreenHub::instance->CheckVersion(true);
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->CheckVersion(true);
     Changed();
 }
 
@@ -255,7 +255,7 @@ void SignButton() {
         }
     }
     Show("SignPanel", true);
-    if (ScreenHub::instance) ScreenHub::instance->CheckVersion(true);
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->CheckVersion(true);
     Changed();
 }
 

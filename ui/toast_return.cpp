@@ -17,7 +17,7 @@ void ToastReturn::OnCreated() {
 }
 
 void ToastReturn::OnEnabled() {
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (!hub || hub->tipPool.size() >= 5) return;
     SetEnabled(false);
     hub->tipPool.push_back(node());

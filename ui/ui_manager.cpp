@@ -181,8 +181,8 @@ void UIManager::SaveGame(bool cloud) {
     // A role without its magic treasure is not a real role (the blank stand-in of a time
     // anomaly): it must never overwrite the stored one.
     if (role->equipmentlist.size() > 10 && role->equipmentlist[10].use) {
-        if (ScreenHub::instance)
-            ScreenHub::instance->SaveGame(cloud);
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+            hub->SaveGame(cloud);
         else
             engine::Log::Warn("save request without a hub: nothing written");
     } else if (engine::Node* cover = FindNode("Panel")) {
@@ -236,7 +236,7 @@ void UIManager::EnergyTick() {
         const float e = d * role->Excessenergy();
         const std::string text =
             "欢迎回来\n外出期间恢复精力" + std::to_string(TruncToInt64(e)) + "点";
-        if (ScreenHub* hub = ScreenHub::instance) {
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) {
             hub->ShowTip(text);
             hub->ShowRollTip(text);
         }

@@ -56,7 +56,8 @@ void UIManager::UpdateTopUI(bool down, bool calculation) {
     UseText("Top/ce", "战力:" + ConvertNum2(p->ce2));
     UseText("Top/gold", "金币:" + ConvertNum2(p->Gold()));
     UseText("Top/magiccoin", "元宝:" + MagicCoinText(p->yB()));
-    if (ScreenHub* hub = ScreenHub::instance) UseText("Top/Button/ver", hub->GetVersion());
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+        UseText("Top/Button/ver", hub->GetVersion());
 }
 
 void UIManager::RegisterDownFunction() {
@@ -81,7 +82,8 @@ void UIManager::RegisterDownFunction() {
             Player* p = LiveRole::Find();
             if (!p) return;
             if (p->level < 70) {
-                if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("70级开放伙伴");
+                if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+                    hub->ShowTip("70级开放伙伴");
                 return;
             }
             engine::Node* partner = FindNode("Partner");
@@ -101,7 +103,8 @@ void UIManager::RegisterDownFunction() {
             Player* p = LiveRole::Find();
             if (!p) return;
             if (p->level < 50) {
-                if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("50级开放洞府");
+                if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+                    hub->ShowTip("50级开放洞府");
                 return;
             }
             SelectDownFuction("Other");
@@ -169,7 +172,7 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
         p->quickFight = false;
     }
 
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (tab == "Article") {
         itemstate = ItemState::Knapsack;
         services::Services().panels().Open("Knapsack", {{false, 23, 1}, {}});
@@ -208,7 +211,8 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
 void UIManager::SetTime(int timer) {
     engine::Node* partner = FindNode("Partner");
     if (timer > 1 && partner && partner->activeInHierarchy()) {
-        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("伙伴战斗时无法使用神行");
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+            hub->ShowTip("伙伴战斗时无法使用神行");
         return;
     }
     runtime().SetTimeScale(timer);

@@ -260,7 +260,7 @@ void UIManager::UpdatePlayerInformation(bool details) {
     if (details) {
         UseText("Role/State/BGClick/Left", left);
         UseText("Role/State/BGClick/Right", right);
-        if (ScreenHub* hub = ScreenHub::instance)
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>())
             UseText("Role/State/BGClick/ver", hub->GetVersion());
         Show(FindNode("Role/State/BGClick"), true);
         if (nowselectSign != 1) Show(FindNode("Role"), true);
@@ -319,7 +319,8 @@ void UIManager::NewMethod1() {
     p->titles = unique;
 
     std::vector<std::string> options{kNoTitle};
-    const std::string hof = ScreenHub::instance ? ScreenHub::instance->GetHof() : std::string();
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    const std::string hof = hub ? hub->GetHof() : std::string();
     if (!hof.empty()) {
         const std::string mark = "-" + p->id + "-";
         std::size_t start = 0;

@@ -182,7 +182,7 @@ void UIManager::Start() {
     save = false;
     // The boot script sets the hub up on the login screen; the hub of this screen is set
     // up here, so dialogs, toasts and the big log work from the first message on.
-    if (ScreenHub* hub = ScreenHub::instance; hub && !hub->tp) hub->Init();
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>(); hub && !hub->tp) hub->Init();
 
     // Without a login in front (the game screen opened directly, the offline path) the
     // save file belongs to this run's data folder. The file is read once per start:
@@ -214,7 +214,7 @@ bool UIManager::NewMethod2() {
     if (engine::Settings* settings = rt.services().settings)
         settings->SetInt("SERVER", services::Services().cloud().areaId());
     instance = this;
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (hub) hub->SetResolution();
     if (engine::Node* t = tran.get()) {
         if (auto* c = t->GetComponent<engine::Canvas>()) c->sortingOrder = 1020;
@@ -298,7 +298,8 @@ bool UIManager::NewMethod2() {
     if (node()->name == "Main Camera") {
         if (engine::Button* sure = ButtonAt(FindNode("StartGame/SelectServer/Sure"))) {
             sure->onClick.AddListener([this] {
-                if (ScreenHub* h = ScreenHub::instance) h->ShowRollTip("已经取消自动登陆");
+                if (ScreenHub* h = services::Services().Live<ScreenHub>())
+                    h->ShowRollTip("已经取消自动登陆");
                 if (engine::Settings* settings = runtime().services().settings) {
                     settings->SetString("ACCOUNTING", "");
                     settings->SetString("PASSWORDING", "");
@@ -338,12 +339,12 @@ void UIManager::FinishStartUp() {
     StartCoroutine(WaitUpdateUI());
     if (engine::Button* hu = ButtonAt(FindNode("Role/State/BGClick/HunianButton"))) {
         hu->onClick.AddListener([] {
-            if (ScreenHub* h = ScreenHub::instance) h->ShowTipALL(kHuNianText);
+            if (ScreenHub* h = services::Services().Live<ScreenHub>()) h->ShowTipALL(kHuNianText);
         });
     }
     if (engine::Button* tu = ButtonAt(FindNode("Role/State/BGClick/TunianButton"))) {
         tu->onClick.AddListener([] {
-            if (ScreenHub* h = ScreenHub::instance) h->ShowTipALL(kTuNianText);
+            if (ScreenHub* h = services::Services().Live<ScreenHub>()) h->ShowTipALL(kTuNianText);
         });
     }
     runtime().MarkChanged();
@@ -356,7 +357,8 @@ void UIManager::CreateGame() {
     const bool firstLoad = !tables->TablesLoaded();
     if (const ConfigResult& loaded = tables->LoadTables(); !loaded && firstLoad) {
         engine::Log::Error("tables: " + loaded.error);
-        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("配置表读取失败\n" + loaded.error);
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+            hub->ShowTip("配置表读取失败\n" + loaded.error);
     }
 
     // The stored strings are checked before anything is decided: a string that cannot
@@ -448,7 +450,7 @@ void UIManager::CG2() {
 }
 
 void UIManager::Enter() {
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (hub) hub->ShowRollTip("正在进入 砚川大陆");
     Player& role = LiveRole::Get();
     role.InitArt();
@@ -550,7 +552,7 @@ void UIManager::RecoveryProp(const std::string& name) {
     Item* held = GetBagItem(name, 0);
     if (!held || !knapsack) return;
     const Item stack = *held;
-    if (ScreenHub* hub = ScreenHub::instance)
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>())
         hub->ShowTip(ScreenHub::GetQualityColor(stack) + "已经对你没什么用处了\n系统已经自动回收");
     const float whole = std::trunc(stack.count);
     const int32_t count = whole >= 2147483647.0f ? INT32_MAX : static_cast<int32_t>(whole);
@@ -586,7 +588,7 @@ void UIManager::RushSKY(bool rush) {
             rows.push_back(r);
         return rows;
     }();
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     const double ce = p.ce;
     const Row* row = nullptr;
     for (const Row& r : kRows) {
@@ -611,7 +613,7 @@ void UIManager::RushSKY(bool rush) {
 void UIManager::OldVersion() {
     Player& p = LiveRole::Get();
     if (p.pet5 == 666) {
-        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("已经领取过补偿");
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->ShowTip("已经领取过补偿");
     } else {
         if (services::Services().partner().Level() < 100) {
             services::Services().partner().Tip("需要100级以上才可以领取版本补偿");
@@ -635,7 +637,7 @@ void UIManager::SendLimit() {
 }
 
 engine::Task UIManager::SFD() {
-    if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("游戏即将重启");
+    if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->ShowTip("游戏即将重启");
     co_await engine::WaitSeconds{3};
     services::Services().cloud().ReqQuitGame();
 }
@@ -684,7 +686,7 @@ void UIManager::ShowUnreadableSave() {
                              "\n点击「退出」：保留原存档并退出游戏。";
     if (!panel) {
         // Without the panel the hub's dialog tells the player; saving stays blocked.
-        if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip(text);
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->ShowTip(text);
         return;
     }
     panel->SetActive(true);
@@ -717,7 +719,7 @@ bool UIManager::ConfirmNewGameOverUnreadableSave() {
         if (!content || !files->WriteAtomic(copy, *content, &error)) {
             const std::string why = content ? error : "cannot read " + path;
             engine::Log::Error("unreadable save not copied aside: " + why);
-            if (ScreenHub* hub = ScreenHub::instance)
+            if (ScreenHub* hub = services::Services().Live<ScreenHub>())
                 hub->ShowTip("原存档无法另存，未开始新游戏\n" + why);
             return false;
         }

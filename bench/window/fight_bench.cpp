@@ -169,8 +169,8 @@ void BM_LoginThenFight(benchmark::State& state) {
         int moves = 0;
         app::window::LoopStats stats = window->Run(nullptr, [&] {
             // A player reads the guide dialogs that levels bring and closes them.
-            if (ScreenHub::instance && ScreenHub::instance->go)
-                runtime.Destroy(ScreenHub::instance->go.get());
+            if (ScreenHub* hub = services::Services().Live<ScreenHub>(); hub && hub->go)
+                runtime.Destroy(hub->go.get());
             auto now = clock_type::now();
             if (watched && now >= nextMove) {
                 SDL_Event e{};

@@ -84,7 +84,6 @@ bool LoginBoot::ReadChannel(std::string_view table, std::string_view label, Chan
 void LoginBoot::OnCreated() {
     engine::Runtime& rt = runtime();
     ScreenHub* hub = node()->GetComponentInParent<ScreenHub>();
-    ScreenHub::instance = hub;
     if (hub) hub->testSTR = testSTR;
 
     // The save file belongs to this run's data folder and settings.

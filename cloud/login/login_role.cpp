@@ -90,26 +90,26 @@ engine::HttpHeaders LoginRole::FormHeaders() {
     return engine::HttpHeaders{{"Content-Type", "application/x-www-form-urlencoded"}};
 }
 
-ScreenHub* LoginRole::Hub() const { return ScreenHub::instance; }
+services::Hub& LoginRole::Hub() const { return services::Services().hub(); }
 
 void LoginRole::Tip(const std::string& text) const {
-    if (ScreenHub* hub = Hub()) {
-        hub->ShowTip(text);
+    if (Hub().hubNode()) {
+        Hub().ShowTip(text);
     } else {
         engine::Log::Warn("cloud message without a hub: " + text);
     }
 }
 
 void LoginRole::RollTip(const std::string& text) const {
-    ScreenHub* hub = Hub();
-    if (!hub) {
+    services::Hub& hub = Hub();
+    if (!hub.hubNode()) {
         engine::Log::Warn("cloud message without a hub: " + text);
         return;
     }
-    if (hub->Content() || hub->tp)
-        hub->ShowRollTip(text);
+    if (hub.showsToasts())
+        hub.ShowRollTip(text);
     else
-        hub->ShowTip(text);
+        hub.ShowTip(text);
 }
 
 engine::Node* LoginRole::HubNode(std::string_view path) const {
@@ -124,7 +124,7 @@ void LoginRole::Start() {
     clip_ = "Battle";
     if (audiosource) audiosource->SetMuted(true);
     PlayMusicByName("Normal");
-    if (ScreenHub* hub = Hub()) tran = hub->node();
+    if (engine::Node* hub = Hub().hubNode()) tran = hub;
     URI();
     if (base_.empty()) {
         EndChain();

@@ -35,7 +35,9 @@
 #include "engine/task.hpp"
 
 struct Player;
-class ScreenHub;
+namespace services {
+class Hub;
+}
 
 namespace engine {
 class Music;
@@ -345,7 +347,8 @@ protected:
     void OnDestroyed() override;
 
 private:
-    ScreenHub* Hub() const;
+    // The hub of the current screen, through its face.
+    services::Hub& Hub() const;
     void Tip(const std::string& text) const;
     // A rolling tip; on a screen without tips (the login screen) a dialog instead, so a
     // refusal there is never silent.

@@ -120,7 +120,7 @@ void LoginRole::GetAccountPass(bool re) {
         (i % 2 == 0 ? account : password) += std::to_string(byte);
         if (account.size() > 6 && password.size() > 6) break;
     }
-    const std::string mark = "X" + (Hub() ? Hub()->testSTR : std::string());
+    const std::string mark = "X" + Hub().testSTR();
     account += mark;
     int32_t area = settings ? settings->GetInt("SERVER", 0) : 0;
     oneTimeLogin_ = false;
@@ -181,8 +181,7 @@ void LoginRole::GetAccountPass(bool re) {
                 engine::Runtime* current = engine::Runtime::Current();
                 if (current && current->services().clipboard)
                     current->services().clipboard->Set("如果游戏进不去就复制给群主解决\n" + shown);
-                if (ScreenHub::instance)
-                    ScreenHub::instance->ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
+                services::Services().hub().ShowTip("复制成功。\n如果游戏进不去就复制给群主解决");
             });
         }
         rt.MarkChanged();
@@ -256,8 +255,8 @@ engine::Task LoginRole::LoginIEnumerator() {
             Contains(data.message, kTooManyFailures) || (data.code == 503 && !data.message.empty())
                 ? data.message
                 : std::string(fallback);
-        if (ScreenHub* hub = Hub()) {
-            if (engine::Node* dialog = hub->ShowTip(text + "\n" + kTapToRetry)) {
+        if (Hub().hubNode()) {
+            if (engine::Node* dialog = Hub().ShowTip(text + "\n" + kTapToRetry)) {
                 if (auto* click = dialog->GetComponent<engine::Button>())
                     click->onClick.AddListener([] {
                         if (LoginRole::instance) LoginRole::instance->RetryLogin();
@@ -289,8 +288,8 @@ engine::Task LoginRole::LoginIEnumerator() {
     NOC = data.roleInfo.notice.empty() ? ToJson(Notice{}) : data.roleInfo.notice;
 
     engine::TaskHandle noticeFetch = StartCoroutine(GetNoticeIEnumerator());
-    if (ScreenHub* hub = Hub()) {
-        tie = hub->GetVersion();
+    if (Hub().hubNode()) {
+        tie = ScreenHub::GetVersion();
         SetLabel(HubNode("Version"), tie);
         runtime().MarkChanged();
     }
@@ -323,8 +322,8 @@ engine::Task LoginRole::LoginIEnumerator() {
     }
     if (data.code == 200 && pdd.message == "1") {
         pdd.message = "2";
-        if (ScreenHub* hub = Hub()) {
-            if (auto* loading = hub->node()->GetComponent<Loading>()) loading->startGame();
+        if (engine::Node* hub = Hub().hubNode()) {
+            if (auto* loading = hub->GetComponent<Loading>()) loading->startGame();
         }
         EndChain();
         co_return;
@@ -341,11 +340,11 @@ engine::Task LoginRole::LoginIEnumerator() {
 
 void LoginRole::NewMethod(const PGData& reply) {
     GetTime(reply.time, false);
-    ScreenHub* hub = Hub();
-    if (!hub) {
+    services::Hub& hub = Hub();
+    if (!hub.hubNode()) {
         engine::Log::Error("login done but no hub to check the version");
-    } else if (!hub->test) {
-        hub->CheckVersion(false);
+    } else if (!hub.test()) {
+        hub.CheckVersion(false);
     }
     EndChain();
 }

@@ -317,8 +317,8 @@ engine::Task LoginRole::ResetGameIE() {
     if (UIManager::instance) UIManager::instance->SaveGame(false);
     Tip("清除数据完毕，3秒钟后退出游戏");
     co_await engine::WaitSeconds{3};
-    if (ScreenHub* hub = Hub())
-        hub->BtnQuitClick(false);
+    if (Hub().hubNode())
+        Hub().BtnQuitClick(false);
     else if (engine::QuitRequest* quit = runtime().services().quit)
         quit->Request();
 }

@@ -32,8 +32,9 @@
 #include "data/services/build_settings.hpp"
 
 namespace engine {
+class Component;
 class Node;
-}
+}  // namespace engine
 struct Gang;
 struct Monster;
 struct Player;
@@ -94,6 +95,23 @@ public:
     virtual bool productIsTest() = 0;
     // The back key, pressed this frame.
     virtual bool backKeyDown() = 0;
+    // The object the hub of the current screen lives on; null when no hub runs.
+    virtual engine::Node* hubNode() = 0;
+    // Whether the hub's screen shows toasts (the game screen; the login screen has no
+    // big log and no toast parent, so a toast there shows nothing).
+    virtual bool showsToasts() = 0;
+    // The screen's test text (`testSTR`), carried by every derived account after its "X".
+    virtual std::string testSTR() = 0;
+    // The developer tools' switch `test`: no save is written while it is set.
+    virtual bool test() = 0;
+    // The app's version against the notice's newest (`CheckVersion`): enters the game or
+    // holds the player with the update dialog.
+    virtual void CheckVersion(bool sign) = 0;
+    // The quit button (`BtnQuitClick`): with `tip` it asks first.
+    virtual void BtnQuitClick(bool tip) = 0;
+    // 0.2 s later a toast of `show` and a trim of the big log (`AdjustmentLog`), run by
+    // `runner`, so it stops with that component.
+    virtual void AdjustmentLog(engine::Component& runner, const std::string& show) = 0;
 };
 
 // The save trigger and the switches of the interface manager (`UIManager`).

@@ -26,6 +26,13 @@ public:
     void SetNoshowtip(bool on) override { noshowtip_ = on; }
     bool productIsTest() override { return false; }
     bool backKeyDown() override { return false; }
+    engine::Node* hubNode() override { return nullptr; }
+    bool showsToasts() override { return false; }
+    std::string testSTR() override { return {}; }
+    bool test() override { return false; }
+    void CheckVersion(bool) override {}
+    void BtnQuitClick(bool) override {}
+    void AdjustmentLog(engine::Component&, const std::string&) override {}
 
 private:
     bool noshowtip_ = false;

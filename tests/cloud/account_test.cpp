@@ -191,7 +191,7 @@ TEST_F(AccountTest, HubTestTextFollowsTheMarkInBothAccounts) {
     }());
     d.StartProcess(http);
     d.Boot();
-    EXPECT_EQ(ScreenHub::instance->testSTR, "qz");
+    EXPECT_EQ(services::Services().Live<ScreenHub>()->testSTR, "qz");
     LoginRole::instance->GetAccountPass(true);
     EXPECT_EQ(LoginRole::instance->pdd.account, "48505254Xqz4951");
     EXPECT_EQ(LoginRole::instance->shownAccount(), "48505254Xqz");

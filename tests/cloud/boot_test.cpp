@@ -92,10 +92,10 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
     EXPECT_TRUE(sdk->kept());
     EXPECT_EQ(services::Services().Live<NativeBridge>(), sdk->GetComponent<NativeBridge>());
     EXPECT_EQ(LoginRole::instance, sdk->GetComponent<LoginRole>());
-    ASSERT_NE(ScreenHub::instance, nullptr);
-    EXPECT_EQ(ScreenHub::instance->node()->name, "Canvas");
-    EXPECT_EQ(ScreenHub::instance->op.plat, "PC") << "from the packaged T2";
-    EXPECT_EQ(LoginRole::instance->tran.get(), ScreenHub::instance->node());
+    ASSERT_NE(services::Services().Live<ScreenHub>(), nullptr);
+    EXPECT_EQ(services::Services().Live<ScreenHub>()->node()->name, "Canvas");
+    EXPECT_EQ(services::Services().Live<ScreenHub>()->op.plat, "PC") << "from the packaged T2";
+    EXPECT_EQ(LoginRole::instance->tran.get(), services::Services().Live<ScreenHub>()->node());
 
     // The music starts muted on the normal clip; the game screen applies the choice.
     EXPECT_EQ(device.music.Playing(), "Music/Normal");
@@ -117,10 +117,11 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
 TEST_F(BootTest, ReloadKeepsTheServiceAndRestoreDestructionBuildsANewOne) {
     device.Boot();
     LoginRole* first = LoginRole::instance;
-    ScreenHub::instance->op.plat = "changed";
+    services::Services().Live<ScreenHub>()->op.plat = "changed";
     device.Boot();  // the login screen again, the kept object untouched
     EXPECT_EQ(LoginRole::instance, first);
-    EXPECT_EQ(ScreenHub::instance->op.plat, "PC") << "the channel record is rebuilt on every boot";
+    EXPECT_EQ(services::Services().Live<ScreenHub>()->op.plat, "PC")
+        << "the channel record is rebuilt on every boot";
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 
     device.runtime().Destroy(first->node());
@@ -220,7 +221,7 @@ TEST_F(BootTest, DeviceIdentifierStoredOnceWinsOverTheSystem) {
 
 TEST_F(BootTest, GuardedLoadRunsOnceAndReportsAMissingScreen) {
     device.Boot();
-    auto* loading = ScreenHub::instance->node()->GetComponent<Loading>();
+    auto* loading = services::Services().Live<ScreenHub>()->node()->GetComponent<Loading>();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->loadName, "Start 2");
 

@@ -169,7 +169,7 @@ bool Device::RunLogin(double maxRealSeconds) {
 
 std::vector<std::string> Device::Dialogs() const {
     std::vector<std::string> out;
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (!hub) return out;
     for (const engine::NodeHandle& h : hub->lg) {
         engine::Node* d = h.get();

@@ -271,7 +271,8 @@ TEST_F(ScriptedLoginTest, TooManyFailedLoginsShowTheServersTextAndOfferARetry) {
     EXPECT_EQ(device.LastDialog().find("数据错误"), std::string::npos);
     EXPECT_EQ(fake.RequestsTo("https://role.test/login").size(), 1u);
 
-    engine::Node* dialog = ScreenHub::instance ? ScreenHub::instance->go.get() : nullptr;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    engine::Node* dialog = hub ? hub->go.get() : nullptr;
     ASSERT_NE(dialog, nullptr);
     dialog->GetComponent<engine::Button>()->onClick.Invoke();
     ASSERT_TRUE(device.RunLogin());

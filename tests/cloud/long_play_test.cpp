@@ -185,7 +185,7 @@ protected:
         lastExp = p.Exp();
         EXPECT_GE(p.gold, 0.0f) << when;
         EXPECT_GE(p.Energy(), 0.0f) << when;
-        if (ScreenHub* hub = ScreenHub::instance) {
+        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) {
             // Toasts land in the big log; only the lines added since the last look.
             for (std::size_t i = logSeen < hub->loglist.size() ? logSeen : 0;
                  i < hub->loglist.size(); ++i) {

@@ -212,7 +212,7 @@ void FightStage::TearDown() {
 StartBattle& FightStage::Open() {
     std::string error;
     EXPECT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     EXPECT_NE(hub, nullptr);
     if (hub) hub->Init();
     // The manager's paths start at the main canvas, as game start sets them.
@@ -248,7 +248,7 @@ bool FightStage::Active(const std::string& path) {
 }
 
 std::string FightStage::LastDialog() {
-    ScreenHub* hub = ScreenHub::instance;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
     engine::Node* dialog = hub ? hub->go.get() : nullptr;
     if (!dialog || !dialog->activeSelf()) return "";
     engine::Node* label = dialog->Find("Image/Text");
@@ -257,7 +257,8 @@ std::string FightStage::LastDialog() {
 }
 
 std::string FightStage::BigLog() {
-    engine::Text* log = ScreenHub::instance ? ScreenHub::instance->Content() : nullptr;
+    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    engine::Text* log = hub ? hub->Content() : nullptr;
     return log ? log->text : "";
 }
 

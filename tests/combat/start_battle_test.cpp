@@ -164,7 +164,7 @@ TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
     role().Energy(59.9f);
     Enter("5010001");
     EXPECT_EQ(LastDialog(), "精力不足");
-    engine::Node* dialog = ScreenHub::instance->go.get();
+    engine::Node* dialog = services::Services().Live<ScreenHub>()->go.get();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->GetComponent<engine::Button>()->interactable)
         << "the player is held on the dialog";

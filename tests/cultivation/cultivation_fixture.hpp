@@ -70,6 +70,15 @@ public:
     void SetNoshowtip(bool on) override { noshowtip_ = on; }
     bool productIsTest() override { return base_->productIsTest(); }
     bool backKeyDown() override { return base_->backKeyDown(); }
+    engine::Node* hubNode() override { return base_->hubNode(); }
+    bool showsToasts() override { return base_->showsToasts(); }
+    std::string testSTR() override { return base_->testSTR(); }
+    bool test() override { return base_->test(); }
+    void CheckVersion(bool sign) override { base_->CheckVersion(sign); }
+    void BtnQuitClick(bool tip) override { base_->BtnQuitClick(tip); }
+    void AdjustmentLog(engine::Component& runner, const std::string& show) override {
+        base_->AdjustmentLog(runner, show);
+    }
 
 private:
     std::vector<std::string>& shown_;

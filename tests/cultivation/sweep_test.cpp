@@ -128,7 +128,7 @@ protected:
     // A dialog made since the screen opened holds this text (a later guide dialog may
     // cover it).
     bool AnyDialog(const std::string& part) {
-        for (const engine::NodeHandle& d : ScreenHub::instance->lg) {
+        for (const engine::NodeHandle& d : services::Services().Live<ScreenHub>()->lg) {
             engine::Node* label = d.get() ? d->Find("Image/Text") : nullptr;
             auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
             if (t && t->text.find(part) != std::string::npos) return true;
@@ -182,7 +182,7 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     EXPECT_EQ(p.Energy(), energy1 - n * 40.0f);
     EXPECT_EQ(Saves() - saves, 1);
     EXPECT_TRUE(UIManager::instance->save);
-    EXPECT_FALSE(ScreenHub::instance->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_TRUE(AnyDialog("扫荡结束。获得奖励:\n经验+"));
 }
 
@@ -280,11 +280,11 @@ TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     EXPECT_EQ(Saves() - saves, 1);
 
     sweeps->QuickClear(3);
-    EXPECT_TRUE(ScreenHub::instance->noshowtip);
+    EXPECT_TRUE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_FALSE(UIManager::instance->save);
     runtime->Destroy(sweeps);
     runtime->Step();
-    EXPECT_FALSE(ScreenHub::instance->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_TRUE(UIManager::instance->save);
     EXPECT_EQ(BatchHold::Depth(), 0);
 }
@@ -313,7 +313,7 @@ TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
     EXPECT_EQ(eaten, 2);
     EXPECT_EQ(sweeps->Running(), 0);
     EXPECT_EQ(Saves() - saves, 1);
-    EXPECT_FALSE(ScreenHub::instance->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_EQ(LastDialog(), "扫荡完毕");
     EXPECT_LT(p.Energy(), 2000) << "the second cycle swept";
 }
@@ -416,7 +416,7 @@ TEST_F(SweepTest, OneKeyBossOutOfEnergy) {
     EXPECT_LT(p.Energy(), 1500.23f);
     EXPECT_EQ(LastDialog(), "挑战需要1500点精力");
     EXPECT_TRUE(UIManager::instance->save);
-    EXPECT_FALSE(ScreenHub::instance->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_EQ(Saves() - saves, 1);
 }
 
@@ -429,7 +429,7 @@ TEST_F(SweepTest, DungeonResetCardOnlyOpensTheList) {
     sweeps->AutoEjectRefresh("副本重置卡");
     ASSERT_NE(LastDialog().find("是否要使用"), std::string::npos) << LastDialog();
     std::string error;
-    engine::Node* dialog = ScreenHub::instance->go.get();
+    engine::Node* dialog = services::Services().Live<ScreenHub>()->go.get();
     ASSERT_TRUE(dialog->Find("Return")->GetComponent<engine::Button>()->Press());
     EXPECT_TRUE(Active("Fight/Copy"));
     EXPECT_EQ(sweeps->Running(), 0);

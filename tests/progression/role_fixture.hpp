@@ -72,6 +72,15 @@ protected:
         void SetNoshowtip(bool on) override { real->SetNoshowtip(on); }
         bool productIsTest() override { return testBuild; }
         bool backKeyDown() override { return real->backKeyDown(); }
+        engine::Node* hubNode() override { return real->hubNode(); }
+        bool showsToasts() override { return real->showsToasts(); }
+        std::string testSTR() override { return real->testSTR(); }
+        bool test() override { return real->test(); }
+        void CheckVersion(bool sign) override { real->CheckVersion(sign); }
+        void BtnQuitClick(bool tip) override { real->BtnQuitClick(tip); }
+        void AdjustmentLog(engine::Component& runner, const std::string& show) override {
+            real->AdjustmentLog(runner, show);
+        }
 
         std::string hofText;     // the hall of fame of the role's area
         bool testBuild = false;  // the product name of a test build

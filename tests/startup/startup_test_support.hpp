@@ -228,7 +228,7 @@ protected:
     }
 
     UIManager& ui() { return *UIManager::instance; }
-    ScreenHub& hub() { return *ScreenHub::instance; }
+    ScreenHub& hub() { return *services::Services().Live<ScreenHub>(); }
 
     bool Active(const std::string& path) {
         auto on = driver->IsActive(path);

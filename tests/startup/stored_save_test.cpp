@@ -287,7 +287,7 @@ TEST_P(IngotCapTest, IngotsAboveTheCapTurnIntoTicketsAndTipsStayAsTheyWere) {
     role.yB(row.ingots);
     WriteSave(role, {}, {});
     // Start-up runs in the first frame; the hub exists as soon as the screen is loaded.
-    Open(true, [&] { ScreenHub::instance->noshowtip = row.silenced; });
+    Open(true, [&] { services::Services().Live<ScreenHub>()->noshowtip = row.silenced; });
 
     EXPECT_EQ(LiveRole::Get().yB(), row.left) << row.why;
     Item* tickets = UIManager::GetBagItem("6001339", 1);

@@ -186,7 +186,8 @@ TEST_F(NoticeBoard, OnIPhoneTheReviewSwitchCanHideTheBoardForOneVersion) {
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_FALSE(Find("Main Camera/DragPanel/Notice")->activeSelf());
     notice = MakeNotice("A^^^1=x=y=" + testsupport::Build().version + "^C^D￥1￥L", "2.2.80");
-    ScreenHub::instance->StartCoroutine(ScreenHub::instance->ShowNotice(UIManager::instance->tran));
+    services::Services().Live<ScreenHub>()->StartCoroutine(
+        services::Services().Live<ScreenHub>()->ShowNotice(UIManager::instance->tran));
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_TRUE(Find("Main Camera/DragPanel/Notice")->activeSelf());
 }

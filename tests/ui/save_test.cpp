@@ -45,7 +45,8 @@ TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     EXPECT_EQ(Manager().saveA, 1);
     EXPECT_EQ(role_().log.exittime, "2024-03-05 21:07");
     EXPECT_EQ(role_().log.version, testsupport::Build().version);
-    ASSERT_TRUE(ScreenHub::instance->lastSave().ok) << ScreenHub::instance->lastSave().error;
+    ASSERT_TRUE(services::Services().Live<ScreenHub>()->lastSave().ok)
+        << services::Services().Live<ScreenHub>()->lastSave().error;
     std::shared_ptr<Player> saved = Saved();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->nickName, "青云子");
@@ -161,7 +162,7 @@ TEST_F(Saving, AnInterruptedSaveLeavesThePreviousOneReadable) {
     role_().nickName = "第二次";
     Manager().SaveGame(false);
     files.failRename = false;
-    EXPECT_FALSE(ScreenHub::instance->lastSave().ok);
+    EXPECT_FALSE(services::Services().Live<ScreenHub>()->lastSave().ok);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "local save not written"));
     EXPECT_EQ(ReadFile(SavePath()), before);
     std::shared_ptr<Player> saved = Saved();
@@ -216,8 +217,8 @@ TEST_F(MinuteTimer, RunsOnScaledTimeFromInit) {
     PlayUntil(60.05);
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
     EXPECT_EQ(role_().pc.log.alltime, 1);
-    ScreenHub::instance->Init();  // a second set-up keeps one timer
-    PlayUntil(180.2);             // the new timer's minutes fall at 120.05 and 180.05
+    services::Services().Live<ScreenHub>()->Init();  // a second set-up keeps one timer
+    PlayUntil(180.2);  // the new timer's minutes fall at 120.05 and 180.05
     EXPECT_EQ(role_().pc.log.alltime, 3);
 }
 
@@ -287,7 +288,7 @@ protected:
         Manager().nextenergy = 0;  // as start-up leaves it
         role_().Energy(1000);
         role_().Excessenergy(2.5f);
-        ScreenHub::instance->Init();
+        services::Services().Live<ScreenHub>()->Init();
         runtime->Step();
         gains.clear();
     }
@@ -305,7 +306,8 @@ TEST_F(EnergyTick, TwelveSecondsAwayGiveThirtyEnergyAndOneTick) {
     EXPECT_EQ(gains[0].type, 140);
     EXPECT_FLOAT_EQ(gains[1].count, 30.f);
     EXPECT_EQ(gains[1].type, 141);
-    EXPECT_EQ(DialogText(ScreenHub::instance->go.get()), "欢迎回来\n外出期间恢复精力30点");
+    EXPECT_EQ(DialogText(services::Services().Live<ScreenHub>()->go.get()),
+              "欢迎回来\n外出期间恢复精力30点");
     EXPECT_NE(LogText().find("欢迎回来\n外出期间恢复精力30点\n"), std::string::npos);
     EXPECT_FLOAT_EQ(role_().Energy(), 1000 + 2.5f + 2.5f + 30.f);  // the first frame's tick too
     EXPECT_EQ(Manager().limitlvskill, 3);
@@ -326,7 +328,7 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     role_().Energy(1000);
     role_().Excessenergy(2.5f);
     role_().level = 11;
-    ScreenHub::instance->Init();
+    services::Services().Live<ScreenHub>()->Init();
     runtime->Step();
     clock.now += 1.0 / 60;
     runtime->Step();
@@ -337,7 +339,8 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     ASSERT_EQ(gains.size(), 2u);
     EXPECT_EQ(gains[1].type, 141);
     EXPECT_NEAR(gains[1].count, 3600 * 2.5f, 1.0f);
-    EXPECT_NE(DialogText(ScreenHub::instance->go.get()).find("欢迎回来"), std::string::npos);
+    EXPECT_NE(DialogText(services::Services().Live<ScreenHub>()->go.get()).find("欢迎回来"),
+              std::string::npos);
 }
 
 TEST_F(EnergyTick, AtLevelTenOnlyTheTickAndNoWelcome) {
@@ -347,7 +350,7 @@ TEST_F(EnergyTick, AtLevelTenOnlyTheTickAndNoWelcome) {
     runtime->Step();
     ASSERT_EQ(gains.size(), 1u);
     EXPECT_EQ(gains[0].type, 140);
-    EXPECT_TRUE(ScreenHub::instance->lg.empty());
+    EXPECT_TRUE(services::Services().Live<ScreenHub>()->lg.empty());
 }
 
 TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
@@ -362,11 +365,11 @@ TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
     manager.realTime = [this] { return now; };
     manager.energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
     manager.nextenergy = 0;
-    ScreenHub::instance->Init();
+    services::Services().Live<ScreenHub>()->Init();
     runtime->Step();
     ASSERT_EQ(gains.size(), 1u);  // the one-second tick only
     EXPECT_EQ(gains[0].type, 140);
-    EXPECT_TRUE(ScreenHub::instance->lg.empty());
+    EXPECT_TRUE(services::Services().Live<ScreenHub>()->lg.empty());
     // From then on a real gap counts.
     now = 55;
     runtime->Step();

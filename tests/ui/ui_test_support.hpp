@@ -219,7 +219,7 @@ protected:
     ScreenHub& Open(const std::string& screen) {
         std::string error;
         EXPECT_TRUE(runtime->LoadScreenNow(screen, &error)) << error;
-        ScreenHub* hub = ScreenHub::instance;
+        ScreenHub* hub = services::Services().Live<ScreenHub>();
         EXPECT_NE(hub, nullptr);
         hub->Init();
         runtime->Step();
@@ -236,7 +236,8 @@ protected:
     Player& role_() { return LiveRole::Get(); }
     engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
     std::string LogText() {
-        engine::Text* log = ScreenHub::instance ? ScreenHub::instance->Content() : nullptr;
+        ScreenHub* hub = services::Services().Live<ScreenHub>();
+        engine::Text* log = hub ? hub->Content() : nullptr;
         return log ? log->text : std::string("<no log>");
     }
     std::string DialogText(engine::Node* dialog) {
@@ -247,7 +248,8 @@ protected:
     // Dialogs under the canvas that are still alive, shown or hidden.
     int LiveDialogs() {
         int count = 0;
-        for (auto& h : ScreenHub::instance->lg) count += h && !h->IsDestroyPending() ? 1 : 0;
+        for (auto& h : services::Services().Live<ScreenHub>()->lg)
+            count += h && !h->IsDestroyPending() ? 1 : 0;
         return count;
     }
     std::filesystem::path SavePath() const { return folder / "data2.xml"; }
