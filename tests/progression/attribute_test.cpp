@@ -202,7 +202,7 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     master = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.allPoint, 100 * 1.1f);
-    hub->hofText = "-3-7-";
+    hofText = "-3-7-";
     r.id = "7";
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.allPoint, 100 * (1.1f + 0.5f));
@@ -278,7 +278,7 @@ TEST_F(Attributes, TowerOfHeavenAddsAQuarterOfStrengthToHealth) {
 
 TEST_F(Attributes, TestBuildDoublesTheGainFactors) {
     Player& r = *role;
-    hub->testBuild = true;
+    testBuild = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.speExp, 2.0f);
     EXPECT_EQ(r.speGold, 2.0f);
@@ -297,7 +297,7 @@ TEST_F(Attributes, HugeAttackIsCapped) {
     EXPECT_GT(r.ce2, 1e38);
 
     r.id = "9";
-    hub->hofText = "-9-";
+    hofText = "-9-";
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.attack2, 1e38f * 1.1f);
 }

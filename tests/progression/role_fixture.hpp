@@ -25,6 +25,7 @@
 #include "data/services/game_services.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
+#include "tests/support/scripted_hub.hpp"
 
 namespace progressiontest {
 
@@ -47,41 +48,6 @@ inline std::optional<std::string> PackagedText(std::string_view path) {
 
 class RoleFixture : public ::testing::Test {
 protected:
-    // The dialogs and rolling tips, recorded; everything else goes to the real hub.
-    class RecordingHub : public services::Hub {
-    public:
-        explicit RecordingHub(RoleFixture& f) : f_(f) {}
-        engine::Node* ShowTip(const std::string& content, int) override {
-            f_.shown.push_back("tip:" + content);
-            return nullptr;
-        }
-        void ShowRollTip(const std::string& content) override {
-            f_.shown.push_back("roll:" + content);
-        }
-        engine::Node* ShowTipALL(const std::string& content) override {
-            f_.shown.push_back("all:" + content);
-            return nullptr;
-        }
-        void QuestionLog(int32_t code, const std::string& content) override {
-            real->QuestionLog(code, content);
-        }
-        std::string GetQualityColor(const Item& item) override { return "<" + item.nickName + ">"; }
-        std::string hof() override { return hofText; }
-        bool selllog() override { return real->selllog(); }
-        bool noshowtip() override { return real->noshowtip(); }
-        void SetNoshowtip(bool on) override { real->SetNoshowtip(on); }
-        bool productIsTest() override { return testBuild; }
-        bool backKeyDown() override { return real->backKeyDown(); }
-
-        std::string hofText;     // the hall of fame of the role's area
-        bool testBuild = false;  // the product name of a test build
-
-        std::shared_ptr<services::Hub> real;  // the face under this one
-
-    protected:
-        RoleFixture& f_;
-    };
-
     class RecordingSaves : public services::SaveTrigger {
     public:
         explicit RecordingSaves(RoleFixture& f) : f_(f) {}
@@ -272,7 +238,10 @@ protected:
     int calculations = 0;
     std::vector<bool> saves;  // cloud flag of each save
     bool bagRefuses = false;  // the bag refuses every grant and cost
-    std::shared_ptr<RecordingHub> hub;
+    // The dialogs and rolling tips, recorded; everything else goes to the real hub.
+    std::shared_ptr<testsupport::ScriptedHub> hub;
+    std::string hofText;     // the hall of fame of the role's area
+    bool testBuild = false;  // the product name of a test build
     std::shared_ptr<RecordingScreen> screen;
     std::shared_ptr<RecordingPartner> partner;
 
@@ -282,8 +251,17 @@ protected:
         progression::SetSectTableSource([] { return PackagedText("Config/PlayerArt"); });
         scope = std::make_unique<LiveRole::Scope>(role);
 
-        hub = std::make_shared<RecordingHub>(*this);
-        hub->real = context->Install(hub);
+        hub = std::make_shared<testsupport::ScriptedHub>(
+            context->Install(std::shared_ptr<services::Hub>()));
+        hub->RecordTipsInto(shown);
+        hub->ShowTipALLFn = [this](const std::string& content) -> engine::Node* {
+            shown.push_back("all:" + content);
+            return nullptr;
+        };
+        hub->GetQualityColorFn = [](const Item& item) { return "<" + item.nickName + ">"; };
+        hub->hofFn = [this] { return hofText; };
+        hub->productIsTestFn = [this] { return testBuild; };
+        context->Install(hub);
         auto saveTrigger = std::make_shared<RecordingSaves>(*this);
         saveTrigger->real = context->Install(saveTrigger);
         screen = std::make_shared<RecordingScreen>(*this);
@@ -298,7 +276,6 @@ protected:
     // Puts a test's own recorder over one face, on the same real face as the fixture's.
     template <class Fake>
     std::shared_ptr<Fake> Over(std::shared_ptr<Fake> fake) {
-        if constexpr (std::is_base_of_v<RecordingHub, Fake>) fake->real = hub->real;
         if constexpr (std::is_base_of_v<RecordingScreen, Fake>) fake->real = screen->real;
         if constexpr (std::is_base_of_v<RecordingPartner, Fake>) fake->real = partner->real;
         context->Install(fake);

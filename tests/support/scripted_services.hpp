@@ -13,6 +13,7 @@
 #include "core/wire/wire_records.hpp"
 #include "data/services/game_services.hpp"
 #include "data/services/not_built.hpp"
+#include "tests/support/scripted_hub.hpp"
 
 namespace testsupport {
 
