@@ -169,7 +169,7 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     public:
         const Gang* joinedGang() override { return gang; }
         bool IsMaster() override { return master; }
-        void GetATT(float& all) override { all *= post; }
+        float GetATT(float all) override { return all * post; }
         std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
         const Gang* gang = nullptr;
         bool master = false;
@@ -251,10 +251,7 @@ TEST_F(Attributes, PeerageHolyAttireAndFire) {
     const Player before = r;
     class Peerage : public services::Domain {
     public:
-        bool GetNobilityATT(float& c) override {
-            c += 0.5f;
-            return true;
-        }
+        float GetNobilityATT(float c) override { return c + 0.5f; }
         void NewMethod3() override {}
     };
     context->Install(std::make_shared<Peerage>());

@@ -23,6 +23,7 @@
 #include "core/records/player.hpp"
 #include "core/records/player_copy.hpp"
 #include "data/services/game_services.hpp"
+#include "data/services/not_built.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 #include "tests/support/scripted_hub.hpp"
@@ -189,27 +190,24 @@ protected:
 
     // The partner interface: its dialogs and chat lines go to `shown`, its grants,
     // saves, refreshes and nodes to `calls`.
-    class RecordingPartner : public services::Partner {
+    class RecordingPartner : public services::NotBuiltPartner {
     public:
         explicit RecordingPartner(RoleFixture& f) : f_(f) {}
         PlayerCopy* livePartner() override { return battle; }
         void SaveGame(bool cloud) override {
             f_.calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local"));
         }
-        void Open(const std::string& nickName) override { real->Open(nickName); }
-        float Level() override { return real->Level(); }
-        void Compensation() override { real->Compensation(); }
-        void Tip(const std::string& text) override { real->Tip(text); }
-        engine::Node* ShowTip2(const std::string& t, bool clickExit) override {
+        engine::Node* ShowTip(const std::string& t, bool clickExit) override {
             f_.shown.push_back(std::string(clickExit ? "tip2:" : "tip2 confirm:") + t);
             return nullptr;
         }
         void AddChat(const std::string& t, bool) override { f_.shown.push_back("chat:" + t); }
-        void AddItem2(const Item2& item, int64_t count) override {
+        bool AddItem(const Item2& item, int64_t count) override {
             f_.calls.push_back("partner add " + item.id + " " + std::to_string(count));
+            return true;
         }
-        void UpdateTopUI2() override { f_.calls.push_back("partner top"); }
-        void UpdateALLUI2() override { f_.calls.push_back("partner all"); }
+        void UpdateTopUI() override { f_.calls.push_back("partner top"); }
+        void UpdateALLUI() override { f_.calls.push_back("partner all"); }
         void CreatArtifact(Equipment2& piece) override {
             piece.area = "法宝";
             f_.calls.push_back("partner artifact");
@@ -219,8 +217,6 @@ protected:
         }
 
         PlayerCopy* battle = nullptr;  // the partner battle screen's record, while it exists
-
-        std::shared_ptr<services::Partner> real;  // the face under this one
 
     protected:
         RoleFixture& f_;
@@ -270,14 +266,13 @@ protected:
         auto identity = std::make_shared<RecordingIdentity>(*this);
         identity->real = context->Install(identity);
         partner = std::make_shared<RecordingPartner>(*this);
-        partner->real = context->Install(partner);
+        context->Install(partner);
     }
 
     // Puts a test's own recorder over one face, on the same real face as the fixture's.
     template <class Fake>
     std::shared_ptr<Fake> Over(std::shared_ptr<Fake> fake) {
         if constexpr (std::is_base_of_v<RecordingScreen, Fake>) fake->real = screen->real;
-        if constexpr (std::is_base_of_v<RecordingPartner, Fake>) fake->real = partner->real;
         context->Install(fake);
         return fake;
     }
