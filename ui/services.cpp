@@ -97,6 +97,9 @@ public:
     engine::Node* FindNode(std::string_view path) override {
         return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
     }
+    engine::Node* ScreenNode() override {
+        return UIManager::instance ? UIManager::instance->node() : nullptr;
+    }
     std::string GetID() override { return UIManager::GetID(); }
     int32_t LimitCount(const Item& item) override { return UIManager::LimitCount(item); }
     int32_t limitlvskill() override {
@@ -115,6 +118,19 @@ public:
     float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
     void SelectDownFuction(const std::string& nowselect) override {
         if (UIManager::instance) UIManager::instance->SelectDownFuction(nowselect);
+    }
+    void ShowMuted(bool muted) override {
+        UIManager* ui = UIManager::instance;
+        if (engine::Node* stop = ui ? ui->FindNode("MuteBG/Stop") : nullptr) {
+            stop->SetActive(muted);
+            ui->runtime().MarkChanged();
+        }
+    }
+    void SetTime(int32_t timer) override {
+        if (UIManager* ui = UIManager::instance) ui->SetTime(timer);
+    }
+    void InheritGX() override {
+        if (UIManager* ui = UIManager::instance) ui->InheritGX();
     }
     void PanelState(bool state) override {
         if (UIManager::instance)
@@ -148,9 +164,12 @@ public:
         setting_.Init();
     }
     // "SaveToCloud": an own cloud upload succeeded (the panel confirms it when its
-    // button asked for it); anything else opens the panel.
+    // button asked for it, on the game screen only); anything else opens the panel.
     void Open(const services::PanelArgs& args) override {
-        if (args.text == "SaveToCloud") return setting_.SavedToCloud();
+        if (args.text == "SaveToCloud") {
+            if (UIManager::instance) setting_.SavedToCloud();
+            return;
+        }
         if (engine::Node* n = UIManager::instance
                                   ? UIManager::instance->FindNode("TopPanel/SettingPanel")
                                   : nullptr)
