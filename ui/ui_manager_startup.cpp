@@ -196,7 +196,7 @@ bool UIManager::NewMethod2() {
     // The area of the login.
     if (engine::Settings* settings = rt.services().settings)
         settings->SetInt("SERVER", services::Services().cloud().areaId());
-    instance = this;
+    services::Services().Attach(live_, this);
     ScreenHub* hub = ScreenHub::instance;
     if (hub) hub->SetResolution();
     if (engine::Node* t = tran.get()) {

@@ -228,7 +228,7 @@ protected:
         rt->Step();
     }
 
-    UIManager& ui() { return *UIManager::instance; }
+    UIManager& ui() { return *services::Services().Live<UIManager>(); }
     ScreenHub& hub() { return *ScreenHub::instance; }
 
     bool Active(const std::string& path) {
