@@ -22,8 +22,6 @@
 #include "ui/number_format.hpp"
 #include "data/services/game_services.hpp"
 
-bool UIManager::newgame = true;
-
 const std::array<const char*, 19> UIManager::ChineseUnits = {
     "",   "万", "亿", "兆",     "京",     "垓",     "秭",       "穰",   "沟",   "涧",
     "正", "载", "极", "恒河沙", "阿僧祇", "那由他", "不可思议", "无量", "大数",

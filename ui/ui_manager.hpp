@@ -36,8 +36,8 @@ public:
     static constexpr const char* kTypeName = "UIManager";
     std::string_view TypeName() const override { return kTypeName; }
 
-    // The live role was created in this process rather than loaded.
-    static bool newgame;
+    // The live role was created by this screen's start-up rather than loaded.
+    bool newgame = true;
 
     // Unit k stands for 10000 to the power k.
     static const std::array<const char*, 19> ChineseUnits;

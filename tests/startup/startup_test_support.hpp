@@ -170,7 +170,6 @@ protected:
         game = std::make_unique<testsupport::ComposedGame>();
         BuildSettings::Reset();
         LiveRole::Set(nullptr);
-        UIManager::newgame = true;
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
         PlayerInfo::Configure(folder.path().string(), &saveSettings);
