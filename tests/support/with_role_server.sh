@@ -14,7 +14,8 @@ cp "$save" "$work/game/data2.xml"
 "$server" --data "$work/server" --port 0 >"$work/server.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-# A loaded machine can take many seconds to start the server: wait up to 60 s.
+# Up to 60 s: on a loaded machine the server's start (its certificate, its databases)
+# can take longer than a few seconds.
 for _ in $(seq 1200); do
   grep -q "listening on" "$work/server.log" && break
   kill -0 $pid 2>/dev/null || { cat "$work/server.log"; exit 1; }
