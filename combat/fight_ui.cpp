@@ -12,9 +12,7 @@ engine::Node* Dialog(const std::string& text) { return services::Services().hub(
 
 void Toast(const std::string& text) { services::Services().hub().ShowRollTip(text); }
 
-void Save() {
-    if (UIManager* ui = UIManager::instance) ui->SaveGame(false);
-}
+void Save() { services::Services().saves().SaveGame(false); }
 
 void SetText(engine::Text* label, const std::string& text) {
     if (label) label->text = text;

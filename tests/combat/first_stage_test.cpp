@@ -61,7 +61,6 @@ protected:
         game = std::make_unique<testsupport::ComposedGame>();
         RegisterCombatComponents();
         LiveRole::Set(nullptr);
-        UIManager::newgame = true;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
                  ("xiuxian_first_stage_" + std::to_string(::getpid()) + "_" + info->name());

@@ -169,7 +169,6 @@ protected:
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
         LiveRole::Set(nullptr);
-        UIManager::newgame = true;
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
         PlayerInfo::Configure(folder.path().string(), &saveSettings);
@@ -227,7 +226,7 @@ protected:
         rt->Step();
     }
 
-    UIManager& ui() { return *UIManager::instance; }
+    UIManager& ui() { return *services::Services().Live<UIManager>(); }
     ScreenHub& hub() { return *services::Services().Live<ScreenHub>(); }
 
     bool Active(const std::string& path) {
