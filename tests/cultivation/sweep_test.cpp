@@ -282,11 +282,12 @@ TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     sweeps->QuickClear(3);
     EXPECT_TRUE(ScreenHub::instance->noshowtip);
     EXPECT_FALSE(UIManager::instance->save);
+    std::shared_ptr<const BatchHolds> batches = sweeps->batches();
     runtime->Destroy(sweeps);
     runtime->Step();
     EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_TRUE(UIManager::instance->save);
-    EXPECT_EQ(BatchHold::Depth(), 0);
+    EXPECT_EQ(batches->Depth(), 0);
 }
 
 TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
