@@ -8,7 +8,6 @@
 #include "activities/daily_sign_in.hpp"
 #include "activities/nine_cell_draw.hpp"
 #include "activities/stake_games.hpp"
-#include "cloud/login/login_role.hpp"
 #include "core/wire/wire_records.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
@@ -564,13 +563,8 @@ std::string Climb(Player& role, cal::GameTime now) {
 
 // --- The component ------------------------------------------------------------------
 
-Hall& Hall::Get() {
-    static Hall hall;
-    return hall;
-}
-
 void Hall::Enable() {
-    if (LoginRole::instance) LoginRole::instance->UpdateNotice();
+    services::Services().cloud().UpdateNotice();
     if (engine::Node* node = ui::kit::At(kHall))
         services::Services().cloud().GoSeverEquipStrong(*node);
     const YCNotice* kn = services::Services().cloud().kn();

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "activities/benefit_rules.hpp"
-#include "cloud/login/login_role.hpp"
 #include "core/progression/number_text.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -258,7 +257,7 @@ void ResetCount(Player& role) {
     role.mo.HJcount = 70;
     role.mo.GDay = 0;
     role.mo.GWL1 = 0;
-    if (LoginRole::instance) LoginRole::instance->ResetDay();
+    services::Services().cloud().ResetDay();
     role.magicevent = "MAGIC";
     role.skycount = 10;
     role.log.battleGang = 2;

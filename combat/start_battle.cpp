@@ -20,22 +20,15 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
-StartBattle* StartBattle::instance = nullptr;
-LivePlayer StartBattle::player;
-
 using namespace combat;
 
 StartBattle::StartBattle() = default;
 
-StartBattle::~StartBattle() {
-    if (instance == this) instance = nullptr;
-}
+StartBattle::~StartBattle() = default;
 
-void StartBattle::OnCreated() { instance = this; }
+void StartBattle::OnCreated() { services::Services().Attach(live_, this); }
 
-void StartBattle::OnDestroyed() {
-    if (instance == this) instance = nullptr;
-}
+void StartBattle::OnDestroyed() { live_.Reset(); }
 
 engine::Random& StartBattle::Rng() {
     engine::Runtime* rt = engine::Runtime::Current();
@@ -215,6 +208,8 @@ void StartBattle::GrantToken(const std::string& id, int source) {
 // --- Fight screen ---------------------------------------------------------------------------
 
 void StartBattle::Register() {
+    // The registered controller is the screen's, also while its node is still hidden.
+    services::Services().Attach(live_, this);
     tran = node();
     im1 = Widget<engine::Image>(At("BGClick/Battle/Player/HP"));
     te1 = Widget<engine::Text>(At("BGClick/Battle/Player/Text"));

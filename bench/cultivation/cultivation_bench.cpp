@@ -93,7 +93,7 @@ void BM_StageSweep1000(benchmark::State& state) {
         return;
     }
     rt.Step();
-    StartBattle* b = StartBattle::instance;
+    StartBattle* b = services::Services().Live<StartBattle>();
     Sweeps* sweeps = b ? Sweeps::On(*b) : nullptr;
     engine::Node* count = rt.FindTopLevel("Canvas")->Find("Fight/ClearUp/InputField");
     if (!sweeps || !count) {

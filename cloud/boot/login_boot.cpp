@@ -89,14 +89,15 @@ void LoginBoot::OnCreated() {
 
     // The save file belongs to this run's data folder and settings.
     g_saveSettings.settings = rt.services().settings;
-    PlayerInfo::Configure(rt.services().dataFolder, &g_saveSettings, rt.services().files);
-    PlayerInfo::BeginStart();
+    PlayerInfo& save = services::Services().localSave();
+    save.Configure(rt.services().dataFolder, &g_saveSettings, rt.services().files);
+    save.BeginStart();
 
     if (!NativeBridge::Present()) {
         engine::Node* sdk = rt.CreateNode("sdk", rt.keptRoot());
         sdk->SetKept(true);
         sdk->AddComponent<NativeBridge>()->Init();
-        LoginRole::instance = sdk->AddComponent<LoginRole>();
+        sdk->AddComponent<LoginRole>();
     }
 
     const char* table = GameConfig::isIos() ? "T14" : "T2";

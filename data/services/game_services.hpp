@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ namespace engine {
 class Node;
 }
 struct Gang;
+class PlayerInfo;
 struct Monster;
 struct Player;
 struct PlayerCopy;
@@ -241,6 +243,28 @@ public:
     // the hall `gt` is hidden and "需要联网才参与活动" shown.
     virtual void GoSeverEquipStrong(engine::Node& gt) = 0;
 
+    // --- Settings of this run and the process's restore ---------------------------
+    // The composition sets the settings from the command line before the first screen;
+    // a context without the cloud service keeps none.
+    // The base address that replaces the one packed in "T12" (`--server`, tests). Empty:
+    // "T12" decides.
+    virtual std::string serverOverride() { return {}; }
+    virtual void SetServerOverride(std::string base) { (void)base; }
+    // The password of a fixed account of the shared records (`--fixed-accounts`); none
+    // for an account the run was not given.
+    virtual std::optional<std::string> fixedPassword(const std::string& account) {
+        (void)account;
+        return std::nullopt;
+    }
+    virtual void SetFixedPasswords(std::map<std::string, std::string> passwords) {
+        (void)passwords;
+    }
+    // A restore is under way (`LoginRole.cloud`, the settings panel's `Setting.cloud`):
+    // set by the restore request, kept while the process runs; every later login
+    // restores.
+    virtual bool restoring() { return false; }
+    virtual void SetRestoring(bool on) { (void)on; }
+
     // --- Account actions of the settings panel and the leaderboards ----------------
     // These answer neutrally by default, so a context without the cloud service keeps
     // every panel usable.
@@ -288,6 +312,10 @@ public:
     // The game screen's periodic check of the shared trumpet record: the maintenance
     // exit, then the trumpet poll while the broadcast switch is on.
     virtual void SharedRecordCheck() = 0;
+    // The activity hall opened: the notice records are read again (`UpdateNotice`).
+    virtual void UpdateNotice() {}
+    // A new day's reset: the deification ranking's daily upload (`ResetDay`).
+    virtual void ResetDay() {}
 };
 
 // Free arguments of a panel opened by name.
@@ -622,6 +650,10 @@ public:
                              std::shared_ptr<Face>(std::move(s)));
     }
 
+    // The local save of this context's game: the save file and the strings cached
+    // between the login and the game screen.
+    PlayerInfo& localSave() { return *localSave_; }
+
     // The live component of class T, or null while none runs.
     template <class T>
     T* Live() const {
@@ -661,6 +693,7 @@ public:
 private:
     detail::Slots<AllFaces>::type slots_;
     std::shared_ptr<LiveComponents> live_ = std::make_shared<LiveComponents>();
+    std::shared_ptr<PlayerInfo> localSave_;
 };
 
 // Sets the hub's silence switch for the scope's lifetime and puts back what it was,

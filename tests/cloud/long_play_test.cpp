@@ -61,9 +61,6 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
-        // The game screen checks the trumpet record every 300 s as the fixed account.
-        LoginRole::fixedPasswords = servertest::TestFixedPasswords();
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -72,6 +69,11 @@ protected:
         player.resources.RemoveXml("Screens/Start 2");
         game.reset();
         game = std::make_unique<testsupport::ComposedGame>();
+        // The settings of this run belong to the composition just made.
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        // The game screen checks the trumpet record every 300 s as the fixed account.
+        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         RegisterItemsComponents();
         RegisterCombatComponents();
     }

@@ -180,8 +180,8 @@ void FightStage::SetUp() {
               info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    PlayerInfo::Configure(folder.string(), &saveSettings, &files);
-    PlayerInfo::GetFilepath("data2.xml");
+    services::Services().localSave().Configure(folder.string(), &saveSettings, &files);
+    services::Services().localSave().GetFilepath("data2.xml");
 
     resources.AddXml("Screens/Start 2", GameScreenXml());
     engine::Services s;
@@ -204,9 +204,9 @@ void FightStage::TearDown() {
     runtime.reset();
     game.reset();
     BuildSettings::Reset();
-    PlayerInfo::Configure("", nullptr, nullptr);
-    PlayerInfo::SetPath("");
-    PlayerInfo::Reset();
+    services::Services().localSave().Configure("", nullptr, nullptr);
+    services::Services().localSave().SetPath("");
+    services::Services().localSave().Reset();
     std::filesystem::remove_all(folder);
     engine::Log::SetSink(nullptr);
 }
@@ -220,7 +220,7 @@ StartBattle& FightStage::Open() {
     // The manager's paths start at the main canvas, as game start sets them.
     if (UIManager* ui = UIManager::instance) ui->tran = runtime->FindTopLevel("Canvas");
     runtime->Step();
-    StartBattle* b = StartBattle::instance;
+    StartBattle* b = services::Services().Live<StartBattle>();
     EXPECT_NE(b, nullptr);
     b->Register();
     return *b;

@@ -68,14 +68,18 @@ TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
 
     // The save is on disk and holds the reward.
     ASSERT_TRUE(std::filesystem::exists(folder / "data2.xml"));
-    PlayerInfo::player.clear();
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    services::Services().localSave().player.clear();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
     Player saved;
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), saved).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
+                 saved)
+            .ok);
     EXPECT_FLOAT_EQ(saved.Gold(), 3);
     EXPECT_FLOAT_EQ(saved.Energy(), 86400 - 60);
-    ASSERT_FALSE(PlayerInfo::bag.empty());
-    EXPECT_NE(EncryptionCode::Decrypt(PlayerInfo::bag).find("碎石头"), std::string::npos);
+    ASSERT_FALSE(services::Services().localSave().bag.empty());
+    EXPECT_NE(EncryptionCode::Decrypt(services::Services().localSave().bag).find("碎石头"),
+              std::string::npos);
 
     // Nothing is on the fight log yet: the first line waits one step.
     EXPECT_EQ(Label("Fight/BGClick/FightLog/Viewport/Content"), "");
@@ -252,11 +256,13 @@ TEST_F(Battle, TheBossRespawnTimeIsStoredInOneFixedFormAndSurvivesASave) {
 
     // The role goes through the save file and back.
     UIManager::instance->SaveGame(false);
-    PlayerInfo::player.clear();
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    services::Services().localSave().player.clear();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
     auto reloaded = std::make_shared<Player>();
     ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), *reloaded).ok);
+        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
+                 *reloaded)
+            .ok);
     LiveRole::Set(reloaded);
 
     now += std::chrono::minutes(59);

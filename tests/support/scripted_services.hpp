@@ -86,6 +86,18 @@ public:
         base_->SharedCycle(std::move(request));
     }
     void SharedRecordCheck() override { base_->SharedRecordCheck(); }
+    void UpdateNotice() override { base_->UpdateNotice(); }
+    void ResetDay() override { base_->ResetDay(); }
+    std::string serverOverride() override { return base_->serverOverride(); }
+    void SetServerOverride(std::string base) override { base_->SetServerOverride(std::move(base)); }
+    std::optional<std::string> fixedPassword(const std::string& account) override {
+        return base_->fixedPassword(account);
+    }
+    void SetFixedPasswords(std::map<std::string, std::string> passwords) override {
+        base_->SetFixedPasswords(std::move(passwords));
+    }
+    bool restoring() override { return base_->restoring(); }
+    void SetRestoring(bool on) override { base_->SetRestoring(on); }
 
 private:
     std::shared_ptr<services::Cloud> base_;
