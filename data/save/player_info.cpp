@@ -1,9 +1,12 @@
 #include "data/save/player_info.hpp"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
+
+#include "engine/services/settings.hpp"
 
 namespace {
 
@@ -13,6 +16,25 @@ constexpr const char* kNoPath =
     "no save path is set (no data folder configured, or no GetFilepath yet)";
 // Old builds kept the strings in the stored settings under these keys.
 constexpr const char* kLegacyKeys[] = {"PlayerInformation", "equipmentList", "itemList"};
+
+// The legacy copies and the selected area read and written through the stored settings
+// of the running app.
+class AppSaveSettings final : public SaveSettings {
+public:
+    explicit AppSaveSettings(engine::Settings* settings) : settings_(settings) {}
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        return settings_ ? settings_->GetString(key, fallback) : fallback;
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        if (settings_) settings_->SetString(key, value);
+    }
+    void SetInt(const std::string& key, std::int32_t value) override {
+        if (settings_) settings_->SetInt(key, value);
+    }
+
+private:
+    engine::Settings* settings_;
+};
 
 // Length as the settings' own strings count it (UTF-16 units).
 std::size_t TextLength(const std::string& text) {
@@ -158,6 +180,14 @@ void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, engin
     dataFolder_ = std::move(dataFolder);
     settings_ = settings;
     files_ = files;
+    ownSettings_.reset();
+}
+
+void PlayerInfo::ConfigureApp(std::string dataFolder, engine::Settings* settings,
+                              engine::Files* files) {
+    auto own = std::make_shared<AppSaveSettings>(settings);
+    Configure(std::move(dataFolder), own.get(), files);
+    ownSettings_ = std::move(own);
 }
 
 std::string PlayerInfo::GetFilepath(const std::string& filename) {

@@ -18,10 +18,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "engine/services/files.hpp"
+
+namespace engine {
+class Settings;
+}
 
 // Outcome of a save-file operation. `notice` carries what the caller may want to log
 // even on success (no file yet, a damaged file set aside).
@@ -55,10 +60,14 @@ public:
     std::string equipment;
     std::string bag;
 
-    // The app's persistent data folder and the services to use. Called at each boot of
-    // the login screen (and by each test with its own folder). settings and files must
-    // outlive their use; files null means the real file system.
+    // The app's persistent data folder and the services to use. Called by each test with
+    // its own folder. settings and files must outlive their use; files null means the
+    // real file system.
     void Configure(std::string dataFolder, SaveSettings* settings, engine::Files* files = nullptr);
+    // The same for the running app, at each boot of the login screen: its data folder, its
+    // stored settings (null: none) and its files. The save file keeps its own view of
+    // those settings, so the caller has nothing to keep alive but the app's services.
+    void ConfigureApp(std::string dataFolder, engine::Settings* settings, engine::Files* files);
 
     // Fills the cached strings from the save file. Clears them (and sets the legacy
     // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old
@@ -124,6 +133,7 @@ private:
     SaveFileResult readOutcome;
     std::string dataFolder_;
     SaveSettings* settings_ = nullptr;
+    std::shared_ptr<SaveSettings> ownSettings_;  // the view ConfigureApp made, or null
     engine::Files* files_ = nullptr;
     engine::DiskFiles disk_;  // files_ null: the real file system
 };

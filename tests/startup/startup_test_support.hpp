@@ -170,7 +170,6 @@ protected:
         game = std::make_unique<testsupport::ComposedGame>();
         BuildSettings::Reset();
         LiveRole::Set(nullptr);
-        UIManager::newgame = true;
         services::Services().localSave().Reset();
         services::Services().localSave().SetPath("");
         services::Services().localSave().Configure(folder.path().string(), &saveSettings);
@@ -228,7 +227,7 @@ protected:
         rt->Step();
     }
 
-    UIManager& ui() { return *UIManager::instance; }
+    UIManager& ui() { return *services::Services().Live<UIManager>(); }
     ScreenHub& hub() { return *ScreenHub::instance; }
 
     bool Active(const std::string& path) {
