@@ -477,8 +477,10 @@ engine::Task DailySignIn::GetRankReward() {
     // 4. The daily welfare bundle.
     if (Player* role = LiveRole::Find()) DayGift(*role);
     co_await engine::WaitSeconds{0.2};
-    // 5. The rank upload, not awaited.
-    services::Services().cloud().UpdateRank();
+    // 5. The rank upload, not awaited: only for a role the rankings take. Below that the
+    // upload would answer a sign-in the player made with a refusal about rankings.
+    if (const Player* role = LiveRole::Find(); role && role->level >= 100 && role->level <= 949)
+        services::Services().cloud().UpdateRank();
     co_await engine::WaitSeconds{0.2};
     // 6. The pauses in which the other rankings' fetches were once prepared.
     for (int k = 0; k < 5; ++k) co_await engine::WaitSeconds{0.2};

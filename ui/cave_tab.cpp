@@ -67,6 +67,12 @@ void CaveTab::Register() {
                     return;
                 }
             }
+            // A page the screen holds nothing for (the repair tools, the farm, pets) is
+            // not built yet: the tab says so and the shown page stays.
+            if (engine::Node* page = At("Other/" + name); page && page->HoldsNothing()) {
+                Tip("尚未开放");
+                return;
+            }
             SelectNode(name);
         });
     }

@@ -204,7 +204,9 @@ void DragUI::LogFightText() {
         [] {
             engine::Node* log = At("Fight/BigLog/Viewport/Content");
             auto* text = log ? log->GetComponent<engine::Text>() : nullptr;
-            if (text && UIManager::instance) UIManager::instance->Copy(text->text);
+            if (!text || !UIManager::instance) return;
+            UIManager::instance->Copy(text->text);
+            if (ScreenHub* hub = ScreenHub::instance) hub->ShowRollTip("战斗记录已复制");
         },
         true);
 }

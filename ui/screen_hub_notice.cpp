@@ -418,7 +418,14 @@ void ScreenHub::OpenURL(const std::string& url) {
     opener->Open(address);
 }
 
-void ScreenHub::AddGroup() { OpenURL(op.url); }
+void ScreenHub::AddGroup() {
+    // Without an address from the notice the press would do nothing visible.
+    if (TrimSpaces(op.url).empty()) {
+        ShowTip("暂无加群链接，请稍后再试");
+        return;
+    }
+    OpenURL(op.url);
+}
 
 void ScreenHub::UpDateFile() {
     OpenURL(IOS() ? BuildSettings::downloadPageIPhone : BuildSettings::downloadPage);

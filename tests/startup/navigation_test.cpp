@@ -100,6 +100,7 @@ TEST_F(NavigationTest, LevelGatesAnswerWithADialogAndChangeNothing) {
 TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
     std::string named;
     game->partner->OpenFn = [&](const std::string& nick) { named = nick; };
+    game->partner->built = true;
     OpenWithLevel(80);
     Press("Partner");
     EXPECT_TRUE(Active("Partner"));
@@ -112,6 +113,22 @@ TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
     ui().SetTime(10);
     EXPECT_EQ(Dialog(), "伙伴战斗时无法使用神行");
     EXPECT_EQ(rt->time().timeScale, 1.0);
+}
+
+// While the partner mode is not built its door says so in one line and lays nothing
+// over the game.
+TEST_F(NavigationTest, APartnerTabWithoutThePartnerModeSaysSoAndOpensNothing) {
+    bool opened = false;
+    game->partner->OpenFn = [&](const std::string&) { opened = true; };
+    OpenWithLevel(80);
+    Press("Partner");
+    EXPECT_EQ(Dialog(), "尚未开放");
+    EXPECT_FALSE(Active("Partner"));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(Active("Fight"));
+    Dismiss();
+    Press("Role");
+    EXPECT_TRUE(Active("Role")) << "nothing is left over the tabs";
 }
 
 TEST_F(NavigationTest, QuickFightRunsTheFightTabAtTenAndAnyOtherTabClearsIt) {

@@ -89,6 +89,9 @@ private:
 
 class ScriptedPartner : public services::NotBuiltPartner {
 public:
+    // Stands in for a built partner mode when set.
+    bool built = false;
+    bool NotBuilt() const override { return !built; }
     std::function<PlayerCopy*()> livePartnerFn;
     std::function<void(bool)> SaveGameFn;
     std::function<void(const std::string&)> OpenFn;
