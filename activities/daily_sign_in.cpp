@@ -128,7 +128,7 @@ void DailySignIn::Sign2(bool sure) {
           "<color=blue>❤❤❤❤❤❤❤开始发放每日签到奖励❤❤❤❤❤❤❤</color>",
           "<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>", "---", "----", "-----"})
         Roll(line);
-    Hub().noshowtip() = false;
+    Hub().SetNoshowtip(false);
     if (UIManager::instance) UIManager::instance->SetSaveTimer();
 
     ResetDay(role, today);
@@ -177,7 +177,7 @@ void DailySignIn::Sign2(bool sure) {
     ResetCount(role);
 
     if (engine::Settings* s = Settings()) s->SetInt("UpdateGang5", 1);
-    Hub().noshowtip() = false;
+    Hub().SetNoshowtip(false);
     StartCoroutine(GetRankReward());
 }
 

@@ -13,11 +13,12 @@ namespace activities {
 
 namespace {
 
-// The sign-in, its rewards, the offline reward and the activity hall's shell with its
-// claim panels, stake games and nine-cell draw, and the monthly hub are built; the
-// seven-day streak panel is not, so the face keeps its place in the not-built list.
-class ActivitiesService : public services::NotBuiltActivities {
+class ActivitiesService : public services::Activities {
 public:
+    // The sign-in, its rewards, the offline reward and the activity hall's shell with its
+    // claim panels, stake games and nine-cell draw, and the monthly hub are built; the
+    // seven-day streak panel is not.
+    services::Built Status() const override { return services::Built::Partly; }
     void Init() override { activities::Hall::Get().Init(); }
     void GS(bool flag) override { activities::Hall::Get().GS(flag); }
     void Sign() override {
@@ -26,26 +27,25 @@ public:
     void DecryptTimer() override {
         if (activities::DailySignIn* g = activities::DailySignIn::Find()) g->DecryptTimer();
     }
+    void GetGift() override {
+        if (Player* role = LiveRole::Find()) activities::GetGift(*role, true);
+    }
+    void DayGift() override {
+        if (Player* role = LiveRole::Find()) activities::DayGift(*role);
+    }
+    void NewMethod1() override {
+        if (LiveRole::Find()) activities::ExchangeDialog();
+    }
 };
 
-// The VIP view and the welfare button of the benefits page: Open with no text shows page
-// numbers[0] (-1 keeps the page), "gift" claims the shown page's gift, "DayGift" is the
-// daily welfare bundle, "NewMethod1" the exchange of sign-reset cards for talismans.
+// The VIP view: Open shows page numbers[0] (-1 keeps the page).
 class VipPanel : public services::Panel {
 public:
     void Register(engine::Node&) override {}
     void Open(const services::PanelArgs& args) override {
         Player* role = LiveRole::Find();
         if (!role) return;
-        if (args.text.empty()) {
-            activities::ShowVIP(*role, args.numbers.empty() ? -1 : args.numbers[0]);
-        } else if (args.text == "gift") {
-            activities::GetGift(*role, true);
-        } else if (args.text == "DayGift") {
-            activities::DayGift(*role);
-        } else if (args.text == "NewMethod1") {
-            activities::ExchangeDialog();
-        }
+        activities::ShowVIP(*role, args.numbers.empty() ? -1 : args.numbers[0]);
     }
 };
 

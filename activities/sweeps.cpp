@@ -130,7 +130,7 @@ void HideQuickBoss() {
 }
 
 void Report(const std::string& text) {
-    Hub().noshowtip() = false;
+    Hub().SetNoshowtip(false);
     Hub().ShowRollTip(text);
     Hub().ShowTip(text);
     Save();

@@ -17,25 +17,25 @@ BatchHold::BatchHold(bool silence, bool saveAtEnd) : silence_(silence) {
     if (gSaveDepth++ == 0) {
         gSaveBefore = services::Services().saves().save();
         gSaveWanted = false;
-        services::Services().saves().save() = false;
+        services::Services().saves().SetSave(false);
     }
     gSaveWanted = gSaveWanted || saveAtEnd;
     if (silence_ && gSilenceDepth++ == 0) {
         gSilenceBefore = services::Services().hub().noshowtip();
-        services::Services().hub().noshowtip() = true;
+        services::Services().hub().SetNoshowtip(true);
     }
 }
 
 void BatchHold::EndSilence() {
     if (!silence_) return;
     silence_ = false;
-    if (--gSilenceDepth == 0) services::Services().hub().noshowtip() = gSilenceBefore;
+    if (--gSilenceDepth == 0) services::Services().hub().SetNoshowtip(gSilenceBefore);
 }
 
 BatchHold::~BatchHold() {
     EndSilence();
     if (--gSaveDepth == 0) {
-        services::Services().saves().save() = gSaveBefore;
+        services::Services().saves().SetSave(gSaveBefore);
         if (gSaveWanted && gSaveBefore) services::Services().saves().SaveGame(false);
     }
 }

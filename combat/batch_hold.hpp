@@ -14,21 +14,6 @@ namespace engine {
 class Node;
 }
 
-// Sets a switch for the lifetime of the scope and puts back what it was, however the
-// scope is left.
-template <class T>
-class SwitchScope {
-public:
-    SwitchScope(T& target, T value) : target_(target), previous_(target) { target_ = value; }
-    ~SwitchScope() { target_ = previous_; }
-    SwitchScope(const SwitchScope&) = delete;
-    SwitchScope& operator=(const SwitchScope&) = delete;
-
-private:
-    T& target_;
-    T previous_;
-};
-
 // A batch of changes (a sweep, a continuous sweep, a one-key sweep, the drop collection
 // of a sweep): while any batch is held, the manager refuses every save request, and
 // while any silent batch is held no message is shown. When the last batch ends, however

@@ -74,11 +74,6 @@ Skill* SkillAt(Player& role, SkillRef ref) {
     }
 }
 
-HeartController& HeartController::Instance() {
-    static HeartController controller;
-    return controller;
-}
-
 engine::Node* HeartController::Find(const char* path) const {
     return services::Services().screen().FindNode(path);
 }
@@ -152,7 +147,8 @@ void HeartController::Learn() {
         CultivationTip("角色等级需要达到350才能继续升级此心法");
         return;
     }
-    int32_t& budget = services::Services().screen().limitlvskill();
+    services::GameScreen& screen = services::Services().screen();
+    const int32_t budget = screen.limitlvskill();
     if (budget < 0) {
         // Only the dialog's own button closes this one: a tap on its body does nothing.
         if (engine::Node* dialog = CultivationTip("点击过快")) {
@@ -160,17 +156,17 @@ void HeartController::Learn() {
         }
         return;
     }
-    budget -= 1;
+    screen.SetLimitlvskill(budget - 1);
     const int32_t steps = lvv;
     const std::string name = h->nickName;
     {
         // A press of 10 or 100 steps is one batch: no message and no save until its end.
-        std::optional<SwitchScope<bool>> silence;
-        std::optional<SwitchScope<bool>> noSave;
+        std::optional<services::TipsSilenced> silence;
+        std::optional<services::SavesSwitched> noSave;
         if (steps > 1) {
-            budget = -1;
-            silence.emplace(services::Services().hub().noshowtip(), true);
-            noSave.emplace(services::Services().saves().save(), false);
+            screen.SetLimitlvskill(-1);
+            silence.emplace(services::Services().hub());
+            noSave.emplace(services::Services().saves());
         }
         for (int32_t i = 0; i < steps; ++i) NewMethod();
         Player* now = LiveRole::Find();

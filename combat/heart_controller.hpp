@@ -25,8 +25,6 @@ Skill* SkillAt(Player& role, SkillRef ref);
 
 class HeartController {
 public:
-    static HeartController& Instance();
-
     // Page state.
     int32_t cMin = 0;   // level from which costs grow by rule (1024 once bound)
     int32_t lvv = 1;    // level steps per press: 1, 10 or 100

@@ -18,7 +18,7 @@ public:
     void SetEquipmentLV() override {
         if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
     }
-    void HeartInit(Player&, bool newgame) override { HeartController::Instance().Init(newgame); }
+    void HeartInit(Player&, bool newgame) override { pages_.Init(newgame); }
     bool CheckMaxOri(const Player& role, int32_t state) override {
         return PlayerCultivation::CheckMaxOri(role, state);
     }
@@ -31,6 +31,10 @@ public:
                 StartBattle::ISCritPercent(role.crit, m.critRisistance, role.speCrit),
                 StartBattle::ISHitPercont(m.hitRate, role.dodge, role.speDodge, true)};
     }
+
+private:
+    // The manual pages of the game screen, bound by HeartInit.
+    HeartController pages_;
 };
 
 // The controller lives on the fight node; a screen file that does not name it gets it

@@ -30,8 +30,6 @@ public:
     // Registered under the type name its screens write.
     static constexpr const char* kTypeName = "Other";
     std::string_view TypeName() const override { return kTypeName; }
-    // The component of the game screen; null without one.
-    static CaveWorkshop* instance;
     ~CaveWorkshop() override;
 
     // Once, when the game screen starts: the controls bound for good, the two recycling

@@ -72,26 +72,11 @@ const char* const kPearls[4] = {"青龙宝珠", "朱雀宝珠", "白虎宝珠", 
 // Puts the hub's silence switch and the save switch back however the quick upgrade ends.
 class QuietRun {
 public:
-    QuietRun()
-        : tips_(Hub().noshowtip()),
-          save_(services::Services().saves().save()),
-          oldTips_(tips_),
-          oldSave_(save_) {
-        tips_ = true;
-        save_ = false;
-    }
-    ~QuietRun() {
-        tips_ = oldTips_;
-        save_ = oldSave_;
-    }
-    QuietRun(const QuietRun&) = delete;
-    QuietRun& operator=(const QuietRun&) = delete;
+    QuietRun() : tips_(Hub()), save_(services::Services().saves()) {}
 
 private:
-    bool& tips_;
-    bool& save_;
-    bool oldTips_;
-    bool oldSave_;
+    services::TipsSilenced tips_;
+    services::SavesSwitched save_;
 };
 
 }  // namespace
@@ -309,14 +294,12 @@ void CaveWorkshop::NewMethod11() {
     bool ok = true;
     Player& p = LiveRole::Get();
     {
-        bool& tips = Hub().noshowtip();
-        const bool before = tips;
+        services::TipsSilenced tips(Hub());
         for (int k = 0; k < 8; ++k) {
-            tips = k < 7;
+            Hub().SetNoshowtip(k < 7);
             items::Bless(p.equipmentlist[static_cast<std::size_t>(k)],
                          items::BlessingEntry::UpgradeE, false, ok);
         }
-        tips = before;
     }
     SaveLocal();
     services::Services().screen().UpdateTopUI(false, false);

@@ -12,11 +12,7 @@
 
 using namespace items;
 
-CaveWorkshop* CaveWorkshop::instance = nullptr;
-
-CaveWorkshop::~CaveWorkshop() {
-    if (instance == this) instance = nullptr;
-}
+CaveWorkshop::~CaveWorkshop() = default;
 
 namespace items {
 

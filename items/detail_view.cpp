@@ -74,11 +74,12 @@ std::vector<std::string> Knapsack::ItemText(Item& item) {
     prefix = kWhite;
     EnterList(list, "等级需求:", static_cast<double>(Whole(item.level)), false, "");
     list.push_back("类别:" + item.typeIntroduce);
-    if (item.nickName == "玄灵丹" && Shop::instance) {
-        item.yBprice = static_cast<float>(Shop::instance->NewMethod());
+    Shop* shop = FindShop();
+    if (item.nickName == "玄灵丹" && shop) {
+        item.yBprice = static_cast<float>(shop->NewMethod());
         item.MBprice = item.yBprice;
     }
-    const int32_t shopType = Shop::instance ? Shop::instance->_bigtype : 0;
+    const int32_t shopType = shop ? shop->_bigtype : 0;
     const char* label = shopType == 9 ? "灵石价格:" : shopType == 8 ? "魔币价格:" : "元宝价格:";
     EnterList(list, label, static_cast<double>(Whole(item.yBprice)), true, "");
     if (item.typeIntroduce == "宝石" && item.quality >= 17) {

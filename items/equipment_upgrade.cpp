@@ -462,15 +462,12 @@ bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2) {
         return false;
     }
     e.Organ(e.Organ() + 1);
-    bool& quiet = Hub().noshowtip();
-    const bool was = quiet;
-    quiet = false;
+    services::TipsSilenced loud(Hub(), false);
     Hub().ShowRollTip("<color=#ee0099>" + e.nickName + "</color>升级成功，消耗" +
                       Material("玄星石") + "*" + std::to_string(cost) + "\n" +
                       Material("极冰石胆") + "*" + std::to_string(cost2) + "\n当前神佑等级为" +
                       std::to_string(e.Organ()) +
                       "\n\n\n<color=red>拥有1000玄星+200极冰石胆可以在奇遇中一键升级</color>");
-    quiet = was;
     return true;
 }
 

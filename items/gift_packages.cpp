@@ -263,7 +263,7 @@ void Knapsack::OpenDusk(int32_t lv) {
     }
     p.titles.push_back(title);
 
-    Hub().noshowtip() = false;
+    Hub().SetNoshowtip(false);
     // Read before it goes: the dialog's body does not close it.
     if (engine::Node* dialog = Hub().ShowTip(header + result, 0)) {
         if (auto* body = dialog->GetComponent<engine::Button>()) body->interactable = false;

@@ -872,9 +872,9 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     if (n < 1) n = 1;
     if (n > limit) n = limit;
     if (n < 1) n = 1;
-    bool& quiet = Hub().noshowtip();
+    services::Hub& hub = Hub();
     if (n >= 100) {
-        quiet = true;
+        hub.SetNoshowtip(true);
         if (n > 100000 && !LiveRole::Get().cardB) n = 100000;
     }
     int32_t count = static_cast<int32_t>(n);
@@ -885,21 +885,21 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     int32_t steps = count;
     for (int32_t step = 0; step < steps; ++step) {
         if (stack.madeType == 26 && p.FullEnergy()) {
-            quiet = false;
+            hub.SetNoshowtip(false);
             return;
         }
         if (!StepAllowed(stack, count)) {
-            quiet = false;
+            hub.SetNoshowtip(false);
             return;
         }
         if (!AddItem(stack, false, 1, 0)) {
-            quiet = false;
+            hub.SetNoshowtip(false);
             return;
         }
         consumed_ = 0;
         Step kind = ApplyEffect(stack, count, tip);
         if (kind == Step::Refused) {
-            quiet = false;
+            hub.SetNoshowtip(false);
             return;
         }
         if (kind == Step::Single) {
@@ -913,7 +913,7 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
         ++consumed;
     }
 
-    quiet = false;
+    hub.SetNoshowtip(false);
     if (consumed == 1 && !tip.empty()) {
         Hub().ShowRollTip(tip);
     } else {

@@ -79,6 +79,8 @@ public:
                         n.size() > 3 ? n[3] : -1);
     }
 
+    Shop* shop() { return shop_.get(); }
+
 private:
     std::unique_ptr<Shop> shop_;
 };
@@ -124,19 +126,28 @@ public:
         if (!node) return;
         CaveWorkshop* other = node->GetComponent<CaveWorkshop>();
         if (!other) other = node->AddComponent<CaveWorkshop>();
-        CaveWorkshop::instance = other;
+        registered_ = engine::NodeHandle(node);
         other->Register();
     }
     void OpenMake() override {
-        if (CaveWorkshop::instance) CaveWorkshop::instance->OpenMake();
+        if (CaveWorkshop* other = Registered()) other->OpenMake();
     }
     void EventALL() override {
-        if (CaveWorkshop::instance) CaveWorkshop::instance->EventALL();
+        if (CaveWorkshop* other = Registered()) other->EventALL();
     }
 
 private:
+    // The component registered on the game screen; null once its node is gone.
+    CaveWorkshop* Registered() {
+        engine::Node* node = registered_.get();
+        return node ? node->GetComponent<CaveWorkshop>() : nullptr;
+    }
     // The rules of the recycling read only the role and the bag.
-    CaveWorkshop& Get() { return CaveWorkshop::instance ? *CaveWorkshop::instance : detached_; }
+    CaveWorkshop& Get() {
+        CaveWorkshop* other = Registered();
+        return other ? *other : detached_;
+    }
+    engine::NodeHandle registered_;
     CaveWorkshop detached_;
 };
 
@@ -151,3 +162,8 @@ void InstallItemsServices(services::GameServices& services) {
 }
 
 }  // namespace items
+
+Shop* FindShop() {
+    auto* panel = dynamic_cast<items::ShopPanel*>(services::Services().panels().Find("Shop"));
+    return panel ? panel->shop() : nullptr;
+}

@@ -62,13 +62,9 @@ std::string NumShift(const Player& role) { return std::to_string(role.maxNum) + 
 
 }  // namespace
 
-Shop* Shop::instance = nullptr;
+Shop::Shop() = default;
 
-Shop::Shop() { instance = this; }
-
-Shop::~Shop() {
-    if (instance == this) instance = nullptr;
-}
+Shop::~Shop() = default;
 
 int64_t Shop::ReadCount(const std::string& text) {
     std::size_t i = 0, end = text.size();

@@ -13,9 +13,6 @@
 
 class Shop {
 public:
-    // The shop of the game screen, made by the shop panel; null before.
-    static Shop* instance;
-
     std::vector<engine::NodeHandle> poolShop;
     // The category shown; the detail view names the price after it.
     int32_t _bigtype = 0;
@@ -62,3 +59,7 @@ private:
     int32_t page = 1;
     void OpenItem(const Item& entry, const std::string& outshop, int32_t category);
 };
+
+// The shop of the context's "Shop" panel, made when the game screen registers it; null
+// before.
+Shop* FindShop();

@@ -18,8 +18,6 @@
 
 using namespace ui::kit;
 
-DragUI* DragUI::instance = nullptr;
-
 namespace {
 
 constexpr float kPressedScale = 1.2f;
@@ -38,7 +36,6 @@ engine::CanvasScaler* Scaler() {
 }  // namespace
 
 void DragUI::OnCreated() {
-    instance = this;
     auto* events = node()->GetComponent<engine::PointerEvents>();
     if (!events) events = node()->AddComponent<engine::PointerEvents>();
     events->onPointerDown.AddListener([this](engine::PointerData d) { OnPointerDown(d); });
@@ -52,10 +49,6 @@ void DragUI::OnCreated() {
         input->onEndEdit.AddListener(
             [this, at](const std::string&) { QueryMonster(nullptr, "", at.get()); });
     }
-}
-
-void DragUI::OnDestroyed() {
-    if (instance == this) instance = nullptr;
 }
 
 engine::Vec2 DragUI::Centre() const {
@@ -79,7 +72,6 @@ void DragUI::MoveTo(engine::Vec2 centre) {
 }
 
 DragUI* DragUI::Find() {
-    if (instance) return instance;
     engine::Node* n = At("DragUI");
     return n ? n->GetComponent<DragUI>() : nullptr;
 }

@@ -32,8 +32,6 @@ public:
     static constexpr const char* kTypeName = "DragUI";
     std::string_view TypeName() const override { return kTypeName; }
 
-    // The button of the current game screen once it has been shown; null before.
-    static DragUI* instance;
     // The button's component of the current game screen, shown yet or not.
     static DragUI* Find();
 
@@ -90,7 +88,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     bool click = false;

@@ -32,7 +32,8 @@ std::vector<std::string> SplitAt(std::string_view text, char sep) {
 
 class NamingIdentity : public services::Identity {
 public:
-    bool NotBuilt() const override { return true; }
+    // The rename, the portrait picker and the sect choice are the cloud's identity.
+    services::Built Status() const override { return services::Built::Partly; }
     // One entry, drawn with the engine's random source, of the packaged name list
     // (compressed, entries separated by "^"), trimmed; "" when the list cannot be read.
     std::string GetName() override {

@@ -181,10 +181,7 @@ void RolePanel::Register() {
     });
     Bind("Role/State/BGClick/CopyID", [this] { CopyID(); });
     Bind(
-        "Role/State/BGClick/ChangeJinGang",
-        [] {
-            services::Services().panels().Open("VIP", {{}, "NewMethod1"});
-        },
+        "Role/State/BGClick/ChangeJinGang", [] { services::Services().activities().NewMethod1(); },
         true);
     SetText("Role/State/BGClick/ChangeJinGang", "签到换金");
     const std::string bar = "UpFunction/FunctionBar_Role/Button (";
@@ -200,10 +197,8 @@ void RolePanel::Register() {
         if (UIManager::instance) UIManager::instance->ViewVIP(-1);
     });
     // The welfare bundle and the sign-card exchange are rules of the VIP and welfare
-    // subsystem, reached through its panel.
-    Bind("Role/Blessing/DayGift", [] {
-        services::Services().panels().Open("VIP", {{}, "DayGift"});
-    });
+    // subsystem, reached through its face.
+    Bind("Role/Blessing/DayGift", [] { services::Services().activities().DayGift(); });
     for (const char* path :
          {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
@@ -233,9 +228,7 @@ void RolePanel::Register() {
         Show("VIPViewPanel", false);
         Changed();
     });
-    Bind("VIPViewPanel/VIPGift", [] {
-        services::Services().panels().Open("VIP", {{-1, 1}, "gift"});
-    });
+    Bind("VIPViewPanel/VIPGift", [] { services::Services().activities().GetGift(); });
     Show("Role/Blessing/MV", false);
 }
 

@@ -48,8 +48,11 @@ public:
     void SetSelllog(bool on) override {
         if (ScreenHub::instance) ScreenHub::instance->selllog = on;
     }
-    bool& noshowtip() override {
+    bool noshowtip() override {
         return ScreenHub::instance ? ScreenHub::instance->noshowtip : noshowtip_;
+    }
+    void SetNoshowtip(bool on) override {
+        (ScreenHub::instance ? ScreenHub::instance->noshowtip : noshowtip_) = on;
     }
     bool productIsTest() override { return BuildSettings::testBuild; }
     bool backKeyDown() override {
@@ -67,7 +70,10 @@ public:
     void SaveGame(bool cloud) override {
         if (UIManager::instance) UIManager::instance->SaveGame(cloud);
     }
-    bool& save() override { return UIManager::instance ? UIManager::instance->save : save_; }
+    bool save() override { return UIManager::instance ? UIManager::instance->save : save_; }
+    void SetSave(bool on) override {
+        (UIManager::instance ? UIManager::instance->save : save_) = on;
+    }
 
 private:
     bool save_ = true;
@@ -93,8 +99,11 @@ public:
     }
     std::string GetID() override { return UIManager::GetID(); }
     int32_t LimitCount(const Item& item) override { return UIManager::LimitCount(item); }
-    int32_t& limitlvskill() override {
+    int32_t limitlvskill() override {
         return UIManager::instance ? UIManager::instance->limitlvskill : limitlvskill_;
+    }
+    void SetLimitlvskill(int32_t budget) override {
+        (UIManager::instance ? UIManager::instance->limitlvskill : limitlvskill_) = budget;
     }
     // The manager's getters read only the live role's records; without one, their
     // starting values.

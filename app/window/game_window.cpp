@@ -31,6 +31,21 @@ bool DriverWaits() {
     return d && (std::strcmp(d, "x11") == 0 || std::strcmp(d, "wayland") == 0);
 }
 
+// The game's text comes from its own glyph pages; the shapes sample only the atlas's
+// white texel. So the atlas holds that texel and one glyph of the built-in face, the
+// least it can be built with, instead of the face's whole range, cursors and lines.
+void UseBareAtlas(ImFontAtlas& atlas) {
+    static const ImWchar kSpaceOnly[] = {0x20, 0x20, 0};
+    atlas.Flags |= ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines |
+                   ImFontAtlasFlags_NoPowerOfTwoHeight;
+    atlas.TexDesiredWidth = 64;
+    ImFontConfig face;
+    face.GlyphRanges = kSpaceOnly;
+    face.OversampleH = 1;
+    face.OversampleV = 1;
+    atlas.AddFontDefault(&face);
+}
+
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
@@ -79,6 +94,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    UseBareAtlas(*io.Fonts);
     w->platformBackend_ = ImGui_ImplSDL2_InitForSDLRenderer(w->window_);
     if (!w->CreateFrame(config.width, config.height, error)) {
         ImGui::SetCurrentContext(previous ? previous : w->imgui_);
@@ -571,6 +587,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
     std::uint64_t lastChange = runtime_ ? runtime_->changeCount() : 0;
     std::uint64_t lastSignature = 0;
     bool mustDraw = true;
+    bool promptly = false;  // what input changed is drawn at the next frame, idle or not
 
     while (runtime_ && !closed_) {
         ++stats.wakes;
@@ -578,7 +595,10 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         while (SDL_PollEvent(&e)) {
             if (HandleEvent(e)) {
                 mustDraw = true;
-                lastInput = clock::now();
+                promptly = true;
+                // The pointer passing over changes a highlight at most: that is drawn,
+                // and the game goes on at the pace of a window nobody uses.
+                if (e.type != SDL_MOUSEMOTION || !input_.OnlyHovering()) lastInput = clock::now();
             }
         }
         if (closed_ || (quit && quit->Requested()) || (stop && stop())) break;
@@ -603,7 +623,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
                 mustDraw = true;
             }
         }
-        if (now - lastDraw >= (idle ? kIdleFrame : kActiveFrame)) {
+        if (now - lastDraw >= (idle && !promptly ? kIdleFrame : kActiveFrame)) {
             bool draw = mustDraw || runtime_->changeCount() != lastChange;
             std::uint64_t signature = view_.Signature(*runtime_, interaction_);
             draw = draw || signature != lastSignature;
@@ -612,6 +632,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
                 ++stats.draws;
                 lastDraw = now;
                 mustDraw = false;
+                promptly = false;
                 lastChange = runtime_->changeCount();
                 // What the drawing itself moved (a log following its end) counts as drawn.
                 lastSignature = view_.Signature(*runtime_, interaction_);
@@ -621,7 +642,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         const auto nextStep =
             now + std::chrono::duration_cast<clock::duration>(
                       std::chrono::duration<double>(pacer.NextStepAt() - monotonic.NowSeconds()));
-        auto wake = idle ? std::max(nextStep, now + kIdleWake) : nextStep;
+        auto wake = idle && !promptly ? std::max(nextStep, now + kIdleWake) : nextStep;
         if (waits) {
             auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(wake - clock::now()).count();

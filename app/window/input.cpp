@@ -163,21 +163,25 @@ void InputRouter::Press(float x, float y) {
     }
 }
 
-void InputRouter::Move(float x, float y) {
+bool InputRouter::Move(float x, float y) {
+    bool changed = false;
     if (state_.openDropdown) {
         int hot = -1;
         const auto& rows = view_.dropdownRows();
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].Contains(x, y)) hot = static_cast<int>(i);
         }
+        changed = hot != state_.dropdownHot;
         state_.dropdownHot = hot;
     }
     const ViewItem* hit = view_.Hit(x, y);
-    state_.hovered = hit ? ClickTarget(hit->node) : nullptr;
+    Node* hovered = hit ? ClickTarget(hit->node) : nullptr;
+    changed = changed || hovered != state_.hovered.get();
+    state_.hovered = hovered;
     if (!down_) {
         lastX_ = x;
         lastY_ = y;
-        return;
+        return changed;
     }
     if (Node* p = pointerNode_.get()) {
         if (auto* pe = Live<engine::PointerEvents>(p)) pe->onDrag.Invoke(Pointer(x, y));
@@ -207,6 +211,7 @@ void InputRouter::Move(float x, float y) {
     }
     lastX_ = x;
     lastY_ = y;
+    return true;
 }
 
 void InputRouter::Release(float x, float y) {
@@ -288,6 +293,7 @@ void InputRouter::Key(const SDL_KeyboardEvent& key) {
 }
 
 bool InputRouter::Handle(const SDL_Event& e) {
+    hovering_ = false;
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) return false;
@@ -297,9 +303,13 @@ bool InputRouter::Handle(const SDL_Event& e) {
             if (e.button.button != SDL_BUTTON_LEFT) return false;
             Release(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             return true;
-        case SDL_MOUSEMOTION:
-            Move(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            return true;
+        case SDL_MOUSEMOTION: {
+            const bool pressing = down_;
+            const bool changed =
+                Move(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            hovering_ = !pressing;
+            return changed || pressing;
+        }
         case SDL_MOUSEWHEEL: {
             float dy = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;

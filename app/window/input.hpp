@@ -25,6 +25,9 @@ public:
 
     // Returns true when the event may change what is shown.
     bool Handle(const SDL_Event& event);
+    // The last event handled was the pointer passing over the window without a press:
+    // what it changes (the highlight under it) is shown, but nobody is interacting.
+    bool OnlyHovering() const { return hovering_; }
     // The back key was pressed since the last call.
     bool TakeBack() { return std::exchange(back_, false); }
     // Ends typing (the field's end-of-edit fires), e.g. when the screen changes under it.
@@ -36,7 +39,9 @@ public:
 
 private:
     void Press(float x, float y);
-    void Move(float x, float y);
+    // Whether the move changes what is shown: the control or drop-down row under the
+    // pointer, or what a press in progress drags.
+    bool Move(float x, float y);
     void Release(float x, float y);
     void Wheel(float dy);
     void Key(const SDL_KeyboardEvent& key);
@@ -51,6 +56,7 @@ private:
     engine::Clipboard* clipboard_ = nullptr;
     std::function<void(bool, const Rect&)> textHook_;
     bool back_ = false;
+    bool hovering_ = false;
 
     // The press in progress.
     bool down_ = false;

@@ -54,7 +54,8 @@ public:
     std::string GetQualityColor(const Item& item) override { return real->GetQualityColor(item); }
     std::string hof() override { return "-a9-c1-b7-"; }
     bool selllog() override { return real->selllog(); }
-    bool& noshowtip() override { return real->noshowtip(); }
+    bool noshowtip() override { return real->noshowtip(); }
+    void SetNoshowtip(bool on) override { real->SetNoshowtip(on); }
     bool productIsTest() override { return real->productIsTest(); }
     bool backKeyDown() override { return real->backKeyDown(); }
 

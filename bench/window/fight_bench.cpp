@@ -1,12 +1,13 @@
 // The window over the real game: what a login costs in memory, what a fight playing at
 // top speed costs in CPU, and how long the first screen takes against the headless
 // start. Each prints its ratio to its goal:
-//   BM_LoginThenFight    peak_mib (goal at most 150) and cpu_percent (goal at most 2 %
+//   BM_LoginThenFight    peak_mib (goal at most 150) and cpu_percent (goal at most 1 %
 //                        of a core over 20 s of a fight at 20x, nobody touching the
 //                        window: /0; /1 has the pointer moving over it), with the
 //                        draws made and the share of the frame each rasterised
-//   BM_FirstScreen       window_over_headless (goal at most 3), with the face remembered
-//                        from an earlier start; cold_over_headless the very first start
+//   BM_FirstScreen       window_over_headless (goal at most 1.5), with the face
+//                        remembered from an earlier start; cold_over_headless the very
+//                        first start
 //   BM_NewGlyph          the time one new glyph costs (no rebuild of the others)
 // The login run comes first: the peak memory of the process is what it leaves, and
 // the later benchmarks must not raise it before it is read.
@@ -26,10 +27,12 @@
 #include "app/options.hpp"
 #include "app/platform.hpp"
 #include "app/window/game_window.hpp"
+#include "cloud/login/login_role.hpp"
 #include "combat/start_battle.hpp"
 #include "core/records/live_role.hpp"
 #include "engine/driver.hpp"
 #include "engine/runtime.hpp"
+#include "engine/widgets.hpp"
 #include "ui/screen_hub.hpp"
 
 namespace {
@@ -107,6 +110,10 @@ void BM_LoginThenFight(benchmark::State& state) {
             driver.Frames(6);
             window->Render();
         }
+        // The server time a login brings, which no role server answers with here: the
+        // moment of the benchmark's clock (2024-03-15 10:00). Without it the game clock
+        // stays at its minimum and the new role's first save reads as a time anomaly.
+        if (LoginRole* login = LoginRole::instance) login->clock.ParseTime(1710496800);
         if (!runtime.LoadScreenNow("Start 2", &error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -125,6 +132,20 @@ void BM_LoginThenFight(benchmark::State& state) {
         if (!StartBattle::instance || !LiveRole::Find()) {
             state.SkipWithError("no fight after naming the character");
             return;
+        }
+        // The messages a new role is greeted with are read and closed, as a player does.
+        for (int shown = 0; shown < 5; ++shown) {
+            engine::Node* dialog = driver.Resolve("Dialog");
+            if (!dialog || !dialog->activeInHierarchy()) break;
+            auto* tap = dialog->GetComponent<engine::Button>();
+            const char* close = tap && tap->interactable ? "Dialog"
+                                : dialog->Find("Return") ? "Dialog/Return"
+                                                         : "Dialog/Close";
+            if (!driver.Click(close, &error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            driver.Frames(2);
         }
         // The top speed: the role may use every multiplier.
         LiveRole::Get().Fightspeed(20);
@@ -174,7 +195,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         double wall = std::chrono::duration<double>(clock_type::now() - wall0).count();
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
-        state.counters["cpu_over_goal"] = 100.0 * cpu / wall / 2.0;
+        state.counters["cpu_over_goal"] = 100.0 * cpu / wall / 1.0;
         state.counters["steps_per_s"] =
             static_cast<double>(runtime.time().frameCount - frame0) / wall;
         double whole = std::chrono::duration<double>(clock_type::now() - start).count();
@@ -268,7 +289,7 @@ void BM_FirstScreen(benchmark::State& state) {
     state.counters["window_cold_ms"] = 1000.0 * cold;
     state.counters["window_over_headless"] = windowMean / headlessMean;
     state.counters["cold_over_headless"] = cold / headlessMean;
-    state.counters["ratio_over_goal"] = windowMean / headlessMean / 3.0;
+    state.counters["ratio_over_goal"] = windowMean / headlessMean / 1.5;
 }
 BENCHMARK(BM_FirstScreen)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

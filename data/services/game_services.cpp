@@ -1,6 +1,8 @@
 #include "data/services/game_services.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -19,38 +21,26 @@ GameServices*& CurrentSlot() {
 
 }  // namespace
 
-GameServices::GameServices()
-    : hub_(std::make_shared<NotBuiltHub>()),
-      saves_(std::make_shared<NotBuiltSaveTrigger>()),
-      screen_(std::make_shared<NotBuiltGameScreen>()),
-      catalogue_(std::make_shared<NotBuiltCatalogue>()),
-      bag_(std::make_shared<NotBuiltBag>()),
-      workshop_(std::make_shared<NotBuiltWorkshop>()),
-      cloud_(std::make_shared<NotBuiltCloud>()),
-      panels_(std::make_shared<PanelRegistry>()),
-      fight_(std::make_shared<NotBuiltFight>()),
-      quickMenu_(std::make_shared<NotBuiltQuickMenu>()),
-      identity_(std::make_shared<NotBuiltIdentity>()),
-      activities_(std::make_shared<NotBuiltActivities>()),
-      pets_(std::make_shared<NotBuiltPets>()),
-      modes_(std::make_shared<NotBuiltModes>()),
-      guild_(std::make_shared<NotBuiltGuild>()),
-      domain_(std::make_shared<NotBuiltDomain>()),
-      sweeps_(std::make_shared<NotBuiltSweeps>()),
-      partner_(std::make_shared<NotBuiltPartner>()) {}
+GameServices::GameServices() {
+    std::apply(
+        [](auto&... slot) {
+            ((slot = std::make_shared<typename StandIn<
+                  typename std::remove_reference_t<decltype(slot)>::element_type>::type>()),
+             ...);
+        },
+        slots_);
+}
 
 std::vector<std::string> GameServices::NotBuiltList() const {
     std::vector<std::string> list;
-    const Service* faces[] = {hub_.get(),     saves_.get(),     screen_.get(),   catalogue_.get(),
-                              bag_.get(),     workshop_.get(),  cloud_.get(),    panels_.get(),
-                              fight_.get(),   quickMenu_.get(), identity_.get(), activities_.get(),
-                              pets_.get(),    modes_.get(),     guild_.get(),    domain_.get(),
-                              partner_.get(), sweeps_.get()};
-    for (const Service* face : faces) {
-        if (face->NotBuilt()) list.push_back(face->Name());
-    }
-    for (const std::string& name : panels_->Names()) {
-        if (Panel* panel = panels_->Find(name); panel && panel->NotBuilt())
+    std::apply(
+        [&list](const auto&... slot) {
+            ((slot->NotBuilt() ? list.push_back(slot->Name()) : void()), ...);
+        },
+        slots_);
+    Panels& panels = *std::get<std::shared_ptr<Panels>>(slots_);
+    for (const std::string& name : panels.Names()) {
+        if (Panel* panel = panels.Find(name); panel && panel->NotBuilt())
             list.push_back("panel " + name);
     }
     std::sort(list.begin(), list.end());

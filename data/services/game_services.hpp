@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,14 +40,25 @@ struct YCNotice;
 
 namespace services {
 
+// How much of the subsystem behind a face is built.
+enum class Built {
+    Yes,
+    // Built in part: what is built answers, the rest answers neutrally; the face is
+    // listed with the not-built ones until the rest is there.
+    Partly,
+    // The stand-in of a subsystem not built yet.
+    No,
+};
+
 // What every face can say about itself.
 class Service {
 public:
     virtual ~Service() = default;
     // The face's name in the not-built list ("activities", "panel Setting", ...).
     virtual std::string Name() const = 0;
-    // True for the stand-in of a subsystem that is not built yet.
-    virtual bool NotBuilt() const { return false; }
+    virtual Built Status() const { return Built::Yes; }
+    // True while anything behind the face is missing (a stand-in or a partly built face).
+    bool NotBuilt() const { return Status() != Built::Yes; }
 };
 
 // The hub of the current screen (`ScreenHub`): dialogs, toasts, the big log.
@@ -70,8 +83,10 @@ public:
     // Switches those tips (batch making runs with them off). A hub without the switch
     // keeps them on.
     virtual void SetSelllog(bool on) { (void)on; }
-    // The silence switch `noshowtip`: the running hub's own field, or one the face keeps.
-    virtual bool& noshowtip() = 0;
+    // The silence switch `noshowtip`: while on, ShowTip and ShowRollTip show nothing.
+    // The running hub's own switch, or one the face keeps while no hub runs.
+    virtual bool noshowtip() = 0;
+    virtual void SetNoshowtip(bool on) = 0;
     // The app's product name marks a test build.
     virtual bool productIsTest() = 0;
     // The back key, pressed this frame.
@@ -85,7 +100,8 @@ public:
     // `UIManager.SaveGame(cloud)` with every gate in front of the write.
     virtual void SaveGame(bool cloud) = 0;
     // Save requests are accepted only while set (`UIManager.save`).
-    virtual bool& save() = 0;
+    virtual bool save() = 0;
+    virtual void SetSave(bool on) = 0;
 };
 
 // The game screen's manager (`UIManager`) as the rules see it.
@@ -105,7 +121,8 @@ public:
     // The units of a stack that may be taken at once.
     virtual int32_t LimitCount(const Item& item) = 0;
     // The click budget of manual level-ups (`UIManager.limitlvskill`).
-    virtual int32_t& limitlvskill() = 0;
+    virtual int32_t limitlvskill() = 0;
+    virtual void SetLimitlvskill(int32_t budget) = 0;
     // Side-feature multipliers read from the live role.
     virtual float GetSacraments() = 0;
     virtual float GetHolyAtt() = 0;
@@ -359,6 +376,12 @@ public:
     virtual void DecryptTimer() = 0;
     // The daily sign-in of the game clock's day.
     virtual void Sign() = 0;
+    // The welfare buttons of the benefits page: the gift of the VIP page shown
+    // (`GetGift`), the daily welfare bundle (`DayGift`) and the exchange of sign-reset
+    // cards for talismans (`NewMethod1`).
+    virtual void GetGift() = 0;
+    virtual void DayGift() = 0;
+    virtual void NewMethod1() = 0;
 };
 
 // Pets (`Pet`).
@@ -438,92 +461,100 @@ public:
     virtual void ShowNode(std::string_view path) = 0;
 };
 
+// A list of faces.
+template <class... Faces>
+struct FaceList {};
+
+// The faces of the context, one entry each: the slots, Install and the not-built list
+// are all made from this list. A face also needs its stand-in (`StandIn`, beside the
+// stand-ins in not_built.hpp), or the context does not compile.
+using AllFaces =
+    FaceList<Hub, SaveTrigger, GameScreen, Catalogue, Bag, Workshop, Cloud, Panels, Fight,
+             QuickMenu, Identity, Activities, Pets, Modes, Guild, Domain, Sweeps, Partner>;
+
+// The implementation a fresh context holds for a face until its owner installs its own.
+template <class Face>
+struct StandIn;
+
+namespace detail {
+
+template <class List>
+struct Slots;
+template <class... Faces>
+struct Slots<FaceList<Faces...>> {
+    using type = std::tuple<std::shared_ptr<Faces>...>;
+};
+
+// The index of the one face of the list that T implements; the list's length when T
+// implements none or several.
+template <class T, class... Faces>
+constexpr std::size_t FaceIndex() {
+    constexpr bool serves[] = {std::is_base_of_v<Faces, T>...};
+    std::size_t found = sizeof...(Faces), count = 0;
+    for (std::size_t i = 0; i < sizeof...(Faces); ++i) {
+        if (serves[i]) {
+            found = i;
+            ++count;
+        }
+    }
+    return count == 1 ? found : sizeof...(Faces);
+}
+
+template <class T, class List>
+struct FaceOf;
+template <class T, class... Faces>
+struct FaceOf<T, FaceList<Faces...>> {
+    static constexpr std::size_t kIndex = FaceIndex<T, Faces...>();
+    static_assert(kIndex < sizeof...(Faces), "an installed implementation serves exactly one face");
+    using type = std::tuple_element_t<kIndex, std::tuple<Faces...>>;
+};
+
+}  // namespace detail
+
 // The context: one slot per face. Every slot always holds an implementation: the
-// not-built one until the owner installs its own.
+// stand-in until the owner installs its own.
 class GameServices {
 public:
     GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
-    Hub& hub() { return *hub_; }
-    SaveTrigger& saves() { return *saves_; }
-    GameScreen& screen() { return *screen_; }
-    Catalogue& catalogue() { return *catalogue_; }
-    Bag& bag() { return *bag_; }
-    Workshop& workshop() { return *workshop_; }
-    Cloud& cloud() { return *cloud_; }
-    Panels& panels() { return *panels_; }
-    Fight& fight() { return *fight_; }
-    QuickMenu& quickMenu() { return *quickMenu_; }
-    Identity& identity() { return *identity_; }
-    Activities& activities() { return *activities_; }
-    Pets& pets() { return *pets_; }
-    Modes& modes() { return *modes_; }
-    Guild& guild() { return *guild_; }
-    Domain& domain() { return *domain_; }
-    Sweeps& sweeps() { return *sweeps_; }
-    Partner& partner() { return *partner_; }
-
-    // Each Install puts the owner's face in place and hands back the one it replaced, so a
-    // test can wrap it.
-    std::shared_ptr<Hub> Install(std::shared_ptr<Hub> s) {
-        return std::exchange(hub_, std::move(s));
-    }
-    std::shared_ptr<SaveTrigger> Install(std::shared_ptr<SaveTrigger> s) {
-        return std::exchange(saves_, std::move(s));
-    }
-    std::shared_ptr<GameScreen> Install(std::shared_ptr<GameScreen> s) {
-        return std::exchange(screen_, std::move(s));
-    }
-    std::shared_ptr<Catalogue> Install(std::shared_ptr<Catalogue> s) {
-        return std::exchange(catalogue_, std::move(s));
-    }
-    std::shared_ptr<Bag> Install(std::shared_ptr<Bag> s) {
-        return std::exchange(bag_, std::move(s));
-    }
-    std::shared_ptr<Workshop> Install(std::shared_ptr<Workshop> s) {
-        return std::exchange(workshop_, std::move(s));
-    }
-    std::shared_ptr<Cloud> Install(std::shared_ptr<Cloud> s) {
-        return std::exchange(cloud_, std::move(s));
-    }
-    std::shared_ptr<Panels> Install(std::shared_ptr<Panels> s) {
-        return std::exchange(panels_, std::move(s));
-    }
-    std::shared_ptr<Fight> Install(std::shared_ptr<Fight> s) {
-        return std::exchange(fight_, std::move(s));
-    }
-    std::shared_ptr<QuickMenu> Install(std::shared_ptr<QuickMenu> s) {
-        return std::exchange(quickMenu_, std::move(s));
-    }
-    std::shared_ptr<Identity> Install(std::shared_ptr<Identity> s) {
-        return std::exchange(identity_, std::move(s));
-    }
-    std::shared_ptr<Activities> Install(std::shared_ptr<Activities> s) {
-        return std::exchange(activities_, std::move(s));
-    }
-    std::shared_ptr<Pets> Install(std::shared_ptr<Pets> s) {
-        return std::exchange(pets_, std::move(s));
-    }
-    std::shared_ptr<Modes> Install(std::shared_ptr<Modes> s) {
-        return std::exchange(modes_, std::move(s));
-    }
-    std::shared_ptr<Guild> Install(std::shared_ptr<Guild> s) {
-        return std::exchange(guild_, std::move(s));
-    }
-    std::shared_ptr<Domain> Install(std::shared_ptr<Domain> s) {
-        return std::exchange(domain_, std::move(s));
-    }
-    std::shared_ptr<Sweeps> Install(std::shared_ptr<Sweeps> s) {
-        return std::exchange(sweeps_, std::move(s));
-    }
-    std::shared_ptr<Partner> Install(std::shared_ptr<Partner> s) {
-        return std::exchange(partner_, std::move(s));
+    template <class Face>
+    Face& Get() {
+        return *std::get<std::shared_ptr<Face>>(slots_);
     }
 
-    // The names of every face and panel still served by a not-built implementation,
-    // sorted.
+    // Shorthands of the faces reached most.
+    Hub& hub() { return Get<Hub>(); }
+    SaveTrigger& saves() { return Get<SaveTrigger>(); }
+    GameScreen& screen() { return Get<GameScreen>(); }
+    Catalogue& catalogue() { return Get<Catalogue>(); }
+    Bag& bag() { return Get<Bag>(); }
+    Workshop& workshop() { return Get<Workshop>(); }
+    Cloud& cloud() { return Get<Cloud>(); }
+    Panels& panels() { return Get<Panels>(); }
+    Fight& fight() { return Get<Fight>(); }
+    QuickMenu& quickMenu() { return Get<QuickMenu>(); }
+    Identity& identity() { return Get<Identity>(); }
+    Activities& activities() { return Get<Activities>(); }
+    Pets& pets() { return Get<Pets>(); }
+    Modes& modes() { return Get<Modes>(); }
+    Guild& guild() { return Get<Guild>(); }
+    Domain& domain() { return Get<Domain>(); }
+    Sweeps& sweeps() { return Get<Sweeps>(); }
+    Partner& partner() { return Get<Partner>(); }
+
+    // Puts the owner's implementation in the slot of the face it serves and hands back
+    // the one it replaced, so a test can wrap it.
+    template <class T>
+    std::shared_ptr<typename detail::FaceOf<T, AllFaces>::type> Install(std::shared_ptr<T> s) {
+        using Face = typename detail::FaceOf<T, AllFaces>::type;
+        return std::exchange(std::get<std::shared_ptr<Face>>(slots_),
+                             std::shared_ptr<Face>(std::move(s)));
+    }
+
+    // The names of every face not built or built in part, and of every panel still
+    // served by a not-built implementation, sorted.
     std::vector<std::string> NotBuiltList() const;
 
     // The context every rule reaches. A process has one (the composition's); a test
@@ -547,24 +578,39 @@ public:
     };
 
 private:
-    std::shared_ptr<Hub> hub_;
-    std::shared_ptr<SaveTrigger> saves_;
-    std::shared_ptr<GameScreen> screen_;
-    std::shared_ptr<Catalogue> catalogue_;
-    std::shared_ptr<Bag> bag_;
-    std::shared_ptr<Workshop> workshop_;
-    std::shared_ptr<Cloud> cloud_;
-    std::shared_ptr<Panels> panels_;
-    std::shared_ptr<Fight> fight_;
-    std::shared_ptr<QuickMenu> quickMenu_;
-    std::shared_ptr<Identity> identity_;
-    std::shared_ptr<Activities> activities_;
-    std::shared_ptr<Pets> pets_;
-    std::shared_ptr<Modes> modes_;
-    std::shared_ptr<Guild> guild_;
-    std::shared_ptr<Domain> domain_;
-    std::shared_ptr<Sweeps> sweeps_;
-    std::shared_ptr<Partner> partner_;
+    detail::Slots<AllFaces>::type slots_;
+};
+
+// Sets the hub's silence switch for the scope's lifetime and puts back what it was,
+// however the scope is left.
+class TipsSilenced {
+public:
+    explicit TipsSilenced(Hub& hub, bool on = true) : hub_(hub), before_(hub.noshowtip()) {
+        hub_.SetNoshowtip(on);
+    }
+    ~TipsSilenced() { hub_.SetNoshowtip(before_); }
+    TipsSilenced(const TipsSilenced&) = delete;
+    TipsSilenced& operator=(const TipsSilenced&) = delete;
+
+private:
+    Hub& hub_;
+    bool before_;
+};
+
+// Sets the manager's save switch for the scope's lifetime and puts back what it was.
+class SavesSwitched {
+public:
+    explicit SavesSwitched(SaveTrigger& saves, bool on = false)
+        : saves_(saves), before_(saves.save()) {
+        saves_.SetSave(on);
+    }
+    ~SavesSwitched() { saves_.SetSave(before_); }
+    SavesSwitched(const SavesSwitched&) = delete;
+    SavesSwitched& operator=(const SavesSwitched&) = delete;
+
+private:
+    SaveTrigger& saves_;
+    bool before_;
 };
 
 // Shorthand for the current context.

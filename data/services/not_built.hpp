@@ -1,5 +1,5 @@
 // The stand-ins of faces whose subsystem is not built yet. Each answers neutrally
-// (nothing shown, nothing granted, the role left as it is) and reports NotBuilt(), so
+// (nothing shown, nothing granted, the role left as it is) and reports Built::No, so
 // the composition can list it. A fresh context holds one of each until the owners
 // install their own.
 #pragma once
@@ -14,7 +14,7 @@ namespace services {
 
 class NotBuiltHub : public Hub {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     engine::Node* ShowTip(const std::string&, int) override { return nullptr; }
     void ShowRollTip(const std::string&) override {}
     engine::Node* ShowTipALL(const std::string&) override { return nullptr; }
@@ -22,7 +22,8 @@ public:
     std::string GetQualityColor(const Item& item) override { return item.nickName; }
     std::string hof() override { return {}; }
     bool selllog() override { return true; }
-    bool& noshowtip() override { return noshowtip_; }
+    bool noshowtip() override { return noshowtip_; }
+    void SetNoshowtip(bool on) override { noshowtip_ = on; }
     bool productIsTest() override { return false; }
     bool backKeyDown() override { return false; }
 
@@ -32,9 +33,10 @@ private:
 
 class NotBuiltSaveTrigger : public SaveTrigger {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void SaveGame(bool) override {}
-    bool& save() override { return save_; }
+    bool save() override { return save_; }
+    void SetSave(bool on) override { save_ = on; }
 
 private:
     bool save_ = true;
@@ -42,7 +44,7 @@ private:
 
 class NotBuiltGameScreen : public GameScreen {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     // The recomputation a refresh asks for still happens without a screen.
     void UpdateTopUI(bool down, bool calculation) override;
     void UpdatePlayerInformation(bool) override {}
@@ -50,7 +52,8 @@ public:
     engine::Node* FindNode(std::string_view) override { return nullptr; }
     std::string GetID() override { return {}; }
     int32_t LimitCount(const Item& item) override;
-    int32_t& limitlvskill() override { return limitlvskill_; }
+    int32_t limitlvskill() override { return limitlvskill_; }
+    void SetLimitlvskill(int32_t budget) override { limitlvskill_ = budget; }
     float GetSacraments() override { return 1.0f; }
     float GetHolyAtt() override { return 1.0f; }
     float GetFireInfinite() override { return 1.0f; }
@@ -63,14 +66,14 @@ private:
 
 class NotBuiltCatalogue : public Catalogue {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     std::optional<Item> GetItem(std::string_view, int) override { return std::nullopt; }
     const Item* FindItem(const std::function<bool(const Item&)>&) override { return nullptr; }
 };
 
 class NotBuiltBag : public Bag {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     std::vector<Item>* itemList() override { return nullptr; }
     std::vector<Equipment>* equipmentList() override { return nullptr; }
     bool AddItem(const Item*, bool, int32_t, int32_t) override { return false; }
@@ -86,7 +89,7 @@ public:
 
 class NotBuiltWorkshop : public Workshop {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void ClearGemsAuto() override {}
     void ClearEquipmentAuto() override {}
     void Register() override {}
@@ -96,7 +99,7 @@ public:
 
 class NotBuiltCloud : public Cloud {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     // 1970-01-01 08:00, the clock before any reply has set it.
     std::chrono::local_seconds nowtime() override {
         return std::chrono::local_seconds{} + std::chrono::hours(8);
@@ -147,7 +150,7 @@ public:
 
 class NotBuiltFight : public Fight {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     bool hangup() override { return false; }
     void SetEquipmentLV() override {}
     void HeartInit(Player&, bool) override {}
@@ -160,14 +163,14 @@ public:
 
 class NotBuiltQuickMenu : public QuickMenu {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void QueryMonster(const Monster&, const std::string&, engine::Node*) override {}
     void QuickEat() override {}
 };
 
 class NotBuiltIdentity : public Identity {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     std::string GetName() override { return {}; }
     bool ChangeIcon(Player&, const Item*, bool) override { return false; }
     void ResetSkill(Player&) override {}
@@ -178,29 +181,32 @@ public:
 
 class NotBuiltActivities : public Activities {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void Init() override {}
     void GS(bool) override {}
     void DecryptTimer() override {}
     void Sign() override {}
+    void GetGift() override {}
+    void DayGift() override {}
+    void NewMethod1() override {}
 };
 
 class NotBuiltPets : public Pets {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void PetAssign(Player&) override {}
 };
 
 class NotBuiltModes : public Modes {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void SoarGate(const std::string&) override {}
     void EnsureTowerComponent(engine::Node&) override {}
 };
 
 class NotBuiltGuild : public Guild {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     const Gang* joinedGang() override { return nullptr; }
     bool IsMaster() override { return false; }
     void GetATT(float&) override {}
@@ -209,7 +215,7 @@ public:
 
 class NotBuiltDomain : public Domain {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     bool GetNobilityATT(float&) override { return false; }
     void NewMethod3() override {}
 };
@@ -217,7 +223,7 @@ public:
 // Without the activity hall a card sweep takes no card and grants nothing.
 class NotBuiltSweeps : public Sweeps {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     void CB(bool) override {}
     void CC(bool) override {}
     void CS(bool) override {}
@@ -226,7 +232,7 @@ public:
 // Without the partner mode the partner save is the main save alone.
 class NotBuiltPartner : public Partner {
 public:
-    bool NotBuilt() const override { return true; }
+    Built Status() const override { return Built::No; }
     PlayerCopy* livePartner() override { return nullptr; }
     void SaveGame(bool cloud) override;
     void Open(const std::string&) override {}
@@ -240,6 +246,80 @@ public:
     void UpdateALLUI2() override {}
     void CreatArtifact(Equipment2&) override {}
     void ShowNode(std::string_view) override {}
+};
+
+// The stand-in of each face; a face listed in AllFaces without one here does not compile.
+template <>
+struct StandIn<Hub> {
+    using type = NotBuiltHub;
+};
+template <>
+struct StandIn<SaveTrigger> {
+    using type = NotBuiltSaveTrigger;
+};
+template <>
+struct StandIn<GameScreen> {
+    using type = NotBuiltGameScreen;
+};
+template <>
+struct StandIn<Catalogue> {
+    using type = NotBuiltCatalogue;
+};
+template <>
+struct StandIn<Bag> {
+    using type = NotBuiltBag;
+};
+template <>
+struct StandIn<Workshop> {
+    using type = NotBuiltWorkshop;
+};
+template <>
+struct StandIn<Cloud> {
+    using type = NotBuiltCloud;
+};
+template <>
+struct StandIn<Panels> {
+    using type = PanelRegistry;
+};
+template <>
+struct StandIn<Fight> {
+    using type = NotBuiltFight;
+};
+template <>
+struct StandIn<QuickMenu> {
+    using type = NotBuiltQuickMenu;
+};
+template <>
+struct StandIn<Identity> {
+    using type = NotBuiltIdentity;
+};
+template <>
+struct StandIn<Activities> {
+    using type = NotBuiltActivities;
+};
+template <>
+struct StandIn<Pets> {
+    using type = NotBuiltPets;
+};
+template <>
+struct StandIn<Modes> {
+    using type = NotBuiltModes;
+};
+template <>
+struct StandIn<Guild> {
+    using type = NotBuiltGuild;
+};
+template <>
+struct StandIn<Domain> {
+    using type = NotBuiltDomain;
+};
+template <>
+struct StandIn<Sweeps> {
+    using type = NotBuiltSweeps;
+};
+template <>
+struct StandIn<Partner> {
+    using type = NotBuiltPartner;
 };
 
 }  // namespace services

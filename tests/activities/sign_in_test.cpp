@@ -456,7 +456,7 @@ TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
     ASSERT_TRUE(PressPastMessages("VIPViewPanel/VIPViewUp", &error)) << error;
     EXPECT_EQ(Role().cvip, 2);
     EXPECT_FALSE(Active("VIPViewPanel/VIPGift"));
-    services::Services().panels().Open("VIP", {{-1, 1}, "gift"});
+    services::Services().activities().GetGift();
     EXPECT_EQ(Count("VIP2礼包"), 0);
     ASSERT_TRUE(PressPastMessages("VIPViewPanel/God", &error)) << error;
     EXPECT_NE(Text("VIPViewPanel/Text").find("神豪礼包"), std::string::npos);

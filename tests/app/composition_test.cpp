@@ -59,4 +59,42 @@ TEST(Composition, TheBuiltFacesAreInstalled) {
     EXPECT_TRUE(bare->bag().NotBuilt());
 }
 
+template <class... Faces>
+constexpr std::size_t FaceCount(services::FaceList<Faces...>) {
+    return sizeof...(Faces);
+}
+
+// The not-built list is made from the face table, so no face can be missing from it: in
+// a fresh context every face but the panel table (real in every context) is a stand-in.
+TEST(Composition, AFreshContextListsEveryFaceOfTheTable) {
+    services::GameServices::Scope bare;
+    const std::vector<std::string> list = bare->NotBuiltList();
+    EXPECT_EQ(list.size(), FaceCount(services::AllFaces{}) - 1);
+    for (const char* name : {"hub", "save trigger", "bag", "activities", "partner", "sweeps"})
+        EXPECT_NE(std::find(list.begin(), list.end(), name), list.end()) << name;
+    EXPECT_EQ(std::find(list.begin(), list.end(), "panels"), list.end());
+}
+
+// A face's switch set for a scope is put back when the scope ends, nested or not.
+TEST(Composition, SwitchesSetForAScopeArePutBack) {
+    services::GameServices::Scope bare;
+    services::Hub& hub = bare->hub();
+    services::SaveTrigger& saves = bare->saves();
+    ASSERT_FALSE(hub.noshowtip());
+    ASSERT_TRUE(saves.save());
+    {
+        services::TipsSilenced quiet(hub);
+        services::SavesSwitched held(saves);
+        EXPECT_TRUE(hub.noshowtip());
+        EXPECT_FALSE(saves.save());
+        {
+            services::TipsSilenced loud(hub, false);
+            EXPECT_FALSE(hub.noshowtip());
+        }
+        EXPECT_TRUE(hub.noshowtip());
+    }
+    EXPECT_FALSE(hub.noshowtip());
+    EXPECT_TRUE(saves.save());
+}
+
 }  // namespace

@@ -66,7 +66,8 @@ public:
     std::string hof() override { return base_->hof(); }
     bool selllog() override { return base_->selllog(); }
     // The silence switch the fixture's context keeps, as it is while no hub runs.
-    bool& noshowtip() override { return noshowtip_; }
+    bool noshowtip() override { return noshowtip_; }
+    void SetNoshowtip(bool on) override { noshowtip_ = on; }
     bool productIsTest() override { return base_->productIsTest(); }
     bool backKeyDown() override { return base_->backKeyDown(); }
 
@@ -104,7 +105,8 @@ public:
     std::string GetID() override { return base_->GetID(); }
     int32_t LimitCount(const Item& item) override { return base_->LimitCount(item); }
     // The click budget the fixture's context keeps, as it is while no manager runs.
-    int32_t& limitlvskill() override { return limitlvskill_; }
+    int32_t limitlvskill() override { return limitlvskill_; }
+    void SetLimitlvskill(int32_t budget) override { limitlvskill_ = budget; }
     float GetSacraments() override { return base_->GetSacraments(); }
     float GetHolyAtt() override { return base_->GetHolyAtt(); }
     float GetFireInfinite() override { return base_->GetFireInfinite(); }

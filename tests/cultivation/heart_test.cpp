@@ -260,13 +260,13 @@ TEST_F(HeartTest, SkillLevelTable) {
 
 class PressTest : public HeartTest {
 protected:
-    HeartController& pages = HeartController::Instance();
+    HeartController pages;
     void SetUp() override {
         HeartTest::SetUp();
         pages.Init(false);
         pages.heart = 1;
         Learned(role->heart1, 10);
-        services::Services().screen().limitlvskill() = 3;
+        services::Services().screen().SetLimitlvskill(3);
     }
     // Money for exactly `levels` steps of manual 1 from its level.
     void MoneyFor(int levels) {
@@ -320,7 +320,7 @@ TEST_F(PressTest, FifthPressWithinASecondIsTooFast) {
     pages.Learn();
     EXPECT_EQ(role->heart1.CurrentLevel(), 14);
     EXPECT_EQ(shown, std::vector<std::string>{"tip:点击过快"});
-    services::Services().screen().limitlvskill() = 3;  // the next second
+    services::Services().screen().SetLimitlvskill(3);  // the next second
     pages.Learn();
     EXPECT_EQ(role->heart1.CurrentLevel(), 15);
 }

@@ -68,7 +68,8 @@ protected:
         std::string GetQualityColor(const Item& item) override { return "<" + item.nickName + ">"; }
         std::string hof() override { return hofText; }
         bool selllog() override { return real->selllog(); }
-        bool& noshowtip() override { return real->noshowtip(); }
+        bool noshowtip() override { return real->noshowtip(); }
+        void SetNoshowtip(bool on) override { real->SetNoshowtip(on); }
         bool productIsTest() override { return testBuild; }
         bool backKeyDown() override { return real->backKeyDown(); }
 
@@ -85,7 +86,8 @@ protected:
     public:
         explicit RecordingSaves(RoleFixture& f) : f_(f) {}
         void SaveGame(bool cloud) override { f_.saves.push_back(cloud); }
-        bool& save() override { return real->save(); }
+        bool save() override { return real->save(); }
+        void SetSave(bool on) override { real->SetSave(on); }
 
         std::shared_ptr<services::SaveTrigger> real;  // the face under this one
 
@@ -112,7 +114,8 @@ protected:
         engine::Node* FindNode(std::string_view path) override { return real->FindNode(path); }
         std::string GetID() override { return real->GetID(); }
         int32_t LimitCount(const Item& item) override { return real->LimitCount(item); }
-        int32_t& limitlvskill() override { return real->limitlvskill(); }
+        int32_t limitlvskill() override { return real->limitlvskill(); }
+        void SetLimitlvskill(int32_t budget) override { real->SetLimitlvskill(budget); }
         float GetSacraments() override { return real->GetSacraments(); }
         float GetHolyAtt() override { return real->GetHolyAtt(); }
         float GetFireInfinite() override { return real->GetFireInfinite(); }

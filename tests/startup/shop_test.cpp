@@ -66,7 +66,7 @@ TEST_F(ShopTest, TheShopTabListsTheFirstCategoryWithItsSubTypes) {
     OpenRole();
     Click("DownFunction/Shop");
     EXPECT_TRUE(Active("Shop"));
-    EXPECT_EQ(Shop::instance->_bigtype, 2);
+    EXPECT_EQ(FindShop()->_bigtype, 2);
     EXPECT_GE(EntryOf("Shop/Viewport/Content", "面包"), 0);
     EXPECT_EQ(Text("Shop/Type/Type (0)/Text"), "装备强化");
     EXPECT_EQ(Text("Shop/Type/Type (3)/Text"), "特殊道具");
@@ -85,7 +85,7 @@ TEST_F(ShopTest, TheShopTabListsTheFirstCategoryWithItsSubTypes) {
 
 TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
     OpenRole();
-    Shop& shop = *Shop::instance;
+    Shop& shop = *FindShop();
     Click("DownFunction/Shop");
     // The black market: its list is fixed by the role, short of a page.
     shop.OpenShop(8, 1, false, -1);
@@ -113,7 +113,7 @@ TEST_F(ShopTest, TheGemCategoryTurnsItsPagesOf27) {
         return false;
     });
     ASSERT_GT(listed, 54) << "the packaged gems fill three pages";
-    Shop& shop = *Shop::instance;
+    Shop& shop = *FindShop();
     Click("DownFunction/Shop");
     shop.OpenShop(3, 1, false, -1);
     EXPECT_EQ(Shown("Shop/Viewport/Content"), 27);
@@ -207,7 +207,7 @@ TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
             p.LingShi(row.stones);
             p.shtc = row.weekly;
         });
-        Shop& shop = *Shop::instance;
+        Shop& shop = *FindShop();
         std::optional<Item> item = services::Services().catalogue().GetItem(row.name, 0);
         ASSERT_TRUE(item);
         item->yBprice = row.price;
@@ -247,9 +247,9 @@ TEST_F(ShopTest, ABagFiveStacksOverItsCapacityRefusesAndAFullOneWarns) {
         OpenRole([](Player& p) { p.yB(1000); }, stacks);
         std::optional<Item> bread = services::Services().catalogue().GetItem("面包", 0);
         ASSERT_TRUE(bread);
-        Shop::instance->OpenShop(2, 1, false, -1);
+        FindShop()->OpenShop(2, 1, false, -1);
         Knapsack::instance->ShowEquipment(true, nullptr, &*bread, ItemState::YBShop, false, false);
-        Shop::instance->BuyItem(*bread, "", 2);
+        FindShop()->BuyItem(*bread, "", 2);
         EXPECT_EQ(Dialog(), extra == 5 ? "背包已经达到上限无法购买" : "警告！背包已经达到上限");
         EXPECT_EQ(role().yB(), extra == 5 ? 1000 : 980);
         TearDown();
@@ -263,10 +263,10 @@ TEST_F(ShopTest, GoodsTheBagRefusesAreNeitherCountedNorPaid) {
     unknown.id = "6999999";
     unknown.nickName = "无名之物";
     unknown.yBprice = 10;
-    Shop::instance->OpenShop(2, 1, false, -1);
+    FindShop()->OpenShop(2, 1, false, -1);
     Knapsack::instance->ShowEquipment(true, nullptr, &unknown, ItemState::YBShop, false, false);
     Type("ShowObject/Content/InputField", "2");
-    Shop::instance->BuyItem(unknown, "", 2);
+    FindShop()->BuyItem(unknown, "", 2);
     EXPECT_EQ(role().yB(), 1000);
     EXPECT_EQ(Held("无名之物"), 0);
     EXPECT_NE(Dialog().find("未知物品"), std::string::npos) << Dialog();
@@ -278,7 +278,7 @@ TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
     std::optional<Item> spell = services::Services().catalogue().GetItem("仙法·天罚", 0);
     ASSERT_TRUE(spell);
     spell->yBprice = 300;
-    Shop::instance->OpenShop(9, 1, false, -1);
+    FindShop()->OpenShop(9, 1, false, -1);
     auto listed = [&] {
         for (int i = 0; i < 27; ++i) {
             engine::Node* e =
@@ -291,7 +291,7 @@ TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
     };
     EXPECT_TRUE(listed());
     Knapsack::instance->ShowEquipment(true, nullptr, &*spell, ItemState::YBShop, false, false);
-    Shop::instance->BuyItem(*spell, "仙法·天罚-", 9);
+    FindShop()->BuyItem(*spell, "仙法·天罚-", 9);
     EXPECT_EQ(Held("仙法·天罚"), 1);
     EXPECT_EQ(role().LingShi(), 700);
     EXPECT_EQ(role().mo.setLQ, -300);
@@ -309,21 +309,21 @@ TEST_F(ShopTest, ASpeedScrollIsBoughtOnce) {
     scroll->madeType = 27;
     scroll->yBprice = 500;
     const Item item = *scroll;
-    Shop::instance->OpenShop(2, 1, false, -1);
+    FindShop()->OpenShop(2, 1, false, -1);
     Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
     Type("ShowObject/Content/InputField", "4");
-    Shop::instance->BuyItem(item, "", 2);
+    FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(Held(item.nickName), 1);
     EXPECT_EQ(role().yB(), 99500);
     EXPECT_NE(role().log.buyspeed.find(item.id + "-"), std::string::npos);
     Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
-    Shop::instance->BuyItem(item, "", 2);
+    FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(Held(item.nickName), 1);
     EXPECT_NE(BigLog().find("此物品只能购买一次"), std::string::npos);
     // At fight speed 10 no scroll is sold.
     role().log.buyspeed.clear();
     role().Fightspeed(10);
-    Shop::instance->BuyItem(item, "", 2);
+    FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(role().yB(), 99500);
 }
 

@@ -191,11 +191,14 @@ public:
     explicit ScriptedActivities(std::shared_ptr<services::Activities> base)
         : base_(std::move(base)) {}
     std::function<void()> SignFn;
-    bool NotBuilt() const override { return base_->NotBuilt(); }
+    services::Built Status() const override { return base_->Status(); }
     void Init() override { base_->Init(); }
     void GS(bool flag) override { base_->GS(flag); }
     void DecryptTimer() override { base_->DecryptTimer(); }
     void Sign() override { SignFn ? SignFn() : base_->Sign(); }
+    void GetGift() override { base_->GetGift(); }
+    void DayGift() override { base_->DayGift(); }
+    void NewMethod1() override { base_->NewMethod1(); }
 
 private:
     std::shared_ptr<services::Activities> base_;

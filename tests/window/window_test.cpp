@@ -311,6 +311,34 @@ TEST_F(WindowTest, ClickOnTheDrawnButtonFiresItsListenerOnce) {
     EXPECT_EQ(confirmed, 1);
 }
 
+TEST_F(WindowTest, ThePointerPassingOverChangesWhatIsShownOnlyWhereItsHighlightDoes) {
+    // A window that redrew for every move would spin through a fight the player only
+    // watches; a move counts when the control under the pointer changes, or while a
+    // press drags, and only a press makes the player an active one.
+    ASSERT_TRUE(OpenDialog("背包已满"));
+    const Rect r = Drawn("Canvas/Dialog/Return");
+    auto move = [this](float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(x);
+        e.motion.y = static_cast<int>(y);
+        return window_->input().Handle(e);
+    };
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    EXPECT_TRUE(move(cx, cy)) << "onto the button: its highlight";
+    EXPECT_TRUE(window_->input().OnlyHovering());
+    EXPECT_EQ(window_->interaction().hovered.get(), Node("Canvas/Dialog/Return"));
+    EXPECT_FALSE(move(cx + 1, cy + 1)) << "over the same button: nothing changes";
+    EXPECT_TRUE(move(cx, 5)) << "off it";
+    EXPECT_FALSE(move(cx + 3, 6)) << "over the same place off it";
+    Button(SDL_MOUSEBUTTONDOWN, cx, cy);
+    window_->PumpEvents();
+    EXPECT_TRUE(move(cx + 1, cy)) << "a move with the pointer down drags";
+    EXPECT_FALSE(window_->input().OnlyHovering());
+    Button(SDL_MOUSEBUTTONUP, cx + 1, cy);
+    window_->PumpEvents();
+}
+
 TEST_F(WindowTest, ModalDialogEatsInputMeantForWhatLiesBeneath) {
     int entered = 0;
     auto* enter = Node("Canvas/Enter")->GetComponent<engine::Button>();

@@ -32,7 +32,8 @@ public:
         if (base_->save()) ++calls;
         base_->SaveGame(cloud);
     }
-    bool& save() override { return base_->save(); }
+    bool save() override { return base_->save(); }
+    void SetSave(bool on) override { base_->SetSave(on); }
 
 private:
     std::shared_ptr<services::SaveTrigger> base_;
@@ -65,12 +66,17 @@ protected:
         WriteSave(p, pieces, {});
         Open();
         ASSERT_FALSE(UIManager::newgame);
-        ASSERT_NE(CaveWorkshop::instance, nullptr) << "the workshop component is on the Other node";
+        ASSERT_NE(FindWorkshop(), nullptr) << "the workshop component is on the Other node";
         auto real = game->scope->Install(std::shared_ptr<services::SaveTrigger>());
         saves = std::make_shared<CountingSaves>(real);
         game->scope->Install(std::shared_ptr<services::SaveTrigger>(saves));
     }
     Player& role() { return LiveRole::Get(); }
+    static CaveWorkshop* FindWorkshop() {
+        engine::Node* node = services::Services().screen().FindNode("Other");
+        return node ? node->GetComponent<CaveWorkshop>() : nullptr;
+    }
+    static CaveWorkshop& Workshop() { return *FindWorkshop(); }
     void Give(const std::string& name, int32_t n) {
         std::optional<Item> lib = services::Services().catalogue().GetItem(name, 0);
         ASSERT_TRUE(lib) << name;
@@ -204,7 +210,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     Click("Other/Make/Make");
     EXPECT_EQ(Pieces().size(), 50u) << "the first fifty, then the pause";
     EXPECT_TRUE(LogHas("已经制作完成41.67%"));
-    EXPECT_TRUE(CaveWorkshop::instance->Making());
+    EXPECT_TRUE(Workshop().Making());
     EXPECT_TRUE(Active("Occlusion")) << "the screen blocker is up while it runs";
     driver->Seconds(0.4);
     EXPECT_EQ(Pieces().size(), 50u) << "still waiting";
@@ -213,7 +219,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     EXPECT_TRUE(LogHas("已经制作完成83.33%"));
     driver->Seconds(0.6);
     EXPECT_EQ(Pieces().size(), 120u);
-    EXPECT_FALSE(CaveWorkshop::instance->Making());
+    EXPECT_FALSE(Workshop().Making());
     EXPECT_FALSE(Active("Occlusion"));
     EXPECT_EQ(Held("棉布5级"), 10);
     EXPECT_TRUE(LogHas("制作成功，消耗 棉布5级+120个"));
@@ -606,10 +612,10 @@ TEST_F(WorkshopTest, TheGemMerchantSellsForGemPoints) {
     ASSERT_TRUE(Active("Other/Event/ShopManStone"));
     const std::string first = driver->ReadText("Other/Event/ShopManStone/Dropdown6").value_or("");
     EXPECT_EQ(first.rfind("兑换六级命中宝石*1需要", 0), 0u) << first;
-    CaveWorkshop::instance->NewMethod7(2, "六级命中宝石");
+    Workshop().NewMethod7(2, "六级命中宝石");
     EXPECT_EQ(Held("六级命中宝石"), 0) << "two cost 360000 points";
     EXPECT_EQ(role().log.gemstoneScore, 200000);
-    CaveWorkshop::instance->NewMethod7(1, "六级命中宝石");
+    Workshop().NewMethod7(1, "六级命中宝石");
     EXPECT_EQ(Held("六级命中宝石"), 1);
     EXPECT_EQ(role().log.gemstoneScore, 20000);
 }
@@ -621,7 +627,7 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260NeverTakesPearlsForNothing) {
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) Give(pearl, 1000);
     Tab("Event");
     EXPECT_FALSE(Active("Other/Event/MagicWeaponLV"));
-    CaveWorkshop::instance->MagicWeaponLV(false);
+    Workshop().MagicWeaponLV(false);
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"})
         EXPECT_EQ(Held(pearl), 1000) << pearl;
     EXPECT_EQ(role().artifact, Rebirth::Zero);
@@ -693,7 +699,7 @@ TEST_F(WorkshopTest, CardSweepsAreGatedAndBatchedOverTheActivityHallsSweeps) {
     Click("Other/Event/QuickCopy");
     EXPECT_EQ(sweeps->asked, std::vector<std::string>{"CC?"}) << "one sweep, asking first";
     sweeps->asked.clear();
-    CaveWorkshop::instance->Vcopy();
+    Workshop().Vcopy();
     EXPECT_EQ(sweeps->asked, (std::vector<std::string>{"CC", "CC", "CC"}))
         << "950 cards make three batches of 300";
 }
