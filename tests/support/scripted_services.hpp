@@ -91,7 +91,9 @@ class ScriptedPartner : public services::NotBuiltPartner {
 public:
     // Stands in for a built partner mode when set.
     bool built = false;
-    bool NotBuilt() const override { return !built; }
+    services::Built Status() const override {
+        return built ? services::Built::Yes : services::Built::No;
+    }
     std::function<PlayerCopy*()> livePartnerFn;
     std::function<void(bool)> SaveGameFn;
     std::function<void(const std::string&)> OpenFn;
