@@ -61,9 +61,13 @@ struct Server {
     Server() {
         server::ServiceSettings settings;
         settings.passwordCost = server::PasswordCost{1 << 10, 8, 1};
-        // The fuzzer fails logins by the thousand; the limits are tested elsewhere.
-        settings.maxFailuresPerAccount = 1 << 30;
-        settings.maxFailuresPerAddress = 1 << 30;
+        // The fuzzer fails logins and uploads by the thousand; the limits are tested
+        // elsewhere.
+        for (server::ThrottleRule* rule :
+             {&settings.accountThrottle, &settings.addressThrottle, &settings.deviceThrottle})
+            rule->freeFailures = 1 << 30;
+        settings.sharedUploadBurstPerPlayer = 1e12;
+        settings.sharedUploadBurstPerRecord = 1e12;
         service = std::make_unique<server::RoleService>(storage, clock, settings);
         std::map<std::string, std::string> fixed;
         for (const FixedAccount& f : FixedAccounts())

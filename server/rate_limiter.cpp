@@ -47,4 +47,28 @@ void RateLimiter::Trim(int64_t now) {
     std::erase_if(windows_, [&](const auto& kv) { return kv.second.start <= cut; });
 }
 
+bool UploadRate::Take(const std::string& key, int64_t now) {
+    std::lock_guard lock(mutex_);
+    auto it = buckets_.find(key);
+    if (it == buckets_.end()) {
+        if (buckets_.size() >= maxKeys_) {
+            // Full buckets are the same as none.
+            std::erase_if(buckets_, [&](const auto& kv) {
+                return kv.second.tokens + static_cast<double>(now - kv.second.last) * perSecond_ >=
+                       burst_;
+            });
+            if (buckets_.size() >= maxKeys_) buckets_.clear();
+        }
+        it = buckets_.emplace(key, Bucket{burst_, now}).first;
+    }
+    Bucket& b = it->second;
+    if (now > b.last) {
+        b.tokens = std::min(burst_, b.tokens + static_cast<double>(now - b.last) * perSecond_);
+        b.last = now;
+    }
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+}
+
 }  // namespace server

@@ -34,4 +34,28 @@ private:
     std::unordered_map<std::string, Window> windows_;
 };
 
+// Requests per key at a steady rate with room for a burst (a bucket of `burst` tokens
+// refilled at perMinute): a key over it is refused until tokens come back. Bounded like
+// the failure counts.
+class UploadRate {
+public:
+    UploadRate(double perMinute, double burst, std::size_t maxKeys = 100000)
+        : perSecond_(perMinute / 60), burst_(burst), maxKeys_(maxKeys) {}
+
+    // Takes one token; false (and nothing taken) when the key has none left.
+    bool Take(const std::string& key, int64_t now);
+
+private:
+    struct Bucket {
+        double tokens = 0;
+        int64_t last = 0;
+    };
+
+    double perSecond_;
+    double burst_;
+    std::size_t maxKeys_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
 }  // namespace server

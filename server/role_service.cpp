@@ -1,6 +1,7 @@
 #include "server/role_service.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,7 @@ constexpr const char* kBadSave = "存档数据错误：";
 constexpr const char* kInternal = "服务器内部错误";
 constexpr const char* kBusy = "服务器繁忙，请稍后再试";
 constexpr const char* kTooManyRegistrations = "注册过于频繁，请稍后再试";
+constexpr const char* kTooFrequent = "上传过于频繁，请稍后再试";
 
 // A JSON document takes up to about thirty bytes per byte of its text (a list of empty
 // strings or of empty objects): what a shared upload's document is counted at.
@@ -234,9 +236,12 @@ RoleService::RoleService(Storage& storage, const Clock& clock, ServiceSettings s
     : storage_(storage),
       clock_(clock),
       settings_(settings),
-      accountFailures_(settings.maxFailuresPerAccount, settings.failureWindow),
-      addressFailures_(settings.maxFailuresPerAddress, settings.failureWindow),
+      accountFailures_(settings.accountThrottle),
+      addressFailures_(settings.addressThrottle),
+      deviceFailures_(settings.deviceThrottle),
       registrations_(settings.maxRegistrationsPerAddress, settings.registrationWindow),
+      playerUploads_(settings.sharedUploadsPerPlayerPerMinute, settings.sharedUploadBurstPerPlayer),
+      recordUploads_(settings.sharedUploadsPerRecordPerMinute, settings.sharedUploadBurstPerRecord),
       budget_(settings.memoryBudgetBytes),
       hashSlots_(std::max(1, settings.concurrentHashes)),
       cacheKey_(RandomBytes(32)) {}
@@ -354,29 +359,43 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     PlayerData request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return LoginReply(400, kBadRequest + e, Now32());
+    if (request.account.size() > settings_.maxTextField)
+        return LoginReply(400, std::string(kBadRequest) + "account: too long", Now32());
     int64_t now = clock_.Now();
-    if (addressFailures_.Blocked(peer, now)) return LoginReply(429, kTooMany, Now32());
     std::optional<RoleRecord> role = storage_.FindRole(request.account, request.areaId);
-    if (!role) return LoginReply(404, kUnknownAccount, Now32());
-    if (role->banned) return "";
     // Fixed accounts' passwords ship with every client, so guessing them gains nothing,
-    // while locking them would stop every player's shared uploads; only the address
-    // limit applies to them. A player's account is limited per address it is tried
-    // from: failures from one place must never lock the owner out elsewhere.
-    bool fixed = FindFixedAccount(role->account) != nullptr;
-    std::string accountKey = std::to_string(role->roleId) + "@" + peer;
-    if (!fixed && accountFailures_.Blocked(accountKey, now))
+    // while slowing them would stop every player's shared uploads; only the address
+    // limit applies to them. A player's account counts its failures from everywhere,
+    // and an account name nobody holds counts alike, so the answers tell a guesser
+    // nothing; the owner's known devices are held only to their own count.
+    const bool fixed = role && FindFixedAccount(role->account) != nullptr;
+    const std::string accountKey = request.account + '\x1f' + std::to_string(request.areaId);
+    const std::string deviceKey = accountKey + '\x1f' + peer;
+    const bool known = role && !fixed && KnownDevice(*role, peer);
+    if (known ? deviceFailures_.Wait(deviceKey, now) > 0
+              : addressFailures_.Wait(peer, now) > 0 ||
+                    (!fixed && accountFailures_.Wait(accountKey, now) > 0))
         return LoginReply(429, kTooMany, Now32());
+    if (!role) {
+        addressFailures_.Fail(peer, now);
+        accountFailures_.Fail(accountKey, now);
+        return LoginReply(404, kUnknownAccount, Now32());
+    }
+    if (role->banned) return "";
     if (!PasswordMatches(*role, request.password)) {
         addressFailures_.Fail(peer, now);
-        if (!fixed) accountFailures_.Fail(accountKey, now);
+        if (!fixed) {
+            accountFailures_.Fail(accountKey, now);
+            deviceFailures_.Fail(deviceKey, now);
+        }
         return LoginReply(401, kWrongPassword, Now32());
     }
+    if (!fixed) {
+        deviceFailures_.Clear(deviceKey);
+        RememberDevice(role->roleId, peer);
+    }
     std::string token = IssueToken(role->roleId);
-    if (fixed)
-        BindUploaders(token, peer, role->playerData1);
-    else
-        Sighted(peer, role->roleId);
+    if (fixed) BindLogin(token, role->playerData1);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
     PGData reply;
@@ -411,8 +430,14 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     if (FindFixedAccount(request.account)) return PCodeReply("403", "账号名称不可用", Now32());
     if (registrations_.Blocked(peer, clock_.Now()))
         return PCodeReply("429", kTooManyRegistrations, Now32());
-    if (std::string refused = CheckOwnSaves(request.playerData1, request.playerData2,
-                                            request.playerData3, /*allowEmpty=*/true);
+    for (const std::string* save :
+         {&request.playerData1, &request.playerData2, &request.playerData3})
+        if (save->size() > settings_.registrationLimits.maxSaveStringBytes)
+            return PCodeReply("413", std::string(kTooLarge) + "：注册只能携带新角色的存档",
+                              Now32());
+    if (std::string refused =
+            CheckOwnSaves(request.playerData1, request.playerData2, request.playerData3,
+                          /*allowEmpty=*/true, settings_.registrationLimits);
         !refused.empty())
         return refused;
     if (storage_.FindRole(request.account, request.areaId))
@@ -444,7 +469,8 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
 }
 
 std::string RoleService::CheckOwnSaves(const std::string& pd1, const std::string& pd2,
-                                       const std::string& pd3, bool allowEmpty) {
+                                       const std::string& pd3, bool allowEmpty,
+                                       const UploadLimits& limits) {
     const std::pair<const char*, const std::string*> saves[] = {
         {"playerData1", &pd1}, {"playerData2", &pd2}, {"playerData3", &pd3}};
     for (auto [field, value] : saves) {
@@ -453,14 +479,14 @@ std::string RoleService::CheckOwnSaves(const std::string& pd1, const std::string
             // An empty string would wipe that part of the cloud save; the game never sends one.
             return PCodeReply("400", std::string(kBadSave) + field + ": empty", Now32());
         }
-        SaveCheck check = CheckOwnSaveString(field, *value, settings_.limits, budget_);
+        SaveCheck check = CheckOwnSaveString(field, *value, limits, budget_);
         if (check.busy) return Busy("update");
         if (!check.ok) return PCodeReply("400", kBadSave + check.error, Now32());
     }
     return {};
 }
 
-std::string RoleService::GetRole(std::string_view body, const std::string& peer) {
+std::string RoleService::GetRole(std::string_view body, const std::string& /*peer*/) {
     if (JsonTooDeep(body, settings_.limits.maxJsonDepth))
         return RoleReply(std::string(kBadRequest) + "JSON nested too deeply", Now32());
     // Read straight from the text: a body is never turned into a document, so its size
@@ -497,11 +523,8 @@ std::string RoleService::GetRole(std::string_view body, const std::string& peer)
         role = storage_.FindRoleById(request.roleId);
     }
     if (!role) return RoleReply(kUnknownAccount, Now32());
-    if (owner && !FindFixedAccount(owner->account)) {
-        Sighted(peer, owner->roleId);
-        if (FindFixedAccount(role->account))
-            NoteServed(role->roleId, owner->roleId, role->playerData1);
-    }
+    if (owner && !FindFixedAccount(owner->account) && FindFixedAccount(role->account))
+        NoteServed(role->roleId, owner->roleId, role->playerData1);
     PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role)
                                                               : OtherView(*role, settings_.limits);
     reply.time = Now32();
@@ -550,7 +573,9 @@ void RoleService::HandleThen(std::string_view endpoint, std::string_view body,
 std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
                                                       const std::string& peer, int64_t& roleId,
                                                       OwnSave& own) {
-    UpRole request;
+    // An upload of a shared record carries two fields more than one of an own save; an
+    // own save's request reads the same with them left empty.
+    UpShared request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
     std::optional<RoleRecord> owner = TokenOwner(request.token);
@@ -571,6 +596,18 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
                               std::string(kBadSave) +
                                   "playerData2, playerData3: a shared record uses only playerData1",
                               Now32());
+        // The player is known by its own token alone, never by where it connects from:
+        // players behind one address share nothing.
+        std::optional<int64_t> player;
+        if (!request.ownToken.empty()) {
+            std::optional<RoleRecord> me = TokenOwner(request.ownToken);
+            if (!me || FindFixedAccount(me->account)) return PCodeReply("401", kBadToken, Now32());
+            player = me->roleId;
+        }
+        // Every accepted upload keeps the value it replaced: the rates bound the disk.
+        if (!playerUploads_.Take(player ? std::to_string(*player) : "@" + peer, now) ||
+            !recordUploads_.Take(std::to_string(owner->roleId), now))
+            return PCodeReply("429", kTooFrequent, Now32());
         // A shared record is checked and merged as documents, which take many times the
         // size of their text, and the fixed accounts' passwords ship with every client:
         // the upload's text and its documents are taken from the memory budget first.
@@ -589,13 +626,12 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
                 CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
             !e.empty())
             return PCodeReply("400", kBadSave + e, Now32());
-        return UpdateShared(*owner, *fixed, request.token, save.playerData1);
+        return UpdateShared(*owner, *fixed, request.token, save.playerData1, player, request.base);
     }
 
-    Sighted(peer, owner->roleId);
     if (request.account != owner->account) return PCodeReply("403", kNoRight, Now32());
     if (std::string refused = CheckOwnSaves(save.playerData1, save.playerData2, save.playerData3,
-                                            /*allowEmpty=*/false);
+                                            /*allowEmpty=*/false, settings_.limits);
         !refused.empty())
         return refused;
     own.playerData1 = std::move(save.playerData1);
@@ -627,7 +663,7 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
     return std::nullopt;
 }
 
-std::string RoleService::UpdateRank(std::string_view body, const std::string& peer) {
+std::string RoleService::UpdateRank(std::string_view body, const std::string& /*peer*/) {
     UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
@@ -635,7 +671,6 @@ std::string RoleService::UpdateRank(std::string_view body, const std::string& pe
     if (!owner) return PCodeReply("401", kBadToken, Now32());
     if (FindFixedAccount(owner->account) || request.account != owner->account)
         return PCodeReply("403", kNoRight, Now32());
-    Sighted(peer, owner->roleId);
     PCRank row;
     if (std::string e = ParseRecord(request.update, row, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
@@ -799,44 +834,38 @@ std::string RoleService::ListOrder(std::string_view body) {
     return RoleReply("暂无订单", Now32());
 }
 
-void RoleService::Sighted(const std::string& peer, int64_t roleId) {
-    const int64_t now = clock_.Now();
-    constexpr std::size_t kPerAddress = 64, kAddresses = 100000;
-    std::lock_guard lock(sightingMutex_);
-    if (sightings_.size() >= kAddresses && !sightings_.count(peer)) {
-        std::erase_if(sightings_, [&](const auto& kv) {
-            return kv.second.empty() || now - kv.second.back().time >= settings_.sightingWindow;
-        });
-        if (sightings_.size() >= kAddresses) sightings_.clear();
-    }
-    std::vector<Sighting>& seen = sightings_[peer];
-    std::erase_if(seen, [&](const Sighting& s) {
-        return s.roleId == roleId || now - s.time >= settings_.sightingWindow;
-    });
-    if (seen.size() >= kPerAddress) seen.erase(seen.begin());
-    seen.push_back({roleId, now});
+bool RoleService::KnownDevice(const RoleRecord& role, const std::string& peer) {
+    if (!role.lastIp.empty() && role.lastIp == peer) return true;
+    std::lock_guard lock(devicesMutex_);
+    auto it = devices_.find(role.roleId);
+    return it != devices_.end() &&
+           std::find(it->second.begin(), it->second.end(), peer) != it->second.end();
 }
 
-void RoleService::BindUploaders(const std::string& token, const std::string& peer,
-                                const std::string& loginValue) {
+void RoleService::RememberDevice(int64_t roleId, const std::string& peer) {
+    constexpr std::size_t kPerAccount = 8, kAccounts = 100000;
+    std::lock_guard lock(devicesMutex_);
+    if (devices_.size() >= kAccounts && !devices_.count(roleId)) devices_.clear();
+    std::vector<std::string>& seen = devices_[roleId];
+    std::erase(seen, peer);
+    if (seen.size() >= kPerAccount) seen.erase(seen.begin());
+    seen.push_back(peer);
+}
+
+void RoleService::BindLogin(const std::string& token, const std::string& loginValue) {
     const int64_t now = clock_.Now();
-    Binding binding{{}, Sha256(loginValue), now + settings_.tokenLifetime};
-    std::lock_guard lock(sightingMutex_);
-    if (auto it = sightings_.find(peer); it != sightings_.end())
-        for (const Sighting& s : it->second)
-            if (now - s.time < settings_.sightingWindow)
-                binding.players.push_back(std::to_string(s.roleId));
-    if (uploaders_.size() >= 100000) {
-        std::erase_if(uploaders_, [&](const auto& kv) { return kv.second.expires <= now; });
-        if (uploaders_.size() >= 100000) uploaders_.clear();
+    std::lock_guard lock(bindingMutex_);
+    if (logins_.size() >= 100000) {
+        std::erase_if(logins_, [&](const auto& kv) { return kv.second.expires <= now; });
+        if (logins_.size() >= 100000) logins_.clear();
     }
-    uploaders_[Sha256(token)] = std::move(binding);
+    logins_[Sha256(token)] = Binding{Sha256(loginValue), now + settings_.tokenLifetime};
 }
 
 RoleService::Binding RoleService::BindingOf(const std::string& token) {
-    std::lock_guard lock(sightingMutex_);
-    auto it = uploaders_.find(Sha256(token));
-    if (it == uploaders_.end() || it->second.expires <= clock_.Now()) return {};
+    std::lock_guard lock(bindingMutex_);
+    auto it = logins_.find(Sha256(token));
+    if (it == logins_.end() || it->second.expires <= clock_.Now()) return {};
     return it->second;
 }
 
@@ -851,6 +880,30 @@ void RoleService::NoteServed(int64_t recordId, int64_t playerId, const std::stri
         if (readers.size() >= 100000) readers.clear();
     }
     readers[playerId] = Served{std::move(digest), now};
+}
+
+std::vector<std::string> RoleService::NoticeMasterIds(int32_t area) {
+    std::optional<RoleRecord> notice = storage_.FindRole(kNoticeAccount, area);
+    if (!notice) return {};
+    CodecResult<std::string> outer = EncryptionCode::TryDecompressString(
+        notice->playerData1, settings_.limits.maxDecompressedBytes);
+    PGSave save;
+    if (!outer.ok || !FromJson(std::string_view(outer.value), save).ok) return {};
+    CodecResult<std::string> text = EncryptionCode::TryDecompressString(
+        save.playerData1, settings_.limits.maxDecompressedBytes);
+    if (!text.ok) return {};
+    // The guild's leaders are the fourth piece at "￥", their ids joined by "-".
+    std::vector<std::string> out;
+    std::vector<std::string_view> pieces = Split(text.value, "￥");
+    if (pieces.size() < 4) return out;
+    for (std::string_view id : Split(pieces[3], "-")) {
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.front())))
+            id.remove_prefix(1);
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
+            id.remove_suffix(1);
+        if (!id.empty()) out.emplace_back(id);
+    }
+    return out;
 }
 
 std::mutex& RoleService::RecordLock(int64_t roleId) {
@@ -875,6 +928,7 @@ std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
         !fields::ParseJson(text.value, entry->value, error) || !entry->value.is_object())
         return nullptr;
     entry->digest = Sha256(playerData1);
+    entry->tag = SaveStringTag(playerData1);
     std::lock_guard lock(parsedMutex_);
     if (parsed_.size() >= 1024) parsed_.erase(parsed_.begin());
     parsed_[key] = entry;
@@ -882,7 +936,8 @@ std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
 }
 
 std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
-                                      const std::string& token, const std::string& playerData1) {
+                                      const std::string& token, const std::string& playerData1,
+                                      std::optional<int64_t> player, const std::string& base) {
     const int64_t now = clock_.Now();
     if (!settings_.mergeSharedUploads) {
         if (!storage_.SaveShared(owner.roleId, playerData1, std::nullopt, now,
@@ -899,7 +954,12 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
             return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
     }
     const Binding binding = BindingOf(token);
-    const Uploaders& uploaders = binding.players;
+    Uploaders uploaders;
+    if (player) uploaders.push_back(std::to_string(*player));
+    std::vector<std::string> namedMasters;
+    if (player && fixed.kind == SharedRecordKind::Gang)
+        if (std::optional<RoleRecord> me = storage_.FindRoleById(*player))
+            namedMasters = NoticeMasterIds(me->area);
     std::lock_guard recordLock(RecordLock(owner.roleId));
     // The operator's commands write from another process; a value they changed meanwhile
     // is merged with again rather than overwritten.
@@ -936,28 +996,38 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
             for (const auto& [digest, players] : readersOf) handedOut.push_back(digest);
             if (!binding.loginDigest.empty()) handedOut.push_back(binding.loginDigest);
             std::vector<std::shared_ptr<const ParsedEntry>> held;
-            std::vector<std::pair<const nlohmann::json*, std::string>> values{
-                {&current, Sha256(stored)}};
+            struct Value {
+                const nlohmann::json* value;
+                std::string digest;
+                std::string tag;
+            };
+            std::vector<Value> values{{&current, Sha256(stored), SaveStringTag(stored)}};
             for (const HistoryEntry& h : storage_.RecentValues(
                      owner.roleId, now - settings_.mergeWindow, settings_.mergeNewest, handedOut)) {
                 std::shared_ptr<const ParsedEntry> v =
                     ParsedValue(owner.roleId, h.id, h.playerData1);
                 if (!v) continue;
                 held.push_back(v);
-                values.emplace_back(&v->value, v->digest);
+                values.push_back({&v->value, v->digest, v->tag});
             }
+            // The value the upload names as its origin, when it is one of those; else the
+            // likeliest one.
+            std::optional<std::size_t> named;
+            for (std::size_t i = 0; i < values.size() && !base.empty() && !named; ++i)
+                if (values[i].tag == base) named = i;
             std::vector<BaseCandidate> candidates;
-            for (const auto& [value, digest] : values) {
+            for (const Value& v : values) {
                 BaseCandidate c;
-                c.value = value;
-                if (auto it = readersOf.find(digest); it != readersOf.end())
+                c.value = v.value;
+                if (auto it = readersOf.find(v.digest); it != readersOf.end())
                     c.servedTo = it->second;
-                c.servedAtLogin = !binding.loginDigest.empty() && digest == binding.loginDigest;
+                c.servedAtLogin = !binding.loginDigest.empty() && v.digest == binding.loginDigest;
                 candidates.push_back(std::move(c));
             }
-            const nlohmann::json& base =
-                *candidates[FindBase(fixed.kind, upload, candidates)].value;
-            MergeResult merged = MergeUpload(fixed.kind, base, upload, current, uploaders);
+            const nlohmann::json& origin =
+                *candidates[named ? *named : FindBase(fixed.kind, upload, candidates)].value;
+            MergeResult merged =
+                MergeUpload(fixed.kind, origin, upload, current, uploaders, namedMasters);
             if (!merged.refusal.empty())
                 return PCodeReply("403", std::string(kNoRight) + "：" + merged.refusal, Now32());
             std::string error = NormalizedSharedRecord(fixed.kind, merged.merged, mergedText);

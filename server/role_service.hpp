@@ -27,6 +27,7 @@
 #include "core/wire/wire_records.hpp"
 #include "server/clock.hpp"
 #include "server/credentials.hpp"
+#include "server/login_throttle.hpp"
 #include "server/memory_budget.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/shared_merge.hpp"
@@ -49,12 +50,23 @@ struct ServiceSettings {
     // values handed out to its players, and the newest mergeNewest values.
     int64_t mergeWindow = 4 * 3600;
     std::size_t mergeNewest = 32;
-    // A fixed account's login acts for the players whose own tokens were used from the
-    // same address within this many seconds before (a play session).
-    int64_t sightingWindow = 4 * 3600;
-    int maxFailuresPerAccount = 10;  // per account and address together
-    int maxFailuresPerAddress = 50;
-    int64_t failureWindow = 15 * 60;
+    // Failed logins slow down, never lock: per account name and area across every
+    // address (unknown names alike), per address, and per account on one address. A
+    // device the account logged in from before is held only to the last, so a guesser
+    // elsewhere does not keep the owner out.
+    ThrottleRule accountThrottle{5, 2, 900, 3600};
+    ThrottleRule addressThrottle{50, 2, 900, 3600};
+    ThrottleRule deviceThrottle{10, 2, 900, 3600};
+    // Shared uploads per player (by its own token; an older client by its address) and
+    // per record: each replaced value is kept in the history, so their rate is the rate
+    // the disk fills at.
+    double sharedUploadsPerPlayerPerMinute = 30;
+    double sharedUploadBurstPerPlayer = 60;
+    double sharedUploadsPerRecordPerMinute = 600;
+    double sharedUploadBurstPerRecord = 1000;
+    // The save strings a registration may carry: those of a role just begun. A played
+    // role reaches the cloud through its uploads, under their own limits.
+    UploadLimits registrationLimits{std::size_t{64} << 10, std::size_t{1} << 20, 64};
     int concurrentHashes = 8;        // scrypt takes 32 MiB each; this bounds the memory
     std::size_t maxTextField = 256;  // account, password, nicknames and other short texts
     // Accounts one address may create per window: registration costs a slow hash and
@@ -140,8 +152,14 @@ private:
     std::optional<std::string> PrepareUpdate(std::string_view body, const std::string& peer,
                                              int64_t& roleId, OwnSave& own);
     std::string UpdateRank(std::string_view body, const std::string& peer);
+    // player: the role id of the uploading player's own token (none from older clients);
+    // base: the tag of the value the upload names as its origin ("" when it names none).
     std::string UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
-                             const std::string& token, const std::string& playerData1);
+                             const std::string& token, const std::string& playerData1,
+                             std::optional<int64_t> player, const std::string& base);
+    // The master ids the notice of the area names (the guild's leaders, set by the
+    // operator).
+    std::vector<std::string> NoticeMasterIds(int32_t area);
     std::string GetRankReply(std::string_view body);
     std::string AdminLogin();
     std::string ListOrder(std::string_view body);
@@ -153,7 +171,7 @@ private:
     // "" when the three save strings of an own save (empty ones skipped when allowEmpty)
     // would restore, else the refusal's reply.
     std::string CheckOwnSaves(const std::string& pd1, const std::string& pd2,
-                              const std::string& pd3, bool allowEmpty);
+                              const std::string& pd3, bool allowEmpty, const UploadLimits& limits);
     // The text of a ranking's reply up to its time (see GetRankReply), from the board's
     // cache while no upload changed its areas.
     std::shared_ptr<const std::string> RankReplyHead(RankColumn column,
@@ -165,9 +183,17 @@ private:
     Storage& storage_;
     const Clock& clock_;
     ServiceSettings settings_;
-    RateLimiter accountFailures_;
-    RateLimiter addressFailures_;
+    LoginThrottle accountFailures_;
+    LoginThrottle addressFailures_;
+    LoginThrottle deviceFailures_;
     RateLimiter registrations_;
+    UploadRate playerUploads_;
+    UploadRate recordUploads_;
+    // The addresses each account last logged in from (its known devices).
+    std::mutex devicesMutex_;
+    std::unordered_map<int64_t, std::vector<std::string>> devices_;
+    bool KnownDevice(const RoleRecord& role, const std::string& peer);
+    void RememberDevice(int64_t roleId, const std::string& peer);
     MemoryBudget budget_;
     std::counting_semaphore<> hashSlots_;
 
@@ -185,17 +211,13 @@ private:
     std::mutex purgeMutex_;
     int64_t lastPurge_ = 0;
 
-    // Which players act from which address, so that a fixed account's login can be tied
-    // to the players it uploads for: the game logs in as the fixed account right after
-    // the player's own requests, from the same place.
-    void Sighted(const std::string& peer, int64_t roleId);
+    // What each fixed-account login was given, by its token's digest: an upload made
+    // from the login's fresh copy has it as its origin.
     struct Binding {
-        Uploaders players;
         std::string loginDigest;  // SHA-256 of the value the login was given
         int64_t expires = 0;
     };
-    void BindUploaders(const std::string& token, const std::string& peer,
-                       const std::string& loginValue);
+    void BindLogin(const std::string& token, const std::string& loginValue);
     Binding BindingOf(const std::string& token);
     // The value of each shared record each player read last, as its digest: an upload
     // is made from one of the values handed out.
@@ -206,13 +228,8 @@ private:
     };
     std::mutex servedMutex_;
     std::unordered_map<int64_t, std::unordered_map<int64_t, Served>> served_;
-    std::mutex sightingMutex_;
-    struct Sighting {
-        int64_t roleId;
-        int64_t time;
-    };
-    std::unordered_map<std::string, std::vector<Sighting>> sightings_;  // by address
-    std::unordered_map<std::string, Binding> uploaders_;                // by token digest
+    std::mutex bindingMutex_;
+    std::unordered_map<std::string, Binding> logins_;  // by token digest
 
     // Uploads of one shared record are merged one at a time.
     std::mutex recordLocksMutex_;
@@ -225,6 +242,7 @@ private:
     struct ParsedEntry {
         nlohmann::json value;
         std::string digest;  // SHA-256 of the stored text
+        std::string tag;     // SaveStringTag of the stored text
     };
     std::map<std::pair<int64_t, int64_t>, std::shared_ptr<const ParsedEntry>> parsed_;
     std::shared_ptr<const ParsedEntry> ParsedValue(int64_t roleId, int64_t historyId,

@@ -16,15 +16,21 @@ struct Rules {
     std::set<std::string> additive;        // counters: differences add up
     std::set<std::string> additivePrefix;  // every number below these paths is a counter
     std::set<std::string> playerRows;      // lists of rows keyed by the player's role id
-    std::set<std::string> logs;            // lists that only grow
-    std::set<std::string> operatorOnly;    // top-level fields no client may change
+    // Lists of rows that belong to no one player (the raid copies): anyone adds a row,
+    // nobody removes one, and the fields of a row follow the rules at "<list>[].<field>".
+    std::set<std::string> sharedRows;
+    std::map<std::string, std::string> rowKey;  // the key of a list's rows, "id" if not named
+    std::set<std::string> logs;                 // lists that only grow
+    std::set<std::string> operatorOnly;         // fields no client may change
+    std::set<std::string> fixedOnceMade;        // row fields set when the row is made, then kept
+    std::set<std::string> setOnce;              // fields a client may set only while empty
     // Row fields anyone may set back to 0 in another player's row: the counters of a
     // fight cycle or a day, which the first client of the next one clears for everybody.
     std::set<std::string> resettable;
-    std::set<std::string> mayEmpty;  // player lists a weekly rollover may clear whole
+    std::set<std::string> mayEmpty;  // row lists a periodic reset may clear whole
     bool mastersSetPosts = false;    // guild masters may change other members' "idt"
     bool oneOwnRow = false;          // an upload changes at most its uploader's one row
-    bool keyedByShape = false;       // unknown type: any list of objects with "id" is keyed
+    bool readOnly = false;           // a record without rules: no client changes it
 };
 
 std::set<std::string> RowCounters(const std::string& list) {
@@ -66,6 +72,32 @@ const Rules& RulesOf(SharedRecordKind kind) {
         r.mayEmpty = {"gangNumberList"};
         return r;
     }();
+    // The city boss: each fighter's row holds its damage; the boss's level, the switch
+    // and the carried fields are the record creator's; the weekly reset empties the rows.
+    static const Rules cityBoss = [] {
+        Rules r;
+        r.playerRows = {"numberlist"};
+        r.additive = {"numberlist[].hit", "numberlist[].cNum", "numberlist[].cANum"};
+        r.logs = {"timer"};
+        r.operatorOnly = {"lv", "error", "maxHp", "winNum"};
+        r.mayEmpty = {"numberlist"};
+        return r;
+    }();
+    // Team raids: copies keyed by their captain, never removed; a copy's make-up is
+    // fixed when it is made, its members' rows are theirs, the damage share adds up and
+    // the clearing fight names its killer once.
+    static const Rules teamBoss = [] {
+        Rules r;
+        r.sharedRows = {"boss"};
+        r.rowKey = {{"boss", "captain.id"}};
+        r.playerRows = {"boss[].lsp"};
+        r.additive = {"boss[].mIndex", "boss[].lsp[].hit"};
+        r.fixedOnceMade = {"boss[].nickname",  "boss[].id",      "boss[].title", "boss[].maxPeople",
+                           "boss[].minPeople", "boss[].captain", "boss[].cTime"};
+        r.operatorOnly = {"boss[].error"};
+        r.setOnce = {"boss[].kill"};
+        return r;
+    }();
     static const Rules deify = [] {
         Rules r;
         r.playerRows = {"numberlist"};
@@ -85,9 +117,27 @@ const Rules& RulesOf(SharedRecordKind kind) {
         r.operatorOnly = {"error"};
         return r;
     }();
+    // The faction war: players sign up with a row of their own; the first client after
+    // the day's hour resolves the war for everybody (log, top three, winner, the list
+    // emptied); the contest's number and the switch are the operator's.
+    static const Rules fengYun = [] {
+        Rules r;
+        r.playerRows = {"player"};
+        r.mayEmpty = {"player"};
+        r.logs = {"logWin"};
+        r.operatorOnly = {"lv", "erro"};
+        return r;
+    }();
+    // The sea boss: clients change only their own rows; the rest goes back as read.
+    static const Rules niHong = [] {
+        Rules r;
+        r.playerRows = {"player"};
+        r.operatorOnly = {"lv", "hp", "nick", "maxhp", "erro"};
+        return r;
+    }();
     static const Rules unknown = [] {
         Rules r;
-        r.keyedByShape = true;
+        r.readOnly = true;
         return r;
     }();
     switch (kind) {
@@ -95,12 +145,20 @@ const Rules& RulesOf(SharedRecordKind kind) {
             return gang;
         case SharedRecordKind::WorldBoss:
             return worldBoss;
+        case SharedRecordKind::CityBoss:
+            return cityBoss;
+        case SharedRecordKind::TeamBoss:
+            return teamBoss;
         case SharedRecordKind::Deify:
             return deify;
         case SharedRecordKind::SuoNa:
             return suona;
         case SharedRecordKind::Brawl:
             return brawl;
+        case SharedRecordKind::FengYun:
+            return fengYun;
+        case SharedRecordKind::NiHongBOSS:
+            return niHong;
         default:
             return unknown;
     }
@@ -117,49 +175,6 @@ bool IsAdditive(const Rules& rules, const std::string& path) {
             return true;
     return false;
 }
-
-// The key of a row: its "id", as text whether the record keeps it as text or number.
-std::optional<std::string> RowKey(const json& row) {
-    if (!row.is_object()) return std::nullopt;
-    auto it = row.find("id");
-    if (it == row.end()) return std::nullopt;
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-    if (it->is_number()) return it->dump();
-    return std::nullopt;
-}
-
-bool AllKeyed(const json& list) {
-    if (!list.is_array() || list.empty()) return list.is_array();
-    return std::all_of(list.begin(), list.end(),
-                       [](const json& r) { return RowKey(r).has_value(); });
-}
-
-bool IsKeyed(const Rules& rules, const std::string& path, const json* a, const json* b) {
-    if (rules.playerRows.count(path)) return true;
-    if (!rules.keyedByShape) return false;
-    return a && b && a->is_array() && b->is_array() && AllKeyed(*a) && AllKeyed(*b) &&
-           !(a->empty() && b->empty());
-}
-
-// Rows by key, first occurrence of each key; the keys in list order.
-struct Rows {
-    std::map<std::string, const json*> byKey;
-    std::vector<std::string> order;
-    explicit Rows(const json* list) {
-        if (!list || !list->is_array()) return;
-        for (const json& row : *list) {
-            std::optional<std::string> key = RowKey(row);
-            if (!key || byKey.count(*key)) continue;
-            byKey[*key] = &row;
-            order.push_back(*key);
-        }
-    }
-    const json* Find(const std::string& key) const {
-        auto it = byKey.find(key);
-        return it == byKey.end() ? nullptr : it->second;
-    }
-};
 
 const json* Member(const json* object, const std::string& key) {
     if (!object || !object->is_object()) return nullptr;
@@ -180,6 +195,47 @@ const json* AtPath(const json& root, const std::string& path) {
     }
     return at;
 }
+
+const std::string& KeyOf(const Rules& rules, const std::string& list) {
+    static const std::string id = "id";
+    auto it = rules.rowKey.find(list);
+    return it == rules.rowKey.end() ? id : it->second;
+}
+
+// The key of a row: the value at keyPath ("id" for player rows), as text whether the
+// record keeps it as text or number.
+std::optional<std::string> RowKey(const json& row, const std::string& keyPath) {
+    if (!row.is_object()) return std::nullopt;
+    const json* key = AtPath(row, keyPath);
+    if (!key) return std::nullopt;
+    if (key->is_string()) return key->get<std::string>();
+    if (key->is_number_integer()) return std::to_string(key->get<int64_t>());
+    if (key->is_number()) return key->dump();
+    return std::nullopt;
+}
+
+bool IsKeyed(const Rules& rules, const std::string& path) {
+    return rules.playerRows.count(path) || rules.sharedRows.count(path);
+}
+
+// Rows by key, first occurrence of each key; the keys in list order.
+struct Rows {
+    std::map<std::string, const json*> byKey;
+    std::vector<std::string> order;
+    Rows(const json* list, const std::string& keyPath) {
+        if (!list || !list->is_array()) return;
+        for (const json& row : *list) {
+            std::optional<std::string> key = RowKey(row, keyPath);
+            if (!key || byKey.count(*key)) continue;
+            byKey[*key] = &row;
+            order.push_back(*key);
+        }
+    }
+    const json* Find(const std::string& key) const {
+        auto it = byKey.find(key);
+        return it == byKey.end() ? nullptr : it->second;
+    }
+};
 
 json Added(const json& current, const json& upload, const json& base) {
     if (current.is_number_integer() && upload.is_number_integer() && base.is_number_integer())
@@ -219,9 +275,13 @@ public:
         // Both sides changed the field. Two equal changes of a counter are two changes.
         if (b && IsAdditive(rules_, path) && u->is_number() && c->is_number() && b->is_number())
             return Added(*c, *u, *b);
-        if (SameValue(*u, *c)) return *c;
-        if (u->is_array() && c->is_array() && IsKeyed(rules_, path, u, c))
+        // An upload equal to the current value may still hold changes of its own: two
+        // players who each add the same amount to the funds upload equal records, and
+        // both amounts count. So objects and rows are always merged field by field, and
+        // only what holds no counter below it is taken as already there.
+        if (u->is_array() && c->is_array() && IsKeyed(rules_, path))
             return MergeRows(b, *u, *c, path);
+        if (!(u->is_object() && c->is_object()) && SameValue(*u, *c)) return *c;
         if (rules_.logs.count(path) && b && IsPrefix(*b, *u) && IsPrefix(*b, *c)) {
             json out = *c;
             for (std::size_t i = b->size(); i < u->size(); ++i) out.push_back((*u)[i]);
@@ -248,19 +308,20 @@ public:
 
 private:
     json MergeRows(const json* b, const json& u, const json& c, const std::string& path) {
-        Rows base(b), up(&u), cur(&c);
+        const std::string& key = KeyOf(rules_, path);
+        Rows base(b, key), up(&u, key), cur(&c, key);
         const std::string rowPath = path + "[]";
         json out = json::array();
-        for (const std::string& key : cur.order) {
-            const json* rb = base.Find(key);
-            const json* ru = up.Find(key);
-            std::optional<json> v = Merge(rb, ru, cur.Find(key), rowPath);
-            if (!ru && !rb) v = *cur.Find(key);  // a row the uploader never saw
+        for (const std::string& k : cur.order) {
+            const json* rb = base.Find(k);
+            const json* ru = up.Find(k);
+            std::optional<json> v = Merge(rb, ru, cur.Find(k), rowPath);
+            if (!ru && !rb) v = *cur.Find(k);  // a row the uploader never saw
             if (v) out.push_back(std::move(*v));
         }
-        for (const std::string& key : up.order) {
-            if (cur.Find(key)) continue;
-            std::optional<json> v = Merge(base.Find(key), up.Find(key), nullptr, rowPath);
+        for (const std::string& k : up.order) {
+            if (cur.Find(k)) continue;
+            std::optional<json> v = Merge(base.Find(k), up.Find(k), nullptr, rowPath);
             if (v) out.push_back(std::move(*v));
         }
         return out;
@@ -274,15 +335,16 @@ private:
 std::size_t Distance(const Rules& rules, const json* a, const json* b, const std::string& path) {
     if (!a || !b) return a || b ? 1 : 0;
     if (SameValue(*a, *b)) return 0;
-    if (a->is_array() && b->is_array() && IsKeyed(rules, path, a, b)) {
-        Rows ra(a), rb(b);
+    if (a->is_array() && b->is_array() && IsKeyed(rules, path)) {
+        const std::string& key = KeyOf(rules, path);
+        Rows ra(a, key), rb(b, key);
         std::size_t n = 0;
-        for (const std::string& key : ra.order) {
-            const json* other = rb.Find(key);
-            if (!other || !SameValue(*ra.Find(key), *other)) ++n;
+        for (const std::string& k : ra.order) {
+            const json* other = rb.Find(k);
+            if (!other || !SameValue(*ra.Find(k), *other)) ++n;
         }
-        for (const std::string& key : rb.order)
-            if (!ra.Find(key)) ++n;
+        for (const std::string& k : rb.order)
+            if (!ra.Find(k)) ++n;
         return n;
     }
     if (a->is_object() && b->is_object()) {
@@ -315,40 +377,118 @@ std::vector<std::string> ChangedFields(const json& before, const json& after) {
 
 bool IsZero(const json& v) { return v.is_number() && v.get<double>() == 0; }
 
-// Checks that the upload changes only what a client may change; "" when it does.
-std::string CheckRights(const Rules& rules, const json& base, const json& upload,
-                        const json& current, const Uploaders& uploaders) {
-    for (const std::string& field : rules.operatorOnly) {
-        const json* u = Member(&upload, field);
-        const json* b = Member(&base, field);
-        const json* c = Member(&current, field);
-        auto same = [](const json* x, const json* y) {
-            return x && y ? SameValue(*x, *y) : x == y;
-        };
-        if (!same(u, c) && !same(u, b)) return "\"" + field + "\" is set by the operator only";
+bool IsEmptyValue(const json& v) {
+    return v.is_null() || (v.is_string() && v.get<std::string>().empty()) ||
+           (v.is_array() && v.empty()) || (v.is_object() && v.empty());
+}
+
+bool IsUnset(const json& v) { return IsEmptyValue(v) || v == false || IsZero(v); }
+
+// The role ids a guild's master list names: each entry ends in "_" and the id.
+std::set<std::string> MasterIds(const json* masters) {
+    std::set<std::string> out;
+    if (!masters || !masters->is_array()) return out;
+    for (const json& m : *masters) {
+        if (!m.is_string()) continue;
+        const std::string text = m.get<std::string>();
+        std::size_t cut = text.rfind('_');
+        if (cut != std::string::npos && cut + 1 < text.size()) out.insert(text.substr(cut + 1));
     }
-    auto mine = [&](const std::string& key) {
-        return std::find(uploaders.begin(), uploaders.end(), key) != uploaders.end();
-    };
-    bool master = false;
-    if (rules.mastersSetPosts)
-        if (const json* masters = Member(&current, "Master"); masters && masters->is_array())
-            for (const json& m : *masters) {
-                if (!m.is_string()) continue;
-                const std::string text = m.get<std::string>();
-                std::size_t cut = text.rfind('_');
-                if (cut != std::string::npos && mine(text.substr(cut + 1))) master = true;
-            }
-    for (const std::string& path : rules.playerRows) {
-        const json* bl = AtPath(base, path);
-        const json* ul = AtPath(upload, path);
-        if (!ul || SameValue(ul ? *ul : json(), bl ? *bl : json())) continue;
-        if (!ul->is_array()) return "\"" + path + "\" must be a list";
-        Rows rb(bl), ru(ul);
-        const json* cl = AtPath(current, path);
-        Rows rc(cl);
-        if (ru.order.size() != ul->size())
-            return "\"" + path + "\": every row needs an id of its own";
+    return out;
+}
+
+// Whether an upload changes only what a client may change, walked from the root: the
+// rules of a path decide, and a path without one follows its parent's.
+class RightsCheck {
+public:
+    RightsCheck(const Rules& rules, const Uploaders& uploaders,
+                const std::vector<std::string>& namedMasters, const json& current)
+        : rules_(rules), uploaders_(uploaders), namedMasters_(namedMasters) {
+        if (rules_.mastersSetPosts)
+            for (const std::string& id : MasterIds(Member(&current, "Master")))
+                master_ = master_ || Mine(id);
+    }
+
+    std::string Node(const json* b, const json* u, const json* c, const std::string& path) {
+        static const json kEmptyList = json::array();
+        if (!u && b && IsKeyed(rules_, path)) u = &kEmptyList;  // a row list left out: emptied
+        if (!u) {
+            if (!b) return {};
+            if (rules_.operatorOnly.count(path))
+                return Quote(path) + " is set by the operator only";
+            if (rules_.fixedOnceMade.count(path)) return Quote(path) + " is kept as it was made";
+            return {};
+        }
+        if (b && SameValue(*u, *b)) return {};
+        // What already stands so changes nothing, except where counters add: there an
+        // upload equal to the current value still adds its own difference.
+        const bool standsSo = c && SameValue(*u, *c);
+        if (rules_.readOnly)
+            return standsSo ? std::string() : "this record is written by the operator only";
+        // A row a client makes carries the operator's fields at their defaults.
+        const bool madeNow = !b && path.find("[]") != std::string::npos;
+        if (rules_.operatorOnly.count(path) && !(madeNow && IsUnset(*u)))
+            return standsSo ? std::string() : Quote(path) + " is set by the operator only";
+        if (rules_.fixedOnceMade.count(path) && b)
+            return standsSo ? std::string() : Quote(path) + " is kept as it was made";
+        if (rules_.setOnce.count(path) && b && !IsEmptyValue(*b))
+            return standsSo ? std::string() : Quote(path) + " is set only once";
+        if (rules_.mastersSetPosts && path == "Master") return Masters(b, *u, c);
+        if (rules_.playerRows.count(path)) return PlayerRows(b, *u, c, path);
+        if (rules_.sharedRows.count(path)) return SharedRows(b, *u, c, path);
+        if (u->is_object()) {
+            for (auto it = u->begin(); it != u->end(); ++it)
+                if (std::string e = Node(Member(b, it.key()), &it.value(), Member(c, it.key()),
+                                         Child(path, it.key()));
+                    !e.empty())
+                    return e;
+            if (b && b->is_object())
+                for (auto it = b->begin(); it != b->end(); ++it)
+                    if (!u->contains(it.key()))
+                        if (std::string e = Node(&it.value(), nullptr, Member(c, it.key()),
+                                                 Child(path, it.key()));
+                            !e.empty())
+                            return e;
+        }
+        return {};
+    }
+
+private:
+    static std::string Quote(const std::string& path) { return "\"" + path + "\""; }
+
+    bool Mine(const std::string& key) const {
+        return std::find(uploaders_.begin(), uploaders_.end(), key) != uploaders_.end();
+    }
+
+    // A master is made only by a master, by the operator (the notice names the masters,
+    // and every client writes the list from it), or by the founder of a guild that has
+    // none. Rewriting the entries of the same masters (their names, their colours) is
+    // anyone's: every client does it at each read.
+    std::string Masters(const json* b, const json& u, const json* c) const {
+        const std::set<std::string> now = MasterIds(c);
+        const std::set<std::string> wanted = MasterIds(&u);
+        if (wanted == now || (b && wanted == MasterIds(b)) || master_) return {};
+        const bool named = std::all_of(wanted.begin(), wanted.end(), [&](const std::string& id) {
+            return std::find(namedMasters_.begin(), namedMasters_.end(), id) != namedMasters_.end();
+        });
+        if (named) return {};
+        if (now.empty() && wanted.size() == 1 && Mine(*wanted.begin())) return {};
+        return "\"Master\": only a master names the masters";
+    }
+
+    bool CountersChanged(const json* before, const json& after, const std::string& path) const {
+        if (!before) return false;
+        for (const std::string& f : ChangedFields(*before, after))
+            if (IsAdditive(rules_, path + "[]." + f)) return true;
+        return false;
+    }
+
+    std::string PlayerRows(const json* bl, const json& ul, const json* cl,
+                           const std::string& path) const {
+        if (!ul.is_array()) return Quote(path) + " must be a list";
+        const std::string& keyPath = KeyOf(rules_, path);
+        Rows rb(bl, keyPath), ru(&ul, keyPath), rc(cl, keyPath);
+        if (ru.order.size() != ul.size()) return Quote(path) + ": every row needs an id of its own";
         std::size_t changedRows = 0;
         bool ownRowAdded = false;
         for (const std::string& key : ru.order) {
@@ -356,40 +496,61 @@ std::string CheckRights(const Rules& rules, const json& base, const json& upload
             const json* after = ru.Find(key);
             if (before && SameValue(*before, *after)) continue;
             // A row that already stands so in the current value changes nothing.
-            if (const json* now = rc.Find(key); now && SameValue(*now, *after)) continue;
+            if (const json* now = rc.Find(key);
+                now && SameValue(*now, *after) && !CountersChanged(before, *after, path))
+                continue;
             ++changedRows;
-            if (mine(key)) {
+            if (Mine(key)) {
                 ownRowAdded = ownRowAdded || !before;
                 continue;
             }
-            if (!before)
-                return "\"" + path + "\": a row may be added only for the uploading player";
+            if (!before) return Quote(path) + ": a row may be added only for the uploading player";
             bool allowed = true;
             for (const std::string& f : ChangedFields(*before, *after)) {
                 const json* v = Member(after, f);
-                if (rules.resettable.count(path + "[]." + f) && v && IsZero(*v)) continue;
-                if (master && f == "idt") continue;
+                if (rules_.resettable.count(path + "[]." + f) && v && IsZero(*v)) continue;
+                if (master_ && f == "idt") continue;
                 allowed = false;
             }
-            if (!allowed)
-                return "\"" + path + "\": the row of " + key + " belongs to another player";
+            if (!allowed) return Quote(path) + ": the row of " + key + " belongs to another player";
         }
         std::vector<std::string> removed;
         for (const std::string& key : rb.order)
-            if (!ru.Find(key)) removed.push_back(key);
-        if (rules.oneOwnRow && (changedRows > 1 || !removed.empty()))
-            return "\"" + path + "\": an upload changes only its own row";
-        if (!removed.empty() && !(ul->empty() && rules.mayEmpty.count(path))) {
+            if (!ru.Find(key) && rc.Find(key)) removed.push_back(key);
+        if (rules_.oneOwnRow && (changedRows > 1 || !removed.empty()))
+            return Quote(path) + ": an upload changes only its own row";
+        if (!removed.empty() && !(ul.empty() && rules_.mayEmpty.count(path))) {
             for (const std::string& key : removed) {
-                if (mine(key)) continue;
+                if (Mine(key)) continue;
                 // A row kept under a former id moves to the player's current role id.
                 if (!IsRoleId(key) && ownRowAdded) continue;
-                return "\"" + path + "\": the row of " + key + " belongs to another player";
+                return Quote(path) + ": the row of " + key + " belongs to another player";
             }
         }
+        return {};
     }
-    return {};
-}
+
+    std::string SharedRows(const json* bl, const json& ul, const json* cl,
+                           const std::string& path) {
+        if (!ul.is_array()) return Quote(path) + " must be a list";
+        const std::string& keyPath = KeyOf(rules_, path);
+        Rows rb(bl, keyPath), ru(&ul, keyPath), rc(cl, keyPath);
+        if (ru.order.size() != ul.size()) return Quote(path) + ": every row needs a key of its own";
+        const std::string rowPath = path + "[]";
+        for (const std::string& key : ru.order)
+            if (std::string e = Node(rb.Find(key), ru.Find(key), rc.Find(key), rowPath); !e.empty())
+                return e;
+        for (const std::string& key : rb.order)
+            if (!ru.Find(key) && rc.Find(key) && !(ul.empty() && rules_.mayEmpty.count(path)))
+                return Quote(path) + ": the row " + key + " is never removed";
+        return {};
+    }
+
+    const Rules& rules_;
+    const Uploaders& uploaders_;
+    const std::vector<std::string>& namedMasters_;
+    bool master_ = false;
+};
 
 }  // namespace
 
@@ -433,7 +594,8 @@ std::size_t FindBase(SharedRecordKind kind, const json& upload,
         std::size_t d = Distance(rules, &upload, c.value, "");
         int handed = c.servedAtLogin ? 1 : 2;
         for (const std::string& path : rules.playerRows) {
-            Rows ru(AtPath(upload, path)), rc(AtPath(*c.value, path));
+            Rows ru(AtPath(upload, path), KeyOf(rules, path)),
+                rc(AtPath(*c.value, path), KeyOf(rules, path));
             for (const std::string& player : c.servedTo) {
                 const json* a = ru.Find(player);
                 const json* b = rc.Find(player);
@@ -450,20 +612,23 @@ std::size_t FindBase(SharedRecordKind kind, const json& upload,
 }
 
 MergeResult MergeUpload(SharedRecordKind kind, const json& base, const json& upload,
-                        const json& current, const Uploaders& uploaders) {
+                        const json& current, const Uploaders& uploaders,
+                        const std::vector<std::string>& namedMasters) {
     const Rules& rules = RulesOf(kind);
     MergeResult out;
     if (!upload.is_object()) {
         out.refusal = "expected an object";
         return out;
     }
-    out.refusal = CheckRights(rules, base, upload, current, uploaders);
+    out.refusal =
+        RightsCheck(rules, uploaders, namedMasters, current).Node(&base, &upload, &current, "");
     if (!out.refusal.empty()) return out;
     Merger merger(rules);
     std::optional<json> merged = merger.Merge(&base, &upload, &current, "");
     out.merged = merged ? std::move(*merged) : json::object();
     // The operator's fields keep the operator's value, whatever the upload carried.
     for (const std::string& field : rules.operatorOnly) {
+        if (field.find_first_of(".[") != std::string::npos) continue;  // inside rows: checked
         if (const json* c = Member(&current, field)) out.merged[field] = *c;
     }
     out.conflicts = merger.conflicts;

@@ -16,8 +16,9 @@
 //   record's last upload always did, and the upload is kept whole in the history.
 //
 // The same rules decide what a client may change at all: the operator's switches and
-// texts stay the operator's, and a client may change only the rows of the players it
-// uploads for.
+// texts stay the operator's, a client may change only the rows of the player it uploads
+// for (and what the rows' rules give everyone: resetting a cycle's counters, a master
+// setting posts), and a record kind without rules is the operator's alone.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +38,8 @@ struct MergeResult {
     bool conflicts = false;  // part of the upload could not be merged and overrode a change
 };
 
-// Who an upload is made for: the role ids (as decimal text) of the players the fixed
-// account's login is known to act for. Empty: nobody known.
+// Who an upload is made for: the role id (as decimal text) of the player whose own token
+// the upload carries. Empty: nobody known (an older client), so no row is anybody's.
 using Uploaders = std::vector<std::string>;
 
 // A value the upload may have been made from, and whom it was handed out to.
@@ -59,9 +60,11 @@ std::size_t FindBase(SharedRecordKind kind, const nlohmann::json& upload,
                      const std::vector<BaseCandidate>& candidates);
 
 // Merges the upload, made from base, onto current, under the rules of the kind.
+// namedMasters: the master ids the operator's notice names for the uploader's area.
 MergeResult MergeUpload(SharedRecordKind kind, const nlohmann::json& base,
                         const nlohmann::json& upload, const nlohmann::json& current,
-                        const Uploaders& uploaders);
+                        const Uploaders& uploaders,
+                        const std::vector<std::string>& namedMasters = {});
 
 // Whether two JSON values are the same, numbers compared to single precision (the
 // game keeps many of them as 32-bit floats, so a value read and written again may come

@@ -6,6 +6,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/json/fields.hpp"
 #include "core/records/shared_world.hpp"
+#include "core/wire/partner_records.hpp"
 
 namespace server {
 namespace {
@@ -194,6 +195,18 @@ std::string EmptySharedRecordJson(SharedRecordKind kind) {
             return ToJson(SuoNaType{});
         case SharedRecordKind::Brawl:
             return ToJson(ZhaTianBang{});
+        case SharedRecordKind::FengYun:
+            return ToJson(FengYun{});
+        case SharedRecordKind::NiHongBOSS:
+            return ToJson(NiHongBOSS{});
+        // The city boss at its first level (its level is the record creator's, and the
+        // game uploads nothing while it is 0), and a raid record with no copies open (a
+        // record without the list reads as a failed read).
+        case SharedRecordKind::CityBoss:
+            return R"({"numberlist":[],"lv":1,"cHp":1,"winNum":[],"maxHp":5000,"error":false,)"
+                   R"("timer":[],"lastResetWeek":2})";
+        case SharedRecordKind::TeamBoss:
+            return R"({"boss":[]})";
         default:
             return "{}";
     }

@@ -231,7 +231,7 @@ public:
         Exec(writer_->db, "PRAGMA foreign_keys=ON");
         // A WAL that grew past this (a long read holding the checkpoint back) is cut back
         // when it starts over, so the disk gets the space again.
-        Exec(writer_->db, "PRAGMA journal_size_limit=67108864");
+        Exec(writer_->db, ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str());
         committer_ = std::thread([this] {
             pthread_setname_np(pthread_self(), "srv-commit");
             CommitLoop();
@@ -950,6 +950,14 @@ bool SqliteStorage::ReplaceShared(Connection& c, int64_t roleId, const std::stri
                     "DELETE FROM history WHERE role_id = ?1 AND replaced_at < ?3 AND id NOT IN "
                     "(SELECT id FROM history WHERE role_id = ?1 ORDER BY id DESC LIMIT ?2)");
         s.Bind(1, roleId).Bind(2, static_cast<int64_t>(keep.count)).Bind(3, time - keep.seconds);
+        s.Run();
+    }
+    {
+        Statement s(c,
+                    "DELETE FROM history WHERE id IN (SELECT id FROM (SELECT id, SUM(length(pd1)) "
+                    "OVER (ORDER BY id DESC) AS held, ROW_NUMBER() OVER (ORDER BY id DESC) AS n "
+                    "FROM history WHERE role_id = ?1) WHERE held > ?2 AND n > 1)");
+        s.Bind(1, roleId).Bind(2, static_cast<int64_t>(keep.bytes));
         s.Run();
     }
     return true;

@@ -40,7 +40,10 @@ public:
     static constexpr int kSavesSchemaVersion = 1;  // each save database
     static constexpr int kDefaultSaveDatabases = 8;
     // WAL bytes after which the checkpoint thread copies them back.
-    static constexpr int64_t kCheckpointBytes = 8 << 20;
+    static constexpr int64_t kCheckpointBytes = 2 << 20;
+    // What a database's WAL file is cut back to once it starts over: nine databases
+    // keep their logs this small on a small disk.
+    static constexpr int64_t kWalKeepBytes = 4 << 20;
 
     // Opens or creates the databases; throws std::runtime_error naming the file and the
     // reason when it cannot. saveDatabases counts the save databases of a new main

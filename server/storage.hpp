@@ -72,9 +72,13 @@ struct HistoryEntry {
 // Which history entries of a record stay: every one younger than `seconds`, and the
 // newest `count` whatever their age. A burst of uploads therefore cannot push out the
 // values of the last day.
+// Which replaced values of a shared record are kept: the newest `count`, and younger
+// ones up to `seconds` old, but never more than `bytes` of them together (the newest
+// is always kept), so no rate of uploads fills the disk.
 struct HistoryKeep {
-    std::size_t count = 50;
+    std::size_t count = 256;
     int64_t seconds = 24 * 3600;
+    std::size_t bytes = std::size_t{8} << 20;
 };
 
 enum class SharedWrite { Saved, Stale, Missing };

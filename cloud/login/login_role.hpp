@@ -230,6 +230,7 @@ public:
         bool ok = false;
         std::string json;
         std::string token;
+        std::string base;  // SaveStringTag of the save string the record came in
     };
     // Reads a fixed account's record with the player's own token. shortDigit empty: a
     // short reply ends silently.
@@ -241,9 +242,15 @@ public:
                              std::shared_ptr<SharedReply> out, bool wait, bool swap);
     // Uploads a record's JSON under an update type with a fixed login's token; true in
     // *accepted when the server took it. minLength: a shorter compressed text is not sent.
+    // base: the tag of the value the record was changed from, which the server merges
+    // the upload against; the player's own token goes with it, so the server knows
+    // whose rows the upload may write.
     engine::Task UploadShared(std::string json, int32_t type, std::string fixedToken,
-                              std::string tag, std::size_t minLength, bool swap,
+                              std::string base, std::string tag, std::size_t minLength, bool swap,
                               std::shared_ptr<bool> accepted);
+    // The tag of the last record ReadShared read of an account (what a local copy made
+    // from it was changed from); "" when none was read.
+    std::string ReadBase(const std::string& account) const;
     // The cycle every fresh-copy change runs: log in as the fixed account, let change
     // edit the record it returned (false: nothing to upload), upload it.
     engine::Task SharedCycle(std::string account, int32_t area, int32_t updateType,
@@ -336,6 +343,7 @@ private:
     std::string SwapPlatform(std::string url) const;
 
     std::string base_;
+    std::map<std::string, std::string> readBases_;  // by account: see ReadBase
     std::string clip_;
     std::string shownAccount_;
     bool secondAccount_ = false;   // the account of pdd is the second derived one

@@ -138,6 +138,8 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
     if (!gang) co_return;
     live = LiveRole::Find();
     if (type == 3 && live) {
+        // The join works on the login's fresh copy, which becomes the local copy.
+        readBases_[GangAccount()] = login->base;
         const bool listed = std::any_of(fresh.gangNumberList.begin(), fresh.gangNumberList.end(),
                                         [&](const GangGroup& m) { return m.id == live->id; });
         if (listed) {
@@ -163,7 +165,8 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
     }
     std::string json = ToJson(*gang), tag = "AAA\n";
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 5, login->token, std::move(tag), 0, false, accepted);
+    co_await UploadShared(std::move(json), 5, login->token, ReadBase(GangAccount()), std::move(tag),
+                          0, false, accepted);
     if (!*accepted) co_return;
     if (type == 4 && UIManager::instance) UIManager::instance->SaveGame(true);
     if (type == 3) JoinGang();

@@ -149,7 +149,14 @@ engine::Task LoginRole::ReadShared(std::string account, std::string area, std::s
         co_return;
     }
     out->json = std::move(json.value);
+    out->base = SaveStringTag(data.playerData1);
+    readBases_[query.account] = out->base;
     out->ok = true;
+}
+
+std::string LoginRole::ReadBase(const std::string& account) const {
+    auto it = readBases_.find(account);
+    return it == readBases_.end() ? std::string() : it->second;
 }
 
 engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::string digit,
@@ -200,12 +207,13 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
     }
     out->json = std::move(json.value);
     out->token = data.token;
+    out->base = SaveStringTag(data.roleInfo.playerData1);
     out->ok = true;
 }
 
 engine::Task LoginRole::UploadShared(std::string json, int32_t type, std::string fixedToken,
-                                     std::string tag, std::size_t minLength, bool swap,
-                                     std::shared_ptr<bool> accepted) {
+                                     std::string base, std::string tag, std::size_t minLength,
+                                     bool swap, std::shared_ptr<bool> accepted) {
     PGSave envelope;
     envelope.playerData1 = EncryptionCode::CompressString(json);
     if (envelope.playerData1.empty() || !Has(envelope.playerData1, kRecordMarker) ||
@@ -213,7 +221,13 @@ engine::Task LoginRole::UploadShared(std::string json, int32_t type, std::string
         co_return;
     auto reply = std::make_shared<WebReply>();
     std::string url = swap ? SwapPlatform(updateRoleURL) : updateRoleURL;
-    WebBody body = UPInitNet(envelope, type, fixedToken);
+    UpShared up;
+    up.account = UpdateTypeAccount(type, pdd.areaId, pdd.account);
+    up.token = fixedToken;
+    up.ownToken = token;
+    up.base = std::move(base);
+    up.update = ToJson(envelope);
+    WebBody body{ToJson(up), FormHeaders()};
     co_await Send(std::move(url), std::move(body), reply, false);
     if (!reply->error.empty()) {
         Tip(reply->error);
@@ -240,8 +254,8 @@ engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t u
     co_await LoginShared(std::move(account), area, std::move(digit), login, true, swap);
     auto accepted = std::make_shared<bool>(false);
     if (login->ok && (!change || change(login->json)))
-        co_await UploadShared(std::move(login->json), updateType, login->token, std::move(tag),
-                              minLength, swap, accepted);
+        co_await UploadShared(std::move(login->json), updateType, login->token, login->base,
+                              std::move(tag), minLength, swap, accepted);
     if (done) done(*accepted);
 }
 
@@ -469,7 +483,8 @@ engine::Task LoginRole::UpdateOverloadEnumerator() {
     if (!login->ok || !wb) co_return;
     std::string json = ToJson(*wb), tag = "BBB\n";
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 6, login->token, std::move(tag), 500, false, accepted);
+    co_await UploadShared(std::move(json), 6, login->token, ReadBase("YHYFGEKU3"), std::move(tag),
+                          500, false, accepted);
 }
 
 engine::Task LoginRole::GetCityIEnumerator() {
@@ -502,7 +517,8 @@ engine::Task LoginRole::UpdateCityEnumerator() {
     if (!login->ok || !cwb) co_return;
     std::string json = *cwb, tag = "CCC\n";
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 7, login->token, std::move(tag), 100, false, accepted);
+    co_await UploadShared(std::move(json), 7, login->token, ReadBase("48207316X9City2"),
+                          std::move(tag), 100, false, accepted);
     if (*accepted) GetVB();
 }
 
@@ -539,7 +555,8 @@ engine::Task LoginRole::UpdateBOSSEnumerator() {
     if (!login->ok || !tboss) co_return;
     std::string json = *tboss, tag = "DDD\n";
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 8, login->token, std::move(tag), 0, false, accepted);
+    co_await UploadShared(std::move(json), 8, login->token, ReadBase("30918427X208813"),
+                          std::move(tag), 0, false, accepted);
     if (!*accepted) co_return;
     if (Player* role = LiveRole::Find()) role->log.bcHelp -= 1;
     if (UIManager::instance) UIManager::instance->SaveGame(true);

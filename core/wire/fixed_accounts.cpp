@@ -58,3 +58,15 @@ std::string UpdateTypeAccount(int32_t updateType, int32_t playerArea, std::strin
             return "1";
     }
 }
+
+std::string SaveStringTag(std::string_view saveString) {
+    uint64_t h = 14695981039346656037ULL;
+    for (unsigned char c : saveString) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
+    return out;
+}

@@ -43,3 +43,8 @@ const FixedAccount* FindFixedAccount(std::string_view account);
 // the player's own account for 0 and 2, the guild account of the player's area group
 // for 5, the fixed alias for 4 and 6 to 12, and "1" for any other type.
 std::string UpdateTypeAccount(int32_t updateType, int32_t playerArea, std::string_view ownAccount);
+
+// A short tag of a save string as stored (64-bit FNV-1a, 16 hex digits): what an upload
+// of a shared record names as the value it was made from. Not a secret and not proof of
+// anything; the server only looks among the values it handed to the uploader.
+std::string SaveStringTag(std::string_view saveString);

@@ -139,6 +139,29 @@ struct UpRole {
     }
 };
 
+// Request of "update" for a shared record: an UpRole with two fields more, which a
+// server that does not know them ignores. The fixed account's token says which record
+// may be written; ownToken, the uploading player's own token, says for whom, so a
+// player's rights over its rows follow it and nobody else behind its address. base is
+// SaveStringTag of the save string the upload was changed from (the own read's or the
+// fixed login's), so the server merges onto what the player really saw.
+struct UpShared {
+    std::string update;
+    std::string account = "1";
+    std::string token = "1";
+    std::string ownToken;
+    std::string base;
+
+    template <class V>
+    void Fields(V& v) {
+        v("update", update);
+        v("account", account);
+        v("token", token);
+        v("ownToken", ownToken);
+        v("base", base);
+    }
+};
+
 // Reply of "role", "update" and "updateRank"; success is the text "200".
 struct PCode {
     std::string code;

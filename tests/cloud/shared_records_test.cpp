@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "cloud/login/login_role.hpp"
 #include "core/wire/fixed_accounts.hpp"
 #include "core/codec/encryption_code.hpp"
@@ -385,6 +387,11 @@ TEST_F(SharedRecordsTest, WorldBossUploadGuardsAndStoresThePanelsCopy) {
 // The city boss reads nothing in the first hour after 00:00 of the first sign-in day.
 TEST_F(SharedRecordsTest, CityBossWaitsOutTheFirstSignInHour) {
     role->log.signlist = {"2026-01-01"};
+    // A record whose level its creator has not set yet.
+    std::optional<server::RoleRecord> city = storage_->FindRole("48207316X9City2", 1);
+    ASSERT_TRUE(city);
+    ASSERT_TRUE(storage_->SaveShared(city->roleId, EncryptionCode::CompressString(R"({"lv":0})"),
+                                     std::nullopt, kStart, server::HistoryKeep{}));
     const std::size_t reads = http->BodiesTo("getRole").size();
     phone.service()->clock.nowtime = LocalTime(2026, 1, 1, 0, 40);
     Run(phone.service()->GetCityIEnumerator());
@@ -686,6 +693,113 @@ TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
     EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"),
               std::string::npos);
     EXPECT_EQ(LoginRole::DeifyText(DeifyBase{}, nullptr, 0, false), "<color=red>NULL</color>");
+}
+
+// The game's own uploads of the city boss, the team raid, the faction war and the sea
+// boss: each writes the player's own row, names the player by its own token and the value
+// it changed, and is taken; a forged change of another's row by the same client is not.
+TEST_F(SharedRecordsTest, TheGamesOwnUploadsOfEveryRecordKindAreTaken) {
+    role->log.signlist = {"2025-12-01"};
+    LoginRole& service = *phone.service();
+    const std::string me = std::to_string(service.pdd.roleId);
+    auto parsed = [](const std::string& text) { return nlohmann::json::parse(text); };
+
+    // City boss: the fight adds the player's row and damage to the copy read.
+    Run(service.GetCityIEnumerator());
+    ASSERT_TRUE(service.cwb);
+    nlohmann::json city = parsed(*service.cwb);
+    city["numberlist"].push_back({{"server", service.pdd.areaId},
+                                  {"nick", role->nickName},
+                                  {"id", service.pdd.roleId},
+                                  {"lv", 600},
+                                  {"art", "天山"},
+                                  {"aAttack", "1970-"},
+                                  {"hit", 80},
+                                  {"cNum", 80},
+                                  {"cANum", 80}});
+    city["cHp"] = 0.9;
+    service.cwb = city.dump();
+    Run(service.UpdateCityEnumerator());
+    EXPECT_NE(StoredJson("48207316X9City2", 1).find(role->nickName), std::string::npos)
+        << phone.LastDialog();
+    ASSERT_FALSE(Uploads().empty());
+    UpShared sent;
+    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("update").back()), sent).ok);
+    EXPECT_EQ(sent.ownToken, service.token) << "the player's own token goes with the upload";
+    EXPECT_EQ(sent.base.size(), 16u) << "and the tag of the value it changed";
+
+    // Team raid: the player joins a copy with its damage row.
+    std::optional<server::RoleRecord> raid = storage_->FindRole("30918427X208813", 1);
+    ASSERT_TRUE(raid);
+    const std::string copy =
+        R"({"boss":[{"nickname":"10级","mIndex":1,"id":0,"title":"甲队","maxPeople":6,)"
+        R"("minPeople":3,"kill":"","lsp":[],"captain":{"id":"cap","masterNick":"甲","ce":0,)"
+        R"("area":1},"error":false,"cTime":"2026-01-01 08:00:00"}]})";
+    ASSERT_TRUE(storage_->SaveShared(raid->roleId, EncryptionCode::CompressString(copy),
+                                     std::nullopt, kStart, server::HistoryKeep{}));
+    service.gang = Gang{};
+    Run(service.GetBOSSIEnumerator());
+    ASSERT_TRUE(service.tboss);
+    nlohmann::json team = parsed(*service.tboss);
+    team["boss"][0]["lsp"].push_back(
+        {{"id", me}, {"di", "1"}, {"hit", 12}, {"nick", role->nickName}});
+    team["boss"][0]["mIndex"] = 0.75;
+    service.tboss = team.dump();
+    Run(service.UpdateBOSSEnumerator());
+    nlohmann::json storedTeam = parsed(StoredJson("30918427X208813", 1));
+    ASSERT_EQ(storedTeam["boss"][0]["lsp"].size(), 1u) << phone.LastDialog();
+    EXPECT_NEAR(storedTeam["boss"][0]["mIndex"].get<double>(), 0.75, 1e-6);
+    // The same routine with another member's hit rewritten is refused.
+    team = storedTeam;
+    team["boss"][0]["lsp"].push_back({{"id", "424242"}, {"di", "2"}, {"hit", 1}, {"nick", "乙"}});
+    service.tboss = team.dump();
+    Run(service.UpdateBOSSEnumerator());
+    EXPECT_EQ(parsed(StoredJson("30918427X208813", 1)), storedTeam);
+
+    // Faction war and sea boss: the fresh copy of the login gets the player's row.
+    struct Partner {
+        const char* account;
+        int32_t type;
+        nlohmann::json row;
+    };
+    const Partner partners[] = {
+        {"FYZB0001",
+         12,
+         {{"lv", 600},
+          {"id", service.pdd.roleId},
+          {"ce", 1000},
+          {"nick", role->nickName},
+          {"kill", 0},
+          {"server", 1},
+          {"sign", 1},
+          {"icon", "1"}}},
+        {"PoMieACC1000",
+         11,
+         {{"lv", 600},
+          {"id", service.pdd.roleId},
+          {"nick", role->nickName},
+          {"score", 0},
+          {"server", 1},
+          {"round", 0},
+          {"Whit", 30},
+          {"time", {"2026-1-1"}}}},
+    };
+    for (const Partner& p : partners) {
+        SCOPED_TRACE(p.account);
+        std::optional<bool> result;
+        Run(service.SharedCycle(
+            p.account, 222, p.type, "9", "CCC\n", 0, false,
+            [&](std::string& json) {
+                nlohmann::json j = nlohmann::json::parse(json);
+                j["player"].push_back(p.row);
+                json = j.dump();
+                return true;
+            },
+            [&](bool accepted) { result = accepted; }));
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(*result) << phone.LastDialog();
+        EXPECT_NE(StoredJson(p.account, 222).find(role->nickName), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -253,11 +253,13 @@ std::string ServerFixture::NewPlayer(const std::string& account, int32_t area,
 }
 
 PCode ServerFixture::Upload(const std::string& token, const std::string& account,
-                            const std::string& payloadJson, const std::string& endpoint) {
-    UpRole up;
+                            const std::string& payloadJson, const std::string& endpoint,
+                            const std::string& ownToken) {
+    UpShared up;
     up.update = payloadJson;
     up.account = account;
     up.token = token;
+    up.ownToken = ownToken;
     Reply r = PostRecord(endpoint, up);
     PCode code;
     code.code = "unread";

@@ -91,9 +91,11 @@ protected:
     // Registers and logs in; returns the token.
     std::string NewPlayer(const std::string& account, int32_t area,
                           const std::string& password = "pw123456");
-    // Posts an update of payload with the token under the account name.
+    // Posts an update of payload with the token under the account name; ownToken: the
+    // uploading player's own token, which a shared upload carries beside the fixed one.
     PCode Upload(const std::string& token, const std::string& account,
-                 const std::string& payloadJson, const std::string& endpoint = "update");
+                 const std::string& payloadJson, const std::string& endpoint = "update",
+                 const std::string& ownToken = "");
 
     TempDir dir_;
     server::ManualClock clock_{kStart};

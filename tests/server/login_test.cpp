@@ -193,35 +193,82 @@ TEST_F(LoginFlow, ABannedAccountGetsAnEmptyBodyAndItsTokensEnd) {
     EXPECT_EQ(Login("carol", "pw123456", 1).code, 200);
 }
 
-TEST_F(LoginFlow, FailedLoginsAreLimitedPerAccountAndPerAddress) {
-    settings_.maxFailuresPerAccount = 3;
-    settings_.maxFailuresPerAddress = 6;
-    settings_.failureWindow = 600;
+// Failed logins slow down rather than lock: an account's failures count from every
+// address, a name nobody holds counts alike, each failure past the free ones makes the
+// next check wait longer, and the owner's own device is held to its own count only.
+TEST_F(LoginFlow, FailedLoginsSlowTheGuesserWithoutLockingTheOwnerOut) {
+    settings_.accountThrottle = {3, 2, 60, 3600};
+    settings_.addressThrottle = {6, 2, 60, 3600};
+    settings_.deviceThrottle = {3, 2, 60, 3600};
     StartServer();
-    NewPlayer("dave", 1, "dave-pass");
+    NewPlayer("dave", 1, "dave-pass");  // logs in from 127.0.0.1: its known device
     NewPlayer("erin", 1, "erin-pass");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("dave", "guess", 1).code, 401) << i;
-    PGData locked = Login("dave", "dave-pass", 1);  // even the right password waits now
-    EXPECT_EQ(locked.code, 429);
-    EXPECT_EQ(locked.message.find("账号或密码错误"), std::string::npos)
-        << "a lock must not send the game into its second-account retry";
-    EXPECT_NE(locked.message.find("登录失败次数过多，请稍后再试"), std::string::npos)
-        << locked.message;
-    EXPECT_EQ(Login("erin", "erin-pass", 1).code, 200);  // other accounts are unaffected
-    // The failures came from this address only: the owner elsewhere logs in, and its
-    // own mistakes there count apart.
-    source_ = "127.0.0.2";
-    EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
-    EXPECT_EQ(Login("dave", "typo", 1).code, 401);
-    EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
+    // Guesses at dave from three other addresses: the free ones and one more are
+    // checked, then every address waits, even with the right password.
+    int checked = 0;
+    for (int i = 0; i < 6; ++i) {
+        source_ = "127.0.0." + std::to_string(2 + i % 3);
+        PGData r = Login("dave", "guess", 1);
+        if (r.code == 401) ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+    PGData held = Login("dave", "dave-pass", 1);
+    EXPECT_EQ(held.code, 429);
+    EXPECT_EQ(held.message.find("账号或密码错误"), std::string::npos)
+        << "a wait must not send the game into its second-account retry";
+    EXPECT_NE(held.message.find("登录失败次数过多，请稍后再试"), std::string::npos) << held.message;
+    // The owner, from the device it plays on, is not kept out; nor is anybody else.
     source_ = "";
-    // Fixed accounts are never locked by account (their password ships with the game),
-    // but the address limit still stops the guesser.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("SuoNa", "guess", 7).code, 401) << i;
-    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 429);  // 6 failures from this address
-    clock_.Advance(600);
-    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 200);
     EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
+    EXPECT_EQ(Login("erin", "erin-pass", 1).code, 200);
+    // The wait grows: 2 s lets one more guess be checked, then 4 s are needed.
+    source_ = "127.0.0.2";
+    clock_.Advance(2);
+    EXPECT_EQ(Login("dave", "guess", 1).code, 401);
+    EXPECT_EQ(Login("dave", "guess", 1).code, 429);
+    clock_.Advance(3);
+    EXPECT_EQ(Login("dave", "guess", 1).code, 429);
+    clock_.Advance(1);
+    EXPECT_EQ(Login("dave", "guess", 1).code, 401);
+    // A name nobody holds is counted like a held one: its answers stay "unknown" until
+    // the wait, which reads as any other.
+    source_ = "127.0.0.6";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Login("nobody", "guess", 1).code, 404) << i;
+    EXPECT_EQ(Login("nobody", "guess", 1).code, 429);
+    // An address that failed too often waits for every account it did not log in
+    // before; fixed accounts (their passwords ship with the game) only so.
+    source_ = "127.0.0.7";
+    for (int i = 0; i < 7; ++i) Login("guess" + std::to_string(i), "x", 1);
+    EXPECT_EQ(Login("erin", "erin-pass", 1).code, 429);
+    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 429);
+    // A quiet hour forgets it all.
+    clock_.Advance(3600);
+    EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 200);
+    source_ = "127.0.0.3";
+    EXPECT_EQ(Login("dave", "dave-pass", 1).code, 200);
+}
+
+// Under the server's own rule: 20 addresses guessing one account at once get a handful
+// of guesses checked, not 200, and the owner's device logs in meanwhile.
+TEST_F(LoginFlow, GuessesFromManyAddressesAreCheckedAFewTimesOnly) {
+    StartServer();
+    NewPlayer("frank", 1, "frank-pass");
+    int checked = 0, waited = 0;
+    for (int address = 0; address < 20; ++address) {
+        source_ = "127.0.1." + std::to_string(address + 1);
+        for (int i = 0; i < 10; ++i) {
+            const int32_t code = Login("frank", "guess" + std::to_string(i), 1).code;
+            checked += code == 401;
+            waited += code == 429;
+        }
+    }
+    std::cout << "[ login ] 200 guesses from 20 addresses: " << checked << " checked, " << waited
+              << " told to wait\n";
+    RecordProperty("guesses checked", checked);
+    EXPECT_EQ(checked + waited, 200);
+    EXPECT_LE(checked, settings_.accountThrottle.freeFailures + 1);
+    source_ = "";
+    EXPECT_EQ(Login("frank", "frank-pass", 1).code, 200);
 }
 
 TEST_F(LoginFlow, ManyTokensOfOneAccountAreValidAtOnceUntilTheyExpire) {
@@ -393,6 +440,62 @@ TEST_F(LoginFlow, NoticeAccountCannotBeLoggedInto) {
     StartServer();
     EXPECT_EQ(Login("MpxkrdLaetzeg", "", 1).code, 401);
     EXPECT_EQ(Login("MpxkrdLaetzeg", "guess", 1).code, 401);
+}
+
+// The rule itself: the wait after n failures, and what a key is told over time.
+TEST(LoginThrottleRule, WaitsGrowFromTheFreeFailuresToTheCap) {
+    const server::ThrottleRule rule{5, 2, 900, 3600};
+    const std::pair<int, int64_t> delays[] = {{0, 0}, {1, 0},    {5, 0},    {6, 2},    {7, 4},
+                                              {8, 8}, {13, 256}, {14, 512}, {15, 900}, {60, 900}};
+    for (auto [failures, wait] : delays)
+        EXPECT_EQ(server::ThrottleDelay(rule, failures), wait) << failures << " failures";
+
+    server::LoginThrottle throttle({2, 10, 40, 100});
+    struct Step {
+        int64_t at;
+        bool fail;      // a failure at this time (else only a look)
+        int64_t waits;  // what Wait answers at this time, before the failure
+    };
+    const Step steps[] = {
+        {0, true, 0},    {1, true, 0},     // free
+        {2, true, 0},    {2, false, 10},   // the third costs 10 s
+        {11, false, 1},  {12, true, 0},    // then 20 s
+        {31, false, 1},  {32, true, 0},    // then 40 s, the cap
+        {72, true, 0},   {112, false, 0},  // still 40 s; a wait is over by itself
+        {212, false, 0}, {212, true, 0},   // 100 s of quiet: the count starts over
+        {212, false, 0}, {213, true, 0},  {213, false, 0}, {214, true, 0}, {214, false, 10},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(throttle.Wait("k", s.at), s.waits) << "at " << s.at;
+        if (s.fail) throttle.Fail("k", s.at);
+    }
+    EXPECT_EQ(throttle.Wait("other", 214), 0) << "keys count apart";
+    throttle.Clear("k");
+    EXPECT_EQ(throttle.Wait("k", 214), 0);
+}
+
+// A registration carries the saves of a role just begun: one of a played role's size is
+// refused and stores nothing, so registrations cannot fill the disk (at most 20 an hour
+// per address, each at most three strings of the limit). The role's saves reach the
+// cloud by its uploads.
+TEST_F(LoginFlow, ARegistrationCarriesOnlyANewRolesSaves) {
+    StartServer();
+    const std::string big = RoleSave("大号", 400000);
+    ASSERT_GT(big.size(), settings_.registrationLimits.maxSaveStringBytes);
+    PCode refused = Register("bulky", "pw123456", 1, big);
+    EXPECT_EQ(refused.code, "413") << refused.message;
+    EXPECT_FALSE(storage_->FindRole("bulky", 1));
+    const std::string fresh = RoleSave("新人");
+    ASSERT_LE(fresh.size(), settings_.registrationLimits.maxSaveStringBytes);
+    EXPECT_EQ(Register("newbie", "pw123456", 1, fresh, EquipmentBagSave(0), ItemBagSave(0)).code,
+              "200");
+    // Its uploads are held to the limits of a played role.
+    const std::string token = Login("newbie", "pw123456", 1).token;
+    PGSave save;
+    save.playerData1 = big;
+    save.playerData2 = EquipmentBagSave(0);
+    save.playerData3 = ItemBagSave(0);
+    EXPECT_EQ(Upload(token, "newbie", ToJson(save)).code, "200");
 }
 
 }  // namespace

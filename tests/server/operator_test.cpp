@@ -163,7 +163,8 @@ TEST_F(Operator, EventSwitchesAreTheOperators) {
 
 TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
     StartServer();
-    NewPlayer("ranked", 7);  // a deification upload writes the uploading player's row
+    // A deification upload writes the uploading player's row.
+    const std::string own = NewPlayer("ranked", 7);
     const int32_t roleId = Login("ranked", "pw123456", 7).roleInfo.roleId;
     PGData deify = Login("DeifyRank", "fixed-DeifyRank", 7);
     auto upload = [&](const std::string& nick) {
@@ -174,7 +175,7 @@ TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
         base.numberlist.push_back(row);
         PGSave s;
         s.playerData1 = SaveString(ToJson(base));
-        return ServerFixture::Upload(deify.token, "DeifyRank", ToJson(s)).code;
+        return ServerFixture::Upload(deify.token, "DeifyRank", ToJson(s), "update", own).code;
     };
     ASSERT_EQ(upload("good"), "200");
     ASSERT_EQ(upload("vandal"), "200");

@@ -2,9 +2,12 @@
 // it (read, log in as the fixed account, upload), what a client may not change, and many
 // players changing one record at once without erasing each other's changes.
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <latch>
+#include <random>
 #include <thread>
 
 #include <httplib.h>
@@ -12,6 +15,8 @@
 
 #include "core/codec/encryption_code.hpp"
 #include "core/records/shared_world.hpp"
+#include "core/wire/partner_records.hpp"
+#include "server/sqlite_storage.hpp"
 #include "tests/server/harness.hpp"
 
 namespace servertest {
@@ -58,8 +63,9 @@ protected:
     }
 
     // The record's JSON text as a player reads it with its own token; "" on failure.
+    // tag: the tag of the save string read, which the game names as its upload's origin.
     static std::string Read(httplib::ClientImpl& http, const Player& p, const std::string& account,
-                            int32_t area) {
+                            int32_t area, std::string* tag = nullptr) {
         PGRole q;
         q.account = account;
         q.areaId = std::to_string(area);
@@ -69,12 +75,13 @@ protected:
         if (!PostVia(http, "getRole", q, body) || !FromJson(std::string_view(body), reply).ok)
             return "";
         CodecResult<std::string> text = EncryptionCode::TryDecompressString(reply.playerData1);
+        if (tag) *tag = SaveStringTag(reply.playerData1);
         return text.ok ? text.value : "";
     }
 
     // Logs in as the fixed account: its token and the fresh copy's JSON text.
     static bool LogIn(httplib::ClientImpl& http, const std::string& account, int32_t area,
-                      std::string& token, std::string& fresh) {
+                      std::string& token, std::string& fresh, std::string* tag = nullptr) {
         PlayerData me;
         me.account = account;
         me.password = "fixed-" + account;
@@ -88,17 +95,23 @@ protected:
         CodecResult<std::string> text =
             EncryptionCode::TryDecompressString(reply.roleInfo.playerData1);
         fresh = text.ok ? text.value : "";
+        if (tag) *tag = SaveStringTag(reply.roleInfo.playerData1);
         return text.ok;
     }
 
+    // An upload as the game sends it: for player `as` (its own token with it) and naming
+    // the value it was changed from; without a player, as an older client sends it.
     static PCode Send(httplib::ClientImpl& http, const std::string& token, const std::string& alias,
-                      const std::string& recordJson) {
+                      const std::string& recordJson, const Player* as = nullptr,
+                      const std::string& base = "") {
         PGSave save;
         save.playerData1 = EncryptionCode::CompressString(recordJson);
-        UpRole up;
+        UpShared up;
         up.update = ToJson(save);
         up.account = alias;
         up.token = token;
+        if (as) up.ownToken = as->token;
+        up.base = base;
         std::string body;
         PCode code;
         code.code = "no reply";
@@ -133,18 +146,20 @@ protected:
 
     // A guild join as the game makes it: the fresh copy of the login gets the row.
     static bool Join(httplib::ClientImpl& http, const Player& p) {
-        std::string token, fresh;
-        if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
+        std::string token, fresh, tag;
+        if (!LogIn(http, "HVCDK4309", 1, token, fresh, &tag)) return false;
         Gang gang;
         if (!FromJson(std::string_view(fresh), gang).ok) return false;
         if (!Find(gang.gangNumberList, p.roleId)) gang.gangNumberList.push_back(RowOf(p));
-        return Send(http, token, "HVCDK4309", ToJson(gang)).code == "200";
+        return Send(http, token, "HVCDK4309", ToJson(gang), &p, tag).code == "200";
     }
 
     // A donation of one to the guild funds, on the copy read earlier (a local-copy upload).
     static bool Donate(httplib::ClientImpl& http, const Player& p) {
         Gang local;
-        if (!FromJson(std::string_view(Read(http, p, "HVCDK4309", 1)), local).ok) return false;
+        std::string tag;
+        if (!FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok)
+            return false;
         local.gangGoldCurrent += 1;
         GangGroup* row = Find(local.gangNumberList, p.roleId);
         if (!row) return false;
@@ -152,13 +167,15 @@ protected:
         row->allCon += 1;
         std::string token, fresh;
         if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
-        return Send(http, token, "HVCDK4309", ToJson(local)).code == "200";
+        return Send(http, token, "HVCDK4309", ToJson(local), &p, tag).code == "200";
     }
 
     // One world-boss hit on the copy read earlier.
     static bool Hit(httplib::ClientImpl& http, const Player& p) {
         WorldBoss local;
-        if (!FromJson(std::string_view(Read(http, p, "YHYFGEKU3", 6)), local).ok) return false;
+        std::string tag;
+        if (!FromJson(std::string_view(Read(http, p, "YHYFGEKU3", 6, &tag)), local).ok)
+            return false;
         GangGroup* row = Find(local.gangNumberList, p.roleId);
         if (!row) {
             local.gangNumberList.push_back(RowOf(p));
@@ -170,7 +187,29 @@ protected:
         local.mIndex -= 0.01f;
         std::string token, fresh;
         if (!LogIn(http, "YHYFGEKU3", 6, token, fresh)) return false;
-        return Send(http, token, "YHYFGEKU3", ToJson(local)).code == "200";
+        return Send(http, token, "YHYFGEKU3", ToJson(local), &p, tag).code == "200";
+    }
+
+    // A donation of one to the funds and one to a building, on the copy read earlier,
+    // and nothing else: players who donate at once upload equal records. named: sent
+    // as the game sends it (own token, the read's tag); else as an older client does.
+    static bool AddOne(httplib::ClientImpl& http, const Player& p, bool named) {
+        Gang local;
+        std::string tag;
+        if (!FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok)
+            return false;
+        local.gangGoldCurrent += 1;
+        local.gangBuild.goldAttack += 1;
+        std::string token, fresh;
+        if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
+        return Send(http, token, "HVCDK4309", ToJson(local), named ? &p : nullptr, named ? tag : "")
+                   .code == "200";
+    }
+    static bool AddOneNamed(httplib::ClientImpl& http, const Player& p) {
+        return AddOne(http, p, true);
+    }
+    static bool AddOneUnnamed(httplib::ClientImpl& http, const Player& p) {
+        return AddOne(http, p, false);
     }
 
     // Runs op rounds times for every player, all players at once; returns the refusals.
@@ -295,10 +334,38 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
          [](const std::string& t) {
              return t.find("\"nickname\":\"cycler\"") != std::string::npos;
          }},
-        {"48207316X9City2", 1, "48207316X9City2", withJson([](nlohmann::json& j) { j["lv"] = 3; }),
-         [](const std::string& t) { return t.find("\"lv\":3") != std::string::npos; }},
-        {"30918427X208813", 1, "30918427X208813", withJson([](nlohmann::json& j) { j["hp"] = 77; }),
-         [](const std::string& t) { return t.find("\"hp\":77") != std::string::npos; }},
+        {"48207316X9City2", 1, "48207316X9City2", withJson([&](nlohmann::json& j) {
+             j["numberlist"].push_back({{"server", 7},
+                                        {"nick", "cycler"},
+                                        {"id", p.roleId},
+                                        {"lv", 600},
+                                        {"art", "天山"},
+                                        {"aAttack", "2000-"},
+                                        {"hit", 70},
+                                        {"cNum", 70},
+                                        {"cANum", 70}});
+             j["cHp"] = 0.93;
+         }),
+         [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
+        {"30918427X208813", 1, "30918427X208813", withJson([&](nlohmann::json& j) {
+             j["boss"].push_back(
+                 {{"nickname", "10级"},
+                  {"mIndex", 0.8},
+                  {"id", 0},
+                  {"title", "cycler的队伍"},
+                  {"maxPeople", 6},
+                  {"minPeople", 3},
+                  {"kill", ""},
+                  {"lsp",
+                   {{{"id", std::to_string(p.roleId)},
+                     {"di", "1"},
+                     {"hit", 20},
+                     {"nick", "cycler"}}}},
+                  {"captain", {{"id", "c1"}, {"masterNick", "cycler"}, {"ce", 1}, {"area", 7}}},
+                  {"error", false},
+                  {"cTime", "2026-01-01 08:00:00"}});
+         }),
+         [](const std::string& t) { return t.find("cycler的队伍") != std::string::npos; }},
         {"DeifyRank", 7, "DeifyRank", withJson([&](nlohmann::json& j) {
              DeifyGroup row;
              row.id = p.roleId;
@@ -319,18 +386,33 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
              j["zha"]["numberlist"].push_back(nlohmann::json::parse(ToJson(me)));
          }),
          [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
-        {"FYZB0001", 222, "SanGUO", withJson([](nlohmann::json& j) { j["lv"] = 4; }),
-         [](const std::string& t) { return t.find("\"lv\":4") != std::string::npos; }},
-        {"PoMieACC1000", 222, "UBVEUAIW", withJson([](nlohmann::json& j) { j["lv"] = 5; }),
-         [](const std::string& t) { return t.find("\"lv\":5") != std::string::npos; }},
+        {"FYZB0001", 222, "SanGUO", withJson([&](nlohmann::json& j) {
+             FengYunPlayer me;
+             me.id = p.roleId;
+             me.nick = "cycler";
+             me.sign = 1;
+             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+             j["reset"] = false;
+         }),
+         [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
+        {"PoMieACC1000", 222, "UBVEUAIW", withJson([&](nlohmann::json& j) {
+             NiHongPlayer me;
+             me.id = p.roleId;
+             me.nick = "cycler";
+             me.Whit = 33;
+             me.time = {"2026-1-1"};
+             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+         }),
+         [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
     };
     for (const Row& row : rows) {
-        std::string read = Read(http, p, row.account, row.area);
+        std::string tag;
+        std::string read = Read(http, p, row.account, row.area, &tag);
         ASSERT_FALSE(read.empty()) << row.account;
         std::string token, fresh;
         ASSERT_TRUE(LogIn(http, row.account, row.area, token, fresh)) << row.account;
         EXPECT_EQ(fresh, read) << row.account;
-        PCode c = Send(http, token, row.alias, row.change(read));
+        PCode c = Send(http, token, row.alias, row.change(read), &p, tag);
         EXPECT_EQ(c.code, "200") << row.account << ": " << c.message;
         std::string stored = Read(http, p, row.account, row.area);
         EXPECT_TRUE(row.landed(stored)) << row.account << ": " << stored;
@@ -426,7 +508,7 @@ TEST_F(SharedUploads, RowsBelongToThePlayersWhoUpload) {
         row.change(local);
         std::string token, fresh;
         ASSERT_TRUE(LogIn(*away, "HVCDK4309", 1, token, fresh));
-        PCode c = Send(*away, token, "HVCDK4309", ToJson(local));
+        PCode c = Send(*away, token, "HVCDK4309", ToJson(local), &thief);
         EXPECT_EQ(c.code, "403") << row.name << ": " << c.message;
         EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored) << row.name;
     }
@@ -436,7 +518,7 @@ TEST_F(SharedUploads, RowsBelongToThePlayersWhoUpload) {
     Find(local.gangNumberList, thief.roleId)->contribution = 7;
     std::string token, fresh;
     ASSERT_TRUE(LogIn(*away, "HVCDK4309", 1, token, fresh));
-    EXPECT_EQ(Send(*away, token, "HVCDK4309", ToJson(local)).code, "200");
+    EXPECT_EQ(Send(*away, token, "HVCDK4309", ToJson(local), &thief).code, "200");
     Gang after = Stored<Gang>("HVCDK4309", 1);
     ASSERT_NE(Find(after.gangNumberList, thief.roleId), nullptr);
     EXPECT_EQ(Find(after.gangNumberList, thief.roleId)->contribution, 7);
@@ -448,12 +530,12 @@ TEST_F(SharedUploads, RowsBelongToThePlayersWhoUpload) {
     mine.id = thief.roleId;
     mine.nick = "thief";
     deify.numberlist.push_back(mine);
-    EXPECT_EQ(Send(*away, token, "DeifyRank", ToJson(deify)).code, "200");
+    EXPECT_EQ(Send(*away, token, "DeifyRank", ToJson(deify), &thief).code, "200");
     DeifyGroup forged = mine;
     forged.id = victim.roleId;
     forged.ce = 1;
     deify.numberlist.push_back(forged);
-    PCode c = Send(*away, token, "DeifyRank", ToJson(deify));
+    PCode c = Send(*away, token, "DeifyRank", ToJson(deify), &thief);
     EXPECT_EQ(c.code, "403") << c.message;
     EXPECT_EQ(Stored<DeifyBase>("DeifyRank", 7).numberlist.size(), 1u);
 }
@@ -476,7 +558,7 @@ TEST_F(SharedUploads, AnUploadThatCannotBeMergedIsKeptInTheHistory) {
     local.gangNotice = "乙的公告";
     Find(local.gangNumberList, p.roleId)->contribution = 5;
     ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-    ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(local)).code, "200");
+    ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(local), &p).code, "200");
     Gang stored = Stored<Gang>("HVCDK4309", 1);
     EXPECT_EQ(stored.gangNotice, "乙的公告");  // the later upload, as before
     EXPECT_EQ(Find(stored.gangNumberList, p.roleId)->contribution, 5);
@@ -513,6 +595,359 @@ TEST_F(SharedUploads, AnUploadsDocumentsComeFromTheMemoryBudget) {
     EXPECT_EQ(storage_->FindRole("SuoNa", 7)->playerData1, before);
     EXPECT_EQ(Send(http, token, "SuoNa", fresh).code, "200");
     EXPECT_EQ(service_->Budget().InUse(), 0u);  // every lease was given back
+}
+
+// Players who add the same amount at the same moment upload records equal to each other;
+// every accepted upload still counts. Checked at 50 players donating 10 times and at 200
+// players at once, the second time with every other processor kept busy meanwhile. An
+// older client, which names neither itself nor the value it changed, is measured beside
+// them: the server can only guess its origin.
+TEST_F(SharedUploads, EqualIncrementsOfManyPlayersAllCount) {
+    struct Run {
+        const char* name;
+        int players;
+        int rounds;
+        bool busy;
+        bool named;
+    };
+    const Run runs[] = {{"50 x 10", 50, 10, false, true},
+                        {"200 x 1, machine busy", 200, 1, true, true},
+                        {"50 x 10, older clients", 50, 10, false, false}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        Fresh(true);
+        std::vector<Player> players;
+        for (int i = 0; i < run.players; ++i) players.push_back(Make("eq" + std::to_string(i)));
+        const Gang before = Stored<Gang>("HVCDK4309", 1);
+        std::atomic<bool> done{false};
+        std::vector<std::thread> burners;
+        if (run.busy)
+            for (unsigned i = 0; i + 1 < std::max(2u, std::thread::hardware_concurrency()); ++i)
+                burners.emplace_back([&] {
+                    volatile uint64_t x = 0;
+                    while (!done.load(std::memory_order_relaxed)) x = x * 31 + 7;
+                });
+        const int refused =
+            Concurrently(players, run.rounds, run.named ? &AddOneNamed : &AddOneUnnamed);
+        done = true;
+        for (auto& t : burners) t.join();
+        const Gang after = Stored<Gang>("HVCDK4309", 1);
+        const int accepted = run.players * run.rounds - refused;
+        const int funds = static_cast<int>(after.gangGoldCurrent - before.gangGoldCurrent);
+        const int built = after.gangBuild.goldAttack - before.gangBuild.goldAttack;
+        std::cout << "[ shared ] equal increments, " << run.name << ": " << accepted
+                  << " accepted, funds lost " << accepted - funds << ", building lost "
+                  << accepted - built << "\n";
+        RecordProperty(std::string(run.name) + " lost", accepted - funds);
+        if (!run.named) continue;
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(funds, accepted);
+        EXPECT_EQ(built, accepted);
+    }
+}
+
+// Two players behind one address (a household router, a carrier's NAT): what one may
+// write is its own, whatever the other's fixed-account login shares with it.
+TEST_F(SharedUploads, PlayersBehindOneAddressCannotRewriteEachOthersRows) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player a = Make("alpha");
+    const Player b = Make("bravo");
+    ASSERT_TRUE(Join(http, a));
+    {
+        std::string tag;
+        Gang local;
+        ASSERT_TRUE(FromJson(std::string_view(Read(http, a, "HVCDK4309", 1, &tag)), local).ok);
+        Find(local.gangNumberList, a.roleId)->contribution = 500;
+        std::string token, fresh;
+        ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+        ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(local), &a, tag).code, "200");
+    }
+    const std::string stored = storage_->FindRole("HVCDK4309", 1)->playerData1;
+    // B, from the same address, reads the guild, logs in as the guild account and
+    // uploads A's row under another nickname with contribution 0: as the game would
+    // (its own token named), and as an older client (no player named).
+    for (const bool named : {true, false}) {
+        std::string tag;
+        Gang local;
+        ASSERT_TRUE(FromJson(std::string_view(Read(http, b, "HVCDK4309", 1, &tag)), local).ok);
+        GangGroup* row = Find(local.gangNumberList, a.roleId);
+        ASSERT_NE(row, nullptr);
+        row->nickname = "bravo";
+        row->contribution = 0;
+        std::string token, fresh;
+        ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+        PCode c =
+            Send(http, token, "HVCDK4309", ToJson(local), named ? &b : nullptr, named ? tag : "");
+        EXPECT_EQ(c.code, "403") << (named ? "named: " : "older client: ") << c.message;
+        EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored);
+    }
+    // A token that is not a live player's names nobody.
+    std::string token, fresh;
+    ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+    Player forged = b;
+    forged.token = std::string(64, 'a');
+    EXPECT_EQ(Send(http, token, "HVCDK4309", fresh, &forged).code, "401");
+    Player fixedAsPlayer = b;
+    fixedAsPlayer.token = token;
+    EXPECT_EQ(Send(http, token, "HVCDK4309", fresh, &fixedAsPlayer).code, "401");
+    const Gang after = Stored<Gang>("HVCDK4309", 1);
+    ASSERT_NE(Find(const_cast<std::vector<GangGroup>&>(after.gangNumberList), a.roleId), nullptr);
+}
+
+// The guild's masters: a member cannot make itself master, and without being one it
+// sets nobody's post; the notice's masters and a founder of a guild with none can.
+TEST_F(SharedUploads, OnlyMastersMakeMastersAndSetPosts) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player chief = Make("chief");
+    const Player member = Make("member");
+    const Player other = Make("other");
+    for (const Player* p : {&chief, &member, &other}) ASSERT_TRUE(Join(http, *p));
+    auto upload = [&](const Player& p, const std::function<void(Gang&)>& change) {
+        std::string tag;
+        Gang local;
+        EXPECT_TRUE(FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok);
+        change(local);
+        std::string token, fresh;
+        EXPECT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+        return Send(http, token, "HVCDK4309", ToJson(local), &p, tag);
+    };
+    auto entry = [](const Player& p) { return p.account + "_" + std::to_string(p.roleId); };
+    // The founder of a guild without masters names itself.
+    EXPECT_EQ(upload(chief, [&](Gang& g) { g.Master = {entry(chief)}; }).code, "200");
+    const std::string stored = storage_->FindRole("HVCDK4309", 1)->playerData1;
+    PCode c = upload(member, [&](Gang& g) { g.Master.push_back(entry(member)); });
+    EXPECT_EQ(c.code, "403") << "self-promotion: " << c.message;
+    c = upload(member, [&](Gang& g) { Find(g.gangNumberList, other.roleId)->idt = 9; });
+    EXPECT_EQ(c.code, "403") << "a member sets a post: " << c.message;
+    c = upload(member, [&](Gang& g) { g.Master = {entry(member)}; });
+    EXPECT_EQ(c.code, "403") << "the chief replaced: " << c.message;
+    EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored);
+    // A master's entry rewritten (its colour, as every client writes it) is anyone's.
+    EXPECT_EQ(upload(member,
+                     [&](Gang& g) {
+                         g.Master = {"<color=red>" + chief.account + "</color>_" +
+                                     std::to_string(chief.roleId)};
+                     })
+                  .code,
+              "200");
+    // The chief sets a post and promotes the member.
+    EXPECT_EQ(upload(chief, [&](Gang& g) { Find(g.gangNumberList, other.roleId)->idt = 6; }).code,
+              "200");
+    EXPECT_EQ(upload(chief, [&](Gang& g) { g.Master.push_back(entry(member)); }).code, "200");
+    Gang after = Stored<Gang>("HVCDK4309", 1);
+    EXPECT_EQ(Find(after.gangNumberList, other.roleId)->idt, 6);
+    EXPECT_EQ(after.Master.size(), 2u);
+}
+
+// The city boss, the team raids, the faction war and the sea boss: another player's
+// row is neither changed nor removed, the record is not wiped, and what the record's
+// creator keeps (the boss's level, the switches, a raid copy's make-up) stays; each
+// player's own part goes through.
+TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    const Player victim = Make("victim", 7);
+    const Player thief = Make("thief", 7);
+    auto cycle = [&](const Player& p, const std::string& account, int32_t area,
+                     const std::string& alias, const std::function<void(nlohmann::json&)>& f) {
+        std::string tag;
+        nlohmann::json j = nlohmann::json::parse(Read(http, p, account, area, &tag));
+        f(j);
+        std::string token, fresh;
+        EXPECT_TRUE(LogIn(http, account, area, token, fresh));
+        return Send(http, token, alias, j.dump(), &p, tag);
+    };
+    auto id = [](const Player& p) { return p.roleId; };
+    auto idText = [](const Player& p) { return std::to_string(p.roleId); };
+    struct Kind {
+        const char* account;
+        int32_t area;
+        const char* alias;
+        std::function<void(nlohmann::json&, const Player&)> own;  // the game's own change
+        std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> hostile;
+    };
+    const Kind kinds[] = {
+        {"48207316X9City2",
+         1,
+         "48207316X9City2",
+         [&](nlohmann::json& j, const Player& p) {
+             j["numberlist"].push_back({{"server", 7},
+                                        {"nick", p.account},
+                                        {"id", id(p)},
+                                        {"lv", 600},
+                                        {"art", "天山"},
+                                        {"aAttack", "2000-"},
+                                        {"hit", 50},
+                                        {"cNum", 50},
+                                        {"cANum", 50}});
+             j["cHp"] = j["cHp"].get<double>() - 0.01;
+         },
+         {{"changes another's damage", [&](nlohmann::json& j) { j["numberlist"][0]["hit"] = 0; }},
+          {"puts its own row in another's place",
+           [&](nlohmann::json& j) {
+               j["numberlist"][0]["id"] = id(thief);
+               j["numberlist"][0]["nick"] = thief.account;
+           }},
+          {"sets the boss's level", [&](nlohmann::json& j) { j["lv"] = 99; }},
+          {"closes the boss", [&](nlohmann::json& j) { j["error"] = true; }}}},
+        {"30918427X208813",
+         1,
+         "30918427X208813",
+         [&](nlohmann::json& j, const Player& p) {
+             if (j["boss"].empty())
+                 j["boss"].push_back({{"nickname", "10级"},
+                                      {"mIndex", 1},
+                                      {"id", 0},
+                                      {"title", "队伍"},
+                                      {"maxPeople", 6},
+                                      {"minPeople", 3},
+                                      {"kill", ""},
+                                      {"lsp", nlohmann::json::array()},
+                                      {"captain", {{"id", "cap1"}, {"masterNick", p.account}}},
+                                      {"error", false},
+                                      {"cTime", "2026-01-01 08:00:00"}});
+             j["boss"][0]["lsp"].push_back(
+                 {{"id", idText(p)}, {"di", "1"}, {"hit", 10}, {"nick", p.account}});
+             j["boss"][0]["mIndex"] = j["boss"][0]["mIndex"].get<double>() - 0.1;
+         },
+         {{"changes another's hit", [&](nlohmann::json& j) { j["boss"][0]["lsp"][0]["hit"] = 0; }},
+          {"removes the copy", [&](nlohmann::json& j) { j["boss"] = nlohmann::json::array(); }},
+          {"retitles the copy", [&](nlohmann::json& j) { j["boss"][0]["title"] = "我的"; }},
+          {"takes the captaincy",
+           [&](nlohmann::json& j) { j["boss"][0]["captain"]["id"] = "cap2"; }},
+          {"closes the copy", [&](nlohmann::json& j) { j["boss"][0]["error"] = true; }}}},
+        {"FYZB0001",
+         222,
+         "SanGUO",
+         [&](nlohmann::json& j, const Player& p) {
+             FengYunPlayer me;
+             me.id = id(p);
+             me.nick = p.account;
+             me.sign = 1;
+             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+             j["reset"] = false;
+         },
+         {{"changes another's sign-up", [&](nlohmann::json& j) { j["player"][0]["sign"] = 2; }},
+          {"puts its own sign-up in another's place",
+           [&](nlohmann::json& j) {
+               j["player"][0]["id"] = id(thief);
+               j["player"][0]["nick"] = thief.account;
+           }},
+          {"closes the war", [&](nlohmann::json& j) { j["erro"] = true; }}}},
+        {"PoMieACC1000",
+         222,
+         "UBVEUAIW",
+         [&](nlohmann::json& j, const Player& p) {
+             NiHongPlayer me;
+             me.id = id(p);
+             me.nick = p.account;
+             me.Whit = 40;
+             me.time = {"2026-1-1"};
+             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+         },
+         {{"changes another's damage", [&](nlohmann::json& j) { j["player"][0]["Whit"] = 0; }},
+          {"removes another's row",
+           [&](nlohmann::json& j) { j["player"] = nlohmann::json::array(); }},
+          {"sets the boss's hit points", [&](nlohmann::json& j) { j["hp"] = 1; }}}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.account);
+        PCode c =
+            cycle(victim, k.account, k.area, k.alias, [&](nlohmann::json& j) { k.own(j, victim); });
+        ASSERT_EQ(c.code, "200") << c.message;
+        const std::string stored = storage_->FindRole(k.account, k.area)->playerData1;
+        for (const auto& [name, change] : k.hostile) {
+            c = cycle(thief, k.account, k.area, k.alias, change);
+            EXPECT_EQ(c.code, "403") << name << ": " << c.message;
+            EXPECT_EQ(storage_->FindRole(k.account, k.area)->playerData1, stored) << name;
+        }
+        // The whole record wiped, by an older client too.
+        std::string token, fresh;
+        ASSERT_TRUE(LogIn(http, k.account, k.area, token, fresh));
+        for (const Player* as : {&thief, static_cast<const Player*>(nullptr)}) {
+            c = Send(http, token, k.alias, "{}", as);
+            EXPECT_EQ(c.code, "403") << "wiped: " << c.message;
+        }
+        EXPECT_EQ(storage_->FindRole(k.account, k.area)->playerData1, stored);
+        // The thief's own part goes through beside the victim's.
+        c = cycle(thief, k.account, k.area, k.alias, [&](nlohmann::json& j) { k.own(j, thief); });
+        EXPECT_EQ(c.code, "200") << c.message;
+    }
+}
+
+// A flood of shared uploads, each replacing a large part of the guild record: the rates
+// per player and per record refuse most of it, the history keeps its byte budget, and
+// the databases' logs are cut back, so the folder grows by a bounded amount however
+// long the flood goes on. (Before the bounds, every upload was kept for a day: four
+// clients grew the disk by hundreds of MiB a minute.)
+TEST_F(SharedUploads, AFloodOfSharedUploadsGrowsTheDiskByABoundedAmount) {
+    // A smaller history budget than the server's 8 MiB, so a short flood passes it.
+    settings_.sharedHistory.bytes = std::size_t{2} << 20;
+    StartServer();
+    httplib::ClientImpl http("127.0.0.1", port_);
+    std::vector<Player> players;
+    for (int i = 0; i < 4; ++i) players.push_back(Make("flood" + std::to_string(i)));
+    auto folderBytes = [&] {
+        std::uintmax_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.Path()))
+            if (e.is_regular_file()) n += e.file_size();
+        return n;
+    };
+    auto largestWal = [&] {
+        std::uintmax_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.Path()))
+            if (e.is_regular_file() && e.path().string().ends_with("-wal"))
+                n = std::max<std::uintmax_t>(n, e.file_size());
+        return n;
+    };
+    const std::uintmax_t before = folderBytes();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    constexpr int kRounds = 120;  // seconds of flood on the server's clock
+    int accepted = 0, refused = 0;
+    std::size_t uploadBytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Player& p : players) {
+            std::string tag;
+            Gang local;
+            ASSERT_TRUE(FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok);
+            local.gangNotice.clear();
+            for (int i = 0; i < 40000; ++i)
+                local.gangNotice.push_back(static_cast<char>(letter(rng)));
+            std::string token, fresh;
+            ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
+            const std::string json = ToJson(local);
+            uploadBytes = EncryptionCode::CompressString(json).size();
+            const PCode c = Send(http, token, "HVCDK4309", json, &p, tag);
+            ASSERT_TRUE(c.code == "200" || c.code == "429") << c.code << ": " << c.message;
+            (c.code == "200" ? accepted : refused) += 1;
+        }
+        clock_.Advance(1);
+    }
+    const std::uintmax_t grown = folderBytes() - before;
+    const std::uintmax_t wal = largestWal();
+    std::cout << "[ shared ] flood of " << players.size() * kRounds << " uploads of "
+              << uploadBytes / 1024 << " KiB over " << kRounds << " s: " << accepted
+              << " accepted, " << refused << " refused; the folder grew by " << grown / 1024
+              << " KiB (unbounded: " << accepted * uploadBytes / 1024 << " KiB), largest log "
+              << wal / 1024 << " KiB\n";
+    RecordProperty("disk growth KiB", static_cast<int>(grown / 1024));
+    // Each player's burst and then its steady rate; the record's own rate on top.
+    EXPECT_LE(accepted, static_cast<int>(players.size()) * (60 + kRounds * 30 / 60 + 1));
+    EXPECT_GT(refused, 0);
+    // The history's budget, the current value, and the logs cut back to their limit.
+    const std::uintmax_t bound =
+        settings_.sharedHistory.bytes + server::SqliteStorage::kWalKeepBytes * 2 + (4u << 20);
+    EXPECT_LE(grown, bound);
+    EXPECT_LE(wal, static_cast<std::uintmax_t>(server::SqliteStorage::kWalKeepBytes) +
+                       4 * server::SqliteStorage::kCheckpointBytes);
+    std::size_t held = 0;
+    for (const server::HistoryEntry& h :
+         storage_->History(storage_->FindRole("HVCDK4309", 1)->roleId))
+        held += h.playerData1.size();
+    EXPECT_LE(held, settings_.sharedHistory.bytes);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "core/codec/encryption_code.hpp"
 #include "core/records/shared_world.hpp"
@@ -129,19 +130,31 @@ TEST_F(Uploads, SharedRecordsLandInTheAccountOfTheToken) {
     // The faction war uploads under the name "SanGUO" with the token of its own account;
     // the brawl's record of "SanGUO" must not be touched.
     std::string brawlBefore = StoredShared(*this, *storage_, "SanGUO", 7);
+    // Each upload signs its player up: a row of its own, which is what a player writes.
+    const std::string own = NewPlayer("signer", 222);
+    const int32_t roleId = Login("signer", "pw123456", 222).roleInfo.roleId;
+    auto signedUp = [&](const std::string& record) {
+        nlohmann::json j = nlohmann::json::parse(record);
+        j["player"].push_back({{"id", roleId}, {"nick", "甲"}});
+        return j.dump();
+    };
     PGData war = Login("FYZB0001", "fixed-FYZB0001", 222);
     ASSERT_EQ(war.code, 200);
-    const std::string warRecord = R"({"lv":3,"reset":false,"player":[{"id":12,"nick":"甲"}]})";
-    PCode c = ServerFixture::Upload(war.token, "SanGUO", SharedEnvelope(warRecord));
+    const std::string warRecord =
+        signedUp(EncryptionCode::DecompressString(war.roleInfo.playerData1));
+    PCode c = ServerFixture::Upload(war.token, "SanGUO", SharedEnvelope(warRecord), "update", own);
     ASSERT_EQ(c.code, "200") << c.message;
     EXPECT_EQ(StoredShared(*this, *storage_, "FYZB0001", 222), warRecord);
     EXPECT_EQ(StoredShared(*this, *storage_, "SanGUO", 7), brawlBefore);
 
     PGData sea = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
-    ASSERT_EQ(ServerFixture::Upload(sea.token, "UBVEUAIW", SharedEnvelope(R"({"lv":2})")).code,
-              "200");
+    const std::string seaRecord =
+        signedUp(EncryptionCode::DecompressString(sea.roleInfo.playerData1));
+    ASSERT_EQ(
+        ServerFixture::Upload(sea.token, "UBVEUAIW", SharedEnvelope(seaRecord), "update", own).code,
+        "200");
     PGData again = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
-    EXPECT_EQ(EncryptionCode::DecompressString(again.roleInfo.playerData1), R"({"lv":2})");
+    EXPECT_EQ(EncryptionCode::DecompressString(again.roleInfo.playerData1), seaRecord);
 
     // Last upload wins, as the game expects of shared records.
     Gang gang;
