@@ -571,6 +571,8 @@ Hall& Hall::Get() {
 
 void Hall::Enable() {
     if (LoginRole::instance) LoginRole::instance->UpdateNotice();
+    if (engine::Node* node = ui::kit::At(kHall))
+        services::Services().cloud().GoSeverEquipStrong(*node);
     const YCNotice* kn = services::Services().cloud().kn();
     if (kn && !kn->openActive) {
         Hub().ShowTip(kMaintenance);
@@ -673,23 +675,37 @@ void Hall::CloseChild(int32_t n) {
     for (const auto& child : panel->children()) child->SetActive(false);
 }
 
-void Hall::AddActiveProp(Rewards& article, const std::string& cdk, bool sb) {
+bool Hall::AddActiveProp(Rewards& article, const std::string& cdk, bool sb) {
     Player* role = LiveRole::Find();
-    if (sb && role) {
-        Hub().ShowRollTip("领取<color=purple>" + KeyName(cdk) + "</color>大礼包成功");
-        services::Bag& bag = services::Services().bag();
-        for (const auto& [name, count] : article) {
-            std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
-            bag.AddItem(item ? &*item : nullptr, true, count, 161);
-            if (name == "心法直升卷")
-                if (Item* stack = bag.GetBagItem(name)) stack->lockItem = true;
-            if (item)
-                Hub().ShowRollTip("得到" + Hub().GetQualityColor(*item) + "*" + to_string(count));
-        }
-        role->active.push_back(cdk);
-    }
+    bool granted = false;
+    if (sb && role) granted = GrantAll(article, cdk, *role);
     article.clear();
     SaveLocal();
+    return granted;
+}
+
+bool Hall::GrantAll(const Rewards& article, const std::string& cdk, Player& role) {
+    std::vector<Item> items;
+    for (const auto& [name, count] : article) {
+        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+        if (!item) {
+            Hub().QuestionLog(29, "未知物品：" + name);
+            return false;
+        }
+        items.push_back(std::move(*item));
+    }
+    services::Bag& bag = services::Services().bag();
+    if (!bag.HasRoomFor(items, "背包已满，领取还需要")) return false;
+    Hub().ShowRollTip("领取<color=purple>" + KeyName(cdk) + "</color>大礼包成功");
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const auto& [name, count] = article[k];
+        if (!bag.AddItem(&items[k], true, count, 161)) continue;
+        if (name == "心法直升卷")
+            if (Item* stack = bag.GetBagItem(name)) stack->lockItem = true;
+        Hub().ShowRollTip("得到" + Hub().GetQualityColor(items[k]) + "*" + to_string(count));
+    }
+    role.active.push_back(cdk);
+    return true;
 }
 
 void Hall::NewMethod1(int32_t limitLV) {
@@ -705,8 +721,11 @@ void Hall::NewMethod1(int32_t limitLV) {
     if (!claimed && CheckNN(notice) == 0 && role->level >= limitLV && role->level <= 350) {
         services::Catalogue& lib = services::Services().catalogue();
         std::optional<Item> a = lib.GetItem("玄星石", 0), b = lib.GetItem("极冰石胆", 0);
-        services::Services().bag().AddItem(a ? &*a : nullptr, true, 200, -1);
-        services::Services().bag().AddItem(b ? &*b : nullptr, true, 40, -1);
+        // The welfare is written as claimed only when the bag takes both.
+        if (!a || !b || !services::Services().bag().HasRoomFor({*a, *b}, "背包已满，领取还需要"))
+            return;
+        services::Services().bag().AddItem(&*a, true, 200, -1);
+        services::Services().bag().AddItem(&*b, true, 40, -1);
         Hub().ShowTip("获得" + (a ? Hub().GetQualityColor(*a) : "玄星石") + "*200\n获得" +
                       (b ? Hub().GetQualityColor(*b) : "极冰石胆") + "*40");
         role->lr.push_back(key);
@@ -886,12 +905,13 @@ void Hall::ClaimTier(const Ladder& ladder, const Tier& tier, const std::string& 
     if (const std::string refusal = Refusal(*role, ladder, tier); !refusal.empty())
         return (void)Hub().ShowTip(refusal);
     if (Holds(*role, key)) return (void)Hub().ShowTip("已经领取过了");
+    Rewards r = tier.rewards;
+    // A claim the bag refused leaves its key unwritten and counts nothing.
+    if (!AddActiveProp(r, key, !tier.rewards.empty()) && !tier.rewards.empty()) return;
     if (ladder.measure == Measure::Vip) {
         role->shtc += 1;
         Hub().ShowRollTip("黑市购买次数+1");
     }
-    Rewards r = tier.rewards;
-    AddActiveProp(r, key, !tier.rewards.empty());
     if (ladder.compact) ui::kit::Show(P(button), false);
     if (ladder.rebuilds) OpenLadder(ladder, false);
 }
@@ -927,7 +947,8 @@ void Hall::Copy_24() {
             if (Holds(*p, key)) return (void)Hub().ShowTip("已经领取过了");
             Rewards r = {{"圣装碎片", 20000}, {"圣器碎片", 20000}};
             const bool first = p->xo.gmc == 0;
-            AddActiveProp(r, key, true);
+            // Counted only for a bundle the bag took.
+            if (!AddActiveProp(r, key, true)) return;
             p->xo.gmc += 1;
             p->xo.szsp += 20000;
             if (first) p->xo.gmtime = cal::SlashDateText(cal::Now());

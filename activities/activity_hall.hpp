@@ -102,7 +102,11 @@ public:
     void LimitDate();
     void ShowTip(const std::string& tip);
     void CloseChild(int32_t n);
-    void AddActiveProp(Rewards& article, const std::string& cdk, bool sb);
+    // The hall's one grant: with `sb` every reward is granted and the claim key written.
+    // A reward the catalogue lacks or the bag has no place for refuses the whole claim
+    // (told to the player): nothing is granted and no key written, so the claim stays
+    // open. True when the claim was granted.
+    bool AddActiveProp(Rewards& article, const std::string& cdk, bool sb);
     void NewMethod1(int32_t limitLV);
 
     // The panels.
@@ -118,6 +122,7 @@ public:
 private:
     void Enable();
     void ClaimTier(const Ladder& ladder, const Tier& tier, const std::string& button);
+    bool GrantAll(const Rewards& article, const std::string& cdk, Player& role);
     Menu menu_;
     std::string suffix_;
     const void* screen_ = nullptr;

@@ -2,23 +2,24 @@
 
 #include "activities/activity_hall.hpp"
 #include "activities/daily_sign_in.hpp"
+#include "activities/goddess.hpp"
 #include "activities/monthly_hub.hpp"
 #include "activities/sweeps.hpp"
 #include "activities/vip.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "data/services/not_built.hpp"
+#include "ui/panel_kit.hpp"
 
 namespace activities {
 
 namespace {
 
+// The sign-in, its rewards, the offline reward and the activity hall's shell with its
+// claim panels, stake games and nine-cell draw, the monthly hub and the seven-day
+// streak panel.
 class ActivitiesService : public services::Activities {
 public:
-    // The sign-in, its rewards, the offline reward and the activity hall's shell with its
-    // claim panels, stake games and nine-cell draw, and the monthly hub are built; the
-    // seven-day streak panel is not.
-    services::Built Status() const override { return services::Built::Partly; }
     void Init() override { activities::Hall::Get().Init(); }
     void GS(bool flag) override { activities::Hall::Get().GS(flag); }
     void Sign() override {
@@ -49,6 +50,27 @@ public:
     }
 };
 
+// The seven-day streak panel inside the benefits page, opened by the page's button
+// "Streak" beside the sign-in (bound by the role tab); its own close button hides it.
+class GoddessPanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        ui::kit::Bind(
+            "Role/Blessing/Goddess/Close",
+            [] {
+                ui::kit::Show("Role/Blessing/Goddess", false);
+                ui::kit::Changed();
+            },
+            true);
+        ui::kit::Show("Role/Blessing/Goddess", true);
+        goddess_.Init();
+    }
+
+private:
+    activities::Goddess goddess_;
+};
+
 // The monthly hub: Open shows it (or says the month's hub has closed).
 class MonthlyHubPanel : public services::Panel {
 public:
@@ -62,6 +84,7 @@ void InstallActivitiesServices(services::GameServices& services) {
     services.Install(std::make_shared<ActivitiesService>());
     services.panels().Add("VIP", std::make_shared<VipPanel>());
     services.panels().Add("NewActive", std::make_shared<MonthlyHubPanel>());
+    services.panels().Add("Goddess", std::make_shared<GoddessPanel>());
     services.Install(
         std::shared_ptr<services::Sweeps>(std::make_shared<activities::SweepsService>()));
 }

@@ -10,6 +10,7 @@
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
+#include "items/ingot_notes.hpp"
 #include "items/knapsack.hpp"
 
 namespace activities {
@@ -169,13 +170,6 @@ void Batch(int32_t which, int32_t& counter) {
     HideQuickBoss();
 }
 
-void NewMethod6() {
-    Player* role = LiveRole::Find();
-    if (!role) return;
-    role->AddYB(-2.5e8f, 121);
-    Grant("6001339", 25000, 1);
-}
-
 namespace {
 
 // The boss and secret-realm sweeps: the conversion instead when ingots pile up.
@@ -185,7 +179,7 @@ void SweepOrConvert(int32_t which, const char* report) {
     int32_t count = 0;
     if (role->yB() > kTooManyIngots) {
         Hub().ShowTip("元宝过多，已经自动转化为元宝票放在背包");
-        NewMethod6();
+        items::NewMethod6();
     } else {
         Batch(which, count);
     }

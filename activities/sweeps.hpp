@@ -18,8 +18,6 @@ void Batch(int32_t which, int32_t& counter);
 void TCB();
 void TCC();
 void TCS();
-// The ingot conversion (`ScreenHub.NewMethod6`): 2.5e8 ingots into 25000 tickets.
-void NewMethod6();
 // The sign-reset card exchange dialog (`Player.NewMethod1`) and the exchange it binds.
 void ExchangeDialog();
 void Exchange();

@@ -3,6 +3,7 @@
 #include "cloud/boot/loading.hpp"
 #include "cloud/boot/native_bridge.hpp"
 #include "cloud/identity/character_identity.hpp"
+#include "cloud/login/deify_rank.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -74,11 +75,18 @@ public:
     }
     std::string getDevideId() override { return NativeBridge::getDevideId(); }
     void startGame(engine::Node& hubNode) override {
-        if (auto* loading = hubNode.GetComponent<Loading>())
-            loading->startGame();
-        else
-            engine::Log::Error("no Loading on \"" + hubNode.Path() +
-                               "\": the game screen cannot be loaded");
+        // On the game screen the hub has no loading component: the screen is already
+        // there and nothing happens.
+        if (auto* loading = hubNode.GetComponent<Loading>()) loading->startGame();
+    }
+    void GoSeverEquipStrong(engine::Node& gt) override {
+        LoginRole* login = LoginRole::instance;
+        if (!login) {
+            gt.SetActive(false);
+            services::Services().hub().ShowTip("需要联网才参与活动");
+            return;
+        }
+        login->StartCoroutine(login->GoSeverEquipStrong(engine::NodeHandle(&gt)));
     }
     int32_t MaxArea() override { return LoginRole::instance ? LoginRole::instance->MaxArea : 1; }
     bool GetRoleInfoRead() override {
@@ -146,12 +154,25 @@ public:
     }
 };
 
+// The deification ranking page, opened by the leaderboard's door.
+class DeifyRankPanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        if (LoginRole* login = LoginRole::instance)
+            DeifyRank::OpenCity(*login);
+        else
+            services::Services().hub().ShowTip("需要联网才参与活动");
+    }
+};
+
 }  // namespace
 
 void InstallCloudServices(services::GameServices& services) {
     services.Install(std::make_shared<CloudService>());
     services.Install(MakeIdentity());
     InstallIdentityPanels(services);
+    services.panels().Add("DeifyRank", std::make_shared<DeifyRankPanel>());
 }
 
 }  // namespace cloud

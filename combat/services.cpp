@@ -19,6 +19,7 @@ public:
         if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
     }
     void HeartInit(Player&, bool newgame) override { pages_.Init(newgame); }
+    void UpdateSkill() override { pages_.UpdateSkill(); }
     bool CheckMaxOri(const Player& role, int32_t state) override {
         return PlayerCultivation::CheckMaxOri(role, state);
     }

@@ -266,9 +266,9 @@ void CaveWorkshop::BuyOffer(bool magicShop, int64_t shift, const std::string& ni
 
 void CaveWorkshop::PayOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price) {
     Player& p = LiveRole::Get();
-    const std::string key = nick + "*" + Num(shift);
     const bool speed = magicShop && nick == "卷轴·九级速度";
     if (speed) {
+        // One scroll at a time, whatever the batch; the tips below name that one.
         price /= shift;
         shift = 1;
         Tip("此物品限购三次，剩余次数：" + std::to_string(p.log.nineSpeed));
@@ -285,12 +285,12 @@ void CaveWorkshop::PayOffer(bool magicShop, int64_t shift, const std::string& ni
         }
         // A purchase of the limited scroll counts only once it is paid.
         if (speed) p.log.nineSpeed -= 1;
-        Roll("兑换【" + key + "】成功，消耗" + currency + "*" + Num(price));
+        Roll("兑换【" + nick + "*" + Num(shift) + "】成功，消耗" + currency + "*" + Num(price));
         SetText(ScreenNode(kEvent + "ShopMan/Hundred/MatCount"),
                 std::string(currency) + ":" + Num(Whole(Amount(currency))));
         SaveLocal();
     } else {
-        Tip("兑换【" + key + "】需要\n" + currency + "*" + Num(price) + "/" +
+        Tip("兑换【" + nick + "*" + Num(shift) + "】需要\n" + currency + "*" + Num(price) + "/" +
             Num(stock ? Whole(stock->count) : 0));
     }
 }

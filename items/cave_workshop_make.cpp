@@ -123,10 +123,16 @@ void CaveWorkshop::MakeEquipment() {
         const int32_t lv = level->value() * 10 + 10;
         Equipment preview;
         CreatEquipment(preview, slot, lv, "极品预览", material->value() + 1, true, -1, -1);
-        Roll(Colored(preview));
-        // The worn piece of the slot is offered for comparison in the detail view.
-        if (LiveRole::Get().equipmentlist[static_cast<std::size_t>(slot)].use)
-            services::Services().panels().Open("DetailView", {{1, slot}, "OnBody"});
+        Knapsack* bag = Knapsack::instance;
+        if (!bag) return;
+        // The preview piece in the detail view's preview mode (it is no one's piece: no
+        // main button, no upgrades), and the worn piece of the slot beside it.
+        bag->ShowEquipment(true, &preview, nullptr, ItemState::OnBody, false, true);
+        const Equipment& worn = LiveRole::Get().equipmentlist[static_cast<std::size_t>(slot)];
+        if (worn.use) {
+            const Equipment piece = worn;
+            bag->ShowEquipment(true, &piece, nullptr, ItemState::OnBody, true, false);
+        }
     });
     Rebind("Other/Make/Make", [this, level, type, material] {
         if (making_) return;

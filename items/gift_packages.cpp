@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -66,12 +67,32 @@ std::optional<std::string> CardTable() {
 }
 
 // Grants `count` of the library item named `name`; the copy granted, or none when the
-// library has no such item.
+// library has no such item or the bag refused it.
 std::optional<Item> GrantByName(Knapsack& bag, const std::string& name, int32_t count) {
     std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
-    if (!item) return std::nullopt;
-    bag.AddItem(*item, true, count, 0);
+    if (!item || !bag.AddItem(*item, true, count, 0)) return std::nullopt;
     return item;
+}
+
+// The library copies of `names`; none when one is missing (told as a content fault).
+std::optional<std::vector<Item>> LibraryCopies(const std::vector<std::string>& names) {
+    std::vector<Item> copies;
+    for (const std::string& name : names) {
+        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+        if (!item) {
+            Hub().QuestionLog(29, "未知物品：" + name);
+            return std::nullopt;
+        }
+        copies.push_back(std::move(*item));
+    }
+    return copies;
+}
+
+constexpr const char* kPackageRoom = "使用该该礼包还需要";
+
+// The pill one package of the VIP levels 9, 11 and 12 adds; null for the others.
+const char* VipPill(int32_t vip) {
+    return vip == 9 ? "化神丹" : vip == 11 ? "造化丹" : vip == 12 ? "虚灵丹" : nullptr;
 }
 
 }  // namespace
@@ -90,9 +111,11 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
         vip >= 0 && at < rows.size() ? Split(rows[at], ',') : std::vector<std::string>{};
 
     services::Catalogue& catalogue = services::Services().catalogue();
-    // The places the package needs: one for every item it holds that the bag has no
-    // stack of yet, weighed against the places still free (not against the capacity).
-    int64_t newStacks = 0;
+    // A package opens only when every item it holds finds a place: the items the bag
+    // holds no stack of yet are weighed against the places still free (not against the
+    // capacity), so nothing of it is dropped.
+    std::vector<Item> contents;
+    std::vector<int32_t> amounts;
     if (counts.size() >= 3) {
         for (std::size_t k = 2; k < counts.size(); ++k) {
             const int32_t c = WholeCell(counts[k]);
@@ -100,31 +123,33 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
             if (k >= ids.size() || ids[k] == "6001362") continue;
             std::optional<Item> item = catalogue.GetItem(ids[k], 1);
             if (!item) continue;
-            if (check) {
-                const bool stacked = std::any_of(itemList.begin(), itemList.end(),
-                                                 [&](const Item& s) { return s.id == item->id; });
-                if (!stacked) ++newStacks;
-                continue;
-            }
-            AddItem(*item, true, c, 0);
-            Hub().ShowRollTip("打开" + std::to_string(vip) + "VIP" + "礼包,获得 " +
-                              Hub().GetQualityColor(*item) + "*" + std::to_string(c));
+            contents.push_back(std::move(*item));
+            amounts.push_back(c);
         }
     }
-    if (check) {
-        Player& p = LiveRole::Get();
-        const int64_t capacity = static_cast<int64_t>(p.log.maxItemBagCount);
-        const int64_t freePlaces =
-            std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
-        if (newStacks > freePlaces) {
-            Hub().ShowRollTip("使用该该礼包还需要" + std::to_string(newStacks - freePlaces) +
-                              "个空间");
-            return false;
-        }
-        return true;
+    const char* pill = VipPill(vip);
+    std::optional<Item> pillItem;
+    if (pill) {
+        pillItem = catalogue.GetItem(pill, 0);
+        if (pillItem) contents.push_back(*pillItem);
     }
-    const char* pill = vip == 9 ? "化神丹" : vip == 11 ? "造化丹" : vip == 12 ? "虚灵丹" : nullptr;
-    if (pill) GrantByName(*this, pill, 1);
+    if (check) return HasRoomFor(contents, kPackageRoom);
+
+    const Player& p = LiveRole::Get();
+    for (std::size_t k = 0; k < amounts.size(); ++k) {
+        const Item& item = contents[k];
+        const int32_t c = amounts[k];
+        if (!AddItem(item, true, c, 0)) continue;
+        // Each appearance piece is built once the bag holds enough of its material.
+        services::Workshop& workshop = services::Services().workshop();
+        if (item.nickName == "龙血石" && p.equipmentlist[9].level == 1) workshop.Mounts_1(false);
+        if (item.nickName == "龙鳞" && p.equipmentlist[8].level == 1)
+            workshop.FunctionCoat_1(false);
+        if (item.nickName == "绿松石" && p.equipmentlist[11].level == 1) workshop.HeadWeap_1(false);
+        Hub().ShowRollTip("打开" + std::to_string(vip) + "VIP" + "礼包,获得 " +
+                          Hub().GetQualityColor(item) + "*" + std::to_string(c));
+    }
+    if (pillItem) AddItem(*pillItem, true, 1, 0);
     return false;
 }
 
@@ -185,12 +210,47 @@ void Knapsack::OpenShenHao(int32_t state) {
     // grant of the largest unit can carry stay in the bag.
     constexpr int64_t kMostPacks = std::numeric_limits<int32_t>::max() / LargestUnit();
     if (count > kMostPacks) count = kMostPacks;
+    // The packs open only when every item they hold exists and finds a place, so no
+    // pack is spent for contents the bag would drop.
+    std::vector<std::string> names;
+    for (const PackUnit& u : kLuxuryPack) names.emplace_back(u.name);
+    const std::optional<std::vector<Item>> contents = LibraryCopies(names);
+    if (!contents || !HasRoomFor(*contents, kPackageRoom)) return;
     const Item pack = *stack;  // the stack goes away with its last pack
     for (const PackUnit& u : kLuxuryPack) ClearCopy(u.name, static_cast<int32_t>(count * u.units));
     Hub().ShowRollTip("消耗了 " + std::to_string(count) + " 个神壕礼包");
     AddItem(pack, false, static_cast<int32_t>(count), 0);
     services::Services().saves().SaveGame(false);
     services::Services().panels().Open("Knapsack", {{_isEquipment ? 1 : 0, _bigtype, -1}, {}});
+}
+
+namespace {
+
+constexpr const char* kDuskOrbs[] = {"青龙宝珠", "白虎宝珠", "朱雀宝珠", "玄武宝珠"};
+
+// An extra draw o (0 to 99) yields the first item whose bound lies above it.
+struct DuskExtra {
+    int32_t below;
+    const char* name;
+};
+constexpr DuskExtra kDuskExtras[] = {
+    {15, "七级の原石"}, {30, "八级の原石"}, {50, "九级の原石"}, {68, "副本重置卡"},
+    {77, "BOSS刷新卡"}, {86, "秘境刷新卡"}, {95, "青椒肉丝"},   {100, "神壕礼包"},
+};
+// The most extras one package draws (the luckiest roll).
+constexpr int64_t kMostDuskExtras = 5;
+
+}  // namespace
+
+bool Knapsack::DuskFits() {
+    std::vector<std::string> orbs(std::begin(kDuskOrbs), std::end(kDuskOrbs));
+    std::vector<std::string> extras;
+    for (const DuskExtra& e : kDuskExtras) extras.emplace_back(e.name);
+    const std::optional<std::vector<Item>> orbItems = LibraryCopies(orbs);
+    const std::optional<std::vector<Item>> extraItems = LibraryCopies(extras);
+    if (!orbItems || !extraItems) return false;
+    const int64_t needed = NewStacks(*orbItems) + std::min(kMostDuskExtras, NewStacks(*extraItems));
+    return HasRoomFor(needed, kPackageRoom);
 }
 
 void Knapsack::OpenDusk(int32_t lv) {
@@ -214,7 +274,7 @@ void Knapsack::OpenDusk(int32_t lv) {
     p.log.du += 1;
 
     const std::string level = std::to_string(lv);
-    for (const char* orb : {"青龙宝珠", "白虎宝珠", "朱雀宝珠", "玄武宝珠"}) {
+    for (const char* orb : kDuskOrbs) {
         if (std::optional<Item> item = GrantByName(*this, orb, 233))
             Hub().ShowRollTip("开启" + level + "级黄昏礼包得到" + Hub().GetQualityColor(*item) +
                               "*233");
@@ -222,21 +282,21 @@ void Knapsack::OpenDusk(int32_t lv) {
     std::string result;
     for (int32_t k = 0; k < std::max(1, m); ++k) {
         const int o = RandomBetween(0, 99);
-        const char* name = o < 15   ? "七级の原石"
-                           : o < 30 ? "八级の原石"
-                           : o < 50 ? "九级の原石"
-                           : o < 68 ? "副本重置卡"
-                           : o < 77 ? "BOSS刷新卡"
-                           : o < 86 ? "秘境刷新卡"
-                           : o < 95 ? "青椒肉丝"
-                                    : "神壕礼包";
+        const char* name = kDuskExtras[std::size(kDuskExtras) - 1].name;
+        for (const DuskExtra& e : kDuskExtras) {
+            if (o < e.below) {
+                name = e.name;
+                break;
+            }
+        }
         const std::string_view n = name;
         const int32_t count = n.find("卡") != std::string_view::npos     ? 3
                               : n.find("肉丝") != std::string_view::npos ? 10
                                                                          : 1;
-        std::optional<Item> item = GrantByName(*this, name, count);
-        const std::string shown = item ? Hub().GetQualityColor(*item) : std::string(name);
-        result += "\n开启" + level + "级黄昏礼包额外获得" + shown + "*" + std::to_string(count);
+        // Only what the bag took is told as gained.
+        if (std::optional<Item> item = GrantByName(*this, name, count))
+            result += "\n开启" + level + "级黄昏礼包额外获得" + Hub().GetQualityColor(*item) + "*" +
+                      std::to_string(count);
     }
 
     int32_t title = 9;

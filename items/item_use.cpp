@@ -82,6 +82,19 @@ constexpr Stone kStones[] = {
     {"混沌级原石", 10, true},
 };
 
+// Every gem a raw stone may yield (the library copies there are): the gem of kind k
+// and level L is 9000000 + 1000 k + L, as GetStone draws it.
+std::vector<Item> StoneGems(const Stone& st) {
+    std::vector<Item> gems;
+    for (int k = 1; k <= 25; ++k) {
+        if (!st.spar && k >= 18 && k <= 22) continue;
+        if (std::optional<Item> gem = services::Services().catalogue().GetItem(
+                std::to_string(9000000 + 1000 * k + st.level), 1))
+            gems.push_back(std::move(*gem));
+    }
+    return gems;
+}
+
 struct SpeedScroll {
     const char* name;
     float required;
@@ -330,20 +343,21 @@ void Knapsack::UseScore(std::string& _tip, int32_t count, int32_t& usecount, Ite
     usecount = 0;
 }
 
-void Knapsack::UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why) {
+bool Knapsack::UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why) {
     const int32_t n = usecount;
     std::optional<Item> gem = GetStone(count, why, n);
-    if (!gem) {
-        _tip = "未知物品";
-        consumed_ = 1;
+    if (!gem || !AddItem(*gem, true, n, 0)) {
+        // Nothing was granted: the step's unit goes back into the bag.
+        if (!gem) Hub().QuestionLog(29, "未知物品");
+        AddItem(item, true, 1, 0);
         usecount = 0;
-        return;
+        return false;
     }
     _tip = "使用成功，获得" + Hub().GetQualityColor(*gem) + "*" + std::to_string(n);
-    AddItem(*gem, true, n, 0);
     if (n > 1) AddItem(item, false, n - 1, 0);
     consumed_ = n;
     usecount = 0;
+    return true;
 }
 
 std::optional<Item> Knapsack::GetStone(int32_t lv, bool spar, int32_t uc) {
@@ -493,6 +507,13 @@ void Knapsack::StudySkill2(const Item& item) {
 bool Knapsack::StepAllowed(const Item& item, int32_t n) {
     Player& p = LiveRole::Get();
     const std::string& name = item.nickName;
+    // What a step grants must find its place before its unit is taken: the bag would
+    // drop it otherwise, and the unit with it.
+    if (const Stone* st = Lookup(kStones, name)) {
+        return HasRoomFor(std::min<int64_t>(1, NewStacks(StoneGems(*st))), "背包已满，还需要");
+    }
+    if (int level = VipGiftLevel(name); level >= 0) return OpenVIPGift(level, true);
+    if (DuskLevel(name) >= 0) return DuskFits();
     if (const SpeedScroll* s = Lookup(kSpeedScrolls, name)) {
         if (p.Fightspeed() != s->required) {
             Hub().ShowTip(s->refusal);
@@ -613,8 +634,7 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         return Step::Bulk;
     }
     if (const Stone* st = Lookup(kStones, name)) {
-        UseStone(tip, st->level, n, item, st->spar);
-        return Step::Bulk;
+        return UseStone(tip, st->level, n, item, st->spar) ? Step::Bulk : Step::Refused;
     }
     if (const YearBuff* y = Lookup(kYearBuffs, name)) {
         p.mo.*(y->field) += 1;

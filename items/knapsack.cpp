@@ -56,9 +56,10 @@ Knapsack::Knapsack() { instance = this; }
 
 void Knapsack::Register(engine::Node&) {
     BindPanelButtons();
-    // Each start of the game screen sets the capacity anew; bag-expansion items raise it
-    // only until the next start.
-    if (Player* role = LiveRole::Find()) role->log.maxItemBagCount = 500;
+    // 500 places is the least a bag has; the places a role bought with bag extensions
+    // are its own and stay.
+    if (Player* role = LiveRole::Find())
+        role->log.maxItemBagCount = std::max(role->log.maxItemBagCount, 500.0f);
 }
 
 Knapsack::~Knapsack() {
@@ -294,6 +295,30 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
     services::Services().hub().ShowTipALL(stackName + "数量超限，自动转化" + std::to_string(n) +
                                           "个五行金刚符");
     return true;
+}
+
+int64_t Knapsack::NewStacks(const std::vector<Item>& grants) const {
+    std::vector<std::string> fresh;
+    for (const Item& g : grants) {
+        const bool stacked = std::any_of(itemList.begin(), itemList.end(),
+                                         [&](const Item& s) { return s.id == g.id; });
+        if (!stacked && std::find(fresh.begin(), fresh.end(), g.id) == fresh.end())
+            fresh.push_back(g.id);
+    }
+    return static_cast<int64_t>(fresh.size());
+}
+
+bool Knapsack::HasRoomFor(int64_t needed, const std::string& refusal) {
+    const Player* role = LiveRole::Find();
+    const int64_t capacity = role ? static_cast<int64_t>(role->log.maxItemBagCount) : 0;
+    const int64_t free = std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
+    if (needed <= free) return true;
+    services::Services().hub().ShowRollTip(refusal + std::to_string(needed - free) + "个空间");
+    return false;
+}
+
+bool Knapsack::HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) {
+    return HasRoomFor(NewStacks(grants), refusal);
 }
 
 bool Knapsack::AddITEM(const std::string& id, int32_t num) {

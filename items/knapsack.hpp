@@ -47,8 +47,8 @@ public:
     Knapsack();
     ~Knapsack() override;
 
-    // Called once when the game screen starts, with the main interface node: sets the
-    // stack capacity `maxItemBagCount` to 500.
+    // Called once when the game screen starts, with the main interface node: raises the
+    // stack capacity `maxItemBagCount` to 500 when it is less.
     void Register(engine::Node& tran);
 
     // --- The one grant and spend path ------------------------------------------------
@@ -63,6 +63,15 @@ public:
     }
     // A grant of the library item with this id.
     bool AddITEM(const std::string& id, int32_t num);
+    // Whether the bag takes a grant of every one of `grants` (library copies) without
+    // dropping any: each item the bag holds no stack of yet needs a free place below the
+    // capacity. A refusal shows `refusal` followed by the places still missing and
+    // "个空间"; nothing is changed either way.
+    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal);
+    // The same test for `needed` new stacks.
+    bool HasRoomFor(int64_t needed, const std::string& refusal);
+    // The distinct items of `grants` the bag holds no stack of yet.
+    int64_t NewStacks(const std::vector<Item>& grants) const;
 
     // Puts a piece into the bag (`add`) or takes it out. Taking out removes that very
     // piece when it is one of the bag's own, else the first piece with its id. True
@@ -93,7 +102,8 @@ public:
     // VIP score cards of `count` points each: exactly `usecount` cards are used.
     void UseScore(std::string& _tip, int32_t count, int32_t& usecount, Item& item);
     // Raw stones of level `count` (`why`: the "の" stones): one draw gives every unit's gem.
-    void UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why);
+    // False when no gem was granted; the step's unit is then back in the bag.
+    bool UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why);
     // The library gem a raw stone yields; with `uc` 1 the opening dialog is shown.
     std::optional<Item> GetStone(int32_t lv, bool spar, int32_t uc);
     // The dungeon card's direct harvest of `lim` runs (3 or 6, else one free run); false
@@ -116,6 +126,9 @@ public:
     // One dusk package of level `lv`: the orbs, the luck roll from the role's queue, the
     // extras and a title.
     void OpenDusk(int32_t lv);
+    // Whether one dusk package finds places for its orbs and for as many extras as the
+    // luckiest roll draws, whatever they turn out to be; a refusal is shown.
+    bool DuskFits();
     // Whether a name has a use effect, and every name that has one (with the items the
     // effects grant), for the catalogue's check.
     static bool HasEffect(std::string_view name);

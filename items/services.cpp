@@ -26,6 +26,9 @@ public:
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
         return Knapsack::instance ? Knapsack::instance->AddItem(item, add, count, source) : false;
     }
+    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
+        return Knapsack::instance && Knapsack::instance->HasRoomFor(grants, refusal);
+    }
     Item* GetBagItem(std::string_view name) override {
         return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr;
     }
@@ -135,6 +138,9 @@ public:
     void EventALL() override {
         if (CaveWorkshop* other = Registered()) other->EventALL();
     }
+    void HeadWeap_1(bool sure) override { Get().HeadWeap_1(sure); }
+    void FunctionCoat_1(bool sure) override { Get().FunctionCoat_1(sure); }
+    void Mounts_1(bool sure) override { Get().Mounts_1(sure); }
 
 private:
     // The component registered on the game screen; null once its node is gone.

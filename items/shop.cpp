@@ -9,6 +9,7 @@
 #include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/widgets.hpp"
+#include "items/ingot_notes.hpp"
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
@@ -240,6 +241,11 @@ void Shop::Register(engine::Node&) {
 
 void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
     services::GameServices& s = services::Services();
+    // Ingots past what a purchase can count are turned into notes first.
+    if (const Player* role = LiveRole::Find(); role && role->yB() > items::kShopIngotLimit) {
+        s.hub().ShowTip("元宝过多，已经自动转化为元宝票放在背包");
+        items::NewMethod6();
+    }
     if (p == 3) {
         ++page;
         small = false;

@@ -21,7 +21,8 @@ struct Defaults {
 
 void BuildSettings::Reset() {
     version = "2.2.80";
-    testBuild = false;
+    // The developer build is the test build: its tools and the monthly hub go together.
+    testBuild = XIUXIAN_DEVELOPER_TOOLS != 0;
     iPhone = false;
     androidHaveSdk = false;
     windowsDesktopPlayer = false;

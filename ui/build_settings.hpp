@@ -8,8 +8,9 @@ struct BuildSettings {
     // The app's version text, dotted ("2.2.80"); compared with the notice's newest
     // version and stamped into every save.
     static std::string version;
-    // A test build: marks the build for the cloud service, the deification ranking and
-    // the shared bosses, and disables the area switch on the game screen.
+    // A test build (the developer build, with the developer tools): marks the build for
+    // the cloud service, the deification ranking and the shared bosses, opens the
+    // monthly hub and disables the area switch on the game screen.
     static bool testBuild;
     // Platform of the running app.
     static bool iPhone;

@@ -72,6 +72,11 @@ void Ranking::Start() {
     Bind(panel + "/Text/Update", [] {
         if (!services::Services().cloud().UpdateRank()) Tip("排行榜更新暂不可用，请稍后再试");
     });
+    // The deification list of all areas, beside the area's own boards.
+    Bind(panel + "/Text/Deify", [panel] {
+        Show(panel, false);
+        services::Services().panels().Open("DeifyRank", {});
+    });
 }
 
 void Ranking::OpenRank() {

@@ -191,7 +191,7 @@ void RolePanel::Register() {
     Bind(bar + "4)", [this] { SelectNode("Meridians"); });
     Bind(bar + "5)", [this] { GangGate(); });
     Bind(bar + "6)", [this] { SelectNode("Help"); });
-    Bind(bar + "7)", [this] { SelectNode("Activity"); });
+    Bind(bar + "7)", [this] { Act(); });
     Bind("Role/Blessing/ViewIcon", [this] { ViewIcon(); });
     Bind("Role/Blessing/VIPView", [] {
         if (UIManager::instance) UIManager::instance->ViewVIP(-1);
@@ -199,6 +199,8 @@ void RolePanel::Register() {
     // The welfare bundle and the sign-card exchange are rules of the VIP and welfare
     // subsystem, reached through its face.
     Bind("Role/Blessing/DayGift", [] { services::Services().activities().DayGift(); });
+    // The seven-day streak panel, beside the sign-in.
+    Bind("Role/Blessing/Streak", [] { services::Services().panels().Open("Goddess", {}); });
     for (const char* path :
          {"Role/Blessing/NewActive/Button", "Role/Activity/Main/NormalLevelItem52"}) {
         std::string p = path;
@@ -258,7 +260,8 @@ void RolePanel::SelectNode(const std::string& nowselect) {
     if (page == "TheHeart") {
         FillHeart();
     } else if (page == "Skill") {
-        // The skill-slot labels belong to the cultivation rules, which fill them.
+        // The slot labels belong to the cultivation rules, which fill them when shown.
+        services::Services().fight().UpdateSkill();
     } else if (page == "Blessing") {
         FillBlessing();
     } else if (page == "Help") {
@@ -308,8 +311,9 @@ void RolePanel::FillBlessing() {
     }
     SetText("Role/Blessing/State", BlessingText(*p, in));
     const std::string today = Day(in.now);
-    const bool signed_ = std::any_of(p->log.signlist.begin(), p->log.signlist.end(),
-                                     [&](const std::string& d) { return d.rfind(today, 0) == 0; });
+    // A whole date: the creation stamp "yyyy-MM-dd HH:mm" is no sign-in.
+    const bool signed_ =
+        std::find(p->log.signlist.begin(), p->log.signlist.end(), today) != p->log.signlist.end();
     SetText("Role/Blessing/Sign", signed_ ? "已签到" : "签到");
     Show("VIPViewPanel", false);
     Show("Role/Blessing/IconList", false);
@@ -377,6 +381,23 @@ int32_t RolePanel::GetPage(int32_t shift) {
     if (shift < 6) value += shift;
     if (field) field->SetText(std::to_string(value));
     return value < 0 ? 0 : value;
+}
+
+void RolePanel::Act() {
+    Player* p = LiveRole::Find();
+    if (!p) return;
+    if (p->level < kHallLevel) {
+        Tip("10级开放活动");
+        return;
+    }
+    SelectNode("Activity");
+    if (UIManager::instance) UIManager::instance->StartCoroutine(ActAgain());
+}
+
+engine::Task RolePanel::ActAgain() {
+    // Selected once more a moment later, as the page's first showing settles.
+    co_await engine::WaitSeconds{0.05f};
+    SelectNode("Activity");
 }
 
 void RolePanel::GangGate() {

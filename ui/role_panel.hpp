@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "engine/task.hpp"
+
 struct Player;
 
 namespace ui {
@@ -37,6 +39,9 @@ public:
     void VIPPage(int page);
     // The guild tab's gate.
     void GangGate();
+    // `HelloBmob.Act`: the activity hall's gate, from level 10.
+    static constexpr float kHallLevel = 10;
+    void Act();
 
     // The text of the benefits page for `role` at `now`.
     struct BlessingInputs {
@@ -54,6 +59,7 @@ public:
     static std::string HeartLabel(const std::string& nickName, float level);
 
 private:
+    engine::Task ActAgain();
     void FillHeart();
     void FillBlessing();
     void FillHelp();

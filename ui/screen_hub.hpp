@@ -123,6 +123,8 @@ public:
     // UIManager.SaveGame calls it. The result of the file write (ok when nothing was
     // due to be written).
     SaveFileResult SaveGame(bool cloud);
+    // The least level whose saves also go to the cloud.
+    static constexpr float kCloudSaveLevel = 20;
     // The result of the last local write, for the developer tools and tests.
     const SaveFileResult& lastSave() const { return lastSave_; }
     // How many local saves reached the file since the hub started.

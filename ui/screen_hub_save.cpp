@@ -35,7 +35,7 @@ SaveFileResult ScreenHub::SaveGame(bool cloud) {
         if (!written.notice.empty()) engine::Log::Warn("local save: " + written.notice);
     }
     lastSave_ = written;
-    if (cloud && role->level >= 20) services::Services().cloud().UpdateRole(strings);
+    if (cloud && role->level >= kCloudSaveLevel) services::Services().cloud().UpdateRole(strings);
     return written;
 }
 

@@ -147,7 +147,10 @@ public:
         setting_ = Setting{};
         setting_.Init();
     }
-    void Open(const services::PanelArgs&) override {
+    // "SaveToCloud": an own cloud upload succeeded (the panel confirms it when its
+    // button asked for it); anything else opens the panel.
+    void Open(const services::PanelArgs& args) override {
+        if (args.text == "SaveToCloud") return setting_.SavedToCloud();
         if (engine::Node* n = UIManager::instance
                                   ? UIManager::instance->FindNode("TopPanel/SettingPanel")
                                   : nullptr)

@@ -135,7 +135,16 @@ void Setting::SaveToCloud() {
         Tip(account::kSecondPress);
         return;
     }
+    // Below the cloud's level the save is local only: the player is told so.
+    const Player* role = LiveRole::Find();
+    if (role && role->level < ScreenHub::kCloudSaveLevel) Tip("20级开放云存档，已保存到本地");
     services::Services().saves().SaveGame(true);
+}
+
+void Setting::SavedToCloud() {
+    if (previousExitState != "SaveToCloud") return;
+    previousExitState.clear();
+    Tip("保存成功");
 }
 
 void Setting::ClearAll() {
@@ -236,8 +245,10 @@ void SignButton() {
     Player* role = LiveRole::Find();
     const std::string today = Day(Now());
     if (role) {
+        // Whole dates only: the creation stamp "yyyy-MM-dd HH:mm" that opens the list
+        // is no sign-in.
         for (const std::string& day : role->log.signlist) {
-            if (day.rfind(today, 0) == 0) {
+            if (day == today) {
                 Tip("已经签到过了\n如果签到不正常可以点右上角的设置进行签到");
                 return;
             }

@@ -22,6 +22,9 @@ public:
     void Help();
     void ReadToCloud();
     void SaveToCloud();
+    // An own cloud upload succeeded: when the save-to-cloud button asked for it, the
+    // marker is cleared and "保存成功" shown.
+    void SavedToCloud();
     void ClearAll();
     // The input dialog's confirm of the wipe, with the text typed.
     static void ConfirmClearAll(const std::string& input);

@@ -374,7 +374,10 @@ void CharacterIdentity::Join(Art art, int32_t index, int32_t prop) {
                     if (to.empty() || to == gem.id) continue;
                     std::optional<Item> converted = catalogue.GetItem(to, 1);
                     if (!converted) continue;
+                    // The socket holds the converted gem: in use, with the amount the
+                    // old one had, so it still counts, shows and can be taken out.
                     converted->count = gem.count;
+                    converted->use = true;
                     gem = *converted;
                 }
             }

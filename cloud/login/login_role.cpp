@@ -20,7 +20,6 @@
 LoginRole* LoginRole::instance = nullptr;
 std::string LoginRole::serverOverride;
 bool LoginRole::cloud = false;
-std::function<bool()> LoginRole::takeSaveToCloudMarker = [] { return false; };
 
 namespace {
 
@@ -253,6 +252,24 @@ void LoginRole::GetTime(int32_t time, bool save) {
         case GameClock::Action::None:
             break;
     }
+}
+
+engine::Task LoginRole::GoSeverEquipStrong(engine::NodeHandle gt) {
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(timeURL, std::nullopt, reply);
+    if (!reply->error.empty()) {
+        // Offline the hall takes no claims: it closes.
+        if (engine::Node* hall = gt.get()) hall->SetActive(false);
+        services::Services().hub().ShowTip("需要联网才参与活动");
+        runtime().MarkChanged();
+        co_return;
+    }
+    GTime t;
+    if (JsonResult r = FromJson(std::string_view(reply->text), t); !r.ok) {
+        engine::Log::Warn("time reply not read: " + r.error);
+        co_return;
+    }
+    clock.ParseTime(t.time);
 }
 
 engine::Task LoginRole::GetT() {

@@ -76,10 +76,6 @@ public:
     // request, never cleared within the process; every later login restores.
     static bool cloud;
 
-    // The settings panel's marker that the player pressed "SaveToCloud": asked after a
-    // successful own upload, clearing it; true when it was set. Default: never set.
-    static std::function<bool()> takeSaveToCloudMarker;
-
     // --- Fields, in the service's order -----------------------------------------
     HVNotice noticeHV;  // extra notice values; no request fills them
     std::string getRoleURL = "getRole";
@@ -147,6 +143,9 @@ public:
     // --- The game clock ----------------------------------------------------------
     void GetTime(int32_t time, bool save);
     engine::Task GetT();
+    // The activity hall's online check (`gt`: the hall's node): the server time sets
+    // the game clock; a request error hides the hall and says "需要联网才参与活动".
+    engine::Task GoSeverEquipStrong(engine::NodeHandle gt);
     void ParseTime(int32_t time) { clock.ParseTime(time); }
     std::string GetTimer() const { return FormatTimer(clock.nowtime); }
     static std::string GetNowTimeFormat(GameTime d) { return FormatSlashDateTime(d); }
@@ -199,24 +198,15 @@ public:
     // --- Leaderboards ------------------------------------------------------------
     // Gets the rows of one reply together with the board type they were asked for.
     using RankRowsHandler = std::function<void(int32_t type, const std::vector<GetRank>& rows)>;
-    // Asks for board `tr` (1 level, 2 ce, 3 pvp, 4 endles, 5 answer): the rows become
-    // `lgr`, the player's place goes to the board's own-rank field, then `onRows` runs.
-    // Errors are shown and call nothing.
+    // The one leaderboard query. Asks for board `tr` (1 level, 2 ce, 3 pvp, 4 endles,
+    // 5 answer) of the live role's area: the rows become `lgr`, the player's place goes
+    // to the board's own-rank field, then `onRows` runs (the caller opens the panel, so a
+    // panel that asks when it opens is never reopened by its reply). Errors are shown
+    // and call nothing.
     engine::Task GetRankEnumerator(int32_t tr, RankRowsHandler onRows);
     // --- Rankings ----------------------------------------------------------------
-    // The ranking types, sent by name.
-    enum class TypeRank : int32_t {
-        artstr = 0,
-        level = 1,
-        ce = 2,
-        pvp = 3,
-        endles = 4,
-        answer = 5
-    };
-    static const char* RankName(TypeRank tr);
     engine::Task UpdateRankIEnumerator(bool up);
     void UEnumerator() { StartCoroutine(UpdateRankIEnumerator(false)); }
-    engine::Task GetRankEnumerator(TypeRank tr, bool ac);
 
     // --- Shared records (fixed accounts) ----------------------------------------
     // The passwords of the fixed accounts, by account name (the game's configuration).

@@ -10,6 +10,7 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
+#include "data/services/game_services.hpp"
 #include "core/save/save_strings.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
@@ -112,7 +113,8 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
     }
     report(true);
     if (re) co_return;
-    if (UIManager::instance && takeSaveToCloudMarker && takeSaveToCloudMarker()) Tip("保存成功");
+    // The settings panel confirms the upload its save-to-cloud button asked for.
+    if (UIManager::instance) services::Services().panels().Open("Setting", {{}, "SaveToCloud"});
     GetTime(code.time, false);
 }
 

@@ -21,7 +21,9 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
     }
     PGRank query;
     query.token = token;
-    std::string area = std::to_string(pdd.areaId);
+    // The live role's area, merged with its neighbour as the boards are kept.
+    const Player* live = LiveRole::Find();
+    std::string area = std::to_string(live ? live->Server() : pdd.areaId);
     Merge(area, true);
     query.areaId = area;
     query.roleType = 0;

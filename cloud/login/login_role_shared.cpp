@@ -276,24 +276,6 @@ std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
 
 // --- Rankings ---------------------------------------------------------------------------
 
-const char* LoginRole::RankName(TypeRank tr) {
-    switch (tr) {
-        case TypeRank::artstr:
-            return "artstr";
-        case TypeRank::level:
-            return "level";
-        case TypeRank::ce:
-            return "ce";
-        case TypeRank::pvp:
-            return "pvp";
-        case TypeRank::endles:
-            return "endles";
-        case TypeRank::answer:
-            return "answer";
-    }
-    return "artstr";
-}
-
 engine::Task LoginRole::UpdateRankIEnumerator(bool up) {
     (void)up;
     const Player* live = LiveRole::Find();
@@ -335,82 +317,6 @@ engine::Task LoginRole::UpdateRankIEnumerator(bool up) {
     GetTime(code.time, false);
     Tip("更新成功，再次点击排行榜可获取最新信息\n排行榜会有误差和延时，有问题可以重进，然后再查看，"
         "或者重进，再点击云存档上传，下次再签到会恢复正常");
-}
-
-engine::Task LoginRole::GetRankEnumerator(TypeRank tr, bool ac) {
-    co_await engine::WaitSeconds{0.05};
-    PGRank query;
-    query.token = token;
-    const Player* live = LiveRole::Find();
-    std::string area = std::to_string(live ? live->Server() : pdd.areaId);
-    Merge(area, true);
-    query.areaId = area;
-    query.roleType = 0;
-    query.rankType = RankName(tr);
-    query.limit = 100;
-    auto reply = std::make_shared<WebReply>();
-    WebBody body = InitNet(query);
-    co_await Send(getRankURL, std::move(body), reply, false);
-    if (!reply->error.empty()) {
-        Tip(reply->error);
-        co_return;
-    }
-    if (engine::Utf8Length(reply->text) <= 30) {
-        Tip(std::to_string(pdd.roleId) + "账号异常5\n如有疑问请截图此页面联系群主");
-        co_return;
-    }
-    QueryValue value;
-    if (JsonResult r = FromJson(std::string_view(reply->text), value); !r.ok) {
-        Tip("排行榜回复无法读取（getRank）：" + r.error);
-        co_return;
-    }
-    lgr = std::move(value.rank);
-    GetTime(value.time, false);
-    int64_t place = 100;
-    for (const GetRank& row : lgr)
-        if (row.roleId == pdd.roleId) {
-            place = row.rank;
-            break;
-        }
-    Player* role = LiveRole::Find();
-    const char* suffix = "";
-    if (role) {
-        switch (tr) {
-            case TypeRank::level:
-                role->log.lv = place;
-                suffix = "等级";
-                break;
-            case TypeRank::ce:
-                role->log.ce = place;
-                suffix = "战力";
-                break;
-            case TypeRank::pvp:
-                role->log.sky = place;
-                suffix = "通天塔";
-                break;
-            case TypeRank::endles:
-                role->log.end = place;
-                suffix = "幻境";
-                break;
-            case TypeRank::answer:
-                role->log.ans = place;
-                suffix = "无尽";
-                break;
-            case TypeRank::artstr:
-                break;
-        }
-    }
-    if (!ac) co_return;
-    if (role && (role->log.lv == 10010 || role->log.end == 10010))
-        Tip("需要点击右上角的更新才会有签到奖励");
-    if (UIManager* ui = UIManager::instance) {
-        engine::Node* title = ui->FindNode("TopPanel/RankingPanel/Text");
-        if (auto* label = title ? title->GetComponent<engine::Text>() : nullptr) {
-            label->text = std::string("排行榜-") + suffix;
-            runtime().MarkChanged();
-        }
-    }
-    if (services::Panel* panel = services::Services().panels().Find("Ranking")) panel->Open({});
 }
 
 // --- Boss records -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "data/services/not_built.hpp"
+#include "engine/node.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/platform.hpp"
 
@@ -99,6 +100,11 @@ std::string NotBuiltCloud::getDevideId() {
 void NotBuiltCloud::ReqQuitGame() {
     engine::Runtime* rt = engine::Runtime::Current();
     if (rt && rt->services().quit) rt->services().quit->Request();
+}
+
+void NotBuiltCloud::GoSeverEquipStrong(engine::Node& gt) {
+    gt.SetActive(false);
+    Services().hub().ShowTip("需要联网才参与活动");
 }
 
 void NotBuiltPartner::SaveGame(bool cloud) { Services().saves().SaveGame(cloud); }

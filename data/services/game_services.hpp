@@ -155,6 +155,9 @@ public:
     // The one grant and spend path; true when the bag carried it out. A null item is
     // refused with the bag's own message.
     virtual bool AddItem(const Item* item, bool add, int32_t count, int32_t source) = 0;
+    // Whether a grant of every one of `grants` (library copies) finds its place; a
+    // refusal shows `refusal`, the places missing and "个空间". Nothing is changed.
+    virtual bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) = 0;
     // The player's own stack of that name; null when the bag holds none.
     virtual Item* GetBagItem(std::string_view name) = 0;
     // The count of the stack with this id; 0 when the bag holds none.
@@ -183,6 +186,12 @@ public:
     virtual void OpenMake() = 0;
     // The "Event" page opened: decides offer by offer what it shows (`CaveWorkshop.EventALL`).
     virtual void EventALL() = 0;
+    // The level-1 appearance pieces built from their bag materials once the bag holds
+    // enough (`sure` false: at once, without the offer's button): the hidden weapon of
+    // slot 11, the coat of slot 8, the mount of slot 9.
+    virtual void HeadWeap_1(bool sure) = 0;
+    virtual void FunctionCoat_1(bool sure) = 0;
+    virtual void Mounts_1(bool sure) = 0;
 };
 
 // One row of a server leaderboard (`GetRank`).
@@ -226,6 +235,9 @@ public:
     virtual void startGame(engine::Node& hubNode) = 0;
     // Closes the app without saving (`NativeBridge.ReqQuitGame`).
     virtual void ReqQuitGame() = 0;
+    // The activity hall's online check: fetches the server time; without a connection
+    // the hall `gt` is hidden and "需要联网才参与活动" shown.
+    virtual void GoSeverEquipStrong(engine::Node& gt) = 0;
 
     // --- Account actions of the settings panel and the leaderboards ----------------
     // These answer neutrally by default, so a context without the cloud service keeps
@@ -320,6 +332,8 @@ public:
     virtual void SetEquipmentLV() = 0;
     // `Heart.Init` of the role's manual pages.
     virtual void HeartInit(Player& role, bool newgame) = 0;
+    // `Heart.UpdateSkill`: the skill page's ten slot labels, filled from the role.
+    virtual void UpdateSkill() = 0;
     // Whether one more essence of kind `state` may be used; a refusal shows its tip.
     virtual bool CheckMaxOri(const Player& role, int32_t state) = 0;
     // Rebuilds the fight screen's speed choices up to the role's fight speed.

@@ -77,6 +77,7 @@ public:
     std::vector<Item>* itemList() override { return nullptr; }
     std::vector<Equipment>* equipmentList() override { return nullptr; }
     bool AddItem(const Item*, bool, int32_t, int32_t) override { return false; }
+    bool HasRoomFor(const std::vector<Item>&, const std::string&) override { return false; }
     Item* GetBagItem(std::string_view) override { return nullptr; }
     float BagCountById(std::string_view) override { return 0; }
     void UseEquipment(Equipment&, bool, bool) override {}
@@ -95,6 +96,9 @@ public:
     void Register() override {}
     void OpenMake() override {}
     void EventALL() override {}
+    void HeadWeap_1(bool) override {}
+    void FunctionCoat_1(bool) override {}
+    void Mounts_1(bool) override {}
 };
 
 class NotBuiltCloud : public Cloud {
@@ -120,6 +124,8 @@ public:
     void startGame(engine::Node&) override {}
     // The platform's own quit.
     void ReqQuitGame() override;
+    // Without the cloud there is no connection: the hall closes.
+    void GoSeverEquipStrong(engine::Node& gt) override;
     // Without the cloud nothing is uploaded.
     void SharedCycle(SharedCycleRequest request) override {
         if (request.done) request.done(false);
@@ -154,6 +160,7 @@ public:
     bool hangup() override { return false; }
     void SetEquipmentLV() override {}
     void HeartInit(Player&, bool) override {}
+    void UpdateSkill() override {}
     // Without the cultivation rules no essence may be taken.
     bool CheckMaxOri(const Player&, int32_t) override { return false; }
     void SetFightSpeed() override {}

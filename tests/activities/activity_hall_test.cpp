@@ -200,6 +200,8 @@ TEST(HallMember, TheLadderClimbsOneStepADayAndTheLastThreeDaysLater) {
 class HallTest : public GameScreenTest {
 protected:
     void OpenRole(const std::function<void(Player&)>& edit = {}) {
+        // Online: the hall's time check finds the server (the offline test says not).
+        game->cloud->GoSeverEquipStrongFn = [this](engine::Node&) { ++timeChecks; };
         Player p = StoredRole(300);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
@@ -215,6 +217,8 @@ protected:
     void OpenHall() {
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
+        // The hall's page is selected once more a moment after the press.
+        driver->Seconds(0.1);
         ASSERT_TRUE(Active("Role/Activity/Main"));
     }
     float Count(const std::string& name) {
@@ -225,7 +229,45 @@ protected:
         return std::find(Role().active.begin(), Role().active.end(), key) != Role().active.end();
     }
     const std::string hall = "Role/Activity/";
+    int timeChecks = 0;
 };
+
+TEST_F(HallTest, TheHallOpensFromLevelTenAndChecksItIsOnline) {
+    struct Case {
+        const char* label;
+        float level;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"level 1 is refused", 1, false},
+        {"level 9 is refused", 9, false},
+        {"level 10 opens", 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenRole([&c](Player& p) { p.level = c.level; });
+        timeChecks = 0;
+        Press("DownFunction/Role");
+        Press("UpFunction/FunctionBar_Role/Button (7)");
+        EXPECT_EQ(Active(hall + "Main"), c.opens);
+        EXPECT_EQ(Dialog() == "10级开放活动", !c.opens) << Dialog();
+        EXPECT_EQ(timeChecks > 0, c.opens) << "the time check runs when the hall shows";
+    }
+}
+
+TEST_F(HallTest, OfflineTheHallClosesBeforeAnyClaim) {
+    OpenRole();
+    // The time request fails as the cloud service's does without a connection.
+    game->cloud->GoSeverEquipStrongFn = [this](engine::Node& gt) {
+        gt.SetActive(false);
+        services::Services().hub().ShowTip("需要联网才参与活动");
+    };
+    Press("DownFunction/Role");
+    Press("UpFunction/FunctionBar_Role/Button (7)");
+    EXPECT_FALSE(Active("Role/Activity")) << "the hall is hidden";
+    EXPECT_EQ(Dialog(), "需要联网才参与活动");
+    EXPECT_TRUE(Role().active.empty());
+}
 
 TEST_F(HallTest, TheMenuShowsTheDaysEntriesAndAClaimBeforeAnySwitchRecordKeepsItsWeek) {
     gameNow = At(2024, 3, 13);  // a Wednesday
@@ -326,6 +368,50 @@ TEST_F(HallTest, TheDailyWelfareShiftsUnclaimedTiersUpAndReturnsNextDay) {
     Press(hall + "Main/NormalLevelItem24");
     EXPECT_EQ(Text(hall + "Node/Panle_24/Node1/Text"), "白金会员<color=red>[未领取]</color>");
     EXPECT_TRUE(Active(hall + "Node/Panle_24/Node5"));
+}
+
+TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
+    gameNow = At(2024, 3, 13);
+    OpenRole();
+    Role().vip = 5;
+    // A bag with every place taken by stacks none of the rewards can join.
+    std::vector<Item>& stacks = *services::Services().bag().itemList();
+    stacks.clear();
+    for (int k = 0; k < 500; ++k) {
+        Item filler;
+        filler.id = "F" + std::to_string(k);
+        filler.nickName = "纪念品" + std::to_string(k);
+        filler.count = 1;
+        stacks.push_back(filler);
+    }
+    Role().log.maxItemBagCount = 500;
+    const int32_t purchases = Role().shtc;
+    OpenHall();
+    Press(hall + "Main/NormalLevelItem24");
+    Press(hall + "Node/Panle_24/Node1");
+    EXPECT_FALSE(HasKey(activities::DailyKey("白金会员", gameNow)))
+        << "the day's bundle stays open";
+    EXPECT_EQ(Role().xo.gmc, 0);
+    EXPECT_EQ(Role().xo.szsp, 0);
+    EXPECT_TRUE(Active(hall + "Node/Panle_24/Node1"));
+    EXPECT_NE(BigLog().find("背包已满，领取还需要2个空间"), std::string::npos) << BigLog();
+    EXPECT_EQ(BigLog().find("大礼包成功"), std::string::npos) << "nothing told as claimed";
+
+    Press(hall + "Node/Back");
+    Press(hall + "Main/NormalLevelItem20");
+    Press(hall + "Node/Panle_20/Node1");
+    EXPECT_FALSE(HasKey("VIP等级达到3" + activities::WeekSuffix(gameNow)));
+    EXPECT_EQ(Role().shtc, purchases) << "no purchase counted for a refused tier";
+
+    // With two places free the same bundle is granted and counted.
+    stacks.erase(stacks.begin(), stacks.begin() + 2);
+    Press(hall + "Node/Back");
+    Press(hall + "Main/NormalLevelItem24");
+    Press(hall + "Node/Panle_24/Node1");
+    EXPECT_TRUE(HasKey(activities::DailyKey("白金会员", gameNow)));
+    EXPECT_EQ(Role().xo.gmc, 1);
+    EXPECT_EQ(Role().xo.szsp, 20000);
+    EXPECT_EQ(Count("圣装碎片"), 20000);
 }
 
 TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {

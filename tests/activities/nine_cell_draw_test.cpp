@@ -29,6 +29,8 @@ protected:
         ASSERT_FALSE(UIManager::newgame);
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
+        // The hall's page is selected once more a moment after the press.
+        driver->Seconds(0.1);
         activities::Hall::Get().OpenPanel(10);
         ASSERT_TRUE(Active(panel));
         // From here on the cells (and any new reward row, at its lowest entries) come

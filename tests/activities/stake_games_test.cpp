@@ -42,6 +42,8 @@ protected:
         rt->services().random = &scripted;
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
+        // The hall's page is selected once more a moment after the press.
+        driver->Seconds(0.1);
         activities::Hall::Get().OpenPanel(door);
     }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {

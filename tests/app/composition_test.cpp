@@ -11,6 +11,8 @@
 
 #include "app/composition.hpp"
 #include "data/services/game_services.hpp"
+#include "engine/node.hpp"
+#include "engine/services/log.hpp"
 
 namespace {
 
@@ -57,6 +59,18 @@ TEST(Composition, TheBuiltFacesAreInstalled) {
     services::GameServices::Scope bare;
     EXPECT_TRUE(bare->hub().NotBuilt());
     EXPECT_TRUE(bare->bag().NotBuilt());
+}
+
+// The version step of every sign-in asks the cloud face to load the game screen; on the
+// game screen the hub's object has no loading component, and nothing happens (nothing
+// is logged either).
+TEST(Composition, LoadingTheGameScreenFromItIsQuiet) {
+    services::GameServices::Scope scope;
+    app::ComposeGame(*scope);
+    engine::LogCapture log;
+    engine::Node camera("Main Camera");
+    scope->cloud().startGame(camera);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << log.Text();
 }
 
 template <class... Faces>

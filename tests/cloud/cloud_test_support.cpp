@@ -101,7 +101,6 @@ void ResetProcessState() {
     LoginRole::cloud = false;
     LoginRole::serverOverride.clear();
     LoginRole::fixedPasswords.clear();
-    LoginRole::takeSaveToCloudMarker = [] { return false; };
     BuildSettings::Reset();
     game.reset();  // a scope must end before the next one begins
     game = std::make_unique<testsupport::ComposedGame>();

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cloud/login/deify_rank.hpp"
 #include "cloud/login/login_role.hpp"
 #include "core/wire/fixed_accounts.hpp"
 #include "core/codec/encryption_code.hpp"
@@ -274,7 +275,7 @@ TEST_F(SharedRecordsTest, TheRankFacesUploadSendsTheOwnRow) {
     PCRank row;
     ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
     EXPECT_EQ(row.level, 320);
-    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    Run(phone.service()->GetRankEnumerator(1, nullptr));
     ASSERT_EQ(phone.service()->lgr.size(), 1u);
     EXPECT_EQ(phone.service()->lgr[0].nickName, "青云子");
 
@@ -287,7 +288,7 @@ TEST_F(SharedRecordsTest, TheRankFacesUploadSendsTheOwnRow) {
 TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
     role->level = 300;
     Run(phone.service()->UpdateRankIEnumerator(false));
-    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    Run(phone.service()->GetRankEnumerator(1, nullptr));
     EXPECT_EQ(role->log.lv, 1);
     ASSERT_EQ(phone.service()->lgr.size(), 1u);
     EXPECT_EQ(phone.service()->lgr[0].roleId, phone.service()->pdd.roleId);
@@ -302,7 +303,7 @@ TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
     ASSERT_EQ(taken.code, "200") << taken.message;
 
     role->Server(4);
-    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::level, false));
+    Run(phone.service()->GetRankEnumerator(1, nullptr));
     PGRank query;
     ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRank").back()), query).ok);
     EXPECT_EQ(query.areaId, "3,4");
@@ -315,7 +316,7 @@ TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
 
     // Area 1 has no rows: the player is not among them and is kept at place 100.
     role->Server(1);
-    Run(phone.service()->GetRankEnumerator(LoginRole::TypeRank::pvp, false));
+    Run(phone.service()->GetRankEnumerator(3, nullptr));
     EXPECT_TRUE(phone.service()->lgr.empty());
     EXPECT_EQ(role->log.sky, 100);
     EXPECT_EQ(role->log.lv, 2) << "another type's place is untouched";
@@ -693,6 +694,20 @@ TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
     EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"),
               std::string::npos);
     EXPECT_EQ(LoginRole::DeifyText(DeifyBase{}, nullptr, 0, false), "<color=red>NULL</color>");
+}
+
+// The page counts the rows above 9.6e18, at most 3000 (the scroll is 35 units a row),
+// and finds the role's own row by its id.
+TEST(DeifyRankPage, CountsTheStrongRowsAndFindsTheOwnRow) {
+    DeifyBase db;
+    db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"),
+                     Deified(3, 4, 3e19, "乙")};
+    EXPECT_EQ(cloud::DeifyRank::RankNum(db), 2) << "exactly 9.6e18 is not counted";
+    EXPECT_EQ(cloud::DeifyRank::RowOf(db, 3), &db.numberlist[2]);
+    EXPECT_EQ(cloud::DeifyRank::RowOf(db, 9), nullptr);
+    DeifyBase many;
+    many.numberlist.assign(3005, Deified(7, 1, 2e19, "众"));
+    EXPECT_EQ(cloud::DeifyRank::RankNum(many), 3000);
 }
 
 // The game's own uploads of the city boss, the team raid, the faction war and the sea

@@ -132,6 +132,8 @@ public:
     std::vector<Item>* itemList() override;
     std::vector<Equipment>* equipmentList() override { return base_->equipmentList(); }
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override;
+    // The fixture's list has no capacity.
+    bool HasRoomFor(const std::vector<Item>&, const std::string&) override { return true; }
     Item* GetBagItem(std::string_view name) override;
     float BagCountById(std::string_view id) override;
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {

@@ -152,6 +152,9 @@ public:
     void Register() override {}
     void OpenMake() override {}
     void EventALL() override {}
+    void HeadWeap_1(bool) override {}
+    void FunctionCoat_1(bool) override {}
+    void Mounts_1(bool) override {}
 
 protected:
     int& gems_;

@@ -156,6 +156,112 @@ TEST_F(GiftTest, AFullBagOfOtherItemsRefusesAndAnEmptyOneTakesTheWholePackage) {
     EXPECT_EQ(shown.back(), "roll:使用该该礼包还需要1个空间");
 }
 
+TEST_F(GiftTest, AFullBagKeepsEveryPackageWhoseContentsItCouldNotTake) {
+    // Each row: a bag with one free place, then a use of a package or a stone whose
+    // grant needs more new stacks than that. Nothing is granted, nothing told as
+    // gained, and the unit stays in the bag.
+    library.push_back(LibraryItem("9012007", "七级宝石"));
+    library.push_back(LibraryItem("9001007", "七级红宝石"));
+    library.push_back(LibraryItem("6090001", "七级原石"));
+    struct Case {
+        const char* label;
+        const char* package;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a luxury pack needs ten places", "神壕礼包", "roll:使用该该礼包还需要9个空间"},
+        {"a dusk package needs its four orbs and five extras", "1级黄昏礼包",
+         "roll:使用该该礼包还需要8个空间"},
+        {"a VIP package needs three places", "VIP1礼包", "roll:使用该该礼包还需要2个空间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bag->itemList.clear();
+        shown.clear();
+        player->log.maxItemBagCount = 500;
+        Stack(c.package, 2);
+        FillBag(498);  // one place left
+        const std::size_t before = bag->itemList.size();
+        // The luxury pack opens the whole stack (the bag's own entry), the others
+        // through the item use.
+        if (std::string(c.package) == "神壕礼包")
+            bag->OpenShenHao(0);
+        else
+            bag->UseItem(true, *bag->FindItem(c.package), 2);
+        EXPECT_EQ(Left(c.package), 2) << Shown();
+        EXPECT_EQ(bag->itemList.size(), before) << "nothing granted";
+        EXPECT_TRUE(ShownLine(c.refusal)) << Shown();
+        for (const std::string& line : shown)
+            EXPECT_EQ(line.find("获得"), std::string::npos) << line;
+    }
+
+    // A raw stone needs one place for its gem: with none free it stays.
+    bag->itemList.clear();
+    shown.clear();
+    Stack("七级原石", 3);
+    FillBag(499);
+    bag->UseItem(true, *bag->FindItem("七级原石"), 3);
+    EXPECT_EQ(Left("七级原石"), 3) << Shown();
+    EXPECT_TRUE(ShownLine("roll:背包已满，还需要1个空间")) << Shown();
+}
+
+TEST_F(GiftTest, ALuxuryPackWhoseItemsAllHaveStacksOpensInAFullBag) {
+    // Every item of the pack already has its stack: no new place is needed.
+    player->log.maxItemBagCount = 500;
+    for (const char* name : {"BOSS刷新卡", "副本重置卡", "秘境刷新卡", "青龙宝珠", "朱雀宝珠",
+                             "白虎宝珠", "玄武宝珠", "龙鳞", "龙血石", "空冥石"})
+        Stack(name, 1);
+    Stack("神壕礼包", 1);
+    FillBag(489);
+    ASSERT_EQ(bag->itemList.size(), 500u);
+    bag->OpenShenHao(0);
+    EXPECT_EQ(Left("龙鳞"), 161) << Shown();
+    EXPECT_EQ(Left("神壕礼包"), 0);
+    EXPECT_TRUE(ShownLine("roll:打开神壕礼包,获得 空冥石*90"));
+}
+
+TEST_F(GiftTest, ALuxuryPackWithAnItemMissingFromTheLibraryStaysClosed) {
+    library.erase(std::remove_if(library.begin(), library.end(),
+                                 [](const Item& i) { return i.nickName == "空冥石"; }),
+                  library.end());
+    Stack("神壕礼包", 2);
+    bag->OpenShenHao(0);
+    EXPECT_EQ(Left("神壕礼包"), 2);
+    EXPECT_EQ(Left("龙鳞"), 0) << "nothing of it granted";
+    for (const std::string& line : shown) EXPECT_EQ(line.find("获得"), std::string::npos) << line;
+}
+
+TEST_F(GiftTest, AVipPackageBuildsTheLevelOneAppearancePiecesOfItsMaterials) {
+    // The workshop's builds, recorded by name.
+    class BuildLog : public CountingWorkshop {
+    public:
+        BuildLog(int& gems, int& equipment, std::vector<std::string>& calls)
+            : CountingWorkshop(gems, equipment), calls_(calls) {}
+        void HeadWeap_1(bool sure) override {
+            calls_.push_back(sure ? "HeadWeap_1 sure" : "HeadWeap_1");
+        }
+        void FunctionCoat_1(bool sure) override {
+            calls_.push_back(sure ? "FunctionCoat_1 sure" : "FunctionCoat_1");
+        }
+        void Mounts_1(bool sure) override { calls_.push_back(sure ? "Mounts_1 sure" : "Mounts_1"); }
+
+    private:
+        std::vector<std::string>& calls_;
+    };
+    std::vector<std::string> builds;
+    Context().Install(std::make_shared<BuildLog>(gemRecycling, equipmentRecycling, builds));
+    library.push_back(LibraryItem("6007010", "绿松石"));
+    resources.card =
+        "卡#id,id," + Lib("龙血石").id + "," + Lib("龙鳞").id + ",6007010#0,首充,100,100,50";
+    // Slots 9 (mount) and 8 (coat) hold level-1 pieces; slot 11 a piece past level 1.
+    player->equipmentlist[9].level = 1;
+    player->equipmentlist[8].level = 1;
+    player->equipmentlist[11].level = 20;
+    bag->OpenVIPGift(0, false);
+    EXPECT_EQ(builds, (std::vector<std::string>{"Mounts_1", "FunctionCoat_1"}));
+    EXPECT_EQ(Left("绿松石"), 50);
+}
+
 TEST_F(GiftTest, ALuxuryPackUseOpensTheTypedCountAtMostTheStack) {
     // The detail view's count field, as the player typed it.
     auto screenNode = std::make_unique<engine::Node>("ShowObject");

@@ -792,15 +792,29 @@ TEST_F(KnapsackTest, TheHubReachesTheBagsLists) {
     EXPECT_EQ(composed->bag().equipmentList(), &bag->equipmentList);
 }
 
-// Each start of the game screen registers the bag panel, which gives the bag its
-// capacity of 500 stacks anew.
-TEST_F(KnapsackTest, TheBagPanelSetsTheCapacityAtGameStart) {
-    services::GameServices::Scope composed;
-    items::InstallItemsServices(*composed);
-    player->log.maxItemBagCount = 53;  // raised by an expansion item before
-    engine::Node canvas("Canvas");
-    composed->panels().Register("Knapsack", canvas);
-    EXPECT_EQ(player->log.maxItemBagCount, 500);
+// Each start of the game screen registers the bag panel: a bag has at least 500 places,
+// and the places its role bought with bag extensions stay.
+TEST_F(KnapsackTest, TheBagPanelKeepsTheBoughtCapacityAtGameStart) {
+    struct Case {
+        const char* label;
+        float stored;
+        float after;
+    };
+    const Case cases[] = {
+        {"the record's default is raised to the least", 50, 500},
+        {"the least stays", 500, 500},
+        {"one bought extension stays", 505, 505},
+        {"many bought extensions stay", 1250, 1250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        services::GameServices::Scope composed;
+        items::InstallItemsServices(*composed);
+        player->log.maxItemBagCount = c.stored;
+        engine::Node canvas("Canvas");
+        composed->panels().Register("Knapsack", canvas);
+        EXPECT_EQ(player->log.maxItemBagCount, c.after);
+    }
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ protected:
             f_.bag.push_back(stack);
             return true;
         }
+        // The plain list has no capacity: only a refusing bag refuses.
+        bool HasRoomFor(const std::vector<Item>&, const std::string&) override {
+            return !f_.bagRefuses;
+        }
         Item* GetBagItem(std::string_view name) override {
             for (Item& stack : f_.bag) {
                 if (stack.nickName == name) return &stack;

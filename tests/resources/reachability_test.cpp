@@ -276,6 +276,14 @@ std::vector<Lookup> BuiltPaths() {
         add("FindNode", std::string("UpFunction/FunctionBar_Other/") + tab, "ui/cave_tab.cpp",
             true);
     add("FindNode", "TopPanel/RankingPanel/Text/Update", "ui/ranking.cpp", true);
+    add("FindNode", "TopPanel/RankingPanel/Text/Deify", "ui/ranking.cpp", true);
+    // The deification page's buttons and the streak panel's claim (the panel kit's paths,
+    // under the main canvas), held in constants.
+    for (const char* b : {"ExChange", "Return"})
+        add("FindNode", std::string("Fight/CityPanel/DeifyRank/") + b, "cloud/login/deify_rank.cpp",
+            true);
+    add("FindNode", "Role/Blessing/Goddess/Button", "activities/goddess.cpp", true);
+    add("FindNode", "Role/Blessing/Goddess/Text", "activities/goddess.cpp", false);
     for (int r = 1; r <= 5; ++r)
         add("FindNode", "TopPanel/RankingPanel/Rank" + std::to_string(r), "ui/ranking.cpp", true);
     for (const char* b : {"First", "Up", "Down", "Last"})

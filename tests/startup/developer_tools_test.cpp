@@ -63,6 +63,11 @@ TEST_F(DeveloperToolsTest, AReleaseBuildHasNoReachableCheatEntry) {
     EXPECT_EQ(screen.find("Prefab/GoldFinger"), std::string::npos);
 }
 
+TEST_F(DeveloperToolsTest, AReleaseBuildIsNoTestBuild) {
+    BuildSettings::Reset();
+    EXPECT_FALSE(BuildSettings::testBuild) << "players never get the test build's doors";
+}
+
 #else
 
 TEST_F(DeveloperToolsTest, ADeveloperBuildHasTheCheatPanelBehindItsKey) {
@@ -87,6 +92,11 @@ TEST_F(DeveloperToolsTest, ADeveloperBuildHasTheCheatPanelBehindItsKey) {
     EXPECT_EQ(LiveRole::Get().level, 301);
     EXPECT_EQ(LiveRole::Get().attack2, attack) << "a value that does not read changes nothing";
     EXPECT_EQ(rt->time().timeScale, 0) << "the editor pauses the game";
+}
+
+TEST_F(DeveloperToolsTest, ADeveloperBuildIsTheTestBuild) {
+    BuildSettings::Reset();
+    EXPECT_TRUE(BuildSettings::testBuild) << "the monthly hub opens in the developer build";
 }
 
 #endif

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cloud/identity/icon_list.hpp"
@@ -387,11 +388,18 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
         p.art = Art::ShaoLin;
         p.InitArt();
         p.MakeFourHoles();
-        (*p.holelist(2))[0].id = "9008005";
-        (*p.holelist(2))[0].nickName = "金宝石";
-        (*p.holelist(5))[1].id = "9018003";
-        (*p.holelist(5))[2].id = "6000101";
-        (*p.holelist(5))[2].nickName = "面包";
+        // Socketed as an inlay leaves them: one gem each, in use.
+        for (auto [slot, hole, id, name] :
+             {std::tuple{2, 0, "9008005", "金宝石"}, std::tuple{5, 1, "9018003", "金晶石"},
+              std::tuple{5, 2, "6000101", "面包"}}) {
+            Item& gem = (*p.holelist(slot))[static_cast<std::size_t>(hole)];
+            gem.id = id;
+            gem.nickName = name;
+            gem.count = 1;
+            gem.use = true;
+        }
+        p.equipmentlist[2].level = 40;
+        p.equipmentlist[2].use = true;
     });
     std::optional<Item> water = services::Services().catalogue().GetItem("9010005", 1);
     std::optional<Item> water2 = services::Services().catalogue().GetItem("9020003", 1);
@@ -405,8 +413,18 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
     Click("SelectArt/SelectArt/Water");
     Click("SelectArt/SureJoin/Sure");
     EXPECT_EQ(Role().art, Art::TianShan);
-    EXPECT_EQ((*Role().holelist(2))[0].id, "9010005");
-    EXPECT_EQ((*Role().holelist(2))[0].nickName, water->nickName);
+    const Item& socketed = (*Role().holelist(2))[0];
+    EXPECT_EQ(socketed.id, "9010005");
+    EXPECT_EQ(socketed.nickName, water->nickName);
+    EXPECT_TRUE(socketed.use) << "the socket holds a gem, not an empty place";
+    EXPECT_EQ(socketed.count, 1);
+    EXPECT_TRUE((*Role().holelist(5))[1].use);
+    // The worn piece's text names the converted gem in its first socket.
+    Equipment worn = Role().equipmentlist[2];
+    const std::vector<std::string> lines =
+        Knapsack::instance->EquipmentText(worn, ItemState::OnBody, false, false);
+    const std::string hole1 = "孔1:" + services::Services().hub().GetQualityColor(*water);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), hole1), lines.end()) << hole1;
     EXPECT_EQ((*Role().holelist(5))[1].id, "9020003");
     EXPECT_EQ((*Role().holelist(5))[2].id, "6000101") << "other items stay";
     EXPECT_TRUE(Said("更换门派成功，当前门派为:天山"));

@@ -8,22 +8,11 @@ unworn pieces into a data folder, for the window script of the bag and the shop.
                                                    list, and three dragon-ball blind boxes
                                                    stored as an old catalogue wrote them)
 """
-import base64
-import gzip
-import json
 import os
 import sys
 
-
-def pack(text):
-    # gzip with no flags and mtime 0, then Base64: the form the game reads.
-    return base64.b64encode(gzip.compress(text.encode("utf-8"), mtime=0)).decode("ascii")
-
-
-def stack(id_, name, count, bigtype, madetype, quality, intro, kind, use=True, level=1, price=0):
-    return {"id": id_, "nickName": name, "count": count, "bigtype": bigtype, "madeType": madetype,
-            "quality": quality, "introduce": intro, "typeIntroduce": kind, "use": use, "level": level,
-            "yBprice": price}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from role_save import stack, write_save  # noqa: E402
 
 
 def piece(id_, name, slot, stars, level, attack, kind):
@@ -54,14 +43,4 @@ if len(sys.argv) > 2 and sys.argv[2] == "shop":
     role.update({"YB": 5000000, "k2b": 10000000, "lingshi": 50000000, "shtc": 30, "cardB": True})
     stacks.append(stack("6000520", "龙珠盲盒", 3, 5, 62, 8, "打开后随机获得一颗龙珠", "特殊材料",
                         use=False, price=200000))
-folder = sys.argv[1]
-os.makedirs(folder, exist_ok=True)
-equipment = "".join(json.dumps(p, ensure_ascii=False) + "#" for p in pieces)
-bag = "".join(json.dumps(s, ensure_ascii=False) + "#" for s in stacks)
-xml = ('<?xml version="1.0"?>\n<PLAYER>\n  <messages id="1">\n'
-       '    <contents Equipment="2">%s</contents>\n'
-       '    <mission Player="1">%s</mission>\n'
-       '    <mission Bag="3">%s</mission>\n'
-       '  </messages>\n</PLAYER>\n') % (pack(equipment), pack(json.dumps(role, ensure_ascii=False)), pack(bag))
-with open(os.path.join(folder, "data2.xml"), "w", encoding="utf-8") as f:
-    f.write(xml)
+write_save(sys.argv[1], role, stacks, pieces)

@@ -588,7 +588,7 @@ TEST(BlessingTextTest, TheSummaryLines) {
 }
 
 TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
-    OpenRole(300, [](Player& p) { p.log.signlist = {"2024-01-01 08:00", "2024-03-15 09:00"}; });
+    OpenRole(300, [](Player& p) { p.log.signlist = {"2024-01-01 08:00", "2024-03-15"}; });
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (3)");
     EXPECT_NE(Text("Role/Blessing/State").find("累计签到:2次"), std::string::npos)
@@ -596,6 +596,18 @@ TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
     EXPECT_EQ(Text("Role/Blessing/Sign"), "已签到");
     Click("Role/Blessing/Sign");
     EXPECT_EQ(Dialog(), "已经签到过了\n如果签到不正常可以点右上角的设置进行签到");
+}
+
+// The creation stamp "yyyy-MM-dd HH:mm" of today is no sign-in: the label and the
+// button still offer the day's sign-in.
+TEST_F(PanelsTest, ARoleCreatedTodayHasNotSignedInYet) {
+    OpenRole(300, [](Player& p) { p.log.signlist = {"2024-03-15 08:00"}; });
+    Click("DownFunction/Role");
+    Click("UpFunction/FunctionBar_Role/Button (3)");
+    EXPECT_EQ(Text("Role/Blessing/Sign"), "签到");
+    Click("Role/Blessing/Sign");
+    EXPECT_NE(Dialog(), "已经签到过了\n如果签到不正常可以点右上角的设置进行签到")
+        << "the sign-in goes on";
 }
 
 // --- The guide --------------------------------------------------------------------------

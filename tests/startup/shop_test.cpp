@@ -83,6 +83,29 @@ TEST_F(ShopTest, TheShopTabListsTheFirstCategoryWithItsSubTypes) {
     }
 }
 
+TEST_F(ShopTest, IngotsAboveTwoBillionTurnIntoNotesWhenTheShopOpens) {
+    struct Case {
+        const char* label;
+        float ingots;
+        float notes;
+        float left;
+    };
+    const Case cases[] = {
+        {"at the limit nothing is converted", 2000000000.0f, 0, 2000000000.0f},
+        {"above it 250 million become 25000 notes", 2100000000.0f, 25000, 1850000000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenRole();
+        // Gained while playing, after the start's own check.
+        role().yB(c.ingots);
+        Click("DownFunction/Shop");
+        EXPECT_EQ(Held("元宝票"), c.notes);
+        EXPECT_FLOAT_EQ(role().yB(), c.left);
+        EXPECT_EQ(Dialog() == "元宝过多，已经自动转化为元宝票放在背包", c.notes > 0) << Dialog();
+    }
+}
+
 TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
     OpenRole();
     Shop& shop = *FindShop();

@@ -176,6 +176,8 @@ protected:
         PlayerInfo::Configure(folder.path().string(), &saveSettings);
         game->cloud->nowtimeFn = [this] { return gameNow; };
         game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
+        // The activity hall's time check finds the server (its offline case is a test).
+        game->cloud->GoSeverEquipStrongFn = [](engine::Node&) {};
     }
 
     void TearDown() override {

@@ -54,6 +54,10 @@ public:
         startGameFn ? startGameFn(hubNode) : base_->startGame(hubNode);
     }
     void ReqQuitGame() override { base_->ReqQuitGame(); }
+    std::function<void(engine::Node&)> GoSeverEquipStrongFn;
+    void GoSeverEquipStrong(engine::Node& gt) override {
+        GoSeverEquipStrongFn ? GoSeverEquipStrongFn(gt) : base_->GoSeverEquipStrong(gt);
+    }
     std::function<bool(int32_t,
                        std::function<void(int32_t, const std::vector<services::RankRow>&)>)>
         GetRankFn;
@@ -127,6 +131,9 @@ public:
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
         return base_->AddItem(item, add, count, source);
     }
+    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
+        return base_->HasRoomFor(grants, refusal);
+    }
     Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
     float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {
@@ -174,6 +181,7 @@ public:
     bool hangup() override { return hangupFn ? hangupFn() : base_->hangup(); }
     void SetEquipmentLV() override { base_->SetEquipmentLV(); }
     void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
+    void UpdateSkill() override { base_->UpdateSkill(); }
     bool CheckMaxOri(const Player& role, int32_t state) override {
         return base_->CheckMaxOri(role, state);
     }

@@ -547,6 +547,34 @@ TEST_F(WorkshopTest, TheSpeedScrollCountsAPurchaseOnlyWhenPaid) {
     EXPECT_EQ(Held("小魔石"), 0);
 }
 
+TEST_F(WorkshopTest, TheMakePreviewShowsThePreviewPieceBesideTheWornOne) {
+    OpenRole(100);
+    Tab("Make");
+    const std::size_t before = Pieces().size();
+    Click("Other/Make/View");
+    ASSERT_TRUE(Active("ShowObject"));
+    const std::string shown =
+        driver->ReadText("ShowObject/Scroll ViewT2/Viewport/Content/Text").value_or("");
+    EXPECT_NE(shown.find("极品预览"), std::string::npos) << shown;
+    EXPECT_FALSE(Active("ShowObject/Content/Use")) << "a preview piece has no main button";
+    EXPECT_EQ(Pieces().size(), before) << "the preview goes nowhere";
+}
+
+TEST_F(WorkshopTest, TheSpeedScrollAtBatchTenBuysOneAndSaysSo) {
+    OpenRole(100);
+    Give("小魔石", 20000);
+    Tab("Event");
+    Click("Other/Event/MagicShopMan");
+    std::string error;
+    ASSERT_TRUE(driver->SetToggle("Other/Event/ShopMan/Toggle", true, &error)) << error;
+    Click("Other/Event/ShopMan/Ten");
+    Click("Other/Event/ShopMan/Offer0");
+    EXPECT_EQ(Held("卷轴·九级速度"), 1);
+    EXPECT_EQ(Held("小魔石"), 20000 - 1500);
+    EXPECT_TRUE(LogHas("兑换【卷轴·九级速度*1】成功，消耗小魔石*1500")) << BigLog();
+    EXPECT_FALSE(LogHas("卷轴·九级速度*10")) << BigLog();
+}
+
 TEST_F(WorkshopTest, ABatchPriceAboveTheLimitIsShownAndRefused) {
     OpenRole(400, [](Player& p) { p.cardB = true; });
     Give("天罚残页", 200);
