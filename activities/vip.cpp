@@ -1,11 +1,11 @@
 #include "activities/vip.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "activities/daily_sign_in.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
@@ -18,30 +18,8 @@ namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(sep, from);
-        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return out;
-        from = at + 1;
-    }
-}
-
-std::string Trim(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    const std::size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-std::optional<int64_t> Whole(const std::string& cell) {
-    const std::string t = Trim(cell);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    return v;
+std::optional<int64_t> Whole(std::string_view cell) {
+    return core::ParseWhole<int64_t>(core::Trim(cell));
 }
 
 std::string LoadTable(const char* path) {
@@ -64,16 +42,16 @@ int64_t CardTable::Count(int32_t page, std::size_t k) const {
 std::string CardTable::DailyText(int32_t page) const {
     const std::size_t r = static_cast<std::size_t>(page) + 2;
     if (page < 0 || r >= rows.size() || rows[r].empty()) return "";
-    return Trim(rows[r].back());
+    return std::string(core::Trim(rows[r].back()));
 }
 
 std::optional<CardTable> ReadCardTable(const std::string& text, std::string* error) {
     CardTable t;
-    for (std::string row : Split(text, '#')) {
-        row = Trim(row);
+    for (std::string_view row : core::Split(text, '#')) {
+        row = core::Trim(row);
         if (row.empty()) continue;
-        std::vector<std::string> cells = Split(row, ',');
-        for (std::string& c : cells) c = Trim(c);
+        std::vector<std::string> cells;
+        for (std::string_view c : core::Split(row, ',')) cells.emplace_back(core::Trim(c));
         t.rows.push_back(std::move(cells));
     }
     if (t.rows.size() < 2) {
@@ -96,10 +74,10 @@ std::optional<CardTable> ReadCardTable(const std::string& text, std::string* err
 std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::string* error) {
     std::vector<VipBand> bands;
     int row = 0;
-    for (std::string line : Split(text, '&')) {
-        line = Trim(line);
+    for (std::string_view line : core::Split(text, '&')) {
+        line = core::Trim(line);
         if (line.empty()) continue;
-        const std::vector<std::string> cells = Split(line, '^');
+        const std::vector<std::string> cells = core::SplitCopies(line, '^');
         if (cells.size() < 3) {
             if (error)
                 *error = "A_New_Config/VIPlist: row " + std::to_string(row) +

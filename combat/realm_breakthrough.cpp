@@ -1,7 +1,8 @@
 // The realm breakthrough at a level cap. The cap table gives each cap its realm, the
 // kill and boss-kill thresholds (never spent) and three materials; the requirement set
-// of the current rebirth count comes first; a breakthrough pill valid for the current
-// rebirth count replaces every requirement and cost.
+// of the current rebirth count (the table "Config/Breakthrough") comes first; a
+// breakthrough pill valid for the current rebirth count replaces every requirement and
+// cost.
 //
 // The three materials are checked together before anything is spent: rows that name the
 // same material in several slots need the sum of those counts, and a spend the bag
@@ -17,20 +18,19 @@
 #include <vector>
 
 #include "combat/batch_hold.hpp"
+#include "combat/breakthrough_requirements.hpp"
 #include "combat/start_battle.hpp"
 #include "combat/heart_rules.hpp"
 #include "combat/player_cultivation.hpp"
 #include "core/progression/number_text.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
+#include "engine/services/log.hpp"
 #include "engine/node.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
-
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
 
 struct Material {
     const char* name;
@@ -203,34 +203,6 @@ bool Spend(const Item& item, int32_t count, int32_t source) {
     return services::Services().bag().AddItem(&item, false, count, source);
 }
 
-float HeartLevel(const Player& role, int32_t index) {
-    return combat::HeartAt(role, index)->CurrentLevel();
-}
-
-bool ManualsAtLeast(const Player& role, int32_t first, int32_t last, float level) {
-    for (int32_t i = first; i <= last; ++i) {
-        if (HeartLevel(role, i) < level) return false;
-    }
-    return true;
-}
-
-float HeartsTotal(const Player& role) {
-    float total = 0;
-    for (int32_t i = 1; i <= 9; ++i) total += HeartLevel(role, i);
-    return total;
-}
-
-bool AllManualsFull(const Player& role) { return ManualsAtLeast(role, 1, 9, 8192.0f); }
-
-// Worn pieces of any slot named with "の" from level `level` on.
-int32_t NoPieces(const Player& role, float level) {
-    int32_t n = 0;
-    for (const Equipment& e : role.equipmentlist) {
-        if (Contains(e.nickName, "の") && e.level >= level) ++n;
-    }
-    return n;
-}
-
 std::string Text(float value) { return progression::FloatText(value); }
 
 std::string Line(const std::string& text, bool met) {
@@ -247,164 +219,42 @@ bool Fail(const std::string& text, bool dialog) {
     return false;
 }
 
-std::string HeartsText(const Player& role, int32_t need, bool orange) {
-    const std::string n = std::to_string(need);
-    return "心法总等级需要达到" + Text(HeartsTotal(role)) +
-           (orange ? "/<color=orange>" + n + "</color>级" : "/" + n + "级");
-}
-
-struct LateRule {
-    int32_t hearts;  // 0: all manuals full
-    int32_t pet;     // 0: no pet test
-    bool high;       // high pieces instead of pieces with の
-    int32_t pieces;
-    float pieceLevel;
-    float ce;
-    int64_t sky;
-    const char* pieceText;
-    const char* ceText;
-    const char* skyText;
-};
-
-bool LateRequirements(const Player& role, const LateRule& r, const char* petText) {
-    const bool heartsMet =
-        r.hearts > 0 ? HeartsTotal(role) >= static_cast<float>(r.hearts) : AllManualsFull(role);
-    if (!heartsMet) return Fail(HeartsText(role, r.hearts > 0 ? r.hearts : 73728, true), true);
-    if (r.pet > 0 && role.mo.petinfo.petLV < r.pet) return Fail(petText, true);
-    const int32_t pieces =
-        r.high ? PlayerCultivation::GetHighLevelEquipCount(role, static_cast<int32_t>(r.pieceLevel))
-               : NoPieces(role, r.pieceLevel);
-    if (pieces < r.pieces) return Fail(r.pieceText, true);
-    if (role.ce < r.ce) return Fail(r.ceText, true);
-    if (role.sky < r.sky) return Fail(r.skyText, true);
-    return true;
-}
-
+// The requirements of the rebirth count `rb` (combat::BreakthroughCheck): the first
+// unmet check of the count is told and ends the attempt; the list checks are told
+// together, each marked.
 bool Requirements(const Player& role, int32_t rb) {
-    switch (rb) {
-        case 1:
-            if (role.equipmentlist.size() < 12 || role.equipmentlist[11].level < 30.0f) {
-                return Fail("突破要求1:需要将暗器等级提升至30级", false);
-            }
-            if (!ManualsAtLeast(role, 1, 3, 70.0f))
-                return Fail("突破要求2:需要将前三本心法等级提升至70级", false);
-            return true;
-        case 2:
-            if (!ManualsAtLeast(role, 1, 8, 90.0f)) {
-                return Fail("突破要求1:需要将前八本心法等级提升至" + std::to_string(90) + "级",
-                            false);
-            }
-            if (role.EndlessScore2 < 45.0f)
-                return Fail("突破要求2:需要通过百人道场" + std::to_string(45) + "层", true);
-            return true;
-        case 3:
-            if (!ManualsAtLeast(role, 1, 8, 120.0f) || HeartLevel(role, 9) < 100.0f) {
-                CultivationRollTip("突破要求1:需要将前八本心法等级提升至" + std::to_string(120) +
-                                   "级");
-                return Fail("第九本心法提升至100级", false);
-            }
-            if (role.EndlessScore2 < 85.0f)
-                return Fail("突破要求2:需要通过百人道场" + std::to_string(85) + "层", false);
-            return true;
-        case 4:
-        case 5: {
-            const int32_t need = rb == 4 ? 1400 : 1688;
-            if (HeartsTotal(role) < static_cast<float>(need))
-                return Fail(HeartsText(role, need, false), false);
-            return true;
-        }
-        case 6:
-        case 7:
-        case 8: {
-            const int32_t need = rb == 6 ? 7408 : rb == 7 ? 12306 : 18888;
-            const bool heartsMet = HeartsTotal(role) >= static_cast<float>(need);
-            bool equipMet = true;
-            const char* equipText = "至少要拥有一件霸王系列装备";
-            if (rb == 7) {
-                equipMet = NoPieces(role, 250.0f) >= 5;
-                equipText = "至少要拥有<color=orange>五</color>件霸王或者咸鱼系列装备";
-            } else if (rb == 8) {
-                equipMet = NoPieces(role, 300.0f) >= 5;
-                equipText = "至少要拥有<color=orange>五</color>件咸鱼或者以上系列装备";
-            }
-            const float ceNeed = rb == 6 ? 50000000.0f : rb == 7 ? 5000000000.0f : 2.55e10f;
-            const char* ceText = rb == 6   ? "战力需要达到5000万"
-                                 : rb == 7 ? "战力需要达到<color=orange>50</color>亿"
-                                           : "战力需要达到<color=orange>255</color>亿";
-            const bool ceMet = role.ce >= ceNeed;
-            if (heartsMet && equipMet && ceMet) return true;
-            return Fail(Line(HeartsText(role, need, rb != 6), heartsMet) + "\n" +
-                            Line(equipText, equipMet) + "\n" + Line(ceText, ceMet),
-                        true);
-        }
-        case 9:
-            if (role.ce < 2.0210211e11f)
-                return Fail("战力需要达到<color=orange>2021</color>亿", true);
-            return true;
-        case 10:
-            return LateRequirements(role,
-                                    {46000, 0, false, 3, 505.0f, 5.201314e12f, 360000,
-                                     "至少要拥有<color=orange>三</color>件仙王或者以上系列装备",
-                                     "战力需要达到<color=orange>5.201314</color>兆",
-                                     "通天需要达到<color=orange>360000</color>层"},
-                                    "");
-        case 11:
-            // The shown need (35 x 10^12) is the threshold: the player is held to what
-            // the message says, and the needs keep rising from one rebirth to the next.
-            return LateRequirements(role,
-                                    {60000, 0, false, 5, 555.0f, 3.5e13f, 500000,
-                                     "至少要拥有<color=orange>五</color>件仙帝或者以上系列装备",
-                                     "战力需要达到<color=orange>35</color>兆",
-                                     "通天需要达到<color=orange>500000</color>层"},
-                                    "");
-        case 12:
-            return LateRequirements(role,
-                                    {0, 0, false, 8, 605.0f, 8.0e13f, 800000,
-                                     "至少要拥有<color=orange>八</color>件超圣或者以上系列装备",
-                                     "战力需要达到<color=orange>80</color>兆",
-                                     "通天需要达到<color=orange>800000</color>层"},
-                                    "");
-        case 13:
-            return LateRequirements(role,
-                                    {0, 0, false, 8, 705.0f, 6.652913e14f, 1200000,
-                                     "至少要拥有<color=orange>八</color>件霸圣或者以上系列装备",
-                                     "战力需要达到<color=orange>666</color>兆",
-                                     "通天需要达到<color=orange>120万</color>层"},
-                                    "");
-        case 14:
-            return LateRequirements(role,
-                                    {0, 10, false, 4, 905.0f, 5.966529e16f, 15000000,
-                                     "至少要拥有<color=orange>四</color>件至尊或者以上系列装备",
-                                     "战力需要达到<color=orange>6</color>京",
-                                     "通天需要达到<color=orange>1500万</color>层"},
-                                    "宠物等级需要大于等于<color=orange>10</color>级");
-        case 15:
-            return LateRequirements(role,
-                                    {0, 30, true, 4, 1099.0f, 4.999665e18f, 16000000,
-                                     "至少要拥有<color=orange>四</color>件往生或者以上系列装备",
-                                     "战力需要达到<color=orange>500</color>京",
-                                     "通天需要达到<color=orange>1600万</color>层"},
-                                    "宠物等级需要大于等于<color=orange>30</color>级");
-        case 16: {
-            // Not all manuals full: told so, as every other rebirth count tells its need.
-            if (!AllManualsFull(role)) return Fail(HeartsText(role, 73728, true), true);
-            const bool met = role.mo.petinfo.petLV >= 80 &&
-                             PlayerCultivation::GetHighLevelEquipCount(role, 1199) >= 4 &&
-                             role.ce >= 7.9999666e19f && role.sky >= 39000000;
-            if (!met) {
-                return Fail(
-                    "1.至少要拥有<color=orange>四</"
-                    "color>件虚无或者以上系列装备\n2.战力需要达到<color=orange>8000</"
-                    "color>京\n3.通天需要达到<color=orange>3900万</"
-                    "color>层\n4.宠物等级需要大于等于<color=orange>80</"
-                    "color>级",
-                    true);
-            }
-            return true;
-        }
-        default:
-            return true;
+    std::string error;
+    const std::optional<std::vector<combat::BreakthroughCheck>> table =
+        combat::LoadBreakthroughTable(&error);
+    if (!table) {
+        // Without its requirements nothing is broken through: never granted for free.
+        engine::Log::Error(error);
+        return Fail("突破条件读取失败", true);
     }
+    std::vector<const combat::BreakthroughCheck*> list;
+    for (const combat::BreakthroughCheck& check : *table) {
+        if (check.rebirth != rb) continue;
+        if (check.shown == combat::BreakthroughCheck::Shown::List) {
+            list.push_back(&check);
+            continue;
+        }
+        if (combat::CheckMet(check, role)) continue;
+        const std::string text = combat::CheckText(check, role);
+        if (check.shown == combat::BreakthroughCheck::Shown::Dialog) return Fail(text, true);
+        // Each "|" starts the next rolling tip.
+        const std::vector<std::string_view> tips = core::Split(text, '|');
+        for (std::size_t i = 0; i + 1 < tips.size(); ++i) CultivationRollTip(std::string(tips[i]));
+        return Fail(std::string(tips.back()), false);
+    }
+    bool met = true;
+    std::string lines;
+    for (const combat::BreakthroughCheck* check : list) {
+        const bool lineMet = combat::CheckMet(*check, role);
+        met = met && lineMet;
+        if (!lines.empty()) lines += "\n";
+        lines += Line(combat::CheckText(*check, role), lineMet);
+    }
+    return met || Fail(lines, true);
 }
 
 // The toasts after raising the rebirth count from `before`.

@@ -72,6 +72,8 @@ public:
 
 private:
     [[gnu::always_inline]] void Put(const char* part, std::size_t n) {
+        // An empty view may carry no pointer at all, and memcpy must not see one.
+        if (n == 0) return;
         if (n > text_.size() - at_) [[unlikely]]
             Grow(n);
         std::memcpy(text_.data() + at_, part, n);
@@ -212,7 +214,7 @@ std::size_t WriteConvertNum(char* out, std::size_t room, float num) {
                                       : WriteFixed(out, room, static_cast<double>(num) * unit.scale,
                                                    unit.decimals);
     if (n == kDoesNotFit || unit.name.size() > room - n) return kDoesNotFit;
-    std::memcpy(out + n, unit.name.data(), unit.name.size());
+    if (!unit.name.empty()) std::memcpy(out + n, unit.name.data(), unit.name.size());
     return n + unit.name.size();
 }
 

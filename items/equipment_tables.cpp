@@ -4,33 +4,15 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
-
-std::vector<std::string_view> Split(std::string_view s, char sep) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        auto at = s.find(sep, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-}
+using core::Split;
+using core::Trim;
 
 bool ParseNumber(std::string_view cell, float& out) {
     if (cell.empty()) return false;

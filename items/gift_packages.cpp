@@ -13,6 +13,7 @@
 
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
@@ -28,24 +29,10 @@ services::Hub& Hub() { return services::Services().hub(); }
 
 using items::RandomBetween;
 
-std::string Trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    const std::size_t first = s.find_first_not_of(ws);
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = s.find_last_not_of(ws);
-    return std::string(s.substr(first, last - first + 1));
-}
-
-std::vector<std::string> Split(std::string_view text, char sep) {
+// The cells of a row, each trimmed.
+std::vector<std::string> Cells(std::string_view text, char sep) {
     std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(sep, start);
-        out.push_back(Trim(text.substr(
-            start, at == std::string_view::npos ? std::string_view::npos : at - start)));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
+    for (std::string_view cell : core::Split(text, sep)) out.emplace_back(core::Trim(cell));
     return out;
 }
 
@@ -103,12 +90,12 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
         Hub().ShowRollTip("礼包内容读取失败");
         return false;
     }
-    const std::vector<std::string> rows = Split(*table, '#');
+    const std::vector<std::string> rows = Cells(*table, '#');
     const std::size_t at = static_cast<std::size_t>(vip) + 2;
     std::vector<std::string> ids =
-        rows.size() > 1 ? Split(rows[1], ',') : std::vector<std::string>{};
+        rows.size() > 1 ? Cells(rows[1], ',') : std::vector<std::string>{};
     std::vector<std::string> counts =
-        vip >= 0 && at < rows.size() ? Split(rows[at], ',') : std::vector<std::string>{};
+        vip >= 0 && at < rows.size() ? Cells(rows[at], ',') : std::vector<std::string>{};
 
     services::Catalogue& catalogue = services::Services().catalogue();
     // A package opens only when every item it holds finds a place: the items the bag
@@ -183,7 +170,7 @@ int64_t TypedCount() {
     engine::Node* node = services::Services().screen().FindNode("ShowObject/Content/InputField");
     auto* field = node ? node->GetComponent<engine::InputField>() : nullptr;
     if (!field) return 0;
-    const std::string text = Trim(field->text());
+    const std::string text(core::Trim(field->text()));
     if (text.empty()) return 0;
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-wqy-microhei
   fonts-dejavu-core
   fonts-symbola fonts-lohit-gujr fonts-lohit-orya fonts-sil-nuosusil
+  xvfb xdotool imagemagick
   python3 clang-format
   clang libclang-rt-dev
 )

@@ -153,6 +153,7 @@ int Serve(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ost
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    TuneProcessMemory();
     HttpServer server(service, http);
     int port = server.Start();
     out << "xiuxian-server listening on " << (http.tls ? "https" : "http") << "://"

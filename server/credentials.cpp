@@ -137,12 +137,21 @@ std::string HashPassword(std::string_view password, const PasswordCost& cost) {
            std::to_string(cost.p) + "$" + ToHex(salt) + "$" + ToHex(key);
 }
 
-bool VerifyPassword(std::string_view password, std::string_view encoded) {
+PasswordCheck CheckPassword(std::string_view password, std::string_view encoded) {
     std::optional<Parsed> p = Parse(encoded);
-    if (!p) return false;
+    if (!p) return PasswordCheck::Mismatch;
     std::string key;
-    if (!Scrypt(password, p->salt, p->cost, key)) return false;
-    return ConstantTimeEquals(key, p->key);
+    // The cost was checked by Parse, so a failure here is scrypt's allocation failing.
+    if (!Scrypt(password, p->salt, p->cost, key)) return PasswordCheck::Unavailable;
+    return ConstantTimeEquals(key, p->key) ? PasswordCheck::Match : PasswordCheck::Mismatch;
+}
+
+bool VerifyPassword(std::string_view password, std::string_view encoded) {
+    return CheckPassword(password, encoded) == PasswordCheck::Match;
+}
+
+std::size_t ScryptBytes(const PasswordCost& cost) {
+    return static_cast<std::size_t>(128 * cost.r * (cost.N + cost.p));
 }
 
 std::optional<PasswordCost> HashCost(std::string_view encoded) {

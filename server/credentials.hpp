@@ -43,7 +43,14 @@ std::string NewOneTimePassword();
 std::string HashPassword(std::string_view password, const PasswordCost& cost);
 
 // Whether password matches the encoded hash. A malformed encoding never matches.
+// Unavailable: the hash could not be computed (scrypt could not have its memory), which
+// says nothing of the password.
+enum class PasswordCheck { Match, Mismatch, Unavailable };
+PasswordCheck CheckPassword(std::string_view password, std::string_view encoded);
 bool VerifyPassword(std::string_view password, std::string_view encoded);
+
+// The memory one scrypt of this cost takes (its 128 * r * (N + p) bytes).
+std::size_t ScryptBytes(const PasswordCost& cost);
 
 // The cost an encoded hash was made with, or nothing when it is malformed.
 std::optional<PasswordCost> HashCost(std::string_view encoded);

@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +29,18 @@
 #include <vector>
 
 namespace server {
+
+void TuneProcessMemory() {
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    mallopt(M_ARENA_MAX, std::clamp(processors / 2, 2, 8));
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, std::size_t{2} << 20);
+        pthread_setattr_default_np(&attributes);
+        pthread_attr_destroy(&attributes);
+    }
+}
 
 bool IsLoopbackHost(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -98,7 +112,11 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            job();
+            try {
+                job();
+            } catch (...) {
+                // Out of memory past every handler's own catch: the thread goes on.
+            }
         }
     }
     std::mutex mutex_;
@@ -127,9 +145,10 @@ struct Request {
     std::string peer;
     std::string method, path;
     std::string body;
-    MemoryBudget::Lease lease;
+    MemoryBudget::Lease lease;       // the body, and the texts read out of it
+    MemoryBudget::Lease replyLease;  // the reply, until it is sent
+    MemoryBudget::Lease replyShare;  // the same bytes, of the share replies may hold
     bool discard = false;  // refused already: the body is read and dropped, then `reply` sent
-    std::size_t dropped = 0;
     bool started = false;  // handed to a handler thread
     bool done = false;     // reply ready
     int status = 200;
@@ -167,6 +186,60 @@ intptr_t UploadThreads(int asked) {
     return std::clamp<intptr_t>(Processors(), 1, 256);
 }
 
+// How a request frames its body, from its headers: every Content-Length and
+// Transfer-Encoding it carries, so that one it does not agree with itself on is refused
+// before anything of its body is read.
+struct Framing {
+    std::vector<std::string> lengths;
+    std::vector<std::string> codings;
+};
+
+MHD_Result NoteFraming(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    auto* f = static_cast<Framing*>(cls);
+    if (key == nullptr) return MHD_YES;
+    if (::strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0)
+        f->lengths.emplace_back(value ? value : "");
+    else if (::strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0)
+        f->codings.emplace_back(value ? value : "");
+    return MHD_YES;
+}
+
+std::string_view TrimSpace(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Why the request's framing is refused, or "" when its body (if any) can be read as
+// it says. Only one length, stated once (or repeated identically), in plain digits;
+// only the chunked coding, alone, and never beside a length; and no body at all on a
+// request that takes none.
+std::string FramingFault(MHD_Connection* c, bool takesBody) {
+    Framing f;
+    MHD_get_connection_values(c, MHD_HEADER_KIND, &NoteFraming, &f);
+    for (const std::string& length : f.lengths) {
+        const std::string_view n = TrimSpace(length);
+        if (n.empty() || n.size() > 19 ||
+            !std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return "Content-Length is not a number";
+        if (n != TrimSpace(f.lengths.front())) return "conflicting Content-Length headers";
+    }
+    if (!f.codings.empty()) {
+        if (f.codings.size() > 1) return "more than one Transfer-Encoding header";
+        if (::strcasecmp(std::string(TrimSpace(f.codings.front())).c_str(), "chunked") != 0)
+            return "unsupported Transfer-Encoding";
+        if (!f.lengths.empty()) return "both Transfer-Encoding and Content-Length";
+    }
+    if (!takesBody) {
+        const bool body =
+            !f.codings.empty() ||
+            (!f.lengths.empty() &&
+             TrimSpace(f.lengths.front()).find_first_not_of('0') != std::string_view::npos);
+        if (body) return "a body on a request that takes none";
+    }
+    return {};
+}
+
 ConnectionState* StateOf(MHD_Connection* c) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
@@ -195,7 +268,13 @@ struct HttpServer::Impl {
     std::condition_variable sweeperWake;
     bool stopping = false;
 
-    Impl(RoleService& s, HttpOptions o) : service(s), options(std::move(o)) {}
+    // Replies waiting for their readers hold at most half the budget, so that readers
+    // who never read cannot leave the other requests (a login's hash, an upload's
+    // check) without room.
+    MemoryBudget replies;
+
+    Impl(RoleService& s, HttpOptions o)
+        : service(s), options(std::move(o)), replies(s.Budget().Limit() / 2) {}
 
     // ---- the request deadline ----
 
@@ -274,10 +353,17 @@ struct HttpServer::Impl {
 
     // ---- requests ----
 
-    static MHD_Result Reply(MHD_Connection* c, int status, const std::string& body, bool close) {
-        MHD_Response* r = MHD_create_response_from_buffer(
-            body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
-        if (r == nullptr) return MHD_NO;
+    static MHD_Result Reply(MHD_Connection* c, int status, std::string body, bool close) {
+        // The response owns the text, moved in rather than copied: a reply of a large
+        // save is held once while it is sent, however slowly its reader takes it.
+        auto* text = new std::string(std::move(body));
+        MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(
+            text->size(), text->data(),
+            [](void* owned) { delete static_cast<std::string*>(owned); }, text);
+        if (r == nullptr) {
+            delete text;
+            return MHD_NO;
+        }
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, kJson);
         if (close) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
         MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(status), r);
@@ -289,7 +375,23 @@ struct HttpServer::Impl {
         if (options.accessLog)
             std::fprintf(stderr, "%s %s %s %d %zu\n", req.peer.c_str(), req.method.c_str(),
                          req.path.c_str(), req.status, req.reply.size());
-        return Reply(c, req.status, req.reply, req.close);
+        return Reply(c, req.status, std::move(req.reply), req.close);
+    }
+
+    // A reply is held until its reader has taken it all, so its bytes come from the
+    // budget like the request's: without room it is replaced by the busy answer (a few
+    // bytes, held outside it).
+    void Keep(Request& req, std::string reply) {
+        req.lease.Release();
+        req.replyLease = MemoryBudget::Lease(&service.Budget());
+        req.replyShare = MemoryBudget::Lease(&replies);
+        if (!req.replyShare.GrowTo(reply.size()) || !req.replyLease.GrowTo(reply.size())) {
+            req.replyShare.Release();
+            std::string().swap(reply);
+            reply = service.Busy(req.endpoint);
+            req.close = true;
+        }
+        req.reply = std::move(reply);
     }
 
     // Has the service answer req, handing `give` the reply: at once, or (an upload) from
@@ -306,7 +408,19 @@ struct HttpServer::Impl {
             service.HandleThen(endpoint, body, peer, give);
             return;
         } catch (const std::bad_alloc&) {
+            // Memory ran out outside the budget's reach: a state of the machine, not of the
+            // request, so the client is asked to come back.
             req.close = true;
+            try {
+                give(service.Busy(endpoint));
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room even for the busy answer's text: the status says it (an empty
+                // body with a success status would read to the game as a banned account).
+                req.status = 503;
+                give(std::string());
+                return;
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "xiuxian-server: %s failed: %s\n", endpoint.c_str(), e.what());
         } catch (...) {
@@ -316,17 +430,21 @@ struct HttpServer::Impl {
 
     // On the event thread: the service answers before returning.
     void Handle(Request& req) {
-        Answer(req, [&req](std::string reply) {
-            req.reply = std::move(reply);
-            req.lease.Release();
-        });
+        Answer(req, [this, &req](std::string reply) { Keep(req, std::move(reply)); });
     }
 
     // On a handler thread: the connection resumes with the reply, whichever thread gives it.
     void HandleThenResume(MHD_Connection* c, Request* req) {
         Answer(*req, [this, c, req](std::string reply) {
-            req->reply = std::move(reply);
-            req->lease.Release();
+            try {
+                Keep(*req, std::move(reply));
+            } catch (...) {
+                // Not even the busy answer could be made: the connection closes with none,
+                // but it is resumed, so it is not held for ever.
+                req->reply.clear();
+                req->status = 503;
+                req->close = true;
+            }
             req->done = true;
             MHD_resume_connection(c);
             std::lock_guard lock(inFlightMutex);
@@ -349,6 +467,10 @@ struct HttpServer::Impl {
         }
         if (req.route == Route::NotFound) return Reply(c, 404, "{}", true);
         if (req.route == Route::WrongMethod) return Reply(c, 405, "{}", true);
+        // Refused before its body is read, so no guess at where it ends is ever made (and
+        // no client waits for an answer that would come only once it stopped sending).
+        if (std::string fault = FramingFault(c, req.route == Route::Post); !fault.empty())
+            return Reply(c, 400, R"({"code":400,"message":")" + fault + R"("})", true);
         if (req.route == Route::Time) return MHD_YES;
         const std::size_t limit = service.Settings().maxBodyBytes;
         if (const char* length =
@@ -380,13 +502,18 @@ struct HttpServer::Impl {
 
     MHD_Result Upload(Request& req, const char* data, std::size_t n) {
         const std::size_t limit = service.Settings().maxBodyBytes;
-        if (req.discard) {
-            req.dropped += n;
-            return req.dropped > 2 * limit ? MHD_NO : MHD_YES;
+        // A refused body is dropped as it comes, however long: it costs no memory, and the
+        // request deadline bounds how long it may take.
+        if (req.discard) return MHD_YES;
+        if (req.body.size() + n > limit) {
+            // A body without a stated length (chunked) past the cap: no reply can be queued
+            // in the middle of a body, so the rest is dropped as it comes and the refusal
+            // goes once it ends (a body far past the cap is not waited for). A body longer
+            // than its stated length cannot happen: the daemon stops reading at it.
+            std::string().swap(req.body);
+            Refuse(req, service.TooLarge(req.endpoint));
+            return MHD_YES;
         }
-        // A body longer than it said, or one without a stated length past the cap: no
-        // reply can be queued in the middle of a body, so the connection ends.
-        if (req.body.size() + n > limit) return MHD_NO;
         const std::size_t need = 3 * (req.body.size() + n);
         if (need > req.lease.Bytes() && !req.lease.GrowTo(std::max(need, 2 * req.lease.Bytes())))
             return MHD_NO;

@@ -70,6 +70,13 @@ private:
     int port_ = 0;
 };
 
+// Sets the process up to serve within a bounded address space: a few allocator arenas
+// (each reserves 64 MiB of address space, and a thread may otherwise make its own),
+// large blocks mapped and given back whole, and thread stacks of 2 MiB (the default
+// 8 MiB times every handler thread is a large share of a capped process). Threads
+// started before the call keep theirs.
+void TuneProcessMemory();
+
 // Whether the text is a loopback address (127.0.0.0/8, ::1 or "localhost").
 bool IsLoopbackHost(const std::string& host);
 

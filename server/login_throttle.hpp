@@ -14,10 +14,10 @@
 namespace server {
 
 struct ThrottleRule {
-    int freeFailures = 5;     // failures that cost no wait
-    int64_t firstDelay = 2;   // seconds after the first failure past the free ones
-    int64_t maxDelay = 900;   // the longest wait
-    int64_t forget = 3600;    // seconds without failures after which the count starts over
+    int freeFailures = 5;    // failures that cost no wait
+    int64_t firstDelay = 2;  // seconds after the first failure past the free ones
+    int64_t maxDelay = 900;  // the longest wait
+    int64_t forget = 3600;   // seconds without failures after which the count starts over
 };
 
 // The wait after `failures` failures under the rule (0 while they are free).

@@ -48,6 +48,12 @@ bool MemoryBudget::Lease::GrowTo(std::size_t n, std::chrono::milliseconds wait) 
     return true;
 }
 
+void MemoryBudget::Lease::ShrinkTo(std::size_t n) {
+    if (n >= bytes_) return;
+    if (budget_ != nullptr) budget_->Give(bytes_ - n);
+    bytes_ = n;
+}
+
 void MemoryBudget::Lease::Release() {
     if (budget_ != nullptr && bytes_ > 0) budget_->Give(bytes_);
     bytes_ = 0;

@@ -40,6 +40,8 @@ public:
 
         // Raises the lease to at least n bytes.
         bool GrowTo(std::size_t n, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+        // Gives back what is held beyond n bytes.
+        void ShrinkTo(std::size_t n);
         void Release();
         std::size_t Bytes() const { return bytes_; }
 

@@ -15,6 +15,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/json/fields.hpp"
 #include "core/records/shared_world.hpp"
+#include "core/text/text.hpp"
 #include "server/save_check.hpp"
 
 namespace server {
@@ -40,6 +41,45 @@ constexpr const char* kTooFrequent = "上传过于频繁，请稍后再试";
 // strings or of empty objects): what a shared upload's document is counted at.
 constexpr std::size_t kDocumentBytesPerTextByte = 32;
 constexpr std::chrono::milliseconds kSharedBudgetWait{2000};
+
+// What a parsed document holds on the heap, as near as the allocator's bookkeeping
+// allows: each value's slot, each member's tree node with its key, each list's and
+// text's buffer, every allocation with its header.
+std::size_t DocumentBytes(const nlohmann::json& root) {
+    constexpr std::size_t kHeader = 16;
+    constexpr std::size_t kMemberNode = 32 + sizeof(std::string) + sizeof(nlohmann::json);
+    auto text = [](const std::string& t) {
+        return t.capacity() > 15 ? t.capacity() + 1 + kHeader : 0;
+    };
+    std::size_t bytes = sizeof(nlohmann::json);
+    std::vector<const nlohmann::json*> pending{&root};
+    while (!pending.empty()) {
+        const nlohmann::json* v = pending.back();
+        pending.pop_back();
+        if (v->is_object()) {
+            const auto& members = v->get_ref<const nlohmann::json::object_t&>();
+            bytes += sizeof(members) + kHeader;
+            for (const auto& [key, member] : members) {
+                bytes += kMemberNode + kHeader + text(key);
+                pending.push_back(&member);
+            }
+        } else if (v->is_array()) {
+            const auto& items = v->get_ref<const nlohmann::json::array_t&>();
+            bytes += sizeof(items) + kHeader + items.capacity() * sizeof(nlohmann::json);
+            for (const nlohmann::json& item : items) pending.push_back(&item);
+        } else if (v->is_string()) {
+            bytes += sizeof(std::string) + kHeader + text(v->get_ref<const std::string&>());
+        }
+    }
+    return bytes;
+}
+
+// The bytes of a record's texts once read.
+std::size_t RecordBytes(const RoleRecord& r) {
+    return r.playerData1.size() + r.playerData2.size() + r.playerData3.size() + r.account.size() +
+           r.passwordHash.size() + r.nickName.size() + r.lastIp.size() + r.roleNick.size() +
+           r.roleLevel.size() + r.appVersion.size() + 1024;
+}
 
 bool ParseInt32(std::string_view text, int32_t& out) {
     if (text.empty()) return false;
@@ -120,7 +160,7 @@ PlayerData OwnView(const RoleRecord& r) {
 // role, and a viewer must see neither. Everything else stays as the owner saved it, so
 // the result reads as the same role. An unreadable save is not passed on at all.
 std::string WithoutOwnerIdentity(const std::string& saveString, const UploadLimits& limits) {
-    if (saveString.find("H4sIAA") == std::string::npos) return saveString;
+    if (saveString.find(EncryptionCode::kCompressedMark) == std::string::npos) return saveString;
     CodecResult<std::string> text =
         EncryptionCode::TryDecompressString(saveString, limits.maxDecompressedBytes);
     if (!text.ok || JsonTooDeep(text.value, limits.maxJsonDepth)) return {};
@@ -155,19 +195,7 @@ PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
     return p;
 }
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view sep) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t pos = text.find(sep, start);
-        if (pos == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, pos - start));
-        start = pos + sep.size();
-    }
-}
+using core::Split;
 
 std::string NoticeRecordText(const std::string& text, const std::string& version) {
     PGSave notice;
@@ -325,34 +353,43 @@ std::string RoleService::IssueToken(int64_t roleId) {
     return token;
 }
 
-bool RoleService::PasswordMatches(const RoleRecord& role, const std::string& password) {
+PasswordCheck RoleService::PasswordMatches(const RoleRecord& role, const std::string& password) {
     if (password.empty() || role.passwordHash.empty() || password.size() > settings_.maxTextField)
-        return false;
+        return PasswordCheck::Mismatch;
     std::string digest = Sha256(cacheKey_ + password);
     {
         std::lock_guard lock(cacheMutex_);
         auto it = verified_.find(role.roleId);
         if (it != verified_.end() && it->second.hash == role.passwordHash &&
             ConstantTimeEquals(it->second.digest, digest))
-            return true;
+            return PasswordCheck::Match;
     }
     // A one-time password of the operator's impersonation works once, in place of the
     // real one, which the operator never sees.
     if (password.size() == 20 &&
         storage_.ConsumeOneTimePassword(role.roleId, Sha256(password), clock_.Now()))
-        return true;
-    bool ok;
+        return PasswordCheck::Match;
+    PasswordCheck check = PasswordCheck::Unavailable;
     {
         hashSlots_.acquire();
-        ok = VerifyPassword(password, role.passwordHash);
-        hashSlots_.release();
+        struct Slot {
+            std::counting_semaphore<>& slots;
+            ~Slot() { slots.release(); }
+        } slot{hashSlots_};
+        // The hash's memory comes from the budget like a request's: without room the
+        // check is not made at all, and the login is answered as busy.
+        const std::optional<PasswordCost> cost = HashCost(role.passwordHash);
+        MemoryBudget::Lease lease(&budget_);
+        if (cost && !lease.GrowTo(ScryptBytes(*cost), kSharedBudgetWait))
+            return PasswordCheck::Unavailable;
+        check = CheckPassword(password, role.passwordHash);
     }
-    if (ok) {
+    if (check == PasswordCheck::Match) {
         std::lock_guard lock(cacheMutex_);
         if (verified_.size() >= 100000) verified_.clear();
         verified_[role.roleId] = Verified{role.passwordHash, digest};
     }
-    return ok;
+    return check;
 }
 
 std::string RoleService::Login(std::string_view body, const std::string& peer) {
@@ -362,7 +399,11 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     if (request.account.size() > settings_.maxTextField)
         return LoginReply(400, std::string(kBadRequest) + "account: too long", Now32());
     int64_t now = clock_.Now();
+    // The record, the reply's copy of it and the reply's text.
+    MemoryBudget::Lease held(&budget_);
+    if (!ReserveRecord(held)) return Busy("login");
     std::optional<RoleRecord> role = storage_.FindRole(request.account, request.areaId);
+    if (role && !KeepRecord(held, *role, 3)) return Busy("login");
     // Fixed accounts' passwords ship with every client, so guessing them gains nothing,
     // while slowing them would stop every player's shared uploads; only the address
     // limit applies to them. A player's account counts its failures from everywhere,
@@ -382,7 +423,11 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
         return LoginReply(404, kUnknownAccount, Now32());
     }
     if (role->banned) return "";
-    if (!PasswordMatches(*role, request.password)) {
+    const PasswordCheck check = PasswordMatches(*role, request.password);
+    // A check that could not be made says nothing of the password: the client is asked
+    // to come back, and no failure is counted against the owner.
+    if (check == PasswordCheck::Unavailable) return Busy("login");
+    if (check == PasswordCheck::Mismatch) {
         addressFailures_.Fail(peer, now);
         if (!fixed) {
             accountFailures_.Fail(accountKey, now);
@@ -440,20 +485,30 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
                           /*allowEmpty=*/true, settings_.registrationLimits);
         !refused.empty())
         return refused;
-    if (storage_.FindRole(request.account, request.areaId))
-        return PCodeReply("409", kDuplicate, Now32());
+    {
+        MemoryBudget::Lease held(&budget_);
+        if (!ReserveRecord(held)) return Busy("role");
+        if (storage_.FindRole(request.account, request.areaId))
+            return PCodeReply("409", kDuplicate, Now32());
+    }
     RoleRecord record;
     record.account = request.account;
     record.area = request.areaId;
     {
         hashSlots_.acquire();
+        struct Slot {
+            std::counting_semaphore<>& slots;
+            ~Slot() { slots.release(); }
+        } slot{hashSlots_};
+        MemoryBudget::Lease lease(&budget_);
+        if (!lease.GrowTo(ScryptBytes(settings_.passwordCost), kSharedBudgetWait))
+            return Busy("role");
         try {
             record.passwordHash = HashPassword(request.password, settings_.passwordCost);
-        } catch (...) {
-            hashSlots_.release();
-            throw;
+        } catch (const std::runtime_error&) {
+            // scrypt could not have its memory: nothing was created, the client may retry.
+            return Busy("role");
         }
-        hashSlots_.release();
     }
     record.nickName = request.nick_name;
     record.playerData1 = request.playerData1;
@@ -501,6 +556,8 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
     const bool byAccount = named.account != kAbsent;
     std::optional<RoleRecord> owner;
     std::optional<RoleRecord> role;
+    // The record, the reply's copy of it and the reply's text.
+    MemoryBudget::Lease held(&budget_);
     if (byAccount) {
         const PGRole& request = named;
         int32_t area = 0;
@@ -513,6 +570,7 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
         } else if (!request.token.empty()) {
             owner = TokenOwner(request.token);
         }
+        if (!ReserveRecord(held)) return Busy("getRole");
         role = storage_.FindRole(request.account, area);
     } else {
         PPR request;
@@ -520,9 +578,11 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
             return RoleReply(kBadRequest + r.error, Now32());
         owner = TokenOwner(request.token);
         if (!owner) return RoleReply(kBadToken, Now32());
+        if (!ReserveRecord(held)) return Busy("getRole");
         role = storage_.FindRoleById(request.roleId);
     }
     if (!role) return RoleReply(kUnknownAccount, Now32());
+    if (!KeepRecord(held, *role, 3)) return Busy("getRole");
     if (owner && !FindFixedAccount(owner->account) && FindFixedAccount(role->account))
         NoteServed(role->roleId, owner->roleId, role->playerData1);
     PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role)
@@ -612,7 +672,8 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
         // size of their text, and the fixed accounts' passwords ship with every client:
         // the upload's text and its documents are taken from the memory budget first.
         InflatedText inflated =
-            InflateSaveString(save.playerData1, settings_.limits.maxDecompressedBytes, budget_);
+            InflateSaveString(save.playerData1, settings_.limits.maxDecompressedBytes, budget_,
+                              /*asTheGameReads=*/false);
         if (inflated.busy) return Busy("update");
         if (!inflated.ok)
             return PCodeReply("400", std::string(kBadSave) + "playerData1: " + inflated.error,
@@ -626,7 +687,8 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
                 CheckSharedRecord(fixed->kind, "playerData1", save.playerData1, settings_.limits);
             !e.empty())
             return PCodeReply("400", kBadSave + e, Now32());
-        return UpdateShared(*owner, *fixed, request.token, save.playerData1, player, request.base);
+        return UpdateShared(*owner, *fixed, request.token, save.playerData1, player, request.base,
+                            inflated);
     }
 
     if (request.account != owner->account) return PCodeReply("403", kNoRight, Now32());
@@ -913,31 +975,108 @@ std::mutex& RoleService::RecordLock(int64_t roleId) {
     return *m;
 }
 
+std::size_t RoleService::MaxRecordBytes() const {
+    return 3 * settings_.limits.maxSaveStringBytes + 8 * settings_.maxTextField + (64 << 10);
+}
+
+bool RoleService::ReserveRecord(MemoryBudget::Lease& lease) {
+    // A budget too small for several of the largest records (a test's) reserves a share
+    // of itself; the read's actual size is taken once known.
+    return lease.GrowTo(std::min(MaxRecordBytes(), budget_.Limit() / 4), kSharedBudgetWait);
+}
+
+bool RoleService::KeepRecord(MemoryBudget::Lease& lease, const RoleRecord& record,
+                             std::size_t copies) {
+    const std::size_t keep = copies * RecordBytes(record);
+    if (keep <= lease.Bytes()) {
+        lease.ShrinkTo(keep);
+        return true;
+    }
+    return lease.GrowTo(keep, kSharedBudgetWait);
+}
+
+RoleService::Parse RoleService::ParseInflated(InflatedText& inflated, nlohmann::json& out,
+                                              MemoryBudget::Lease& lease, std::string& error) {
+    std::string& text = inflated.text;
+    if (JsonTooDeep(text, settings_.limits.maxJsonDepth)) {
+        error = "JSON nested too deeply";
+        return Parse::Unreadable;
+    }
+    // A document is built before its size can be known: the most it may take is held
+    // while it is, then only what it turned out to take.
+    const std::size_t before = lease.Bytes();
+    if (!lease.GrowTo(before + text.size() * kDocumentBytesPerTextByte, kSharedBudgetWait))
+        return Parse::Busy;
+    const bool ok = fields::ParseJson(text, out, error);
+    std::string().swap(text);
+    inflated.lease.Release();
+    if (!ok) {
+        out = nlohmann::json();
+        lease.ShrinkTo(before);
+        return Parse::Unreadable;
+    }
+    lease.ShrinkTo(before + DocumentBytes(out));
+    return Parse::Ok;
+}
+
+RoleService::Parse RoleService::ParseShared(const std::string& saveString, nlohmann::json& out,
+                                            MemoryBudget::Lease& lease, std::string& error) {
+    InflatedText text = InflateSaveString(saveString, settings_.limits.maxDecompressedBytes,
+                                          budget_, /*asTheGameReads=*/false);
+    if (text.busy) return Parse::Busy;
+    if (!text.ok) {
+        error = text.error;
+        return Parse::Unreadable;
+    }
+    return ParseInflated(text, out, lease, error);
+}
+
 std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
-    int64_t roleId, int64_t historyId, const std::string& playerData1) {
+    int64_t roleId, int64_t historyId, const std::string& playerData1, bool& busy) {
     const std::pair<int64_t, int64_t> key{roleId, historyId};
     {
         std::lock_guard lock(parsedMutex_);
         if (auto it = parsed_.find(key); it != parsed_.end()) return it->second;
     }
     auto entry = std::make_shared<ParsedEntry>();
-    CodecResult<std::string> text =
-        EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
+    entry->lease = MemoryBudget::Lease(&budget_);
     std::string error;
-    if (!text.ok || JsonTooDeep(text.value, settings_.limits.maxJsonDepth) ||
-        !fields::ParseJson(text.value, entry->value, error) || !entry->value.is_object())
-        return nullptr;
+    switch (ParseShared(playerData1, entry->value, entry->lease, error)) {
+        case Parse::Ok:
+            break;
+        case Parse::Busy:
+            busy = true;
+            return nullptr;
+        case Parse::Unreadable:
+            return nullptr;
+    }
+    if (!entry->value.is_object()) return nullptr;
     entry->digest = Sha256(playerData1);
     entry->tag = SaveStringTag(playerData1);
+    // The cache is bounded by the bytes of its documents (which stay in the budget while
+    // cached, and while any upload still holds them once dropped from it), the oldest
+    // going first.
+    const std::size_t bytes = entry->lease.Bytes();
     std::lock_guard lock(parsedMutex_);
-    if (parsed_.size() >= 1024) parsed_.erase(parsed_.begin());
-    parsed_[key] = entry;
+    if (bytes > settings_.parsedCacheBytes) return entry;
+    while (parsedBytes_ + bytes > settings_.parsedCacheBytes && !parsedOrder_.empty()) {
+        if (auto it = parsed_.find(parsedOrder_.front()); it != parsed_.end()) {
+            parsedBytes_ -= it->second->lease.Bytes();
+            parsed_.erase(it);
+        }
+        parsedOrder_.pop_front();
+    }
+    if (parsed_.emplace(key, entry).second) {
+        parsedOrder_.push_back(key);
+        parsedBytes_ += bytes;
+    }
     return entry;
 }
 
 std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
                                       const std::string& token, const std::string& playerData1,
-                                      std::optional<int64_t> player, const std::string& base) {
+                                      std::optional<int64_t> player, const std::string& base,
+                                      InflatedText& uploadText) {
     const int64_t now = clock_.Now();
     if (!settings_.mergeSharedUploads) {
         if (!storage_.SaveShared(owner.roleId, playerData1, std::nullopt, now,
@@ -946,11 +1085,15 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
         return PCodeReply("200", "上传成功", Now32());
     }
     nlohmann::json upload;
+    MemoryBudget::Lease uploadLease(&budget_);
     {
-        CodecResult<std::string> text =
-            EncryptionCode::TryDecompressString(playerData1, settings_.limits.maxDecompressedBytes);
+        // The room held for the upload's document while it was checked is taken again
+        // by its parse, which keeps only what the document takes.
         std::string error;
-        if (!text.ok || !fields::ParseJson(text.value, upload, error))
+        uploadText.lease.ShrinkTo(uploadText.text.size());
+        const Parse parsed = ParseInflated(uploadText, upload, uploadLease, error);
+        if (parsed == Parse::Busy) return Busy("update");
+        if (parsed != Parse::Ok)
             return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
     }
     const Binding binding = BindingOf(token);
@@ -964,16 +1107,18 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
     // The operator's commands write from another process; a value they changed meanwhile
     // is merged with again rather than overwritten.
     for (int attempt = 0; attempt < 8; ++attempt) {
+        MemoryBudget::Lease reading(&budget_);  // the record, its document, the history's texts
+        if (!ReserveRecord(reading)) return Busy("update");
         std::optional<RoleRecord> record = storage_.FindRoleById(owner.roleId);
         if (!record) return PCodeReply("500", kInternal, Now32());
+        if (!KeepRecord(reading, *record, 1)) return Busy("update");
         const std::string& stored = record->playerData1;
         nlohmann::json current;
         {
-            CodecResult<std::string> text =
-                EncryptionCode::TryDecompressString(stored, settings_.limits.maxDecompressedBytes);
             std::string error;
-            if (!text.ok || !fields::ParseJson(text.value, current, error) || !current.is_object())
-                current = nlohmann::json();
+            const Parse parsed = ParseShared(stored, current, reading, error);
+            if (parsed == Parse::Busy) return Busy("update");
+            if (parsed != Parse::Ok || !current.is_object()) current = nlohmann::json();
         }
         std::string mergedText;
         bool conflicts = false;
@@ -1002,10 +1147,24 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
                 std::string tag;
             };
             std::vector<Value> values{{&current, Sha256(stored), SaveStringTag(stored)}};
-            for (const HistoryEntry& h : storage_.RecentValues(
-                     owner.roleId, now - settings_.mergeWindow, settings_.mergeNewest, handedOut)) {
+            const std::size_t beforeHistory = reading.Bytes();
+            const std::size_t mostHistory = std::min(
+                settings_.mergeNewest * settings_.limits.maxSaveStringBytes, budget_.Limit() / 4);
+            if (!reading.GrowTo(beforeHistory + mostHistory, kSharedBudgetWait))
+                return Busy("update");
+            const std::vector<HistoryEntry> history = storage_.RecentValues(
+                owner.roleId, now - settings_.mergeWindow, settings_.mergeNewest, handedOut);
+            std::size_t historyBytes = 0;
+            for (const HistoryEntry& h : history) historyBytes += h.playerData1.size() + 64;
+            if (historyBytes <= reading.Bytes() - beforeHistory)
+                reading.ShrinkTo(beforeHistory + historyBytes);
+            else if (!reading.GrowTo(beforeHistory + historyBytes, kSharedBudgetWait))
+                return Busy("update");
+            for (const HistoryEntry& h : history) {
+                bool busy = false;
                 std::shared_ptr<const ParsedEntry> v =
-                    ParsedValue(owner.roleId, h.id, h.playerData1);
+                    ParsedValue(owner.roleId, h.id, h.playerData1, busy);
+                if (busy) return Busy("update");
                 if (!v) continue;
                 held.push_back(v);
                 values.push_back({&v->value, v->digest, v->tag});

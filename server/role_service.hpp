@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "server/login_throttle.hpp"
 #include "server/memory_budget.hpp"
 #include "server/rate_limiter.hpp"
+#include "server/save_check.hpp"
 #include "server/shared_merge.hpp"
 #include "server/shared_records.hpp"
 #include "server/storage.hpp"
@@ -77,6 +79,9 @@ struct ServiceSettings {
     // size, for the texts read out of them) and save strings being checked (decoded and
     // inflated). Past it requests are answered as busy rather than allowed to allocate.
     std::size_t memoryBudgetBytes = std::size_t{1} << 30;
+    // Parsed shared-record values kept for the search for an upload's origin, in bytes
+    // of their documents (taken from the memory budget while kept).
+    std::size_t parsedCacheBytes = std::size_t{64} << 20;
 };
 
 // What the server ships in a fresh database.
@@ -156,7 +161,8 @@ private:
     // base: the tag of the value the upload names as its origin ("" when it names none).
     std::string UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
                              const std::string& token, const std::string& playerData1,
-                             std::optional<int64_t> player, const std::string& base);
+                             std::optional<int64_t> player, const std::string& base,
+                             InflatedText& uploadText);
     // The master ids the notice of the area names (the guild's leaders, set by the
     // operator).
     std::vector<std::string> NoticeMasterIds(int32_t area);
@@ -176,7 +182,7 @@ private:
     // cache while no upload changed its areas.
     std::shared_ptr<const std::string> RankReplyHead(RankColumn column,
                                                      const std::vector<int32_t>& areas, int limit);
-    bool PasswordMatches(const RoleRecord& role, const std::string& password);
+    PasswordCheck PasswordMatches(const RoleRecord& role, const std::string& password);
     std::string IssueToken(int64_t roleId);
     int32_t Now32() const;
 
@@ -241,12 +247,32 @@ private:
     std::mutex parsedMutex_;
     struct ParsedEntry {
         nlohmann::json value;
-        std::string digest;  // SHA-256 of the stored text
-        std::string tag;     // SaveStringTag of the stored text
+        std::string digest;         // SHA-256 of the stored text
+        std::string tag;            // SaveStringTag of the stored text
+        MemoryBudget::Lease lease;  // the document's bytes, while anyone holds it
     };
     std::map<std::pair<int64_t, int64_t>, std::shared_ptr<const ParsedEntry>> parsed_;
+    std::deque<std::pair<int64_t, int64_t>> parsedOrder_;  // oldest first
+    std::size_t parsedBytes_ = 0;
+    // Null when the value does not read as a record; busy is set when the budget had no
+    // room to read it in time.
     std::shared_ptr<const ParsedEntry> ParsedValue(int64_t roleId, int64_t historyId,
-                                                   const std::string& playerData1);
+                                                   const std::string& playerData1, bool& busy);
+
+    // Documents of shared records are built under the budget: the most a text may take
+    // while it is read, then what it took (kept in lease).
+    enum class Parse { Ok, Unreadable, Busy };
+    Parse ParseShared(const std::string& saveString, nlohmann::json& out,
+                      MemoryBudget::Lease& lease, std::string& error);
+    // The same from an inflated text, which it frees.
+    Parse ParseInflated(InflatedText& text, nlohmann::json& out, MemoryBudget::Lease& lease,
+                        std::string& error);
+    // A read of a whole record takes the most a record holds from the budget before it
+    // starts, then keeps `copies` times what the record held (the record, and the copies
+    // a reply of it makes).
+    std::size_t MaxRecordBytes() const;
+    bool ReserveRecord(MemoryBudget::Lease& lease);
+    bool KeepRecord(MemoryBudget::Lease& lease, const RoleRecord& record, std::size_t copies);
 
     // Ranking boards as last read, each valid while none of its areas had an upload
     // since: every area counts its uploads, and a board keeps the counts it was read at.

@@ -32,7 +32,7 @@ std::string Decompressed(std::string_view field, std::string_view value, const U
     if (value.size() > limits.maxSaveStringBytes)
         return std::string(field) + ": save string of " + std::to_string(value.size()) +
                " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes);
-    if (value.find("H4sIAA") == std::string_view::npos)
+    if (value.find(EncryptionCode::kCompressedMark) == std::string_view::npos)
         return std::string(field) + ": not a compressed save string";
     CodecResult<std::string> r =
         EncryptionCode::TryDecompressString(value, limits.maxDecompressedBytes);

@@ -5,6 +5,7 @@
 
 #include "core/codec/encryption_code.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
@@ -16,19 +17,6 @@
 namespace ui {
 
 namespace {
-
-std::vector<std::string> SplitAt(std::string_view text, char sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(sep, start);
-        out.emplace_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
 
 class NamingIdentity : public services::Identity {
 public:
@@ -43,7 +31,7 @@ public:
         if (!packed) return {};
         auto text = EncryptionCode::TryDecompressString(*packed);
         if (!text.ok) return {};
-        std::vector<std::string> names = SplitAt(text.value, '^');
+        std::vector<std::string> names = core::SplitCopies(text.value, '^');
         if (names.empty()) return {};
         const int pick = rt->services().random->Range(0, static_cast<int>(names.size()));
         return TrimWhite(names[static_cast<std::size_t>(pick)]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/codec/encryption_code.hpp"
+#include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
@@ -27,19 +28,6 @@ constexpr const char* kJumpDialog =
 ScreenHub* HubOf(const engine::NodeHandle& hubNode) {
     engine::Node* n = hubNode.get();
     return n ? n->GetComponent<ScreenHub>() : nullptr;
-}
-
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text);
-            return parts;
-        }
-        parts.emplace_back(text.substr(0, at));
-        text.remove_prefix(at + separator.size());
-    }
 }
 
 // A field of a cut by position; the notice may lack it (an operator's mistake), and
@@ -82,13 +70,6 @@ std::size_t HallOfFameIndex(int32_t area) {
     if (area >= 1 && area <= 22) return 1;
     if (area >= 23 && area <= 27) return 4;
     return 5;
-}
-
-std::string TrimSpaces(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    return std::string(text.substr(b, e - b));
 }
 
 }  // namespace
@@ -173,9 +154,9 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
     } else {
         engine::Log::Warn("notice playerData1: not a compressed text: " + decoded.error);
     }
-    const std::vector<std::string> yen = Split(text, "￥");
-    const std::vector<std::string> body = Split(yen[0], "^");
-    const std::vector<std::string> paren = Split(text, "(");
+    const std::vector<std::string> yen = core::SplitCopies(text, "￥");
+    const std::vector<std::string> body = core::SplitCopies(yen[0], "^");
+    const std::vector<std::string> paren = core::SplitCopies(text, "(");
     if (const std::string* group = Field(yen, 1)) hub->op.ggroup = *group;
     const std::string joinLink = Field(yen, 2) ? *Field(yen, 2) : hub->op.url;
 
@@ -199,7 +180,7 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
 
     if (IOS()) {
         if (hub->node()->name == "Main Camera") {
-            const std::vector<std::string> review = Split(FieldText(body, 3), "=");
+            const std::vector<std::string> review = core::SplitCopies(FieldText(body, 3), "=");
             bool shown = true;
             if (BuildSettings::version == FieldText(review, 3)) shown = FieldText(review, 0) == "1";
             SetActiveAt(root, "Notice", shown);
@@ -274,7 +255,7 @@ bool ScreenHub::ReadVersion(std::string_view text, int64_t& out) {
     for (char c : text) {
         if (c != '.') digits.push_back(c);
     }
-    digits = TrimSpaces(digits);
+    digits = std::string(core::Trim(digits));
     if (digits.empty() || digits.size() > 18) return false;
     std::size_t i = 0;
     bool negative = false;
@@ -409,7 +390,7 @@ bool ScreenHub::EditorVersion() { return BuildSettings::windowsEditor; }
 // --- Links -----------------------------------------------------------------------------
 
 void ScreenHub::OpenURL(const std::string& url) {
-    const std::string address = TrimSpaces(url);
+    const std::string address = std::string(core::Trim(url));
     engine::UrlOpener* opener = runtime().services().urlOpener;
     if (!opener) {
         engine::Log::Warn("no link opener for " + address);

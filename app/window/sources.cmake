@@ -36,8 +36,9 @@ if(XIUXIAN_APP)
     ${CMAKE_CURRENT_LIST_DIR}/input.hpp ${CMAKE_CURRENT_LIST_DIR}/input.cpp
     ${CMAKE_CURRENT_LIST_DIR}/services.hpp ${CMAKE_CURRENT_LIST_DIR}/services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_window.hpp ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp)
-  # The window needs only the engine: its tests do not wait on the game building.
-  target_link_libraries(app_window PUBLIC engine imgui_backends PkgConfig::XIUXIAN_SDL2
+  # The window needs only the engine (and the text helpers of core): its tests do not
+  # wait on the game building.
+  target_link_libraries(app_window PUBLIC engine core imgui_backends PkgConfig::XIUXIAN_SDL2
                         PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_STB PkgConfig::XIUXIAN_FONTCONFIG)
   xiuxian_headers(app_window DIRS app/window)
 

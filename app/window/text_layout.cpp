@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/text.hpp"
+
 namespace app::window {
 
 std::vector<char32_t> DecodeUtf8(std::string_view s) {
@@ -27,24 +29,6 @@ std::vector<char32_t> DecodeUtf8(std::string_view s) {
         i += 1 + extra;
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 namespace {
@@ -282,7 +266,7 @@ TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& base, fl
             const Style& s = styles[u.style];
             std::string utf8;
             size_t count = std::min(p.count, u.text.size() - p.from);
-            for (size_t c = p.from; c < p.from + count; ++c) AppendUtf8(utf8, u.text[c]);
+            for (size_t c = p.from; c < p.from + count; ++c) core::AppendUtf8(utf8, u.text[c]);
             float top = baseline - metrics.Ascent(s.px);
             TextPiece* last = block.pieces.empty() || !merging ? nullptr : &block.pieces.back();
             merging = true;

@@ -51,7 +51,6 @@ struct TextBlock {
 
 // Decodes UTF-8; an invalid byte reads as U+FFFD.
 std::vector<char32_t> DecodeUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t cp);
 
 // `maxWidth` <= 0: no wrapping. The block is aligned inside a box of boxW x boxH.
 TextBlock LayoutText(std::string_view text, bool rich, const TextStyle& style, float maxWidth,

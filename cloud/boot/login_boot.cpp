@@ -1,11 +1,12 @@
 #include "cloud/boot/login_boot.hpp"
 
-#include <charconv>
+#include <optional>
 #include <vector>
 
 #include "cloud/boot/game_config.hpp"
 #include "cloud/boot/native_bridge.hpp"
 #include "cloud/login/login_role.hpp"
+#include "core/text/text.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
@@ -16,27 +17,6 @@
 #include "ui/screen_hub.hpp"
 
 namespace {
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos) {
-            parts.push_back(text);
-            return parts;
-        }
-        parts.push_back(text.substr(0, at));
-        text.remove_prefix(at + 1);
-    }
-}
-
-std::string Trim(std::string_view text) {
-    const char* ws = " \t\r\n\v\f";
-    const std::size_t b = text.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const std::size_t e = text.find_last_not_of(ws);
-    return std::string(text.substr(b, e - b + 1));
-}
 
 // The save file reads and writes the selected area and its legacy copies through the
 // stored settings of the running app.
@@ -76,28 +56,27 @@ bool LoginBoot::ReadChannel(std::string_view table, std::string_view label, Chan
         if (error) *error = std::string(label) + ": " + why;
         return false;
     };
-    const std::vector<std::string_view> elements = Split(table, '#');
-    const std::string head = Trim(elements[0]);
-    int index = 0;
-    auto [ptr, ec] = std::from_chars(head.data(), head.data() + head.size(), index);
-    if (head.empty() || ec != std::errc() || ptr != head.data() + head.size())
-        return fail("element 0 \"" + head + "\" is not the index of the selected line");
+    const std::vector<std::string_view> elements = core::Split(table, '#');
+    const std::string head(core::Trim(elements[0]));
+    const std::optional<int> selected = core::ParseWhole<int>(head);
+    if (!selected) return fail("element 0 \"" + head + "\" is not the index of the selected line");
+    const int index = *selected;
     if (index < 0 || static_cast<std::size_t>(index) >= elements.size())
         return fail("element 0 selects line " + std::to_string(index) + ", but the table has " +
                     std::to_string(elements.size()) + " elements");
     const std::vector<std::string_view> columns =
-        Split(elements[static_cast<std::size_t>(index)], ',');
+        core::Split(elements[static_cast<std::size_t>(index)], ',');
     if (columns.size() < 7)
         return fail("line " + std::to_string(index) + " has " + std::to_string(columns.size()) +
                     " columns separated by \",\"; seven are needed");
     ChannelRecord op;
-    op.plat = Trim(columns[0]);
+    op.plat = std::string(core::Trim(columns[0]));
     op.prefix = std::string(columns[1]);
     op.addGroup = columns[2] == "1";
     op.addContackGM = columns[3] == "1";
-    op.gmQQ = Trim(columns[4]);
-    op.ggroup = Trim(columns[5]);
-    op.url = Trim(columns[6]);
+    op.gmQQ = std::string(core::Trim(columns[4]));
+    op.ggroup = std::string(core::Trim(columns[5]));
+    op.url = std::string(core::Trim(columns[6]));
     out = std::move(op);
     return true;
 }
@@ -166,12 +145,13 @@ bool KeptScreenValues::Configure(const engine::Attributes& attributes, std::stri
         } else if (key == "passwor") {
             passwor = value;
         } else if (key == "server") {
-            auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), server);
-            if (ec != std::errc() || ptr != value.data() + value.size()) {
+            const std::optional<int32_t> parsed = core::ParseWhole<int32_t>(value);
+            if (!parsed) {
                 if (error)
                     *error = "ReadOtherAccount: server \"" + value + "\" is not a whole number";
                 return false;
             }
+            server = *parsed;
         } else {
             if (error) *error = "ReadOtherAccount: unknown attribute \"" + key + "\"";
             return false;

@@ -11,6 +11,7 @@
 #include "data/progression/attribute_tables.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
@@ -79,19 +80,6 @@ std::optional<std::string> PackedList(std::string_view path) {
     return text.value;
 }
 
-std::vector<std::string_view> SplitAt(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(sep, start);
-        out.push_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
-
 std::string PortraitSprite(bool male, int32_t id) {
     return std::string(male ? "icon/Boy/" : "icon/Girl/") + std::to_string(id);
 }
@@ -142,7 +130,7 @@ std::string CharacterIdentity::NewMethod() {
 std::string CharacterIdentity::GetName() {
     const std::string all = NewMethod();
     if (all.empty()) return {};
-    const std::vector<std::string_view> names = SplitAt(all, '^');
+    const std::vector<std::string_view> names = core::Split(all, '^');
     engine::Runtime* rt = engine::Runtime::Current();
     int pick = 0;
     if (rt && rt->services().random)

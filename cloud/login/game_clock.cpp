@@ -1,8 +1,9 @@
 #include "cloud/login/game_clock.hpp"
 
-#include <charconv>
 #include <cstdio>
 #include <vector>
+
+#include "core/text/text.hpp"
 
 namespace {
 
@@ -44,9 +45,9 @@ std::optional<GameTime> Make(int64_t y, int64_t mo, int64_t d, int64_t h, int64_
 }
 
 bool ReadInt(std::string_view text, int64_t& out) {
-    if (text.empty()) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    const std::optional<int64_t> value = core::ParseWhole<int64_t>(text);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 }  // namespace
@@ -93,11 +94,7 @@ std::string FormatDashParts(GameTime t) { return Printf("%d-%u-%u-%ld-%ld-%ld", 
 
 std::optional<GameTime> ParseDashParts(std::string_view text, std::string* error) {
     std::vector<int64_t> values;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find('-', start);
-        const std::string_view part =
-            text.substr(start, at == std::string_view::npos ? text.npos : at - start);
+    for (std::string_view part : core::Split(text, '-')) {
         int64_t v = 0;
         if (!ReadInt(part, v)) {
             if (error)
@@ -106,8 +103,6 @@ std::optional<GameTime> ParseDashParts(std::string_view text, std::string* error
             return std::nullopt;
         }
         values.push_back(v);
-        if (at == std::string_view::npos) break;
-        start = at + 1;
     }
     if (values.size() != 6) {
         if (error)

@@ -8,6 +8,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
@@ -22,27 +23,6 @@ std::string LoginRole::serverOverride;
 bool LoginRole::cloud = false;
 
 namespace {
-
-std::vector<std::string> SplitText(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text);
-            return parts;
-        }
-        parts.emplace_back(text.substr(0, at));
-        text.remove_prefix(at + 1);
-    }
-}
-
-std::string Trim(std::string_view text) {
-    const char* ws = " \t\r\n\v\f";
-    const std::size_t b = text.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const std::size_t e = text.find_last_not_of(ws);
-    return std::string(text.substr(b, e - b + 1));
-}
 
 // Every unencrypted web scheme becomes the encrypted one.
 std::string Secure(std::string url) {
@@ -165,16 +145,16 @@ void LoginRole::URI() {
         if (!text) {
             error = "\"T12\" not found";
         } else {
-            const std::vector<std::string> parts = SplitText(*text, '^');
+            const std::vector<std::string> parts = core::SplitCopies(*text, '^');
             if (static_cast<std::size_t>(element) >= parts.size()) {
                 error = "\"T12\" has no element " + std::to_string(element);
             } else {
                 CodecResult<std::string> decoded =
-                    EncryptionCode::TryDecompressString(Trim(parts[element]));
+                    EncryptionCode::TryDecompressString(core::Trim(parts[element]));
                 if (!decoded.ok)
                     error = "\"T12\" element " + std::to_string(element) + ": " + decoded.error;
                 else
-                    base = Trim(decoded.value);
+                    base = std::string(core::Trim(decoded.value));
             }
         }
         if (base.empty() && error.empty())

@@ -164,6 +164,7 @@ public:
     // the dialog that shows it.
     static constexpr const char* kTooManyFailures = "登录失败次数过多，请稍后再试";
     static constexpr const char* kTapToRetry = "点击此处重试";
+    static constexpr const char* kServerBusy = "服务器繁忙，请稍后再试";
     void GetAccountPass(bool re);
     int32_t NewMethod1(int32_t area);
     static void Merge(int32_t& area);
@@ -271,8 +272,34 @@ public:
     std::optional<std::string> cwb;
     std::optional<std::string> tboss;
     std::optional<Gang> gang;
-    // Roles below it neither read nor upload the raid boss (the level its refusal names).
-    static constexpr float kRaidLevel = 250;
+    // One boss record: the fixed account holding it, the area it is read from and logged
+    // into, the digit a broken read names ("-账号数据错误" + digit), the update type its
+    // upload names, the tag of a refused upload, the level below which a role is refused
+    // (its refusal names that level), the shortest compressed text worth uploading, and
+    // whether its routines wait 0.05 s before their request.
+    struct BossRecord {
+        const char* account;
+        int32_t area;
+        const char* readDigit;
+        int32_t updateType;
+        const char* tag;
+        float level;
+        std::size_t minLength;
+        bool waits;
+    };
+    static constexpr BossRecord kWorldBoss{"YHYFGEKU3", 6, "7", 6, "BBB\n", 150, 500, true};
+    static constexpr BossRecord kCityBoss{"48207316X9City2", 1, "7", 7, "CCC\n", 250, 100, false};
+    // The raid's level gates its reads as well as its uploads.
+    static constexpr BossRecord kRaidBoss{"30918427X208813", 1, "1117", 8, "DDD\n", 250, 0, false};
+    // Reads a boss record with the player's own token.
+    engine::Task ReadBoss(const BossRecord& boss, std::shared_ptr<SharedReply> out);
+    // Logs in as the boss's account and uploads the panel's copy as `copy` gives it once
+    // logged in (none: nothing to upload); true in *accepted when the server took it.
+    engine::Task UploadBoss(const BossRecord& boss,
+                            std::function<std::optional<std::string>()> copy,
+                            std::shared_ptr<bool> accepted);
+    // False, with the boss's refusal, for a role below the boss's level.
+    bool BossLevelMet(const BossRecord& boss);
     // Whether the first-sign-in guard stops a routine (less than `hours` since 00:00 of
     // the first sign-in day, or no sign-in yet).
     bool InFirstHours(double hours) const;
@@ -326,6 +353,11 @@ private:
     engine::Node* HubNode(std::string_view path) const;
     void LocalLoadAndAdopt(const PGData& reply);
     void RestoreFromCloud(const PGData& reply);
+    // Copies the local save file aside before a cloud save replaces it (false, told to
+    // the player, when no copy could be written).
+    bool KeepLocalCopy();
+    // The copies are "<save>.before-cloud", then ".before-cloud.1" and so on.
+    static constexpr const char* kBeforeCloudTag = "before-cloud";
     void PlayOneTimeLoginSave(const PGData& reply);
     void EndChain() { chainEnded_ = true; }
     static Notice ReadCredits(const std::string& json);

@@ -1,6 +1,5 @@
 // The device account and the login chain: newest area, account derivation, login,
 // registration, the notice of the player's area and the area rules.
-#include <charconv>
 #include <vector>
 
 #include "cloud/boot/game_config.hpp"
@@ -9,6 +8,7 @@
 #include "cloud/login/login_role.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "data/save/player_info.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
@@ -24,28 +24,10 @@
 
 namespace {
 
-constexpr std::string_view kSaveMarker = "H4sIAA";
+constexpr std::string_view kSaveMarker = EncryptionCode::kCompressedMark;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-std::vector<std::string> SplitText(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text);
-            return parts;
-        }
-        parts.emplace_back(text.substr(0, at));
-        text.remove_prefix(at + 1);
-    }
-}
-
-bool ReadInt(std::string_view text, int32_t& out) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
 }
 
 engine::Settings* SettingsOf(engine::Runtime& rt) { return rt.services().settings; }
@@ -103,10 +85,11 @@ engine::Task LoginRole::GetMaxAreaIEnumerator() {
         engine::Log::Error("notice of area 1: the notice's playerData1: " + text.error);
     } else {
         nnf = std::move(text.value);
-        const std::vector<std::string> parts = SplitText(nnf, '^');
-        int32_t newest = 0;
-        if (parts.size() > 1 && ReadInt(parts[1], newest))
-            MaxArea = newest;
+        const std::vector<std::string> parts = core::SplitCopies(nnf, '^');
+        std::optional<int32_t> newest;
+        if (parts.size() > 1) newest = core::ParseWhole<int32_t>(parts[1]);
+        if (newest)
+            MaxArea = *newest;
         else
             engine::Log::Error(
                 "notice of area 1: the second \"^\" field is not the newest area; it stays " +
@@ -264,11 +247,15 @@ engine::Task LoginRole::LoginIEnumerator() {
         EndChain();
         co_return;
     }
-    if (data.code == 429 || Contains(data.message, kTooManyFailures)) {
-        // The server refuses logins from this place for a while. Its own words say so,
-        // rather than a data error, and a click on the dialog tries again.
+    if (data.code == 429 || data.code == 503 || Contains(data.message, kTooManyFailures)) {
+        // The server refuses logins from this place for a while, or is too busy to check
+        // this one now (which says nothing of the password). Its own words say so, rather
+        // than a data error, and a click on the dialog tries again.
+        const char* fallback = data.code == 503 ? kServerBusy : kTooManyFailures;
         const std::string text =
-            Contains(data.message, kTooManyFailures) ? data.message : std::string(kTooManyFailures);
+            Contains(data.message, kTooManyFailures) || (data.code == 503 && !data.message.empty())
+                ? data.message
+                : std::string(fallback);
         if (ScreenHub* hub = Hub()) {
             if (engine::Node* dialog = hub->ShowTip(text + "\n" + kTapToRetry)) {
                 if (auto* click = dialog->GetComponent<engine::Button>())

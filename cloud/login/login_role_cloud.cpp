@@ -1,6 +1,5 @@
 // The cloud save: the upload, the login's local load with the one-time adoption of the
 // cloud save, the restore, another role's save and the account wipe.
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "data/save/player_info.hpp"
 #include "data/services/game_services.hpp"
 #include "core/save/save_strings.hpp"
+#include "core/text/text.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::string_view kSaveMarker = "H4sIAA";
+constexpr std::string_view kSaveMarker = EncryptionCode::kCompressedMark;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -120,6 +120,18 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
 
 // --- The login's save strings ------------------------------------------------------------
 
+bool LoginRole::KeepLocalCopy() {
+    const SaveFileResult kept = PlayerInfo::KeepCopy(kBeforeCloudTag);
+    if (!kept.ok) {
+        // Without a copy the local file is not replaced: the local save is played.
+        engine::Log::Error("cloud save not taken: " + kept.error);
+        Tip("云存档未载入：" + kept.error);
+        return false;
+    }
+    if (!kept.notice.empty()) engine::Log::Info("before taking the cloud save: " + kept.notice);
+    return true;
+}
+
 void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     const SaveFileResult read = PlayerInfo::ReadOnce();
     ReportSaveRead(read);
@@ -153,6 +165,9 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
             localRole->log.exittime + "\", cloud \"" + cloudRole.value->log.exittime + "\")");
         return;
     }
+    // The reply decides what replaces the local file; a copy of the file stays, so a
+    // reply that was wrong (or tampered with) never costs the player the local role.
+    if (!KeepLocalCopy()) return;
     Player& adopted = *cloudRole.value;
     adopted.log.yc2 = true;
     const std::string roleString = BuildRoleString(adopted);
@@ -176,6 +191,11 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
     if (!RestoreLeft(credits)) {
         // Without a restore left the cloud save is not taken: the local save is played.
         Tip(kNoCreditsText);
+        ReportSaveRead(PlayerInfo::ReadOnce());
+        return;
+    }
+    // The game screen saves the restored role over the local file: a copy of it stays.
+    if (!KeepLocalCopy()) {
         ReportSaveRead(PlayerInfo::ReadOnce());
         return;
     }
@@ -248,15 +268,14 @@ engine::Task LoginRole::GetRoleInfoRead() {
 
 engine::Task LoginRole::GetRoleInfoIEnumerator(std::string account) {
     co_await engine::WaitSeconds{0.05};
-    int32_t roleId = 0;
-    auto [ptr, ec] = std::from_chars(account.data(), account.data() + account.size(), roleId);
-    if (account.empty() || ec != std::errc() || ptr != account.data() + account.size()) {
+    const std::optional<int32_t> parsed = core::ParseWhole<int32_t>(account);
+    if (!parsed) {
         engine::Log::Warn("role id \"" + account + "\" is not a whole number: nothing fetched");
         co_return;
     }
     PPR query;
     query.token = token;
-    query.roleId = roleId;
+    query.roleId = *parsed;
     auto reply = std::make_shared<WebReply>();
     co_await Send(getRoleURL, InitNet(query), reply, false);
     if (!reply->error.empty()) {

@@ -9,32 +9,13 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
-
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text);
-            return parts;
-        }
-        parts.emplace_back(text.substr(0, at));
-        text.remove_prefix(at + separator.size());
-    }
-}
-
-std::string Trimmed(std::string_view text) {
-    const char* ws = " \t\r\n\v\f";
-    const std::size_t b = text.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return std::string(text.substr(b, text.find_last_not_of(ws) - b + 1));
-}
 
 // A member's last attack: "yyyy-MM-dd", with or without a time, or the slash form.
 std::optional<GameTime> AttackTime(std::string text) {
@@ -74,10 +55,10 @@ void LoginRole::AddMaster() {
     if (notice) {
         CodecResult<std::string> text = EncryptionCode::TryDecompressString(notice->playerData1);
         const std::vector<std::string> pieces =
-            text.ok ? Split(text.value, "￥") : std::vector<std::string>{};
+            text.ok ? core::SplitCopies(text.value, "￥") : std::vector<std::string>{};
         // A notice without the masters' piece names no master.
         if (pieces.size() > 3)
-            for (const std::string& id : Split(Trimmed(pieces[3]), "-"))
+            for (const std::string& id : core::SplitCopies(core::Trim(pieces[3]), "-"))
                 if (!id.empty()) masterIds.push_back(id);
     }
     gang->Master.clear();

@@ -6,7 +6,6 @@
 // Nothing is locked: the server merges uploads. A fresh-copy change edits the record the
 // login returned, so the rows other players uploaded before that login stay.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
@@ -47,7 +47,7 @@ bool LoginRole::ReadFixedPasswords(std::string_view json, std::string* error) {
 
 namespace {
 
-constexpr std::string_view kRecordMarker = "H4sIAA";
+constexpr std::string_view kRecordMarker = EncryptionCode::kCompressedMark;
 constexpr const char* kSuoNaAccount = "SuoNa";
 constexpr const char* kDeifyAccount = "DeifyRank";
 
@@ -55,33 +55,13 @@ bool Has(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::vector<std::string> Pieces(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text);
-            return parts;
-        }
-        parts.emplace_back(text.substr(0, at));
-        text.remove_prefix(at + 1);
-    }
-}
-
-std::optional<int> WholeNumber(std::string_view text) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // "Y-M-D-h-m-s" as a moment; none when it is not six whole numbers.
 std::optional<GameTime> EffectiveMoment(std::string_view text) {
-    const std::vector<std::string> p = Pieces(text, '-');
+    const std::vector<std::string> p = core::SplitCopies(text, '-');
     if (p.size() != 6) return std::nullopt;
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        std::optional<int> n = WholeNumber(p[static_cast<std::size_t>(i)]);
+        std::optional<int> n = core::ParseWhole<int>(p[static_cast<std::size_t>(i)]);
         if (!n) return std::nullopt;
         v[i] = *n;
     }
@@ -104,7 +84,7 @@ std::string LoginRole::SwapPlatform(std::string url) const {
     engine::Resources* resources = runtime().services().resources;
     std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
     if (!text) return url;
-    const std::vector<std::string> parts = Pieces(*text, '^');
+    const std::vector<std::string> parts = core::SplitCopies(*text, '^');
     if (parts.size() < 2) return url;
     CodecResult<std::string> android = EncryptionCode::TryDecompressString(parts[0]);
     CodecResult<std::string> ios = EncryptionCode::TryDecompressString(parts[1]);
@@ -262,9 +242,10 @@ engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t u
 std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
     const Player* role = LiveRole::Find();
     if (!role || role->log.signlist.empty()) return std::nullopt;
-    const std::vector<std::string> p = Pieces(role->log.signlist.front(), '-');
+    const std::vector<std::string> p = core::SplitCopies(role->log.signlist.front(), '-');
     if (p.size() != 3) return std::nullopt;
-    std::optional<int> y = WholeNumber(p[0]), m = WholeNumber(p[1]), d = WholeNumber(p[2]);
+    std::optional<int> y = core::ParseWhole<int>(p[0]), m = core::ParseWhole<int>(p[1]),
+                       d = core::ParseWhole<int>(p[2]);
     if (!y || !m || !d) return std::nullopt;
     const std::chrono::year_month_day day{std::chrono::year{*y},
                                           std::chrono::month{static_cast<unsigned>(*m)},
@@ -344,6 +325,35 @@ int64_t JsonInt(const std::string& json, const char* key) {
 
 }  // namespace
 
+engine::Task LoginRole::ReadBoss(const BossRecord& boss, std::shared_ptr<SharedReply> out) {
+    std::string account = boss.account, area = std::to_string(boss.area), shortDigit = "7",
+                dataDigit = boss.readDigit;
+    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
+                        std::move(dataDigit), std::move(out), boss.waits);
+}
+
+engine::Task LoginRole::UploadBoss(const BossRecord& boss,
+                                   std::function<std::optional<std::string>()> copy,
+                                   std::shared_ptr<bool> accepted) {
+    auto login = std::make_shared<SharedReply>();
+    std::string account = boss.account, digit = "9";
+    co_await LoginShared(std::move(account), boss.area, std::move(digit), login, false, false);
+    if (!login->ok) co_return;
+    // The copy is looked at only now: the panel may have changed it meanwhile.
+    std::optional<std::string> json = copy();
+    if (!json) co_return;
+    std::string base = ReadBase(boss.account), tag = boss.tag;
+    co_await UploadShared(std::move(*json), boss.updateType, login->token, std::move(base),
+                          std::move(tag), boss.minLength, false, std::move(accepted));
+}
+
+bool LoginRole::BossLevelMet(const BossRecord& boss) {
+    const Player* live = LiveRole::Find();
+    if (live && live->level >= boss.level) return true;
+    Tip(std::to_string(static_cast<int32_t>(boss.level)) + "级以上才可以参加此活动");
+    return false;
+}
+
 engine::Task LoginRole::GetOverloadIEnumerator() {
     // A role in its first week fights the packaged boss of new players.
     if (InFirstHours(168)) {
@@ -360,9 +370,7 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
         co_return;
     }
     auto out = std::make_shared<SharedReply>();
-    std::string account = "YHYFGEKU3", area = "6", shortDigit = "7", dataDigit = "7";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
-                        std::move(dataDigit), out, true);
+    co_await ReadBoss(kWorldBoss, out);
     if (!out->ok) co_return;
     WorldBoss boss;
     if (FromJson(std::string_view(out->json), boss).ok)
@@ -372,33 +380,24 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
 }
 
 engine::Task LoginRole::UpdateOverloadEnumerator() {
-    co_await engine::WaitSeconds{0.05};
-    const Player* live = LiveRole::Find();
-    if (!live || live->level < 150) {
-        Tip("150级以上才可以参加此活动");
-        co_return;
-    }
+    if (kWorldBoss.waits) co_await engine::WaitSeconds{0.05};
+    if (!BossLevelMet(kWorldBoss)) co_return;
     if (!wb || wb->copyLV < 10) {
         Tip("账号异常，请联系群主");
         co_return;
     }
-    auto login = std::make_shared<SharedReply>();
-    std::string account = "YHYFGEKU3", digit = "9";
-    co_await LoginShared(std::move(account), 6, std::move(digit), login, false, false);
-    // The copy is looked at only now: the panel may have changed it meanwhile.
-    if (!login->ok || !wb) co_return;
-    std::string json = ToJson(*wb), tag = "BBB\n";
+    std::function<std::optional<std::string>()> copy = [this]() -> std::optional<std::string> {
+        if (!wb) return std::nullopt;
+        return ToJson(*wb);
+    };
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 6, login->token, ReadBase("YHYFGEKU3"), std::move(tag),
-                          500, false, accepted);
+    co_await UploadBoss(kWorldBoss, std::move(copy), accepted);
 }
 
 engine::Task LoginRole::GetCityIEnumerator() {
     if (InFirstHours(1)) co_return;
     auto out = std::make_shared<SharedReply>();
-    std::string account = "48207316X9City2", area = "1", shortDigit = "7", dataDigit = "7";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
-                        std::move(dataDigit), out, false);
+    co_await ReadBoss(kCityBoss, out);
     if (!out->ok) co_return;
     if (IsJsonObject(out->json))
         cwb = std::move(out->json);
@@ -408,38 +407,23 @@ engine::Task LoginRole::GetCityIEnumerator() {
 
 engine::Task LoginRole::UpdateCityEnumerator() {
     if (InFirstHours(1)) co_return;
-    const Player* live = LiveRole::Find();
-    if (!live || live->level < 250) {
-        Tip("250级以上才可以参加此活动");
-        co_return;
-    }
+    if (!BossLevelMet(kCityBoss)) co_return;
     if (!cwb || JsonInt(*cwb, "lv") < 1) {
         Tip("账号异常，请联系群主");
         co_return;
     }
-    auto login = std::make_shared<SharedReply>();
-    std::string account = "48207316X9City2", digit = "9";
-    co_await LoginShared(std::move(account), 1, std::move(digit), login, false, false);
-    if (!login->ok || !cwb) co_return;
-    std::string json = *cwb, tag = "CCC\n";
+    std::function<std::optional<std::string>()> copy = [this] { return cwb; };
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 7, login->token, ReadBase("48207316X9City2"),
-                          std::move(tag), 100, false, accepted);
+    co_await UploadBoss(kCityBoss, std::move(copy), accepted);
     if (*accepted) GetVB();
 }
 
 engine::Task LoginRole::GetBOSSIEnumerator() {
     if (InFirstHours(1)) co_return;
-    const Player* live = LiveRole::Find();
-    if (!live || live->level < kRaidLevel) {
-        Tip("250级以上才可以参加此活动");
-        co_return;
-    }
+    if (!BossLevelMet(kRaidBoss)) co_return;
     if (!gang) co_return;
     auto out = std::make_shared<SharedReply>();
-    std::string account = "30918427X208813", area = "1", shortDigit = "7", dataDigit = "1117";
-    co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
-                        std::move(dataDigit), out, false);
+    co_await ReadBoss(kRaidBoss, out);
     if (!out->ok) co_return;
     if (IsJsonObject(out->json))
         tboss = std::move(out->json);
@@ -449,20 +433,11 @@ engine::Task LoginRole::GetBOSSIEnumerator() {
 
 engine::Task LoginRole::UpdateBOSSEnumerator() {
     if (InFirstHours(1)) co_return;
-    const Player* live = LiveRole::Find();
-    if (!live || live->level < kRaidLevel) {
-        Tip("250级以上才可以参加此活动");
-        co_return;
-    }
+    if (!BossLevelMet(kRaidBoss)) co_return;
     if (!gang) co_return;
-    auto login = std::make_shared<SharedReply>();
-    std::string account = "30918427X208813", digit = "9";
-    co_await LoginShared(std::move(account), 1, std::move(digit), login, false, false);
-    if (!login->ok || !tboss) co_return;
-    std::string json = *tboss, tag = "DDD\n";
+    std::function<std::optional<std::string>()> copy = [this] { return tboss; };
     auto accepted = std::make_shared<bool>(false);
-    co_await UploadShared(std::move(json), 8, login->token, ReadBase("30918427X208813"),
-                          std::move(tag), 0, false, accepted);
+    co_await UploadBoss(kRaidBoss, std::move(copy), accepted);
     if (!*accepted) co_return;
     if (Player* role = LiveRole::Find()) role->log.bcHelp -= 1;
     if (UIManager::instance) UIManager::instance->SaveGame(true);
@@ -596,7 +571,7 @@ engine::Task LoginRole::GetSuoNaIEnumerator() {
     std::optional<GameTime> until = EffectiveMoment(record.effectiveTime);
     if (until && clock.nowtime < *until) {
         for (const std::string& entry : record.numberlist) {
-            const std::vector<std::string> p = Pieces(entry, '-');
+            const std::vector<std::string> p = core::SplitCopies(entry, '-');
             if (p.size() < 3 || p[2] != record.radioID) continue;
             const std::string text = p[0] + record.prefix + " " + p[1] + " " + record.suffix;
             if (text == radioUp) break;
@@ -623,7 +598,7 @@ engine::Task LoginRole::GetSuoNaIEnumerator() {
     if (alreadySuona) co_return;
     alreadySuona = true;
     for (const std::string& entry : record.numberlist) {
-        const std::vector<std::string> p = Pieces(entry, '-');
+        const std::vector<std::string> p = core::SplitCopies(entry, '-');
         if (p.size() >= 3 && p[2] == ownId) {
             StartCoroutine(UpdateSuoNaEnumerator());
             break;
@@ -648,7 +623,7 @@ engine::Task LoginRole::UpdateSuoNaEnumerator() {
         record.effectiveTime = FormatDashParts(clock.nowtime + std::chrono::minutes{1});
         bool listed = false;
         for (const std::string& entry : record.numberlist) {
-            const std::vector<std::string> p = Pieces(entry, '-');
+            const std::vector<std::string> p = core::SplitCopies(entry, '-');
             if (p.size() >= 3 && p[2] == ownId) listed = true;
         }
         if (!listed) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "core/text/text.hpp"
+
 namespace fields {
 
 namespace {
@@ -343,24 +345,6 @@ int32_t Hex4(std::string_view s, std::size_t i) {
         v = v * 16 + h;
     }
     return v;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 class Validator {
@@ -715,7 +699,7 @@ std::size_t TextInput::ReadString(std::size_t pos, std::string& out) const {
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     pos += 6;
                 }
-                AppendUtf8(out, cp);
+                core::AppendUtf8(out, cp);
                 break;
             }
             default:
@@ -839,7 +823,7 @@ bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
                     code = 0x10000 + ((code - 0xD800) << 10) + static_cast<uint32_t>(low - 0xDC00);
                     i += 6;
                 }
-                AppendUtf8(out, code);
+                core::AppendUtf8(out, code);
                 break;
             }
             default:

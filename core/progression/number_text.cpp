@@ -1,5 +1,6 @@
 #include "core/progression/number_text.hpp"
 
+#include "core/text/text.hpp"
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,19 +9,7 @@
 
 namespace progression {
 
-namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
+using core::Trim;
 
 bool ParseInt64(std::string_view text, int64_t& out) {
     text = Trim(text);

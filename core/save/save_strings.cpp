@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/codec/encryption_code.hpp"
 #include "core/json/fields.hpp"
 
 namespace {
 
-constexpr std::string_view kAcceptMark = "H4sIAAAA";
 // "#" is never structural in JSON, so it can only stand inside a text (a key or a
 // value), where the writer's escape \u0023 means the same character.
 constexpr char kSeparator = '#';
@@ -91,7 +91,7 @@ SaveStrings BuildSaveStrings(const Player& player, std::span<const Equipment> eq
 }
 
 bool IsAcceptedSaveString(std::string_view text) {
-    return !text.empty() && text.find(kAcceptMark) != std::string_view::npos;
+    return !text.empty() && text.find(EncryptionCode::kSaveStringMark) != std::string_view::npos;
 }
 
 CodecResult<std::shared_ptr<Player>> ReadRoleString(std::string_view text) {

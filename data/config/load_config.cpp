@@ -12,6 +12,7 @@
 #include "core/records/heart.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 
 LoadConfig* LoadConfig::instance = nullptr;
 
@@ -42,33 +43,10 @@ constexpr const char* kTianfaIntro =
     "天罚降临，使目标降低当前生命值的12%。习得方式：可用天罚残页在洞府>奇遇处兑换<color=yellow>"
     "需要先学习心法·阴阳卷才可以使用此技能</color>";
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
+using core::Split;
+using core::Trim;
 
 bool IsBlank(std::string_view s) { return Trim(s).empty(); }
-
-// Cuts at every separator, keeping empty pieces (a trailing separator gives a last
-// empty piece), as the tables are laid out.
-std::vector<std::string_view> Split(std::string_view text, char sep) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = text.find(sep, start);
-        if (end == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
 
 // Replaces every occurrence of from, scanning left to right without overlaps.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

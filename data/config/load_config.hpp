@@ -118,6 +118,12 @@ public:
     // the table does not load or no live role is set.
     ConfigResult LoadSkill(int load);
 
+    // The packaged text of a table this loader does not hold (a rule that reads its own
+    // table when it runs), from the loader's source; none when it is missing.
+    std::optional<std::string> Text(std::string_view path) const {
+        return source_ ? source_(path) : std::nullopt;
+    }
+
 private:
     struct IdHash {
         using is_transparent = void;

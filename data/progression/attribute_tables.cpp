@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/progression/number_text.hpp"
+#include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/resources.hpp"
 
@@ -13,19 +14,7 @@ namespace {
 
 constexpr std::string_view kSectTable = "Config/PlayerArt";
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
+using core::Split;
 
 struct SectCache {
     std::function<std::optional<std::string>()> source;  // empty: the engine's resources

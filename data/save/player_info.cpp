@@ -161,12 +161,13 @@ SaveFileResult WriteAtomically(const std::string& path, const std::string& text)
     return {};
 }
 
-// The first of "<save>.corrupt", "<save>.corrupt.1", ... not yet taken. Counting on
+// The first of "<save>.<tag>", "<save>.<tag>.1", ... not yet taken. Counting on
 // without a limit means an earlier copy is never replaced, however many there are.
-std::string AsideName(engine::Files& files, const std::string& path) {
-    std::string aside = path + ".corrupt";
+std::string AsideName(engine::Files& files, const std::string& path,
+                      const std::string& tag = "corrupt") {
+    std::string aside = path + "." + tag;
     for (unsigned long long n = 1; files.Exists(aside); ++n)
-        aside = path + ".corrupt." + std::to_string(n);
+        aside = path + "." + tag + "." + std::to_string(n);
     return aside;
 }
 
@@ -279,6 +280,21 @@ SaveFileResult PlayerInfo::ReadFile(bool changePath) {
     if (pieces) equipment = std::move(*pieces);
     if (stacks) bag = std::move(*stacks);
     return {};
+}
+
+SaveFileResult PlayerInfo::KeepCopy(const std::string& tag) {
+    if (filepath.empty()) return SaveFileResult::Fail(std::string(kNoPath) + "; no copy was kept");
+    engine::Files& files = Files();
+    if (!files.Exists(filepath)) return SaveFileResult{true, {}, {}};
+    std::string why;
+    std::optional<std::string> text = files.Read(filepath, &why);
+    if (!text) return SaveFileResult::Fail("no copy was kept: cannot read the save: " + why);
+    const std::string copy = AsideName(files, filepath, tag);
+    if (!files.WriteAtomic(copy, *text, &why))
+        return SaveFileResult::Fail("no copy was kept: cannot write \"" + copy + "\": " + why);
+    SaveFileResult kept{true, {}, {}};
+    kept.notice = "the save was copied to \"" + copy + "\"";
+    return kept;
 }
 
 SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& equient,

@@ -98,6 +98,11 @@ public:
     static SaveFileResult SaveGame(const std::string& pler, const std::string& equient,
                                    const std::string& bg);
 
+    // Copies the save file as it stands to "<save>.<tag>" (or ".<tag>.N", the first
+    // number not yet taken, so no earlier copy is ever replaced); success with nothing
+    // done when there is no file. The notice names the copy.
+    static SaveFileResult KeepCopy(const std::string& tag);
+
     // Clears the cached strings and forgets this start's read (a new process).
     static void Reset();
     // Empties the save: every cached string becomes " ", the selected area "SERVER"

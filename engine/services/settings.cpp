@@ -202,13 +202,29 @@ void FileSettings::Load() {
     std::string moveError;
     if (files_->Move(path_, aside, &moveError)) {
         setAside_ = aside;
-        loadError_ = why + "; kept as " + aside + "; starting with empty settings";
+        loadError_ = why + "; kept as " + aside;
+        // The copy of the last good write holds what the damaged file held before its
+        // damage: the area and the device's identity among them, so the device reaches
+        // its own account again rather than starting as a new one.
+        std::map<std::string, Value> kept;
+        std::string keptWhy;
+        std::optional<std::string> copy =
+            files_->Exists(LastGoodPath()) ? files_->Read(LastGoodPath(), &keptWhy) : std::nullopt;
+        if (copy && Parse(*copy, kept, &keptWhy)) {
+            values_ = std::move(kept);
+            loadError_ += "; the last good copy " + LastGoodPath() + " was taken in its place";
+            Write();
+        } else {
+            loadError_ += "; starting with empty settings";
+        }
     } else {
         loadError_ =
             why + "; it could not be kept aside (" + moveError + "), so it will not be overwritten";
     }
     Log::Error(loadError_);
 }
+
+std::string FileSettings::LastGoodPath() const { return path_ + ".last-good"; }
 
 bool FileSettings::Write() {
     if (!loadError_.empty() && setAside_.empty()) {
@@ -218,11 +234,15 @@ bool FileSettings::Write() {
         return false;
     }
     std::string why;
-    if (!files_->WriteAtomic(path_, Serialize(values_), &why)) {
+    const std::string text = Serialize(values_);
+    if (!files_->WriteAtomic(path_, text, &why)) {
         writeError_ = why;
         dirty_ = true;
         return false;
     }
+    // A second copy, for a file damaged later (by the disk, or by hand).
+    if (!files_->WriteAtomic(LastGoodPath(), text, &why))
+        Log::Warn("settings: the copy " + LastGoodPath() + " not written: " + why);
     writeError_.clear();
     dirty_ = false;
     return true;

@@ -92,6 +92,8 @@ protected:
 private:
     void Load();
     bool Write();
+    // Every good write is copied here too; a damaged file is replaced by this copy.
+    std::string LastGoodPath() const;
 
     std::string path_;
     std::unique_ptr<Files> ownFiles_;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "cloud/login/login_role.hpp"
@@ -56,6 +58,11 @@ struct Role {
     }
     SaveStrings Strings() const { return BuildSaveStrings(*player, equipment, items); }
 };
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 Notice CreditsOf(const std::string& json) {
     Notice n;
@@ -240,12 +247,21 @@ TEST_F(CloudSaveTest, LocalRoleWithoutTheMarkIsReplacedOnlyWhenOlder) {
     for (const Row& r : rows) {
         Device d;
         PlantLocalSave(d, Role("本地", 30, r.localExit));
+        const std::filesystem::path save = d.data.Path() / "data2.xml";
+        const std::string local = ReadText(save);
         BootAndLogin(d);
         CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
         ASSERT_TRUE(played.ok && played.value) << r.localExit;
         EXPECT_EQ(played.value->nickName, r.adopted ? "云端" : "本地")
             << "local exit \"" << r.localExit << "\"";
         EXPECT_EQ(played.value->log.yc2, r.adopted) << r.localExit;
+        // What the reply replaced stays as a copy of its own; nothing replaced, no copy.
+        const std::filesystem::path copy = save.string() + ".before-cloud";
+        EXPECT_EQ(std::filesystem::exists(copy), r.adopted) << r.localExit;
+        if (r.adopted) {
+            EXPECT_EQ(ReadText(copy), local);
+            EXPECT_NE(ReadText(save), local) << "the adopted save was written";
+        }
         d.EndProcess();
     }
 }

@@ -18,6 +18,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "core/text/text.hpp"
 #include "engine/services/resources.hpp"
 
 namespace {
@@ -25,21 +26,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Helpers
 // ---------------------------------------------------------------------------
-
-std::vector<std::string> SplitText(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == sep) {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
-}
 
 std::string Join(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
@@ -233,10 +219,10 @@ TEST(PackagedTables, EveryLiterallyNamedThingExists) {
             skillNames.insert(s->nickName);
     }
     std::vector<std::string> sectRows =
-        SplitText(*RealResources().LoadText("Config/PlayerArt"), '#');
+        core::SplitCopies(*RealResources().LoadText("Config/PlayerArt"), '#');
     std::set<std::string> sectNames;
     for (std::size_t i = 1; i < sectRows.size(); ++i) {
-        auto cols = SplitText(sectRows[i], ',');
+        auto cols = core::SplitCopies(sectRows[i], ',');
         if (cols.size() > 1) sectNames.insert(cols[1]);
     }
 
@@ -246,7 +232,7 @@ TEST(PackagedTables, EveryLiterallyNamedThingExists) {
     int checked = 0;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#') continue;
-        auto cols = SplitText(line, '\t');
+        auto cols = core::SplitCopies(line, '\t');
         ASSERT_EQ(cols.size(), 3u) << line;
         const std::string& kind = cols[0];
         const std::string& key = cols[1];
@@ -291,8 +277,8 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
         std::vector<std::string> ids;
         int f = std::stoi(m.id);
         if (m.monsterID.find('+') != std::string::npos) {
-            for (auto& part : SplitText(m.monsterID, '+')) {
-                auto pc = SplitText(part, '/');
+            for (auto& part : core::SplitCopies(m.monsterID, '+')) {
+                auto pc = core::SplitCopies(part, '/');
                 ASSERT_EQ(pc.size(), 2u) << part;
                 EXPECT_GE(std::stoi(pc[1]), 1);
                 ids.push_back(pc[0]);
@@ -306,7 +292,7 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
             for (int k = 0; k <= 101; ++k)
                 ids.push_back(std::to_string((f - startfloor) * 102 + 5019186 + k));
         } else {
-            ids.push_back(SplitText(m.monsterID, '/')[0]);
+            ids.push_back(core::SplitCopies(m.monsterID, '/')[0]);
         }
         // Dungeons are fought as waves; a single-part list would be one monster only.
         if (m.maptype == 2) {
@@ -320,7 +306,7 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
             ASSERT_TRUE(mon.has_value()) << "monster " << id;
             EXPECT_GT(mon->maxHp2, 0) << id;
             for (const std::string& drop : mon->droplist) {
-                auto dc = SplitText(drop, '*');
+                auto dc = core::SplitCopies(drop, '*');
                 ASSERT_EQ(dc.size(), 2u) << drop;
                 const std::string& item = dc[0];
                 bool special =
@@ -386,11 +372,12 @@ TEST(PackagedTables, LevelTableCoversEveryLevelAndManualCost) {
 }
 
 TEST(PackagedTables, SectTableHasSixRowsOfGrowthFactors) {
-    std::vector<std::string> rows = SplitText(*RealResources().LoadText("Config/PlayerArt"), '#');
+    std::vector<std::string> rows =
+        core::SplitCopies(*RealResources().LoadText("Config/PlayerArt"), '#');
     ASSERT_GE(rows.size(), 7u);
     const char* names[] = {"少林", "星宿", "天山", "明教", "慕容", "丐帮"};
     for (int art = 0; art < 6; ++art) {
-        auto cols = SplitText(rows[1 + art], ',');
+        auto cols = core::SplitCopies(rows[1 + art], ',');
         ASSERT_GE(cols.size(), 17u) << art;
         EXPECT_EQ(cols[1], names[art]);
         for (int c = 10; c <= 16; ++c) {
@@ -409,8 +396,8 @@ TEST(PackagedTables, NameListsDecompressAndNoDefaultNameIsBanned) {
     std::string names = *RealResources().LoadText("Config/Names");
     EXPECT_EQ(banned.rfind(EncryptionCode::kCompressedPrefix, 0), 0u);
     EXPECT_EQ(names.rfind(EncryptionCode::kCompressedPrefix, 0), 0u);
-    auto words = SplitText(EncryptionCode::DecompressString(banned), '+');
-    auto list = SplitText(EncryptionCode::DecompressString(names), '^');
+    auto words = core::SplitCopies(EncryptionCode::DecompressString(banned), '+');
+    auto list = core::SplitCopies(EncryptionCode::DecompressString(names), '^');
     ASSERT_GT(words.size(), 10u);
     ASSERT_GT(list.size(), 50u);
     for (const std::string& w : words)
@@ -1100,8 +1087,8 @@ TEST(LoadSkill, BrokenTableLeavesTheRoleUnchanged) {
          "Config/Skill: manual 9 needs rows 34 to 37, the table has 37 rows"},
         {"learn level text",
          [] {
-             auto rows = SplitText(SkillTable(), '#');
-             auto cols = SplitText(rows[10], ',');
+             auto rows = core::SplitCopies(SkillTable(), '#');
+             auto cols = core::SplitCopies(rows[10], ',');
              cols[4] = "三十";
              rows[10] = Join(cols, ",");
              return Join(rows, "#");
@@ -1109,8 +1096,8 @@ TEST(LoadSkill, BrokenTableLeavesTheRoleUnchanged) {
          "Config/Skill row 10 column 4 (learnLevel): \"三十\" is not a number"},
         {"sect not whole",
          [] {
-             auto rows = SplitText(SkillTable(), '#');
-             auto cols = SplitText(rows[37], ',');
+             auto rows = core::SplitCopies(SkillTable(), '#');
+             auto cols = core::SplitCopies(rows[37], ',');
              cols[9] = "x";
              rows[37] = Join(cols, ",");
              return Join(rows, "#");

@@ -2,9 +2,13 @@
 // costs checked together, and what a refused spend leaves behind.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "combat/breakthrough_requirements.hpp"
 #include "combat/player_cultivation.hpp"
 #include "tests/cultivation/cultivation_fixture.hpp"
 
@@ -235,6 +239,31 @@ TEST_F(BreakthroughTest, RequirementMessages) {
     }
 }
 
+TEST_F(BreakthroughTest, TheNinthManualOfRebirthThreeIsToldInTwoRollingTips) {
+    AtCap(149, 3);
+    Manuals(120);
+    role->heart9.CurrentLevel(99);
+    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_EQ(Shown("roll:"), (std::vector<std::string>{"突破要求1:需要将前八本心法等级提升至120级",
+                                                        "第九本心法提升至100级"}));
+    EXPECT_TRUE(spends.empty());
+}
+
+TEST_F(BreakthroughTest, WithoutItsTableNothingIsBrokenThrough) {
+    AtCap(119, 2);
+    Manuals(90);
+    role->EndlessScore2 = 45;
+    LoadConfig noTables(
+        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    LoadConfig::instance = &noTables;
+    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    LoadConfig::instance = &Tables();
+    ASSERT_FALSE(Shown("tip:").empty());
+    EXPECT_EQ(Shown("tip:").back(), "突破条件读取失败");
+    EXPECT_TRUE(spends.empty());
+    EXPECT_EQ(static_cast<int32_t>(role->rb), 2);
+}
+
 TEST_F(BreakthroughTest, ThreeLineRequirementOfRebirthSeven) {
     AtCap(255, 7);
     Manuals(2000);  // 18000 >= 12306
@@ -246,6 +275,72 @@ TEST_F(BreakthroughTest, ThreeLineRequirementOfRebirthSeven) {
         "<color=orange>心法总等级需要达到18000/<color=orange>12306</color>级[已达成]</color>\n"
         "<color=red>至少要拥有<color=orange>五</color>件霸王或者咸鱼系列装备[未达成]</color>\n"
         "<color=red>战力需要达到<color=orange>50</color>亿[未达成]</color>");
+}
+
+TEST(BreakthroughTable, ThePackagedTableReadsForEveryRebirthCount) {
+    std::ifstream file(std::string(XIUXIAN_RESOURCE_DIR) + "/Config/Breakthrough.txt");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    const auto table = combat::ReadBreakthroughTable(text.str(), &error);
+    ASSERT_TRUE(table) << error;
+    std::set<int32_t> counts;
+    for (const combat::BreakthroughCheck& c : *table) counts.insert(c.rebirth);
+    EXPECT_EQ(counts.size(), 16u);
+    EXPECT_EQ(*counts.begin(), 1);
+    EXPECT_EQ(*counts.rbegin(), 16);
+}
+
+TEST(BreakthroughTable, ABrokenLineIsNamedWithItsFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"# a comment\n1\troll\tweapon 30", "line 2: 4 columns separated by tabs needed, found 3"},
+        {"0\troll\tweapon 30\tx", "line 1: rebirth \"0\" is not a count from 1 on"},
+        {"x\troll\tweapon 30\tx", "line 1: rebirth \"x\" is not a count from 1 on"},
+        {"1\tshout\tweapon 30\tx", "line 1: shown \"shout\" is not roll, dialog or list"},
+        {"1\troll\tweapon\tx", "line 1: condition \"weapon\" is not one the table knows"},
+        {"1\troll\tsword 30\tx", "line 1: condition \"sword 30\" is not one the table knows"},
+        {"1\troll\tweapon thirty\tx", "line 1: condition \"weapon thirty\" needs a number"},
+        {"1\troll\tmanuals 0-3 70\tx", "needs a range of manuals within 1-9"},
+        {"1\troll\tmanuals 3-2 70\tx", "needs a range of manuals within 1-9"},
+        {"1\troll\tmanual 10 70\tx", "needs a manual within 1-9"},
+        {"1\troll\tsky 1.5\tx", "condition \"sky 1.5\" needs a whole number"},
+        {"1\troll\tpieces 5\tx", "condition \"pieces 5\" is not one the table knows"},
+        {"1\troll\tpet 10 &  \tx", "condition \" \" is not one the table knows"},
+        {"1\troll\t\tx", "condition \"\" is not one the table knows"},
+        {"1\troll\t-\t", "line 1: the message is empty"},
+        {"1\troll\tce 5e7\t{hearts}", "line 1: {hearts} needs a hearts or manuals-full condition"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(combat::ReadBreakthroughTable(c.text, &error)) << c.text;
+        EXPECT_EQ(error.rfind("Config/Breakthrough line ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+TEST(BreakthroughTable, ALineReadsIntoItsConditionsAndMessage) {
+    std::string error;
+    const auto table = combat::ReadBreakthroughTable(
+        "\r\n3\troll\tmanuals 1-8 120 & manual 9 100\ta\\nb|c\r\n", &error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->size(), 1u);
+    const combat::BreakthroughCheck& c = (*table)[0];
+    EXPECT_EQ(c.line, 2u);
+    EXPECT_EQ(c.rebirth, 3);
+    EXPECT_EQ(c.shown, combat::BreakthroughCheck::Shown::Roll);
+    ASSERT_EQ(c.needs.size(), 2u);
+    EXPECT_EQ(c.needs[0].kind, combat::BreakthroughNeed::Kind::Manuals);
+    EXPECT_EQ(c.needs[0].first, 1);
+    EXPECT_EQ(c.needs[0].last, 8);
+    EXPECT_EQ(c.needs[0].level, 120.0f);
+    EXPECT_EQ(c.needs[1].first, 9);
+    EXPECT_EQ(c.needs[1].last, 9);
+    EXPECT_EQ(c.message, "a\nb|c");
 }
 
 TEST_F(BreakthroughTest, LastRebirthsAreRefusedSilently) {

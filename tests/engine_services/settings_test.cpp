@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/services/device.hpp"
 #include "engine/services/files.hpp"
 #include "engine/services/log.hpp"
 #include "tests/engine_services/temp_folder.hpp"
@@ -150,8 +151,10 @@ TEST(FileSettings, UnchangedValuesAreNotRewritten) {
     TempFolder dir;
     DiskFiles files;
     int writes = 0;
-    files.SetFaultHook([&](WriteStep step, const std::string&) {
-        writes += step == WriteStep::Open ? 1 : 0;
+    int copies = 0;  // of the last good write, one with each write
+    files.SetFaultHook([&](WriteStep step, const std::string& path) {
+        if (step == WriteStep::Open)
+            ++(path.find(".last-good") == std::string::npos ? writes : copies);
         return DiskFiles::Fault::None;
     });
     FileSettings s(dir / "settings.json", &files);
@@ -162,6 +165,7 @@ TEST(FileSettings, UnchangedValuesAreNotRewritten) {
     s.DeleteAll();
     s.DeleteAll();
     EXPECT_EQ(writes, 2);
+    EXPECT_EQ(copies, 2);
 }
 
 // A corrupt file is reported, kept for inspection under another name, and the game
@@ -204,6 +208,41 @@ TEST(FileSettings, ACorruptFileIsReportedAndSetAside) {
         EXPECT_EQ(TempFolder::ReadFile(path + ".corrupt"), c.text);
         EXPECT_EQ(FileSettings(path).GetInt("SERVER"), 1);
     }
+}
+
+// A file damaged after good writes gives back what the last of them held: the area and
+// the device's identity (as the app's platform computes it, from the machine and the
+// data folder), so the game logs in to the same account. The damaged file is kept.
+TEST(FileSettings, ADamagedFileIsReplacedByTheLastGoodCopy) {
+    TempFolder dir;
+    const std::string path = dir / "settings.json";
+    std::string id;
+    {
+        FileSettings first(path);
+        id = DeviceIdentifier(first, dir.Path());
+        first.SetInt("SERVER", 2);
+        first.SetString("UpdateGang5", "x");
+    }
+    TempFolder::WriteFile(path, "{\"format\":1,\"int\":{\"SERV");
+    LogCapture log;
+    FileSettings again(path);
+    EXPECT_NE(again.LoadError().find("last good copy"), std::string::npos) << again.LoadError();
+    EXPECT_EQ(TempFolder::ReadFile(path + ".corrupt"), "{\"format\":1,\"int\":{\"SERV");
+    EXPECT_EQ(again.GetInt("SERVER"), 2);
+    EXPECT_EQ(again.GetString("UpdateGang5"), "x");
+    EXPECT_EQ(again.GetString(kDeviceIdSetting), id);
+    EXPECT_EQ(DeviceIdentifier(again, dir.Path()), id);
+    // The file itself is whole again.
+    EXPECT_EQ(FileSettings(path).GetInt("SERVER"), 2);
+
+    // Both damaged: the identity is computed again, the same for the same machine and
+    // folder; only the area is lost.
+    TempFolder::WriteFile(path, "garbage");
+    TempFolder::WriteFile(path + ".last-good", "garbage too");
+    FileSettings lost(path);
+    EXPECT_NE(lost.LoadError().find("starting with empty settings"), std::string::npos)
+        << lost.LoadError();
+    EXPECT_EQ(DeviceIdentifier(lost, dir.Path()), id);
 }
 
 TEST(FileSettings, ASecondCorruptFileDoesNotReplaceTheFirst) {

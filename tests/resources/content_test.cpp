@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/text.hpp"
 #include "items/knapsack.hpp"
 #include "items/shop.hpp"
 
@@ -49,17 +50,6 @@ namespace fs = std::filesystem;
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(sep, from);
-        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return out;
-        from = at + 1;
-    }
 }
 
 // One row of the catalogue, with the columns the rules and the shop read.
@@ -79,13 +69,13 @@ const Catalogue& Items() {
         Catalogue out;
         const std::string text =
             ReadFile(fs::path(XIUXIAN_RESOURCE_DIR) / "Config" / "BaseProp.txt");
-        const std::vector<std::string> rows = Split(text, '#');
+        const std::vector<std::string> rows = core::SplitCopies(text, '#');
         for (std::size_t i = 3; i < rows.size(); ++i) {
             std::string line = rows[i];
             while (!line.empty() && (line.front() == '\n' || line.front() == '\r'))
                 line.erase(line.begin());
             if (line.empty()) continue;
-            const std::vector<std::string> c = Split(line, ',');
+            const std::vector<std::string> c = core::SplitCopies(line, ',');
             if (c.size() < 16) continue;
             Row r;
             r.id = c[1];

@@ -270,7 +270,9 @@ TEST_F(PlayerInfoTest, AFailureWhileSettingADamagedFileAsideKeepsIt) {
             << row.name << ": " << saved.error;
         EXPECT_EQ(ReadFile(SavePath()), damaged) << row.name;
         EXPECT_EQ(fs::exists(aside), row.copyKept) << row.name;
-        if (row.copyKept) EXPECT_EQ(ReadFile(aside), damaged) << row.name;
+        if (row.copyKept) {
+            EXPECT_EQ(ReadFile(aside), damaged) << row.name;
+        }
     }
 }
 

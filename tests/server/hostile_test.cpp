@@ -14,16 +14,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -428,6 +432,128 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
 }
 
+// ---- strict framing ----
+
+// Sends request on a fresh connection (left open for writing, as a client waiting for
+// its answer leaves it) and reads until a reply's head is in or the server closes.
+struct RawAnswer {
+    std::string text;
+    double seconds = 0;
+};
+RawAnswer Exchange(int port, const std::string& request) {
+    RawAnswer out;
+    const auto start = std::chrono::steady_clock::now();
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return out;
+    }
+    timeval tv{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    for (std::size_t sent = 0; sent < request.size();) {
+        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // refused mid-body: the answer may still be there to read
+        sent += static_cast<std::size_t>(n);
+    }
+    char buf[4096];
+    auto complete = [&out] {
+        const std::size_t end = out.text.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        const std::size_t at = out.text.find("Content-Length: ");
+        if (at == std::string::npos || at > end) return true;
+        return out.text.size() >= end + 4 + std::stoul(out.text.substr(at + 16));
+    };
+    while (!complete()) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        out.text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return out;
+}
+
+std::string Hex(std::size_t n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%zx", n);
+    return text;
+}
+
+std::string Chunked(std::size_t bytes) {
+    std::string body;
+    const std::string chunk(16384, 'a');
+    for (std::size_t n = 0; n < bytes; n += chunk.size()) body += "4000\r\n" + chunk + "\r\n";
+    return body + "0\r\n\r\n";
+}
+
+// A request whose framing could be read two ways, or that carries a body where none
+// belongs, is answered 400 at once, before any of its body is waited for; a chunked body
+// past the cap gets the refusal a stated length past it gets. Each answer comes well
+// within the idle time-out and never as a bare close.
+TEST_F(Hostile, AmbiguousFramingIsRefusedAtOnce) {
+    settings_.maxBodyBytes = 64 * 1024;
+    StartServer();
+    const std::string login = R"({"account":"nobody","password":"x","areaId":1})";
+    const std::string head = "POST /login HTTP/1.1\r\nHost: x\r\n";
+    const std::string length = "Content-Length: " + std::to_string(login.size()) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* status;  // the reply's status line starts so
+        const char* body;    // and its body holds this
+    };
+    const std::vector<Case> cases = {
+        {"two different lengths", head + length + "Content-Length: 4\r\n\r\n" + login,
+         "HTTP/1.1 400", "Content-Length"},
+        {"a length that is no number", head + "Content-Length: 0x10\r\n\r\n" + login,
+         "HTTP/1.1 400", ""},
+        {"identity then chunked",
+         head + "Transfer-Encoding: identity, chunked\r\n\r\n" + Chunked(100), "HTTP/1.1 400",
+         "Transfer-Encoding"},
+        {"an unknown coding", head + "Transfer-Encoding: gzip\r\n\r\n" + login, "HTTP/1.1 400",
+         "Transfer-Encoding"},
+        {"two coding headers",
+         head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(100),
+         "HTTP/1.1 400", "Transfer-Encoding"},
+        {"a coding beside a length",
+         head + "Transfer-Encoding: chunked\r\n" + length + "\r\n" + Chunked(100), "HTTP/1.1 400",
+         "Transfer-Encoding"},
+        {"a GET with a body", "GET /time HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello",
+         "HTTP/1.1 400", "body"},
+        {"a GET with a chunked body",
+         "GET /time HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(100),
+         "HTTP/1.1 400", "body"},
+        {"a chunked body past the cap",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(80 * 1024), "HTTP/1.1 200", "413"},
+        {"a chunked body far past the cap",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(4 << 20), "HTTP/1.1 200", "413"},
+        // What stays accepted: one length stated twice alike, a GET with an empty one, and
+        // a chunked body within the cap.
+        {"one length twice", head + length + length + "\r\n" + login, "HTTP/1.1 200", "404"},
+        {"a GET with length 0", "GET /time HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 200", "time"},
+        {"a chunked body within the cap",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + Hex(login.size()) + "\r\n" + login +
+             "\r\n0\r\n\r\n",
+         "HTTP/1.1 200", "404"},
+    };
+    for (const Case& c : cases) {
+        const RawAnswer a = Exchange(port_, c.request);
+        EXPECT_EQ(a.text.rfind(c.status, 0), 0u) << c.name << ": " << a.text.substr(0, 200);
+        EXPECT_LT(a.seconds, 5.0) << c.name << ": answered only after " << a.seconds << " s";
+        if (*c.body != '\0') {
+            // The body follows the head: read what came with it.
+            EXPECT_NE(a.text.find(c.body), std::string::npos) << c.name << ": " << a.text;
+        }
+    }
+    EXPECT_EQ(Get("time").status, 200);
+}
+
 // ---- registration is limited per address ----
 
 TEST_F(Hostile, RegistrationIsLimitedPerAddress) {
@@ -492,6 +618,272 @@ TEST_F(Hostile, AmplificationRequestsStayWithinTheMemoryBudget) {
     // The budget, plus what a handler holds beside it (replies, records, statements).
     EXPECT_LT(peak, settings_.memoryBudgetBytes + (8u << 20)) << "peak " << peak;
     EXPECT_EQ(Get("time").status, 200);
+}
+
+// ---- memory under an address-space cap ----
+
+// The child's memory as the kernel counts it, in MiB: "VmPeak" (address space at most)
+// and "VmHWM" (resident at most).
+long StatusMiB(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size()) / 1024;
+    return -1;
+}
+
+// A connection that asks for one reply and then reads nothing: its reply waits in the
+// server for as long as the connection stays.
+int SlowReader(int port, const char* source, const std::string& request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The server in a process capped at 4 GiB of address space, with the production
+// settings (real password cost, budget, threads), under what a hostile player did to
+// it: shared uploads inflating to 30 MiB of documents several at once, and 240
+// connections each asking for a 9 MB save and never reading it. Throughout, the other
+// players log in, save and register.
+TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under the cap";
+#endif
+    constexpr rlim_t kCap = rlim_t{4} << 30;
+    settings_ = server::ServiceSettings{};
+    httpOptions_ = server::HttpOptions{};
+    httpOptions_.idleTimeoutSeconds = 60;  // the slow readers stay for the whole test
+    int ports[2];
+    ASSERT_EQ(::pipe(ports), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ports[0]);
+        rlimit cap{kCap, kCap};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
+        server::TuneProcessMemory();
+        server::SqliteStorage storage(dir_.Path() / "roles.sqlite3");
+        server::RoleService service(storage, clock_, settings_);
+        service.Seed(server::SeedSettings{}, TestFixedPasswords());
+        server::HttpOptions options = httpOptions_;
+        options.tls = false;
+        options.host = "127.0.0.1";
+        options.port = 0;
+        server::HttpServer http(service, options);
+        int port = http.Start();
+        if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ports[1]);
+    ASSERT_EQ(::read(ports[0], &port_, sizeof port_), static_cast<ssize_t>(sizeof port_));
+    ::close(ports[0]);
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    } reap{child};
+
+    auto post = [this](const std::string& endpoint, const std::string& body) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(60, 0);
+        client.set_write_timeout(60, 0);
+        auto r = client.Post(("/" + endpoint).c_str(), body, "application/x-www-form-urlencoded");
+        return r && r->status == 200 ? r->body : std::string();
+    };
+    auto login = [&](const std::string& account, const std::string& password, int32_t area) {
+        PlayerData p;
+        p.account = account;
+        p.password = password;
+        p.areaId = area;
+        PGData d;
+        d.code = 0;
+        if (!FromJson(std::string_view(post("login", ToJson(p))), d).ok) d.code = 0;
+        return d;
+    };
+    auto enroll = [&](const std::string& account, const std::string& pd1, const std::string& pd2,
+                      const std::string& pd3) -> std::string {
+        PlayerData p;
+        p.account = account;
+        p.password = "pw-" + account;
+        p.areaId = 1;
+        p.nick_name = "2.2.80Android";
+        p.playerData1 = pd1;
+        p.playerData2 = pd2;
+        p.playerData3 = pd3;
+        p.message = "1";
+        PCode code;
+        FromJson(std::string_view(post("role", ToJson(p))), code);
+        return code.code == "200" ? code.code : code.code + " " + code.message;
+    };
+    auto save = [&](const std::string& account, const std::string& token, int round) {
+        PGSave s;
+        s.playerData1 = RoleSave(account + "-" + std::to_string(round));
+        s.playerData2 = EquipmentBagSave(3);
+        s.playerData3 = ItemBagSave(3);
+        UpRole up;
+        up.update = ToJson(s);
+        up.account = account;
+        up.token = token;
+        PCode code;
+        FromJson(std::string_view(post("update", ToJson(up))), code);
+        return code.code;
+    };
+
+    // Twelve players, and one with a save near the largest the checks let through (a
+    // role string at the size cap, bags at the inflated cap): about 5.6 MB.
+    const int players = 12;
+    for (int i = 0; i < players; ++i)
+        ASSERT_EQ(enroll("player" + std::to_string(i), RoleSave("p"), EquipmentBagSave(2),
+                         ItemBagSave(2)),
+                  "200");
+    const std::string bigRole = RoleSave("big", 5'000'000, 7);
+    const std::string bigBag = EquipmentBagSave(26'000, 8);
+    const std::string bigItems = ItemBagSave(40'000, 9);
+    const std::size_t bigBytes = bigRole.size() + bigBag.size() + bigItems.size();
+    RecordProperty("big_save_bytes", std::to_string(bigBytes));
+    ASSERT_GT(bigBytes, 5'000'000u);
+    // A registration carries only what a new role can be: the big save is uploaded.
+    ASSERT_EQ(enroll("big", RoleSave("b"), EquipmentBagSave(1), ItemBagSave(1)), "200");
+    {
+        PGSave s;
+        s.playerData1 = bigRole;
+        s.playerData2 = bigBag;
+        s.playerData3 = bigItems;
+        UpRole up;
+        up.update = ToJson(s);
+        up.account = "big";
+        up.token = login("big", "pw-big", 1).token;
+        PCode code;
+        FromJson(std::string_view(post("update", ToJson(up))), code);
+        ASSERT_EQ(code.code, "200") << code.message;
+    }
+    const std::string readerToken = login("player0", "pw-player0", 1).token;
+    ASSERT_FALSE(readerToken.empty());
+
+    // Shared uploads whose text inflates to 30 MiB of empty objects, four at once.
+    std::string guildToken, fresh;
+    {
+        PGData fixed = login("HVCDK4309", "fixed-HVCDK4309", 1);
+        ASSERT_EQ(fixed.code, 200) << fixed.message;
+        guildToken = fixed.token;
+        fresh = EncryptionCode::DecompressString(fixed.roleInfo.playerData1);
+    }
+    std::string padded = fresh;
+    ASSERT_EQ(padded.back(), '}');
+    padded.pop_back();
+    padded += R"(,"pad":[{})";
+    padded.reserve(30u << 20);
+    while (padded.size() < (30u << 20)) padded += ",{}";
+    padded += "]}";
+    PGSave bomb;
+    bomb.playerData1 = EncryptionCode::CompressString(padded);
+    std::string().swap(padded);
+    UpRole bombUp;
+    bombUp.update = ToJson(bomb);
+    bombUp.account = "HVCDK4309";
+    bombUp.token = guildToken;
+    const std::string bombBody = ToJson(bombUp);
+    RecordProperty("inflating_upload_bytes", std::to_string(bombBody.size()));
+    std::map<std::string, int> bombAnswers;
+    {
+        std::mutex m;
+        std::vector<std::thread> uploads;
+        for (int i = 0; i < 6; ++i)
+            uploads.emplace_back([&] {
+                PCode c;
+                c.code = "no reply";
+                FromJson(std::string_view(post("update", bombBody)), c);
+                std::lock_guard lock(m);
+                ++bombAnswers[c.code];
+            });
+        for (auto& t : uploads) t.join();
+    }
+    for (const auto& [code, n] : bombAnswers) {
+        RecordProperty("inflating_uploads_" + code, std::to_string(n));
+        EXPECT_TRUE(code == "200" || code == "413" || code == "503") << n << " answered " << code;
+    }
+
+    // 240 readers of the big save from four addresses, none reading its reply.
+    PGRole ask;
+    ask.account = "big";
+    ask.areaId = "1";
+    ask.token = readerToken;
+    const std::string askBody = ToJson(ask);
+    const std::string askRequest =
+        "POST /getRole HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        std::to_string(askBody.size()) + "\r\n\r\n" + askBody;
+    std::vector<int> readers;
+    const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int i = 0; i < 240; ++i) {
+        int fd = SlowReader(port_, sources[i % 4], askRequest);
+        if (fd >= 0) readers.push_back(fd);
+    }
+    EXPECT_EQ(readers.size(), 240u);
+    // Every reader's request has been answered (or refused) once the server has sent
+    // something to each; what it holds for them is then what it holds.
+    int started = 0;
+    for (int fd : readers) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 30000) == 1) ++started;
+    }
+    EXPECT_EQ(started, static_cast<int>(readers.size()));
+
+    // With all of that held: every player logs in and saves, and six newcomers register.
+    std::atomic<int> loggedIn{0}, saved{0}, registered{0};
+    {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < players; ++i)
+            clients.emplace_back([&, i] {
+                const std::string account = "player" + std::to_string(i);
+                PGData d = login(account, "pw-" + account, 1);
+                if (d.code != 200) {
+                    ADD_FAILURE() << account << " login: " << d.code << " " << d.message;
+                    return;
+                }
+                ++loggedIn;
+                if (save(account, d.token, 1) == "200") ++saved;
+            });
+        for (int i = 0; i < 6; ++i)
+            clients.emplace_back([&, i] {
+                if (enroll("newcomer" + std::to_string(i), RoleSave("n"), EquipmentBagSave(1),
+                           ItemBagSave(1)) == "200")
+                    ++registered;
+            });
+        for (auto& t : clients) t.join();
+    }
+    const long peak = StatusMiB(child, "VmPeak"), resident = StatusMiB(child, "VmHWM");
+    RecordProperty("server_address_space_peak_mib", std::to_string(peak));
+    RecordProperty("server_resident_peak_mib", std::to_string(resident));
+    std::printf("big save %zu bytes; inflating upload %zu bytes;", bigBytes, bombBody.size());
+    for (const auto& [code, n] : bombAnswers) std::printf(" %d answered %s;", n, code.c_str());
+    std::printf(" server peak: %ld MiB of address space, %ld MiB resident\n", peak, resident);
+    EXPECT_EQ(loggedIn.load(), players);
+    EXPECT_EQ(saved.load(), players);
+    EXPECT_EQ(registered.load(), 6);
+    for (int fd : readers) ::close(fd);
+    // The existing players' passwords still read right, and nothing locked them out.
+    PGData again = login("player5", "pw-player5", 1);
+    EXPECT_EQ(again.code, 200) << again.message;
 }
 
 // ---- slow and flooding connections ----
@@ -598,6 +990,7 @@ TEST_F(Hostile, StoppingWhileClientsKeepConnectingNeverAborts) {
         StartServer();
         const int port = port_;
         std::atomic<int> answered{0};
+        std::atomic<int> notOk{0};
         std::atomic<bool> done{false};
         std::vector<std::thread> clients;
         for (int t = 0; t < 6; ++t) {
@@ -608,17 +1001,27 @@ TEST_F(Hostile, StoppingWhileClientsKeepConnectingNeverAborts) {
                     client.set_keep_alive(false);
                     auto r = t % 2 == 0 ? client.Get("/time")
                                         : client.Post("/getRank", "{}", "application/json");
-                    if (r) ++answered;
+                    if (!r) continue;
+                    ++answered;
+                    // Even a request refused for the stop is an application answer.
+                    if (r->status != 200) ++notOk;
                 }
             });
         }
-        // The stop comes while requests are in flight.
-        while (answered < 20 * (round + 1) && answered < 400) std::this_thread::yield();
+        // The stop comes while requests are in flight: after this round's share of answers,
+        // or at the time limit, which fails the round (the server stopped answering).
+        const int wanted = std::min(20 * (round + 1), 400);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < wanted && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        const int before = answered;
         StopServer();
         done = true;
         for (std::thread& c : clients) c.join();
+        ASSERT_GE(before, wanted) << "round " << round << ": the server stopped answering";
+        EXPECT_EQ(notOk, 0) << "round " << round;
     }
-    SUCCEED() << "no round aborted the process";
 }
 
 // A storage whose answers to uploads wait until the test lets them go, on the commit

@@ -3,22 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/codec/encryption_code.hpp"
+#include "core/text/text.hpp"
 #include "server/certificate.hpp"
 #include "tests/server/harness.hpp"
 
 namespace servertest {
 namespace {
-
-std::vector<std::string> Split(const std::string& text, const std::string& sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0, pos;
-    while ((pos = text.find(sep, start)) != std::string::npos) {
-        out.push_back(text.substr(start, pos - start));
-        start = pos + sep.size();
-    }
-    out.push_back(text.substr(start));
-    return out;
-}
 
 PGRole NoticeRequest(const std::string& area, const std::string& token) {
     PGRole r;
@@ -49,10 +39,10 @@ TEST_F(LoginFlow, BootChainOverHttps) {
                  notice)
             .ok);
     std::string text = EncryptionCode::DecompressString(notice.playerData1);
-    EXPECT_EQ(Split(text, "^")[1], "3");  // the newest area the boot reads
+    EXPECT_EQ(core::SplitCopies(text, "^")[1], "3");  // the newest area the boot reads
     EXPECT_EQ(notice.playerData2, "2.2.80");
-    EXPECT_GE(Split(text, "￥").size(), 5u);
-    EXPECT_GE(Split(Split(text, "￥")[0], "^").size(), 6u);
+    EXPECT_GE(core::SplitCopies(text, "￥").size(), 5u);
+    EXPECT_GE(core::SplitCopies(core::SplitCopies(text, "￥")[0], "^").size(), 6u);
 
     const std::string account = "4850525456X";
     PGData unknown = Login(account, "49515355", 3);

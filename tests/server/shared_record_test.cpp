@@ -2,6 +2,7 @@
 // it (read, log in as the fixed account, upload), what a client may not change, and many
 // players changing one record at once without erasing each other's changes.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -594,7 +595,11 @@ TEST_F(SharedUploads, AnUploadsDocumentsComeFromTheMemoryBudget) {
     EXPECT_EQ(c.code, "413") << c.message;
     EXPECT_EQ(storage_->FindRole("SuoNa", 7)->playerData1, before);
     EXPECT_EQ(Send(http, token, "SuoNa", fresh).code, "200");
-    EXPECT_EQ(service_->Budget().InUse(), 0u);  // every lease was given back
+    // Every lease is given back, the last reply's once the server has seen it sent.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (service_->Budget().InUse() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(service_->Budget().InUse(), 0u);
 }
 
 // Players who add the same amount at the same moment upload records equal to each other;

@@ -584,9 +584,10 @@ TEST(SqliteStorage, UnwaitedSavesAnswerOnceWhenDurable) {
     SqliteStorage again(file);
     EXPECT_EQ(again.FindRoleById(unwaited[0])->playerData1, "last");
     for (int i = 0; i < kRoles; ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(again.FindRoleById(unwaited[static_cast<std::size_t>(i)])->playerData1,
                       text("r", i, kRounds - 1));
+        }
         EXPECT_EQ(again.FindRoleById(waited[static_cast<std::size_t>(i)])->playerData1,
                   text("w", i, (kRounds - 1) / 3 * 3));
     }

@@ -332,7 +332,9 @@ TEST_F(PanelsTest, TheLeaderboardGates) {
         hub().go = {};
         Click("Top/RankingPanel");
         EXPECT_EQ(!rankAsks.empty(), c.asks);
-        if (*c.dialog) EXPECT_EQ(Dialog(), c.dialog);
+        if (*c.dialog) {
+            EXPECT_EQ(Dialog(), c.dialog);
+        }
     }
 }
 
@@ -581,9 +583,12 @@ TEST(BlessingTextTest, TheSummaryLines) {
         in.now = now;
         c.edit(p, in);
         const std::string text = ui::RolePanel::BlessingText(p, in);
-        if (*c.present)
+        if (*c.present) {
             EXPECT_NE(text.find(c.present), std::string::npos) << c.name << ":\n" << text;
-        if (*c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.name << ":\n" << text;
+        }
+        if (*c.absent) {
+            EXPECT_EQ(text.find(c.absent), std::string::npos) << c.name << ":\n" << text;
+        }
     }
 }
 

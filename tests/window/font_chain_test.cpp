@@ -12,6 +12,7 @@
 
 #include "app/window/fonts.hpp"
 #include "app/window/text_layout.hpp"
+#include "core/text/text.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(FontChain, EveryTextOfTheGameHasAGlyph) {
     for (const auto& [c, file] : seen) {
         if (fonts.Covers(c)) continue;
         std::string ch;
-        app::window::AppendUtf8(ch, c);
+        core::AppendUtf8(ch, c);
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         missing += "  " + ch + " " + code + " (" + file + ")\n";

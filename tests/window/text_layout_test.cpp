@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/text.hpp"
+
 namespace app::window {
 namespace {
 
@@ -112,7 +114,7 @@ TEST(TextLayout, Utf8RoundTripAndBrokenBytes) {
     auto cps = DecodeUtf8(s);
     ASSERT_EQ(cps.size(), 5u);
     std::string back;
-    for (char32_t c : cps) AppendUtf8(back, c);
+    for (char32_t c : cps) core::AppendUtf8(back, c);
     EXPECT_EQ(back, s);
     // A cut sequence and a stray continuation byte each read as one replacement.
     auto bad = DecodeUtf8(std::string("\xe4\xbf", 2) + "a" + "\x80");

@@ -1,0 +1,105 @@
+// The text helpers every layer cuts, trims and parses with.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text/text.hpp"
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+Pieces Copy(const std::vector<std::string_view>& views) {
+    return Pieces(views.begin(), views.end());
+}
+
+TEST(Text, SplitKeepsEveryPiece) {
+    struct Case {
+        std::string_view text;
+        std::string_view separator;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {"a,,b,", ",", {"a", "", "b", ""}},
+        {",", ",", {"", ""}},
+        {"", ",", {""}},
+        {"no separator", ",", {"no separator"}},
+        {"a￥b￥", "￥", {"a", "b", ""}},
+        {"1^^2", "^^", {"1", "2"}},
+        {"x^^^y", "^^", {"x", "^y"}},
+        {"whole", "", {"whole"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Copy(core::Split(c.text, c.separator)), c.pieces) << c.text;
+        EXPECT_EQ(core::SplitCopies(c.text, c.separator), c.pieces) << c.text;
+        if (c.separator.size() == 1) {
+            EXPECT_EQ(Copy(core::Split(c.text, c.separator[0])), c.pieces) << c.text;
+            EXPECT_EQ(core::SplitCopies(c.text, c.separator[0]), c.pieces) << c.text;
+        }
+    }
+}
+
+TEST(Text, SplitViewsPointIntoTheText) {
+    const std::string text = "ab#cd";
+    const std::vector<std::string_view> parts = core::Split(text, '#');
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].data(), text.data() + 3);
+}
+
+TEST(Text, TrimTakesTheWhiteSpaceOfEitherEnd) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"  a b  ", "a b"}, {"\t\r\n\f\vx\v\f\n\r\t", "x"}, {"   ", ""}, {"", ""},
+        {"a", "a"},         {"\u3000a", "\u3000a"},  // wide spaces are text, not white space
+    };
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(core::Trim(text), trimmed) << text;
+}
+
+TEST(Text, ParseWholeTakesOnlyAWholeNumber) {
+    struct Case {
+        std::string_view text;
+        std::optional<int64_t> wide;
+        std::optional<int32_t> narrow;
+    };
+    const Case cases[] = {
+        {"0", 0, 0},
+        {"-12", -12, -12},
+        {"2147483647", 2147483647, 2147483647},
+        {"2147483648", 2147483648LL, std::nullopt},
+        {"-9223372036854775808", std::numeric_limits<int64_t>::min(), std::nullopt},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"+1", std::nullopt, std::nullopt},
+        {" 1", std::nullopt, std::nullopt},
+        {"1 ", std::nullopt, std::nullopt},
+        {"12abc", std::nullopt, std::nullopt},
+        {"1.5", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(core::ParseWhole<int64_t>(c.text), c.wide) << '"' << c.text << '"';
+        EXPECT_EQ(core::ParseWhole<int32_t>(c.text), c.narrow) << '"' << c.text << '"';
+    }
+}
+
+TEST(Text, AppendUtf8WritesEachLength) {
+    const std::pair<char32_t, std::string_view> cases[] = {
+        {U'A', "A"},
+        {U'\u00e9', "\xc3\xa9"},
+        {U'\u4fee', "\xe4\xbf\xae"},  // 修
+        {U'\U0001F600', "\xf0\x9f\x98\x80"},
+        {U'\uFFFD', "\xef\xbf\xbd"},
+    };
+    for (const auto& [cp, bytes] : cases) {
+        std::string out = "x";
+        core::AppendUtf8(out, cp);
+        EXPECT_EQ(out, "x" + std::string(bytes)) << static_cast<uint32_t>(cp);
+    }
+}
+
+}  // namespace
