@@ -401,7 +401,7 @@ void ScreenHub::OpenURL(const std::string& url) {
 
 void ScreenHub::AddGroup() {
     // Without an address from the notice the press would do nothing visible.
-    if (TrimSpaces(op.url).empty()) {
+    if (core::Trim(op.url).empty()) {
         ShowTip("暂无加群链接，请稍后再试");
         return;
     }
