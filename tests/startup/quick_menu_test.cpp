@@ -134,8 +134,9 @@ TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
 TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     OpenWith({});
     ASSERT_TRUE(Active("DragUI"));
-    EXPECT_EQ(Centre(), (engine::Vec2{656, 230}))
-        << "a new role's button stands where the screen places it, over no control";
+    EXPECT_EQ(Centre(), (engine::Vec2{656, 1222}))
+        << "a new role's button stands where the screen places it, in the top bar's corner "
+           "over no control";
 
     // Press and release without moving: a tap.
     driver->Resolve("Notice")->SetActive(true);
