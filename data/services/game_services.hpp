@@ -160,6 +160,10 @@ public:
     // Whether a grant of every one of `grants` (library copies) finds its place; a
     // refusal shows `refusal`, the places missing and "个空间". Nothing is changed.
     virtual bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) = 0;
+    // Uses `count` units of the bag's own stack, as the detail view's use button does.
+    virtual void UseItem(Item& stack, int32_t count) = 0;
+    // Puts a piece into the bag (`add`) or takes it out; true when the bag changed.
+    virtual bool AddEquipment(const Equipment& piece, bool add) = 0;
     // The player's own stack of that name; null when the bag holds none.
     virtual Item* GetBagItem(std::string_view name) = 0;
     // The count of the stack with this id; 0 when the bag holds none.
