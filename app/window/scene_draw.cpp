@@ -173,11 +173,15 @@ Rect SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, e
     TextBlock block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
     // Too tall for its box (a long entry name in a button): smaller, as far as half the
     // size, rather than over its neighbours.
-    for (float f = 0.9f; fit && wrap && box.h > 0 && block.height > box.h + 0.5f && f >= 0.49f;
-         f -= 0.1f) {
+    // A single line wider than its box (a drop-down's caption) shrinks the same way.
+    auto tooBig = [&] {
+        return wrap ? box.h > 0 && block.height > box.h + 0.5f
+                    : box.w > 0 && block.width > box.w + 0.5f;
+    };
+    for (float f = 0.9f; fit && tooBig() && f >= 0.49f; f -= 0.1f) {
         style.px = px * f;
         style.scale = scale * f;
-        block = LayoutText(text, rich, style, box.w, align, box.w, box.h, fonts_);
+        block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
     }
     Rect ink{};
     if (!block.pieces.empty()) {
@@ -356,9 +360,13 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         float pad = theme::kFieldPadding * s;
         float arrow = std::min(r.h * 0.22f, 14 * s);
         Rect inner{r.x + pad, r.y, std::max(0.f, r.w - 2 * pad - arrow * 2), r.h};
+        // The caption stays inside the field: beside it may lie another control.
+        const Rect shown = inner.Intersect(item.clip);
+        list->PushClipRect(Min(shown), Max(shown), false);
         DrawText(list, dd->CaptionText(), true, engine::Color::Rgba8(0xf3, 0xec, 0xd8),
                  theme::kWidgetFontSize * s, s, engine::TextAlign::MiddleLeft, inner, a, false,
-                 false);
+                 false, true);
+        list->PopClipRect();
         float cx = r.x + r.w - pad - arrow, cy = r.y + r.h / 2;
         if (open) {
             list->AddTriangleFilled({cx - arrow, cy + arrow * 0.5f},
