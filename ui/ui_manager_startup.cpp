@@ -146,23 +146,6 @@ std::vector<std::string> HintList() {
     return lh;
 }
 
-// The save file reads and writes the selected area and its legacy copies through the
-// stored settings of the running app.
-class EngineSaveSettings : public SaveSettings {
-public:
-    engine::Settings* settings = nullptr;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        return settings ? settings->GetString(key, fallback) : fallback;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        if (settings) settings->SetString(key, value);
-    }
-    void SetInt(const std::string& key, std::int32_t value) override {
-        if (settings) settings->SetInt(key, value);
-    }
-};
-EngineSaveSettings g_saveSettings;
-
 }  // namespace
 
 // --- The sequence ------------------------------------------------------------------------
@@ -190,9 +173,8 @@ void UIManager::Start() {
     // when the login read it, its outcome is the one shared here, so a file the login
     // could not read is just as unreadable for the game screen.
     if (PlayerInfo::Filepath().empty() && !PlayerInfo::ReadThisStart()) {
-        g_saveSettings.settings = runtime().services().settings;
-        PlayerInfo::Configure(runtime().services().dataFolder, &g_saveSettings,
-                              runtime().services().files);
+        PlayerInfo::ConfigureApp(runtime().services().dataFolder, runtime().services().settings,
+                                 runtime().services().files);
     }
     const bool readHere = !PlayerInfo::ReadThisStart();
     const SaveFileResult read = PlayerInfo::ReadOnce();
@@ -213,7 +195,7 @@ bool UIManager::NewMethod2() {
     // The area of the login.
     if (engine::Settings* settings = rt.services().settings)
         settings->SetInt("SERVER", services::Services().cloud().areaId());
-    instance = this;
+    services::Services().Attach(live_, this);
     ScreenHub* hub = ScreenHub::instance;
     if (hub) hub->SetResolution();
     if (engine::Node* t = tran.get()) {
@@ -610,19 +592,25 @@ void UIManager::RushSKY(bool rush) {
 
 void UIManager::OldVersion() {
     Player& p = LiveRole::Get();
+    services::Partner& partner = services::Services().partner();
     if (p.pet5 == 666) {
         if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("已经领取过补偿");
     } else {
-        if (services::Services().partner().Level() < 100) {
-            services::Services().partner().Tip("需要100级以上才可以领取版本补偿");
+        // The partner in play; without its interface there is none, so no level.
+        PlayerCopy* live = partner.livePartner();
+        if (!live || live->level < 100) {
+            partner.ShowTip("需要100级以上才可以领取版本补偿", true);
             return;
         }
         p.pet5 = 666;
-        services::Services().partner().Compensation();
-        services::Services().partner().Tip("<color=red>获得版本补偿" + ConvertNum2(3000000) +
-                                           "VB，九天魔晶*" + "500" + "，详情请看公告</color>");
+        live->AddLibraryProp("70101", 500);
+        live->AddLingshi(3000000);
+        partner.ShowTip("<color=red>获得版本补偿" + ConvertNum2(3000000) + "VB，九天魔晶*" + "500" +
+                            "，详情请看公告</color>",
+                        true);
+        partner.UpdateTopUI();
     }
-    services::Services().partner().SaveGame(false);
+    partner.SaveGame(false);
 }
 
 void UIManager::SendLimit() {

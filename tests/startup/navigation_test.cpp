@@ -16,7 +16,7 @@ protected:
     void OpenWithLevel(float level) {
         WriteSave(StoredRole(level), {}, {});
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
     }
     void Press(const std::string& tab, std::source_location at = std::source_location::current()) {
         std::string error;
@@ -98,15 +98,20 @@ TEST_F(NavigationTest, LevelGatesAnswerWithADialogAndChangeNothing) {
 }
 
 TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
-    std::string named;
-    game->partner->OpenFn = [&](const std::string& nick) { named = nick; };
+    PlayerCopy partner;
+    partner.nick = "旧名";
+    game->partner->livePartnerFn = [&] { return &partner; };
+    int topBars = 0;
+    game->partner->UpdateTopUIFn = [&] { ++topBars; };
     game->partner->built = true;
     OpenWithLevel(80);
     Press("Partner");
     EXPECT_TRUE(Active("Partner"));
     EXPECT_TRUE(Active("Partner/Fight"));
     EXPECT_FALSE(Active("Partner/Role"));
-    EXPECT_EQ(named, "老玩家");
+    // The partner takes the role's name and its top bar is drawn with it.
+    EXPECT_EQ(partner.nick, "老玩家");
+    EXPECT_EQ(topBars, 1);
     // The main tab state stays as it was beneath.
     EXPECT_TRUE(Active("Fight"));
     // No speed-up while the partner interface is shown.
@@ -118,13 +123,17 @@ TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
 // While the partner mode is not built its door says so in one line and lays nothing
 // over the game.
 TEST_F(NavigationTest, APartnerTabWithoutThePartnerModeSaysSoAndOpensNothing) {
-    bool opened = false;
-    game->partner->OpenFn = [&](const std::string&) { opened = true; };
+    PlayerCopy partner;
+    partner.nick = "旧名";
+    game->partner->livePartnerFn = [&] { return &partner; };
+    int topBars = 0;
+    game->partner->UpdateTopUIFn = [&] { ++topBars; };
     OpenWithLevel(80);
     Press("Partner");
     EXPECT_EQ(Dialog(), "尚未开放");
     EXPECT_FALSE(Active("Partner"));
-    EXPECT_FALSE(opened);
+    EXPECT_EQ(partner.nick, "旧名") << "the partner mode is not opened";
+    EXPECT_EQ(topBars, 0);
     EXPECT_TRUE(Active("Fight"));
     Dismiss();
     Press("Role");
