@@ -67,11 +67,11 @@ public:
     // Base64 of a gzip header with no flags and modification time 0: every string
     // CompressString writes starts with it.
     static constexpr std::string_view kCompressedPrefix = "H4sIAAAAAAA";
-    // The shorter openings the readers look for: a compressed record anywhere in a cloud
-    // reply or an upload holds kCompressedMark; a save string is accepted on load when it
-    // holds kSaveStringMark.
-    static constexpr std::string_view kCompressedMark = "H4sIAA";
-    static constexpr std::string_view kSaveStringMark = "H4sIAAAA";
+    // The shorter openings of that prefix the readers look for: a compressed record
+    // anywhere in a cloud reply or an upload holds kCompressedMark ("H4sIAA"); a save
+    // string is accepted on load when it holds kSaveStringMark ("H4sIAAAA").
+    static constexpr std::string_view kCompressedMark = kCompressedPrefix.substr(0, 6);
+    static constexpr std::string_view kSaveStringMark = kCompressedPrefix.substr(0, 8);
     // A compact rank record holds this opening of its first key.
     static constexpr std::string_view kRankMarker = "{\"id\":\"";
 

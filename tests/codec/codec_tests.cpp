@@ -95,6 +95,12 @@ TEST(CompressString, RoundTripsEveryKindOfText) {
     for (const auto& [name, text] : rows) {
         const std::string packed = EncryptionCode::CompressString(text);
         EXPECT_EQ(packed.substr(0, 11), EncryptionCode::kCompressedPrefix) << name;
+        // The readers' shorter marks are openings of every packed string; a save string is
+        // accepted on holding "H4sIAAAA", as saves on disk were always checked.
+        static_assert(EncryptionCode::kCompressedMark == "H4sIAA");
+        static_assert(EncryptionCode::kSaveStringMark == "H4sIAAAA");
+        EXPECT_EQ(packed.rfind(EncryptionCode::kCompressedMark, 0), 0u) << name;
+        EXPECT_EQ(packed.rfind(EncryptionCode::kSaveStringMark, 0), 0u) << name;
         EXPECT_EQ(packed.find_first_of("\r\n"), std::string::npos) << name << ": no line breaks";
         const auto back = EncryptionCode::TryDecompressString(packed);
         ASSERT_TRUE(back.ok) << name << ": " << back.error;
