@@ -39,6 +39,9 @@ public:
         }
         return 0;
     }
+    void UseItem(Item& stack, int32_t usecount) override {
+        if (Knapsack::instance) Knapsack::instance->UseItem(true, stack, usecount);
+    }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {
         if (Knapsack::instance) Knapsack::instance->UseEquipment(piece, use, refresh);
     }
