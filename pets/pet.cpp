@@ -119,7 +119,8 @@ void Pet::Wire() {
         for (int i : {1, 3, 5}) {
             if (static_cast<std::size_t>(i) >= role->mo.LT.size() || role->mo.LT[i].lv != 100)
                 continue;
-            const std::string button = "PetBody/TheHeart/HeartItem (" + std::to_string(i) + ")/Fight (2)";
+            const std::string button =
+                "PetBody/TheHeart/HeartItem (" + std::to_string(i) + ")/Fight (2)";
             if (engine::Node* b = At(button))
                 if (auto* w = b->GetComponent<engine::Button>()) w->interactable = false;
             Text(button + "/Text", "已满级");
@@ -180,8 +181,8 @@ void Pet::TenThousand() {
     }
     const int32_t steps = role->LingShi() / 10000;
     const std::string n = std::to_string(steps);
-    engine::Node* dialog = S().hub().ShowTipALL("是否消耗" + n + "万灵石召唤" + n +
-                                                "万次，次数越多，手机卡住的概率越大。请耐心等待。。。");
+    engine::Node* dialog = S().hub().ShowTipALL(
+        "是否消耗" + n + "万灵石召唤" + n + "万次，次数越多，手机卡住的概率越大。请耐心等待。。。");
     Confirm(dialog, [steps](Pet& p) { p.StartCoroutine(p.waitSuoha(steps)); });
 }
 
@@ -205,7 +206,8 @@ void Pet::UpdatePetBag(bool refresh) {
     if (!role) return;
     if (engine::Node* bar = At("PetCall/CallResult/Scroll View (1)/Scrollbar Vertical"))
         if (auto* s = bar->GetComponent<engine::Scrollbar>()) s->SetValue(1);
-    Text("PetCall/Cost/Text", "灵石召唤：1灵石召唤1次     剩余灵石：" + std::to_string(role->LingShi()));
+    Text("PetCall/Cost/Text",
+         "灵石召唤：1灵石召唤1次     剩余灵石：" + std::to_string(role->LingShi()));
     if (refresh)
         if (engine::Node* bar = At("PetCall/Scroll View/Scrollbar Vertical"))
             if (auto* s = bar->GetComponent<engine::Scrollbar>()) s->SetValue(1);
@@ -238,8 +240,7 @@ void Pet::UpdatePetBag(bool refresh) {
 }
 
 void Pet::ViewPet(int row, int pet) {
-    engine::Node* other =
-        At(std::string(kKennel) + "/One (" + std::to_string(row) + ")/Other");
+    engine::Node* other = At(std::string(kKennel) + "/One (" + std::to_string(row) + ")/Other");
     auto* label = other ? other->GetComponent<engine::Text>() : nullptr;
     const float f = pets::RateOf(pet) * 5;
     S().hub().ShowTip((label ? label->text : std::string()) + "\n每级提升角色 " +

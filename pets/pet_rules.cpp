@@ -39,8 +39,8 @@ struct Grade {
     float rate;
 };
 constexpr Grade kGrades[9] = {
-    {12, "#808a87", 0.001f}, {23, "blue", 0.0025f},    {33, "#00ff00", 0.004f},
-    {42, "#66ccff", 0.006f}, {50, "#1e90ff", 0.008f},  {57, "#FFFF00", 0.01f},
+    {12, "#808a87", 0.001f},  {23, "blue", 0.0025f},   {33, "#00ff00", 0.004f},
+    {42, "#66ccff", 0.006f},  {50, "#1e90ff", 0.008f}, {57, "#FFFF00", 0.01f},
     {63, "#ff00ff", 0.0125f}, {68, "#FF6103", 0.015f}, {72, "#ff0000", 0.018f}};
 
 // The schedule, highest grade first: a summon takes the first row whose remainder test
@@ -54,11 +54,10 @@ constexpr ScheduleRow kSchedule[9] = {{9, 2921, 150000}, {8, 1814, 120000}, {7, 
                                       {6, 700, 60000},   {5, 435, 30000},   {4, 270, 10000},
                                       {3, 90, 5000},     {2, 30, 1000},     {1, 10, 0}};
 
-constexpr float kGemValues[20] = {7.0f,           36.0f,          180.0f,        882.0f,
-                                  4234.0f,        19898.0f,       91530.0f,      457652.0f,
-                                  2288261.0f,     11441304.0f,    34323910.0f,   102971736.0f,
-                                  300000000.0f,   1.5e9f,         7.5e9f,        2e10f,
-                                  3.8e10f,        1e11f,          5e11f,         1.5e12f};
+constexpr float kGemValues[20] = {7.0f,        36.0f,        180.0f,       882.0f,     4234.0f,
+                                  19898.0f,    91530.0f,     457652.0f,    2288261.0f, 11441304.0f,
+                                  34323910.0f, 102971736.0f, 300000000.0f, 1.5e9f,     7.5e9f,
+                                  2e10f,       3.8e10f,      1e11f,        5e11f,      1.5e12f};
 
 constexpr const char* kTemperNames[kTemperEntries] = {"星芒", "惩戒", "炼体", "破甲",
                                                       "神威", "守护", "破绽", "虚弱"};
@@ -216,7 +215,8 @@ void TrainingLevelUp(PetInfo& info) {
             // float this far above the need would not even shrink.
             const double e = info.petExp, c = cap;
             const double levels = std::ceil(e / c) - 1;
-            const double room = std::numeric_limits<int32_t>::max() - static_cast<double>(info.petLV);
+            const double room =
+                std::numeric_limits<int32_t>::max() - static_cast<double>(info.petLV);
             const double taken = std::min(levels, room);
             info.petLV = static_cast<int32_t>(info.petLV + taken);
             info.petExp = static_cast<float>(std::max(e - taken * c, 0.0));
@@ -289,8 +289,8 @@ TemperResult TemperOnce(std::vector<LianTi>& entries, const Kennel1& kennel, int
             if (o != entry) others.push_back(o);
         if (LevelOf(entries, others[0]) < prev || LevelOf(entries, others[1]) < prev) {
             r.step = TemperStep::Checkpoint;
-            r.message = "<color=yellow>" + name + "</color>突破至" + std::to_string(next) + "级需\n" +
-                        TemperName(others[0]) + "、" + TemperName(others[1]) + "均达到" +
+            r.message = "<color=yellow>" + name + "</color>突破至" + std::to_string(next) +
+                        "级需\n" + TemperName(others[0]) + "、" + TemperName(others[1]) + "均达到" +
                         std::to_string(prev) + "级";
             return r;
         }
@@ -306,8 +306,8 @@ std::string TemperText(const std::vector<LianTi>& entries, int entry) {
         return "";
     const LianTi& e = entries[entry];
     const TemperShown& shown = kTemperShown[entry];
-    const std::string value = shown.per > 0 ? General(static_cast<double>(e.lv) * shown.per, 15)
-                                            : std::to_string(e.lv);
+    const std::string value =
+        shown.per > 0 ? General(static_cast<double>(e.lv) * shown.per, 15) : std::to_string(e.lv);
     return e.nick + "   Lv." + std::to_string(e.lv) + shown.verb + value + shown.suffix;
 }
 

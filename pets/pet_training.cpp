@@ -55,16 +55,16 @@ void Pet::UpdatePetUI(bool save, bool jump) {
         if (auto* image = bar->GetComponent<engine::Image>())
             image->fillAmount = std::clamp(need > 0 ? info.petExp / need : 0.0f, 0.0f, 1.0f);
     Text("PetPeiYang/Exp/Text", Myriad(info.petExp) + "/" + Myriad(need));
-    Text("PetPeiYang/Level", "LV." + (info.petLV <= 1000000 ? std::to_string(info.petLV)
-                                                           : Myriad(info.petLV)));
+    Text("PetPeiYang/Level",
+         "LV." + (info.petLV <= 1000000 ? std::to_string(info.petLV) : Myriad(info.petLV)));
     // Every term in percent, as the attribute computation applies it: a training level
     // is 0.2 %, the pets' bonus is kept as a fraction.
     const double att = static_cast<double>(info.att) * 100;
-    Text("PetPeiYang/ATT3",
-         "宠物当前带来的加成\n角色总攻击+" +
-             pets::Fixed(info.petLV * 0.2 + att + Temper(*role, 0) * 0.3, 6) + "%\n降低目标攻击+" +
-             pets::Fixed(Temper(*role, 1) * 0.3, 2) + "%\n角色总生命+" +
-             pets::Fixed(att + Temper(*role, 2) * 0.5, 6) + "%");
+    Text("PetPeiYang/ATT3", "宠物当前带来的加成\n角色总攻击+" +
+                                pets::Fixed(info.petLV * 0.2 + att + Temper(*role, 0) * 0.3, 6) +
+                                "%\n降低目标攻击+" + pets::Fixed(Temper(*role, 1) * 0.3, 2) +
+                                "%\n角色总生命+" + pets::Fixed(att + Temper(*role, 2) * 0.5, 6) +
+                                "%");
     Text("PetPeiYang/ATT6", "\n降低目标生命+" + pets::Fixed(Temper(*role, 3) * 0.5, 2) +
                                 "%\n角色最终伤害+" + pets::Fixed(Temper(*role, 4) * 0.5, 3) +
                                 "%\n角色伤害减免+" + pets::Fixed(Temper(*role, 5) * 0.2, 3) + "%");
@@ -86,7 +86,8 @@ void Pet::EaPetFignt(bool tip) {
     OpenPanel("PetPeiYang");
     if (!tip) return;
     engine::Node* dialog = S().hub().ShowTip(
-        "宠物升级会将身上的宝石积分和背包中的所有\n未上锁宝石消耗，包括原石，请将贵重的宝石进行上锁\n"
+        "宠物升级会将身上的宝石积分和背包中的所有\n未上锁宝石消耗，包括原石，请将贵重的宝石进行上锁"
+        "\n"
         "V13以上的玩家还会自动将神级宝石精华转换成神宝石进行喂养");
     Confirm(dialog, [](Pet& p) { p.FeedAll(); });
 }
@@ -156,7 +157,8 @@ void Pet::NewMethod1(const Item* found) {
     }
     const int32_t n = static_cast<int32_t>(std::min(stack.count, 2.0e9f));
     if (!S().bag().AddItem(&stack, false, n, 1)) return;
-    const float gain = pets::EssenceFactor(stack.nickName) * static_cast<float>(n) * pets::kEssenceValue;
+    const float gain =
+        pets::EssenceFactor(stack.nickName) * static_cast<float>(n) * pets::kEssenceValue;
     role->mo.petinfo.petExp += gain;
     S().hub().ShowRollTip("消耗 " + coloured + "*" + std::to_string(n) + ", 宠物经验+<color=red>" +
                           Myriad(gain) + "</color>");
@@ -181,8 +183,9 @@ void Pet::UpgradeLT(int entry) {
         return;
     }
     const int32_t attempts = budget / 1000;
-    engine::Node* dialog = S().hub().ShowTipALL("是否升级" + std::to_string(attempts) +
-                                                "次当前炼体，次数越多，手机卡住的概率越大。请耐心等待。。。");
+    engine::Node* dialog =
+        S().hub().ShowTipALL("是否升级" + std::to_string(attempts) +
+                             "次当前炼体，次数越多，手机卡住的概率越大。请耐心等待。。。");
     Confirm(dialog, [entry, attempts](Pet& p) { p.TemperBatch(entry, attempts); });
 }
 
@@ -249,8 +252,8 @@ void Pet::TemperBatch(int entry, int32_t attempts) {
     // The report tells the levels bought; a batch that bought none says why instead.
     const std::string name = pets::TemperName(entry);
     if (bought > 0) {
-        const std::string text = "升级成功，" + name + "提升" + std::to_string(bought) + "级，当前为" +
-                                 std::to_string(Temper(*role, entry)) + "级";
+        const std::string text = "升级成功，" + name + "提升" + std::to_string(bought) +
+                                 "级，当前为" + std::to_string(Temper(*role, entry)) + "级";
         if (stopped)
             S().hub().ShowRollTip(text);  // the checkpoint's dialog stays in front
         else
@@ -276,7 +279,8 @@ void PetHelp::OnCreated() {
     Header();
     Player* role = LiveRole::Find();
     for (int i = 0; i < pets::kAssistSlots; ++i) {
-        engine::Node* button = node()->Find("Scroll View/Viewport/Content/Item" + std::to_string(i));
+        engine::Node* button =
+            node()->Find("Scroll View/Viewport/Content/Item" + std::to_string(i));
         auto* b = button ? button->GetComponent<engine::Button>() : nullptr;
         if (!b) continue;
         engine::NodeHandle page(node()), own(button);
@@ -314,9 +318,10 @@ void PetHelp::OpenPetHelp(int slot, engine::Node* button) {
     Player* role = LiveRole::Find();
     if (!role || slot < 0 || static_cast<std::size_t>(slot) >= role->xo.petHelp.size()) return;
     if (role->xo.petHelp[slot] != 0) return;
-    engine::Node* dialog = S().hub().ShowTipALL(
-        "是否消耗" + std::to_string(pets::AssistCost(slot)) + "个 <color=red>天晶石</color> 拥有第" +
-        std::to_string(slot + 1) + "个宠物助战，每个宠物助战可使出战宠物增幅8%");
+    engine::Node* dialog =
+        S().hub().ShowTipALL("是否消耗" + std::to_string(pets::AssistCost(slot)) +
+                             "个 <color=red>天晶石</color> 拥有第" + std::to_string(slot + 1) +
+                             "个宠物助战，每个宠物助战可使出战宠物增幅8%");
     engine::Node* ret = dialog ? dialog->Find("Return") : nullptr;
     auto* confirm = ret ? ret->GetComponent<engine::Button>() : nullptr;
     if (!confirm) return;

@@ -32,9 +32,9 @@ TEST(PetRoster, LookupsAndTheirEdges) {
     const struct {
         int pet, stars;
         float rate;
-    } kRows[] = {{1, 1, 0.001f},   {12, 1, 0.001f},   {13, 2, 0.0025f}, {23, 2, 0.0025f},
-                 {24, 3, 0.004f},  {34, 4, 0.006f},   {43, 5, 0.008f},  {51, 6, 0.01f},
-                 {58, 7, 0.0125f}, {64, 8, 0.015f},   {68, 8, 0.015f},  {69, 9, 0.018f},
+    } kRows[] = {{1, 1, 0.001f},   {12, 1, 0.001f}, {13, 2, 0.0025f}, {23, 2, 0.0025f},
+                 {24, 3, 0.004f},  {34, 4, 0.006f}, {43, 5, 0.008f},  {51, 6, 0.01f},
+                 {58, 7, 0.0125f}, {64, 8, 0.015f}, {68, 8, 0.015f},  {69, 9, 0.018f},
                  {72, 9, 0.018f}};
     for (const auto& row : kRows) {
         EXPECT_EQ(pets::StarOf(row.pet), row.stars) << "pet " << row.pet;
@@ -109,8 +109,9 @@ TEST(PetSummons, TheResultList) {
     mixed.P(3) = 0;   // drawn once
     mixed.P(13) = 2;  // drawn three times
     r = pets::ResultOf(mixed);
-    EXPECT_EQ(r.left, "召唤结果：\n<color=#808a87>狗粮</color>   1星\n<color=blue>煮石</color>   2星\n"
-                      "<color=#808a87>担山</color>   1星\n");
+    EXPECT_EQ(r.left,
+              "召唤结果：\n<color=#808a87>狗粮</color>   1星\n<color=blue>煮石</color>   2星\n"
+              "<color=#808a87>担山</color>   1星\n");
     EXPECT_EQ(r.right, "\n数量：1\n数量：3\n数量：1");
     EXPECT_EQ(r.lines, 3);
 }
