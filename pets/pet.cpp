@@ -134,6 +134,9 @@ bool Pet::Summon(int32_t count, pets::Yield& yield) {
     Player* role = LiveRole::Find();
     // A count below 1 would pay nothing (or give stones back).
     if (!role || count < 1) return false;
+    engine::Runtime* rt = engine::Runtime::Current();
+    engine::Random* random = rt ? rt->services().random : nullptr;
+    if (!random) return false;
     if (role->LingShi() < count) {
         S().hub().ShowTip("灵石不足，无法召唤宠物");
         return false;
@@ -145,9 +148,6 @@ bool Pet::Summon(int32_t count, pets::Yield& yield) {
     if (count == 1000) ++info.a3;
     if (count == 10000) ++info.a4;
     ++info.kc;
-    engine::Runtime* rt = engine::Runtime::Current();
-    engine::Random* random = rt ? rt->services().random : nullptr;
-    if (!random) return false;
     for (int32_t i = 0; i < count; ++i) pets::SummonOnce(role->mo.kenl, info, yield, *random);
     S().saves().SaveGame(false);
     return true;

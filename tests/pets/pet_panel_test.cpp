@@ -55,7 +55,8 @@ protected:
     }
     void Confirm(std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click("Dialog/Return", &error)) << error << " (line " << at.line() << ")";
+        ASSERT_TRUE(driver->Click("Dialog/Return", &error))
+            << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     Player& role() { return LiveRole::Get(); }
