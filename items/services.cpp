@@ -55,9 +55,6 @@ public:
         }
         return 0;
     }
-    void UseItem(Item& stack, int32_t usecount) override {
-        if (Knapsack::instance) Knapsack::instance->UseItem(true, stack, usecount);
-    }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {
         if (Knapsack* bag = LiveBag()) bag->UseEquipment(piece, use, refresh);
     }

@@ -168,13 +168,6 @@ public:
     virtual Item* GetBagItem(std::string_view name) = 0;
     // The count of the stack with this id; 0 when the bag holds none.
     virtual float BagCountById(std::string_view id) = 0;
-    // Uses `usecount` units of a bag stack, as the detail view's Use does, with its
-    // rules, tips and save (1 means the count typed into the detail view). A bag without
-    // item use uses nothing.
-    virtual void UseItem(Item& stack, int32_t usecount) {
-        (void)stack;
-        (void)usecount;
-    }
     // Wears (or takes off) a bag piece; with `refresh` recomputes the attributes.
     virtual void UseEquipment(Equipment& piece, bool use, bool refresh) = 0;
     // A starter piece of slot `madeType` at level `lv`, added to the bag.

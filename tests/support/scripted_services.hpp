@@ -137,7 +137,6 @@ public:
     }
     Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
     float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
-    void UseItem(Item& stack, int32_t usecount) override { base_->UseItem(stack, usecount); }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {
         base_->UseEquipment(piece, use, refresh);
     }
