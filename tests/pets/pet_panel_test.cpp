@@ -43,7 +43,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p, {}, stacks);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         Press("DownFunction/Other");
         Press("UpFunction/FunctionBar_Other/Pet");
         ASSERT_TRUE(Active("Other/Pet/PetPeiYang"));
