@@ -130,6 +130,7 @@ void CaveTab::SelectNode(const std::string& nowselect) {
         FillSet();
     } else if (tab == "Pet") {
         Show("Other/Pet", true);
+        services::Services().pets().UpdatePetUI(false, true);
     } else if (tab == "Make") {
         services::Services().workshop().OpenMake();
     } else if (tab == "Event") {

@@ -415,11 +415,15 @@ public:
     virtual void NewMethod1() = 0;
 };
 
-// Pets (`Pet`).
+// Pets (`Pet`): the pet panel "Other/Pet" of the game screen.
 class Pets : public Service {
 public:
     std::string Name() const override { return "pets"; }
+    // The game-screen start-up gives the panel the live role before it is used.
     virtual void PetAssign(Player& role) = 0;
+    // Refreshes the panel (`Pet.UpdatePetUI`): the Other panel's Pet tab opens it with
+    // (false, true), the training page with the commander.
+    virtual void UpdatePetUI(bool save, bool jump) = 0;
 };
 
 // The dungeons, towers and mini-games (`Soar`, `XianJieMiJingBattle`, ...). The stage

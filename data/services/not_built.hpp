@@ -208,6 +208,7 @@ class NotBuiltPets : public Pets {
 public:
     Built Status() const override { return Built::No; }
     void PetAssign(Player&) override {}
+    void UpdatePetUI(bool, bool) override {}
 };
 
 class NotBuiltModes : public Modes {
