@@ -171,8 +171,13 @@ void WriteString(JsonWriter& w, std::string_view text, const bool* plain) {
     char* p = w.Reserve(n + 2);
     *p++ = '"';
     std::size_t i = 0;
+    // A longer text is checked as UTF-8 at once, many bytes at a time; then only the
+    // bytes JSON must escape stop the copy.
+    const bool hash = !plain[static_cast<unsigned char>('#')];
+    const bool wellFormed = n >= 16 && core::IsWellFormedUtf8(text);
     for (;;) {
-        const std::size_t run = PlainRun(text, i, plain);
+        const std::size_t run =
+            wellFormed ? core::FindJsonSpecial(text, i, hash) : PlainRun(text, i, plain);
         std::memcpy(p, s + i, run - i);
         p += run - i;
         i = run;
@@ -760,7 +765,7 @@ bool TextInput::SkipCheckedString(std::size_t& pos, std::string& scratch) const 
         pos = i + 1;
         return true;
     }
-    const std::size_t run = PlainRun(text_, i, kPlain.plain);
+    const std::size_t run = PlainEnd(i);
     if (run < text_.size() && text_[run] == '"') {
         pos = run + 1;
         return true;
@@ -772,7 +777,7 @@ bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
     const char* s = text_.data();
     const std::size_t n = text_.size();
     std::size_t i = pos + 1;
-    std::size_t run = PlainRun(text_, i, kPlain.plain);
+    std::size_t run = PlainEnd(i);
     if (run < n && s[run] == '"') {
         out.assign(s + i, run - i);
         pos = run + 1;
@@ -829,9 +834,15 @@ bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
             default:
                 return false;
         }
-        run = PlainRun(text_, i, kPlain.plain);
+        run = PlainEnd(i);
     }
 }
+
+std::size_t TextInput::PlainEnd(std::size_t from) const {
+    return wellFormed_ ? core::FindJsonSpecial(text_, from) : PlainRun(text_, from, kPlain.plain);
+}
+
+void TextInput::CheckUtf8() { wellFormed_ = core::IsWellFormedUtf8(text_); }
 
 bool TextInput::CheckedNumberSlow(std::size_t pos, Number& number) const {
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, and no number character after it.

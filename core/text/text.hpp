@@ -41,4 +41,14 @@ std::optional<T> ParseWhole(std::string_view text) {
 // Appends the UTF-8 form of a code point (one to four bytes).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF, no cut sequence), checked many bytes at a time.
+bool IsWellFormedUtf8(std::string_view bytes);
+
+// The offset of the first byte from `from` on that a JSON text cannot carry as it is (a
+// quote, a backslash, a control character below 0x20) or, with hash, a "#"; the size
+// when there is none. Bytes from 0x80 on pass: this is for text already known to be
+// well-formed UTF-8, where they only ever stand in whole sequences.
+std::size_t FindJsonSpecial(std::string_view text, std::size_t from, bool hash = false);
+
 }  // namespace core
