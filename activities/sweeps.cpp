@@ -11,7 +11,6 @@
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
 #include "items/ingot_notes.hpp"
-#include "items/knapsack.hpp"
 
 namespace activities {
 
@@ -198,8 +197,8 @@ void TCC() {
     if (role->yB() >= kDungeonIngots) {
         Batch(1, count);
     } else if (Item* notes = services::Services().bag().GetBagItem("10000元宝");
-               notes && notes->count > 90001.0f && Knapsack::instance) {
-        Knapsack::instance->UseItem(true, *notes, 90000);
+               notes && notes->count > 90001.0f) {
+        services::Services().bag().UseItem(*notes, 90000);
         Hub().ShowRollTip("<color=purple>使用元宝票成功，获得9亿元宝</color>");
     }
     Report("扫荡" + std::to_string(count) +

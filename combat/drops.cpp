@@ -15,7 +15,6 @@
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
 #include "items/equipment_make.hpp"
-#include "items/knapsack.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -54,8 +53,9 @@ std::optional<float> IngotValue(const std::string& nick) {
 bool IsFood(const Item& item) { return item.madeType == kFoodKind; }
 
 void AddToBag(const Item& item, int count, int source) {
-    if (Knapsack* bag = Knapsack::instance) {
-        bag->AddItem(item, true, count, source);
+    services::Bag& bag = services::Services().bag();
+    if (bag.itemList()) {
+        bag.AddItem(&item, true, count, source);
     } else {
         engine::Log::Warn("drop of \"" + item.nickName + "\" with no bag to receive it");
     }
@@ -165,7 +165,7 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
             Equipment piece;
             CreatEquipment(piece, slot, level, mon.nickName, mon.boss ? 2 : 1, false, -1, -1);
             Toast("在" + StageName() + "得到 " + ScreenHub::GetQualityColor(piece));
-            if (Knapsack* bag = Knapsack::instance) bag->AddEquipment(piece, true);
+            services::Services().bag().AddEquipment(piece, true);
             continue;
         }
         std::optional<std::string> gem;

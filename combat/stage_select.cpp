@@ -12,7 +12,6 @@
 #include "data/config/load_config.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
-#include "items/knapsack.hpp"
 #include "ui/screen_hub.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
@@ -324,12 +323,11 @@ void StartBattle::SureEnter() {
     if (cMap && cMap->id == "5070000") {
         Item* item = UIManager::GetBagItem("神行の散", 0);
         if (!item) {
-            if (std::optional<Item> def = UIManager::GetItem("神行の散", 0);
-                def && Knapsack::instance)
-                Knapsack::instance->AddItem(*def, true, 1, -1);
+            if (std::optional<Item> def = UIManager::GetItem("神行の散", 0))
+                services::Services().bag().AddItem(&*def, true, 1, -1);
             item = UIManager::GetBagItem("神行の散", 0);
         }
-        if (item && Knapsack::instance) Knapsack::instance->UseItem(true, *item, 1);
+        if (item) services::Services().bag().UseItem(*item, 1);
         if (UIManager* ui = UIManager::instance) ui->SetTime(10);
     }
 }
@@ -585,7 +583,7 @@ void StartBattle::ConfirmPurchase(bool all) {
         if (!dungeon) {
             p.log.Maxbuyfood(p.log.Maxbuyfood() + 1);
             std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);
-            if (food && Knapsack::instance) Knapsack::instance->AddItem(*food, true, 1, 6);
+            if (food) services::Services().bag().AddItem(&*food, true, 1, 6);
             Toast("消耗" + FloatText(price) + "元宝，" + "得到" +
                   (food ? ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) + "*1");
         } else if (all) {

@@ -15,7 +15,6 @@
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/random.hpp"
-#include "items/knapsack.hpp"
 #include "ui/screen_hub.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
@@ -208,7 +207,7 @@ void StartBattle::RePlayer() {
 void StartBattle::GrantToken(const std::string& id, int source) {
     std::optional<Item> item = UIManager::GetItem(id, 1);
     if (!item) return;
-    if (Knapsack* bag = Knapsack::instance) bag->AddItem(*item, true, 1, source);
+    services::Services().bag().AddItem(&*item, true, 1, source);
     Toast("获得 " + ScreenHub::GetQualityColor(*item));
 }
 

@@ -16,7 +16,6 @@
 #include "engine/runtime.hpp"
 #include "engine/services/random.hpp"
 #include "engine/widgets.hpp"
-#include "items/knapsack.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
@@ -664,7 +663,7 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
             field->SetText("1");
         }
         const Item used = *now;
-        if (Knapsack* bag = Knapsack::instance) bag->UseItem(true, *now, 1);
+        services::Services().bag().UseItem(*now, 1);
         Item* left = services::Services().bag().GetBagItem(stateid);
         Toast("使用成功" + ScreenHub::GetQualityColor(used) +
               "剩余数量:" + std::to_string(BagCount(left)) + "\n在此页面扫荡不会显示日志");

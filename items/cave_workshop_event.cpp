@@ -102,7 +102,7 @@ void CaveWorkshop::MagicBox() {
                                  : 0;
         Equipment piece;
         CreatEquipment(piece, slot, static_cast<int32_t>(p.level), "魔法宝箱", 5, false, -1, -1);
-        if (Knapsack::instance) Knapsack::instance->AddEquipment(piece, true);
+        if (Knapsack* bag = services::Services().Live<Knapsack>()) bag->AddEquipment(piece, true);
         Roll("得到 " + Colored(piece));
     }
     p.magicevent = "NOMAIGC";

@@ -185,7 +185,7 @@ void CaveWorkshop::GodExchange(int32_t slot, const Equipment& offer, int32_t k) 
         Tip("不能重复兑换1\n已经有相同的装备在身上");
         return;
     }
-    const std::vector<Equipment>& pieces = Pieces();
+    const std::span<Equipment> pieces = Pieces();
     if (std::any_of(pieces.begin(), pieces.end(),
                     [&](const Equipment& e) { return e.nickName == offer.nickName; })) {
         Tip("不能重复兑换2\n已经有相同的装备在背包");
@@ -226,8 +226,8 @@ void CaveWorkshop::GodExchange(int32_t slot, const Equipment& offer, int32_t k) 
                     piece.use = true;
                     old = piece;
                     items::IntensifyFinish(old);
-                } else if (Knapsack::instance) {
-                    Knapsack::instance->AddEquipment(piece, true);
+                } else if (Knapsack* bag = services::Services().Live<Knapsack>()) {
+                    bag->AddEquipment(piece, true);
                 }
                 role.exchangeE = false;
                 Roll("消耗" + ColoredName("玄星石") + "*" + Num(stones));
@@ -401,7 +401,7 @@ void CaveWorkshop::ClearEquipment(bool autoMode) {
         int64_t unlocked = 0;
         double gold = 0;
         for (const std::string& id : ids) {
-            std::vector<Equipment>& list = Pieces();
+            const std::span<Equipment> list = Pieces();
             auto it = std::find_if(list.begin(), list.end(),
                                    [&](const Equipment& e) { return e.id == id; });
             if (it == list.end()) continue;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records/equipment.hpp"
 #include "core/records/item.hpp"
@@ -119,15 +121,14 @@ inline bool Take(const std::string& name, int64_t count, int32_t source) {
     return BagFace().AddItem(&copy, false, static_cast<int32_t>(count), source);
 }
 
-inline std::vector<Equipment>& Pieces() {
-    static std::vector<Equipment> none;
+// The bag's pieces and stacks; empty while no bag exists.
+inline std::span<Equipment> Pieces() {
     std::vector<Equipment>* list = BagFace().equipmentList();
-    return list ? *list : none;
+    return list ? std::span<Equipment>(*list) : std::span<Equipment>();
 }
-inline std::vector<Item>& Stacks() {
-    static std::vector<Item> none;
+inline std::span<Item> Stacks() {
     std::vector<Item>* list = BagFace().itemList();
-    return list ? *list : none;
+    return list ? std::span<Item>(*list) : std::span<Item>();
 }
 inline bool BagFull(const Player& p) {
     return p.log.maxBagCount <= static_cast<float>(Pieces().size());

@@ -123,7 +123,7 @@ void CaveWorkshop::MakeEquipment() {
         const int32_t lv = level->value() * 10 + 10;
         Equipment preview;
         CreatEquipment(preview, slot, lv, "极品预览", material->value() + 1, true, -1, -1);
-        Knapsack* bag = Knapsack::instance;
+        Knapsack* bag = services::Services().Live<Knapsack>();
         if (!bag) return;
         // The preview piece in the detail view's preview mode (it is no one's piece: no
         // main button, no upgrades), and the worn piece of the slot beside it.
@@ -175,9 +175,10 @@ engine::Task CaveWorkshop::MakeEquipment(engine::Dropdown* level, engine::Dropdo
         Equipment piece;
         CreatEquipment(piece, type->value(), level->value() * 10 + 10, p.nickName,
                        material->value() + 1, false, -1, -1);
-        if (!Knapsack::instance || !Knapsack::instance->AddEquipment(piece, true)) break;
+        Knapsack* bag = services::Services().Live<Knapsack>();
+        if (!bag || !bag->AddEquipment(piece, true)) break;
         if (!BagFace().AddItem(Stack(caption), false, 1, -1)) {
-            Knapsack::instance->AddEquipment(piece, false);
+            bag->AddEquipment(piece, false);
             break;
         }
         ++made;

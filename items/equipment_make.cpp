@@ -293,7 +293,7 @@ void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32
     e.level -= 260;
     e.id = services::Services().screen().GetID();
     e.use = false;
-    if (Knapsack::instance != nullptr) Knapsack::instance->AddEquipment(e, true);
+    if (Knapsack* bag = services::Services().Live<Knapsack>()) bag->AddEquipment(e, true);
 }
 
 const std::vector<Item>* SlotHoles(const BasePlayer& player, int32_t slot) {

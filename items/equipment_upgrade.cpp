@@ -29,16 +29,21 @@ std::string Whole(float v) { return std::to_string(static_cast<int64_t>(std::tru
 
 std::string Myriad(double v) { return services::Services().screen().ConvertNum2(v); }
 
+Knapsack* LiveBag() { return services::Services().Live<Knapsack>(); }
+
 Item* BagStack(std::string_view name) {
-    return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr;
+    Knapsack* bag = LiveBag();
+    return bag ? bag->FindItem(name) : nullptr;
 }
 
 bool Take(const Item& stack, int32_t count, int32_t code) {
-    return Knapsack::instance && Knapsack::instance->AddItem(stack, false, count, code);
+    Knapsack* bag = LiveBag();
+    return bag && bag->AddItem(stack, false, count, code);
 }
 
 bool Give(const Item& item, int32_t count, int32_t code) {
-    return Knapsack::instance && Knapsack::instance->AddItem(item, true, count, code);
+    Knapsack* bag = LiveBag();
+    return bag && bag->AddItem(item, true, count, code);
 }
 
 // The name of a piece in its quality colour.
@@ -113,8 +118,9 @@ bool IntensifySession::Open() {
 
 std::vector<Item*> IntensifySession::AidCandidates() {
     std::vector<Item*> out;
-    if (!Knapsack::instance) return out;
-    for (Item& s : Knapsack::instance->itemList) {
+    Knapsack* bag = LiveBag();
+    if (!bag) return out;
+    for (Item& s : bag->itemList) {
         if ((s.smalltype == 12 || s.smalltype == 13) && s.count > 0) out.push_back(&s);
     }
     return out;
@@ -271,8 +277,9 @@ bool InlayOpen(const Equipment& e) {
 
 std::vector<Item> GemCandidates() {
     std::vector<Item> out;
-    if (!Knapsack::instance) return out;
-    for (const Item& s : Knapsack::instance->itemList) {
+    Knapsack* bag = LiveBag();
+    if (!bag) return out;
+    for (const Item& s : bag->itemList) {
         if (s.smalltype >= 1 && s.smalltype <= 11) out.push_back(s);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -316,8 +323,8 @@ bool Inlay(const Equipment& e, const Item& gem) {
         return false;
     }
     Item* stack = nullptr;
-    if (Knapsack::instance) {
-        for (Item& s : Knapsack::instance->itemList) {
+    if (Knapsack* bag = LiveBag()) {
+        for (Item& s : bag->itemList) {
             if (s.id == gem.id) stack = &s;
         }
     }
@@ -396,7 +403,7 @@ bool Recovery(Equipment& e, bool log, bool save) {
         Hub().ShowRollTip("出售" + piece.NewName() + Coloured(piece) + "获得金币  " +
                           Myriad(price));
     }
-    if (Knapsack::instance) Knapsack::instance->AddEquipment(&e, false);
+    if (Knapsack* bag = LiveBag()) bag->AddEquipment(&e, false);
     if (piece.intensifyLV >= 8) {
         const int32_t stones = static_cast<int32_t>(piece.intensifyLV) - 3;
         std::optional<Item> stone = services::Services().catalogue().GetItem("强化石", 0);

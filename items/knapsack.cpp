@@ -50,9 +50,7 @@ float NearestFloat(const std::string& digits, int exponent) {
 
 }  // namespace
 
-Knapsack* Knapsack::instance = nullptr;
-
-Knapsack::Knapsack() { instance = this; }
+Knapsack::Knapsack() { services::Services().Attach(live_, this); }
 
 void Knapsack::Register(engine::Node&) {
     BindPanelButtons();
@@ -62,9 +60,7 @@ void Knapsack::Register(engine::Node&) {
         role->log.maxItemBagCount = std::max(role->log.maxItemBagCount, 500.0f);
 }
 
-Knapsack::~Knapsack() {
-    if (instance == this) instance = nullptr;
-}
+Knapsack::~Knapsack() = default;
 
 int64_t WholeAmount(float amount) {
     // Out of the 64-bit range (infinities included) and undefined amounts read as the

@@ -10,8 +10,9 @@
 // 100,000,000. Counts above 9,600,000 move 100,000 less than asked, for grants into an
 // existing stack and costs alike.
 //
-// There is one bag, `Knapsack::instance` (the interface manager's `knapsack`). The
-// bag panel and the detail view drive the same component.
+// There is one bag, the interface manager's `knapsack`: the one made last is the live bag
+// of its services context, reached by other libraries through the bag face. The bag
+// panel and the detail view drive the same component.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "core/records/item.hpp"
 #include "core/records/skill.hpp"
 #include "core/save/save_strings.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "items/item_state.hpp"
@@ -34,9 +36,6 @@ class Knapsack : public engine::Component {
 public:
     static constexpr const char* kTypeName = "Knapsack";
     std::string_view TypeName() const override { return kTypeName; }
-
-    // The bag of the game screen: the one made last, null when none exists.
-    static Knapsack* instance;
 
     // Unworn pieces, in the bag panel's last equipment order. Saved as the
     // equipment-bag string.
@@ -216,6 +215,8 @@ private:
     std::string lockEquipment;
     bool lockEquipmentWorn_ = false;
     std::string currentShowEquipment;
+    // The bag made last is the live one of the context it was made in, until it goes.
+    services::LiveAttachment<Knapsack> live_;
     // The piece whose lines are being built (the secret-realm rule of EnterList).
     const Equipment* describing_ = nullptr;
     void BindPanelButtons();

@@ -14,33 +14,49 @@ namespace items {
 
 namespace {
 
+// The live bag of the context, while there is one.
+Knapsack* LiveBag() { return services::Services().Live<Knapsack>(); }
+
 // The bag of the game screen, while there is one.
 class KnapsackBag : public services::Bag {
 public:
     std::vector<Item>* itemList() override {
-        return Knapsack::instance ? &Knapsack::instance->itemList : nullptr;
+        Knapsack* bag = LiveBag();
+        return bag ? &bag->itemList : nullptr;
     }
     std::vector<Equipment>* equipmentList() override {
-        return Knapsack::instance ? &Knapsack::instance->equipmentList : nullptr;
+        Knapsack* bag = LiveBag();
+        return bag ? &bag->equipmentList : nullptr;
     }
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
-        return Knapsack::instance ? Knapsack::instance->AddItem(item, add, count, source) : false;
+        Knapsack* bag = LiveBag();
+        return bag ? bag->AddItem(item, add, count, source) : false;
     }
     bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
-        return Knapsack::instance && Knapsack::instance->HasRoomFor(grants, refusal);
+        Knapsack* bag = LiveBag();
+        return bag && bag->HasRoomFor(grants, refusal);
+    }
+    void UseItem(Item& stack, int32_t count) override {
+        if (Knapsack* bag = LiveBag()) bag->UseItem(true, stack, count);
+    }
+    bool AddEquipment(const Equipment& piece, bool add) override {
+        Knapsack* bag = LiveBag();
+        return bag && bag->AddEquipment(piece, add);
     }
     Item* GetBagItem(std::string_view name) override {
-        return Knapsack::instance ? Knapsack::instance->FindItem(name) : nullptr;
+        Knapsack* bag = LiveBag();
+        return bag ? bag->FindItem(name) : nullptr;
     }
     float BagCountById(std::string_view id) override {
-        if (!Knapsack::instance) return 0;
-        for (const Item& stack : Knapsack::instance->itemList) {
+        Knapsack* bag = LiveBag();
+        if (!bag) return 0;
+        for (const Item& stack : bag->itemList) {
             if (stack.id == id) return stack.count;
         }
         return 0;
     }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {
-        if (Knapsack::instance) Knapsack::instance->UseEquipment(piece, use, refresh);
+        if (Knapsack* bag = LiveBag()) bag->UseEquipment(piece, use, refresh);
     }
     void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
         Equipment piece;
@@ -57,13 +73,14 @@ public:
 class KnapsackPanel : public services::Panel {
 public:
     void Register(engine::Node& canvas) override {
-        if (Knapsack::instance) Knapsack::instance->Register(canvas);
+        if (Knapsack* bag = LiveBag()) bag->Register(canvas);
     }
     void Open(const services::PanelArgs& args) override {
-        if (!Knapsack::instance) return;
+        Knapsack* bag = LiveBag();
+        if (!bag) return;
         const auto& n = args.numbers;
-        Knapsack::instance->OpenKnapsack(!n.empty() && n[0] != 0, n.size() > 1 ? n[1] : 23,
-                                         n.size() > 2 ? n[2] : 1);
+        bag->OpenKnapsack(!n.empty() && n[0] != 0, n.size() > 1 ? n[1] : 23,
+                          n.size() > 2 ? n[2] : 1);
     }
 };
 
@@ -95,7 +112,7 @@ class DetailViewPanel : public services::Panel {
 public:
     void Register(engine::Node&) override {}
     void Open(const services::PanelArgs& args) override {
-        Knapsack* bag = Knapsack::instance;
+        Knapsack* bag = LiveBag();
         Player* role = LiveRole::Find();
         if (!bag || !role) return;
         if (args.text == "close") {

@@ -55,8 +55,11 @@ bool InSpellList(const Player& role, const std::string& name) {
                        [&](const Skill& s) { return s.nickName == name; });
 }
 
+Knapsack* LiveBag() { return services::Services().Live<Knapsack>(); }
+
 bool InBag(const std::string& name) {
-    return Knapsack::instance && Knapsack::instance->FindItem(name);
+    Knapsack* bag = LiveBag();
+    return bag && bag->FindItem(name);
 }
 
 std::string NumShift(const Player& role) { return std::to_string(role.maxNum) + "次"; }
@@ -329,7 +332,8 @@ void Shop::SelectType(int32_t now) {
 
 void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t category) {
     Player* role = LiveRole::Find();
-    if (!role || !Knapsack::instance) return;
+    Knapsack* bag = LiveBag();
+    if (!role || !bag) return;
     Item item = entry;
     if (item.nickName == "纳戒")
         item.yBprice = 100.0f * std::pow(1.6f, static_cast<float>(role->log.buyBagcount));
@@ -339,7 +343,7 @@ void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t categ
         item.yBprice = static_cast<float>(NewMethod());
         item.MBprice = item.yBprice;
     }
-    Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
+    bag->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
     items::Rebind(FindNode("ShowObject/Content/Use"), [this, item, outshop, category]() mutable {
         if (item.nickName == "玄灵丹") item.yBprice = static_cast<float>(NewMethod());
         BuyItem(item, outshop, category);
@@ -348,7 +352,7 @@ void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t categ
 
 void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
     Player* role = LiveRole::Find();
-    Knapsack* bag = Knapsack::instance;
+    Knapsack* bag = LiveBag();
     if (!role || !bag) return;
     services::GameServices& s = services::Services();
     services::Hub& hub = s.hub();

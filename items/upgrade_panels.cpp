@@ -59,7 +59,8 @@ const std::string kInscription = "ShowObject/InscriptionEquipment/";
 
 void UpdateIntensifySituation(engine::Node& tran, Equipment& e, const std::string& speNick) {
     const LevelUp* lu = IntensifyRow(e.intensifyLV);
-    const bool haveprop = Knapsack::instance && Knapsack::instance->FindItem("强化石");
+    Knapsack* bag = services::Services().Live<Knapsack>();
+    const bool haveprop = bag && bag->FindItem("强化石");
     const float gold = lu ? lu->intensifyGold : 0;
     Show(tran, "ShowObject/IntensifyEquipment", true);
     SetText(tran, kIntensify + "Name", "<color=yellow>需要强化的装备:</color>" + e.nickName);

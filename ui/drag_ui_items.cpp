@@ -8,7 +8,6 @@
 #include "data/services/game_services.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
-#include "items/knapsack.hpp"
 #include "ui/drag_ui.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/panel_kit.hpp"
@@ -268,9 +267,9 @@ void DragUI::FixMan() {
 void DragUI::Recycle() {
     services::Hub& hub = services::Services().hub();
     Player* role = LiveRole::Find();
-    Knapsack* bag = Knapsack::instance;
-    if (!role || !bag) return;
-    const quick::RecyclePlan plan = quick::PlanRecycling(bag->equipmentList);
+    std::vector<Equipment>* pieces = Bag().equipmentList();
+    if (!role || !pieces) return;
+    const quick::RecyclePlan plan = quick::PlanRecycling(*pieces);
     for (const std::string& refusal : plan.refusals) hub.ShowTip(refusal, 0);
     const std::optional<Item> star = services::Services().catalogue().GetItem("玄星石", 0);
     const std::optional<Item> ice = services::Services().catalogue().GetItem("极冰石胆", 0);
@@ -280,7 +279,7 @@ void DragUI::Recycle() {
     }
     // From the back, so the places of the pieces still to go do not move.
     for (auto it = plan.pieces.rbegin(); it != plan.pieces.rend(); ++it)
-        bag->AddEquipment(&bag->equipmentList[*it], false);
+        Bag().AddEquipment((*pieces)[*it], false);
     Bag().AddItem(&*star, true, plan.stones, kSourceRecycle);
     Bag().AddItem(&*ice, true, plan.stones / 5, kSourceRecycle);
     role->AddYB(-static_cast<float>(plan.fee) * 10000.0f, kSourceRecycle);

@@ -9,7 +9,6 @@
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 #include "items/equipment_make.hpp"
-#include "items/knapsack.hpp"
 #include "items/unique_gear.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/screen_hub.hpp"
@@ -221,13 +220,13 @@ void LoadConfigPanel::WaitMBU() {
     if (!ui) return;
     ui->Enter();
 
-    Knapsack* bag = ui->knapsack ? ui->knapsack : Knapsack::instance;
-    if (bag) {
+    services::Bag& bag = services::Services().bag();
+    if (std::vector<Equipment>* pieces = bag.equipmentList()) {
         Equipment sword;
         Customized(sword, 2, 260, -1, 0);
-        if (!bag->equipmentList.empty()) {
-            const Equipment first = bag->equipmentList.front();
-            bag->UseEquipment(first, true, true);
+        if (!pieces->empty()) {
+            Equipment first = pieces->front();
+            bag.UseEquipment(first, true, true);
         } else {
             engine::Log::Error("new character: the starter sword did not reach the bag");
         }

@@ -202,7 +202,6 @@ void UIManager::Start() {
         engine::Log::Info("local save: " + read.notice);
 
     knapsack = node()->GetComponent<Knapsack>();
-    if (!knapsack) knapsack = Knapsack::instance;
     if (!knapsack) knapsack = node()->AddComponent<Knapsack>();
 
     if (!NewMethod2()) return;

@@ -113,8 +113,8 @@ void BM_StageSweep1000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         role->Energy(1e6f);
-        Knapsack::instance->itemList.clear();
-        Knapsack::instance->equipmentList.clear();
+        context->bag().itemList()->clear();
+        context->bag().equipmentList()->clear();
         count->GetComponent<engine::InputField>()->SetText("1000");
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
@@ -130,8 +130,8 @@ void BM_StageSweep1000(benchmark::State& state) {
     state.counters["sweep_ms"] = ms;
     state.counters["ratio_over_goal"] = ms / 0.5;
     // What the last sweep left in the bag: its drops arrived.
-    state.counters["bag stacks"] = static_cast<double>(Knapsack::instance->itemList.size());
-    state.counters["pieces"] = static_cast<double>(Knapsack::instance->equipmentList.size());
+    state.counters["bag stacks"] = static_cast<double>(context->bag().itemList()->size());
+    state.counters["pieces"] = static_cast<double>(context->bag().equipmentList()->size());
     engine::Log::SetSink(nullptr);
 }
 BENCHMARK(BM_StageSweep1000)->Unit(benchmark::kMillisecond);

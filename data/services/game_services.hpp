@@ -19,6 +19,8 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -158,6 +160,10 @@ public:
     // Whether a grant of every one of `grants` (library copies) finds its place; a
     // refusal shows `refusal`, the places missing and "个空间". Nothing is changed.
     virtual bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) = 0;
+    // Uses `count` units of the bag's own stack, as the detail view's use button does.
+    virtual void UseItem(Item& stack, int32_t count) = 0;
+    // Puts a piece into the bag (`add`) or takes it out; true when the bag changed.
+    virtual bool AddEquipment(const Equipment& piece, bool add) = 0;
     // The player's own stack of that name; null when the bag holds none.
     virtual Item* GetBagItem(std::string_view name) = 0;
     // The count of the stack with this id; 0 when the bag holds none.
@@ -525,6 +531,59 @@ struct FaceOf<T, FaceList<Faces...>> {
 
 }  // namespace detail
 
+// The live components of the running screens that code of their own library reaches
+// (the game screen's manager, the hub, the bag, ...), at most one per class. A component
+// attaches itself while it runs; code of another library reaches it through a face, never
+// here. The context owns the table, so a test's scoped context sees only its own.
+class LiveComponents {
+public:
+    template <class T>
+    T* Find() const {
+        auto it = live_.find(std::type_index(typeid(T)));
+        return it == live_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void Attach(T* component) {
+        live_[std::type_index(typeid(T))] = component;
+    }
+    // Only the component attached leaves: a newer one of the class stays.
+    template <class T>
+    void Detach(const T* component) {
+        auto it = live_.find(std::type_index(typeid(T)));
+        if (it != live_.end() && it->second == component) live_.erase(it);
+    }
+
+private:
+    std::unordered_map<std::type_index, void*> live_;
+};
+
+// A component's attachment to the live table of the context it started in: detaches on
+// Reset or destruction, from that same table, and does nothing once the context is gone.
+template <class T>
+class LiveAttachment {
+public:
+    LiveAttachment() = default;
+    ~LiveAttachment() { Reset(); }
+    LiveAttachment(const LiveAttachment&) = delete;
+    LiveAttachment& operator=(const LiveAttachment&) = delete;
+
+    void Attach(const std::shared_ptr<LiveComponents>& table, T* component) {
+        Reset();
+        table->Attach(component);
+        table_ = table;
+        component_ = component;
+    }
+    void Reset() {
+        if (auto table = table_.lock()) table->Detach(component_);
+        table_.reset();
+        component_ = nullptr;
+    }
+
+private:
+    std::weak_ptr<LiveComponents> table_;
+    T* component_ = nullptr;
+};
+
 // The context: one slot per face. Every slot always holds an implementation: the
 // stand-in until the owner installs its own.
 class GameServices {
@@ -567,6 +626,18 @@ public:
                              std::shared_ptr<Face>(std::move(s)));
     }
 
+    // The live component of class T, or null while none runs.
+    template <class T>
+    T* Live() const {
+        return live_->Find<T>();
+    }
+    // Attaches `component` as the live one of its class until `attachment` is reset or
+    // destroyed.
+    template <class T>
+    void Attach(LiveAttachment<T>& attachment, T* component) {
+        attachment.Attach(live_, component);
+    }
+
     // The names of every face not built or built in part, and of every panel still
     // served by a not-built implementation, sorted.
     std::vector<std::string> NotBuiltList() const;
@@ -593,6 +664,7 @@ public:
 
 private:
     detail::Slots<AllFaces>::type slots_;
+    std::shared_ptr<LiveComponents> live_ = std::make_shared<LiveComponents>();
 };
 
 // Sets the hub's silence switch for the scope's lifetime and puts back what it was,

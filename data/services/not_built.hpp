@@ -78,6 +78,8 @@ public:
     std::vector<Equipment>* equipmentList() override { return nullptr; }
     bool AddItem(const Item*, bool, int32_t, int32_t) override { return false; }
     bool HasRoomFor(const std::vector<Item>&, const std::string&) override { return false; }
+    void UseItem(Item&, int32_t) override {}
+    bool AddEquipment(const Equipment&, bool) override { return false; }
     Item* GetBagItem(std::string_view) override { return nullptr; }
     float BagCountById(std::string_view) override { return 0; }
     void UseEquipment(Equipment&, bool, bool) override {}

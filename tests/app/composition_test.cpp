@@ -111,4 +111,36 @@ TEST(Composition, SwitchesSetForAScopeArePutBack) {
     EXPECT_TRUE(saves.save());
 }
 
+struct Watched {};
+
+// A live component is seen only by the context it attached to, leaves when its
+// attachment ends, and never takes a newer component of its class with it; an attachment
+// that outlives its context does nothing.
+TEST(Composition, LiveComponentsBelongToTheirContext) {
+    Watched first, second;
+    services::GameServices::Scope outer;
+    {
+        services::LiveAttachment<Watched> a;
+        outer->Attach(a, &first);
+        EXPECT_EQ(outer->Live<Watched>(), &first);
+        {
+            services::GameServices::Scope inner;
+            EXPECT_EQ(inner->Live<Watched>(), nullptr);
+        }
+        services::LiveAttachment<Watched> b;
+        outer->Attach(b, &second);
+        EXPECT_EQ(outer->Live<Watched>(), &second);
+        a.Reset();
+        EXPECT_EQ(outer->Live<Watched>(), &second);
+    }
+    EXPECT_EQ(outer->Live<Watched>(), nullptr);
+
+    services::LiveAttachment<Watched> outlives;
+    {
+        services::GameServices::Scope gone;
+        gone->Attach(outlives, &first);
+    }
+    outlives.Reset();
+}
+
 }  // namespace

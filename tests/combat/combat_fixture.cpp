@@ -264,8 +264,8 @@ std::string FightStage::BigLog() {
 }
 
 Item* FightStage::Bag(const std::string& name) {
-    if (!Knapsack::instance) return nullptr;
-    for (Item& it : Knapsack::instance->itemList)
+    if (!services::Services().Live<Knapsack>()) return nullptr;
+    for (Item& it : services::Services().Live<Knapsack>()->itemList)
         if (it.nickName == name) return &it;
     return nullptr;
 }

@@ -37,7 +37,7 @@ TEST_F(Drops, AChanceOfAMillionAlwaysDropsAndZeroNever) {
     scripted.Int(999999).Int(0);
     battle().GetReward(&mon, true);
     EXPECT_FLOAT_EQ(Count("碎石头"), 1);
-    EXPECT_EQ(Knapsack::instance->itemList.size(), 1u);
+    EXPECT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 1u);
     EXPECT_FLOAT_EQ(role().Killcount(), 1);
     EXPECT_NE(BigLog().find("战胜野兔在新手村得到 "), std::string::npos);
     EXPECT_EQ(scripted.CallLog(), "Range(int 0, 1000000) -> 999999\nRange(int 0, 1000000) -> 0\n");
@@ -51,7 +51,7 @@ TEST_F(Drops, ATableMonsterRollsItsRowsEntriesAndAChangedListItsOwn) {
     for (int i = 0; i < 7; ++i) scripted.Int(999999);
     battle().GetReward(&*table, true);
     EXPECT_EQ(scripted.Calls().size(), 7u) << "one draw per entry of the row";
-    EXPECT_TRUE(Knapsack::instance->itemList.empty());
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty());
     // The same monster with its list changed rolls the list it now has.
     table->droplist = {"6000501*1000000"};
     scripted.Int(999999);
@@ -64,7 +64,7 @@ TEST_F(Drops, ABrokenEntryOrAnUnknownItemIsSkipped) {
     scripted.Int(0).Int(0);  // the unknown item still rolls; the broken entries do not
     battle().GetReward(&mon, true);
     EXPECT_FLOAT_EQ(Count("碎石头"), 1);
-    EXPECT_EQ(Knapsack::instance->itemList.size(), 1u);
+    EXPECT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 1u);
 }
 
 TEST_F(Drops, EquipmentFollowsTheLevelBandOfTheRebirths) {
@@ -81,12 +81,13 @@ TEST_F(Drops, EquipmentFollowsTheLevelBandOfTheRebirths) {
     for (const Row& row : rows) {
         role().rb = static_cast<Rebirth>(row.rb);
         battle().SetEquipmentLV();
-        Knapsack::instance->equipmentList.clear();
+        services::Services().Live<Knapsack>()->equipmentList.clear();
         mon.level = row.monsterLevel;
         mon.droplist = {"70002*1000000"};
         battle().GetReward(&mon, true);
-        ASSERT_EQ(Knapsack::instance->equipmentList.size(), 1u) << row.monsterLevel;
-        const Equipment& piece = Knapsack::instance->equipmentList.front();
+        ASSERT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 1u)
+            << row.monsterLevel;
+        const Equipment& piece = services::Services().Live<Knapsack>()->equipmentList.front();
         EXPECT_FLOAT_EQ(piece.level, row.pieceLevel)
             << "rb " << row.rb << " monster " << row.monsterLevel;
         EXPECT_FLOAT_EQ(piece.madeType, 2);
@@ -100,7 +101,7 @@ TEST_F(Drops, AMonsterBelowLevelTenDropsNoPiece) {
     mon.level = 9;
     mon.droplist = {"70000*1000000"};
     battle().GetReward(&mon, true);
-    EXPECT_TRUE(Knapsack::instance->equipmentList.empty());
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->equipmentList.empty());
 }
 
 TEST_F(Drops, TheGemDropPicksOneOfTwentyItems) {
@@ -111,16 +112,16 @@ TEST_F(Drops, TheGemDropPicksOneOfTwentyItems) {
     const std::vector<Row> rows = {
         {1, "9001001"}, {17, "9017001"}, {18, nullptr}, {22, nullptr}, {23, "9023001"}};
     for (const Row& row : rows) {
-        Knapsack::instance->itemList.clear();
+        services::Services().Live<Knapsack>()->itemList.clear();
         mon.droplist = {"9001001*1000000"};
         scripted.Int(0).Int(row.r);
         battle().GetReward(&mon, true);
         if (!row.id) {
-            EXPECT_TRUE(Knapsack::instance->itemList.empty()) << row.r;
+            EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty()) << row.r;
             continue;
         }
-        ASSERT_EQ(Knapsack::instance->itemList.size(), 1u) << row.r;
-        EXPECT_EQ(Knapsack::instance->itemList.front().id, row.id) << row.r;
+        ASSERT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 1u) << row.r;
+        EXPECT_EQ(services::Services().Live<Knapsack>()->itemList.front().id, row.id) << row.r;
     }
     EXPECT_EQ(scripted.Calls().back().min, 1);
     EXPECT_EQ(scripted.Calls().back().max, 26);
@@ -186,7 +187,7 @@ TEST_F(Drops, ABossPaysIngotsByItsLevel) {
     };
     battle().cMap = Stage("5050001");
     for (const Row& row : std::vector<Row>{{89, 1}, {90, 2}, {10, 1}}) {
-        Knapsack::instance->itemList.clear();
+        services::Services().Live<Knapsack>()->itemList.clear();
         mon.boss = true;
         mon.level = row.level;
         mon.droplist.clear();

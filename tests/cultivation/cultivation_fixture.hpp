@@ -134,6 +134,11 @@ public:
     bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override;
     // The fixture's list has no capacity.
     bool HasRoomFor(const std::vector<Item>&, const std::string&) override { return true; }
+    // Item use and pieces are the composed bag's.
+    void UseItem(Item& stack, int32_t count) override { base_->UseItem(stack, count); }
+    bool AddEquipment(const Equipment& piece, bool add) override {
+        return base_->AddEquipment(piece, add);
+    }
     Item* GetBagItem(std::string_view name) override;
     float BagCountById(std::string_view id) override;
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {

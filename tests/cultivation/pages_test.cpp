@@ -49,7 +49,7 @@ TEST_F(PagesTest, ManualDetailAndLevelUp) {
     r.heart4.CurrentLevel(1);
     // Ten steps paid by scrolls from the real bag.
     Item scroll = *UIManager::GetItem("心法直升卷", 0);
-    ASSERT_TRUE(Knapsack::instance->AddItem(scroll, true, 10, 0));
+    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(scroll, true, 10, 0));
     Show("Role");
     Show("Role/TheHeart");
     Dismiss();
@@ -148,7 +148,7 @@ TEST_F(PagesTest, MeridianPanel) {
     ASSERT_NE(ui().FindNode("Role/Meridians")->GetComponent<Meridians>(), nullptr)
         << "start-up puts the panel on its node";
     Item herb = *UIManager::GetItem("阴阳玄龙丹", 0);
-    ASSERT_TRUE(Knapsack::instance->AddItem(herb, true, 4, 0));
+    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(herb, true, 4, 0));
     Show("Role");
     Show("Role/Meridians");
     driver->Frames(1);

@@ -424,7 +424,7 @@ TEST_F(SweepTest, DungeonResetCardOnlyOpensTheList) {
     Player& p = role();
     std::optional<Item> card = UIManager::GetItem("副本重置卡", 0);
     ASSERT_TRUE(card);
-    ASSERT_TRUE(Knapsack::instance->AddItem(*card, true, 2, 0));
+    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(*card, true, 2, 0));
     p.logCopy.clear();
     sweeps->AutoEjectRefresh("副本重置卡");
     ASSERT_NE(LastDialog().find("是否要使用"), std::string::npos) << LastDialog();

@@ -746,12 +746,12 @@ TEST_F(KnapsackTest, ABrokenBagStringChangesNothing) {
 }
 
 TEST_F(KnapsackTest, OneBagInstance) {
-    EXPECT_EQ(Knapsack::instance, bag.get());
+    EXPECT_EQ(services::Services().Live<Knapsack>(), bag.get());
     {
         Knapsack second;
-        EXPECT_EQ(Knapsack::instance, &second);
+        EXPECT_EQ(services::Services().Live<Knapsack>(), &second);
     }
-    EXPECT_EQ(Knapsack::instance, nullptr);
+    EXPECT_EQ(services::Services().Live<Knapsack>(), nullptr);
 }
 
 // Without a running screen the game screen's and the hub's faces still answer as the
@@ -787,6 +787,9 @@ TEST_F(KnapsackTest, TheHubReachesTheBagsLists) {
     Stack("面包", 2);
     services::GameServices::Scope composed;
     items::InstallItemsServices(*composed);
+    // The fixture's bag, live in this context too.
+    services::LiveAttachment<Knapsack> live;
+    composed->Attach(live, bag.get());
     ASSERT_NE(composed->bag().itemList(), nullptr);
     EXPECT_EQ(composed->bag().itemList(), &bag->itemList);
     EXPECT_EQ(composed->bag().equipmentList(), &bag->equipmentList);
@@ -810,6 +813,8 @@ TEST_F(KnapsackTest, TheBagPanelKeepsTheBoughtCapacityAtGameStart) {
         SCOPED_TRACE(c.label);
         services::GameServices::Scope composed;
         items::InstallItemsServices(*composed);
+        services::LiveAttachment<Knapsack> live;
+        composed->Attach(live, bag.get());
         player->log.maxItemBagCount = c.stored;
         engine::Node canvas("Canvas");
         composed->panels().Register("Knapsack", canvas);

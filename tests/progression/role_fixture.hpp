@@ -173,6 +173,22 @@ protected:
             }
             return 0;
         }
+        void UseItem(Item& stack, int32_t count) override {
+            f_.calls.push_back("use " + stack.nickName + " " + std::to_string(count));
+        }
+        bool AddEquipment(const Equipment& piece, bool add) override {
+            f_.calls.push_back(std::string(add ? "put " : "remove ") + piece.nickName);
+            if (add) {
+                f_.pieces.push_back(piece);
+                return true;
+            }
+            for (auto it = f_.pieces.begin(); it != f_.pieces.end(); ++it) {
+                if (it->id != piece.id) continue;
+                f_.pieces.erase(it);
+                return true;
+            }
+            return false;
+        }
         void UseEquipment(Equipment& piece, bool, bool) override {
             f_.calls.push_back("wear " + piece.nickName);
         }

@@ -59,7 +59,7 @@ protected:
         std::string error;
         ASSERT_TRUE(driver->Type(path, text, &error)) << error;
     }
-    Knapsack& bag() { return *Knapsack::instance; }
+    Knapsack& bag() { return *services::Services().Live<Knapsack>(); }
     Player& role() { return LiveRole::Get(); }
     // The shown entries of a list, their labels in order.
     std::vector<std::string> Entries(const std::string& content) {

@@ -20,7 +20,7 @@ protected:
     }
     // The lines as the detail view builds them for a piece shown from `state`.
     std::string Lines(Equipment& e, ItemState state, bool onlyGetText = false) {
-        Knapsack& bag = *Knapsack::instance;
+        Knapsack& bag = *services::Services().Live<Knapsack>();
         bag.SetPrefix(ScreenHub::GetColor(ScreenHub::StarCount(e.qualityName), e.nickName));
         std::string text;
         for (const std::string& line : bag.EquipmentText(e, state, onlyGetText, false))
@@ -173,10 +173,10 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
     e.madein = "仙界工坊";
     const std::string tag = ScreenHub::GetColor(1, "仙3阶铠甲");
     bool celestial = false;
-    Knapsack::instance->SetPrefix(tag);
+    services::Services().Live<Knapsack>()->SetPrefix(tag);
     std::string text;
-    for (const std::string& line :
-         Knapsack::instance->EquipmentText(e, ItemState::Knapsack, false, false, &celestial))
+    for (const std::string& line : services::Services().Live<Knapsack>()->EquipmentText(
+             e, ItemState::Knapsack, false, false, &celestial))
         text += line + "\n";
     EXPECT_TRUE(celestial);
     EXPECT_EQ(text, "  " + tag +

@@ -406,10 +406,12 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
     ASSERT_TRUE(water && water2) << "the catalogue holds the element gems";
     ASSERT_TRUE(services::Services().catalogue().GetItem("门派转换令", 0));
     std::optional<Item> order = services::Services().catalogue().GetItem("门派转换令", 0);
-    Knapsack::instance->AddItem(*order, true, 2, 0);
-    Knapsack::instance->UseItem(true, *Knapsack::instance->FindItem("门派转换令"), 1);
+    services::Services().Live<Knapsack>()->AddItem(*order, true, 2, 0);
+    services::Services().Live<Knapsack>()->UseItem(
+        true, *services::Services().Live<Knapsack>()->FindItem("门派转换令"), 1);
     ASSERT_TRUE(Active("SelectArt"));
-    EXPECT_EQ(Knapsack::instance->FindItem("门派转换令")->count, 1) << "one order for each opening";
+    EXPECT_EQ(services::Services().Live<Knapsack>()->FindItem("门派转换令")->count, 1)
+        << "one order for each opening";
     Click("SelectArt/SelectArt/Water");
     Click("SelectArt/SureJoin/Sure");
     EXPECT_EQ(Role().art, Art::TianShan);
@@ -422,7 +424,7 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
     // The worn piece's text names the converted gem in its first socket.
     Equipment worn = Role().equipmentlist[2];
     const std::vector<std::string> lines =
-        Knapsack::instance->EquipmentText(worn, ItemState::OnBody, false, false);
+        services::Services().Live<Knapsack>()->EquipmentText(worn, ItemState::OnBody, false, false);
     const std::string hole1 = "孔1:" + services::Services().hub().GetQualityColor(*water);
     EXPECT_NE(std::find(lines.begin(), lines.end(), hole1), lines.end()) << hole1;
     EXPECT_EQ((*Role().holelist(5))[1].id, "9020003");
@@ -432,7 +434,8 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
     EXPECT_NE(BigLog().rfind("属性宝石已经自动转换为门派主属性"), std::string::npos);
 
     // To the beggars: no element, no conversion.
-    Knapsack::instance->UseItem(true, *Knapsack::instance->FindItem("门派转换令"), 1);
+    services::Services().Live<Knapsack>()->UseItem(
+        true, *services::Services().Live<Knapsack>()->FindItem("门派转换令"), 1);
     Dismiss();
     Click("SelectArt/SelectArt/All");
     Click("SelectArt/SureJoin/Sure");
@@ -484,8 +487,9 @@ expect-inactive Role/Blessing/IconList
 
     std::optional<Item> order = services::Services().catalogue().GetItem("门派转换令", 0);
     ASSERT_TRUE(order);
-    Knapsack::instance->AddItem(*order, true, 1, 0);
-    Knapsack::instance->UseItem(true, *Knapsack::instance->FindItem("门派转换令"), 1);
+    services::Services().Live<Knapsack>()->AddItem(*order, true, 1, 0);
+    services::Services().Live<Knapsack>()->UseItem(
+        true, *services::Services().Live<Knapsack>()->FindItem("门派转换令"), 1);
     const char* sect = R"script(# the sect order's panel: preview two sects, join the second
 expect-active SelectArt
 click SelectArt/SelectArt/Fire

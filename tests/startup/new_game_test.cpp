@@ -36,7 +36,8 @@ TEST_F(NewGameTest, ScriptedNewGameWearsTheStarterSwordAndSavesTheName) {
     ASSERT_TRUE(p.equipmentlist[2].use) << "the starter sword is not worn";
     EXPECT_NE(p.equipmentlist[2].nickName.find("宝剑"), std::string::npos)
         << p.equipmentlist[2].nickName;
-    EXPECT_TRUE(Knapsack::instance->equipmentList.empty()) << "the sword stayed in the bag";
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->equipmentList.empty())
+        << "the sword stayed in the bag";
     EXPECT_FALSE(Active("StartGame"));
     EXPECT_FALSE(Active("BlackBG"));
     EXPECT_TRUE(Active("Fight"));

@@ -87,7 +87,7 @@ protected:
         driver->Frames(1);
     }
     float Count(const std::string& id) {
-        for (const Item& i : Knapsack::instance->itemList)
+        for (const Item& i : services::Services().Live<Knapsack>()->itemList)
             if (i.id == id) return i.count;
         return 0;
     }
@@ -333,7 +333,7 @@ TEST_F(QuickMenuTest, TheEatingPlanAsksThenEatsWhatTheBagStillHas) {
     // Before the confirmation four bread are eaten elsewhere: only six are left to take,
     // and only their energy is granted.
     const Item bread = *UIManager::GetBagItem("面包", 0);
-    ASSERT_TRUE(Knapsack::instance->AddItem(bread, false, 4, 1));
+    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(bread, false, 4, 1));
     const float before = LiveRole::Get().Energy();
     Confirm();
     EXPECT_EQ(Count("6000101"), 0);
@@ -427,9 +427,9 @@ TEST_F(QuickMenuTest, RecyclingTakesTheFeeAndGivesTheStones) {
     EXPECT_EQ(Dialog(),
               "是否回收背包内的所有神装\n每件装备回收将收取100万元宝手续费，材料全额返还");
     Confirm();
-    ASSERT_EQ(Knapsack::instance->equipmentList.size(), 2u);
-    EXPECT_EQ(Knapsack::instance->equipmentList[0].id, "G2");
-    EXPECT_EQ(Knapsack::instance->equipmentList[1].id, "G3");
+    ASSERT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
+    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList[0].id, "G2");
+    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList[1].id, "G3");
     EXPECT_FLOAT_EQ(LiveRole::Get().yB(), 1000000);
     EXPECT_EQ(Count("6000505"), 300);
     EXPECT_EQ(Count("6000504"), 60);
@@ -439,7 +439,7 @@ TEST_F(QuickMenuTest, RecyclingTakesTheFeeAndGivesTheStones) {
 TEST_F(QuickMenuTest, RecyclingWithExactlyTheFeeRecyclesNothing) {
     OpenWith({}, {GodPiece("G1", 155)}, [](Player& p) { p.yB(1000000); });
     DragUI::Find()->Recycle();
-    EXPECT_EQ(Knapsack::instance->equipmentList.size(), 1u);
+    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 1u);
     EXPECT_FLOAT_EQ(LiveRole::Get().yB(), 1000000);
     EXPECT_EQ(Dialog(), "背包内没有神装或者神装已经上锁");
 }

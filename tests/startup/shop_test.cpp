@@ -38,7 +38,7 @@ protected:
     }
     Player& role() { return LiveRole::Get(); }
     float Held(const std::string& name) {
-        Item* s = Knapsack::instance->FindItem(name);
+        Item* s = services::Services().Live<Knapsack>()->FindItem(name);
         return s ? s->count : 0;
     }
     // The position of the shown entry whose label holds `name`; -1 when none does.
@@ -236,7 +236,8 @@ TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
         item->yBprice = row.price;
         const int32_t lvv6 = role().mo.lvv6, gj98 = role().mo.gj98;
         shop.OpenShop(row.category, 1, false, -1);
-        Knapsack::instance->ShowEquipment(true, nullptr, &*item, ItemState::YBShop, false, false);
+        services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &*item,
+                                                             ItemState::YBShop, false, false);
         Type("ShowObject/Content/InputField", row.typed);
         shop.BuyItem(*item, row.category >= 8 ? std::string(row.name) + "-" : "", row.category);
         EXPECT_EQ(Held(row.name), row.granted);
@@ -271,7 +272,8 @@ TEST_F(ShopTest, ABagFiveStacksOverItsCapacityRefusesAndAFullOneWarns) {
         std::optional<Item> bread = services::Services().catalogue().GetItem("面包", 0);
         ASSERT_TRUE(bread);
         FindShop()->OpenShop(2, 1, false, -1);
-        Knapsack::instance->ShowEquipment(true, nullptr, &*bread, ItemState::YBShop, false, false);
+        services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &*bread,
+                                                             ItemState::YBShop, false, false);
         FindShop()->BuyItem(*bread, "", 2);
         EXPECT_EQ(Dialog(), extra == 5 ? "背包已经达到上限无法购买" : "警告！背包已经达到上限");
         EXPECT_EQ(role().yB(), extra == 5 ? 1000 : 980);
@@ -287,7 +289,8 @@ TEST_F(ShopTest, GoodsTheBagRefusesAreNeitherCountedNorPaid) {
     unknown.nickName = "无名之物";
     unknown.yBprice = 10;
     FindShop()->OpenShop(2, 1, false, -1);
-    Knapsack::instance->ShowEquipment(true, nullptr, &unknown, ItemState::YBShop, false, false);
+    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &unknown, ItemState::YBShop,
+                                                         false, false);
     Type("ShowObject/Content/InputField", "2");
     FindShop()->BuyItem(unknown, "", 2);
     EXPECT_EQ(role().yB(), 1000);
@@ -313,7 +316,8 @@ TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
         return false;
     };
     EXPECT_TRUE(listed());
-    Knapsack::instance->ShowEquipment(true, nullptr, &*spell, ItemState::YBShop, false, false);
+    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &*spell, ItemState::YBShop,
+                                                         false, false);
     FindShop()->BuyItem(*spell, "仙法·天罚-", 9);
     EXPECT_EQ(Held("仙法·天罚"), 1);
     EXPECT_EQ(role().LingShi(), 700);
@@ -333,13 +337,15 @@ TEST_F(ShopTest, ASpeedScrollIsBoughtOnce) {
     scroll->yBprice = 500;
     const Item item = *scroll;
     FindShop()->OpenShop(2, 1, false, -1);
-    Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
+    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &item, ItemState::YBShop,
+                                                         false, false);
     Type("ShowObject/Content/InputField", "4");
     FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(Held(item.nickName), 1);
     EXPECT_EQ(role().yB(), 99500);
     EXPECT_NE(role().log.buyspeed.find(item.id + "-"), std::string::npos);
-    Knapsack::instance->ShowEquipment(true, nullptr, &item, ItemState::YBShop, false, false);
+    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &item, ItemState::YBShop,
+                                                         false, false);
     FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(Held(item.nickName), 1);
     EXPECT_NE(BigLog().find("此物品只能购买一次"), std::string::npos);

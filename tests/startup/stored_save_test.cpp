@@ -44,13 +44,15 @@ TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
     EXPECT_EQ(p.ce2, original.ce2);
     EXPECT_EQ(p.equipmentlist[2].nickName, "青锋剑");
 
-    ASSERT_NE(Knapsack::instance, nullptr);
-    ASSERT_EQ(Knapsack::instance->equipmentList.size(), 2u);
-    ASSERT_EQ(Knapsack::instance->itemList.size(), 2u);
+    ASSERT_NE(services::Services().Live<Knapsack>(), nullptr);
+    ASSERT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
+    ASSERT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(ToJson(Knapsack::instance->equipmentList[i]), ToJson(SomePieces()[i]))
+        EXPECT_EQ(ToJson(services::Services().Live<Knapsack>()->equipmentList[i]),
+                  ToJson(SomePieces()[i]))
             << "piece " << i;
-        EXPECT_EQ(ToJson(Knapsack::instance->itemList[i]), ToJson(SomeStacks()[i]))
+        EXPECT_EQ(ToJson(services::Services().Live<Knapsack>()->itemList[i]),
+                  ToJson(SomeStacks()[i]))
             << "stack " << i;
     }
     EXPECT_NE(Text("Top/nickname").find("Lv.120 老玩家"), std::string::npos)
@@ -69,9 +71,10 @@ TEST_F(StoredSaveTest, RoleMarkedForResetStartsANewGameWithEmptyBags) {
     // Only the starter sword passed through the bag, and it is worn; the stacks are the
     // offline reward's one-time update gift of a start before 2025-05-01, nothing of the
     // old role.
-    EXPECT_TRUE(Knapsack::instance->equipmentList.empty());
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->equipmentList.empty());
     std::vector<std::string> stacks;
-    for (const Item& it : Knapsack::instance->itemList) stacks.push_back(it.nickName);
+    for (const Item& it : services::Services().Live<Knapsack>()->itemList)
+        stacks.push_back(it.nickName);
     EXPECT_EQ(stacks, (std::vector<std::string>{"签到重置卡", "攻击秘术"}));
 }
 
@@ -191,8 +194,8 @@ TEST_F(StoredSaveTest, UnreadableBagKeepsTheSaveUntilConsentThenGoesOnWithTheRol
     ASSERT_TRUE(driver->Click("LoadError/NewGame", &error)) << error;
     EXPECT_FALSE(UIManager::newgame);
     EXPECT_EQ(LiveRole::Get().nickName, "老玩家");
-    EXPECT_EQ(Knapsack::instance->equipmentList.size(), 2u);
-    EXPECT_TRUE(Knapsack::instance->itemList.empty());
+    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty());
     EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), before);
     auto saved = StoredNow();
     ASSERT_TRUE(saved);

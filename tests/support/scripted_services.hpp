@@ -129,6 +129,10 @@ public:
     bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
         return base_->HasRoomFor(grants, refusal);
     }
+    void UseItem(Item& stack, int32_t count) override { base_->UseItem(stack, count); }
+    bool AddEquipment(const Equipment& piece, bool add) override {
+        return base_->AddEquipment(piece, add);
+    }
     Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
     float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
     void UseEquipment(Equipment& piece, bool use, bool refresh) override {

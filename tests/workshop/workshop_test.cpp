@@ -80,13 +80,15 @@ protected:
     void Give(const std::string& name, int32_t n) {
         std::optional<Item> lib = services::Services().catalogue().GetItem(name, 0);
         ASSERT_TRUE(lib) << name;
-        ASSERT_TRUE(Knapsack::instance->AddItem(*lib, true, n, 0)) << name;
+        ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(*lib, true, n, 0)) << name;
     }
     float Held(const std::string& name) {
-        Item* s = Knapsack::instance->FindItem(name);
+        Item* s = services::Services().Live<Knapsack>()->FindItem(name);
         return s ? s->count : 0;
     }
-    std::vector<Equipment>& Pieces() { return Knapsack::instance->equipmentList; }
+    std::vector<Equipment>& Pieces() {
+        return services::Services().Live<Knapsack>()->equipmentList;
+    }
     void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
@@ -158,7 +160,8 @@ TEST_F(WorkshopTest, AFullBagRecyclesItsLowPiecesAndKeepsTheDrop) {
         80, [](Player& p) { p.log.clearEquipment = 0; }, pieces);
     ASSERT_EQ(Pieces().size(), 100u);
     const float gold = role().Gold();
-    ASSERT_TRUE(Knapsack::instance->AddEquipment(Piece("NEW", kThreeStars), true));
+    ASSERT_TRUE(
+        services::Services().Live<Knapsack>()->AddEquipment(Piece("NEW", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 41u + 1u)
         << "59 one-star pieces sold, the locked one and the 40 three-star kept";
     EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(),
@@ -174,12 +177,13 @@ TEST_F(WorkshopTest, NothingToRecycleLetsOneMorePieceInThenDrops) {
     for (int i = 0; i < 100; ++i) pieces.push_back(Piece("P" + std::to_string(i), kThreeStars));
     OpenRole(
         80, [](Player& p) { p.log.clearEquipment = 1; }, pieces);
-    EXPECT_TRUE(Knapsack::instance->AddEquipment(Piece("A", kThreeStars), true));
-    EXPECT_FALSE(Knapsack::instance->AddEquipment(Piece("B", kThreeStars), true));
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->AddEquipment(Piece("A", kThreeStars), true));
+    EXPECT_FALSE(
+        services::Services().Live<Knapsack>()->AddEquipment(Piece("B", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 101u);
     // With the limit raised to three stars the next drop makes room.
     role().log.clearEquipment = 2;
-    EXPECT_TRUE(Knapsack::instance->AddEquipment(Piece("C", kThreeStars), true));
+    EXPECT_TRUE(services::Services().Live<Knapsack>()->AddEquipment(Piece("C", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 1u);
 }
 
@@ -491,7 +495,7 @@ TEST_F(WorkshopTest, GemRecyclingTakesTheChosenLevelsForPoints) {
     Give("五级命中宝石", 2);
     Give("六级命中宝石", 1);
     Give("二级命中宝石", 3);
-    Knapsack::instance->FindItem("二级命中宝石")->lockItem = true;
+    services::Services().Live<Knapsack>()->FindItem("二级命中宝石")->lockItem = true;
     Give("五级原石", 2);
     Tab("Make");
     std::string error;
