@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/json/fields.hpp"
-#include "core/text/text.hpp"
+#include "core/text/utf8.hpp"
 
 // The checks of the plain field types are inlined into the walks, which meet little
 // else. Under the address sanitizer's instrumentation the same inlining turns a walk
@@ -146,6 +146,7 @@ public:
     bool checking = false;  // checking the JSON grammar on the way (see below)
     bool notJson = false;   // the checking walk met text that is not JSON
     bool inOrder = true;    // records may be tried in declaration order first (see below)
+    bool wellFormed = false;  // the whole text is well-formed UTF-8
     std::string key;        // the current key when it was written with escapes
     std::string text;       // scratch for a checked text value
     std::string error;      // "<path>: <why>" once a check fails
@@ -402,7 +403,7 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
         // (neither overlong nor surrogates can occur) are passed here; the rest (escapes,
         // other UTF-8 to check, longer texts) by the reader's own check.
         const std::string_view text = in.Text();
-        if (in.WellFormedUtf8()) {
+        if (w.wellFormed) {
             // The whole text is known to be UTF-8: only the bytes JSON escapes stop the scan.
             const std::size_t end = core::FindJsonSpecial(text, pos + 1);
             if (end < text.size() && text[end] == '"') {
@@ -563,7 +564,7 @@ std::string CheckRecordText(std::string_view text) {
     {
         Walker w(text);
         w.checking = true;
-        w.in.CheckUtf8();
+        w.wellFormed = core::IsWellFormedUtf8(text);
         std::size_t pos = w.in.SkipSpace(0);
         if (w.in.At(pos) == '{') {
             const bool ok = CheckRecord<T>(w, pos, nullptr);

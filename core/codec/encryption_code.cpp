@@ -14,7 +14,7 @@
 #include <memory>
 #include <new>
 
-#include "core/text/text.hpp"
+#include "core/text/utf8.hpp"
 
 namespace {
 

@@ -514,19 +514,11 @@ public:
     // Nesting of the open objects and lists, bounded as Validate bounds it.
     bool Enter() { return ++depth_ < kInOrderDepth; }
     void Leave() { --depth_; }
-    // Checks the whole text as UTF-8 at once (many bytes at a time). When it is well
-    // formed, the checked reads of texts above look only for the bytes JSON must escape.
-    void CheckUtf8();
-    bool WellFormedUtf8() const { return wellFormed_; }
 
 private:
     static constexpr std::size_t kInOrderDepth = 500;
 
-    // The end of the run of bytes from `from` on that a text carries as they are.
-    std::size_t PlainEnd(std::size_t from) const;
-
     std::string_view text_;
-    bool wellFormed_ = false;
     std::vector<std::unique_ptr<std::string>> keys_;
     std::size_t depth_ = 0;
 };
@@ -1032,7 +1024,6 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
 template <class T, class Reset>
 JsonResult ReadText(std::string_view text, T& record, Reset reset) {
     TextInput in(text);
-    in.CheckUtf8();
     std::size_t pos = in.SkipSpace(0);
     if (in.At(pos) == '{') {
         std::size_t at = pos;

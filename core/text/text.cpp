@@ -1,4 +1,5 @@
 #include "core/text/text.hpp"
+#include "core/text/utf8.hpp"
 
 #include <simdjson.h>
 
