@@ -143,13 +143,13 @@ class Walker {
 public:
     explicit Walker(std::string_view text) : in(text) {}
     fields::TextInput in;
-    bool checking = false;  // checking the JSON grammar on the way (see below)
-    bool notJson = false;   // the checking walk met text that is not JSON
-    bool inOrder = true;    // records may be tried in declaration order first (see below)
+    bool checking = false;    // checking the JSON grammar on the way (see below)
+    bool notJson = false;     // the checking walk met text that is not JSON
+    bool inOrder = true;      // records may be tried in declaration order first (see below)
     bool wellFormed = false;  // the whole text is well-formed UTF-8
-    std::string key;        // the current key when it was written with escapes
-    std::string text;       // scratch for a checked text value
-    std::string error;      // "<path>: <why>" once a check fails
+    std::string key;          // the current key when it was written with escapes
+    std::string text;         // scratch for a checked text value
+    std::string error;        // "<path>: <why>" once a check fails
 };
 
 // The object at pos (a validated text) checked against table; pos moves past it. path:

@@ -165,6 +165,7 @@ TEST(Text, FindJsonSpecialFindsTheFirstByteToEscape) {
                                     "\x20~",
                                     0),
               6u);
+}
 
 TEST(Text, JsonEscapesGoBothWays) {
     // The seven bytes with a two-character escape, and their letters.
