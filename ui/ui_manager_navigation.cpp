@@ -86,7 +86,9 @@ void UIManager::RegisterDownFunction() {
             }
             engine::Node* partner = FindNode("Partner");
             Show(partner, true);
-            services::Services().partner().Open(p->nickName);
+            services::Partner& mode = services::Services().partner();
+            if (PlayerCopy* live = mode.livePartner()) live->nick = p->nickName;
+            mode.UpdateTopUI();
             if (partner) partner->localPosition = {0, 0, 0};
             Show(FindNode("ShowObject"), false);
             Show(FindNode("Partner/Fight"), true);

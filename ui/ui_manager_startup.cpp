@@ -610,19 +610,25 @@ void UIManager::RushSKY(bool rush) {
 
 void UIManager::OldVersion() {
     Player& p = LiveRole::Get();
+    services::Partner& partner = services::Services().partner();
     if (p.pet5 == 666) {
         if (ScreenHub* hub = ScreenHub::instance) hub->ShowTip("已经领取过补偿");
     } else {
-        if (services::Services().partner().Level() < 100) {
-            services::Services().partner().Tip("需要100级以上才可以领取版本补偿");
+        // The partner in play; without its interface there is none, so no level.
+        PlayerCopy* live = partner.livePartner();
+        if (!live || live->level < 100) {
+            partner.ShowTip("需要100级以上才可以领取版本补偿", true);
             return;
         }
         p.pet5 = 666;
-        services::Services().partner().Compensation();
-        services::Services().partner().Tip("<color=red>获得版本补偿" + ConvertNum2(3000000) +
-                                           "VB，九天魔晶*" + "500" + "，详情请看公告</color>");
+        live->AddLibraryProp("70101", 500);
+        live->AddLingshi(3000000);
+        partner.ShowTip("<color=red>获得版本补偿" + ConvertNum2(3000000) + "VB，九天魔晶*" + "500" +
+                            "，详情请看公告</color>",
+                        true);
+        partner.UpdateTopUI();
     }
-    services::Services().partner().SaveGame(false);
+    partner.SaveGame(false);
 }
 
 void UIManager::SendLimit() {

@@ -22,6 +22,7 @@
 #include "core/records/player.hpp"
 #include "engine/services/resources.hpp"
 #include "items/services.hpp"
+#include "tests/support/scripted_hub.hpp"
 #include "ui/services.hpp"
 
 namespace {
@@ -36,30 +37,6 @@ public:
         return nullptr;
     }
     std::vector<Item> stacks;
-};
-
-// The real hub, in an area whose hall of fame holds the role.
-class FamousHub : public services::Hub {
-public:
-    engine::Node* ShowTip(const std::string& content, int color) override {
-        return real->ShowTip(content, color);
-    }
-    void ShowRollTip(const std::string& content) override { real->ShowRollTip(content); }
-    engine::Node* ShowTipALL(const std::string& content) override {
-        return real->ShowTipALL(content);
-    }
-    void QuestionLog(int32_t code, const std::string& content) override {
-        real->QuestionLog(code, content);
-    }
-    std::string GetQualityColor(const Item& item) override { return real->GetQualityColor(item); }
-    std::string hof() override { return "-a9-c1-b7-"; }
-    bool selllog() override { return real->selllog(); }
-    bool noshowtip() override { return real->noshowtip(); }
-    void SetNoshowtip(bool on) override { real->SetNoshowtip(on); }
-    bool productIsTest() override { return real->productIsTest(); }
-    bool backKeyDown() override { return real->backKeyDown(); }
-
-    std::shared_ptr<services::Hub> real;  // the face under this one
 };
 
 std::shared_ptr<Player> LateGameRole() {
@@ -169,8 +146,11 @@ void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
     bag->stacks[1].nickName = "神兽精华";
     bag->stacks[1].count = 150;
     context->Install(bag);
-    auto famous = std::make_shared<FamousHub>();
-    famous->real = context->Install(famous);
+    // The real hub, in an area whose hall of fame holds the role.
+    auto famous = std::make_shared<testsupport::ScriptedHub>(
+        context->Install(std::shared_ptr<services::Hub>()));
+    famous->hofFn = [] { return std::string("-a9-c1-b7-"); };
+    context->Install(famous);
 
     std::shared_ptr<Player> role = LateGameRole();
     LiveRole::Scope scope(role);

@@ -125,33 +125,7 @@ inline char* WriteEscape(char* p, unsigned char c) {
         std::memcpy(p, "\xEF\xBF\xBD", 3);  // U+FFFD
         return p + 3;
     }
-    char e = 0;
-    switch (c) {
-        case '"':
-            e = '"';
-            break;
-        case '\\':
-            e = '\\';
-            break;
-        case '\n':
-            e = 'n';
-            break;
-        case '\r':
-            e = 'r';
-            break;
-        case '\t':
-            e = 't';
-            break;
-        case '\b':
-            e = 'b';
-            break;
-        case '\f':
-            e = 'f';
-            break;
-        default:
-            break;
-    }
-    if (e != 0) {
+    if (const char e = core::JsonEscapeLetter(static_cast<char>(c)); e != 0) {
         p[0] = '\\';
         p[1] = e;
         return p + 2;
@@ -505,9 +479,7 @@ private:
                     }
                     continue;
                 }
-                if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' &&
-                    e != 'r' && e != 't')
-                    return Fail(i, "invalid escape");
+                if (core::JsonEscapedByte(e) == 0) return Fail(i, "invalid escape");
                 i += 2;
                 continue;
             }
@@ -675,37 +647,20 @@ std::size_t TextInput::ReadString(std::size_t pos, std::string& out) const {
         if (text_[q] == '"') return q + 1;
         char e = At(q + 1);
         pos = q + 2;
-        switch (e) {
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                uint32_t cp = static_cast<uint32_t>(Hex4(text_, pos));
-                pos += 4;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    uint32_t low = static_cast<uint32_t>(Hex4(text_, pos + 2));
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    pos += 6;
-                }
-                core::AppendUtf8(out, cp);
-                break;
-            }
-            default:
-                out += e;
-                break;  // " \ /
+        if (e != 'u') {
+            // " \ / and the letters; the text was checked, so no other letter comes.
+            const char byte = core::JsonEscapedByte(e);
+            out += byte != 0 ? byte : e;
+            continue;
         }
+        uint32_t cp = static_cast<uint32_t>(Hex4(text_, pos));
+        pos += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            uint32_t low = static_cast<uint32_t>(Hex4(text_, pos + 2));
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            pos += 6;
+        }
+        core::AppendUtf8(out, cp);
     }
 }
 
@@ -790,44 +745,23 @@ bool TextInput::ReadCheckedString(std::size_t& pos, std::string& out) const {
         }
         if (s[run] != '\\' || run + 1 >= n) return false;
         i = run + 2;
-        switch (s[run + 1]) {
-            case '"':
-            case '\\':
-            case '/':
-                out += s[run + 1];
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                const int32_t cp = Hex4(text_, i);
-                if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
-                i += 4;
-                uint32_t code = static_cast<uint32_t>(cp);
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (i + 1 >= n || s[i] != '\\' || s[i + 1] != 'u') return false;
-                    const int32_t low = Hex4(text_, i + 2);
-                    if (low < 0xDC00 || low > 0xDFFF) return false;
-                    code = 0x10000 + ((code - 0xD800) << 10) + static_cast<uint32_t>(low - 0xDC00);
-                    i += 6;
-                }
-                core::AppendUtf8(out, code);
-                break;
+        if (s[run + 1] != 'u') {
+            const char byte = core::JsonEscapedByte(s[run + 1]);
+            if (byte == 0) return false;
+            out += byte;
+        } else {
+            const int32_t cp = Hex4(text_, i);
+            if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+            i += 4;
+            uint32_t code = static_cast<uint32_t>(cp);
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (i + 1 >= n || s[i] != '\\' || s[i + 1] != 'u') return false;
+                const int32_t low = Hex4(text_, i + 2);
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + static_cast<uint32_t>(low - 0xDC00);
+                i += 6;
             }
-            default:
-                return false;
+            core::AppendUtf8(out, code);
         }
         run = PlainRun(text_, i, kPlain.plain);
     }

@@ -1,5 +1,6 @@
 // The text helpers every layer shares: cutting at a separator, trimming white space,
-// reading whole numbers and writing UTF-8. Views point into the text they were cut from.
+// reading whole numbers, writing UTF-8 and the short JSON escapes. Views point into the
+// text they were cut from.
 #pragma once
 
 #include <charconv>
@@ -40,5 +41,51 @@ std::optional<T> ParseWhole(std::string_view text) {
 
 // Appends the UTF-8 form of a code point (one to four bytes).
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The short JSON escapes, both ways. The letter written after "\" for a byte that has a
+// two-character escape (quote, backslash, line feed, carriage return, tab, backspace,
+// form feed); 0 for every other byte, which is written as itself or as "\u00XX".
+constexpr char JsonEscapeLetter(char byte) {
+    switch (byte) {
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        default:
+            return 0;
+    }
+}
+// The byte a two-character escape stands for, "\/" included; 0 for "\u" (four hex
+// digits follow) and for a letter that makes no escape.
+constexpr char JsonEscapedByte(char letter) {
+    switch (letter) {
+        case '"':
+        case '\\':
+        case '/':
+            return letter;
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        default:
+            return 0;
+    }
+}
 
 }  // namespace core

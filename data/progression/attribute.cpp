@@ -195,7 +195,7 @@ void Player::CalculateBaseAttribute() {
         if (services::Services().guild().IsMaster()) {
             l = 1.1f;
         } else {
-            services::Services().guild().GetATT(allPoint);
+            allPoint = services::Services().guild().GetATT(allPoint);
         }
         allPoint *= famous ? l + 0.5f : l;
     }
@@ -430,8 +430,7 @@ void Player::CalculateBaseAttribute() {
     maxHp4 *= petHp;
 
     // Peerage and holy attire.
-    float n = 1;
-    services::Services().domain().GetNobilityATT(n);
+    const float n = services::Services().domain().GetNobilityATT(1);
     const float h = services::Services().screen().GetHolyAtt() * n;
     attack2 *= n;
     attack4 *= n;

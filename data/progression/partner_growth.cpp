@@ -171,12 +171,12 @@ float PlayerCopy::AddExp(float count) {
     lvv += level;
     exp -= maxExp;
     maxExp = Cell(rows, kExp, level, 1);
-    services::Services().partner().UpdateTopUI2();
+    services::Services().partner().UpdateTopUI();
     levelAttack = levelHP = levelDefence = WholePart(points);
     LevelUp();
-    services::Services().partner().UpdateALLUI2();
+    services::Services().partner().UpdateALLUI();
     services::Services().partner().SaveGame(true);
-    services::Services().partner().ShowTip2(
+    services::Services().partner().ShowTip(
         "<color=red>恭喜你升到 " + std::to_string(level) + " 级</color>", true);
     return count;
 }
@@ -189,7 +189,7 @@ void PlayerCopy::AddLibraryProp(const std::string& itemId, float count) {
         return;
     }
     const int64_t whole = count >= 9.2e18f ? INT64_MAX : static_cast<int64_t>(count);
-    services::Services().partner().AddItem2(*item, whole);
+    services::Services().partner().AddItem(*item, whole);
 }
 
 void PlayerCopy::LevelUp() {
@@ -201,7 +201,7 @@ void PlayerCopy::LevelUp() {
     std::string tip;
     switch (level) {
         case 2: {
-            engine::Node* dialog = services::Services().partner().ShowTip2(
+            engine::Node* dialog = services::Services().partner().ShowTip(
                 "<color=red><size=28>放置游戏，主要是打怪升级爆装备，游戏略肝，起步5-"
                 "7天，慢热游戏，一个月也未必能玩好，做好心理准备。"
                 "让所有人玩好，让大佬们割草，游戏更新可能会慢，但是不会断，敬请期待。现在可以前往洞"
@@ -281,7 +281,7 @@ void PlayerCopy::LevelUp() {
             break;
     }
     if (tip.empty()) return;
-    services::Services().partner().ShowTip2(tip, false);
+    services::Services().partner().ShowTip(tip, false);
     services::Services().partner().AddChat("   ", false);
     if (level == 25) services::Services().partner().AddChat("   ", false);
 }

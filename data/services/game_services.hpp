@@ -415,36 +415,52 @@ public:
     virtual void PetAssign(Player& role) = 0;
 };
 
-// Dungeons, towers and mini-games.
+// The dungeons, towers and mini-games (`Soar`, `XianJieMiJingBattle`, ...). The stage
+// screen hands over to them where a soared role or the fight screen needs them; their
+// own doors are their panels'.
 class Modes : public Service {
 public:
     std::string Name() const override { return "modes"; }
-    // The soaring realm's version of the stage-kind tabs.
+    // The immortal realm's content of a stage kind (`StartBattle.SoarGate`): while the
+    // role has soared (`mo.soarState` above 0), the kinds "NormalLevel", "Copy", "Fam"
+    // and "BOSS" open the soaring levels, the immortal-realm dungeon and the towers
+    // instead of the ordinary stage lists, which the caller has hidden.
     virtual void SoarGate(const std::string& nowselect) = 0;
-    // Adds the secret-realm tower component to the fight node when it has none.
+    // The fight screen's set-up gives its node the secret-realm tower component
+    // (`XianJieMiJingBattle`) when it has none; the tower then runs by itself.
     virtual void EnsureTowerComponent(engine::Node& fight) = 0;
 };
 
-// The guild (`GangJoin`).
+// The guild (`GangJoin`): the guild document the role belongs to, as last read from the
+// server, and the role's post in it.
 class Guild : public Service {
 public:
     std::string Name() const override { return "guild"; }
-    // The guild the role has joined; null without one.
+    // The copy of the guild the role has joined; null without one. Its building levels
+    // reach the role's attributes.
     virtual const Gang* joinedGang() = 0;
+    // The role's id stands among the guild's masters.
     virtual bool IsMaster() = 0;
-    // Multiplies `all` by the factor of the role's guild post.
-    virtual void GetATT(float& all) = 0;
-    // The contribution of the member row of the role id; none when not listed.
+    // `all` times the factor of the role's post (guardian 1.08, elder 1.06, hall master
+    // 1.04, elite 1.02, inner disciple 1.01); `all` itself without a post. Masters get
+    // their 1.1 from the caller.
+    virtual float GetATT(float all) = 0;
+    // The contribution of the member row of that role id in the guild copy; none when
+    // the id is not listed.
     virtual std::optional<int32_t> Contribution(const std::string& roleId) = 0;
 };
 
-// The outer domain (`OutCity`, `Nobility`).
+// The outer domain (`OutCity`) and its peerage (`Nobility`).
 class Domain : public Service {
 public:
     std::string Name() const override { return "domain"; }
-    // Adds the peerage fractions to `c`; false when there is no peerage.
-    virtual bool GetNobilityATT(float& c) = 0;
-    // The stone balancing of the outer domain (`OutCity.NewMethod3`).
+    // `c` plus the attack, defence and hit-point fractions of the role's three peerage
+    // ranks (gold, then ingots, then demon coins, added in that order); `c` itself for
+    // unranked tracks.
+    virtual float GetNobilityATT(float c) = 0;
+    // The stone balancing (`OutCity.NewMethod3`): the bag's whole stacks of "极冰石胆" and
+    // "玄星石" are taken and given back in the outer domain's 1:5 proportion, told and
+    // saved.
     virtual void NewMethod3() = 0;
 };
 
@@ -459,30 +475,62 @@ public:
     virtual void CS(bool talk) = 0;
 };
 
-// The partner mode (`StartBattle2`, `UIManager2`, `Knapsack2`, `HelloBmob2`).
+// The partner's bag: its item stacks and its unworn pieces, each list in the order the
+// partner got them. The partner save packs them into the role as `Player.bagLoad` and
+// `Player.equipmentLoad`; worn pieces stay in the partner record (`PlayerCopy.equipList`).
+struct PartnerBag {
+    std::vector<Item2> itemlist;
+    std::vector<Equipment2> equipmentlist;
+};
+
+// The partner mode: the second character, open from level 70, played in its own
+// interface under the game screen's node "Partner". Its record is `PlayerCopy`, saved
+// inside the role as `Player.pc`, and it has no save of its own.
+//
+// The partner has no hub, manager or bag classes of its own: its dialogs and chat are the
+// hub's, made under the partner root; its top bar and views are the manager's, drawn from
+// the partner's record; its stacks go through the bag's grant path over `PartnerBag` and
+// the partner record's logs. The partner mode adds its own rules and panels and serves
+// this face with those classes, the partner's differences passed as parameters.
+//
+// Until the partner mode is built no partner interface runs: there is no live partner or
+// bag, the record saved in the role stands for the partner, every interface call does
+// nothing and the partner save is the main save.
 class Partner : public Service {
 public:
     std::string Name() const override { return "partner"; }
-    // The live partner record; null while the partner interface does not exist.
+
+    // --- The partner's record and bag ------------------------------------------------
+    // The live partner record (the partner fight's `player`); null until the partner
+    // interface has started. Every main save copies it into `Player.pc`.
     virtual PlayerCopy* livePartner() = 0;
-    // The partner save: packs the partner's bags into the role, then the main save.
+    // The partner's bag; null until the partner interface has started.
+    virtual PartnerBag* bag() = 0;
+    // The partner save (`Knapsack2.SaveGame`): packs the partner's bag into the role,
+    // then the main save (a cloud save with `cloud`).
     virtual void SaveGame(bool cloud) = 0;
-    // Opens the partner interface with the role's name.
-    virtual void Open(const std::string& nickName) = 0;
-    // The partner's level; 0 without a partner.
-    virtual float Level() = 0;
-    virtual void Compensation() = 0;
-    virtual void Tip(const std::string& text) = 0;
-    // A partner dialog; with `clickExit` false only its confirm button closes it.
-    virtual engine::Node* ShowTip2(const std::string& content, bool clickExit) = 0;
+
+    // --- The partner interface -------------------------------------------------------
+    // A dialog under the partner root (`ShowTip`), also a line of the partner chat. With
+    // `clickExit` true it closes as every dialog does; false makes it a notice that only
+    // its "Sure" closes. The dialog made, or null when none was.
+    virtual engine::Node* ShowTip(const std::string& content, bool clickExit) = 0;
+    // A line of the partner chat (`AddChat`), after the time prefix with `time`.
     virtual void AddChat(const std::string& content, bool time) = 0;
-    virtual void AddItem2(const Item2& item, int64_t count) = 0;
-    virtual void UpdateTopUI2() = 0;
-    virtual void UpdateALLUI2() = 0;
-    // Makes `piece` a new level-1 magic treasure.
-    virtual void CreatArtifact(Equipment2& piece) = 0;
-    // Shows a node of the partner interface by path.
+    // The one grant (`count` above 0) and spend path of the partner's stacks
+    // (`Knapsack2.AddItem`): a copy of the item is stacked by id, the record's gained or
+    // spent log grows, a toast tells it. It neither saves nor redraws. False when
+    // nothing changed (a spend of a stack the partner does not hold, or no partner).
+    virtual bool AddItem(const Item2& item, int64_t count) = 0;
+    // Redraws the partner's top bar (`UpdateTopUI`), or every view of the partner's
+    // sheet (`UpdateALLUI`).
+    virtual void UpdateTopUI() = 0;
+    virtual void UpdateALLUI() = 0;
+    // Shows a node of the partner interface, by its path under "Partner".
     virtual void ShowNode(std::string_view path) = 0;
+    // Turns a fresh piece into the level-1 magic treasure of "A_New_Config/Artifact"
+    // (`Equipment2.CreatArtifact(true)`): slot "法宝", a new id from the live record.
+    virtual void CreatArtifact(Equipment2& piece) = 0;
 };
 
 // A list of faces.

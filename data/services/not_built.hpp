@@ -214,19 +214,21 @@ public:
     void EnsureTowerComponent(engine::Node&) override {}
 };
 
+// Without the guild the role has joined none.
 class NotBuiltGuild : public Guild {
 public:
     Built Status() const override { return Built::No; }
     const Gang* joinedGang() override { return nullptr; }
     bool IsMaster() override { return false; }
-    void GetATT(float&) override {}
+    float GetATT(float all) override { return all; }
     std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
 };
 
+// Without the outer domain the role holds no peerage.
 class NotBuiltDomain : public Domain {
 public:
     Built Status() const override { return Built::No; }
-    bool GetNobilityATT(float&) override { return false; }
+    float GetNobilityATT(float c) override { return c; }
     void NewMethod3() override {}
 };
 
@@ -239,23 +241,21 @@ public:
     void CS(bool) override {}
 };
 
-// Without the partner mode the partner save is the main save alone.
+// Without the partner mode no partner interface runs: no live partner or bag, nothing
+// shown or granted, and the partner save is the main save.
 class NotBuiltPartner : public Partner {
 public:
     Built Status() const override { return Built::No; }
     PlayerCopy* livePartner() override { return nullptr; }
+    PartnerBag* bag() override { return nullptr; }
     void SaveGame(bool cloud) override;
-    void Open(const std::string&) override {}
-    float Level() override { return 0.0f; }
-    void Compensation() override {}
-    void Tip(const std::string&) override {}
-    engine::Node* ShowTip2(const std::string&, bool) override { return nullptr; }
+    engine::Node* ShowTip(const std::string&, bool) override { return nullptr; }
     void AddChat(const std::string&, bool) override {}
-    void AddItem2(const Item2&, int64_t) override {}
-    void UpdateTopUI2() override {}
-    void UpdateALLUI2() override {}
-    void CreatArtifact(Equipment2&) override {}
+    bool AddItem(const Item2&, int64_t) override { return false; }
+    void UpdateTopUI() override {}
+    void UpdateALLUI() override {}
     void ShowNode(std::string_view) override {}
+    void CreatArtifact(Equipment2&) override {}
 };
 
 // The stand-in of each face; a face listed in AllFaces without one here does not compile.

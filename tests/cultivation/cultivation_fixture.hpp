@@ -23,6 +23,7 @@
 #include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "engine/services/resources.hpp"
+#include "tests/support/scripted_hub.hpp"
 
 namespace cultivationtest {
 
@@ -37,45 +38,6 @@ inline LoadConfig& Tables() {
     }();
     return *config;
 }
-
-// Dialogs and toasts as lines of `shown`; none while the hub is silenced or the text is
-// empty. The hub's other answers (item colours, the hall of fame, ...) are the composed
-// hub's (`base`).
-class RecordingHub : public services::Hub {
-public:
-    RecordingHub(std::vector<std::string>& shown, std::shared_ptr<services::Hub> base)
-        : shown_(shown), base_(std::move(base)) {}
-    engine::Node* ShowTip(const std::string& t, int color) override {
-        if (noshowtip() || t.empty()) return nullptr;
-        shown_.push_back((color == 1 ? "white:" : "tip:") + t);
-        return nullptr;
-    }
-    void ShowRollTip(const std::string& t) override {
-        if (noshowtip() || t.empty()) return;
-        shown_.push_back("roll:" + t);
-    }
-    engine::Node* ShowTipALL(const std::string& t) override {
-        engine::Node* dialog = ShowTip(t, 0);
-        ShowRollTip(t);
-        return dialog;
-    }
-    void QuestionLog(int32_t code, const std::string& t) override {
-        shown_.push_back("error:" + std::to_string(code) + ":" + t);
-    }
-    std::string GetQualityColor(const Item& item) override { return base_->GetQualityColor(item); }
-    std::string hof() override { return base_->hof(); }
-    bool selllog() override { return base_->selllog(); }
-    // The silence switch the fixture's context keeps, as it is while no hub runs.
-    bool noshowtip() override { return noshowtip_; }
-    void SetNoshowtip(bool on) override { noshowtip_ = on; }
-    bool productIsTest() override { return base_->productIsTest(); }
-    bool backKeyDown() override { return base_->backKeyDown(); }
-
-private:
-    std::vector<std::string>& shown_;
-    std::shared_ptr<services::Hub> base_;
-    bool noshowtip_ = false;
-};
 
 // The cloud flag of each save that went through the save switch.
 class RecordingSaves : public services::NotBuiltSaveTrigger {
@@ -168,6 +130,7 @@ protected:
     std::unique_ptr<LiveRole::Scope> scope;
     std::vector<Item> bag;
     std::vector<std::string> shown;
+    bool silenced = false;            // the hub's silence switch `noshowtip`
     std::vector<std::string> spends;  // "take name count #source" / "add ..."
     std::vector<bool> saves;          // cloud flag of each save that went through
     int topRefreshes = 0;
@@ -182,7 +145,31 @@ protected:
         app::ComposeGame(Context());
         std::shared_ptr<services::Hub> composedHub =
             Context().Install(std::shared_ptr<services::Hub>());
-        Context().Install(std::make_shared<RecordingHub>(shown, composedHub));
+        // Dialogs and toasts as lines of `shown`; none while the hub is silenced or the
+        // text is empty. The silence switch is the fixture's own, as the face keeps one
+        // while no hub runs; the hub's other answers (item colours, the hall of fame, ...)
+        // are the composed hub's.
+        auto recorder = std::make_shared<testsupport::ScriptedHub>(composedHub);
+        recorder->noshowtipFn = [this] { return silenced; };
+        recorder->SetNoshowtipFn = [this](bool on) { silenced = on; };
+        recorder->ShowTipFn = [this](const std::string& t, int color) -> engine::Node* {
+            if (silenced || t.empty()) return nullptr;
+            shown.push_back((color == 1 ? "white:" : "tip:") + t);
+            return nullptr;
+        };
+        recorder->ShowRollTipFn = [this](const std::string& t) {
+            if (silenced || t.empty()) return;
+            shown.push_back("roll:" + t);
+        };
+        recorder->ShowTipALLFn = [hub = recorder.get()](const std::string& t) {
+            engine::Node* dialog = hub->ShowTip(t, 0);
+            hub->ShowRollTip(t);
+            return dialog;
+        };
+        recorder->QuestionLogFn = [this](int32_t code, const std::string& t) {
+            shown.push_back("error:" + std::to_string(code) + ":" + t);
+        };
+        Context().Install(recorder);
         Context().Install(std::make_shared<RecordingSaves>(saves));
         std::shared_ptr<services::GameScreen> composedScreen =
             Context().Install(std::shared_ptr<services::GameScreen>());

@@ -24,6 +24,7 @@
 #include "engine/services/random.hpp"
 #include "items/equipment_tables.hpp"
 #include "items/knapsack.hpp"
+#include "tests/support/scripted_hub.hpp"
 #include "ui/services.hpp"
 
 namespace itemstest {
@@ -80,35 +81,6 @@ inline Item LibraryItem(std::string id, std::string name, float yBprice = 0, flo
     item.madeType = madeType;
     return item;
 }
-
-// The hub's messages, each a line of `shown`: "Q025 数量不足", "tip:...", "roll:...".
-class RecordingHub : public services::NotBuiltHub {
-public:
-    explicit RecordingHub(std::vector<std::string>& shown) : shown_(shown) {}
-    // The hub's `selllog` switch.
-    bool sellTips = true;
-
-    engine::Node* ShowTip(const std::string& content, int) override {
-        shown_.push_back("tip:" + content);
-        return nullptr;
-    }
-    void ShowRollTip(const std::string& content) override { shown_.push_back("roll:" + content); }
-    // The hub shows one text twice: as a dialog and as a rolling tip.
-    engine::Node* ShowTipALL(const std::string& content) override {
-        ShowTip(content, 0);
-        ShowRollTip(content);
-        return nullptr;
-    }
-    void QuestionLog(int32_t code, const std::string& content) override {
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "Q%03d ", code);
-        shown_.push_back(prefix + content);
-    }
-    bool selllog() override { return sellTips; }
-
-private:
-    std::vector<std::string>& shown_;
-};
 
 // The test's own small library, in its order.
 class LibraryCatalogue : public services::Catalogue {
@@ -215,7 +187,9 @@ private:
 class BagFixture : public ::testing::Test {
 protected:
     std::unique_ptr<services::GameServices::Scope> context;
-    std::shared_ptr<RecordingHub> hub;
+    // The hub's messages, each a line of `shown`; its `selllog` switch is on unless a
+    // test scripts it.
+    std::shared_ptr<testsupport::ScriptedHub> hub;
     engine::ScriptedRandom random;
     std::unique_ptr<engine::Runtime> runtime;
     std::shared_ptr<Player> player = std::make_shared<Player>();
@@ -256,7 +230,19 @@ protected:
         };
         // The game screen's own rules where the test does not watch.
         ui::InstallUiServices(Context());
-        hub = std::make_shared<RecordingHub>(shown);
+        hub = std::make_shared<testsupport::ScriptedHub>();
+        hub->RecordTipsInto(shown);
+        // The hub shows one text twice: as a dialog and as a rolling tip.
+        hub->ShowTipALLFn = [this](const std::string& content) -> engine::Node* {
+            hub->ShowTip(content, 0);
+            hub->ShowRollTip(content);
+            return nullptr;
+        };
+        hub->QuestionLogFn = [this](int32_t code, const std::string& content) {
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "Q%03d ", code);
+            shown.push_back(prefix + content);
+        };
         Context().Install(std::shared_ptr<services::Hub>(hub));
         Context().Install(std::make_shared<LibraryCatalogue>(library));
         std::shared_ptr<services::GameScreen> screen =

@@ -430,7 +430,7 @@ TEST_F(KnapsackTest, FullPieceBagTakesOneMoreThenDiscards) {
     // The recycling took nothing: the tip claims no clean-up.
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，请及时清理"});
     shown.clear();
-    hub->sellTips = false;
+    hub->selllogFn = [] { return false; };
     EXPECT_FALSE(bag->AddEquipment(Piece("d", "丁戒指", 0, 10), true));
     EXPECT_EQ(equipmentRecycling, 2);
     EXPECT_EQ(shown, std::vector<std::string>{"roll:背包已满，只好丢弃了"});

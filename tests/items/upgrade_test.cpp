@@ -211,7 +211,7 @@ TEST_F(UpgradeTest, SellingANineStarPiece) {
     piece.intensifyLV = 10;
     piece.GetQualityName(9);
     bag->equipmentList.push_back(piece);
-    hub->sellTips = false;
+    hub->selllogFn = [] { return false; };
     ASSERT_TRUE(items::Recovery(bag->equipmentList[0], false, false));
     EXPECT_TRUE(bag->equipmentList.empty());
     EXPECT_EQ(player->Gold(), 1e9f + 20000);

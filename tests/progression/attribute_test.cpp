@@ -169,7 +169,7 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     public:
         const Gang* joinedGang() override { return gang; }
         bool IsMaster() override { return master; }
-        void GetATT(float& all) override { all *= post; }
+        float GetATT(float all) override { return all * post; }
         std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
         const Gang* gang = nullptr;
         bool master = false;
@@ -202,7 +202,7 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     master = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.allPoint, 100 * 1.1f);
-    hub->hofText = "-3-7-";
+    hofText = "-3-7-";
     r.id = "7";
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.allPoint, 100 * (1.1f + 0.5f));
@@ -251,10 +251,7 @@ TEST_F(Attributes, PeerageHolyAttireAndFire) {
     const Player before = r;
     class Peerage : public services::Domain {
     public:
-        bool GetNobilityATT(float& c) override {
-            c += 0.5f;
-            return true;
-        }
+        float GetNobilityATT(float c) override { return c + 0.5f; }
         void NewMethod3() override {}
     };
     context->Install(std::make_shared<Peerage>());
@@ -278,7 +275,7 @@ TEST_F(Attributes, TowerOfHeavenAddsAQuarterOfStrengthToHealth) {
 
 TEST_F(Attributes, TestBuildDoublesTheGainFactors) {
     Player& r = *role;
-    hub->testBuild = true;
+    testBuild = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.speExp, 2.0f);
     EXPECT_EQ(r.speGold, 2.0f);
@@ -297,7 +294,7 @@ TEST_F(Attributes, HugeAttackIsCapped) {
     EXPECT_GT(r.ce2, 1e38);
 
     r.id = "9";
-    hub->hofText = "-9-";
+    hofText = "-9-";
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.attack2, 1e38f * 1.1f);
 }

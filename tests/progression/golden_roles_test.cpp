@@ -664,7 +664,7 @@ TEST_F(GoldenRoles, LateGameRole) {
     r.log3.a1 = 2;
     GiveBag("古兰玉", 100);
     GiveBag("神兽精华", 150);
-    hub->hofText = "-a9-c1-b7-";
+    hofText = "-a9-c1-b7-";
 
     // The blessing bonus the rules take from the piece: level 2 is 0.30 + 0.31; the
     // special piece gets (1 + 1.01) / 100 from the lowest worn blessing, 2.

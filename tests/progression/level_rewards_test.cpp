@@ -274,17 +274,12 @@ TEST_F(LevelRewards, GuideDialogIsTheOneJustMade) {
         }
         engine::Node* drag = nullptr;
     };
-    class GuideHub : public RecordingHub {
-    public:
-        using RecordingHub::RecordingHub;
-        engine::Node* ShowTipALL(const std::string& text) override {
-            RecordingHub::ShowTipALL(text);
-            return made;
-        }
-        engine::Node* made = nullptr;
-    };
     Over(std::make_shared<MainScreen>(*this))->drag = drag;
-    engine::Node*& made = Over(std::make_shared<GuideHub>(*this))->made;
+    engine::Node* made = nullptr;
+    hub->ShowTipALLFn = [&, record = hub->ShowTipALLFn](const std::string& text) {
+        record(text);
+        return made;
+    };
 
     role->level = 2;
     role->NewPlayerTip();

@@ -23,8 +23,10 @@
 #include "core/records/player.hpp"
 #include "core/records/player_copy.hpp"
 #include "data/services/game_services.hpp"
+#include "data/services/not_built.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
+#include "tests/support/scripted_hub.hpp"
 
 namespace progressiontest {
 
@@ -47,41 +49,6 @@ inline std::optional<std::string> PackagedText(std::string_view path) {
 
 class RoleFixture : public ::testing::Test {
 protected:
-    // The dialogs and rolling tips, recorded; everything else goes to the real hub.
-    class RecordingHub : public services::Hub {
-    public:
-        explicit RecordingHub(RoleFixture& f) : f_(f) {}
-        engine::Node* ShowTip(const std::string& content, int) override {
-            f_.shown.push_back("tip:" + content);
-            return nullptr;
-        }
-        void ShowRollTip(const std::string& content) override {
-            f_.shown.push_back("roll:" + content);
-        }
-        engine::Node* ShowTipALL(const std::string& content) override {
-            f_.shown.push_back("all:" + content);
-            return nullptr;
-        }
-        void QuestionLog(int32_t code, const std::string& content) override {
-            real->QuestionLog(code, content);
-        }
-        std::string GetQualityColor(const Item& item) override { return "<" + item.nickName + ">"; }
-        std::string hof() override { return hofText; }
-        bool selllog() override { return real->selllog(); }
-        bool noshowtip() override { return real->noshowtip(); }
-        void SetNoshowtip(bool on) override { real->SetNoshowtip(on); }
-        bool productIsTest() override { return testBuild; }
-        bool backKeyDown() override { return real->backKeyDown(); }
-
-        std::string hofText;     // the hall of fame of the role's area
-        bool testBuild = false;  // the product name of a test build
-
-        std::shared_ptr<services::Hub> real;  // the face under this one
-
-    protected:
-        RoleFixture& f_;
-    };
-
     class RecordingSaves : public services::SaveTrigger {
     public:
         explicit RecordingSaves(RoleFixture& f) : f_(f) {}
@@ -239,27 +206,24 @@ protected:
 
     // The partner interface: its dialogs and chat lines go to `shown`, its grants,
     // saves, refreshes and nodes to `calls`.
-    class RecordingPartner : public services::Partner {
+    class RecordingPartner : public services::NotBuiltPartner {
     public:
         explicit RecordingPartner(RoleFixture& f) : f_(f) {}
         PlayerCopy* livePartner() override { return battle; }
         void SaveGame(bool cloud) override {
             f_.calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local"));
         }
-        void Open(const std::string& nickName) override { real->Open(nickName); }
-        float Level() override { return real->Level(); }
-        void Compensation() override { real->Compensation(); }
-        void Tip(const std::string& text) override { real->Tip(text); }
-        engine::Node* ShowTip2(const std::string& t, bool clickExit) override {
+        engine::Node* ShowTip(const std::string& t, bool clickExit) override {
             f_.shown.push_back(std::string(clickExit ? "tip2:" : "tip2 confirm:") + t);
             return nullptr;
         }
         void AddChat(const std::string& t, bool) override { f_.shown.push_back("chat:" + t); }
-        void AddItem2(const Item2& item, int64_t count) override {
+        bool AddItem(const Item2& item, int64_t count) override {
             f_.calls.push_back("partner add " + item.id + " " + std::to_string(count));
+            return true;
         }
-        void UpdateTopUI2() override { f_.calls.push_back("partner top"); }
-        void UpdateALLUI2() override { f_.calls.push_back("partner all"); }
+        void UpdateTopUI() override { f_.calls.push_back("partner top"); }
+        void UpdateALLUI() override { f_.calls.push_back("partner all"); }
         void CreatArtifact(Equipment2& piece) override {
             piece.area = "法宝";
             f_.calls.push_back("partner artifact");
@@ -269,8 +233,6 @@ protected:
         }
 
         PlayerCopy* battle = nullptr;  // the partner battle screen's record, while it exists
-
-        std::shared_ptr<services::Partner> real;  // the face under this one
 
     protected:
         RoleFixture& f_;
@@ -288,7 +250,10 @@ protected:
     int calculations = 0;
     std::vector<bool> saves;  // cloud flag of each save
     bool bagRefuses = false;  // the bag refuses every grant and cost
-    std::shared_ptr<RecordingHub> hub;
+    // The dialogs and rolling tips, recorded; everything else goes to the real hub.
+    std::shared_ptr<testsupport::ScriptedHub> hub;
+    std::string hofText;     // the hall of fame of the role's area
+    bool testBuild = false;  // the product name of a test build
     std::shared_ptr<RecordingScreen> screen;
     std::shared_ptr<RecordingPartner> partner;
 
@@ -298,8 +263,17 @@ protected:
         progression::SetSectTableSource([] { return PackagedText("Config/PlayerArt"); });
         scope = std::make_unique<LiveRole::Scope>(role);
 
-        hub = std::make_shared<RecordingHub>(*this);
-        hub->real = context->Install(hub);
+        hub = std::make_shared<testsupport::ScriptedHub>(
+            context->Install(std::shared_ptr<services::Hub>()));
+        hub->RecordTipsInto(shown);
+        hub->ShowTipALLFn = [this](const std::string& content) -> engine::Node* {
+            shown.push_back("all:" + content);
+            return nullptr;
+        };
+        hub->GetQualityColorFn = [](const Item& item) { return "<" + item.nickName + ">"; };
+        hub->hofFn = [this] { return hofText; };
+        hub->productIsTestFn = [this] { return testBuild; };
+        context->Install(hub);
         auto saveTrigger = std::make_shared<RecordingSaves>(*this);
         saveTrigger->real = context->Install(saveTrigger);
         screen = std::make_shared<RecordingScreen>(*this);
@@ -308,15 +282,13 @@ protected:
         auto identity = std::make_shared<RecordingIdentity>(*this);
         identity->real = context->Install(identity);
         partner = std::make_shared<RecordingPartner>(*this);
-        partner->real = context->Install(partner);
+        context->Install(partner);
     }
 
     // Puts a test's own recorder over one face, on the same real face as the fixture's.
     template <class Fake>
     std::shared_ptr<Fake> Over(std::shared_ptr<Fake> fake) {
-        if constexpr (std::is_base_of_v<RecordingHub, Fake>) fake->real = hub->real;
         if constexpr (std::is_base_of_v<RecordingScreen, Fake>) fake->real = screen->real;
-        if constexpr (std::is_base_of_v<RecordingPartner, Fake>) fake->real = partner->real;
         context->Install(fake);
         return fake;
     }

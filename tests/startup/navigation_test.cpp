@@ -98,14 +98,19 @@ TEST_F(NavigationTest, LevelGatesAnswerWithADialogAndChangeNothing) {
 }
 
 TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
-    std::string named;
-    game->partner->OpenFn = [&](const std::string& nick) { named = nick; };
+    PlayerCopy partner;
+    partner.nick = "旧名";
+    game->partner->livePartnerFn = [&] { return &partner; };
+    int topBars = 0;
+    game->partner->UpdateTopUIFn = [&] { ++topBars; };
     OpenWithLevel(80);
     Press("Partner");
     EXPECT_TRUE(Active("Partner"));
     EXPECT_TRUE(Active("Partner/Fight"));
     EXPECT_FALSE(Active("Partner/Role"));
-    EXPECT_EQ(named, "老玩家");
+    // The partner takes the role's name and its top bar is drawn with it.
+    EXPECT_EQ(partner.nick, "老玩家");
+    EXPECT_EQ(topBars, 1);
     // The main tab state stays as it was beneath.
     EXPECT_TRUE(Active("Fight"));
     // No speed-up while the partner interface is shown.

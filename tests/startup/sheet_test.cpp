@@ -225,18 +225,28 @@ class CompensationTest : public SheetTest, public ::testing::WithParamInterface<
 TEST_P(CompensationTest, PartnerVersionCompensationIsGivenOnce) {
     const CompensationRow& row = GetParam();
     role.pet5 = row.pet5;
-    int granted = 0;
+    PlayerCopy partner;
+    partner.level = static_cast<int32_t>(row.partnerLevel);
+    game->partner->livePartnerFn = [&] { return &partner; };
+    int granted = 0;  // the 500 九天魔晶 ("70101") put into the partner's bag
+    game->partner->AddItemFn = [&](const Item2& item, int64_t count) {
+        if (item.id == "70101" && count == 500) ++granted;
+        return true;
+    };
     std::string tip;
+    game->partner->ShowTipFn = [&](const std::string& text, bool) { tip = text; };
+    int topBars = 0;
+    game->partner->UpdateTopUIFn = [&] { ++topBars; };
     int partnerSaves = 0;
-    game->partner->LevelFn = [&] { return row.partnerLevel; };
-    game->partner->CompensationFn = [&] { ++granted; };
-    game->partner->TipFn = [&](const std::string& text) { tip = text; };
     game->partner->SaveGameFn = [&](bool) { ++partnerSaves; };
     OpenRole();
     ui().OldVersion();
     EXPECT_EQ(Dialog(), row.dialog) << row.why;
     EXPECT_EQ(tip, row.partnerTip) << row.why;
     EXPECT_EQ(granted, row.granted ? 1 : 0) << row.why;
+    // The 3,000,000 VB go to the partner's currency, and its top bar shows them.
+    EXPECT_EQ(partner.lingshi, row.granted ? 3000000.0f : 0.0f) << row.why;
+    EXPECT_EQ(topBars, row.granted ? 1 : 0) << row.why;
     EXPECT_EQ(LiveRole::Get().pet5, row.granted || row.pet5 == 666 ? 666 : row.pet5) << row.why;
     EXPECT_EQ(partnerSaves, row.saves ? 1 : 0) << row.why;
 }
@@ -253,6 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CompensationRow>& info) {
         return "row" + std::to_string(info.index);
     });
+
+// Before the partner interface runs there is no partner in play: the compensation is
+// refused as for a low partner, and nothing is given or saved.
+TEST_F(SheetTest, CompensationWaitsForThePartnerInterface) {
+    role.pet5 = 0;
+    std::string tip;
+    game->partner->ShowTipFn = [&](const std::string& text, bool) { tip = text; };
+    int partnerSaves = 0;
+    game->partner->SaveGameFn = [&](bool) { ++partnerSaves; };
+    OpenRole();
+    ui().OldVersion();
+    EXPECT_EQ(tip, "需要100级以上才可以领取版本补偿");
+    EXPECT_EQ(LiveRole::Get().pet5, 0);
+    EXPECT_EQ(partnerSaves, 0);
+}
 
 TEST_F(SheetTest, GuildContributionIsInheritedOnlyByOldVersions) {
     role.log.version = "2.1.86";

@@ -13,6 +13,7 @@
 #include "core/wire/wire_records.hpp"
 #include "data/services/game_services.hpp"
 #include "data/services/not_built.hpp"
+#include "tests/support/scripted_hub.hpp"
 
 namespace testsupport {
 
@@ -91,28 +92,29 @@ private:
     std::shared_ptr<services::Cloud> base_;
 };
 
+// The partner face, not built, with the record, the save, the dialogs, the grants and
+// the top bar scriptable.
 class ScriptedPartner : public services::NotBuiltPartner {
 public:
     std::function<PlayerCopy*()> livePartnerFn;
     std::function<void(bool)> SaveGameFn;
-    std::function<void(const std::string&)> OpenFn;
-    std::function<float()> LevelFn;
-    std::function<void()> CompensationFn;
-    std::function<void(const std::string&)> TipFn;
+    std::function<void(const std::string&, bool)> ShowTipFn;
+    std::function<bool(const Item2&, int64_t)> AddItemFn;
+    std::function<void()> UpdateTopUIFn;
 
     PlayerCopy* livePartner() override { return livePartnerFn ? livePartnerFn() : nullptr; }
     void SaveGame(bool cloud) override {
         SaveGameFn ? SaveGameFn(cloud) : NotBuiltPartner::SaveGame(cloud);
     }
-    void Open(const std::string& nick) override {
-        if (OpenFn) OpenFn(nick);
+    engine::Node* ShowTip(const std::string& content, bool clickExit) override {
+        if (ShowTipFn) ShowTipFn(content, clickExit);
+        return nullptr;
     }
-    float Level() override { return LevelFn ? LevelFn() : 0.0f; }
-    void Compensation() override {
-        if (CompensationFn) CompensationFn();
+    bool AddItem(const Item2& item, int64_t count) override {
+        return AddItemFn ? AddItemFn(item, count) : false;
     }
-    void Tip(const std::string& text) override {
-        if (TipFn) TipFn(text);
+    void UpdateTopUI() override {
+        if (UpdateTopUIFn) UpdateTopUIFn();
     }
 };
 

@@ -14,12 +14,14 @@ cp "$save" "$work/game/data2.xml"
 "$server" --data "$work/server" --port 0 >"$work/server.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-for _ in $(seq 200); do
+# Up to 60 s: on a loaded machine the server's start (its certificate, its databases)
+# can take longer than a few seconds.
+for _ in $(seq 1200); do
   grep -q "listening on" "$work/server.log" && break
   kill -0 $pid 2>/dev/null || { cat "$work/server.log"; exit 1; }
   sleep 0.05
 done
-url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/server.log" | tail -1)
+url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/server.log" | tail -1 || true)
 [ -n "$url" ] || { echo "server did not start"; cat "$work/server.log"; exit 1; }
 accounts=()
 [ -f "$work/server/fixed-accounts.json" ] && accounts=(--fixed-accounts "$work/server/fixed-accounts.json")

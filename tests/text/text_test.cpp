@@ -102,4 +102,24 @@ TEST(Text, AppendUtf8WritesEachLength) {
     }
 }
 
+TEST(Text, JsonEscapesGoBothWays) {
+    // The seven bytes with a two-character escape, and their letters.
+    const std::pair<char, char> escapes[] = {{'"', '"'},  {'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'},
+                                             {'\t', 't'}, {'\b', 'b'},  {'\f', 'f'}};
+    for (const auto& [byte, letter] : escapes) {
+        EXPECT_EQ(core::JsonEscapeLetter(byte), letter) << int(byte);
+        EXPECT_EQ(core::JsonEscapedByte(letter), byte) << letter;
+    }
+    // "\/" is read but never written: the writer leaves "/" as it is.
+    EXPECT_EQ(core::JsonEscapedByte('/'), '/');
+    EXPECT_EQ(core::JsonEscapeLetter('/'), 0);
+    // Every other byte is written plain or as \u00XX; "\u" and other letters make no
+    // short escape.
+    int written = 0;
+    for (int c = 0; c < 256; ++c) written += core::JsonEscapeLetter(static_cast<char>(c)) != 0;
+    EXPECT_EQ(written, 7);
+    for (char letter : {'u', 'a', 'x', '0', 'N', '#', '\0'})
+        EXPECT_EQ(core::JsonEscapedByte(letter), 0) << letter;
+}
+
 }  // namespace
