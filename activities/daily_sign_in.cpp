@@ -68,8 +68,7 @@ std::string NewMethod2(unsigned month, unsigned day, std::string* label) {
 }
 
 DailySignIn* DailySignIn::Find() {
-    UIManager* ui = UIManager::instance;
-    engine::Node* host = ui ? ui->node() : nullptr;
+    engine::Node* host = services::Services().screen().ScreenNode();
     if (!host) return nullptr;
     auto* component = host->GetComponent<DailySignIn>();
     return component ? component : host->AddComponent<DailySignIn>();
@@ -129,7 +128,6 @@ void DailySignIn::Sign2(bool sure) {
           "<color=blue>❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤❤</color>", "---", "----", "-----"})
         Roll(line);
     Hub().SetNoshowtip(false);
-    if (UIManager::instance) UIManager::instance->SetSaveTimer();
 
     ResetDay(role, today);
     const int32_t d = CycleDay(n);

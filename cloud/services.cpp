@@ -61,11 +61,9 @@ public:
         if (change) p->log.music = !p->log.music;
         engine::Runtime* rt = engine::Runtime::Current();
         if (rt && rt->services().music) rt->services().music->SetMuted(p->log.music);
-        UIManager* ui = UIManager::instance;
-        if (engine::Node* stop = ui ? ui->FindNode("MuteBG/Stop") : nullptr)
-            stop->SetActive(p->log.music);
+        services::Services().screen().ShowMuted(p->log.music);
         if (rt) rt->MarkChanged();
-        if (change && ui) ui->SaveGame(false);
+        if (change) services::Services().saves().SaveGame(false);
     }
     void PlayMusicByName(const std::string& name) override {
         if (LoginRole::instance) LoginRole::instance->PlayMusicByName(name);

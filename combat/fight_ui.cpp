@@ -17,9 +17,7 @@ void Toast(const std::string& text) {
     if (ScreenHub* hub = ScreenHub::instance) hub->ShowRollTip(text);
 }
 
-void Save() {
-    if (UIManager* ui = UIManager::instance) ui->SaveGame(false);
-}
+void Save() { services::Services().saves().SaveGame(false); }
 
 void SetText(engine::Text* label, const std::string& text) {
     if (label) label->text = text;

@@ -332,7 +332,7 @@ void StartBattle::SureEnter() {
             item = UIManager::GetBagItem("神行の散", 0);
         }
         if (item) services::Services().bag().UseItem(*item, 1);
-        if (UIManager* ui = UIManager::instance) ui->SetTime(10);
+        services::Services().screen().SetTime(10);
     }
 }
 

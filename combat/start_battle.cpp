@@ -173,7 +173,7 @@ void StartBattle::Win(const Skill& skill) {
     p.AddGold(monster.Gold(), 143);
     p.AddExp(monster.Exp(), 123);
     GetReward(&monster, true);
-    if (UIManager* ui = UIManager::instance) ui->UpdateTopUI(false, false);
+    services::Services().screen().UpdateTopUI(false, false);
 
     SetFill("BGClick/MapProgress/Image", map.maxIndex > 0 ? map.currentIndex / map.maxIndex : 1.0f);
     SetText(At("BGClick/MapProgress/Text"), std::to_string(Whole64(map.currentIndex)) + "/" +
@@ -279,14 +279,14 @@ void StartBattle::Register() {
     OnClick(At("BGClick/HangUp"), [this] {
         hangup = true;
         SetActive(At("BGClick"), false);
-        if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Role");
+        services::Services().screen().SelectDownFuction("Role");
     });
     OnClick(At("BGClick/HangUp2"), [] {
         if (ScreenHub* hub = ScreenHub::instance) hub->BtnQuitClick(true);
     });
     OnClick(At("BGClick/Return"), [this] {
         ExitFight();
-        if (UIManager* ui = UIManager::instance) ui->SelectDownFuction("Fight");
+        services::Services().screen().SelectDownFuction("Fight");
     });
     OnClick(At("Tip/MoppingUp"), [this] {
         int n = 0;

@@ -436,7 +436,7 @@ void Sweeps::ClearUpLevel(float fc, bool Copy) {
         return;
     }
     StartBattle& b = *battle;
-    if (UIManager* ui = UIManager::instance) ui->PanelState(true);
+    services::Services().screen().PanelState(true);
     const bool normal = b.cMap->maptype == 1;
     std::vector<std::string> lines;
     for (int64_t size : combat::Batches(fights, normal ? 2000 : 1)) {
@@ -444,7 +444,7 @@ void Sweeps::ClearUpLevel(float fc, bool Copy) {
         Toast("正在扫荡中。。。");
     }
     GrantLines(lines);
-    if (UIManager* ui = UIManager::instance) ui->PanelState(false);
+    services::Services().screen().PanelState(false);
     if (b.sav) combat::Save();
 }
 
@@ -458,12 +458,8 @@ engine::Task Sweeps::CollectDrops(int64_t fights, std::shared_ptr<BatchHold> hol
     if (!battle || !battle->cMap) co_return;
     // The input cover comes down however the collection ends.
     struct Cover {
-        Cover() {
-            if (UIManager* ui = UIManager::instance) ui->PanelState(true);
-        }
-        ~Cover() {
-            if (UIManager* ui = UIManager::instance) ui->PanelState(false);
-        }
+        Cover() { services::Services().screen().PanelState(true); }
+        ~Cover() { services::Services().screen().PanelState(false); }
     };
     std::optional<Cover> cover;
     cover.emplace();

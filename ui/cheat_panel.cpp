@@ -76,7 +76,7 @@ void CheatPanel::ChangeAlphaA(float f) {
 void CheatPanel::Press(int position) {
     Player* p = LiveRole::Find();
     ScreenHub* hub = ScreenHub::instance;
-    UIManager* ui = UIManager::instance;
+    UIManager* ui = services::Services().Live<UIManager>();
     if (!p) return;
     services::Bag& bag = services::Services().bag();
     switch (position) {
@@ -165,7 +165,7 @@ void CheatPanel::GKey() {
     Player* p = LiveRole::Find();
     if (!p) return;
     p->skycount = 11;
-    UIManager* ui = UIManager::instance;
+    UIManager* ui = services::Services().Live<UIManager>();
     if (ui) {
         for (const char* path : {"LimitLV", "Occlusion"})
             if (engine::Node* n = ui->FindNode(path)) n->SetActive(false);
@@ -237,7 +237,7 @@ void CheatPanel::Open() {
 }
 
 void CheatPanel::AddAnyProp(std::string id) {
-    if (id.empty() && UIManager::instance) id = UIManager::instance->Paste();
+    if (UIManager* ui = services::Services().Live<UIManager>(); id.empty() && ui) id = ui->Paste();
     for (std::size_t at; (at = id.find("\r\n")) != std::string::npos;) id.erase(at, 2);
     std::optional<Item> item = UIManager::GetItem(id, 1);
     if (item) {

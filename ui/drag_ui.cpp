@@ -27,9 +27,10 @@ engine::Image* ImageOf(engine::Node* n) { return n ? n->GetComponent<engine::Ima
 // The canvas scaler whose reference width the resolution slider sets: the interface
 // manager's own, else the main canvas's.
 engine::CanvasScaler* Scaler() {
-    if (!UIManager::instance) return nullptr;
-    if (auto* s = UIManager::instance->node()->GetComponent<engine::CanvasScaler>()) return s;
-    engine::Node* canvas = UIManager::instance->tran.get();
+    UIManager* ui = services::Services().Live<UIManager>();
+    if (!ui) return nullptr;
+    if (auto* s = ui->node()->GetComponent<engine::CanvasScaler>()) return s;
+    engine::Node* canvas = ui->tran.get();
     return canvas ? canvas->GetComponent<engine::CanvasScaler>() : nullptr;
 }
 
@@ -110,7 +111,7 @@ void DragUI::OnPointerUp(const engine::PointerData& data) {
         tran = At("DragPanel");
         BindShortcuts();
         if (engine::Node* panel = tran.get()) panel->SetActive(true);
-        if (UIManager::instance) UIManager::instance->PanelState(false);
+        if (UIManager* ui = services::Services().Live<UIManager>()) ui->PanelState(false);
     }
     click = false;
     if (auto* image = ImageOf(node())) image->color = engine::Color::White();
@@ -158,7 +159,7 @@ void DragUI::SaveGame() {
         "DragPanel/SaveGame",
         [] {
             ScreenHub* hub = ScreenHub::instance;
-            UIManager* ui = UIManager::instance;
+            UIManager* ui = services::Services().Live<UIManager>();
             if (!hub || !ui) return;
             // Only a save that reached the file is reported as done: the manager refuses
             // saves while start-up runs, over an unreadable stored save and for a role
@@ -196,7 +197,8 @@ void DragUI::LogFightText() {
         [] {
             engine::Node* log = At("Fight/BigLog/Viewport/Content");
             auto* text = log ? log->GetComponent<engine::Text>() : nullptr;
-            if (text && UIManager::instance) UIManager::instance->Copy(text->text);
+            UIManager* ui = services::Services().Live<UIManager>();
+            if (text && ui) ui->Copy(text->text);
         },
         true);
 }
@@ -207,7 +209,7 @@ void DragUI::StrategyText() {
         [] {
             Show("DragPanel2/Introduction/Int", false);
             Show("DragPanel2/Introduction", true);
-            if (UIManager::instance) UIManager::instance->WAIT();
+            if (UIManager* ui = services::Services().Live<UIManager>()) ui->WAIT();
             Changed();
         },
         true);

@@ -121,9 +121,9 @@ void DragUI::QuickEatSure(Player& player, const quick::EatPlan& plan) {
         return;
     }
     player.Energy(player.Energy() + eaten);
-    if (UIManager::instance) {
-        UIManager::instance->SaveGame(false);
-        UIManager::instance->UpdateTopUI(true, true);
+    if (UIManager* ui = services::Services().Live<UIManager>()) {
+        ui->SaveGame(false);
+        ui->UpdateTopUI(true, true);
     }
     services::Services().hub().ShowTip("自动恢复精力完成", 0);
 }
@@ -283,7 +283,7 @@ void DragUI::Recycle() {
     Bag().AddItem(&*star, true, plan.stones, kSourceRecycle);
     Bag().AddItem(&*ice, true, plan.stones / 5, kSourceRecycle);
     role->AddYB(-static_cast<float>(plan.fee) * 10000.0f, kSourceRecycle);
-    if (UIManager::instance) UIManager::instance->SaveGame(false);
+    if (UIManager* ui = services::Services().Live<UIManager>()) ui->SaveGame(false);
     const std::string done = quick::RecycleDoneText(plan);
     hub.ShowTip(done, 0);
     hub.ShowRollTip(done);

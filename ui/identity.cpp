@@ -44,7 +44,7 @@ public:
             if ((number >= 200) != !p.sex) return false;
         }
         if (changeIcon) p.iconpath = number;
-        UIManager* ui = UIManager::instance;
+        UIManager* ui = services::Services().Live<UIManager>();
         if (engine::Node* icon = ui ? ui->FindNode("Top/Icon") : nullptr) {
             if (auto* image = icon->GetComponent<engine::Image>())
                 image->sprite = std::string(number >= 200 ? "icon/Girl/" : "icon/Boy/") +

@@ -54,7 +54,8 @@ engine::Node* LoadConfigPanel::Find(std::string_view path) const {
     if (engine::Node* t = tran.get()) {
         if (engine::Node* found = t->Find(path)) return found;
     }
-    return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
+    UIManager* ui = services::Services().Live<UIManager>();
+    return ui ? ui->FindNode(path) : nullptr;
 }
 
 bool LoadConfigPanel::IsAllWhiteSpace(std::string_view name) {
@@ -132,7 +133,7 @@ void LoadConfigPanel::NewGame() {
     Player& role = LiveRole::Get();
     BaseEquipmentInit(role, true);
 
-    UIManager* ui = UIManager::instance;
+    UIManager* ui = services::Services().Live<UIManager>();
     tran = ui ? ui->tran : engine::NodeHandle();
     for (const char* panel : {"Role", "Fight", "Article", "Shop", "Other"})
         Show(Find(panel), false);
@@ -207,14 +208,14 @@ void LoadConfigPanel::Register() {
 
 void LoadConfigPanel::EnterGame3() {
     Show(Find("StartGame"), false);
-    if (UIManager::instance) UIManager::instance->ShowBlackBG(false);
+    if (UIManager* ui = services::Services().Live<UIManager>()) ui->ShowBlackBG(false);
     Show(Find("Role"), true);
     MarkChanged();
     WaitMBU();
 }
 
 void LoadConfigPanel::WaitMBU() {
-    UIManager* ui = UIManager::instance;
+    UIManager* ui = services::Services().Live<UIManager>();
     if (!ui) return;
     ui->Enter();
 

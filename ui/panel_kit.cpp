@@ -14,7 +14,8 @@
 namespace ui::kit {
 
 engine::Node* At(std::string_view path) {
-    return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
+    UIManager* ui = services::Services().Live<UIManager>();
+    return ui ? ui->FindNode(path) : nullptr;
 }
 
 engine::Button* ButtonOf(engine::Node* node) {

@@ -177,7 +177,8 @@ void RolePanel::Register() {
     Bind("Top/DetailInfo", [this] {
         SelectNode("State");
         if (Player* p = LiveRole::Find()) p->CalculateBaseAttribute();
-        if (UIManager::instance) UIManager::instance->UpdatePlayerInformation(true);
+        if (UIManager* ui = services::Services().Live<UIManager>())
+            ui->UpdatePlayerInformation(true);
     });
     Bind("Role/State/BGClick/CopyID", [this] { CopyID(); });
     Bind(
@@ -194,7 +195,7 @@ void RolePanel::Register() {
     Bind(bar + "7)", [this] { Act(); });
     Bind("Role/Blessing/ViewIcon", [this] { ViewIcon(); });
     Bind("Role/Blessing/VIPView", [] {
-        if (UIManager::instance) UIManager::instance->ViewVIP(-1);
+        if (UIManager* ui = services::Services().Live<UIManager>()) ui->ViewVIP(-1);
     });
     // The welfare bundle and the sign-card exchange are rules of the VIP and welfare
     // subsystem, reached through its face.
@@ -360,8 +361,9 @@ void RolePanel::ShowEquipment(int id) {
 
 void RolePanel::CopyID() {
     Player* p = LiveRole::Find();
-    if (!p || !UIManager::instance) return;
-    UIManager::instance->Copy(p->id);
+    UIManager* ui = services::Services().Live<UIManager>();
+    if (!p || !ui) return;
+    ui->Copy(p->id);
     Roll("ID已经复制到剪切板");
 }
 
@@ -389,7 +391,7 @@ void RolePanel::Act() {
         return;
     }
     SelectNode("Activity");
-    if (UIManager::instance) UIManager::instance->StartCoroutine(ActAgain());
+    if (UIManager* ui = services::Services().Live<UIManager>()) ui->StartCoroutine(ActAgain());
 }
 
 engine::Task RolePanel::ActAgain() {

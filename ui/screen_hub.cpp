@@ -351,8 +351,8 @@ void ScreenHub::Copy(const std::string& text) {
 }
 
 void ScreenHub::CopyLog(const std::string& json) {
-    if (UIManager::instance)
-        UIManager::instance->Copy(json);
+    if (UIManager* ui = services::Services().Live<UIManager>())
+        ui->Copy(json);
     else
         Copy(json);
 }

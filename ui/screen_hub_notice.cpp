@@ -108,8 +108,8 @@ engine::Task ScreenHub::StartTask() {
     if (!hub) co_return;
     if (hub->OnLoginScreen()) {
         if (engine::Node* splash = hub->node()->Find("FirstShow")) splash->SetActive(false);
-    } else if (UIManager::instance && UIManager::instance->tran) {
-        hub->StartCoroutine(hub->ShowNotice(UIManager::instance->tran));
+    } else if (UIManager* ui = services::Services().Live<UIManager>(); ui && ui->tran) {
+        hub->StartCoroutine(hub->ShowNotice(ui->tran));
     }
 }
 
@@ -132,8 +132,9 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
     engine::Runtime& rt = hub->runtime();
     engine::Node* root = t.get();
     engine::Node* panelRoot = root;
-    if (root->name == "Main Camera" && UIManager::instance && UIManager::instance->tran)
-        panelRoot = UIManager::instance->tran.get();
+    if (UIManager* ui = services::Services().Live<UIManager>();
+        root->name == "Main Camera" && ui && ui->tran)
+        panelRoot = ui->tran.get();
 
     if (engine::Node* toggleNode = panelRoot->Find("Notice/Toggle")) {
         if (auto* toggle = toggleNode->GetComponent<engine::Toggle>()) {
@@ -184,8 +185,8 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
             bool shown = true;
             if (BuildSettings::version == FieldText(review, 3)) shown = FieldText(review, 0) == "1";
             SetActiveAt(root, "Notice", shown);
-            if (UIManager::instance && UIManager::instance->tran)
-                SetActiveAt(UIManager::instance->tran.get(), "DragPanel/Notice", shown);
+            if (UIManager* ui = services::Services().Live<UIManager>(); ui && ui->tran)
+                SetActiveAt(ui->tran.get(), "DragPanel/Notice", shown);
             if (GetIntSetting(rt, "NoShowNotice") == 1) SetActiveAt(root, "Notice", false);
         }
         board += FieldText(body, 4);
@@ -418,11 +419,11 @@ void ScreenHub::SetResolution() {
     const int value = GetIntSetting(runtime(), "Resolution2");
     if (value < 200) return;
     const float width = (value >= 650 && value <= 1000) ? static_cast<float>(value) : 720.f;
-    engine::Node* manager = UIManager::instance ? UIManager::instance->node() : nullptr;
+    UIManager* ui = services::Services().Live<UIManager>();
+    engine::Node* manager = ui ? ui->node() : nullptr;
     auto* scaler = manager ? manager->GetComponent<engine::CanvasScaler>() : nullptr;
     // The game screen's scaler sits on its main canvas, beside the manager's object.
-    if (!scaler && UIManager::instance && UIManager::instance->tran)
-        scaler = UIManager::instance->tran->GetComponent<engine::CanvasScaler>();
+    if (!scaler && ui && ui->tran) scaler = ui->tran->GetComponent<engine::CanvasScaler>();
     if (scaler) {
         scaler->referenceResolution = engine::Vec2{width, 1280.f};
         runtime().MarkChanged();

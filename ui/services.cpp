@@ -20,6 +20,9 @@ namespace ui {
 
 namespace {
 
+// The game screen's manager while one runs.
+UIManager* Manager() { return services::Services().Live<UIManager>(); }
+
 class HubOfScreen : public services::Hub {
 public:
     engine::Node* ShowTip(const std::string& content, int color) override {
@@ -68,12 +71,10 @@ private:
 class ManagerSaves : public services::SaveTrigger {
 public:
     void SaveGame(bool cloud) override {
-        if (UIManager::instance) UIManager::instance->SaveGame(cloud);
+        if (UIManager* ui = Manager()) ui->SaveGame(cloud);
     }
-    bool save() override { return UIManager::instance ? UIManager::instance->save : save_; }
-    void SetSave(bool on) override {
-        (UIManager::instance ? UIManager::instance->save : save_) = on;
-    }
+    bool save() override { return Manager() ? Manager()->save : save_; }
+    void SetSave(bool on) override { (Manager() ? Manager()->save : save_) = on; }
 
 private:
     bool save_ = true;
@@ -84,26 +85,25 @@ public:
     // Without the manager the top bar is not there, but a refresh that asks for the
     // recomputation still gets it.
     void UpdateTopUI(bool down, bool calculation) override {
-        if (UIManager::instance) {
-            UIManager::instance->UpdateTopUI(down, calculation);
+        if (UIManager* ui = Manager()) {
+            ui->UpdateTopUI(down, calculation);
         } else if (Player* live = LiveRole::Find(); live && calculation) {
             live->CalculateBaseAttribute();
         }
     }
     void UpdatePlayerInformation(bool details) override {
-        if (UIManager::instance) UIManager::instance->UpdatePlayerInformation(details);
+        if (UIManager* ui = Manager()) ui->UpdatePlayerInformation(details);
     }
     std::string ConvertNum2(double number) override { return UIManager::ConvertNum2(number); }
     engine::Node* FindNode(std::string_view path) override {
-        return UIManager::instance ? UIManager::instance->FindNode(path) : nullptr;
+        return Manager() ? Manager()->FindNode(path) : nullptr;
     }
+    engine::Node* ScreenNode() override { return Manager() ? Manager()->node() : nullptr; }
     std::string GetID() override { return UIManager::GetID(); }
     int32_t LimitCount(const Item& item) override { return UIManager::LimitCount(item); }
-    int32_t limitlvskill() override {
-        return UIManager::instance ? UIManager::instance->limitlvskill : limitlvskill_;
-    }
+    int32_t limitlvskill() override { return Manager() ? Manager()->limitlvskill : limitlvskill_; }
     void SetLimitlvskill(int32_t budget) override {
-        (UIManager::instance ? UIManager::instance->limitlvskill : limitlvskill_) = budget;
+        (Manager() ? Manager()->limitlvskill : limitlvskill_) = budget;
     }
     // The manager's getters read only the live role's records; without one, their
     // starting values.
@@ -114,11 +114,24 @@ public:
     }
     float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
     void SelectDownFuction(const std::string& nowselect) override {
-        if (UIManager::instance) UIManager::instance->SelectDownFuction(nowselect);
+        if (UIManager* ui = Manager()) ui->SelectDownFuction(nowselect);
+    }
+    void ShowMuted(bool muted) override {
+        UIManager* ui = Manager();
+        if (engine::Node* stop = ui ? ui->FindNode("MuteBG/Stop") : nullptr) {
+            stop->SetActive(muted);
+            ui->runtime().MarkChanged();
+        }
+    }
+    void SetTime(int32_t timer) override {
+        if (UIManager* ui = Manager()) ui->SetTime(timer);
+    }
+    void InheritGX() override {
+        if (UIManager* ui = Manager()) ui->InheritGX();
     }
     void PanelState(bool state) override {
-        if (UIManager::instance)
-            UIManager::instance->PanelState(state);
+        if (UIManager* ui = Manager())
+            ui->PanelState(state);
         else
             services::GameScreen::PanelState(state);
     }
@@ -148,12 +161,13 @@ public:
         setting_.Init();
     }
     // "SaveToCloud": an own cloud upload succeeded (the panel confirms it when its
-    // button asked for it); anything else opens the panel.
+    // button asked for it, on the game screen only); anything else opens the panel.
     void Open(const services::PanelArgs& args) override {
-        if (args.text == "SaveToCloud") return setting_.SavedToCloud();
-        if (engine::Node* n = UIManager::instance
-                                  ? UIManager::instance->FindNode("TopPanel/SettingPanel")
-                                  : nullptr)
+        if (args.text == "SaveToCloud") {
+            if (Manager()) setting_.SavedToCloud();
+            return;
+        }
+        if (engine::Node* n = Manager() ? Manager()->FindNode("TopPanel/SettingPanel") : nullptr)
             n->SetActive(true);
     }
 
@@ -218,8 +232,7 @@ public:
         strategy_.Start();
     }
     void Open(const services::PanelArgs& args) override {
-        if (engine::Node* n =
-                UIManager::instance ? UIManager::instance->FindNode(Strategy::kNode) : nullptr)
+        if (engine::Node* n = Manager() ? Manager()->FindNode(Strategy::kNode) : nullptr)
             n->SetActive(true);
         strategy_.ShowContent(args.text, !args.numbers.empty() && args.numbers[0] != 0);
     }

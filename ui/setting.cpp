@@ -82,7 +82,7 @@ void SwitchArea(int area) {
     Tip("已经切换到" + std::to_string(area) + "区，请重进游戏");
     Show("TopPanel/Dropdown", false);
     // No save may follow: the role now lives in the cloud only.
-    if (UIManager::instance) UIManager::instance->save = false;
+    if (UIManager* ui = services::Services().Live<UIManager>()) ui->save = false;
     Quit();
     Changed();
 }
@@ -113,7 +113,7 @@ void Setting::Help() {
     LogUGUI("Help");
     Show("DragPanel2/Introduction/Int", false);
     Show("DragPanel2/Introduction", true);
-    if (UIManager::instance) UIManager::instance->WAIT();
+    if (UIManager* ui = services::Services().Live<UIManager>()) ui->WAIT();
     Changed();
 }
 
@@ -188,7 +188,7 @@ void CClose() {
     dd->onValueChanged.RemoveAllListeners();
     dd->onValueChanged.AddListener([](int state) { SelectArea(state); });
     node->SetActive(true);
-    if (UIManager::instance) UIManager::instance->StartCoroutine(CloseSele());
+    if (UIManager* ui = services::Services().Live<UIManager>()) ui->StartCoroutine(CloseSele());
     Changed();
 }
 
@@ -200,7 +200,7 @@ engine::Task CloseSele() {
 
 void SelectArea(int state) {
     if (state < 1) return;
-    UIManager* ui = UIManager::instance;
+    UIManager* ui = services::Services().Live<UIManager>();
     Player* role = LiveRole::Find();
     // Switching empties the local save: the role must be safe in the cloud first.
     if (!ui || !role || role->invalid || !ui->save || ui->storedSaveBlocked) {
@@ -210,7 +210,8 @@ void SelectArea(int state) {
     const SaveStrings strings = UIManager::GetSaveInfo();
     const int area = state;
     const bool started = services::Services().cloud().UploadRole(strings, [area](bool ok) {
-        if (UIManager::instance) UIManager::instance->ShowOrHideWaitPanel(false, "");
+        if (UIManager* ui = services::Services().Live<UIManager>())
+            ui->ShowOrHideWaitPanel(false, "");
         if (!ok) {
             Tip("云端存档上传失败，已取消换区\n本机存档和设置都未改动，请检查网络后再试");
             return;

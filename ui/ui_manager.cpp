@@ -22,9 +22,6 @@
 #include "ui/number_format.hpp"
 #include "data/services/game_services.hpp"
 
-UIManager* UIManager::instance = nullptr;
-bool UIManager::newgame = true;
-
 const std::array<const char*, 19> UIManager::ChineseUnits = {
     "",   "万", "亿", "兆",     "京",     "垓",     "秭",       "穰",   "沟",   "涧",
     "正", "载", "极", "恒河沙", "阿僧祇", "那由他", "不可思议", "无量", "大数",
@@ -136,18 +133,14 @@ std::string GetIDCounterText(int32_t counter) {
 
 UIManager::UIManager() = default;
 
-UIManager::~UIManager() {
-    if (instance == this) instance = nullptr;
-}
+UIManager::~UIManager() = default;
 
 void UIManager::OnCreated() {
-    instance = this;
+    services::Services().Attach(live_, this);
     tran = node();
 }
 
-void UIManager::OnDestroyed() {
-    if (instance == this) instance = nullptr;
-}
+void UIManager::OnDestroyed() { live_.Reset(); }
 
 void UIManager::Update() { EnergyTick(); }
 

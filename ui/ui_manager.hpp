@@ -20,6 +20,7 @@
 #include "core/records/item.hpp"
 #include "core/records/shared_world.hpp"
 #include "core/save/save_strings.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
@@ -35,10 +36,8 @@ public:
     static constexpr const char* kTypeName = "UIManager";
     std::string_view TypeName() const override { return kTypeName; }
 
-    // The one manager of the game screen; null when none is open.
-    static UIManager* instance;
-    // The live role was created in this process rather than loaded.
-    static bool newgame;
+    // The live role was created by this screen's start-up rather than loaded.
+    bool newgame = true;
 
     // Unit k stands for 10000 to the power k.
     static const std::array<const char*, 19> ChineseUnits;
@@ -196,6 +195,9 @@ protected:
 
 private:
     bool cTimeSet_ = false;
+    // The manager's entry in the live table while it runs: the game screen's own code
+    // finds it there, the other subsystems through the faces.
+    services::LiveAttachment<UIManager> live_;
 
     // Start-up steps after the role is in place (the first save, the timers).
     void FinishStartUp();

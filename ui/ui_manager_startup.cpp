@@ -146,23 +146,6 @@ std::vector<std::string> HintList() {
     return lh;
 }
 
-// The save file reads and writes the selected area and its legacy copies through the
-// stored settings of the running app.
-class EngineSaveSettings : public SaveSettings {
-public:
-    engine::Settings* settings = nullptr;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        return settings ? settings->GetString(key, fallback) : fallback;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        if (settings) settings->SetString(key, value);
-    }
-    void SetInt(const std::string& key, std::int32_t value) override {
-        if (settings) settings->SetInt(key, value);
-    }
-};
-EngineSaveSettings g_saveSettings;
-
 }  // namespace
 
 // --- The sequence ------------------------------------------------------------------------
@@ -190,9 +173,8 @@ void UIManager::Start() {
     // when the login read it, its outcome is the one shared here, so a file the login
     // could not read is just as unreadable for the game screen.
     if (PlayerInfo::Filepath().empty() && !PlayerInfo::ReadThisStart()) {
-        g_saveSettings.settings = runtime().services().settings;
-        PlayerInfo::Configure(runtime().services().dataFolder, &g_saveSettings,
-                              runtime().services().files);
+        PlayerInfo::ConfigureApp(runtime().services().dataFolder, runtime().services().settings,
+                                 runtime().services().files);
     }
     const bool readHere = !PlayerInfo::ReadThisStart();
     const SaveFileResult read = PlayerInfo::ReadOnce();
@@ -213,7 +195,7 @@ bool UIManager::NewMethod2() {
     // The area of the login.
     if (engine::Settings* settings = rt.services().settings)
         settings->SetInt("SERVER", services::Services().cloud().areaId());
-    instance = this;
+    services::Services().Attach(live_, this);
     ScreenHub* hub = ScreenHub::instance;
     if (hub) hub->SetResolution();
     if (engine::Node* t = tran.get()) {

@@ -16,28 +16,6 @@
 #include "engine/widgets.hpp"
 #include "ui/screen_hub.hpp"
 
-namespace {
-
-// The save file reads and writes the selected area and its legacy copies through the
-// stored settings of the running app.
-class EngineSaveSettings : public SaveSettings {
-public:
-    engine::Settings* settings = nullptr;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        return settings ? settings->GetString(key, fallback) : fallback;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        if (settings) settings->SetString(key, value);
-    }
-    void SetInt(const std::string& key, std::int32_t value) override {
-        if (settings) settings->SetInt(key, value);
-    }
-};
-
-EngineSaveSettings g_saveSettings;
-
-}  // namespace
-
 bool LoginBoot::Configure(const engine::Attributes& attributes, std::string* error) {
     for (const auto& [key, value] : attributes) {
         if (key == "testSTR") {
@@ -88,8 +66,7 @@ void LoginBoot::OnCreated() {
     if (hub) hub->testSTR = testSTR;
 
     // The save file belongs to this run's data folder and settings.
-    g_saveSettings.settings = rt.services().settings;
-    PlayerInfo::Configure(rt.services().dataFolder, &g_saveSettings, rt.services().files);
+    PlayerInfo::ConfigureApp(rt.services().dataFolder, rt.services().settings, rt.services().files);
     PlayerInfo::BeginStart();
 
     if (!NativeBridge::Present()) {

@@ -26,8 +26,7 @@ namespace {
 services::Hub& Hub() { return services::Services().hub(); }
 
 engine::Node* FindNode(std::string_view path) {
-    UIManager* ui = UIManager::instance;
-    return ui ? ui->FindNode(path) : nullptr;
+    return services::Services().screen().FindNode(path);
 }
 
 void SetActive(engine::Node* node, bool active) {

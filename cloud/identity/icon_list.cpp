@@ -17,8 +17,7 @@ namespace {
 constexpr int32_t kPerPage = 30;
 
 engine::Node* FindNode(std::string_view path) {
-    UIManager* ui = UIManager::instance;
-    return ui ? ui->FindNode(path) : nullptr;
+    return services::Services().screen().FindNode(path);
 }
 
 void Bind(engine::Node* node, std::function<void()> handler) {

@@ -227,7 +227,7 @@ void LoginRole::GetTime(int32_t time, bool save) {
             StartCoroutine(GetT());
             break;
         case GameClock::Action::Save:
-            if (UIManager::instance) UIManager::instance->SaveGame(false);
+            services::Services().saves().SaveGame(false);
             break;
         case GameClock::Action::None:
             break;
@@ -282,16 +282,11 @@ void LoginRole::MuteMusic(bool change) {
         const bool muted = audiosource ? !audiosource->Muted() : !(role && role->log.music);
         if (audiosource) audiosource->SetMuted(muted);
         if (role) role->log.music = muted;
-        if (UIManager::instance) UIManager::instance->SaveGame(false);
+        services::Services().saves().SaveGame(false);
     } else if (role && audiosource) {
         audiosource->SetMuted(role->log.music);
     }
-    if (UIManager::instance) {
-        if (engine::Node* stop = UIManager::instance->FindNode("MuteBG/Stop")) {
-            stop->SetActive(role && role->log.music);
-            runtime().MarkChanged();
-        }
-    }
+    services::Services().screen().ShowMuted(role && role->log.music);
 }
 
 void LoginRole::MUTBG() {

@@ -114,7 +114,7 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
     report(true);
     if (re) co_return;
     // The settings panel confirms the upload its save-to-cloud button asked for.
-    if (UIManager::instance) services::Services().panels().Open("Setting", {{}, "SaveToCloud"});
+    services::Services().panels().Open("Setting", {{}, "SaveToCloud"});
     GetTime(code.time, false);
 }
 
@@ -305,17 +305,16 @@ engine::Task LoginRole::GetRoleInfoIEnumerator(std::string account) {
 void LoginRole::ResetGame() { StartCoroutine(ResetGameIE()); }
 
 engine::Task LoginRole::ResetGameIE() {
-    if (UIManager* ui = UIManager::instance) {
-        // Block the game screen (it saves first).
-        ui->SaveGame(false);
-        if (!ScreenHub::IOS()) {
-            if (engine::Node* cover = ui->FindNode("Occlusion")) cover->SetActive(true);
-            if (engine::Node* drag = ui->FindNode("DragUI")) drag->SetActive(false);
-            runtime().MarkChanged();
-        }
+    // Block the game screen (it saves first).
+    services::Services().saves().SaveGame(false);
+    if (!ScreenHub::IOS()) {
+        services::GameScreen& screen = services::Services().screen();
+        if (engine::Node* cover = screen.FindNode("Occlusion")) cover->SetActive(true);
+        if (engine::Node* drag = screen.FindNode("DragUI")) drag->SetActive(false);
+        runtime().MarkChanged();
     }
     if (Player* role = LiveRole::Find()) role->reset = true;
-    if (UIManager::instance) UIManager::instance->SaveGame(false);
+    services::Services().saves().SaveGame(false);
     Tip("清除数据完毕，3秒钟后退出游戏");
     co_await engine::WaitSeconds{3};
     if (ScreenHub* hub = Hub())

@@ -46,7 +46,7 @@ engine::Task LoginRole::GetGangIEnumerator() {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
-    if (UIManager::instance) UIManager::instance->InheritGX();
+    services::Services().screen().InheritGX();
 }
 
 void LoginRole::AddMaster() {
@@ -149,7 +149,7 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
     co_await UploadShared(std::move(json), 5, login->token, ReadBase(GangAccount()), std::move(tag),
                           0, false, accepted);
     if (!*accepted) co_return;
-    if (type == 4 && UIManager::instance) UIManager::instance->SaveGame(true);
+    if (type == 4) services::Services().saves().SaveGame(true);
     if (type == 3) JoinGang();
     if (type == 1 && afterFight) afterFight();
 }
@@ -163,11 +163,9 @@ void LoginRole::JoinGang() {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
-    if (UIManager* ui = UIManager::instance) {
-        ui->SaveGame(false);
-        ui->UpdateTopUI(false, false);
-        runtime().MarkChanged();
-    }
+    services::Services().saves().SaveGame(false);
+    services::Services().screen().UpdateTopUI(false, false);
+    runtime().MarkChanged();
 }
 
 engine::Task LoginRole::IsJoinIE() { co_await GetGangIEnumerator(); }

@@ -440,7 +440,7 @@ engine::Task LoginRole::UpdateBOSSEnumerator() {
     co_await UploadBoss(kRaidBoss, std::move(copy), accepted);
     if (!*accepted) co_return;
     if (Player* role = LiveRole::Find()) role->log.bcHelp -= 1;
-    if (UIManager::instance) UIManager::instance->SaveGame(true);
+    services::Services().saves().SaveGame(true);
 }
 
 float LoginRole::CityReward(double ce2) {
@@ -577,8 +577,7 @@ engine::Task LoginRole::GetSuoNaIEnumerator() {
             if (text == radioUp) break;
             radioUp = text;
             if (p[2] == ownId) break;
-            UIManager* ui = UIManager::instance;
-            engine::Node* label = ui ? ui->FindNode("SuoNa/Text") : nullptr;
+            engine::Node* label = services::Services().screen().FindNode("SuoNa/Text");
             if (label) {
                 if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
                 if (engine::Node* parent = label->parent()) parent->SetActive(true);
@@ -587,9 +586,8 @@ engine::Task LoginRole::GetSuoNaIEnumerator() {
             RollTip(text);
             co_await engine::WaitSeconds{3};
             // The screen may have changed during the wait: the label is looked up again.
-            if (UIManager* now = UIManager::instance)
-                if (engine::Node* shown = now->FindNode("SuoNa/Text"))
-                    if (engine::Node* parent = shown->parent()) parent->SetActive(false);
+            if (engine::Node* shown = services::Services().screen().FindNode("SuoNa/Text"))
+                if (engine::Node* parent = shown->parent()) parent->SetActive(false);
             co_await engine::WaitSeconds{100};
             radioUp.clear();
             break;
@@ -656,7 +654,7 @@ engine::Task LoginRole::GetErrorIEnumerator() {
     Tip(kMaintenanceQuit);
     RollTip(kMaintenanceQuit);
     // No save: the game is closed as it stands.
-    if (UIManager* ui = UIManager::instance) ui->save = false;
+    services::Services().saves().SetSave(false);
     co_await engine::WaitSeconds{2};
     runtime().LoadScreen("Start 5");
     co_await engine::WaitSeconds{3};

@@ -1,9 +1,12 @@
 #include "data/save/player_info.hpp"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
+
+#include "engine/services/settings.hpp"
 
 std::string PlayerInfo::player;
 std::string PlayerInfo::equipment;
@@ -25,6 +28,27 @@ struct Environment {
     std::string dataFolder;
     SaveSettings* settings = nullptr;
     engine::Files* files = nullptr;
+    // The view ConfigureApp made of the app's settings, which `settings` points at.
+    std::shared_ptr<SaveSettings> ownSettings;
+};
+
+// The legacy copies and the selected area read and written through the stored settings
+// of the running app.
+class AppSaveSettings final : public SaveSettings {
+public:
+    explicit AppSaveSettings(engine::Settings* settings) : settings_(settings) {}
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        return settings_ ? settings_->GetString(key, fallback) : fallback;
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        if (settings_) settings_->SetString(key, value);
+    }
+    void SetInt(const std::string& key, std::int32_t value) override {
+        if (settings_) settings_->SetInt(key, value);
+    }
+
+private:
+    engine::Settings* settings_;
 };
 
 Environment& Env() {
@@ -177,7 +201,13 @@ std::string AsideName(engine::Files& files, const std::string& path,
 // PlayerInfo
 
 void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, engine::Files* files) {
-    Env() = Environment{std::move(dataFolder), settings, files};
+    Env() = Environment{std::move(dataFolder), settings, files, nullptr};
+}
+
+void PlayerInfo::ConfigureApp(std::string dataFolder, engine::Settings* settings,
+                              engine::Files* files) {
+    auto own = std::make_shared<AppSaveSettings>(settings);
+    Env() = Environment{std::move(dataFolder), own.get(), files, own};
 }
 
 std::string PlayerInfo::GetFilepath(const std::string& filename) {

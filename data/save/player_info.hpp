@@ -22,6 +22,10 @@
 
 #include "engine/services/files.hpp"
 
+namespace engine {
+class Settings;
+}
+
 // Outcome of a save-file operation. `notice` carries what the caller may want to log
 // even on success (no file yet, a damaged file set aside).
 struct SaveFileResult {
@@ -57,6 +61,11 @@ public:
     // use; files null means the real file system.
     static void Configure(std::string dataFolder, SaveSettings* settings,
                           engine::Files* files = nullptr);
+    // The same for the running app: its data folder, its stored settings (null: none)
+    // and its files. The save file keeps its own view of those settings, so the caller
+    // has nothing to keep alive but the app's services.
+    static void ConfigureApp(std::string dataFolder, engine::Settings* settings,
+                             engine::Files* files);
 
     // Fills the cached strings from the save file. Clears them (and sets the legacy
     // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old

@@ -119,6 +119,9 @@ public:
     virtual std::string ConvertNum2(double number) = 0;
     // A node of the game screen by path (under the manager, else under "Canvas").
     virtual engine::Node* FindNode(std::string_view path) = 0;
+    // The manager's own object ("Main Camera"), which carries the screen's own
+    // components; null while no game screen runs.
+    virtual engine::Node* ScreenNode() = 0;
     // A new piece id; raises the role's `makeitemcount`.
     virtual std::string GetID() = 0;
     // The units of a stack that may be taken at once.
@@ -133,6 +136,14 @@ public:
     virtual float GetSzZhuling() = 0;
     // Opens a tab of the bottom bar ("Fight", "Role", ...).
     virtual void SelectDownFuction(const std::string& nowselect) = 0;
+    // The mute button's mark ("MuteBG/Stop") shows whether the music is muted.
+    virtual void ShowMuted(bool muted) = 0;
+    // The game speed (`UIManager.SetTime`); a faster one is refused while the partner
+    // fights.
+    virtual void SetTime(int32_t timer) = 0;
+    // The guild contribution taken into the role once for an older save
+    // (`UIManager.InheritGX`).
+    virtual void InheritGX() = 0;
     // The full-screen blocker of a long action (`UIManager.PanelState`); it saves locally
     // first. Without a screen only the save is made.
     virtual void PanelState(bool state);

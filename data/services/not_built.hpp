@@ -50,6 +50,7 @@ public:
     void UpdatePlayerInformation(bool) override {}
     std::string ConvertNum2(double number) override;
     engine::Node* FindNode(std::string_view) override { return nullptr; }
+    engine::Node* ScreenNode() override { return nullptr; }
     std::string GetID() override { return {}; }
     int32_t LimitCount(const Item& item) override;
     int32_t limitlvskill() override { return limitlvskill_; }
@@ -59,6 +60,9 @@ public:
     float GetFireInfinite() override { return 1.0f; }
     float GetSzZhuling() override { return 0.0f; }
     void SelectDownFuction(const std::string&) override {}
+    void ShowMuted(bool) override {}
+    void SetTime(int32_t) override {}
+    void InheritGX() override {}
 
 private:
     int32_t limitlvskill_ = 10;

@@ -207,7 +207,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
     }
     Player& Role() { return LiveRole::Get(); }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {

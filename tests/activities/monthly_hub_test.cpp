@@ -36,7 +36,7 @@ protected:
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         Role().log.signCount = 7;
         services::Services().panels().Open("NewActive", {});
     }

@@ -26,7 +26,7 @@ protected:
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
         // The hall's page is selected once more a moment after the press.

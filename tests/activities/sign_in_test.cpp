@@ -31,7 +31,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p, {}, stacks);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
     }
     Player& Role() { return LiveRole::Get(); }

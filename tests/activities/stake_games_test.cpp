@@ -36,7 +36,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         // The rolling digits draw every frame; only the payout factor is scripted.
         scripted.SetFailureHandler([](const std::string&) {});
         rt->services().random = &scripted;

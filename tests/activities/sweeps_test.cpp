@@ -16,7 +16,7 @@ protected:
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         Role().yB(ingots);
         Role().MB = 0;
     }

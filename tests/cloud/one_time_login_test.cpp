@@ -325,8 +325,8 @@ TEST_F(OneTimeLoginTest, RealGameScreenPlaysTheTargetsRoleAndKeepsTheDevicesSave
     ASSERT_EQ(phone.runtime().screenName(), "Start 2") << phone.LastDialog();
     ASSERT_NE(LiveRole::Find(), nullptr);
     EXPECT_EQ(LiveRole::Get().nickName, "目标");
-    ASSERT_NE(UIManager::instance, nullptr);
-    UIManager::instance->SaveGame(false);
+    ASSERT_NE(services::Services().Live<UIManager>(), nullptr);
+    services::Services().Live<UIManager>()->SaveGame(false);
     phone.EndProcess();
     EXPECT_EQ(NickOnDisk(phone, "data2.xml"), "本机");
     EXPECT_EQ(NickOnDisk(phone, "data2-role" + std::to_string(target.roleId) + ".xml"), "目标");

@@ -219,7 +219,8 @@ StartBattle& FightStage::Open() {
     EXPECT_NE(hub, nullptr);
     if (hub) hub->Init();
     // The manager's paths start at the main canvas, as game start sets them.
-    if (UIManager* ui = UIManager::instance) ui->tran = runtime->FindTopLevel("Canvas");
+    if (UIManager* ui = services::Services().Live<UIManager>())
+        ui->tran = runtime->FindTopLevel("Canvas");
     runtime->Step();
     StartBattle* b = StartBattle::instance;
     EXPECT_NE(b, nullptr);

@@ -62,7 +62,6 @@ protected:
         RegisterCombatComponents();
         BuildSettings::Reset();
         LiveRole::Set(nullptr);
-        UIManager::newgame = true;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
                  ("xiuxian_first_stage_" + std::to_string(::getpid()) + "_" + info->name());

@@ -251,7 +251,7 @@ TEST_F(Battle, TheBossRespawnTimeIsStoredInOneFixedFormAndSurvivesASave) {
     const float energy = role().Energy();
 
     // The role goes through the save file and back.
-    UIManager::instance->SaveGame(false);
+    services::Services().Live<UIManager>()->SaveGame(false);
     PlayerInfo::player.clear();
     ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
     auto reloaded = std::make_shared<Player>();

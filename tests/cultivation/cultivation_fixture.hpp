@@ -64,6 +64,7 @@ public:
     engine::Node* FindNode(std::string_view path) override {
         return screen_ ? screen_->Find(path) : nullptr;
     }
+    engine::Node* ScreenNode() override { return base_->ScreenNode(); }
     std::string GetID() override { return base_->GetID(); }
     int32_t LimitCount(const Item& item) override { return base_->LimitCount(item); }
     // The click budget the fixture's context keeps, as it is while no manager runs.
@@ -74,6 +75,9 @@ public:
     float GetFireInfinite() override { return base_->GetFireInfinite(); }
     float GetSzZhuling() override { return base_->GetSzZhuling(); }
     void SelectDownFuction(const std::string& tab) override { base_->SelectDownFuction(tab); }
+    void ShowMuted(bool muted) override { base_->ShowMuted(muted); }
+    void SetTime(int32_t timer) override { base_->SetTime(timer); }
+    void InheritGX() override { base_->InheritGX(); }
 
 private:
     int& refreshes_;

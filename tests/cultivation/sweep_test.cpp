@@ -124,7 +124,8 @@ protected:
         auto* field = Find("Fight/ClearUp/InputField")->GetComponent<engine::InputField>();
         field->SetText(count);
     }
-    int Saves() { return UIManager::instance->saveA; }
+    UIManager& Manager() { return *services::Services().Live<UIManager>(); }
+    int Saves() { return Manager().saveA; }
     // A dialog made since the screen opened holds this text (a later guide dialog may
     // cover it).
     bool AnyDialog(const std::string& part) {
@@ -173,7 +174,7 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     Type(std::to_string(n));
     sweeps->MoppingUp_1(40, 0, false, nullptr, nullptr);
     EXPECT_EQ(sweeps->Running(), 1) << "the drops are still being collected";
-    EXPECT_FALSE(UIManager::instance->save) << "no save while the batch runs";
+    EXPECT_FALSE(Manager().save) << "no save while the batch runs";
     Play(1.0);
     EXPECT_EQ(sweeps->Running(), 0);
     EXPECT_EQ(p.Gold() - gold1, foughtGold);
@@ -181,7 +182,7 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     EXPECT_EQ(p.Killcount() - kills1, foughtKills);
     EXPECT_EQ(p.Energy(), energy1 - n * 40.0f);
     EXPECT_EQ(Saves() - saves, 1);
-    EXPECT_TRUE(UIManager::instance->save);
+    EXPECT_TRUE(Manager().save);
     EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_TRUE(AnyDialog("扫荡结束。获得奖励:\n经验+"));
 }
@@ -252,7 +253,7 @@ TEST_F(SweepTest, StageSweepRefusals) {
         EXPECT_EQ(LastToast(), c.toast);
         EXPECT_EQ(p.Gold(), gold);
         EXPECT_EQ(p.Energy(), c.energy);
-        EXPECT_TRUE(UIManager::instance->save);
+        EXPECT_TRUE(Manager().save);
     }
     // Eleven fights is the least a normal stage sweeps.
     p.Energy(440);
@@ -273,19 +274,19 @@ TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     const int saves = Saves();
     sweeps->MoppingUp_1(1, 0, false, nullptr, nullptr);
     ASSERT_EQ(sweeps->Running(), 1);
-    EXPECT_FALSE(UIManager::instance->save);
+    EXPECT_FALSE(Manager().save);
     sweeps->StopAllCoroutines();
     EXPECT_EQ(sweeps->Running(), 0);
-    EXPECT_TRUE(UIManager::instance->save);
+    EXPECT_TRUE(Manager().save);
     EXPECT_EQ(Saves() - saves, 1);
 
     sweeps->QuickClear(3);
     EXPECT_TRUE(ScreenHub::instance->noshowtip);
-    EXPECT_FALSE(UIManager::instance->save);
+    EXPECT_FALSE(Manager().save);
     runtime->Destroy(sweeps);
     runtime->Step();
     EXPECT_FALSE(ScreenHub::instance->noshowtip);
-    EXPECT_TRUE(UIManager::instance->save);
+    EXPECT_TRUE(Manager().save);
     EXPECT_EQ(BatchHold::Depth(), 0);
 }
 
@@ -395,7 +396,7 @@ TEST_F(SweepTest, OneKeySecretRealmByTable) {
     EXPECT_EQ(p.logCopy[0].AlreadyCount(), 1);
     EXPECT_EQ(p.logCopy[1].addcount, 2);
     EXPECT_EQ(Saves() - saves, 0) << "the list's button makes the one save itself";
-    EXPECT_TRUE(UIManager::instance->save);
+    EXPECT_TRUE(Manager().save);
     Play(0.3);
     EXPECT_EQ(LastToast(), "扫荡完毕");
 }
@@ -415,7 +416,7 @@ TEST_F(SweepTest, OneKeyBossOutOfEnergy) {
     sweeps->OneKeyBOSS(false);
     EXPECT_LT(p.Energy(), 1500.23f);
     EXPECT_EQ(LastDialog(), "挑战需要1500点精力");
-    EXPECT_TRUE(UIManager::instance->save);
+    EXPECT_TRUE(Manager().save);
     EXPECT_FALSE(ScreenHub::instance->noshowtip);
     EXPECT_EQ(Saves() - saves, 1);
 }

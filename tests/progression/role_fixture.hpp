@@ -79,6 +79,7 @@ protected:
             return "[" + std::to_string(static_cast<int64_t>(n)) + "]";
         }
         engine::Node* FindNode(std::string_view path) override { return real->FindNode(path); }
+        engine::Node* ScreenNode() override { return real->ScreenNode(); }
         std::string GetID() override { return real->GetID(); }
         int32_t LimitCount(const Item& item) override { return real->LimitCount(item); }
         int32_t limitlvskill() override { return real->limitlvskill(); }
@@ -88,6 +89,9 @@ protected:
         float GetFireInfinite() override { return real->GetFireInfinite(); }
         float GetSzZhuling() override { return real->GetSzZhuling(); }
         void SelectDownFuction(const std::string& tab) override { real->SelectDownFuction(tab); }
+        void ShowMuted(bool muted) override { real->ShowMuted(muted); }
+        void SetTime(int32_t timer) override { real->SetTime(timer); }
+        void InheritGX() override { real->InheritGX(); }
 
         std::shared_ptr<services::GameScreen> real;  // the face under this one
 

@@ -47,7 +47,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p, pieces, stacks);
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
     }
     void Click(const std::string& path, std::source_location at = std::source_location::current()) {

@@ -15,7 +15,7 @@ protected:
     void OpenGame() {
         WriteSave(StoredRole(300));
         Open();
-        ASSERT_NE(UIManager::instance, nullptr);
+        ASSERT_NE(services::Services().Live<UIManager>(), nullptr);
         driver->Frames(2);
     }
     // Every node of the loaded screen, in tree order.

@@ -29,7 +29,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p, {}, {});
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
     }
     void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;

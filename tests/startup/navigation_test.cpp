@@ -16,7 +16,7 @@ protected:
     void OpenWithLevel(float level) {
         WriteSave(StoredRole(level), {}, {});
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
     }
     void Press(const std::string& tab, std::source_location at = std::source_location::current()) {
         std::string error;

@@ -12,7 +12,7 @@ using NewGameTest = GameScreenTest;
 
 TEST_F(NewGameTest, ScriptedNewGameWearsTheStarterSwordAndSavesTheName) {
     Open();
-    ASSERT_TRUE(UIManager::newgame);
+    ASSERT_TRUE(ui().newgame);
     EXPECT_TRUE(Active("StartGame/SureNickname"));
     EXPECT_TRUE(Active("StartGame/Enter"));
     EXPECT_TRUE(Active("BlackBG"));

@@ -54,7 +54,7 @@ protected:
             return true;
         };
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
     }
     void Click(const std::string& path, std::source_location at = std::source_location::current()) {

@@ -61,7 +61,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p, pieces, stacks);
         Open();
-        ASSERT_NE(UIManager::instance, nullptr);
+        ASSERT_NE(services::Services().Live<UIManager>(), nullptr);
         driver->Frames(2);
     }
     engine::PointerEvents& Pointer() {

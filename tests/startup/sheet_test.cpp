@@ -28,7 +28,7 @@ protected:
     void OpenRole() {
         WriteSave(role, {}, {});
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
     }
     std::vector<std::string> Options() {
         engine::Node* n = ui().FindNode("Role/State/BGClick/Dropdown");

@@ -170,7 +170,6 @@ protected:
         game = std::make_unique<testsupport::ComposedGame>();
         BuildSettings::Reset();
         LiveRole::Set(nullptr);
-        UIManager::newgame = true;
         PlayerInfo::Reset();
         PlayerInfo::SetPath("");
         PlayerInfo::Configure(folder.path().string(), &saveSettings);
@@ -228,7 +227,7 @@ protected:
         rt->Step();
     }
 
-    UIManager& ui() { return *UIManager::instance; }
+    UIManager& ui() { return *services::Services().Live<UIManager>(); }
     ScreenHub& hub() { return *ScreenHub::instance; }
 
     bool Active(const std::string& path) {

@@ -28,7 +28,7 @@ TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
         original = DepthClone(LiveRole::Get());
     }
     ASSERT_GT(original.attack4, 0);
-    ASSERT_FALSE(UIManager::newgame);
+    ASSERT_FALSE(ui().newgame);
     EXPECT_FALSE(Active("StartGame"));
     EXPECT_TRUE(Active("Fight"));
     driver->Seconds(2.5);  // the top bar refresh recomputes the attributes
@@ -64,7 +64,7 @@ TEST_F(StoredSaveTest, RoleMarkedForResetStartsANewGameWithEmptyBags) {
     role.reset = true;
     WriteSave(role, SomePieces(), SomeStacks());
     Open();
-    EXPECT_TRUE(UIManager::newgame);
+    EXPECT_TRUE(ui().newgame);
     EXPECT_TRUE(Active("StartGame/SureNickname"));
     NameAndEnter("重来一次");
     EXPECT_EQ(LiveRole::Get().level, 1);
@@ -192,7 +192,7 @@ TEST_F(StoredSaveTest, UnreadableBagKeepsTheSaveUntilConsentThenGoesOnWithTheRol
 
     std::string error;
     ASSERT_TRUE(driver->Click("LoadError/NewGame", &error)) << error;
-    EXPECT_FALSE(UIManager::newgame);
+    EXPECT_FALSE(ui().newgame);
     EXPECT_EQ(LiveRole::Get().nickName, "老玩家");
     EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
     EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty());

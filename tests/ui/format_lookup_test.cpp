@@ -271,7 +271,7 @@ TEST_F(Lookups, MaxOrganNeedsEveryFirstEightSlotAt400) {
 
 TEST_F(Lookups, ClipboardAndLabels) {
     OpenGame();
-    UIManager& manager = *UIManager::instance;
+    UIManager& manager = *services::Services().Live<UIManager>();
     manager.Copy("复制的");
     EXPECT_EQ(manager.Paste(), "复制的");
     manager.UseText("Notice/Adder", "文字");  // the first label below the node

@@ -12,6 +12,9 @@ namespace {
 using uitest::MakeNotice;
 using uitest::Stage;
 
+// The node the game screen's manager finds its paths under (its main canvas).
+engine::NodeHandle ManagerCanvas() { return services::Services().Live<UIManager>()->tran; }
+
 constexpr const char* kExample = "A^(H1(x(y(H2(H3(^2024-1-1-2024-12-31^B^C^D￥12345￥L￥r1-r2￥105";
 
 class NoticeBoard : public Stage {
@@ -26,7 +29,7 @@ protected:
     // Runs the notice task on the game screen's manager root, as the start task does.
     ScreenHub& ShowOnGame() {
         ScreenHub& hub = OpenGame();
-        hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
+        hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
         return hub;
     }
     std::string Board() {
@@ -66,7 +69,7 @@ TEST_F(NoticeBoard, HallOfFameByArea) {
     ScreenHub& hub = OpenGame();
     for (const auto& [a, expected] : rows) {
         area = a;
-        hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
+        hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
         EXPECT_EQ(hub.hof, expected) << "area " << a;
     }
 }
@@ -74,7 +77,7 @@ TEST_F(NoticeBoard, HallOfFameByArea) {
 TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
     ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;
-    hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
+    hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
     EXPECT_EQ(*driver->ReadRawText("Main Camera/Notice/Adder/Text"), "12345");
     EXPECT_TRUE(Find("Main Camera/Notice/AddGroup")->activeSelf());
 }
@@ -82,7 +85,7 @@ TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
 TEST_F(NoticeBoard, ButtonsKeepOneHandlerPerActionOverRepeatedRuns) {
     ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;
-    for (int i = 0; i < 3; ++i) hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
+    for (int i = 0; i < 3; ++i) hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
     std::string error;
     ASSERT_TRUE(driver->Click("Main Camera/Notice/Adder", &error)) << error;
     EXPECT_EQ(urls.Opened(), std::vector<std::string>{"L"});
@@ -129,7 +132,7 @@ TEST_F(NoticeBoard, AGarbledNoticeShowsAnEmptyBoardAndSaysWhy) {
     engine::LogCapture log;
     ScreenHub& hub = OpenGame();
     hub.op.ggroup = "777";
-    hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
+    hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
     EXPECT_EQ(Board(), "");
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_EQ(hub.op.ggroup, "777");  // nothing readable overwrote it
@@ -157,7 +160,7 @@ TEST_F(NoticeBoard, ANoticeWithoutItsLaterFieldsShowsWhatItHas) {
         hub.op.ggroup = "old";
         hub.op.url = "old-url";
         notice = MakeNotice(row.text, "2.2.80");
-        hub.StartCoroutine(hub.ShowNotice(UIManager::instance->tran));
+        hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
         EXPECT_EQ(Board(), row.board) << row.name;
         EXPECT_EQ(hub.op.ggroup, row.ggroup) << row.name;
         EXPECT_EQ(hub.op.url, row.url) << row.name;
@@ -186,7 +189,7 @@ TEST_F(NoticeBoard, OnIPhoneTheReviewSwitchCanHideTheBoardForOneVersion) {
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_FALSE(Find("Main Camera/DragPanel/Notice")->activeSelf());
     notice = MakeNotice("A^^^1=x=y=" + BuildSettings::version + "^C^D￥1￥L", "2.2.80");
-    ScreenHub::instance->StartCoroutine(ScreenHub::instance->ShowNotice(UIManager::instance->tran));
+    ScreenHub::instance->StartCoroutine(ScreenHub::instance->ShowNotice(ManagerCanvas()));
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_TRUE(Find("Main Camera/DragPanel/Notice")->activeSelf());
 }
@@ -414,7 +417,8 @@ TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
         {650, 650}, {800, 800}, {1000, 1000}, {1001, 720},
     };
     ScreenHub& hub = OpenGame();
-    auto* scaler = UIManager::instance->node()->GetComponent<engine::CanvasScaler>();
+    auto* scaler =
+        services::Services().Live<UIManager>()->node()->GetComponent<engine::CanvasScaler>();
     for (const auto& [stored, width] : rows) {
         scaler->referenceResolution = engine::Vec2{720, 1280};
         settings.SetInt("Resolution2", stored);

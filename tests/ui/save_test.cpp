@@ -22,7 +22,7 @@ protected:
         };
         game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
     }
-    UIManager& Manager() { return *UIManager::instance; }
+    UIManager& Manager() { return *services::Services().Live<UIManager>(); }
     std::shared_ptr<Player> Saved() {
         std::string text = ReadFile(SavePath());
         PlayerInfo::Reset();
@@ -358,7 +358,7 @@ TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
     role_().Excessenergy(2.5f);
     std::string error;
     ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
-    UIManager& manager = *UIManager::instance;
+    UIManager& manager = *services::Services().Live<UIManager>();
     manager.realTime = [this] { return now; };
     manager.energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
     manager.nextenergy = 0;

@@ -65,7 +65,7 @@ protected:
         if (edit) edit(p);
         WriteSave(p, pieces, {});
         Open();
-        ASSERT_FALSE(UIManager::newgame);
+        ASSERT_FALSE(ui().newgame);
         ASSERT_NE(FindWorkshop(), nullptr) << "the workshop component is on the Other node";
         auto real = game->scope->Install(std::shared_ptr<services::SaveTrigger>());
         saves = std::make_shared<CountingSaves>(real);
