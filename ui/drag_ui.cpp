@@ -284,7 +284,7 @@ void DragUI::QueryMonster(const Monster* m, const std::string& nickname, engine:
     Changed();
     std::optional<Monster> found;
     if (!m) {
-        LoadConfig* config = LoadConfig::instance;
+        const LoadConfig* config = services::Services().catalogue().tables();
         std::string row;
         if (config && !nickname.empty()) {
             row = nickname;

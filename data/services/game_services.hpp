@@ -33,6 +33,7 @@
 namespace engine {
 class Node;
 }
+class LoadConfig;
 struct Gang;
 struct Monster;
 struct Player;
@@ -156,6 +157,9 @@ public:
     virtual std::optional<Item> GetItem(std::string_view key, int type) = 0;
     // The first item, in table order, that `accept` takes; null when none does.
     virtual const Item* FindItem(const std::function<bool(const Item&)>& accept) = 0;
+    // The other tables of the game screen behind the catalogue (monsters, level costs,
+    // stages, the partner's tables, packaged table texts); null before they are loaded.
+    virtual LoadConfig* tables() = 0;
 };
 
 // The bag (`Knapsack`) and the equipment builders.

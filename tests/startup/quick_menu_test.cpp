@@ -272,7 +272,7 @@ TEST_F(QuickMenuTest, TheStoredWidthIsAppliedAtTheNextStart) {
 
 TEST_F(QuickMenuTest, TheFightViewsLookUpShowsTheMonsterTypedInTheField) {
     OpenWith({});
-    LoadConfig* config = LoadConfig::instance;
+    const LoadConfig* config = services::Services().catalogue().tables();
     ASSERT_NE(config, nullptr);
     ASSERT_FALSE(config->monster.empty());
     // The fight view's look-up before any fight: the monster table is searched for the

@@ -174,6 +174,7 @@ public:
     const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
         return FindItemFn ? FindItemFn(accept) : base_->FindItem(accept);
     }
+    LoadConfig* tables() override { return base_->tables(); }
 
 private:
     std::shared_ptr<services::Catalogue> base_;
