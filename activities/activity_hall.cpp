@@ -781,6 +781,10 @@ void Hall::OpenPanel(int32_t button) {
         case 12:
             Hub().ShowTip(
                 "襄阳活动是后期战力提升最快的途径之一，建议心法等级提高些或者209级后再参与");
+            // The battle's own panel is not built yet: its hint is all the door shows.
+            if (engine::Node* panel = ui::kit::At(P("Node/Panle_12"));
+                panel && panel->HoldsNothing())
+                return Hub().ShowRollTip("尚未开放");
             ui::kit::Show(P("Node/Panle_12"), true);
             return ui::kit::Show(P("Node/Panle_12/Dialog"), false);
         case 14:

@@ -172,8 +172,9 @@ std::string TwoDecimals(float value) { return FormatFixedFloat(value, 2); }
 // The stages of a kind up to a level, by level; equal levels keep the table's order.
 std::vector<Map> StagesOf(int32_t kind, float maxLevel) {
     std::vector<Map> out;
-    if (!LoadConfig::instance) return out;
-    for (const Map& m : LoadConfig::instance->map) {
+    const LoadConfig* tables = services::Services().catalogue().tables();
+    if (!tables) return out;
+    for (const Map& m : tables->map) {
         if (m.maptype == kind && m.level <= maxLevel) out.push_back(m);
     }
     std::stable_sort(out.begin(), out.end(),

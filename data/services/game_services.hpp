@@ -34,6 +34,7 @@
 namespace engine {
 class Node;
 }
+class LoadConfig;
 struct Gang;
 class PlayerInfo;
 struct Monster;
@@ -158,6 +159,9 @@ public:
     virtual std::optional<Item> GetItem(std::string_view key, int type) = 0;
     // The first item, in table order, that `accept` takes; null when none does.
     virtual const Item* FindItem(const std::function<bool(const Item&)>& accept) = 0;
+    // The other tables of the game screen behind the catalogue (monsters, level costs,
+    // stages, the partner's tables, packaged table texts); null before they are loaded.
+    virtual LoadConfig* tables() = 0;
 };
 
 // The bag (`Knapsack`) and the equipment builders.
@@ -443,11 +447,15 @@ public:
     virtual void NewMethod1() = 0;
 };
 
-// Pets (`Pet`).
+// Pets (`Pet`): the pet panel "Other/Pet" of the game screen.
 class Pets : public Service {
 public:
     std::string Name() const override { return "pets"; }
+    // The game-screen start-up gives the panel the live role before it is used.
     virtual void PetAssign(Player& role) = 0;
+    // Refreshes the panel (`Pet.UpdatePetUI`): the Other panel's Pet tab opens it with
+    // (false, true), the training page with the commander.
+    virtual void UpdatePetUI(bool save, bool jump) = 0;
 };
 
 // The dungeons, towers and mini-games (`Soar`, `XianJieMiJingBattle`, ...). The stage

@@ -173,6 +173,20 @@ protected:
         if (Active("Fight/Copy/OneKey") && Click("Fight/Copy/OneKey")) ++sweeps;
     }
 
+    // The pet panel once the role reaches its gate (level 399): the cave abode's Pet tab,
+    // its training page, back to the fight.
+    void EnterPetsAtTheGate() {
+        if (petsEntered || LiveRole::Get().level < 399) return;
+        petsEntered = true;
+        if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Pet")) {
+            EXPECT_TRUE(Active("Other/Pet/PetPeiYang")) << "the pet panel at level 399";
+            EXPECT_NE(Text("Other/Pet/PetPeiYang/Level").find("LV."), std::string::npos);
+        } else {
+            ADD_FAILURE() << "the pet tab at level 399: " << lastRefusal;
+        }
+        Click("DownFunction/Fight");
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         Player& p = LiveRole::Get();
@@ -223,6 +237,7 @@ protected:
     int stagesEntered = 0;
     int lastStageLevel = 0;
     int sweeps = 0;
+    bool petsEntered = false;
     int savesRead = 0;
     std::size_t logSeen = 0;
 };
@@ -255,6 +270,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         if (t % 120 == 0) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
             if (LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
+            EnterPetsAtTheGate();
             EnterBestStage();
         }
     }

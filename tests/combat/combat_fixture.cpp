@@ -24,8 +24,9 @@ void FightStage::ComposeNeighbours() {
     game = std::make_unique<testsupport::ComposedGame>();
     game->catalogue->FindItemFn =
         [](const std::function<bool(const Item&)>& accept) -> const Item* {
-        if (!LoadConfig::instance) return nullptr;
-        for (const auto& [id, item] : LoadConfig::instance->library)
+        const LoadConfig* tables = services::Services().catalogue().tables();
+        if (!tables) return nullptr;
+        for (const auto& [id, item] : tables->library)
             if (accept(item)) return &item;
         return nullptr;
     };
@@ -171,7 +172,7 @@ void FightStage::SetUp() {
     RegisterCombatComponents();
     ComposeNeighbours();
     BuildSettings::Reset();
-    LoadConfig::instance = &Tables();
+    Tables().MakeCurrent();
     game->cloud->nowtimeFn = [this] { return now; };
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

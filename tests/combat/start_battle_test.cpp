@@ -520,7 +520,7 @@ TEST_F(Battle, StageListsPageByTwelve) {
         local.map.push_back(m);
     }
     StartBattle& b = Open();
-    LoadConfig::instance = &local;
+    local.MakeCurrent();
     b.SelectNode("NormalLevel");
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem0/Text"), "关12");
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem0/Text (1)"), "怪物等级:1");
@@ -537,7 +537,7 @@ TEST_F(Battle, StageListsPageByTwelve) {
     local.map.pop_back();
     ASSERT_TRUE(driver->Click("Fight/NormalLevel/Up"));
     EXPECT_FALSE(Active("Fight/NormalLevel/Down")) << "twelve stages need no pages";
-    LoadConfig::instance = &combattest::Tables();
+    combattest::Tables().MakeCurrent();
 }
 
 TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
@@ -546,7 +546,7 @@ TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
     LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
     ASSERT_TRUE(local.Init().ok);
     StartBattle& b = Open();
-    LoadConfig::instance = &local;
+    local.MakeCurrent();
     auto level = [&](const std::string& id) {
         for (const Map& m : local.map)
             if (m.id == id) return m.level;
@@ -577,7 +577,7 @@ TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
     p.log.famup = true;
     b.SelectNode("Copy");
     EXPECT_EQ(Label("Fight/Copy/NormalLevelItem0/Text"), "Lv.290仙帝陵");
-    LoadConfig::instance = &combattest::Tables();
+    combattest::Tables().MakeCurrent();
 }
 
 TEST_F(Battle, TabGatesByLevel) {

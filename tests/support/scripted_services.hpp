@@ -108,6 +108,11 @@ private:
 // the top bar scriptable.
 class ScriptedPartner : public services::NotBuiltPartner {
 public:
+    // Stands in for a built partner mode when set.
+    bool built = false;
+    services::Built Status() const override {
+        return built ? services::Built::Yes : services::Built::No;
+    }
     std::function<PlayerCopy*()> livePartnerFn;
     std::function<void(bool)> SaveGameFn;
     std::function<void(const std::string&, bool)> ShowTipFn;
@@ -181,6 +186,7 @@ public:
     const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
         return FindItemFn ? FindItemFn(accept) : base_->FindItem(accept);
     }
+    LoadConfig* tables() override { return base_->tables(); }
 
 private:
     std::shared_ptr<services::Catalogue> base_;
