@@ -8,7 +8,6 @@
 #include "activities/daily_sign_in.hpp"
 #include "activities/nine_cell_draw.hpp"
 #include "activities/stake_games.hpp"
-#include "cloud/login/login_role.hpp"
 #include "core/wire/wire_records.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/records/live_role.hpp"
@@ -564,13 +563,8 @@ std::string Climb(Player& role, cal::GameTime now) {
 
 // --- The component ------------------------------------------------------------------
 
-Hall& Hall::Get() {
-    static Hall hall;
-    return hall;
-}
-
 void Hall::Enable() {
-    if (LoginRole::instance) LoginRole::instance->UpdateNotice();
+    services::Services().cloud().UpdateNotice();
     if (engine::Node* node = ui::kit::At(kHall))
         services::Services().cloud().GoSeverEquipStrong(*node);
     const YCNotice* kn = services::Services().cloud().kn();
@@ -787,6 +781,10 @@ void Hall::OpenPanel(int32_t button) {
         case 12:
             Hub().ShowTip(
                 "襄阳活动是后期战力提升最快的途径之一，建议心法等级提高些或者209级后再参与");
+            // The battle's own panel is not built yet: its hint is all the door shows.
+            if (engine::Node* panel = ui::kit::At(P("Node/Panle_12"));
+                panel && panel->HoldsNothing())
+                return Hub().ShowRollTip("尚未开放");
             ui::kit::Show(P("Node/Panle_12"), true);
             return ui::kit::Show(P("Node/Panle_12/Dialog"), false);
         case 14:

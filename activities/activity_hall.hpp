@@ -89,10 +89,10 @@ std::string Refusal(const Player& role, const Ladder& ladder, const Tier& tier);
 std::string GradeText(int32_t grade);
 std::string Climb(Player& role, services::calendar::GameTime now);
 
-// The hall component: the menu shell and every claim panel, bound by path.
+// The hall: the menu shell and every claim panel, bound by path. The activities face
+// owns the one hall of its game and keeps it in the live table while it exists.
 class Hall {
 public:
-    static Hall& Get();
     // The tab opened (`Init`): the enabling checks, then the menu rebuilt and bound.
     void Init();
     void GS(bool pass);

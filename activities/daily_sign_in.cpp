@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "activities/benefit_rules.hpp"
-#include "cloud/login/login_role.hpp"
 #include "core/progression/number_text.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -256,7 +255,7 @@ void ResetCount(Player& role) {
     role.mo.HJcount = 70;
     role.mo.GDay = 0;
     role.mo.GWL1 = 0;
-    if (LoginRole::instance) LoginRole::instance->ResetDay();
+    services::Services().cloud().ResetDay();
     role.magicevent = "MAGIC";
     role.skycount = 10;
     role.log.battleGang = 2;
@@ -317,6 +316,9 @@ void ResetCount(Player& role) {
 
 // --- The follow-up --------------------------------------------------------------------
 
+// The rankings take a role from level 100 to 949 (the upload refuses any other).
+static bool Rankable(const Player& role) { return role.level >= 100 && role.level <= 949; }
+
 void RankRewards(Player& role) {
     struct Board {
         const char* name;
@@ -327,11 +329,17 @@ void RankRewards(Player& role) {
                             {"通天塔", role.log.sky},
                             {"幻境", role.log.end},
                             {"无尽榜", role.log.ans}};
+    // The hint to open a ranking and update it is for a role the rankings take, and
+    // once: below that, or five times over, it points to a door that refuses.
+    bool hinted = !Rankable(role);
     for (const Board& board : boards) {
         const RankPay pay = RankReward(board.place);
         std::optional<Item> crystal = Grant("6001336", 1, pay.a, 1);
         std::optional<Item> token = Grant("6001564", 1, pay.b, 155);
-        if (board.place == 10010) Roll("需要点击对应的排行榜然后更新才会上传自己的排名");
+        if (board.place == 10010 && !hinted) {
+            Roll("需要点击对应的排行榜然后更新才会上传自己的排名");
+            hinted = true;
+        }
         const std::string head =
             std::string("获得") + board.name + "第" + I(board.place) + "名奖励:";
         if (role.xo.logl)
@@ -461,7 +469,7 @@ engine::Task DailySignIn::GetRankReward() {
     {
         Player* role = LiveRole::Find();
         if (!role) co_return;
-        if (role->log.lv == 10010 || role->log.end == 10010)
+        if ((role->log.lv == 10010 || role->log.end == 10010) && Rankable(*role))
             Hub().ShowTip("需要点击右上角的更新才会有签到奖励");
         // 2. Rank rewards.
         RankRewards(*role);
@@ -475,8 +483,10 @@ engine::Task DailySignIn::GetRankReward() {
     // 4. The daily welfare bundle.
     if (Player* role = LiveRole::Find()) DayGift(*role);
     co_await engine::WaitSeconds{0.2};
-    // 5. The rank upload, not awaited.
-    services::Services().cloud().UpdateRank();
+    // 5. The rank upload, not awaited: only for a role the rankings take. Below that the
+    // upload would answer a sign-in the player made with a refusal about rankings.
+    if (const Player* role = LiveRole::Find(); role && Rankable(*role))
+        services::Services().cloud().UpdateRank();
     co_await engine::WaitSeconds{0.2};
     // 6. The pauses in which the other rankings' fetches were once prepared.
     for (int k = 0; k < 5; ++k) co_await engine::WaitSeconds{0.2};

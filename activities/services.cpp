@@ -20,8 +20,10 @@ namespace {
 // streak panel.
 class ActivitiesService : public services::Activities {
 public:
-    void Init() override { activities::Hall::Get().Init(); }
-    void GS(bool flag) override { activities::Hall::Get().GS(flag); }
+    // Puts the hall in the live table of `services`, for the activities' own code.
+    void AttachHall(services::GameServices& services) { services.Attach(hallLive_, &hall_); }
+    void Init() override { hall_.Init(); }
+    void GS(bool flag) override { hall_.GS(flag); }
     void Sign() override {
         if (activities::DailySignIn* g = activities::DailySignIn::Find()) g->Sign();
     }
@@ -37,6 +39,10 @@ public:
     void NewMethod1() override {
         if (LiveRole::Find()) activities::ExchangeDialog();
     }
+
+private:
+    Hall hall_;
+    services::LiveAttachment<Hall> hallLive_;
 };
 
 // The VIP view: Open shows page numbers[0] (-1 keeps the page).
@@ -81,7 +87,9 @@ public:
 }  // namespace
 
 void InstallActivitiesServices(services::GameServices& services) {
-    services.Install(std::make_shared<ActivitiesService>());
+    auto activities = std::make_shared<ActivitiesService>();
+    activities->AttachHall(services);
+    services.Install(activities);
     services.panels().Add("VIP", std::make_shared<VipPanel>());
     services.panels().Add("NewActive", std::make_shared<MonthlyHubPanel>());
     services.panels().Add("Goddess", std::make_shared<GoddessPanel>());

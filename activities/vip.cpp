@@ -107,45 +107,30 @@ std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::st
 
 namespace {
 
-// The packaged tables are read once per resource folder and kept: a run reads them once,
-// and a run over other resources (a test's own) never sees another run's tables.
-const engine::Resources* CurrentResources() {
+// The packaged tables are read where they are used (a page shown, a claim checked), from
+// the running game's resources, so a run over other resources (a test's own) never sees
+// another run's tables. Without resources there is no table.
+bool HasResources() {
     engine::Runtime* rt = engine::Runtime::Current();
-    return rt ? rt->services().resources : nullptr;
+    return rt && rt->services().resources;
 }
 
 }  // namespace
 
-const CardTable& Cards() {
-    static const engine::Resources* readFrom = nullptr;
-    static std::string root;
-    static CardTable table;
-    const engine::Resources* res = CurrentResources();
-    if (res && (res != readFrom || res->Root() != root)) {
-        readFrom = res;
-        root = res->Root();
-        std::string error;
-        std::optional<CardTable> t = ReadCardTable(LoadTable("Config/Card"), &error);
-        if (!t) engine::Log::Error(error);
-        table = t.value_or(CardTable{});
-    }
-    return table;
+CardTable Cards() {
+    if (!HasResources()) return {};
+    std::string error;
+    std::optional<CardTable> t = ReadCardTable(LoadTable("Config/Card"), &error);
+    if (!t) engine::Log::Error(error);
+    return t.value_or(CardTable{});
 }
 
-const std::vector<VipBand>& VipBands() {
-    static const engine::Resources* readFrom = nullptr;
-    static std::string root;
-    static std::vector<VipBand> bands;
-    const engine::Resources* res = CurrentResources();
-    if (res && (res != readFrom || res->Root() != root)) {
-        readFrom = res;
-        root = res->Root();
-        std::string error;
-        auto b = ReadVipList(LoadTable("A_New_Config/VIPlist"), &error);
-        if (!b) engine::Log::Error(error);
-        bands = b.value_or(std::vector<VipBand>{});
-    }
-    return bands;
+std::vector<VipBand> VipBands() {
+    if (!HasResources()) return {};
+    std::string error;
+    auto b = ReadVipList(LoadTable("A_New_Config/VIPlist"), &error);
+    if (!b) engine::Log::Error(error);
+    return b.value_or(std::vector<VipBand>{});
 }
 
 std::pair<std::string, std::string> PageLabels(int32_t page) {
@@ -169,7 +154,7 @@ std::string PageText(int32_t page) {
         s = "<size=45><color=yellow>钻石月卡</color></size>\n\n";
     else
         s = "<size=45><color=yellow>神豪礼包</color></size>\n\n";
-    const CardTable& t = Cards();
+    const CardTable t = Cards();
     for (std::size_t k = 2; k < t.ids.size(); ++k) {
         const int64_t count = t.Count(page, k);
         if (count <= 0 || t.ids[k] == "6001362") continue;

@@ -28,10 +28,10 @@ struct CardTable {
 std::optional<CardTable> ReadCardTable(const std::string& text, std::string* error);
 std::optional<std::vector<VipBand>> ReadVipList(const std::string& text, std::string* error);
 
-// The packaged tables of the running game's resources, read once per resource folder
-// (an unreadable table is logged and empty).
-const CardTable& Cards();
-const std::vector<VipBand>& VipBands();
+// The packaged tables of the running game's resources, read at each call (an unreadable
+// table is logged and empty).
+CardTable Cards();
+std::vector<VipBand> VipBands();
 
 // The page text of `ShowVIP` (heading, gift list, page lines, sign-in factor).
 std::string PageText(int32_t page);

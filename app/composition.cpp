@@ -5,6 +5,7 @@
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
 #include "items/services.hpp"
+#include "pets/services.hpp"
 #include "ui/services.hpp"
 
 namespace app {
@@ -24,6 +25,7 @@ void ComposeGame(services::GameServices& services) {
     cloud::InstallCloudServices(services);
     combat::InstallCombatServices(services);
     activities::InstallActivitiesServices(services);
+    pets::InstallPetsServices(services);
 }
 
 }  // namespace app

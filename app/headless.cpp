@@ -57,6 +57,7 @@ int RunHeadless(const Options& options) {
         return 2;
     }
     RegisterGameComponents();
+    platform->Configure(services::Services());
     engine::Runtime runtime(platform->Services());
     platform->Attach(runtime);
     std::unique_ptr<engine::PointerProbe> pointer;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "cloud/login/login_role.hpp"
 #include "engine/services/device.hpp"
@@ -58,14 +59,14 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     web.caFile = options.caFile;
     p->http = std::make_unique<engine::CurlHttpClient>(web);
     p->server = options.server;
-    // The role server of this run replaces the address packed in the game's resources.
-    LoginRole::serverOverride = options.server;
     if (!options.fixedAccounts.empty()) {
         std::ifstream in(options.fixedAccounts, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string why;
         if (!in.good() && !in.eof()) why = "cannot be read";
-        if (why.empty() && !LoginRole::ReadFixedPasswords(text, &why)) {
+        if (why.empty()) {
+            if (auto read = LoginRole::ReadFixedPasswords(text, &why))
+                p->fixedPasswords = std::move(*read);
         }
         if (!why.empty()) {
             if (error) *error = "--fixed-accounts " + options.fixedAccounts + ": " + why;
@@ -74,6 +75,12 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
     }
     p->caFile = options.caFile;
     return p;
+}
+
+void Platform::Configure(services::GameServices& services) const {
+    // The role server of this run replaces the address packed in the game's resources.
+    services.cloud().SetServerOverride(server);
+    services.cloud().SetFixedPasswords(fixedPasswords);
 }
 
 engine::Services Platform::Services() {

@@ -2,10 +2,12 @@
 // The platform services of one run of the app, built from its options. The headless
 // run and the window share it; the window replaces the services it implements
 // (clipboard, capture, open-URL) with its own.
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/options.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/http/http_client.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/clipboard.hpp"
@@ -24,6 +26,9 @@ public:
     static std::unique_ptr<Platform> Create(const Options& options, std::string* error);
 
     engine::Services Services();
+    // Hands the run's settings to the faces that keep them (the cloud service's server
+    // and fixed accounts); called once the game is composed.
+    void Configure(services::GameServices& services) const;
     // Moves the device clock on with the frames when it was set on the command line.
     void Attach(engine::Runtime& runtime);
 
@@ -41,6 +46,7 @@ public:
     std::string dataFolder;
     std::string deviceId;
     std::string server;
+    std::map<std::string, std::string> fixedPasswords;  // --fixed-accounts
     std::string caFile;
 
 private:

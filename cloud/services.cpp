@@ -1,5 +1,10 @@
 #include "cloud/services.hpp"
 
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "cloud/boot/loading.hpp"
 #include "cloud/boot/native_bridge.hpp"
 #include "cloud/identity/character_identity.hpp"
@@ -17,28 +22,37 @@ namespace cloud {
 
 namespace {
 
+// The cloud service of the running screens, or null while none runs.
+LoginRole* Login() { return services::Services().Live<LoginRole>(); }
+
 class CloudService : public services::Cloud {
 public:
     std::chrono::local_seconds nowtime() override {
-        return LoginRole::instance ? LoginRole::instance->clock.nowtime
-                                   : std::chrono::local_seconds{} + std::chrono::hours(8);
+        LoginRole* login = Login();
+        return login ? login->clock.nowtime : std::chrono::local_seconds{} + std::chrono::hours(8);
     }
     const PGSave* notice() override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         return login && login->notice ? &*login->notice : nullptr;
     }
     const YCNotice* kn() override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         return login && login->kn ? &*login->kn : nullptr;
     }
-    int32_t areaId() override { return LoginRole::instance ? LoginRole::instance->pdd.areaId : 0; }
-    int32_t roleId() override { return LoginRole::instance ? LoginRole::instance->pdd.roleId : 0; }
+    int32_t areaId() override {
+        LoginRole* login = Login();
+        return login ? login->pdd.areaId : 0;
+    }
+    int32_t roleId() override {
+        LoginRole* login = Login();
+        return login ? login->pdd.roleId : 0;
+    }
     int32_t Merge(int32_t area) override {
         LoginRole::Merge(area);
         return area;
     }
     void UpdateRole(const SaveStrings& s) override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) {
             engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
             return;
@@ -47,13 +61,16 @@ public:
             login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
     }
     void getDATA(Player& role) override {
-        if (LoginRole::instance) LoginRole::instance->getDATA(role);
+        if (LoginRole* login = Login()) login->getDATA(role);
     }
     // Without a login there is no previous one to count from.
-    int32_t lo() override { return LoginRole::instance ? LoginRole::instance->lo : 30; }
+    int32_t lo() override {
+        LoginRole* login = Login();
+        return login ? login->lo : 30;
+    }
     void MuteMusic(bool change) override {
-        if (LoginRole::instance) {
-            LoginRole::instance->MuteMusic(change);
+        if (LoginRole* login = Login()) {
+            login->MuteMusic(change);
             return;
         }
         Player* p = LiveRole::Find();
@@ -66,10 +83,10 @@ public:
         if (change) services::Services().saves().SaveGame(false);
     }
     void PlayMusicByName(const std::string& name) override {
-        if (LoginRole::instance) LoginRole::instance->PlayMusicByName(name);
+        if (LoginRole* login = Login()) login->PlayMusicByName(name);
     }
     void GetTime(int32_t time, bool save) override {
-        if (LoginRole::instance) LoginRole::instance->GetTime(time, save);
+        if (LoginRole* login = Login()) login->GetTime(time, save);
     }
     std::string getDevideId() override { return NativeBridge::getDevideId(); }
     void startGame(engine::Node& hubNode) override {
@@ -78,7 +95,7 @@ public:
         if (auto* loading = hubNode.GetComponent<Loading>()) loading->startGame();
     }
     void GoSeverEquipStrong(engine::Node& gt) override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) {
             gt.SetActive(false);
             services::Services().hub().ShowTip("需要联网才参与活动");
@@ -86,21 +103,36 @@ public:
         }
         login->StartCoroutine(login->GoSeverEquipStrong(engine::NodeHandle(&gt)));
     }
-    int32_t MaxArea() override { return LoginRole::instance ? LoginRole::instance->MaxArea : 1; }
+    std::string serverOverride() override { return serverOverride_; }
+    void SetServerOverride(std::string base) override { serverOverride_ = std::move(base); }
+    std::optional<std::string> fixedPassword(const std::string& account) override {
+        auto it = fixedPasswords_.find(account);
+        if (it == fixedPasswords_.end()) return std::nullopt;
+        return it->second;
+    }
+    void SetFixedPasswords(std::map<std::string, std::string> passwords) override {
+        fixedPasswords_ = std::move(passwords);
+    }
+    bool restoring() override { return restoring_; }
+    void SetRestoring(bool on) override { restoring_ = on; }
+    int32_t MaxArea() override {
+        LoginRole* login = Login();
+        return login ? login->MaxArea : 1;
+    }
     bool GetRoleInfoRead() override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) return false;
         login->StartCoroutine(login->GetRoleInfoRead());
         return true;
     }
     bool ResetGame() override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) return false;
         login->ResetGame();
         return true;
     }
     bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login || login->token.empty()) return false;
         login->StartCoroutine(
             login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false, std::move(done)));
@@ -109,7 +141,7 @@ public:
     bool GetRank(
         int32_t type,
         std::function<void(int32_t, const std::vector<services::RankRow>&)> onRows) override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) return false;
         login->StartCoroutine(login->GetRankEnumerator(
             type, [onRows = std::move(onRows)](int32_t asked, const std::vector<::GetRank>& rows) {
@@ -124,7 +156,7 @@ public:
         return true;
     }
     bool UpdateRank() override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) return false;
         login->UEnumerator();
         return true;
@@ -137,7 +169,7 @@ public:
         }
     }
     void SharedCycle(SharedCycleRequest r) override {
-        LoginRole* login = LoginRole::instance;
+        LoginRole* login = Login();
         if (!login) {
             engine::Log::Warn("shared record cycle without the cloud service: nothing uploaded");
             if (r.done) r.done(false);
@@ -147,9 +179,21 @@ public:
                                                  r.minLength, false, r.change, r.done));
     }
     void SharedRecordCheck() override {
-        if (LoginRole* login = LoginRole::instance)
-            login->StartCoroutine(login->SharedTimerIEnumerator());
+        if (LoginRole* login = Login()) login->StartCoroutine(login->SharedTimerIEnumerator());
     }
+    void UpdateNotice() override {
+        if (LoginRole* login = Login()) login->UpdateNotice();
+    }
+    void ResetDay() override {
+        if (LoginRole* login = Login()) login->ResetDay();
+    }
+
+private:
+    // The settings outlive every cloud service component: the login screen makes a
+    // new one at each boot, also after a restore within the process.
+    std::string serverOverride_;
+    std::map<std::string, std::string> fixedPasswords_;
+    bool restoring_ = false;
 };
 
 // The deification ranking page, opened by the leaderboard's door.
@@ -157,7 +201,7 @@ class DeifyRankPanel : public services::Panel {
 public:
     void Register(engine::Node&) override {}
     void Open(const services::PanelArgs&) override {
-        if (LoginRole* login = LoginRole::instance)
+        if (LoginRole* login = Login())
             DeifyRank::OpenCity(*login);
         else
             services::Services().hub().ShowTip("需要联网才参与活动");

@@ -1,27 +1,21 @@
 #include "combat/batch_hold.hpp"
 
+#include <utility>
+
 #include "engine/node.hpp"
 #include "items/knapsack.hpp"
 
-namespace {
-
-int gSaveDepth = 0;
-int gSilenceDepth = 0;
-bool gSaveBefore = true;
-bool gSilenceBefore = false;
-bool gSaveWanted = false;
-
-}  // namespace
-
-BatchHold::BatchHold(bool silence, bool saveAtEnd) : silence_(silence) {
-    if (gSaveDepth++ == 0) {
-        gSaveBefore = services::Services().saves().save();
-        gSaveWanted = false;
+BatchHold::BatchHold(std::shared_ptr<BatchHolds> holds, bool silence, bool saveAtEnd)
+    : holds_(std::move(holds)), silence_(silence) {
+    BatchHolds& h = *holds_;
+    if (h.saveDepth_++ == 0) {
+        h.saveBefore_ = services::Services().saves().save();
+        h.saveWanted_ = false;
         services::Services().saves().SetSave(false);
     }
-    gSaveWanted = gSaveWanted || saveAtEnd;
-    if (silence_ && gSilenceDepth++ == 0) {
-        gSilenceBefore = services::Services().hub().noshowtip();
+    h.saveWanted_ = h.saveWanted_ || saveAtEnd;
+    if (silence_ && h.silenceDepth_++ == 0) {
+        h.silenceBefore_ = services::Services().hub().noshowtip();
         services::Services().hub().SetNoshowtip(true);
     }
 }
@@ -29,18 +23,18 @@ BatchHold::BatchHold(bool silence, bool saveAtEnd) : silence_(silence) {
 void BatchHold::EndSilence() {
     if (!silence_) return;
     silence_ = false;
-    if (--gSilenceDepth == 0) services::Services().hub().SetNoshowtip(gSilenceBefore);
+    if (--holds_->silenceDepth_ == 0)
+        services::Services().hub().SetNoshowtip(holds_->silenceBefore_);
 }
 
 BatchHold::~BatchHold() {
     EndSilence();
-    if (--gSaveDepth == 0) {
-        services::Services().saves().SetSave(gSaveBefore);
-        if (gSaveWanted && gSaveBefore) services::Services().saves().SaveGame(false);
+    BatchHolds& h = *holds_;
+    if (--h.saveDepth_ == 0) {
+        services::Services().saves().SetSave(h.saveBefore_);
+        if (h.saveWanted_ && h.saveBefore_) services::Services().saves().SaveGame(false);
     }
 }
-
-int BatchHold::Depth() { return gSaveDepth; }
 
 engine::Node* CultivationTip(const std::string& content, int color) {
     return services::Services().hub().ShowTip(content, color);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/records/item.hpp"
@@ -14,24 +15,40 @@ namespace engine {
 class Node;
 }
 
+// The batches of one owner (the sweeps of the game screen): how many are held, and what
+// the switches were before the first one began.
+class BatchHolds {
+public:
+    // Batches held right now.
+    int Depth() const { return saveDepth_; }
+
+private:
+    friend class BatchHold;
+    int saveDepth_ = 0;
+    int silenceDepth_ = 0;
+    bool saveBefore_ = true;
+    bool silenceBefore_ = false;
+    bool saveWanted_ = false;
+};
+
 // A batch of changes (a sweep, a continuous sweep, a one-key sweep, the drop collection
-// of a sweep): while any batch is held, the manager refuses every save request, and
-// while any silent batch is held no message is shown. When the last batch ends, however
-// it ends (a task stopped half way included), both switches get back the values they
-// had before the first one began, and one save is made if any batch asked for it and
-// saving was on before.
+// of a sweep): while any batch of its owner is held, the manager refuses every save
+// request, and while any silent one is held no message is shown. When the last batch
+// ends, however it ends (a task stopped half way included), both switches get back the
+// values they had before the first one began, and one save is made if any batch asked
+// for it and saving was on before. A batch keeps its owner's count alive, so a task
+// ended after its owner still puts the switches back.
 class BatchHold {
 public:
-    explicit BatchHold(bool silence, bool saveAtEnd = true);
+    BatchHold(std::shared_ptr<BatchHolds> holds, bool silence, bool saveAtEnd = true);
     ~BatchHold();
     BatchHold(const BatchHold&) = delete;
     BatchHold& operator=(const BatchHold&) = delete;
     // Ends the silence of this batch early (the batch's save hold stays).
     void EndSilence();
-    // Batches held right now.
-    static int Depth();
 
 private:
+    std::shared_ptr<BatchHolds> holds_;
     bool silence_;
 };
 

@@ -9,6 +9,7 @@
 #include "core/records/player.hpp"
 #include "core/text/text.hpp"
 #include "data/config/load_config.hpp"
+#include "data/services/game_services.hpp"
 
 namespace combat {
 
@@ -148,8 +149,8 @@ std::optional<std::vector<BreakthroughCheck>> ReadBreakthroughTable(std::string_
 }
 
 std::optional<std::vector<BreakthroughCheck>> LoadBreakthroughTable(std::string* error) {
-    std::optional<std::string> text =
-        LoadConfig::instance ? LoadConfig::instance->Text(kBreakthroughTable) : std::nullopt;
+    const LoadConfig* tables = services::Services().catalogue().tables();
+    std::optional<std::string> text = tables ? tables->Text(kBreakthroughTable) : std::nullopt;
     if (!text) {
         if (error) *error = std::string(kBreakthroughTable) + ": the table is missing";
         return std::nullopt;

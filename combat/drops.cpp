@@ -65,7 +65,7 @@ void AddToBag(const Item& item, int count, int source) {
 // the monster lists the row's entries, else split here (a monster made or changed by
 // hand). An entry that is not one stays in its place with an empty id.
 const std::vector<DropEntry>& DropsOf(const Monster& mon, std::vector<DropEntry>& own) {
-    if (LoadConfig* config = LoadConfig::instance) {
+    if (const LoadConfig* config = services::Services().catalogue().tables()) {
         const std::vector<DropEntry>* table = config->Drops(mon.id);
         if (table && table->size() == mon.droplist.size() &&
             std::equal(table->begin(), table->end(), mon.droplist.begin(),
@@ -106,9 +106,10 @@ std::optional<Item> StartBattle::LibraryItem(const std::string& id) const {
 }
 
 const Item* StartBattle::LibraryEntry(std::string_view id) const {
-    if (!LoadConfig::instance) return nullptr;
-    auto it = LoadConfig::instance->library.find(id);
-    return it == LoadConfig::instance->library.end() ? nullptr : &it->second;
+    const LoadConfig* tables = services::Services().catalogue().tables();
+    if (!tables) return nullptr;
+    auto it = tables->library.find(id);
+    return it == tables->library.end() ? nullptr : &it->second;
 }
 
 void StartBattle::SetEquipmentLV() {

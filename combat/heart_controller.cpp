@@ -21,7 +21,8 @@ bool Contains(std::string_view text, std::string_view part) {
 
 const combat::LevelTable& Table() {
     static const combat::LevelTable kEmpty;
-    return LoadConfig::instance ? LoadConfig::instance->levelup : kEmpty;
+    const LoadConfig* tables = services::Services().catalogue().tables();
+    return tables ? tables->levelup : kEmpty;
 }
 
 engine::Button* ButtonOf(engine::Node* node) {

@@ -397,6 +397,6 @@ bool PlayerCultivation::Transfer(Player& role) {
 
     // No reason code of its own: the grant that lifts the level past the old cap.
     role.AddExp(role.maxExp, 0);
-    if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
+    if (StartBattle* battle = services::Services().Live<StartBattle>()) battle->SetEquipmentLV();
     return true;
 }

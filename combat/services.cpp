@@ -12,11 +12,17 @@ namespace combat {
 
 namespace {
 
+// The fight controller of the game screen, or null while none runs.
+StartBattle* Battle() { return services::Services().Live<StartBattle>(); }
+
 class FightService : public services::Fight {
 public:
-    bool hangup() override { return StartBattle::instance && StartBattle::instance->hangup; }
+    bool hangup() override {
+        StartBattle* b = Battle();
+        return b && b->hangup;
+    }
     void SetEquipmentLV() override {
-        if (StartBattle::instance) StartBattle::instance->SetEquipmentLV();
+        if (StartBattle* b = Battle()) b->SetEquipmentLV();
     }
     void HeartInit(Player&, bool newgame) override { pages_.Init(newgame); }
     void UpdateSkill() override { pages_.UpdateSkill(); }
@@ -24,7 +30,7 @@ public:
         return PlayerCultivation::CheckMaxOri(role, state);
     }
     void SetFightSpeed() override {
-        if (StartBattle::instance) StartBattle::instance->SetFightSpeed();
+        if (StartBattle* b = Battle()) b->SetFightSpeed();
     }
     bool Transfer(Player& role) override { return PlayerCultivation::Transfer(role); }
     Chances ChanceTexts(const Player& role, const Monster& m) override {
@@ -45,7 +51,6 @@ public:
     void Register(engine::Node& fight) override {
         StartBattle* b = fight.GetComponent<StartBattle>();
         if (!b) b = fight.AddComponent<StartBattle>();
-        StartBattle::instance = b;
         b->Register();
     }
     void Open(const services::PanelArgs&) override {}

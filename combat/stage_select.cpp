@@ -32,8 +32,11 @@ bool IsStageKind(const std::string& name) {
     return name == "NormalLevel" || name == "Copy" || name == "Fam" || name == "BOSS";
 }
 
+LoadConfig* Tables() { return services::Services().catalogue().tables(); }
+
 std::vector<Map>* StageTable() {
-    return LoadConfig::instance ? &LoadConfig::instance->map : nullptr;
+    LoadConfig* tables = Tables();
+    return tables ? &tables->map : nullptr;
 }
 
 Map* StageById(std::string_view id) {
@@ -45,8 +48,9 @@ Map* StageById(std::string_view id) {
 }
 
 std::optional<Monster> MakeMonster(std::string_view id) {
-    if (!LoadConfig::instance) return std::nullopt;
-    return LoadConfig::instance->GetMonster(id);
+    const LoadConfig* tables = Tables();
+    if (!tables) return std::nullopt;
+    return tables->GetMonster(id);
 }
 
 // The respawn time of a BOSS record, or none when it has none or it cannot be read

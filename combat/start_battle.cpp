@@ -19,22 +19,15 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
-StartBattle* StartBattle::instance = nullptr;
-LivePlayer StartBattle::player;
-
 using namespace combat;
 
 StartBattle::StartBattle() = default;
 
-StartBattle::~StartBattle() {
-    if (instance == this) instance = nullptr;
-}
+StartBattle::~StartBattle() = default;
 
-void StartBattle::OnCreated() { instance = this; }
+void StartBattle::OnCreated() { services::Services().Attach(live_, this); }
 
-void StartBattle::OnDestroyed() {
-    if (instance == this) instance = nullptr;
-}
+void StartBattle::OnDestroyed() { live_.Reset(); }
 
 engine::Random& StartBattle::Rng() {
     engine::Runtime* rt = engine::Runtime::Current();
@@ -214,6 +207,8 @@ void StartBattle::GrantToken(const std::string& id, int source) {
 // --- Fight screen ---------------------------------------------------------------------------
 
 void StartBattle::Register() {
+    // The registered controller is the screen's, also while its node is still hidden.
+    services::Services().Attach(live_, this);
     tran = node();
     im1 = Widget<engine::Image>(At("BGClick/Battle/Player/HP"));
     te1 = Widget<engine::Text>(At("BGClick/Battle/Player/Text"));
@@ -252,6 +247,12 @@ void StartBattle::Register() {
     });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button (4)"), [this] {
         if (player->level < 60) Dialog("<color=yellow>在这里可以挖矿、种地、钓鱼</color>");
+        // Gathering is not built yet: after its notice (or alone) one line says so, and
+        // no empty panel covers the fight view.
+        if (engine::Node* panel = At("Collection"); panel && panel->HoldsNothing()) {
+            if (player->level >= 60) Dialog("尚未开放");
+            return;
+        }
         WaitSelect("Collection");
     });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button (6)"), [this] {

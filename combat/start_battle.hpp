@@ -5,8 +5,8 @@
 // what a loss ends, and the playback of the computed log line by line, after which the
 // next fight starts by itself. The chain goes on while another bottom tab is open.
 //
-// The one live role is `StartBattle::player`, which reaches LiveRole (a test may put a
-// role of its own there).
+// The one live role is the controller's `player`, which reaches LiveRole (a test may put
+// a role of its own there).
 //
 // Layout under "Fight" that Register binds (paths relative to the fight node):
 //   BGClick                       the battle view, with
@@ -41,6 +41,7 @@
 #include "core/records/map.hpp"
 #include "core/records/monster.hpp"
 #include "core/records/player.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
@@ -69,9 +70,8 @@ public:
     static constexpr const char* kTypeName = "StartBattle";
     std::string_view TypeName() const override { return kTypeName; }
 
-    // The controller of the game screen; null when none exists.
-    static StartBattle* instance;
-    static LivePlayer player;
+    // `StartBattle.player`: the one live role.
+    LivePlayer player;
 
     // The speed multipliers of the list, in order; the allowed ones are its first
     // entries up to the role's `Fightspeed`.
@@ -183,6 +183,9 @@ protected:
     void OnDestroyed() override;
 
 private:
+    // The controller of the game screen while it runs, for the combat library's own
+    // code (the fight face, the breakthrough).
+    services::LiveAttachment<StartBattle> live_;
     // After the defeat line: the scores of dungeons and secret realms, then the end.
     void Lose();
     void GrantToken(const std::string& id, int source);

@@ -172,8 +172,9 @@ std::string TwoDecimals(float value) { return FormatFixedFloat(value, 2); }
 // The stages of a kind up to a level, by level; equal levels keep the table's order.
 std::vector<Map> StagesOf(int32_t kind, float maxLevel) {
     std::vector<Map> out;
-    if (!LoadConfig::instance) return out;
-    for (const Map& m : LoadConfig::instance->map) {
+    const LoadConfig* tables = services::Services().catalogue().tables();
+    if (!tables) return out;
+    for (const Map& m : tables->map) {
         if (m.maptype == kind && m.level <= maxLevel) out.push_back(m);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -300,7 +301,7 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
     Player& p = *role;
     // A stage sweep of its own is one batch; a one-key sweep holds its own.
     std::optional<BatchHold> hold;
-    if (!copy) hold.emplace(false, true);
+    if (!copy) hold.emplace(holds_, false, true);
 
     b.GetMonsters();
     int64_t count = WholeCount(mcc);
@@ -431,7 +432,8 @@ void Sweeps::ClearUpLevel(float fc, bool Copy) {
     const int64_t fights = WholeCount(fc);
     if (!Copy) {
         // The drop collection holds the sweep's batch until its last batch is granted.
-        StartCoroutine(CollectDrops(fights, std::make_shared<BatchHold>(false, battle->sav)));
+        StartCoroutine(
+            CollectDrops(fights, std::make_shared<BatchHold>(holds_, false, battle->sav)));
         return;
     }
     StartBattle& b = *battle;
@@ -497,7 +499,7 @@ engine::Task Sweeps::Continuous(int32_t num) {
         ~Count() { --n; }
     } counted{running_};
     std::optional<BatchHold> hold;
-    hold.emplace(false, true);
+    hold.emplace(holds_, false, true);
     if (engine::Node* dialog = Dialog(
             "扫荡中请稍候...\n预计耗时" + combat::FloatText(static_cast<float>(num) * 0.25f) +
             "秒\n请不要关闭此窗口，如果时间太久了可以使用神行之后再扫荡，可能会很卡")) {
@@ -506,7 +508,7 @@ engine::Task Sweeps::Continuous(int32_t num) {
         combat::SetInteractable(dialog->Find("Close"), false);
     }
     // The silence begins after the waiting dialog is up.
-    BatchHold silence(true, false);
+    BatchHold silence(holds_, true, false);
     for (int32_t i = 0; i < num; ++i) {
         services::Services().quickMenu().QuickEat();
         co_await engine::WaitSeconds{0.03};
@@ -577,7 +579,7 @@ void Sweeps::OneKeyCopy(bool tip) {
     StartBattle* b = Battle();
     if (!b) return;
     // Pressed on the list, the caller saves once itself (sav cleared for the call).
-    BatchHold hold(!tip, b->sav);
+    BatchHold hold(holds_, !tip, b->sav);
     OneKeyMopping(2, 1200);
     b->ExitFight();
     hold.EndSilence();
@@ -589,7 +591,7 @@ void Sweeps::OneKeyCopy(bool tip) {
 void Sweeps::OneKeyFam(bool tip) {
     StartBattle* b = Battle();
     if (!b) return;
-    BatchHold hold(!tip, b->sav);
+    BatchHold hold(holds_, !tip, b->sav);
     OneKeyMopping(3, 0);
     b->ExitFight();
     hold.EndSilence();
@@ -604,7 +606,7 @@ void Sweeps::OneKeyBOSS(bool tip) {
     if (!battle || !role) return;
     StartBattle& b = *battle;
     Player& p = *role;
-    BatchHold hold(!tip, b.sav);
+    BatchHold hold(holds_, !tip, b.sav);
     for (const Map& stage : StagesOf(4, p.level + 25)) {
         b.cMap = stage;
         const LogCopy* lc = StartBattle::FindCopy(p, stage.id);

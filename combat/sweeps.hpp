@@ -9,8 +9,8 @@
 // the fight node beside the controller, so a new fight started by the controller never
 // cuts a sweep short.
 //
-// Every sweep is a batch (BatchHold): saving is off while it runs and one save is made
-// at its end; the silent ones also hold every message.
+// Every sweep is a batch (BatchHold) of these sweeps: saving is off while it runs and
+// one save is made at its end; the silent ones also hold every message.
 //
 // Layout under "Fight" (paths relative to the fight node): "ClearUp" with its count
 // "ClearUp/InputField" (InputField), its label "ClearUp/Text" and its confirm button
@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "combat/batch_hold.hpp"
 #include "engine/component.hpp"
 #include "engine/task.hpp"
 
-class BatchHold;
 class StartBattle;
 struct LogCopy;
 struct Monster;
@@ -111,6 +111,8 @@ public:
 
     // Drop collections and continuous sweeps still running.
     int Running() const { return running_; }
+    // The batches of these sweeps (kept alive by every batch still held).
+    std::shared_ptr<const BatchHolds> batches() const { return holds_; }
 
 private:
     StartBattle* Battle() const;
@@ -125,6 +127,7 @@ private:
     void Closing();
 
     int running_ = 0;
+    std::shared_ptr<BatchHolds> holds_ = std::make_shared<BatchHolds>();
 };
 
 // Puts the sweeps behind the fight controller's buttons.

@@ -388,6 +388,9 @@ bool Driver::WaitUntilActive(std::string_view path, bool active, double maxSecon
 bool Driver::Screenshot(const std::string& file, std::string* error) {
     ScreenCapture* capture = rt_.services().capture;
     if (!capture) return Fail(error, "no screen capture in this run");
+    // A player sees the frame that follows a press: the press's changes (a dialog
+    // closed, a panel opened) are laid out and settled by then.
+    rt_.RunFrames(1);
     return capture->CapturePng(file, error);
 }
 

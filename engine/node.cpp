@@ -131,6 +131,17 @@ std::string Node::Path() const {
     return path;
 }
 
+bool Node::HoldsNothing() const {
+    for (auto& child : children_) {
+        if (child->destroyed_) continue;
+        for (auto& c : child->components_) {
+            if (!c->IsDestroyed()) return false;
+        }
+        if (!child->HoldsNothing()) return false;
+    }
+    return true;
+}
+
 Component* Node::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->node_ = this;

@@ -89,6 +89,9 @@ public:
     Node* Find(std::string_view path) const;
     // Full path from the screen root, for messages.
     std::string Path() const;
+    // No component on any node below this one: a panel whose content the screen does
+    // not hold (a part not built yet), whatever frame it has itself.
+    bool HoldsNothing() const;
 
     // Components.
     template <class T>

@@ -116,9 +116,10 @@ int main(int argc, char** argv) {
         const fs::path dir = out / ".save";
         fs::create_directories(dir);
         NoSettings settings;
-        PlayerInfo::Configure(dir.string(), &settings);
-        PlayerInfo::GetFilepath("data2.xml");
-        PlayerInfo::SaveGame("H4sIAAAA role", "H4sIAAAA equipment", "H4sIAAAA bag");
+        PlayerInfo save;
+        save.Configure(dir.string(), &settings);
+        save.GetFilepath("data2.xml");
+        save.SaveGame("H4sIAAAA role", "H4sIAAAA equipment", "H4sIAAAA bag");
         Seed("save_file", "written", ReadFile(dir / "data2.xml"));
         fs::remove_all(dir);
         Seed("save_file", "holders",

@@ -67,25 +67,24 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryFiles files;
     MemorySettings settings;
-    PlayerInfo::Configure("/save", &settings, &files);
-    PlayerInfo::Reset();
-    const std::string path = PlayerInfo::GetFilepath("data2.xml");
+    PlayerInfo save;
+    save.Configure("/save", &settings, &files);
+    const std::string path = save.GetFilepath("data2.xml");
     files.files[path] = std::string(reinterpret_cast<const char*>(data), size);
 
-    PlayerInfo::player = "before";
-    SaveFileResult read = PlayerInfo::ReadGame(false);
-    if (!read.ok && (read.error.empty() || PlayerInfo::player != "before")) std::abort();
+    save.player = "before";
+    SaveFileResult read = save.ReadGame(false);
+    if (!read.ok && (read.error.empty() || save.player != "before")) std::abort();
 
     // A save over whatever is there must land and read back exactly.
     const std::string role = "H4sIAAAA role", equipment = "H4sIAAAA equipment",
                       bag = "H4sIAAAA bag";
-    SaveFileResult saved = PlayerInfo::SaveGame(role, equipment, bag);
+    SaveFileResult saved = save.SaveGame(role, equipment, bag);
     if (!saved.ok) std::abort();
-    PlayerInfo::player.clear();
-    PlayerInfo::equipment.clear();
-    PlayerInfo::bag.clear();
-    if (!PlayerInfo::ReadGame(false).ok) std::abort();
-    if (PlayerInfo::player != role || PlayerInfo::equipment != equipment || PlayerInfo::bag != bag)
-        std::abort();
+    save.player.clear();
+    save.equipment.clear();
+    save.bag.clear();
+    if (!save.ReadGame(false).ok) std::abort();
+    if (save.player != role || save.equipment != equipment || save.bag != bag) std::abort();
     return 0;
 }

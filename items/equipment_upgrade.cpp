@@ -77,7 +77,7 @@ void Save() { services::Services().saves().SaveGame(false); }
 // --- Enhancement ------------------------------------------------------------------------
 
 const LevelUp* IntensifyRow(float intensifyLV) {
-    const LoadConfig* config = LoadConfig::instance;
+    const LoadConfig* config = services::Services().catalogue().tables();
     if (!config) return nullptr;
     auto it = config->levelup.find(std::to_string(static_cast<int64_t>(intensifyLV) + 2));
     return it == config->levelup.end() ? nullptr : &it->second;

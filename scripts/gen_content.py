@@ -1489,6 +1489,31 @@ def build_trade_items():
         sell("易容丹%d" % n, 2000, big=7, made=95 if n < 200 else 96)
 
 
+def build_pet_items():
+    """The pets' goods of the shop's pet tab (category 4): what the pet panel consumes.
+    Feed-all opens the raw stones of levels five to nine into gems and feeds them
+    (pet advancement, 75), each at the gem-point value of the gem it opens into; the
+    assists are bought with "天晶石" (pet goods, 77), which the god shop also sells at
+    the same price in spirit stones. Nothing of the pets is an egg (76): summons are
+    paid in spirit stones straight from the summon page."""
+    by_name = {it.name: it for it in ITEMS}
+    cn = "五六七八九"
+    for i, lv in enumerate(range(5, 10)):
+        it = by_name["%s级原石" % cn[i]]
+        it.bigtype, it.made, it.typeintro, it.shop = 4, 75, "宠物进阶", 1
+        it.yb = nice(1.3e8 / 3 ** (12 - lv), 2)
+        need("item", it.name, "pet feed-all opens the raw stones")
+    stone = by_name["天晶石"]
+    stone.bigtype, stone.made, stone.typeintro, stone.shop = 4, 77, "宠物道具", 1
+    stone.intro = "天界的晶石，可购买宠物助战，也是突破境界所需"
+    # 153,020 buy all 35 assists: about 15 million, a late goal beside the god shop's
+    # essences of 3 to 12 million.
+    stone.yb = 100
+    need("item", "天晶石", "pet assists")
+    for n in ("神级宝石精华", "皇级宝石精华", "帝级宝石精华"):
+        need("item", n, "pet feed-all essences")
+
+
 def main():
     global RES
     report = "--report" in sys.argv
@@ -1500,6 +1525,7 @@ def main():
     build_benefit_items()
     build_workshop_items()
     build_trade_items()
+    build_pet_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

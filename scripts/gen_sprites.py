@@ -468,6 +468,76 @@ def gear_icon(slot, size=64):
     return c
 
 
+# The nine star grades of the pets, 1 to 9: their colour (the panel's name colour) and the
+# last pet number of each.
+PET_GRADES = [(0x808A87, 12), (0x3B6FE0, 23), (0x2FCF4F, 33), (0x66CCFF, 42), (0x1E90FF, 50),
+              (0xE8D23A, 57), (0xE040E0, 63), (0xFF6103, 68), (0xFF3030, 72)]
+
+
+def pet_grade(n):
+    for i, (_, last) in enumerate(PET_GRADES):
+        if n <= last:
+            return i + 1
+    return 9
+
+
+def pet_portrait(n, size=150):
+    """A pet's medallion: a beast's head in its grade's colour inside a ring of that colour,
+    its star grade as gold studs below. The ears, eyes and brow mark change with the pet's
+    number, so two pets of a grade never look alike."""
+    stars = pet_grade(n)
+    colour = PET_GRADES[stars - 1][0]
+    c = Canvas(size, size)
+    k = size / 150.0
+    S = lambda v: v * k
+    c.shape(circle(S(75), S(75), S(72)), vertical(rgb(0x2B3650), rgb(0x121725), 0, size))
+    c.shape(ring(circle(S(75), S(75), S(72)), S(5)), solid(rgb(colour)))
+    c.shape(circle(S(75), S(70), S(56)), solid(rgb(colour, 0.10)))
+    variant = (n * 7) % 12
+    ear_h = 26 + (variant % 4) * 6
+    ear_w = 14 + (variant // 4) * 4
+    head = ellipse(S(75), S(76), S(36), S(32))
+    ears = union(segment(S(52), S(54), S(52 - ear_w / 2), S(54 - ear_h), S(ear_w / 2)),
+                 segment(S(98), S(54), S(98 + ear_w / 2), S(54 - ear_h), S(ear_w / 2)))
+    muzzle = ellipse(S(75), S(92), S(16), S(11))
+    body = mix(rgb(colour), rgb(0xFFFFFF), 0.25)
+    c.shape(lambda x, y: union(head, ears)(x, y) - S(2), solid(rgb(0x0B0F18, 0.6)))
+    c.shape(union(head, ears), vertical(body, rgb(colour), S(30), S(108)))
+    c.shape(muzzle, solid(rgb(0xFBEFC8, 0.85)))
+    eye = 4 + variant % 3
+    for ex in (62, 88):
+        c.shape(circle(S(ex), S(72), S(eye)), solid(rgb(0x10151F)))
+        c.shape(circle(S(ex + 1.5), S(70.5), S(1.6)), solid(rgb(0xFFFFFF)))
+    c.shape(circle(S(75), S(88), S(3.5)), solid(rgb(0x10151F)))
+    mark = n % 3
+    if mark == 0:
+        c.shape(diamond(S(75), S(56), S(6)), solid(rgb(GOLD_LIGHT)))
+    elif mark == 1:
+        c.shape(segment(S(66), S(58), S(84), S(58), S(2)), solid(rgb(GOLD_LIGHT)))
+    else:
+        c.shape(circle(S(75), S(57), S(4)), solid(rgb(GOLD_LIGHT)))
+    gap = 13
+    x0 = 75 - gap * (stars - 1) / 2
+    for i in range(stars):
+        cx, cy = S(x0 + gap * i), S(130)
+        c.shape(diamond(cx, cy, S(6)), solid(rgb(GOLD_LIGHT)), (cx - S(8), cy - S(8), cx + S(8), cy + S(8)))
+    return c
+
+
+def assist_seal(size=72):
+    """The picture of an assist slot: a paw inside a seal, drawn white so the page's tint
+    shows it white when owned and black when not."""
+    c = Canvas(size, size)
+    k = size / 72.0
+    S = lambda v: v * k
+    c.shape(ring(circle(S(36), S(36), S(33)), S(4)), solid(rgb(0xFFFFFF)))
+    pad = ellipse(S(36), S(44), S(12), S(10))
+    toes = union(circle(S(22), S(30), S(6)), circle(S(31), S(22), S(6)), circle(S(41), S(22), S(6)),
+                 circle(S(50), S(30), S(6)))
+    c.shape(union(pad, toes), solid(rgb(0xFFFFFF)))
+    return c
+
+
 SPRITES = {
     # Dialog template: the buttons are tinted by their Image colour.
     "UI/Button": lambda: button_face(180, 84, 22),
@@ -507,6 +577,9 @@ SPRITES = {
     "UI/LockNo": lambda: padlock(False),
     # Pictures of the eight gear slots in the bag's list.
     **{"icon/Equipment/%d" % slot: (lambda slot=slot: gear_icon(slot)) for slot in range(8)},
+    # The pet panel: the commander's portrait of each pet and the assist slots' seal.
+    **{"DrMonsterLv2/Pet%d" % n: (lambda n=n: pet_portrait(n)) for n in range(1, 73)},
+    "UI/PetHelp": lambda: assist_seal(),
 }
 # The further portraits, enough for the two pages of the portrait picker.
 PORTRAITS_PER_SEX = 60

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libdeflate-dev libssl-dev openssl nlohmann-json3-dev libpugixml-dev
+  zlib1g-dev libdeflate-dev libssl-dev openssl nlohmann-json3-dev libsimdjson-dev libpugixml-dev
   libcurl4-openssl-dev libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev sqlite3
   fonts-wqy-microhei

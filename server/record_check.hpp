@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "core/json/fields.hpp"
+#include "core/text/utf8.hpp"
 
-// Each field's check is inlined into its record's walk, which is what makes the walk
-// fast. Under the address sanitizer's instrumentation the same inlining turns a record
-// walk into a function the compiler spends many minutes on, and speed is not what those
+// The checks of the plain field types are inlined into the walks, which meet little
+// else. Under the address sanitizer's instrumentation the same inlining turns a walk
+// into a function the compiler spends many minutes on, and speed is not what those
 // builds are for, so there the compiler chooses.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -50,10 +51,15 @@ using CheckFn = bool (*)(Walker&, std::size_t& pos, const fields::Path& path);
 // One record type's keys with the check of each field's value, in declaration order
 // (the order our writer writes them, so a walk mostly finds the next key where it
 // expects it) and indexed by key. A key declared twice must pass both checks.
+// The plain field types the in-order walk checks in its own loop; the rest go through
+// their entry's check.
+enum class FieldKind : uint8_t { Other, Bool, Int32, Int64, Float, Double, Text };
+
 struct KeyTable {
     struct Entry {
         std::string_view key;
         CheckFn check = nullptr;
+        FieldKind kind = FieldKind::Other;
         // The key as our writer writes it, "key": with no space, when none of its bytes
         // needs an escape: then those bytes standing at a key's opening quote are that
         // key, and the walk goes straight on to the value.
@@ -137,12 +143,13 @@ class Walker {
 public:
     explicit Walker(std::string_view text) : in(text) {}
     fields::TextInput in;
-    bool checking = false;  // checking the JSON grammar on the way (see below)
-    bool notJson = false;   // the checking walk met text that is not JSON
-    bool inOrder = true;    // records may be tried in declaration order first (see below)
-    std::string key;        // the current key when it was written with escapes
-    std::string text;       // scratch for a checked text value
-    std::string error;      // "<path>: <why>" once a check fails
+    bool checking = false;    // checking the JSON grammar on the way (see below)
+    bool notJson = false;     // the checking walk met text that is not JSON
+    bool inOrder = true;      // records may be tried in declaration order first (see below)
+    bool wellFormed = false;  // the whole text is well-formed UTF-8
+    std::string key;          // the current key when it was written with escapes
+    std::string text;         // scratch for a checked text value
+    std::string error;        // "<path>: <why>" once a check fails
 };
 
 // The object at pos (a validated text) checked against table; pos moves past it. path:
@@ -163,18 +170,29 @@ public:
     explicit KeyCollector(KeyTable& table) : table_(table) {}
     template <class F>
     void operator()(std::string_view key, F&) {
-        Add(key, &CheckValue<F>);
+        Add(key, &CheckValue<F>, KindOf<F>());
     }
     template <class F>
     void operator()(std::string_view key, std::vector<F>&, fields::PadTo) {
-        Add(key, &CheckValue<std::vector<F>>);
+        Add(key, &CheckValue<std::vector<F>>, FieldKind::Other);
     }
 
 private:
-    void Add(std::string_view key, CheckFn check) {
+    template <class F>
+    static constexpr FieldKind KindOf() {
+        if constexpr (std::is_same_v<F, bool>) return FieldKind::Bool;
+        if constexpr (std::is_same_v<F, int32_t>) return FieldKind::Int32;
+        if constexpr (std::is_same_v<F, int64_t>) return FieldKind::Int64;
+        if constexpr (std::is_same_v<F, float>) return FieldKind::Float;
+        if constexpr (std::is_same_v<F, double>) return FieldKind::Double;
+        if constexpr (std::is_same_v<F, std::string>) return FieldKind::Text;
+        return FieldKind::Other;
+    }
+    void Add(std::string_view key, CheckFn check, FieldKind kind) {
         KeyTable::Entry entry;
         entry.key = key;
         entry.check = check;
+        entry.kind = kind;
         table_.entries.push_back(std::move(entry));
     }
     KeyTable& table_;
@@ -385,6 +403,15 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
         // (neither overlong nor surrogates can occur) are passed here; the rest (escapes,
         // other UTF-8 to check, longer texts) by the reader's own check.
         const std::string_view text = in.Text();
+        if (w.wellFormed) {
+            // The whole text is known to be UTF-8: only the bytes JSON escapes stop the scan.
+            const std::size_t end = core::FindJsonSpecial(text, pos + 1);
+            if (end < text.size() && text[end] == '"') {
+                pos = end + 1;
+                return true;
+            }
+            return in.SkipCheckedString(pos, w.text) || NotJson(w);
+        }
         const char* s = text.data();
         const std::size_t stop = std::min(text.size(), pos + 1 + kShortText);
         std::size_t i = pos + 1;
@@ -445,84 +472,70 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
 }
 
 // A record as our writer writes it: every key in declaration order, compact, nothing
-// else. Walked by code made for the record type, with no table look-up or indirect call
-// per field. Whatever else the text holds (a key missing, unknown, out of order or
+// else. Walked in declaration order with each key compared where it is expected, no
+// look-up per field. Whatever else the text holds (a key missing, unknown, out of order or
 // spaced) ends the attempt where it stands, and the table walk checks the object again
 // from its start. The table walk does not try the in-order one for what it holds, so a
 // text that defeats every attempt costs at most one more walk per nesting level.
 enum class InOrderResult { Ok, Failed, Mismatch };
 
-template <class T>
-class InOrderChecker {
-public:
-    InOrderChecker(Walker& w, std::size_t pos, const KeyTable& table, const fields::Path* path)
-        : w_(w), text_(w.in.Text()), next_(table.entries.data()), path_(path), pos_(pos) {}
-
-    template <class F>
-    XIUXIAN_WALK_INLINE void operator()(std::string_view, F&) {
-        Field<F>();
+// Checks the object at pos (its opening brace) as a loop over the record's table, field
+// by field, with one copy of each plain type's check: a record of many fields costs a
+// short loop that stays in the instruction cache, where code unrolled per field ran to
+// a hundred kilobytes for one record type. pos moves past the object when Ok.
+inline InOrderResult InOrderWalk(Walker& w, std::size_t& pos, const KeyTable& table,
+                                 const fields::Path* path) {
+    if (!w.in.Enter()) {
+        NotJson(w);
+        return InOrderResult::Failed;
     }
-    template <class F>
-    XIUXIAN_WALK_INLINE void operator()(std::string_view, std::vector<F>&, fields::PadTo) {
-        Field<std::vector<F>>();
-    }
-
-    // Checks the object at pos (its opening brace); pos moves past it when Ok.
-    static InOrderResult Run(Walker& w, std::size_t& pos, const KeyTable& table,
-                             const fields::Path* path) {
-        static const std::unique_ptr<T> sample = std::make_unique<T>();  // its fields' types
-        if (!w.in.Enter()) {
-            NotJson(w);
-            return InOrderResult::Failed;
-        }
-        InOrderChecker checker(w, pos + 1, table, path);
-        sample->Fields(checker);
-        if (checker.result_ == InOrderResult::Ok) {
-            if (checker.pos_ < checker.text_.size() && checker.text_[checker.pos_] == '}') {
-                pos = checker.pos_ + 1;
-                w.in.Leave();
-                return InOrderResult::Ok;
-            }
-            checker.result_ = InOrderResult::Mismatch;
-        }
-        if (checker.result_ == InOrderResult::Mismatch) w.in.Leave();
-        return checker.result_;
-    }
-
-private:
-    template <class F>
-    XIUXIAN_WALK_INLINE void Field() {
-        if (result_ != InOrderResult::Ok) return;
-        // Locals, which the compiler keeps in registers through the value's check.
-        const std::string_view text = text_;
-        std::size_t pos = pos_;
-        const KeyTable::Entry& e = *next_++;
+    const std::string_view text = w.in.Text();
+    std::size_t p = pos + 1;
+    for (const KeyTable::Entry& e : table.entries) {
         // The comma (after the first key) and the key, "key": as our writer writes it.
-        if (!e.LeadAt(text.data() + pos, text.size() - pos)) {
-            result_ = InOrderResult::Mismatch;
-            return;
+        if (!e.LeadAt(text.data() + p, text.size() - p)) {
+            w.in.Leave();
+            return InOrderResult::Mismatch;
         }
-        pos += e.leadSize;
-        if (pos < text.size() && static_cast<unsigned char>(text[pos]) <= ' ')
-            pos = w_.in.SkipSpace(pos);
+        p += e.leadSize;
+        if (p < text.size() && static_cast<unsigned char>(text[p]) <= ' ') p = w.in.SkipSpace(p);
+        const auto at = [path, &e] { return fields::Path{path, e.key, 0}; };
         bool ok;
-        if constexpr (kScalar<F>) {
-            ok = CheckScalar<F>(w_, pos, [this, &e] { return fields::Path{path_, e.key, 0}; });
-        } else {
-            const fields::Path here{path_, e.key, 0};
-            ok = CheckValue<F>(w_, pos, here);
+        switch (e.kind) {
+            case FieldKind::Bool:
+                ok = CheckScalar<bool>(w, p, at);
+                break;
+            case FieldKind::Int32:
+                ok = CheckScalar<int32_t>(w, p, at);
+                break;
+            case FieldKind::Int64:
+                ok = CheckScalar<int64_t>(w, p, at);
+                break;
+            case FieldKind::Float:
+                ok = CheckScalar<float>(w, p, at);
+                break;
+            case FieldKind::Double:
+                ok = CheckScalar<double>(w, p, at);
+                break;
+            case FieldKind::Text:
+                ok = CheckScalar<std::string>(w, p, at);
+                break;
+            default: {
+                const fields::Path here{path, e.key, 0};
+                ok = e.check(w, p, here);
+                break;
+            }
         }
-        if (!ok) result_ = InOrderResult::Failed;
-        pos_ = pos;
+        if (!ok) return InOrderResult::Failed;
     }
-
-    Walker& w_;
-    std::string_view text_;
-    const KeyTable::Entry* next_;  // the entry of the next field visited
-    const fields::Path* path_;
-    std::size_t pos_;
-    InOrderResult result_ = InOrderResult::Ok;
-};
+    if (p < text.size() && text[p] == '}') {
+        pos = p + 1;
+        w.in.Leave();
+        return InOrderResult::Ok;
+    }
+    w.in.Leave();
+    return InOrderResult::Mismatch;
+}
 
 // The record at pos (its opening brace).
 template <class T>
@@ -530,7 +543,7 @@ bool CheckRecord(Walker& w, std::size_t& pos, const fields::Path* path) {
     const KeyTable& table = KeysOf<T>();
     // A key declared twice is checked against each declaration by the table walk only.
     if (!w.checking || !w.inOrder || table.repeated) return CheckObject(w, pos, table, path);
-    switch (InOrderChecker<T>::Run(w, pos, table, path)) {
+    switch (InOrderWalk(w, pos, table, path)) {
         case InOrderResult::Ok:
             return true;
         case InOrderResult::Failed:
@@ -551,6 +564,7 @@ std::string CheckRecordText(std::string_view text) {
     {
         Walker w(text);
         w.checking = true;
+        w.wellFormed = core::IsWellFormedUtf8(text);
         std::size_t pos = w.in.SkipSpace(0);
         if (w.in.At(pos) == '{') {
             const bool ok = CheckRecord<T>(w, pos, nullptr);

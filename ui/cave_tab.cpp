@@ -67,6 +67,12 @@ void CaveTab::Register() {
                     return;
                 }
             }
+            // A page the screen holds nothing for (the repair tools, the farm, pets) is
+            // not built yet: the tab says so and the shown page stays.
+            if (engine::Node* page = At("Other/" + name); page && page->HoldsNothing()) {
+                Tip("尚未开放");
+                return;
+            }
             SelectNode(name);
         });
     }
@@ -124,6 +130,7 @@ void CaveTab::SelectNode(const std::string& nowselect) {
         FillSet();
     } else if (tab == "Pet") {
         Show("Other/Pet", true);
+        services::Services().pets().UpdatePetUI(false, true);
     } else if (tab == "Make") {
         services::Services().workshop().OpenMake();
     } else if (tab == "Event") {

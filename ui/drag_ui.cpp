@@ -198,7 +198,10 @@ void DragUI::LogFightText() {
             engine::Node* log = At("Fight/BigLog/Viewport/Content");
             auto* text = log ? log->GetComponent<engine::Text>() : nullptr;
             UIManager* ui = services::Services().Live<UIManager>();
-            if (text && ui) ui->Copy(text->text);
+            if (!text || !ui) return;
+            ui->Copy(text->text);
+            if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+                hub->ShowRollTip("战斗记录已复制");
         },
         true);
 }
@@ -283,7 +286,7 @@ void DragUI::QueryMonster(const Monster* m, const std::string& nickname, engine:
     Changed();
     std::optional<Monster> found;
     if (!m) {
-        LoadConfig* config = LoadConfig::instance;
+        const LoadConfig* config = services::Services().catalogue().tables();
         std::string row;
         if (config && !nickname.empty()) {
             row = nickname;

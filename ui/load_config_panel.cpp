@@ -43,9 +43,7 @@ LoadConfigPanel::LoadConfigPanel()
           return rt->services().resources->LoadText(path);
       })) {}
 
-LoadConfigPanel::~LoadConfigPanel() {
-    if (LoadConfig::instance == config_.get()) LoadConfig::instance = nullptr;
-}
+LoadConfigPanel::~LoadConfigPanel() = default;
 
 const ConfigResult& LoadConfigPanel::LoadTables() {
     if (!tablesLoaded_) tablesLoaded_ = config_->Init();

@@ -290,7 +290,9 @@ void RolePanel::FillHeart() {
     for (int k = 0; k < 9; ++k) {
         const std::string item = "Role/TheHeart/HeartItem (" + std::to_string(k) + ")";
         if (engine::Button* b = ButtonOf(At(item))) b->interactable = hearts[k]->use;
-        SetText(item + "/Text", HeartLabel(hearts[k]->nickName, hearts[k]->CurrentLevel()));
+        // A manual not learned is greyed: its label says why.
+        SetText(item + "/Text", HeartLabel(hearts[k]->nickName, hearts[k]->CurrentLevel()) +
+                                    (hearts[k]->use ? "" : " (未习得)"));
     }
 }
 

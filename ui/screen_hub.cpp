@@ -159,6 +159,17 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
     return dialog;
 }
 
+bool ScreenHub::DialogShows(const std::string& content) const {
+    for (const engine::NodeHandle& h : lg) {
+        engine::Node* dialog = h.get();
+        if (!dialog || dialog->IsDestroyed() || !dialog->activeInHierarchy()) continue;
+        engine::Node* labelNode = dialog->Find("Image/Text");
+        auto* label = labelNode ? labelNode->GetComponent<engine::Text>() : nullptr;
+        if (label && label->text == content) return true;
+    }
+    return false;
+}
+
 void ScreenHub::ShowTipALL(const std::string& content, int type) {
     (void)type;
     ShowTip(content, false, 0);
@@ -216,7 +227,10 @@ void ScreenHub::ShowRollTip(const std::string& content) {
     // Drop pooled toasts that went with their screen.
     std::erase_if(tipPool, [](const engine::NodeHandle& h) { return !h; });
     engine::Node* toast = nullptr;
-    if (tipPool.empty()) {
+    if (DialogShows(content)) {
+        // A dialog on screen already says it: the toast would only lie over the dialog
+        // with the same words. The line still goes to the log.
+    } else if (tipPool.empty()) {
         // No new toast in the first seconds of play, nor beyond five on screen.
         if (parent && tps.size() < 5 && runtime().time().time > 7) {
             std::string error;

@@ -172,6 +172,8 @@ private:
     engine::Node* FindUi(std::string_view path) const;
     bool OnLoginScreen() const;
     void RetireToast();
+    // Whether a dialog on screen shows exactly this text.
+    bool DialogShows(const std::string& content) const;
 
     services::LiveAttachment<ScreenHub> live_;
     SaveFileResult lastSave_;

@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kJumpDialog =
     "正在跳转中，游戏会打开浏览器，然后转入QQ，点击申请即可\n如果点击无反应可以输入QQ群号查找";
+// A group press while the notice named no link to join.
+constexpr const char* kNoGroupLink = "暂无加群链接，请稍后再试";
 
 ScreenHub* HubOf(const engine::NodeHandle& hubNode) {
     engine::Node* n = hubNode.get();
@@ -168,6 +170,11 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
         button->onClick.RemoveAllListeners();
         button->onClick.AddListener([self, joinLink] {
             if (ScreenHub* h = HubOf(self)) {
+                // Without a link the jump would open nothing: the player is told so.
+                if (core::Trim(joinLink).empty()) {
+                    h->ShowTip(kNoGroupLink);
+                    return;
+                }
                 h->ShowTip(kJumpDialog);
                 h->OpenURL(joinLink);
             }
@@ -208,6 +215,12 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
 
     if (engine::Text* label = LabelAt(root, "Notice/Adder/Text")) label->text = adderLabel();
     bindJoin(ButtonAt(root, "Notice/Adder"));
+    // Hidden until now: before the notice arrives it has no label and nothing to join.
+    // A notice without a group (none, or the operator's "0") and without a link leaves it
+    // hidden: a button that names group 0 would only mislead.
+    const std::string group(core::Trim(hub->op.ggroup));
+    SetActiveAt(root, "Notice/Adder",
+                (!group.empty() && group != "0") || !core::Trim(joinLink).empty());
     if (engine::Button* add = ButtonAt(root, "Notice/AddGroup")) {
         add->onClick.RemoveAllListeners();
         add->onClick.AddListener([self] {
@@ -402,7 +415,14 @@ void ScreenHub::OpenURL(const std::string& url) {
     opener->Open(address);
 }
 
-void ScreenHub::AddGroup() { OpenURL(op.url); }
+void ScreenHub::AddGroup() {
+    // Without an address from the notice the press would do nothing visible.
+    if (core::Trim(op.url).empty()) {
+        ShowTip(kNoGroupLink);
+        return;
+    }
+    OpenURL(op.url);
+}
 
 void ScreenHub::UpDateFile() {
     const services::BuildSettings& build = services::Services().build();

@@ -26,7 +26,8 @@ SaveFileResult ScreenHub::SaveGame(bool cloud) {
     if (role->level > kMaxLV || oldversion || test) return {};
 
     const SaveStrings strings = UIManager::GetSaveInfo();
-    SaveFileResult written = PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag);
+    SaveFileResult written =
+        services::Services().localSave().SaveGame(strings.player, strings.equipment, strings.bag);
     if (!written) {
         engine::Log::Error("local save not written: " + written.error);
     } else {

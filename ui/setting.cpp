@@ -76,7 +76,7 @@ void SwitchArea(int area) {
         // Area 2 plays on a screen of its own, which this build does not package.
         engine::Log::Warn("area 2 has its own game screen \"Start 6\", which is not packaged");
     }
-    SaveFileResult written = PlayerInfo::SaveGame("", "", "");
+    SaveFileResult written = services::Services().localSave().SaveGame("", "", "");
     if (!written) engine::Log::Error("local save not emptied: " + written.error);
     ForgetLogin(area);
     Tip("已经切换到" + std::to_string(area) + "区，请重进游戏");

@@ -86,6 +86,13 @@ void UIManager::RegisterDownFunction() {
                     hub->ShowTip("70级开放伙伴");
                 return;
             }
+            // The partner mode is not built yet: its door says so and opens nothing (its
+            // layer would cover the game with nothing to close it).
+            if (services::Services().partner().NotBuilt()) {
+                if (ScreenHub* hub = services::Services().Live<ScreenHub>())
+                    hub->ShowTip("尚未开放");
+                return;
+            }
             engine::Node* partner = FindNode("Partner");
             Show(partner, true);
             services::Partner& mode = services::Services().partner();

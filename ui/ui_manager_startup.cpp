@@ -171,12 +171,13 @@ void UIManager::Start() {
     // save file belongs to this run's data folder. The file is read once per start:
     // when the login read it, its outcome is the one shared here, so a file the login
     // could not read is just as unreadable for the game screen.
-    if (PlayerInfo::Filepath().empty() && !PlayerInfo::ReadThisStart()) {
-        PlayerInfo::ConfigureApp(runtime().services().dataFolder, runtime().services().settings,
-                                 runtime().services().files);
+    PlayerInfo& save = services::Services().localSave();
+    if (save.Filepath().empty() && !save.ReadThisStart()) {
+        save.ConfigureApp(runtime().services().dataFolder, runtime().services().settings,
+                          runtime().services().files);
     }
-    const bool readHere = !PlayerInfo::ReadThisStart();
-    const SaveFileResult read = PlayerInfo::ReadOnce();
+    const bool readHere = !save.ReadThisStart();
+    const SaveFileResult read = save.ReadOnce();
     if (!read.ok)
         saveFileError_ = read.error;
     else if (readHere && !read.notice.empty())
@@ -347,7 +348,7 @@ void UIManager::CreateGame() {
     bool haveStored = false;
     if (!ignoreStoredRole_) {
         StoredSaveCheck check;
-        const std::string& roleText = PlayerInfo::player;
+        const std::string& roleText = services::Services().localSave().player;
         std::shared_ptr<Player> stored;
         if (!saveFileError_.empty()) {
             // The file itself could not be read: the strings in it are unknown.
@@ -370,9 +371,11 @@ void UIManager::CreateGame() {
         // The bags of a role marked for reset are emptied anyway.
         if (!(stored && stored->reset)) {
             check.equipmentUnreadable =
-                !bagsReleased_ && BagUnreadable(PlayerInfo::equipment, true, check.error);
+                !bagsReleased_ &&
+                BagUnreadable(services::Services().localSave().equipment, true, check.error);
             check.bagUnreadable =
-                !bagsReleased_ && BagUnreadable(PlayerInfo::bag, false, check.error);
+                !bagsReleased_ &&
+                BagUnreadable(services::Services().localSave().bag, false, check.error);
         }
         if (check.Blocked()) {
             storedSaveBlocked = true;
@@ -439,13 +442,13 @@ void UIManager::Enter() {
 
     if (knapsack) {
         knapsack->equipmentList.clear();
-        if (IsAcceptedSaveString(PlayerInfo::equipment)) {
-            auto pieces = ReadEquipmentBagString(PlayerInfo::equipment);
+        if (IsAcceptedSaveString(services::Services().localSave().equipment)) {
+            auto pieces = ReadEquipmentBagString(services::Services().localSave().equipment);
             if (pieces.ok) knapsack->equipmentList = std::move(pieces.value);
         }
         knapsack->itemList.clear();
-        if (IsAcceptedSaveString(PlayerInfo::bag)) {
-            auto stacks = ReadItemBagString(PlayerInfo::bag);
+        if (IsAcceptedSaveString(services::Services().localSave().bag)) {
+            auto stacks = ReadItemBagString(services::Services().localSave().bag);
             if (stacks.ok) knapsack->itemList = std::move(stacks.value);
         }
         if (rese) {
@@ -663,8 +666,8 @@ engine::Task UIManager::WaitShowEnd() {
 
 void UIManager::ShowUnreadableSave() {
     engine::Node* panel = FindNode(kLoadError);
-    const std::string file =
-        PlayerInfo::Filepath().empty() ? std::string("data2.xml") : PlayerInfo::Filepath();
+    const std::string& path = services::Services().localSave().Filepath();
+    const std::string file = path.empty() ? std::string("data2.xml") : path;
     const std::string what = roleUnreadable_
                                  ? "点击「重新开始」：原存档另存一份后开始新游戏。"
                                  : "点击「继续游戏」：原存档另存一份后，以空的背包继续。";
@@ -696,7 +699,7 @@ void UIManager::ShowUnreadableSave() {
 bool UIManager::ConfirmNewGameOverUnreadableSave() {
     if (!storedSaveBlocked) return false;
     // The unreadable file is kept beside the save before anything can replace it.
-    const std::string path = PlayerInfo::Filepath();
+    const std::string path = services::Services().localSave().Filepath();
     engine::Files* files = runtime().services().files;
     if (!path.empty() && files && files->Exists(path)) {
         std::string copy = path + ".unreadable";

@@ -564,6 +564,16 @@ bool GameWindow::Capture(const std::string& path, std::string* error) {
         if (error) *error = "cannot write the screenshot " + path;
         return false;
     }
+    // The layout check: a shot whose texts overflow or lie over one another fails (the
+    // picture is written all the same, to be looked at).
+    if (std::vector<std::string> faults = view_.TextFaults(); !faults.empty()) {
+        if (error) {
+            *error = "the screenshot " + path + " shows " + std::to_string(faults.size()) +
+                     " text fault(s):";
+            for (const std::string& f : faults) *error += "\n  " + f;
+        }
+        return false;
+    }
     return true;
 }
 

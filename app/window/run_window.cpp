@@ -62,6 +62,7 @@ int RunWindow(const Options& options) {
     services.pointer = win->pointer();
 
     RegisterGameComponents();
+    platform->Configure(services::Services());
     engine::Runtime runtime(services);
     platform->Attach(runtime);
     win->Attach(runtime);

@@ -165,12 +165,33 @@ void SceneView::AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t 
     if (pushed) list->PopTextureID();
 }
 
-void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color,
+Rect SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color,
                          float px, float scale, engine::TextAlign align, const Rect& box,
-                         float alpha, bool outline, bool wrap) {
-    if (text.empty() || !fonts_.Loaded()) return;
+                         float alpha, bool outline, bool wrap, bool fit) {
+    if (text.empty() || !fonts_.Loaded()) return {};
     TextStyle style{color, px, scale};
     TextBlock block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
+    // Too tall for its box (a long entry name in a button): smaller, as far as half the
+    // size, rather than over its neighbours.
+    // A single line wider than its box (a drop-down's caption) shrinks the same way.
+    auto tooBig = [&] {
+        return wrap ? box.h > 0 && block.height > box.h + 0.5f
+                    : box.w > 0 && block.width > box.w + 0.5f;
+    };
+    for (float f = 0.9f; fit && tooBig() && f >= 0.49f; f -= 0.1f) {
+        style.px = px * f;
+        style.scale = scale * f;
+        block = LayoutText(text, rich, style, wrap ? box.w : 0, align, box.w, box.h, fonts_);
+    }
+    Rect ink{};
+    if (!block.pieces.empty()) {
+        float x0 = block.pieces.front().x, y0 = block.pieces.front().y;
+        for (auto& piece : block.pieces) {
+            x0 = std::min(x0, piece.x);
+            y0 = std::min(y0, piece.y);
+        }
+        ink = {box.x + x0, box.y + y0, block.width, block.height};
+    }
     for (auto& piece : block.pieces) {
         float size = static_cast<float>(FontBank::Quantize(piece.px));
         float ascent = fonts_.CellAscent(size);
@@ -198,6 +219,7 @@ void SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, e
             }
         }
     }
+    return ink;
 }
 
 void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction,
@@ -215,6 +237,7 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
     auto* button = Live<engine::Button>(n);
     auto* image = Live<engine::Image>(n);
     bool faceDrawn = false;
+    bool imageCovers = false;  // an opaque picture or fill of the image
 
     if (h.style == "panel" && !(image && image->sprite.empty())) {
         FillRounded(list, Min(r), Max(r), Pack(theme::kPanel, a), rounding);
@@ -230,6 +253,7 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         if (!image->sprite.empty()) {
             Sprite sprite = sprites_ ? sprites_->Get(image->sprite) : Sprite{};
             if (sprite.texture) {
+                imageCovers = ia >= 0.999f && image->color.a >= 0.999f;
                 float fill = std::clamp(image->fillAmount, 0.f, 1.f);
                 std::uint32_t tint = Pack(image->color, ia);
                 list->AddImage(reinterpret_cast<ImTextureID>(sprite.texture), Min(r),
@@ -260,6 +284,7 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
             list->AddRect(Min(r), Max(r), Pack(theme::kPanelBorder, ia), rounding, 0, border);
             faceDrawn = true;
         } else {
+            imageCovers = ia >= 0.999f && image->color.a >= 0.999f;
             float rr = button ? std::min(rounding, std::min(r.w, r.h) / 2) : 0.f;
             FillRounded(list, Min(r), Max(r), Pack(image->color, ia), rr);
             if (button && pressed)
@@ -335,9 +360,13 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         float pad = theme::kFieldPadding * s;
         float arrow = std::min(r.h * 0.22f, 14 * s);
         Rect inner{r.x + pad, r.y, std::max(0.f, r.w - 2 * pad - arrow * 2), r.h};
+        // The caption stays inside the field: beside it may lie another control.
+        const Rect shown = inner.Intersect(item.clip);
+        list->PushClipRect(Min(shown), Max(shown), false);
         DrawText(list, dd->CaptionText(), true, engine::Color::Rgba8(0xf3, 0xec, 0xd8),
                  theme::kWidgetFontSize * s, s, engine::TextAlign::MiddleLeft, inner, a, false,
-                 false);
+                 false, true);
+        list->PopClipRect();
         float cx = r.x + r.w - pad - arrow, cy = r.y + r.h / 2;
         if (open) {
             list->AddTriangleFilled({cx - arrow, cy + arrow * 0.5f},
@@ -389,10 +418,25 @@ void SceneView::DrawItem(ImDrawList* list, const ViewItem& item, const Interacti
         }
     }
 
+    // An opaque face hides the labels drawn before it where it lies.
+    const bool opaque = (h.style == "panel" && a >= 0.999f &&
+                         (!image || (image->sprite.empty() && image->color.a >= 0.999f))) ||
+                        h.style == "title" || (button && !faceDrawn && a >= 0.999f) || imageCovers;
+    if (opaque) covers_.push_back({r.Intersect(item.clip), drawSequence_++});
+
     if (auto* text = Live<engine::Text>(n)) {
-        DrawText(list, text->text, text->richText, text->color,
-                 static_cast<float>(text->fontSize) * s, s, text->alignment, r, a, text->outline,
-                 true);
+        // A text that scrolls is as long as it is; one in a fixed box fits it.
+        const bool scrolls = Scrolls(n);
+        Rect ink = DrawText(list, text->text, text->richText, text->color,
+                            static_cast<float>(text->fontSize) * s, s, text->alignment, r, a,
+                            text->outline, true, !scrolls);
+        if (!ink.Empty() && a > 0.05f && text->color.a > 0.05f) {
+            // Two pixels of slack for the rounding of glyph cells.
+            const float slack = 2 * s;
+            const bool fits = scrolls || (ink.h <= r.h + slack && ink.w <= r.w + slack);
+            drawnTexts_.push_back({&n, r.Intersect(item.clip), ink.Intersect(item.clip), fits,
+                                   item.tier == 2, drawSequence_++});
+        }
     }
     (void)seconds;
 }
@@ -432,6 +476,57 @@ void SceneView::DrawDropdownPopup(ImDrawList* list, const Interaction& interacti
     list->AddRect(Min(all), Max(all), Pack(theme::kFocusBorder), rounding, 0,
                   std::max(1.f, theme::kBorder * s));
     list->PopClipRect();
+}
+
+}  // namespace app::window
+
+namespace app::window {
+
+namespace {
+std::string TextOf(const engine::Node* n) {
+    auto* t = n->GetComponent<engine::Text>();
+    return t ? t->text : std::string();
+}
+}  // namespace
+
+bool SceneView::Scrolls(const engine::Node& node) const {
+    for (const engine::Node* n = &node; n; n = n->parent()) {
+        if (contentOwner_.count(n)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> SceneView::TextFaults() const {
+    std::vector<std::string> faults;
+    auto name = [](const engine::Node* n) { return n->Path(); };
+    for (const DrawnText& t : drawnTexts_) {
+        if (!t.fits && !t.ink.Empty()) faults.push_back("text overflows its node: " + name(t.node));
+    }
+    for (std::size_t i = 0; i < drawnTexts_.size(); ++i) {
+        const DrawnText& a = drawnTexts_[i];
+        if (a.ink.Empty()) continue;
+        for (std::size_t j = i + 1; j < drawnTexts_.size(); ++j) {
+            const DrawnText& b = drawnTexts_[j];
+            Rect both = a.ink.Intersect(b.ink);
+            // Glyph cells touch at their margins; only a real overlap counts.
+            if (both.w < 3 || both.h < 3) continue;
+            // A toast rises over the screen and is gone in a moment; only one over a
+            // text of its own words (a dialog saying the same) is a fault.
+            if ((a.toast || b.toast) && TextOf(a.node) != TextOf(b.node)) continue;
+            bool hidden = false;
+            for (const Cover& c : covers_) {
+                if (c.sequence <= a.sequence || c.sequence >= b.sequence) continue;
+                Rect cut = c.rect.Intersect(both);
+                if (cut == both) {
+                    hidden = true;
+                    break;
+                }
+            }
+            if (!hidden)
+                faults.push_back("texts overlap: " + name(a.node) + " and " + name(b.node));
+        }
+    }
+    return faults;
 }
 
 }  // namespace app::window

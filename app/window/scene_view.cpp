@@ -398,6 +398,9 @@ void SceneView::Draw(ImDrawList* list, const Interaction& interaction, double se
         float y1 = std::floor(windowH_ * static_cast<float>(i + 1) / kBands);
         list->AddRectFilled({0, y0}, {windowW_, y1}, Pack(c));
     }
+    drawnTexts_.clear();
+    covers_.clear();
+    drawSequence_ = 0;
     for (auto& item : items_) {
         // Wholly cut away (scrolled out of its view): nothing of it shows.
         if (item.rect.w > 0 && item.rect.h > 0 && item.rect.Intersect(item.clip).Empty()) continue;

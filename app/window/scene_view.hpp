@@ -80,6 +80,11 @@ public:
     std::vector<std::string> TakeProblems();
     Layout& layout() { return layout_; }
 
+    // What the last drawn frame got wrong in its texts, one line each: a label whose
+    // text does not fit its node even at the smallest size it may shrink to, and two
+    // labels whose drawn text lies over one another with nothing opaque between them.
+    std::vector<std::string> TextFaults() const;
+
 private:
     struct Context {
         Rect clip;
@@ -102,9 +107,14 @@ private:
 
     void DrawItem(ImDrawList* list, const ViewItem& item, const Interaction& interaction,
                   double seconds);
-    void DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color,
+    // Returns the part of the window the text's glyphs take (pixels). With `fit`, a
+    // wrapped text taller than its box is drawn smaller until it fits, down to half its
+    // size.
+    Rect DrawText(ImDrawList* list, const std::string& text, bool rich, engine::Color color,
                   float px, float scale, engine::TextAlign align, const Rect& box, float alpha,
-                  bool outline, bool wrap);
+                  bool outline, bool wrap, bool fit = false);
+    // Whether the node lies in a scroll view's content (its text scrolls, never shrinks).
+    bool Scrolls(const engine::Node& node) const;
     void AddGlyphs(ImDrawList* list, float px, ImVec2 pos, std::uint32_t col,
                    const std::string& text);
     void DrawDropdownPopup(ImDrawList* list, const Interaction& interaction);
@@ -121,6 +131,22 @@ private:
     int sequence_ = 0;
     float windowW_ = 0, windowH_ = 0;
     std::vector<std::string> problems_;
+    // The last frame's labels and opaque faces, in draw order, for TextFaults.
+    struct DrawnText {
+        const engine::Node* node;
+        Rect box;  // the label's node, cut by its clip
+        Rect ink;  // the drawn glyphs, cut by the clip
+        bool fits;
+        bool toast;  // a rising toast: it passes over whatever lies below
+        int sequence;
+    };
+    struct Cover {
+        Rect rect;
+        int sequence;
+    };
+    std::vector<DrawnText> drawnTexts_;
+    std::vector<Cover> covers_;
+    int drawSequence_ = 0;
 };
 
 // Engine colour to ImGui's packed colour, with an extra alpha.

@@ -11,7 +11,7 @@ constexpr std::uint32_t kBackdropTop = 0x161c28ff;
 constexpr std::uint32_t kBackdropBottom = 0x0b0e15ff;
 
 // Panels and frames.
-constexpr std::uint32_t kPanel = 0x1c2331f2;
+constexpr std::uint32_t kPanel = 0x1c2331ff;
 constexpr std::uint32_t kPanelBorder = 0x3a4763ff;
 constexpr std::uint32_t kTitleBand = 0x243047ff;
 constexpr std::uint32_t kGold = 0xd9b25cff;

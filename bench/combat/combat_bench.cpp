@@ -272,7 +272,7 @@ void BM_PlaybackFrame(benchmark::State& state) {
         return;
     }
     rt.Step();
-    StartBattle* b = StartBattle::instance;
+    StartBattle* b = services::Services().Live<StartBattle>();
     std::optional<Monster> table = Tables().GetMonster("1000121");
     if (!b || !table) {
         state.SkipWithError("no fight controller or monster");

@@ -71,13 +71,6 @@ void BM_StageSweep1000(benchmark::State& state) {
         state.SkipWithError(r.error.c_str());
         return;
     }
-    // The tables behind the catalogue, as the game screen's start-up sets them.
-    LoadConfig* previousTables = LoadConfig::instance;
-    LoadConfig::instance = config.get();
-    struct RestoreTables {
-        LoadConfig* previous;
-        ~RestoreTables() { LoadConfig::instance = previous; }
-    } restoreTables{previousTables};
     engine::SeededRandom random(42);
     engine::Services s;
     s.resources = &resources;
@@ -93,7 +86,7 @@ void BM_StageSweep1000(benchmark::State& state) {
         return;
     }
     rt.Step();
-    StartBattle* b = StartBattle::instance;
+    StartBattle* b = services::Services().Live<StartBattle>();
     Sweeps* sweeps = b ? Sweeps::On(*b) : nullptr;
     engine::Node* count = rt.FindTopLevel("Canvas")->Find("Fight/ClearUp/InputField");
     if (!sweeps || !count) {

@@ -138,27 +138,35 @@ void BM_ZlibDeflateInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibDeflateInflate)->Unit(benchmark::kMillisecond);
 
-// Both round trips timed side by side; the counter "ratio" is save / zlib (goal: 1.0 or
+// Both round trips timed side by side; the counter "ratio" is save / zlib (goal: 0.7 or
 // less), "gz_ratio" the size of our gzip members over zlib's at its default level (goal:
-// 1.0 or less).
+// 1.0 or less). "pack_ratio" is our packing alone (the gzip members the saved bytes are,
+// without JSON, Base64 or unpacking) over the same zlib round trip: the part of "ratio"
+// no speed of the JSON or the other codecs can remove.
 void BM_SaveVersusZlib(benchmark::State& state) {
     const Fixture& f = Data();
     using Clock = std::chrono::steady_clock;
-    Clock::duration save{}, zlib{};
+    Clock::duration save{}, zlib{}, pack{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         SaveRoundTrip(f);
         const auto t1 = Clock::now();
         ZlibRoundTrip(f);
         const auto t2 = Clock::now();
+        for (const std::string& text : f.json)
+            benchmark::DoNotOptimize(EncryptionCode::Compress(text));
+        const auto t3 = Clock::now();
         save += t1 - t0;
         zlib += t2 - t1;
+        pack += t3 - t2;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = std::chrono::duration<double, std::milli>(save).count() / n;
     state.counters["zlib_ms"] = std::chrono::duration<double, std::milli>(zlib).count() / n;
     state.counters["ratio"] =
         std::chrono::duration<double>(save).count() / std::chrono::duration<double>(zlib).count();
+    state.counters["pack_ratio"] =
+        std::chrono::duration<double>(pack).count() / std::chrono::duration<double>(zlib).count();
     state.counters["json_kb"] = static_cast<double>(f.JsonBytes()) / 1024.0;
     double ours = 0, theirs = 0;
     for (const std::string& text : f.json) {

@@ -103,9 +103,12 @@ void Upload(benchmark::State& state, bool keepSaves) {
     state.counters["body_kb"] = static_cast<double>(body.size()) / 1000.0;
     state.counters["save_json_kb"] = static_cast<double>(jsonBytes) / 1000.0;
     // The process's CPU (the storage's threads included) per upload, in microseconds.
-    if (state.iterations() > 0)
-        state.counters["cpu_us_per_upload"] =
-            cpuSeconds * 1e6 / static_cast<double>(state.iterations());
+    // ratio_over_goal: that CPU over the goal of 350 microseconds per late-game upload.
+    if (state.iterations() > 0) {
+        const double perUpload = cpuSeconds * 1e6 / static_cast<double>(state.iterations());
+        state.counters["cpu_us_per_upload"] = perUpload;
+        state.counters["ratio_over_goal"] = perUpload / 350.0;
+    }
 }
 
 // The handler alone: the save reaches the storage and is dropped there.

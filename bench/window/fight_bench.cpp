@@ -85,6 +85,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    platform->Configure(services::Services());
     app::window::WindowConfig config;
     config.hidden = true;
     auto window = app::window::GameWindow::Open(config, platform->resources.get(), &error);
@@ -113,7 +114,8 @@ void BM_LoginThenFight(benchmark::State& state) {
         // The server time a login brings, which no role server answers with here: the
         // moment of the benchmark's clock (2024-03-15 10:00). Without it the game clock
         // stays at its minimum and the new role's first save reads as a time anomaly.
-        if (LoginRole* login = LoginRole::instance) login->clock.ParseTime(1710496800);
+        if (LoginRole* login = services::Services().Live<LoginRole>())
+            login->clock.ParseTime(1710496800);
         if (!runtime.LoadScreenNow("Start 2", &error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -129,7 +131,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         }
         driver.Seconds(3);
         window->Render();
-        if (!StartBattle::instance || !LiveRole::Find()) {
+        if (!services::Services().Live<StartBattle>() || !LiveRole::Find()) {
             state.SkipWithError("no fight after naming the character");
             return;
         }
@@ -149,7 +151,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         }
         // The top speed: the role may use every multiplier.
         LiveRole::Get().Fightspeed(20);
-        StartBattle::instance->SetFightSpeed();
+        services::Services().Live<StartBattle>()->SetFightSpeed();
         // The first stage entered as a player does: its fights then follow one another.
         if (!driver.Click("UpFunction/FunctionBar_Fight/Button", &error) ||
             !driver.Click("Fight/NormalLevel/NormalLevelItem0", &error) ||

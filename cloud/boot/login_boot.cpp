@@ -65,14 +65,15 @@ void LoginBoot::OnCreated() {
     if (hub) hub->testSTR = testSTR;
 
     // The save file belongs to this run's data folder and settings.
-    PlayerInfo::ConfigureApp(rt.services().dataFolder, rt.services().settings, rt.services().files);
-    PlayerInfo::BeginStart();
+    PlayerInfo& save = services::Services().localSave();
+    save.ConfigureApp(rt.services().dataFolder, rt.services().settings, rt.services().files);
+    save.BeginStart();
 
     if (!NativeBridge::Present()) {
         engine::Node* sdk = rt.CreateNode("sdk", rt.keptRoot());
         sdk->SetKept(true);
         sdk->AddComponent<NativeBridge>()->Init();
-        LoginRole::instance = sdk->AddComponent<LoginRole>();
+        sdk->AddComponent<LoginRole>();
     }
 
     const char* table = GameConfig::isIos() ? "T14" : "T2";

@@ -18,10 +18,6 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
-LoginRole* LoginRole::instance = nullptr;
-std::string LoginRole::serverOverride;
-bool LoginRole::cloud = false;
-
 namespace {
 
 // Every unencrypted web scheme becomes the encrypted one.
@@ -78,13 +74,11 @@ std::string TransportText(const engine::HttpRequest& request) {
 
 }  // namespace
 
-LoginRole::~LoginRole() {
-    if (instance == this) instance = nullptr;
-}
+LoginRole::~LoginRole() = default;
 
-void LoginRole::OnDestroyed() {
-    if (instance == this) instance = nullptr;
-}
+void LoginRole::OnCreated() { services::Services().Attach(live_, this); }
+
+void LoginRole::OnDestroyed() { live_.Reset(); }
 
 engine::HttpHeaders LoginRole::FormHeaders() {
     return engine::HttpHeaders{{"Content-Type", "application/x-www-form-urlencoded"}};
@@ -118,7 +112,6 @@ engine::Node* LoginRole::HubNode(std::string_view path) const {
 }
 
 void LoginRole::Start() {
-    instance = this;
     audiosource = runtime().services().music;
     // The battle clip is set first, muted; the game screen applies the player's choice.
     clip_ = "Battle";
@@ -136,7 +129,7 @@ void LoginRole::Start() {
 // --- Addresses ---------------------------------------------------------------------------
 
 void LoginRole::URI() {
-    std::string base = serverOverride;
+    std::string base = services::Services().cloud().serverOverride();
     if (base.empty()) {
         const int element = ScreenHub::IOS() ? 1 : 0;
         engine::Resources* resources = runtime().services().resources;

@@ -29,6 +29,7 @@
 #include "core/wire/wire_records.hpp"
 #include "core/records/shared_world.hpp"
 #include "core/json/fields.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "engine/http/http_client.hpp"
 #include "engine/node.hpp"
@@ -66,17 +67,6 @@ public:
     static constexpr const char* kNoCreditsText =
         "读档次数不足，默认是没有次数的\n此功能为特殊情况使用，比如换手机\n换完之后需要重新进入游"
         "戏";
-
-    // The one instance; null when the kept object is gone.
-    static LoginRole* instance;
-
-    // The base address that replaces the one packed in "T12" (the app's --server option,
-    // tests). Empty: "T12" decides.
-    static std::string serverOverride;
-
-    // A restore is under way (the settings panel's `Setting.cloud`): set by the restore
-    // request, never cleared within the process; every later login restores.
-    static bool cloud;
 
     // --- Fields, in the service's order -----------------------------------------
     HVNotice noticeHV;  // extra notice values; no request fills them
@@ -212,11 +202,11 @@ public:
     void UEnumerator() { StartCoroutine(UpdateRankIEnumerator(false)); }
 
     // --- Shared records (fixed accounts) ----------------------------------------
-    // The passwords of the fixed accounts, by account name (the game's configuration).
-    static std::map<std::string, std::string> fixedPasswords;
-    // Takes the passwords from a JSON object of account names and passwords (the role
-    // server's fixed-accounts file); false with the reason when it does not read.
-    static bool ReadFixedPasswords(std::string_view json, std::string* error);
+    // The passwords of the fixed accounts, by account name, from a JSON object of
+    // account names and passwords (the role server's fixed-accounts file); none with
+    // the reason when it does not read. The cloud face keeps them for the run.
+    static std::optional<std::map<std::string, std::string>> ReadFixedPasswords(
+        std::string_view json, std::string* error);
     // What a shared read or login gave: the record's JSON and, for a login, the fixed
     // account's token (kept for this routine's own upload only).
     struct SharedReply {
@@ -343,6 +333,7 @@ public:
     const std::string& clipName() const { return clip_; }
 
 protected:
+    void OnCreated() override;
     void Start() override;
     void OnDestroyed() override;
 
@@ -375,4 +366,6 @@ private:
     int wrongPasswordSecond_ = 0;  // wrong-password replies for the second account
     bool chainEnded_ = false;
     bool oneTimeLogin_ = false;
+    bool warnedNoPassword_ = false;  // a run without fixed accounts says so once
+    services::LiveAttachment<LoginRole> live_;
 };

@@ -259,7 +259,8 @@ engine::Task LoginRole::LoginIEnumerator() {
             if (engine::Node* dialog = Hub().ShowTip(text + "\n" + kTapToRetry)) {
                 if (auto* click = dialog->GetComponent<engine::Button>())
                     click->onClick.AddListener([] {
-                        if (LoginRole::instance) LoginRole::instance->RetryLogin();
+                        if (LoginRole* login = services::Services().Live<LoginRole>())
+                            login->RetryLogin();
                     });
             }
         } else {
@@ -310,12 +311,13 @@ engine::Task LoginRole::LoginIEnumerator() {
         EndChain();
         co_return;
     }
-    if (data.code == 200 && !cloud) {
+    const bool restoring = services::Services().cloud().restoring();
+    if (data.code == 200 && !restoring) {
         LocalLoadAndAdopt(data);
         NewMethod(data);
         co_return;
     }
-    if (data.code == 200 && cloud && restoreSave) {
+    if (data.code == 200 && restoring && restoreSave) {
         RestoreFromCloud(data);
         NewMethod(data);
         co_return;
@@ -403,9 +405,10 @@ void LoginRole::UpdateNotice() { StartCoroutine(GetNoticeIEnumerator()); }
 engine::Task LoginRole::RegisterIEnumerator(std::string state) {
     co_await engine::WaitSeconds{0.05};
     pdd.message = state;
-    pdd.playerData1 = PlayerInfo::player;
-    pdd.playerData2 = PlayerInfo::equipment;
-    pdd.playerData3 = PlayerInfo::bag;
+    const PlayerInfo& save = services::Services().localSave();
+    pdd.playerData1 = save.player;
+    pdd.playerData2 = save.equipment;
+    pdd.playerData3 = save.bag;
     pdd.nick_name = services::Services().build().version + GameConfig::PlatformName();
     auto reply = std::make_shared<WebReply>();
     co_await Send(registerURL, InitNet(pdd), reply, false);

@@ -120,7 +120,7 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
 // --- The login's save strings ------------------------------------------------------------
 
 bool LoginRole::KeepLocalCopy() {
-    const SaveFileResult kept = PlayerInfo::KeepCopy(kBeforeCloudTag);
+    const SaveFileResult kept = services::Services().localSave().KeepCopy(kBeforeCloudTag);
     if (!kept.ok) {
         // Without a copy the local file is not replaced: the local save is played.
         engine::Log::Error("cloud save not taken: " + kept.error);
@@ -132,7 +132,7 @@ bool LoginRole::KeepLocalCopy() {
 }
 
 void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
-    const SaveFileResult read = PlayerInfo::ReadOnce();
+    const SaveFileResult read = services::Services().localSave().ReadOnce();
     ReportSaveRead(read);
     // A local file that yields no role may hold a better role than the cloud: it is
     // neither replaced nor uploaded here. The game screen tells the player why and
@@ -140,7 +140,8 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     if (!read.ok) return;
     if (ScreenHub::TestVersion()) return;
 
-    CodecResult<std::shared_ptr<Player>> local = ReadRoleString(PlayerInfo::player);
+    CodecResult<std::shared_ptr<Player>> local =
+        ReadRoleString(services::Services().localSave().player);
     if (!local.ok) {
         // A damaged local role is not replaced behind the player's back.
         engine::Log::Error("local save: role string: " + local.error);
@@ -170,9 +171,10 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     Player& adopted = *cloudRole.value;
     adopted.log.yc2 = true;
     const std::string roleString = BuildRoleString(adopted);
-    PlayerInfo::Adopt(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
+    PlayerInfo& save = services::Services().localSave();
+    save.Adopt(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
     SaveFileResult written =
-        PlayerInfo::SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
+        save.SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
     if (!written.ok) {
         engine::Log::Error("adopted cloud save not written: " + written.error);
         Tip("本地存档写入失败：" + written.error);
@@ -190,15 +192,16 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
     if (!RestoreLeft(credits)) {
         // Without a restore left the cloud save is not taken: the local save is played.
         Tip(kNoCreditsText);
-        ReportSaveRead(PlayerInfo::ReadOnce());
+        ReportSaveRead(services::Services().localSave().ReadOnce());
         return;
     }
     // The game screen saves the restored role over the local file: a copy of it stays.
     if (!KeepLocalCopy()) {
-        ReportSaveRead(PlayerInfo::ReadOnce());
+        ReportSaveRead(services::Services().localSave().ReadOnce());
         return;
     }
-    PlayerInfo::Adopt(cloudRecord.playerData1, cloudRecord.playerData2, cloudRecord.playerData3);
+    services::Services().localSave().Adopt(cloudRecord.playerData1, cloudRecord.playerData2,
+                                           cloudRecord.playerData3);
     credits.currentDownLoad += 1;
     NOC = ToJson(credits);
     StartCoroutine(UpdateRoleIEnumerator(cloudRecord.playerData1, cloudRecord.playerData2,
@@ -212,10 +215,11 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
 // a file of its own beside it, and the next ordinary boot plays the device's role again.
 void LoginRole::PlayOneTimeLoginSave(const PGData& reply) {
     const PlayerData& cloudRecord = reply.roleInfo;
-    const std::string path =
-        PlayerInfo::GetFilepath("data2-role" + std::to_string(pdd.roleId) + ".xml");
+    const std::string path = services::Services().localSave().GetFilepath(
+        "data2-role" + std::to_string(pdd.roleId) + ".xml");
     // Adopted as this start's read: the game screen plays these strings and reads no file.
-    PlayerInfo::Adopt(cloudRecord.playerData1, cloudRecord.playerData2, cloudRecord.playerData3);
+    services::Services().localSave().Adopt(cloudRecord.playerData1, cloudRecord.playerData2,
+                                           cloudRecord.playerData3);
     engine::Log::Info("one-time login: playing the cloud save of role " +
                       std::to_string(pdd.roleId) + ", saved locally to \"" + path + "\"");
 }
@@ -256,7 +260,7 @@ engine::Task LoginRole::GetRoleInfoRead() {
         co_return;
     }
     GetTime(data.time, false);
-    cloud = true;
+    services::Services().cloud().SetRestoring(true);
     // The next boot builds a fresh service, which logs in and restores.
     engine::Runtime& rt = runtime();
     rt.Destroy(node());

@@ -25,24 +25,22 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
-std::map<std::string, std::string> LoginRole::fixedPasswords;
-
-bool LoginRole::ReadFixedPasswords(std::string_view json, std::string* error) {
+std::optional<std::map<std::string, std::string>> LoginRole::ReadFixedPasswords(
+    std::string_view json, std::string* error) {
     nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         if (error) *error = "not a JSON object of account names and passwords";
-        return false;
+        return std::nullopt;
     }
     std::map<std::string, std::string> read;
     for (auto it = parsed.begin(); it != parsed.end(); ++it) {
         if (!it.value().is_string()) {
             if (error) *error = "the password of \"" + it.key() + "\" is not a text";
-            return false;
+            return std::nullopt;
         }
         read[it.key()] = it.value().get<std::string>();
     }
-    fixedPasswords = std::move(read);
-    return true;
+    return read;
 }
 
 namespace {
@@ -80,7 +78,7 @@ int32_t Whole(double value) { return static_cast<int32_t>(std::trunc(value)); }
 // --- Requests -------------------------------------------------------------------------
 
 std::string LoginRole::SwapPlatform(std::string url) const {
-    if (!ScreenHub::IOS() || !serverOverride.empty()) return url;
+    if (!ScreenHub::IOS() || !services::Services().cloud().serverOverride().empty()) return url;
     engine::Resources* resources = runtime().services().resources;
     std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
     if (!text) return url;
@@ -143,18 +141,17 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
                                     std::shared_ptr<SharedReply> out, bool wait, bool swap) {
     PlayerData login;
     login.account = account;
-    auto password = fixedPasswords.find(account);
-    if (password == fixedPasswords.end()) {
+    std::optional<std::string> password = services::Services().cloud().fixedPassword(account);
+    if (!password) {
         // A run without the configuration cannot log in: said once in the log, not in a
         // dialog every few minutes.
-        static bool warned = false;
-        if (!warned)
+        if (!warnedNoPassword_)
             engine::Log::Warn("no password configured for the fixed account \"" + account +
                               "\" (--fixed-accounts): shared records are not read");
-        warned = true;
+        warnedNoPassword_ = true;
         co_return;
     }
-    login.password = password->second;
+    login.password = *password;
     login.areaId = area;
     auto reply = std::make_shared<WebReply>();
     // Built before the wait: a conditional temporary inside the awaited call is destroyed

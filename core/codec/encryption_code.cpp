@@ -14,6 +14,8 @@
 #include <memory>
 #include <new>
 
+#include "core/text/utf8.hpp"
+
 namespace {
 
 // ---------------------------------------------------------------------------------
@@ -382,11 +384,13 @@ CodecResult<std::string> EncryptionCode::FromBase64(std::string_view text) {
 // UTF-8
 
 bool EncryptionCode::IsWellFormedUtf8(std::string_view bytes) {
-    return FirstInvalidUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ==
-           bytes.size();
+    return core::IsWellFormedUtf8(bytes);
 }
 
 std::string EncryptionCode::ReadAsUtf8(std::string bytes) {
+    // The usual case, checked many bytes at a time; the byte-wise walk below finds where
+    // an ill-formed text goes wrong.
+    if (core::IsWellFormedUtf8(bytes)) return bytes;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = FirstInvalidUtf8(p, n);

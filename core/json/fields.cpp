@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/text/text.hpp"
+#include "core/text/utf8.hpp"
 
 namespace fields {
 
@@ -145,8 +146,13 @@ void WriteString(JsonWriter& w, std::string_view text, const bool* plain) {
     char* p = w.Reserve(n + 2);
     *p++ = '"';
     std::size_t i = 0;
+    // A longer text is checked as UTF-8 at once, many bytes at a time; then only the
+    // bytes JSON must escape stop the copy.
+    const bool hash = !plain[static_cast<unsigned char>('#')];
+    const bool wellFormed = n >= 16 && core::IsWellFormedUtf8(text);
     for (;;) {
-        const std::size_t run = PlainRun(text, i, plain);
+        const std::size_t run =
+            wellFormed ? core::FindJsonSpecial(text, i, hash) : PlainRun(text, i, plain);
         std::memcpy(p, s + i, run - i);
         p += run - i;
         i = run;

@@ -1,4 +1,11 @@
 #include "core/text/text.hpp"
+#include "core/text/utf8.hpp"
+
+#include <simdjson.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace core {
 
@@ -62,6 +69,40 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+bool IsWellFormedUtf8(std::string_view bytes) {
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
+
+std::size_t FindJsonSpecial(std::string_view text, std::size_t from, bool hash) {
+    const char* d = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie inside the text.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i hashes = _mm_set1_epi8(hash ? '#' : '"');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // x <= 0x1F unsigned: the larger of x and 0x1F is 0x1F.
+        const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, control), control);
+        const __m128i m =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, hashes), low));
+        const int bits = _mm_movemask_epi8(m);
+        if (bits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+        i += 16;
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(d[i]);
+        if (c == '"' || c == '\\' || c < 0x20 || (hash && c == '#')) return i;
+    }
+    return n;
 }
 
 }  // namespace core

@@ -14,8 +14,6 @@
 #include "core/records/player.hpp"
 #include "core/text/text.hpp"
 
-LoadConfig* LoadConfig::instance = nullptr;
-
 namespace {
 
 constexpr std::string_view kMonsterTable = "Config/MonsterTable";
@@ -332,9 +330,7 @@ bool CheckRawTable(std::string_view table, const std::vector<std::string>& rows,
 
 LoadConfig::LoadConfig(TextSource source) : source_(std::move(source)) {}
 
-LoadConfig::~LoadConfig() {
-    if (instance == this) instance = nullptr;
-}
+LoadConfig::~LoadConfig() = default;
 
 ConfigResult LoadConfig::Init() {
     for (auto load : {&LoadConfig::LoadMonster, &LoadConfig::LoadLeveUp, &LoadConfig::LoadLibrary,
@@ -342,7 +338,7 @@ ConfigResult LoadConfig::Init() {
         ConfigResult result = (this->*load)();
         if (!result) return result;
     }
-    instance = this;
+    MakeCurrent();
     return LoadProp();
 }
 

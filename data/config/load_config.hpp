@@ -23,6 +23,7 @@
 #include "core/records/map.hpp"
 #include "core/records/monster.hpp"
 #include "core/records/skill.hpp"
+#include "data/services/game_services.hpp"
 
 namespace engine {
 class Node;
@@ -58,9 +59,6 @@ public:
     LoadConfig(const LoadConfig&) = delete;
     LoadConfig& operator=(const LoadConfig&) = delete;
 
-    // The loader of the current game screen; set by Init.
-    static LoadConfig* instance;
-
     // Monster id to its whole raw row; a fight parses the row through GetMonster.
     std::map<std::string, std::string, std::less<>> monster;
     // Per-level costs keyed by the level as text ("120").
@@ -90,6 +88,9 @@ public:
     // and the four raw partner tables, then makes this the current loader, then loads
     // the partner catalogue. Stops at the first table that fails.
     ConfigResult Init();
+    // Makes this the loader of the current services context (the tables its catalogue
+    // serves) until the loader goes or another is made current.
+    void MakeCurrent() { services::Services().Attach(live_, this); }
 
     ConfigResult LoadMonster();
     ConfigResult LoadLeveUp();
@@ -132,6 +133,7 @@ private:
         }
     };
     TextSource source_;
+    services::LiveAttachment<LoadConfig> live_;
     // By monster id, for the rows LoadMonster loaded.
     std::unordered_map<std::string, std::vector<DropEntry>, IdHash, std::equal_to<>> drops_;
     // Item name to the id of its first row in libraryOrder, for the rows LoadLibrary

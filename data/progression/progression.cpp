@@ -18,7 +18,7 @@ void Player::AddExp(float count, int32_t type) {
     Exp(Exp() + count);
 
     const std::string next = progression::FloatText(level + 1);
-    const LoadConfig* config = LoadConfig::instance;
+    const LoadConfig* config = services::Services().Live<LoadConfig>();
     const LevelUp* row = nullptr;
     if (config) {
         if (auto it = config->levelup.find(next); it != config->levelup.end()) row = &it->second;

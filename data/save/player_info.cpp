@@ -8,13 +8,6 @@
 
 #include "engine/services/settings.hpp"
 
-std::string PlayerInfo::player;
-std::string PlayerInfo::equipment;
-std::string PlayerInfo::bag;
-std::string PlayerInfo::filepath;
-bool PlayerInfo::readDone = false;
-SaveFileResult PlayerInfo::readOutcome;
-
 namespace {
 
 constexpr const char* kSaveFileName = "data2.xml";
@@ -23,14 +16,6 @@ constexpr const char* kNoPath =
     "no save path is set (no data folder configured, or no GetFilepath yet)";
 // Old builds kept the strings in the stored settings under these keys.
 constexpr const char* kLegacyKeys[] = {"PlayerInformation", "equipmentList", "itemList"};
-
-struct Environment {
-    std::string dataFolder;
-    SaveSettings* settings = nullptr;
-    engine::Files* files = nullptr;
-    // The view ConfigureApp made of the app's settings, which `settings` points at.
-    std::shared_ptr<SaveSettings> ownSettings;
-};
 
 // The legacy copies and the selected area read and written through the stored settings
 // of the running app.
@@ -50,16 +35,6 @@ public:
 private:
     engine::Settings* settings_;
 };
-
-Environment& Env() {
-    static Environment env;
-    return env;
-}
-
-engine::Files& Files() {
-    static engine::DiskFiles disk;
-    return Env().files != nullptr ? *Env().files : disk;
-}
 
 // Length as the settings' own strings count it (UTF-16 units).
 std::size_t TextLength(const std::string& text) {
@@ -176,9 +151,10 @@ std::string FillHolders(pugi::xml_document& doc, const std::string& pler,
 }
 
 // Writes the whole text to path through the temporary file and a rename.
-SaveFileResult WriteAtomically(const std::string& path, const std::string& text) {
+SaveFileResult WriteAtomically(engine::Files& files, const std::string& path,
+                               const std::string& text) {
     std::string why;
-    if (!Files().WriteAtomic(path, text, &why)) {
+    if (!files.WriteAtomic(path, text, &why)) {
         return SaveFileResult::Fail("the save was not written, \"" + path +
                                     "\" keeps the previous save: " + why);
     }
@@ -201,19 +177,23 @@ std::string AsideName(engine::Files& files, const std::string& path,
 // PlayerInfo
 
 void PlayerInfo::Configure(std::string dataFolder, SaveSettings* settings, engine::Files* files) {
-    Env() = Environment{std::move(dataFolder), settings, files, nullptr};
+    dataFolder_ = std::move(dataFolder);
+    settings_ = settings;
+    files_ = files;
+    ownSettings_.reset();
 }
 
 void PlayerInfo::ConfigureApp(std::string dataFolder, engine::Settings* settings,
                               engine::Files* files) {
     auto own = std::make_shared<AppSaveSettings>(settings);
-    Env() = Environment{std::move(dataFolder), own.get(), files, own};
+    Configure(std::move(dataFolder), own.get(), files);
+    ownSettings_ = std::move(own);
 }
 
 std::string PlayerInfo::GetFilepath(const std::string& filename) {
     // Without a configured folder the path would be the file system's root: leave the
     // path unset, so every read and save reports it instead.
-    filepath = Env().dataFolder.empty() ? std::string() : Env().dataFolder + "/" + filename;
+    filepath = dataFolder_.empty() ? std::string() : dataFolder_ + "/" + filename;
     return filepath;
 }
 
@@ -250,7 +230,7 @@ SaveFileResult PlayerInfo::ReadGame(bool changePath) {
 
 SaveFileResult PlayerInfo::ReadFile(bool changePath) {
     if (changePath) GetFilepath(kSaveFileName);
-    if (SaveSettings* settings = Env().settings) {
+    if (SaveSettings* settings = settings_) {
         if (TextLength(settings->GetString(kLegacyKeys[0], "")) > 3) {
             Reset();
             for (const char* key : kLegacyKeys) settings->SetString(key, "99");
@@ -352,7 +332,7 @@ SaveFileResult PlayerInfo::SaveGame(const std::string& pler, const std::string& 
     }
     if (damage.empty()) {
         if (!doc.child(kRoot)) BuildFresh(doc, pler, equient, bg);
-        return WriteAtomically(filepath, Serialize(doc));
+        return WriteAtomically(files, filepath, Serialize(doc));
     }
 
     // Keep the unusable file for a later look instead of losing it or every later save.
@@ -381,7 +361,7 @@ SaveFileResult PlayerInfo::Delete() {
     player = " ";
     equipment = " ";
     bag = " ";
-    if (SaveSettings* settings = Env().settings) settings->SetInt("SERVER", 0);
+    if (SaveSettings* settings = settings_) settings->SetInt("SERVER", 0);
     // Blank holders would read as a damaged save next time: an emptied save is no file.
     return DeletePath();
 }

@@ -1,5 +1,6 @@
 // The local save file "data2.xml" and the three save strings cached between the
-// login and the game screen.
+// login and the game screen. The services context holds the one local save of its game
+// (`services::Services().localSave()`); a test's scoped context holds its own.
 //
 //   <PLAYER>
 //     <messages id="1">
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -49,23 +51,23 @@ public:
 
 class PlayerInfo {
 public:
-    PlayerInfo() = delete;
+    PlayerInfo() = default;
+    PlayerInfo(const PlayerInfo&) = delete;
+    PlayerInfo& operator=(const PlayerInfo&) = delete;
 
     // The cached save strings: role, equipment bag, item bag.
-    static std::string player;
-    static std::string equipment;
-    static std::string bag;
+    std::string player;
+    std::string equipment;
+    std::string bag;
 
-    // The app's persistent data folder and the services to use. Called once at start-up
-    // (and by each test with its own folder). settings and files must outlive their
-    // use; files null means the real file system.
-    static void Configure(std::string dataFolder, SaveSettings* settings,
-                          engine::Files* files = nullptr);
-    // The same for the running app: its data folder, its stored settings (null: none)
-    // and its files. The save file keeps its own view of those settings, so the caller
-    // has nothing to keep alive but the app's services.
-    static void ConfigureApp(std::string dataFolder, engine::Settings* settings,
-                             engine::Files* files);
+    // The app's persistent data folder and the services to use. Called by each test with
+    // its own folder. settings and files must outlive their use; files null means the
+    // real file system.
+    void Configure(std::string dataFolder, SaveSettings* settings, engine::Files* files = nullptr);
+    // The same for the running app, at each boot of the login screen: its data folder, its
+    // stored settings (null: none) and its files. The save file keeps its own view of
+    // those settings, so the caller has nothing to keep alive but the app's services.
+    void ConfigureApp(std::string dataFolder, engine::Settings* settings, engine::Files* files);
 
     // Fills the cached strings from the save file. Clears them (and sets the legacy
     // settings "PlayerInformation", "equipmentList", "itemList" to "99") when an old
@@ -76,27 +78,27 @@ public:
     // values and the file is not touched. An emptied save is no file at all (Delete),
     // so a file without a role is always damage and never a new player.
     // Every call reads the file and records the outcome as this start's read.
-    static SaveFileResult ReadGame(bool changePath);
+    SaveFileResult ReadGame(bool changePath);
 
     // The one read of the save file per start, shared by the login and the game screen:
     // the first call reads ("data2.xml" of the data folder), later calls answer what
     // that read found without reading again, so both agree on a damaged file. After
     // Adopt the answer is success: the strings came from the cloud.
-    static SaveFileResult ReadOnce();
+    SaveFileResult ReadOnce();
     // A new start (the login screen booting, also again within a process after a
     // restore): the next ReadOnce reads the file afresh, as the game may have saved.
-    static void BeginStart() {
+    void BeginStart() {
         readDone = false;
         readOutcome = {};
     }
     // Whether this start has read the file (or adopted strings) yet.
-    static bool ReadThisStart() { return readDone; }
+    bool ReadThisStart() { return readDone; }
     // Strings from the cloud (an adopted or restored cloud save) replace what the file
     // held, a damaged file included: they are what this start plays.
-    static void Adopt(std::string pler, std::string equient, std::string bg);
+    void Adopt(std::string pler, std::string equient, std::string bg);
 
     // Points the save path at dataFolder + "/" + filename and returns it.
-    static std::string GetFilepath(const std::string& filename);
+    std::string GetFilepath(const std::string& filename);
 
     // Writes the three strings into the holders of the save file (creating it when
     // missing). A file whose content is unusable (not XML, no root "PLAYER", a holder
@@ -104,28 +106,34 @@ public:
     // (or ".corrupt.N", the first number not yet taken, so no earlier copy is ever
     // replaced) and a fresh file written over it; the notice says so. The cached
     // strings are not touched.
-    static SaveFileResult SaveGame(const std::string& pler, const std::string& equient,
-                                   const std::string& bg);
+    SaveFileResult SaveGame(const std::string& pler, const std::string& equient,
+                            const std::string& bg);
 
     // Copies the save file as it stands to "<save>.<tag>" (or ".<tag>.N", the first
     // number not yet taken, so no earlier copy is ever replaced); success with nothing
     // done when there is no file. The notice names the copy.
-    static SaveFileResult KeepCopy(const std::string& tag);
+    SaveFileResult KeepCopy(const std::string& tag);
 
     // Clears the cached strings and forgets this start's read (a new process).
-    static void Reset();
+    void Reset();
     // Empties the save: every cached string becomes " ", the selected area "SERVER"
     // becomes 0 and the file is removed, so the next start is a new player's.
-    static SaveFileResult Delete();
-    static void SetPath(const std::string& newpath);
-    static SaveFileResult DeletePath();
+    SaveFileResult Delete();
+    void SetPath(const std::string& newpath);
+    SaveFileResult DeletePath();
 
     // The current save path ("" until GetFilepath or SetPath).
-    static const std::string& Filepath() { return filepath; }
+    const std::string& Filepath() { return filepath; }
 
 private:
-    static SaveFileResult ReadFile(bool changePath);
-    static std::string filepath;
-    static bool readDone;
-    static SaveFileResult readOutcome;
+    SaveFileResult ReadFile(bool changePath);
+    engine::Files& Files() { return files_ != nullptr ? *files_ : disk_; }
+    std::string filepath;
+    bool readDone = false;
+    SaveFileResult readOutcome;
+    std::string dataFolder_;
+    SaveSettings* settings_ = nullptr;
+    std::shared_ptr<SaveSettings> ownSettings_;  // the view ConfigureApp made, or null
+    engine::Files* files_ = nullptr;
+    engine::DiskFiles disk_;  // files_ null: the real file system
 };

@@ -5,8 +5,10 @@
 
 namespace services {
 
+LoadConfig* TableCatalogue::tables() { return Services().Live<LoadConfig>(); }
+
 std::optional<Item> TableCatalogue::GetItem(std::string_view key, int type) {
-    const LoadConfig* config = LoadConfig::instance;
+    const LoadConfig* config = tables();
     if (!config) return std::nullopt;
     if (type != 0) {
         auto it = config->library.find(key);
@@ -18,7 +20,7 @@ std::optional<Item> TableCatalogue::GetItem(std::string_view key, int type) {
 }
 
 const Item* TableCatalogue::FindItem(const std::function<bool(const Item&)>& accept) {
-    const LoadConfig* config = LoadConfig::instance;
+    const LoadConfig* config = tables();
     if (!config) return nullptr;
     for (const std::string& id : config->libraryOrder) {
         auto it = config->library.find(id);

@@ -9,6 +9,7 @@ class TableCatalogue : public Catalogue {
 public:
     std::optional<Item> GetItem(std::string_view key, int type) override;
     const Item* FindItem(const std::function<bool(const Item&)>& accept) override;
+    LoadConfig* tables() override;
 };
 
 // The data subsystem's faces: the catalogue.

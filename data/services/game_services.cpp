@@ -6,6 +6,7 @@
 
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "data/save/player_info.hpp"
 #include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
@@ -22,7 +23,7 @@ GameServices*& CurrentSlot() {
 
 }  // namespace
 
-GameServices::GameServices() {
+GameServices::GameServices() : localSave_(std::make_shared<PlayerInfo>()) {
     std::apply(
         [](auto&... slot) {
             ((slot = std::make_shared<typename StandIn<

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ namespace engine {
 class Component;
 class Node;
 }  // namespace engine
+class LoadConfig;
 struct Gang;
+class PlayerInfo;
 struct Monster;
 struct Player;
 struct PlayerCopy;
@@ -175,6 +178,9 @@ public:
     virtual std::optional<Item> GetItem(std::string_view key, int type) = 0;
     // The first item, in table order, that `accept` takes; null when none does.
     virtual const Item* FindItem(const std::function<bool(const Item&)>& accept) = 0;
+    // The other tables of the game screen behind the catalogue (monsters, level costs,
+    // stages, the partner's tables, packaged table texts); null before they are loaded.
+    virtual LoadConfig* tables() = 0;
 };
 
 // The bag (`Knapsack`) and the equipment builders.
@@ -275,6 +281,28 @@ public:
     // the hall `gt` is hidden and "需要联网才参与活动" shown.
     virtual void GoSeverEquipStrong(engine::Node& gt) = 0;
 
+    // --- Settings of this run and the process's restore ---------------------------
+    // The composition sets the settings from the command line before the first screen;
+    // a context without the cloud service keeps none.
+    // The base address that replaces the one packed in "T12" (`--server`, tests). Empty:
+    // "T12" decides.
+    virtual std::string serverOverride() { return {}; }
+    virtual void SetServerOverride(std::string base) { (void)base; }
+    // The password of a fixed account of the shared records (`--fixed-accounts`); none
+    // for an account the run was not given.
+    virtual std::optional<std::string> fixedPassword(const std::string& account) {
+        (void)account;
+        return std::nullopt;
+    }
+    virtual void SetFixedPasswords(std::map<std::string, std::string> passwords) {
+        (void)passwords;
+    }
+    // A restore is under way (`LoginRole.cloud`, the settings panel's `Setting.cloud`):
+    // set by the restore request, kept while the process runs; every later login
+    // restores.
+    virtual bool restoring() { return false; }
+    virtual void SetRestoring(bool on) { (void)on; }
+
     // --- Account actions of the settings panel and the leaderboards ----------------
     // These answer neutrally by default, so a context without the cloud service keeps
     // every panel usable.
@@ -322,6 +350,10 @@ public:
     // The game screen's periodic check of the shared trumpet record: the maintenance
     // exit, then the trumpet poll while the broadcast switch is on.
     virtual void SharedRecordCheck() = 0;
+    // The activity hall opened: the notice records are read again (`UpdateNotice`).
+    virtual void UpdateNotice() {}
+    // A new day's reset: the deification ranking's daily upload (`ResetDay`).
+    virtual void ResetDay() {}
 };
 
 // Free arguments of a panel opened by name.
@@ -434,11 +466,15 @@ public:
     virtual void NewMethod1() = 0;
 };
 
-// Pets (`Pet`).
+// Pets (`Pet`): the pet panel "Other/Pet" of the game screen.
 class Pets : public Service {
 public:
     std::string Name() const override { return "pets"; }
+    // The game-screen start-up gives the panel the live role before it is used.
     virtual void PetAssign(Player& role) = 0;
+    // Refreshes the panel (`Pet.UpdatePetUI`): the Other panel's Pet tab opens it with
+    // (false, true), the training page with the commander.
+    virtual void UpdatePetUI(bool save, bool jump) = 0;
 };
 
 // The dungeons, towers and mini-games (`Soar`, `XianJieMiJingBattle`, ...). The stage
@@ -709,6 +745,9 @@ public:
     // release ships with.
     const BuildSettings& build() const { return build_; }
     void SetBuild(BuildSettings settings) { build_ = std::move(settings); }
+    // The local save of this context's game: the save file and the strings cached
+    // between the login and the game screen.
+    PlayerInfo& localSave() { return *localSave_; }
 
     // The live component of class T, or null while none runs.
     template <class T>
@@ -750,6 +789,7 @@ private:
     detail::Slots<AllFaces>::type slots_;
     std::shared_ptr<LiveComponents> live_ = std::make_shared<LiveComponents>();
     BuildSettings build_;
+    std::shared_ptr<PlayerInfo> localSave_;
 };
 
 // Sets the hub's silence switch for the scope's lifetime and puts back what it was,

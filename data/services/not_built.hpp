@@ -80,6 +80,7 @@ public:
     Built Status() const override { return Built::No; }
     std::optional<Item> GetItem(std::string_view, int) override { return std::nullopt; }
     const Item* FindItem(const std::function<bool(const Item&)>&) override { return nullptr; }
+    LoadConfig* tables() override { return nullptr; }
 };
 
 class NotBuiltBag : public Bag {
@@ -215,6 +216,7 @@ class NotBuiltPets : public Pets {
 public:
     Built Status() const override { return Built::No; }
     void PetAssign(Player&) override {}
+    void UpdatePetUI(bool, bool) override {}
 };
 
 class NotBuiltModes : public Modes {

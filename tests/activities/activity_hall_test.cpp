@@ -426,7 +426,7 @@ TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {
     EXPECT_FALSE(Active("Role/Activity")) << "the hall closes";
     // A panel reached anyway knows no week: its claim is refused and writes nothing.
     ui::kit::Show("Role/Activity", true);
-    activities::Hall::Get().OpenPanel(20);
+    services::Services().Live<activities::Hall>()->OpenPanel(20);
     Dismiss();
     Press(hall + "Node/Panle_20/Node1");
     EXPECT_EQ(Dialog(), "活动正在维护中，请关注Q群公告");

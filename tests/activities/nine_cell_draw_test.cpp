@@ -31,7 +31,7 @@ protected:
         Press("UpFunction/FunctionBar_Role/Button (7)");
         // The hall's page is selected once more a moment after the press.
         driver->Seconds(0.1);
-        activities::Hall::Get().OpenPanel(10);
+        services::Services().Live<activities::Hall>()->OpenPanel(10);
         ASSERT_TRUE(Active(panel));
         // From here on the cells (and any new reward row, at its lowest entries) come
         // from the script.

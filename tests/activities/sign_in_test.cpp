@@ -215,6 +215,49 @@ TEST_F(SignInTest, TheFollowUpPaysFromStoredPlacesWhenTheRankReplyNeverComes) {
     EXPECT_FALSE(Active("SignPanel"));
 }
 
+// Before the first opening of the rankings (places 10010) the sign-in points to them:
+// once, and only for a role the rankings take. A role below level 100 is neither sent
+// there nor has its rank uploaded (the upload would refuse it).
+struct RankHintCase {
+    float level;
+    int hints;
+    bool dialog;
+    int uploads;
+};
+class RankHintTest : public SignInTest, public ::testing::WithParamInterface<RankHintCase> {};
+
+TEST_P(RankHintTest, TheRankingHintsAreForARoleTheRankingsTake) {
+    const RankHintCase c = GetParam();
+    int uploads = 0;
+    game->cloud->UpdateRankFn = [&] {
+        ++uploads;
+        return true;
+    };
+    OpenRole([&](Player& p) { p.level = c.level; });
+    std::vector<std::string> dialogs;
+    ui::kit::Show("SignPanel", true);
+    services::Services().activities().Sign();
+    for (int i = 0; i < 40; ++i) {
+        driver->Seconds(0.5);
+        if (!Dialog().empty()) dialogs.push_back(Dismiss());
+    }
+    const std::string log = BigLog();
+    int hints = 0;
+    const std::string hint = "需要点击对应的排行榜然后更新才会上传自己的排名";
+    for (std::size_t at = 0; (at = log.find(hint, at)) != std::string::npos; at += hint.size())
+        ++hints;
+    EXPECT_EQ(hints, c.hints);
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "需要点击右上角的更新才会有签到奖励"),
+              c.dialog ? 1 : 0);
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "100级以上才可以进入排行榜"), 0);
+    EXPECT_EQ(uploads, c.uploads);
+    EXPECT_GT(CountId("6001564"), 0) << "the rank rewards of the stored places are paid";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RankHintTest,
+                         ::testing::Values(RankHintCase{52, 0, false, 0},
+                                           RankHintCase{120, 1, true, 1}));
+
 TEST_F(SignInTest, ThreeConsecutiveGameDaysThroughTheSignButton) {
     OpenRole([](Player& p) { p.xo.logl = true; });
     const std::chrono::local_seconds days[] = {Day(2024, 3, 20), Day(2024, 3, 21),

@@ -44,7 +44,7 @@ protected:
         Press("UpFunction/FunctionBar_Role/Button (7)");
         // The hall's page is selected once more a moment after the press.
         driver->Seconds(0.1);
-        activities::Hall::Get().OpenPanel(door);
+        services::Services().Live<activities::Hall>()->OpenPanel(door);
     }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;

@@ -160,7 +160,7 @@ TEST_F(AccountTest, LoginScreenShowsAndCopiesOnlyTheFirstAccount) {
     Device d;
     d.StartProcess(http);
     d.Boot();
-    LoginRole* role = LoginRole::instance;
+    LoginRole* role = services::Services().Live<LoginRole>();
     ASSERT_NE(role, nullptr);
     role->GetAccountPass(true);
     engine::Runtime& rt = d.runtime();
@@ -192,9 +192,9 @@ TEST_F(AccountTest, HubTestTextFollowsTheMarkInBothAccounts) {
     d.StartProcess(http);
     d.Boot();
     EXPECT_EQ(services::Services().Live<ScreenHub>()->testSTR, "qz");
-    LoginRole::instance->GetAccountPass(true);
-    EXPECT_EQ(LoginRole::instance->pdd.account, "48505254Xqz4951");
-    EXPECT_EQ(LoginRole::instance->shownAccount(), "48505254Xqz");
+    services::Services().Live<LoginRole>()->GetAccountPass(true);
+    EXPECT_EQ(services::Services().Live<LoginRole>()->pdd.account, "48505254Xqz4951");
+    EXPECT_EQ(services::Services().Live<LoginRole>()->shownAccount(), "48505254Xqz");
 }
 
 TEST_F(AccountTest, StoredTestAreaAsksToSwitch) {
@@ -202,8 +202,8 @@ TEST_F(AccountTest, StoredTestAreaAsksToSwitch) {
     d.settings.SetInt("SERVER", 12345);
     d.StartProcess(http);
     d.Boot();
-    LoginRole::instance->GetAccountPass(false);
-    EXPECT_EQ(LoginRole::instance->pdd.areaId, 12345);
+    services::Services().Live<LoginRole>()->GetAccountPass(false);
+    EXPECT_EQ(services::Services().Live<LoginRole>()->pdd.areaId, 12345);
     EXPECT_EQ(d.LastDialog(), "需要切换到测试区");
 }
 

@@ -91,20 +91,22 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
     ASSERT_NE(sdk, nullptr);
     EXPECT_TRUE(sdk->kept());
     EXPECT_EQ(services::Services().Live<NativeBridge>(), sdk->GetComponent<NativeBridge>());
-    EXPECT_EQ(LoginRole::instance, sdk->GetComponent<LoginRole>());
+    EXPECT_EQ(services::Services().Live<LoginRole>(), sdk->GetComponent<LoginRole>());
     ASSERT_NE(services::Services().Live<ScreenHub>(), nullptr);
     EXPECT_EQ(services::Services().Live<ScreenHub>()->node()->name, "Canvas");
     EXPECT_EQ(services::Services().Live<ScreenHub>()->op.plat, "PC") << "from the packaged T2";
-    EXPECT_EQ(LoginRole::instance->tran.get(), services::Services().Live<ScreenHub>()->node());
+    EXPECT_EQ(services::Services().Live<LoginRole>()->tran.get(),
+              services::Services().Live<ScreenHub>()->node());
 
     // The music starts muted on the normal clip; the game screen applies the choice.
     EXPECT_EQ(device.music.Playing(), "Music/Normal");
     EXPECT_TRUE(device.music.Muted());
 
     // The addresses come from T12, every one on the encrypted scheme.
-    EXPECT_EQ(LoginRole::instance->GetloginURL(), "https://127.0.0.1:8443/login");
-    EXPECT_EQ(LoginRole::instance->timeURL, "https://127.0.0.1:8443/time");
-    EXPECT_EQ(LoginRole::instance->aodu, "https://127.0.0.1:8443/listOrder");
+    EXPECT_EQ(services::Services().Live<LoginRole>()->GetloginURL(),
+              "https://127.0.0.1:8443/login");
+    EXPECT_EQ(services::Services().Live<LoginRole>()->timeURL, "https://127.0.0.1:8443/time");
+    EXPECT_EQ(services::Services().Live<LoginRole>()->aodu, "https://127.0.0.1:8443/listOrder");
 
     // The splash goes after one second.
     engine::Node* splash = rt.Find("Canvas/FirstShow");
@@ -116,10 +118,10 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
 
 TEST_F(BootTest, ReloadKeepsTheServiceAndRestoreDestructionBuildsANewOne) {
     device.Boot();
-    LoginRole* first = LoginRole::instance;
+    LoginRole* first = services::Services().Live<LoginRole>();
     services::Services().Live<ScreenHub>()->op.plat = "changed";
     device.Boot();  // the login screen again, the kept object untouched
-    EXPECT_EQ(LoginRole::instance, first);
+    EXPECT_EQ(services::Services().Live<LoginRole>(), first);
     EXPECT_EQ(services::Services().Live<ScreenHub>()->op.plat, "PC")
         << "the channel record is rebuilt on every boot";
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
@@ -128,18 +130,18 @@ TEST_F(BootTest, ReloadKeepsTheServiceAndRestoreDestructionBuildsANewOne) {
     device.runtime().Step();
     EXPECT_EQ(services::Services().Live<NativeBridge>(), nullptr)
         << "a destroyed bridge counts as absent";
-    EXPECT_EQ(LoginRole::instance, nullptr);
+    EXPECT_EQ(services::Services().Live<LoginRole>(), nullptr);
     device.Boot();
-    ASSERT_NE(LoginRole::instance, nullptr);
+    ASSERT_NE(services::Services().Live<LoginRole>(), nullptr);
     EXPECT_NE(services::Services().Live<NativeBridge>(), nullptr);
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 }
 
 TEST_F(BootTest, ServerOptionReplacesThePackedAddressAndIsEncrypted) {
-    LoginRole::serverOverride = "http://10.0.0.5:9000";
+    services::Services().cloud().SetServerOverride("http://10.0.0.5:9000");
     device.Boot();
-    EXPECT_EQ(LoginRole::instance->baseAddress(), "https://10.0.0.5:9000/");
-    EXPECT_EQ(LoginRole::instance->getRoleURL, "https://10.0.0.5:9000/getRole");
+    EXPECT_EQ(services::Services().Live<LoginRole>()->baseAddress(), "https://10.0.0.5:9000/");
+    EXPECT_EQ(services::Services().Live<LoginRole>()->getRoleURL, "https://10.0.0.5:9000/getRole");
     device.runtime().RunSeconds(0.1);
     ASSERT_FALSE(http.Requests().empty());
     EXPECT_EQ(http.Requests()[0]->Url(), "https://10.0.0.5:9000/getRole");
@@ -156,7 +158,7 @@ TEST_F(BootTest, MissingOrGarbledAddressTableIsReportedAndNothingIsSent) {
         device.runtime().RunSeconds(0.5);
         const std::string label = t12 ? t12 : "(missing)";
         EXPECT_TRUE(http.Requests().empty()) << label;
-        EXPECT_TRUE(LoginRole::instance->chainEnded()) << label;
+        EXPECT_TRUE(services::Services().Live<LoginRole>()->chainEnded()) << label;
         EXPECT_EQ(device.LastDialog().rfind("服务器地址读取失败：\"T12\"", 0), 0u)
             << label << ": " << device.LastDialog();
     }
@@ -164,7 +166,7 @@ TEST_F(BootTest, MissingOrGarbledAddressTableIsReportedAndNothingIsSent) {
 
 TEST_F(BootTest, MusicSwitchesOnlyWhenTheClipChanges) {
     device.Boot();
-    LoginRole* role = LoginRole::instance;
+    LoginRole* role = services::Services().Live<LoginRole>();
     ASSERT_EQ(device.music.Started().size(), 1u);
     role->PlayMusicByName("Normal");
     EXPECT_EQ(device.music.Started().size(), 1u) << "the normal clip is not restarted";

@@ -76,7 +76,8 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -122,12 +123,13 @@ protected:
     static void PlantLocalSave(Device& d, const Role& role) {
         cloudtest::TempDir* unused = nullptr;
         (void)unused;
-        PlayerInfo::Configure(d.data.Path().string(), nullptr);
-        PlayerInfo::GetFilepath("data2.xml");
+        services::Services().localSave().Configure(d.data.Path().string(), nullptr);
+        services::Services().localSave().GetFilepath("data2.xml");
         const SaveStrings s = role.Strings();
-        SaveFileResult written = PlayerInfo::SaveGame(s.player, s.equipment, s.bag);
+        SaveFileResult written =
+            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
-        PlayerInfo::Reset();
+        services::Services().localSave().Reset();
     }
 
     std::unique_ptr<engine::CurlHttpClient> curl;
@@ -176,8 +178,9 @@ TEST_F(CloudSaveTest, FreshDataFolderAdoptsTheCloudSaveWithBothBags) {
     const std::size_t before = http->BodiesTo("update").size();
 
     BootAndLogin(tablet);
-    LoadedSave loaded =
-        ReadSaveStrings(SaveStrings{PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    LoadedSave loaded = ReadSaveStrings(SaveStrings{services::Services().localSave().player,
+                                                    services::Services().localSave().equipment,
+                                                    services::Services().localSave().bag});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_TRUE(loaded.player);
     EXPECT_TRUE(loaded.player->log.yc2);
@@ -190,12 +193,13 @@ TEST_F(CloudSaveTest, FreshDataFolderAdoptsTheCloudSaveWithBothBags) {
     EXPECT_EQ(ToJson(loaded.itemList[1]), ToJson(role.items[1]));
 
     // The local file holds the adopted role.
-    PlayerInfo::Reset();
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    CodecResult<std::shared_ptr<Player>> onDisk = ReadRoleString(PlayerInfo::player);
+    services::Services().localSave().Reset();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(true).ok);
+    CodecResult<std::shared_ptr<Player>> onDisk =
+        ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(onDisk.ok && onDisk.value);
     EXPECT_TRUE(onDisk.value->log.yc2);
-    EXPECT_EQ(PlayerInfo::bag, role.Strings().bag);
+    EXPECT_EQ(services::Services().localSave().bag, role.Strings().bag);
 
     // The upload of the adoption: the cloud strings as they came, one more credit used.
     std::vector<std::string> bodies = http->BodiesTo("update");
@@ -224,7 +228,8 @@ TEST_F(CloudSaveTest, AdoptedDeviceKeepsItsLocalSaveAtTheNextLogin) {
     phone.EndProcess();
     const std::size_t uploads = http->BodiesTo("update").size();
     BootAndLogin(tablet);
-    CodecResult<std::shared_ptr<Player>> local = ReadRoleString(PlayerInfo::player);
+    CodecResult<std::shared_ptr<Player>> local =
+        ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(local.ok && local.value);
     EXPECT_EQ(local.value->level, 25);
     EXPECT_EQ(http->BodiesTo("update").size(), uploads) << "nothing adopted, nothing uploaded";
@@ -250,7 +255,8 @@ TEST_F(CloudSaveTest, LocalRoleWithoutTheMarkIsReplacedOnlyWhenOlder) {
         const std::filesystem::path save = d.data.Path() / "data2.xml";
         const std::string local = ReadText(save);
         BootAndLogin(d);
-        CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
+        CodecResult<std::shared_ptr<Player>> played =
+            ReadRoleString(services::Services().localSave().player);
         ASSERT_TRUE(played.ok && played.value) << r.localExit;
         EXPECT_EQ(played.value->nickName, r.adopted ? "云端" : "本地")
             << "local exit \"" << r.localExit << "\"";
@@ -274,7 +280,7 @@ TEST_F(CloudSaveTest, RestoreWithinCreditsPlaysTheCloudSaveOnTheNextBoot) {
     phone.service()->StartCoroutine(phone.service()->GetRoleInfoRead());
     ASSERT_TRUE(phone.RunLogin());
     EXPECT_EQ(phone.LastDialog(), LoginRole::kNoCreditsText);
-    EXPECT_FALSE(LoginRole::cloud);
+    EXPECT_FALSE(services::Services().cloud().restoring());
 
     ASSERT_TRUE(service_->GrantCredits(Stored().roleId, 1).ok);  // {1, 2}: one restore
     // The credits the client holds come from its login; log in again to read them.
@@ -284,16 +290,17 @@ TEST_F(CloudSaveTest, RestoreWithinCreditsPlaysTheCloudSaveOnTheNextBoot) {
     ASSERT_EQ(CreditsOf(phone.service()->NOC).maxDownLoad, 2);
     LoginRole* before = phone.service();
     before->StartCoroutine(before->GetRoleInfoRead());
-    ASSERT_TRUE(phone.RunUntil([&] { return LoginRole::cloud; }));
+    ASSERT_TRUE(phone.RunUntil([&] { return services::Services().cloud().restoring(); }));
     phone.runtime().Step();  // the login screen again, with a new kept object
     ASSERT_NE(phone.service(), nullptr);
     EXPECT_EQ(phone.runtime().keptRoot()->ChildCount(), 1);
     ASSERT_TRUE(phone.RunLogin());
     ASSERT_TRUE(phone.OnGameScreen()) << phone.LastDialog();
-    CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
+    CodecResult<std::shared_ptr<Player>> played =
+        ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(played.ok && played.value);
     EXPECT_EQ(played.value->nickName, "云端") << "the restore plays the cloud save";
-    EXPECT_EQ(PlayerInfo::bag, cloudRole.Strings().bag);
+    EXPECT_EQ(services::Services().localSave().bag, cloudRole.Strings().bag);
     EXPECT_EQ(Stored().currentDownLoad, 2) << "the credit used reached the server";
     EXPECT_EQ(Stored().maxDownLoad, 2);
 }
@@ -304,13 +311,14 @@ TEST_F(CloudSaveTest, RestoringLoginWithoutCreditsKeepsTheLocalSave) {
     Upload(phone, Role("云端", 40, "2026-01-01 10:00"));
     phone.EndProcess();
     PlantLocalSave(phone, Role("本地", 30, "2026-01-02 10:00"));
-    LoginRole::cloud = true;  // as after a restore request of this process
+    services::Services().cloud().SetRestoring(true);  // as after a restore request of this process
     phone.StartProcess(*http);
-    LoginRole::cloud = true;
+    services::Services().cloud().SetRestoring(true);
     phone.Boot();
     ASSERT_TRUE(phone.RunLogin());
     ASSERT_TRUE(phone.OnGameScreen());
-    CodecResult<std::shared_ptr<Player>> played = ReadRoleString(PlayerInfo::player);
+    CodecResult<std::shared_ptr<Player>> played =
+        ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(played.ok && played.value);
     EXPECT_EQ(played.value->nickName, "本地");
     EXPECT_EQ(Stored().currentDownLoad, 1) << "no credit used";
@@ -352,7 +360,7 @@ class ScriptedCloudTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cloudtest::ResetProcessState();
-        LoginRole::serverOverride = "https://role.test/";
+        services::Services().cloud().SetServerOverride("https://role.test/");
     }
     void Boot() {
         device.StartProcess(fake);
@@ -430,8 +438,8 @@ TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) 
         ASSERT_TRUE(device.RunLogin()) << length;
         EXPECT_TRUE(device.OnGameScreen()) << length << ": " << device.LastDialog();
         EXPECT_TRUE(fake.RequestsTo("https://role.test/update").empty()) << length;
-        EXPECT_EQ(PlayerInfo::player, "") << length;
-        EXPECT_EQ(PlayerInfo::equipment, "") << length;
+        EXPECT_EQ(services::Services().localSave().player, "") << length;
+        EXPECT_EQ(services::Services().localSave().equipment, "") << length;
         EXPECT_EQ(log.Contains(engine::LogLevel::Error, "cloud save: role string:"), length == 100)
             << length;
     }

@@ -98,13 +98,11 @@ std::unique_ptr<testsupport::ComposedGame> game;
 }  // namespace
 
 void ResetProcessState() {
-    LoginRole::cloud = false;
-    LoginRole::serverOverride.clear();
-    LoginRole::fixedPasswords.clear();
     game.reset();  // a scope must end before the next one begins
+    // A new composition: the cloud service's settings and restore start empty.
     game = std::make_unique<testsupport::ComposedGame>();
     LiveRole::Set(nullptr);
-    PlayerInfo::Reset();
+    services::Services().localSave().Reset();
     RegisterUiComponents();
     RegisterCloudComponents();
 }
@@ -116,10 +114,10 @@ Device::~Device() { EndProcess(); }
 void Device::StartProcess(engine::HttpClient& client) {
     EndProcess();
     // What a process starts with: nothing of the last one but the disk and settings.
-    LoginRole::cloud = false;
+    services::Services().cloud().SetRestoring(false);
     LiveRole::Set(nullptr);
-    PlayerInfo::Reset();
-    PlayerInfo::SetPath("");
+    services::Services().localSave().Reset();
+    services::Services().localSave().SetPath("");
     engine::Services s;
     s.settings = &settings;
     s.clipboard = &clipboard;

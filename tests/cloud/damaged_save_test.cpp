@@ -62,7 +62,6 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -72,6 +71,9 @@ protected:
         device.resources.RemoveXml("Screens/Start 2");
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
+        // The settings of this run belong to the composition just made.
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
         RegisterItemsComponents();
         RegisterCombatComponents();
     }
@@ -88,12 +90,13 @@ protected:
 
     // The save file as the game writes it, left in the device's folder.
     std::string PlantSave(const SaveStrings& s) {
-        PlayerInfo::Configure(device.data.Path().string(), nullptr);
-        PlayerInfo::GetFilepath("data2.xml");
-        const SaveFileResult written = PlayerInfo::SaveGame(s.player, s.equipment, s.bag);
+        services::Services().localSave().Configure(device.data.Path().string(), nullptr);
+        services::Services().localSave().GetFilepath("data2.xml");
+        const SaveFileResult written =
+            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         EXPECT_TRUE(written.ok) << written.error;
-        PlayerInfo::Reset();
-        PlayerInfo::SetPath("");
+        services::Services().localSave().Reset();
+        services::Services().localSave().SetPath("");
         return ReadFile(SavePath());
     }
     void PlantBytes(const std::string& content) {
@@ -196,9 +199,9 @@ TEST_P(DamagedSaveKindTest, LoginRoadAsksBeforeAnythingReplacesTheFile) {
     Settle(1);
     ASSERT_NE(LiveRole::Find(), nullptr);
     EXPECT_EQ(LiveRole::Get().nickName, "新的开始");
-    PlayerInfo::Reset();
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok) << "the new character's save";
-    auto saved = ReadRoleString(PlayerInfo::player);
+    services::Services().localSave().Reset();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(true).ok) << "the new character's save";
+    auto saved = ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(saved.ok && saved.value) << saved.error;
     EXPECT_EQ(saved.value->nickName, "新的开始");
     EXPECT_EQ(ReadFile(device.data.Path() / "data2.xml.unreadable"), row.content) << row.name;

@@ -27,7 +27,6 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -37,6 +36,9 @@ protected:
         // The whole game screen: the bag and the fight tab too.
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
+        // The settings of this run belong to the composition just made.
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
         RegisterItemsComponents();
         RegisterCombatComponents();
     }

@@ -26,7 +26,8 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -162,7 +163,8 @@ TEST_F(LoginFlowTest, OperatorOneTimeLoginEntersThatRoleOnce) {
     BootAndLogin();
     EXPECT_TRUE(device.OnGameScreen()) << device.LastDialog();
     EXPECT_EQ(device.service()->pdd.roleId, target->roleId);
-    EXPECT_EQ(PlayerInfo::player, cloudRole) << "the role's cloud save is played";
+    EXPECT_EQ(services::Services().localSave().player, cloudRole)
+        << "the role's cloud save is played";
     EXPECT_FALSE(device.settings.HasKey("Macc"));
     EXPECT_FALSE(device.settings.HasKey("Mpas"));
 }
@@ -185,7 +187,7 @@ class ScriptedLoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cloudtest::ResetProcessState();
-        LoginRole::serverOverride = "https://role.test/";
+        services::Services().cloud().SetServerOverride("https://role.test/");
     }
     void TearDown() override {
         device.EndProcess();

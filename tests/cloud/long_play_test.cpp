@@ -61,9 +61,6 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
-        // The game screen checks the trumpet record every 300 s as the fixed account.
-        LoginRole::fixedPasswords = servertest::TestFixedPasswords();
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -72,6 +69,11 @@ protected:
         player.resources.RemoveXml("Screens/Start 2");
         game.reset();
         game = std::make_unique<testsupport::ComposedGame>();
+        // The settings of this run belong to the composition just made.
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        // The game screen checks the trumpet record every 300 s as the fixed account.
+        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         RegisterItemsComponents();
         RegisterCombatComponents();
     }
@@ -171,6 +173,20 @@ protected:
         if (Active("Fight/Copy/OneKey") && Click("Fight/Copy/OneKey")) ++sweeps;
     }
 
+    // The pet panel once the role reaches its gate (level 399): the cave abode's Pet tab,
+    // its training page, back to the fight.
+    void EnterPetsAtTheGate() {
+        if (petsEntered || LiveRole::Get().level < 399) return;
+        petsEntered = true;
+        if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Pet")) {
+            EXPECT_TRUE(Active("Other/Pet/PetPeiYang")) << "the pet panel at level 399";
+            EXPECT_NE(Text("Other/Pet/PetPeiYang/Level").find("LV."), std::string::npos);
+        } else {
+            ADD_FAILURE() << "the pet tab at level 399: " << lastRefusal;
+        }
+        Click("DownFunction/Fight");
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         Player& p = LiveRole::Get();
@@ -221,6 +237,7 @@ protected:
     int stagesEntered = 0;
     int lastStageLevel = 0;
     int sweeps = 0;
+    bool petsEntered = false;
     int savesRead = 0;
     std::size_t logSeen = 0;
 };
@@ -253,6 +270,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         if (t % 120 == 0) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
             if (LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
+            EnterPetsAtTheGate();
             EnterBestStage();
         }
     }

@@ -70,14 +70,14 @@ std::string NickOf(const std::string& roleString) {
 
 // The role in a device's save file, read while no process of it runs.
 std::string NickOnDisk(Device& d, const std::string& file) {
-    PlayerInfo::Configure(d.data.Path().string(), nullptr);
-    PlayerInfo::SetPath((d.data.Path() / file).string());
-    PlayerInfo::Reset();
-    SaveFileResult read = PlayerInfo::ReadGame(false);
+    services::Services().localSave().Configure(d.data.Path().string(), nullptr);
+    services::Services().localSave().SetPath((d.data.Path() / file).string());
+    services::Services().localSave().Reset();
+    SaveFileResult read = services::Services().localSave().ReadGame(false);
     EXPECT_TRUE(read.ok) << read.error;
-    const std::string nick = NickOf(PlayerInfo::player);
-    PlayerInfo::Reset();
-    PlayerInfo::SetPath("");
+    const std::string nick = NickOf(services::Services().localSave().player);
+    services::Services().localSave().Reset();
+    services::Services().localSave().SetPath("");
     return nick;
 }
 
@@ -87,18 +87,19 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
         http = std::make_unique<RecordingHttp>(*curl);
-        PlayerInfo::SetPath("");
+        services::Services().localSave().SetPath("");
     }
     void TearDown() override {
         phone.EndProcess();
         owner.EndProcess();
         cloudtest::ResetProcessState();
-        PlayerInfo::SetPath("");
+        services::Services().localSave().SetPath("");
         http.reset();
         curl.reset();
         ServerFixture::TearDown();
@@ -114,7 +115,8 @@ protected:
     void PlayAndSave(Device& d, const Role& role) {
         LiveRole::Set(role.player);
         const SaveStrings s = role.Strings();
-        SaveFileResult written = PlayerInfo::SaveGame(s.player, s.equipment, s.bag);
+        SaveFileResult written =
+            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
         const std::size_t before = http->BodiesTo("update").size();
         d.service()->StartCoroutine(
@@ -131,13 +133,14 @@ protected:
     }
     // A local save in the device's data folder before its next boot.
     static void PlantLocalSave(Device& d, const Role& role) {
-        PlayerInfo::Configure(d.data.Path().string(), nullptr);
-        PlayerInfo::GetFilepath("data2.xml");
+        services::Services().localSave().Configure(d.data.Path().string(), nullptr);
+        services::Services().localSave().GetFilepath("data2.xml");
         const SaveStrings s = role.Strings();
-        SaveFileResult written = PlayerInfo::SaveGame(s.player, s.equipment, s.bag);
+        SaveFileResult written =
+            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
-        PlayerInfo::Reset();
-        PlayerInfo::SetPath("");
+        services::Services().localSave().Reset();
+        services::Services().localSave().SetPath("");
     }
     // The owner's device registers, logs in and uploads its role; returns its record.
     server::RoleRecord OwnerWithCloudSave(const Role& role) {
@@ -210,9 +213,10 @@ TEST_F(OneTimeLoginTest, DeviceWithItsOwnSavePlaysTheTargetsRoleAndNeverUploadsI
     EXPECT_EQ(service.pdd.password, "") << "the spent password is not kept even in memory";
     EXPECT_FALSE(phone.settings.HasKey("Mpas")) << "the password left the stored settings";
     EXPECT_FALSE(phone.settings.HasKey("Macc"));
-    EXPECT_EQ(NickOf(PlayerInfo::player), "目标") << "the owner's role is played";
-    EXPECT_TRUE(PlayerInfo::player == target.Strings().player);
-    EXPECT_TRUE(PlayerInfo::bag == target.Strings().bag);
+    EXPECT_EQ(NickOf(services::Services().localSave().player), "目标")
+        << "the owner's role is played";
+    EXPECT_TRUE(services::Services().localSave().player == target.Strings().player);
+    EXPECT_TRUE(services::Services().localSave().bag == target.Strings().bag);
     EXPECT_EQ(http->BodiesTo("update").size(), uploads) << "the login itself uploads nothing";
     EXPECT_EQ(Record(t.account, t.area).currentDownLoad, before.currentDownLoad)
         << "the operator's look is not the player's restore";
@@ -249,7 +253,7 @@ TEST_F(OneTimeLoginTest, DeviceWithItsOwnSavePlaysTheTargetsRoleAndNeverUploadsI
     BootAndLogin(phone);
     EXPECT_FALSE(phone.service()->oneTimeLogin());
     EXPECT_EQ(phone.service()->pdd.account, ownAccount);
-    EXPECT_EQ(NickOf(PlayerInfo::player), "本机");
+    EXPECT_EQ(NickOf(services::Services().localSave().player), "本机");
 }
 
 // A one-time login that cannot play the owner's cloud save stops on the login screen:

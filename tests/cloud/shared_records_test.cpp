@@ -36,8 +36,9 @@ protected:
         ServerFixture::SetUp();
         cloudtest::ResetProcessState();
         StartServer(true);
-        LoginRole::serverOverride = "https://127.0.0.1:" + std::to_string(port_) + "/";
-        LoginRole::fixedPasswords = servertest::TestFixedPasswords();
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         engine::HttpOptions options;
         options.caFile = (dir_.Path() / "cert.pem").string();
         curl = std::make_unique<engine::CurlHttpClient>(options);
@@ -141,7 +142,9 @@ TEST_F(SharedRecordsTest, CycleOfEveryFixedAccountLogsInAndUploadsItsRecord) {
 
 // A wrong password is the server's refusal, shown as the routine's digit; nothing is sent.
 TEST_F(SharedRecordsTest, RefusedFixedLoginShowsTheDigitAndUploadsNothing) {
-    LoginRole::fixedPasswords["DeifyRank"] = "wrong-password";
+    std::map<std::string, std::string> passwords = servertest::TestFixedPasswords();
+    passwords["DeifyRank"] = "wrong-password";
+    services::Services().cloud().SetFixedPasswords(passwords);
     std::optional<bool> result;
     Run(phone.service()->SharedCycle("DeifyRank", 7, 9, "9", "CCC\n", 0, false, {},
                                      [&](bool accepted) { result = accepted; }));

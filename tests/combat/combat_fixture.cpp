@@ -24,8 +24,9 @@ void FightStage::ComposeNeighbours() {
     game = std::make_unique<testsupport::ComposedGame>();
     game->catalogue->FindItemFn =
         [](const std::function<bool(const Item&)>& accept) -> const Item* {
-        if (!LoadConfig::instance) return nullptr;
-        for (const auto& [id, item] : LoadConfig::instance->library)
+        const LoadConfig* tables = services::Services().catalogue().tables();
+        if (!tables) return nullptr;
+        for (const auto& [id, item] : tables->library)
             if (accept(item)) return &item;
         return nullptr;
     };
@@ -170,7 +171,7 @@ void FightStage::SetUp() {
     RegisterItemsComponents();
     RegisterCombatComponents();
     ComposeNeighbours();
-    LoadConfig::instance = &Tables();
+    Tables().MakeCurrent();
     game->cloud->nowtimeFn = [this] { return now; };
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -179,8 +180,8 @@ void FightStage::SetUp() {
               info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    PlayerInfo::Configure(folder.string(), &saveSettings, &files);
-    PlayerInfo::GetFilepath("data2.xml");
+    services::Services().localSave().Configure(folder.string(), &saveSettings, &files);
+    services::Services().localSave().GetFilepath("data2.xml");
 
     resources.AddXml("Screens/Start 2", GameScreenXml());
     engine::Services s;
@@ -202,9 +203,9 @@ void FightStage::TearDown() {
     driver.reset();
     runtime.reset();
     game.reset();
-    PlayerInfo::Configure("", nullptr, nullptr);
-    PlayerInfo::SetPath("");
-    PlayerInfo::Reset();
+    services::Services().localSave().Configure("", nullptr, nullptr);
+    services::Services().localSave().SetPath("");
+    services::Services().localSave().Reset();
     std::filesystem::remove_all(folder);
     engine::Log::SetSink(nullptr);
 }
@@ -219,7 +220,7 @@ StartBattle& FightStage::Open() {
     if (UIManager* ui = services::Services().Live<UIManager>())
         ui->tran = runtime->FindTopLevel("Canvas");
     runtime->Step();
-    StartBattle* b = StartBattle::instance;
+    StartBattle* b = services::Services().Live<StartBattle>();
     EXPECT_NE(b, nullptr);
     b->Register();
     return *b;

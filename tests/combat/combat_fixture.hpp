@@ -95,7 +95,7 @@ protected:
     // The table row of a stage, by id.
     static const Map& Stage(const std::string& id);
     Player& role() { return LiveRole::Get(); }
-    StartBattle& battle() { return *StartBattle::instance; }
+    StartBattle& battle() { return *services::Services().Live<StartBattle>(); }
     engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
     std::string Label(const std::string& path);
     bool Active(const std::string& path);

@@ -66,16 +66,16 @@ protected:
                  ("xiuxian_first_stage_" + std::to_string(::getpid()) + "_" + info->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        PlayerInfo::Reset();
-        PlayerInfo::SetPath("");
-        PlayerInfo::Configure(folder.string(), &saveSettings);
+        services::Services().localSave().Reset();
+        services::Services().localSave().SetPath("");
+        services::Services().localSave().Configure(folder.string(), &saveSettings);
         game->cloud->nowtimeFn = [this] { return now; };
     }
     void TearDown() override {
         LiveRole::Set(nullptr);
-        PlayerInfo::Reset();
-        PlayerInfo::SetPath("");
-        PlayerInfo::Configure("", nullptr, nullptr);
+        services::Services().localSave().Reset();
+        services::Services().localSave().SetPath("");
+        services::Services().localSave().Configure("", nullptr, nullptr);
         game.reset();
         std::filesystem::remove_all(folder);
         engine::Log::SetSink(nullptr);
@@ -101,21 +101,25 @@ TEST_F(FirstStage, ANewCharacterFightsItsFirstStageForAMinuteAndGainsALevel) {
     engine::ScriptResult result = engine::RunScript(driver, kScript, "first stage");
     ASSERT_TRUE(result.ok) << "line " << result.line << ": " << result.message;
 
-    ASSERT_NE(StartBattle::instance, nullptr);
+    ASSERT_NE(services::Services().Live<StartBattle>(), nullptr);
     Player& p = LiveRole::Get();
     EXPECT_GE(p.level, 2) << "a minute of the first stage gains a level";
     EXPECT_GT(p.Gold(), 0);
     EXPECT_GE(p.Killcount(), 10) << "the chain went on by itself";
     EXPECT_LT(p.Energy(), p.Maxenergy()) << "every fight paid its energy";
-    EXPECT_NE(StartBattle::instance->log.front().find("即将挑战 "), std::string::npos);
+    EXPECT_NE(services::Services().Live<StartBattle>()->log.front().find("即将挑战 "),
+              std::string::npos);
     EXPECT_NE(driver.ReadRawText("Top/nickname")
                   .value_or("")
                   .find("Lv." + std::to_string(static_cast<int>(p.level))),
               std::string::npos);
     // The local save follows the fights.
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ASSERT_TRUE(services::Services().localSave().ReadGame(true).ok);
     Player saved;
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), saved).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
+                 saved)
+            .ok);
     EXPECT_GE(saved.level, 2);
 }
 

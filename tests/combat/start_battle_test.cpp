@@ -68,14 +68,18 @@ TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
 
     // The save is on disk and holds the reward.
     ASSERT_TRUE(std::filesystem::exists(folder / "data2.xml"));
-    PlayerInfo::player.clear();
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    services::Services().localSave().player.clear();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
     Player saved;
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), saved).ok);
+    ASSERT_TRUE(
+        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
+                 saved)
+            .ok);
     EXPECT_FLOAT_EQ(saved.Gold(), 3);
     EXPECT_FLOAT_EQ(saved.Energy(), 86400 - 60);
-    ASSERT_FALSE(PlayerInfo::bag.empty());
-    EXPECT_NE(EncryptionCode::Decrypt(PlayerInfo::bag).find("碎石头"), std::string::npos);
+    ASSERT_FALSE(services::Services().localSave().bag.empty());
+    EXPECT_NE(EncryptionCode::Decrypt(services::Services().localSave().bag).find("碎石头"),
+              std::string::npos);
 
     // Nothing is on the fight log yet: the first line waits one step.
     EXPECT_EQ(Label("Fight/BGClick/FightLog/Viewport/Content"), "");
@@ -252,11 +256,13 @@ TEST_F(Battle, TheBossRespawnTimeIsStoredInOneFixedFormAndSurvivesASave) {
 
     // The role goes through the save file and back.
     services::Services().Live<UIManager>()->SaveGame(false);
-    PlayerInfo::player.clear();
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    services::Services().localSave().player.clear();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
     auto reloaded = std::make_shared<Player>();
     ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::Decrypt(PlayerInfo::player)), *reloaded).ok);
+        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
+                 *reloaded)
+            .ok);
     LiveRole::Set(reloaded);
 
     now += std::chrono::minutes(59);
@@ -514,7 +520,7 @@ TEST_F(Battle, StageListsPageByTwelve) {
         local.map.push_back(m);
     }
     StartBattle& b = Open();
-    LoadConfig::instance = &local;
+    local.MakeCurrent();
     b.SelectNode("NormalLevel");
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem0/Text"), "关12");
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem0/Text (1)"), "怪物等级:1");
@@ -531,7 +537,7 @@ TEST_F(Battle, StageListsPageByTwelve) {
     local.map.pop_back();
     ASSERT_TRUE(driver->Click("Fight/NormalLevel/Up"));
     EXPECT_FALSE(Active("Fight/NormalLevel/Down")) << "twelve stages need no pages";
-    LoadConfig::instance = &combattest::Tables();
+    combattest::Tables().MakeCurrent();
 }
 
 TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
@@ -540,7 +546,7 @@ TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
     LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
     ASSERT_TRUE(local.Init().ok);
     StartBattle& b = Open();
-    LoadConfig::instance = &local;
+    local.MakeCurrent();
     auto level = [&](const std::string& id) {
         for (const Map& m : local.map)
             if (m.id == id) return m.level;
@@ -571,7 +577,7 @@ TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
     p.log.famup = true;
     b.SelectNode("Copy");
     EXPECT_EQ(Label("Fight/Copy/NormalLevelItem0/Text"), "Lv.290仙帝陵");
-    LoadConfig::instance = &combattest::Tables();
+    combattest::Tables().MakeCurrent();
 }
 
 TEST_F(Battle, TabGatesByLevel) {

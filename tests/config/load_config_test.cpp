@@ -133,10 +133,10 @@ Tables MinimalTables() {
     return t;
 }
 
-// Restores the current loader after a test that ran Init.
-struct InstanceGuard {
-    LoadConfig* saved = LoadConfig::instance;
-    ~InstanceGuard() { LoadConfig::instance = saved; }
+// A services context of the test's own while it runs Init: the loader Init makes current
+// is seen there alone, and none is current before.
+struct OwnContext {
+    services::GameServices::Scope context;
 };
 
 std::string ResourceDir() { return XIUXIAN_RESOURCE_DIR; }
@@ -154,7 +154,7 @@ LoadConfig::TextSource RealSource() {
 LoadConfig& RealConfig() {
     static LoadConfig* config = [] {
         auto* c = new LoadConfig(RealSource());
-        InstanceGuard guard;
+        OwnContext own;
         ConfigResult r = c->Init();
         EXPECT_TRUE(r.ok) << r.error;
         return c;
@@ -179,11 +179,11 @@ std::vector<Heart*> Hearts(Player& p) {
 // ---------------------------------------------------------------------------
 
 TEST(PackagedTables, EveryTableLoadsFromTheResourceFolder) {
-    InstanceGuard guard;
+    OwnContext own;
     LoadConfig config(RealSource());
     ConfigResult r = config.Init();
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(LoadConfig::instance, &config);
+    EXPECT_EQ(services::Services().Live<LoadConfig>(), &config);
     EXPECT_GT(config.monster.size(), 7000u);  // the floor maps alone hold 7140
     EXPECT_GE(config.levelup.size(), 1026u);
     EXPECT_GT(config.library.size(), 400u);
@@ -858,8 +858,7 @@ TEST(LoadErrors, BrokenRowNamesTableRowAndColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InstanceGuard guard;
-        LoadConfig::instance = nullptr;
+        OwnContext own;
         Tables t = MinimalTables();
         if (c.expected.find("resource not found") != std::string::npos)
             t.texts.erase(c.path);
@@ -888,7 +887,7 @@ TEST(LoadErrors, DuplicateIdsFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        InstanceGuard guard;
+        OwnContext own;
         Tables t = MinimalTables();
         t.texts[c.path] = c.text;
         LoadConfig config(t.Source());
@@ -899,7 +898,7 @@ TEST(LoadErrors, DuplicateIdsFail) {
 }
 
 TEST(LoadErrors, SecondInitFailsOnItsOwnKeys) {
-    InstanceGuard guard;
+    OwnContext own;
     Tables t = MinimalTables();
     LoadConfig config(t.Source());
     ASSERT_TRUE(config.Init().ok);
@@ -911,8 +910,7 @@ TEST(LoadErrors, SecondInitFailsOnItsOwnKeys) {
 }
 
 TEST(LoadErrors, FailedTableKeepsWhatTheLoaderHeld) {
-    InstanceGuard guard;
-    LoadConfig::instance = nullptr;
+    OwnContext own;
     Tables t = MinimalTables();
     t.texts["Config/BaseProp"] =
         "h#h#h#" + ItemLine({{1, "1"}}) + "#" + ItemLine({{1, "2"}, {4, "?"}});
@@ -921,23 +919,22 @@ TEST(LoadErrors, FailedTableKeepsWhatTheLoaderHeld) {
     EXPECT_EQ(config.monster.size(), 1u);  // loaded before the catalogue
     EXPECT_TRUE(config.library.empty());   // the good first row is not kept either
     EXPECT_TRUE(config.map.empty());       // never reached
-    EXPECT_EQ(LoadConfig::instance, nullptr);
+    EXPECT_EQ(services::Services().Live<LoadConfig>(), nullptr);
 }
 
 TEST(LoadErrors, InitMakesTheLoaderCurrentBeforeThePartnerCatalogue) {
-    InstanceGuard guard;
-    LoadConfig::instance = nullptr;
+    OwnContext own;
     Tables t = MinimalTables();
     t.texts["A_New_Config/Prop"] = PropLine("1", {{7, "x"}});
     {
         LoadConfig config(t.Source());
         EXPECT_FALSE(config.Init().ok);
-        EXPECT_EQ(LoadConfig::instance, &config);
+        EXPECT_EQ(services::Services().Live<LoadConfig>(), &config);
         EXPECT_EQ(config.joblist.size(), 2u);
         EXPECT_TRUE(config.itemlist.empty());
     }
     // A loader that goes away is no longer the current one.
-    EXPECT_EQ(LoadConfig::instance, nullptr);
+    EXPECT_EQ(services::Services().Live<LoadConfig>(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -945,7 +942,7 @@ TEST(LoadErrors, InitMakesTheLoaderCurrentBeforeThePartnerCatalogue) {
 // ---------------------------------------------------------------------------
 
 TEST(PartnerCatalogue, GetItemReturnsIndependentCopies) {
-    InstanceGuard guard;
+    OwnContext own;
     Tables t = MinimalTables();
     t.texts["A_New_Config/Prop"] = PropLine("50101") + "&" + PropLine("50101", {{1, "第二个"}});
     LoadConfig config(t.Source());

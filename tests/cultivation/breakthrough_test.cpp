@@ -255,9 +255,9 @@ TEST_F(BreakthroughTest, WithoutItsTableNothingIsBrokenThrough) {
     role->EndlessScore2 = 45;
     LoadConfig noTables(
         [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
-    LoadConfig::instance = &noTables;
+    noTables.MakeCurrent();
     EXPECT_FALSE(PlayerCultivation::Transfer(*role));
-    LoadConfig::instance = &Tables();
+    Tables().MakeCurrent();
     ASSERT_FALSE(Shown("tip:").empty());
     EXPECT_EQ(Shown("tip:").back(), "突破条件读取失败");
     EXPECT_TRUE(spends.empty());

@@ -181,7 +181,7 @@ protected:
         std::shared_ptr<services::Bag> composedBag =
             Context().Install(std::shared_ptr<services::Bag>());
         Context().Install(std::make_shared<ListBag>(*this, composedBag));
-        LoadConfig::instance = &Tables();
+        Tables().MakeCurrent();
         scope = std::make_unique<LiveRole::Scope>(role);
         // Manuals as a loaded role has them: names, ids and caps from the skill table.
         ASSERT_TRUE(Tables().LoadSkill(1)) << "skill table";

@@ -283,11 +283,12 @@ TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     sweeps->QuickClear(3);
     EXPECT_TRUE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_FALSE(Manager().save);
+    std::shared_ptr<const BatchHolds> batches = sweeps->batches();
     runtime->Destroy(sweeps);
     runtime->Step();
     EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
     EXPECT_TRUE(Manager().save);
-    EXPECT_EQ(BatchHold::Depth(), 0);
+    EXPECT_EQ(batches->Depth(), 0);
 }
 
 TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {

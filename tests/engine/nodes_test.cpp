@@ -72,6 +72,24 @@ TEST(Nodes, PathsFindInactiveNodesAndOddNames) {
     EXPECT_EQ(rt.FindTopLevel("Other"), nullptr);
 }
 
+// A panel holds nothing when no node below it has a component, whatever it has itself.
+TEST(Nodes, APanelWithoutContentHoldsNothing) {
+    Stage s;
+    s.Screen("T", R"(
+      <node name="Canvas">
+        <node name="Bare"><Image/></node>
+        <node name="Frames"><node name="Dialog"><node name="Inner"/></node></node>
+        <node name="Filled"><node name="Row"><node name="Label"><Text text="一"/></node></node></node>
+        <node name="Hidden"><node name="Button" active="false"><Button/></node></node>
+      </node>)");
+    s.Load("T");
+    Runtime& rt = *s.runtime;
+    EXPECT_TRUE(rt.Find("Canvas/Bare")->HoldsNothing());
+    EXPECT_TRUE(rt.Find("Canvas/Frames")->HoldsNothing());
+    EXPECT_FALSE(rt.Find("Canvas/Filled")->HoldsNothing());
+    EXPECT_FALSE(rt.Find("Canvas/Hidden")->HoldsNothing()) << "hidden content is content";
+}
+
 TEST(Nodes, ActivatingASubtreeRunsItsHooksAtOnceInTreeOrder) {
     Stage s;
     s.Screen("T", R"(

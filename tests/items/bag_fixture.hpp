@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/config/load_config.hpp"
 #include "data/progression/attribute_tables.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -97,6 +98,8 @@ public:
         }
         return nullptr;
     }
+    // The tables a test made current (`LoadConfig::MakeCurrent`); none by default.
+    LoadConfig* tables() override { return services::Services().Live<LoadConfig>(); }
 
 private:
     std::vector<Item>& library_;

@@ -16,11 +16,9 @@ namespace {
 class UpgradeTest : public BagFixture {
 public:
     LoadConfig tables{[](std::string_view) -> std::optional<std::string> { return std::nullopt; }};
-    LoadConfig* previous = nullptr;
 
     void SetUp() override {
         BagFixture::SetUp();
-        previous = LoadConfig::instance;
         // Row n + 2 is the attempt from +n: rate 50 %, 1000 x (n + 1) gold, value n + 1.
         for (int key = 2; key <= 17; ++key) {
             LevelUp row;
@@ -29,7 +27,7 @@ public:
             row.intensifyValue = static_cast<float>(key - 1);
             tables.levelup[std::to_string(key)] = row;
         }
-        LoadConfig::instance = &tables;
+        tables.MakeCurrent();
         auto aid = [this](std::string id, std::string name, int32_t small) {
             Item item = LibraryItem(std::move(id), std::move(name), 0, 5);
             item.smalltype = small;
@@ -53,10 +51,6 @@ public:
         player->Gold(1e9f);
         player->equipmentlist.resize(13);
         player->MakeFourHoles();
-    }
-    void TearDown() override {
-        LoadConfig::instance = previous;
-        BagFixture::TearDown();
     }
     float Left(const std::string& name) const {
         const Item* s = Find(name);

@@ -18,6 +18,7 @@
 #include "engine/services/random.hpp"
 #include "items/equipment_upgrade.hpp"
 #include "items/knapsack.hpp"
+#include "pets/pet_rules.hpp"
 #include "tests/progression/role_fixture.hpp"
 
 namespace progressiontest {
@@ -691,6 +692,31 @@ TEST_F(GoldenRoles, LateGameRole) {
     const double rankA = (0.2 + 2 * 0.03) + (0.1 + 4 * 0.03);
     const double rankD = (0.2 + 2 * 0.03) + (0 + 4 * 0.03);
     ExpectSheet(r, ByHand(r, o, suitAttack, suitDefence, suitDefence, rankA, rankD, rankD));
+}
+
+// The mid-game role with a kennel instead of a bonus set by hand: pets 1 to 12 at level
+// 50, the four 9-star pets at 100, a 9-star commander and two assists. The pets' rule
+// gives the bonus the hand computation expects, and the sheet carries it.
+TEST_F(GoldenRoles, MidGameRoleWithAKennel) {
+    MidRole();
+    Player& r = *role;
+    for (int k = 1; k <= 12; ++k) r.mo.kenl.PL(k) = 50;
+    for (int k = 69; k <= 72; ++k) r.mo.kenl.PL(k) = 100;
+    r.mo.kenl.curP = 70;
+    r.xo.petHelp[4] = r.xo.petHelp[9] = 2;
+    // By hand: the levels times their rates in pet order, then the commander's 9 stars
+    // as 0.09 and the assist factor 1 + 0.08 + 0.08, all in 32-bit floats.
+    float sum = 0;
+    for (int k = 1; k <= 12; ++k) sum += 50.0f * 0.001f;
+    for (int k = 69; k <= 72; ++k) sum += 100.0f * 0.018f;
+    float assists = 1;
+    assists += 0.08f;
+    assists += 0.08f;
+    const float bonus = assists * (sum * (9.0f * 0.01f));
+    ASSERT_EQ(pets::PetBonus(r.mo.kenl, assists), bonus);
+    EXPECT_NEAR(bonus, 1.16f * 7.8f * 0.09f, 1e-5f);
+    r.mo.petinfo.att = pets::PetBonus(r.mo.kenl, assists);
+    ExpectMidSheet();
 }
 
 }  // namespace

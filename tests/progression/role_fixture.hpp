@@ -263,7 +263,7 @@ protected:
 
     void SetUp() override {
         app::ComposeGame(*context);
-        LoadConfig::instance = &Tables();
+        Tables().MakeCurrent();
         progression::SetSectTableSource([] { return PackagedText("Config/PlayerArt"); });
         scope = std::make_unique<LiveRole::Scope>(role);
 

@@ -540,14 +540,13 @@ TEST(Content, EveryOrdinaryShopGoodIsPricedAndEveryTabSells) {
     }
     EXPECT_TRUE(badPrice.empty()) << "shop goods priced 0 or above one purchase's cap:"
                                   << List(badPrice);
-    // Sub-types that no item of the game belongs to: the pets keep no bag items (their
-    // summons are paid in spirit stones) and nothing is a collection card or plain
-    // junk worth selling.
-    const std::set<int> kNothingToSell = {75, 76, 77, 87, 63};
+    // Sub-types that no item of the game belongs to: no pet is hatched from an egg (the
+    // summons are paid in spirit stones) and nothing is a collection card or plain junk
+    // worth selling.
+    const std::set<int> kNothingToSell = {76, 87, 63};
     std::vector<std::string> empty;
     for (int category = 2; category <= 7; ++category) {
-        if (category != 4 && !perCategory[category])
-            empty.push_back("tab " + std::to_string(category));
+        if (!perCategory[category]) empty.push_back("tab " + std::to_string(category));
         for (int vip : {0, 6}) {
             for (bool male : {true, false}) {
                 for (int code : Shop::SubTypesFor(category, vip, male))
@@ -567,6 +566,14 @@ TEST(Content, EveryOrdinaryShopGoodIsPricedAndEveryTabSells) {
     // The gem tab opens on level five (VIP 5 and below) or six, and shows three to seven.
     EXPECT_GT(perSubType[56], 0);
     EXPECT_GT(perSubType[58], 0);
+    // The pet tab sells what the pet panel consumes: the raw stones feed-all opens and
+    // the assists' crystal.
+    for (const char* name :
+         {"五级原石", "六级原石", "七级原石", "八级原石", "九级原石", "天晶石"}) {
+        ASSERT_TRUE(items.byName.count(name)) << name;
+        EXPECT_EQ(items.byName.at(name).bigtype, 4) << name;
+        EXPECT_NE(items.byName.at(name).shop, -1) << name;
+    }
 }
 
 TEST(Content, EveryBlackMarketAndGodShopGoodIsPricedForItsCurrency) {

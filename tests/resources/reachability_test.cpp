@@ -236,6 +236,51 @@ std::vector<Lookup> BuiltPaths() {
     for (int i = 1; i <= 4; ++i)
         add("FindNode", "Role/ShowHeart/Skill" + std::to_string(i), "combat/heart_controller.cpp",
             true);
+    // The pet panel (pets/pet.cpp, pets/pet_training.cpp): every path below "Other/Pet",
+    // bound or read by its controller and the assist page.
+    {
+        const std::string pet = "Other/Pet/";
+        auto bound = [&](const std::string& path) {
+            add("FindNode", pet + path, "pets/pet.cpp", true);
+        };
+        auto read = [&](const std::string& path) {
+            add("FindNode", pet + path, "pets/pet.cpp", false);
+        };
+        for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
+            bound(std::string("Tabs/") + b);
+        for (const char* page : {"PetPeiYang", "PetCall", "PetBody", "PetZhuZhan"}) read(page);
+        bound("PetPeiYang/Button (5)");
+        for (const char* t :
+             {"Icon", "NickName", "ATT6 (1)", "Exp/Image", "Exp/Text", "Level", "ATT3", "ATT6"})
+            read(std::string("PetPeiYang/") + t);
+        for (const char* b : {"One", "Ten", "Hundred", "Thousand"})
+            bound(std::string("PetCall/Cost/") + b);
+        read("PetCall/Cost/Text");
+        bound("PetCall/CallResult/Close");
+        for (const char* t :
+             {"", "/Scroll View (1)/Viewport/Content", "/Scroll View (1)/Viewport/Content/Text",
+              "/Scroll View (1)/Viewport/Content/Text (1)", "/Scroll View (1)/Scrollbar Vertical"})
+            read(std::string("PetCall/CallResult") + t);
+        read("PetCall/Scroll View/Scrollbar Vertical");
+        for (int k = 1; k <= 72; ++k) {
+            const std::string row =
+                "PetCall/Scroll View/Viewport/Content/One (" + std::to_string(k) + ")";
+            bound(row);
+            bound(row + "/Up");
+            bound(row + "/Fight");
+            read(row + "/Other");
+        }
+        read("PetBody/Text (1)");
+        for (int i = 0; i < 8; ++i) {
+            const std::string item = "PetBody/TheHeart/HeartItem (" + std::to_string(i) + ")";
+            bound(item + "/Fight (2)");
+            read(item + "/Fight (2)/Text");
+            read(item + "/Text");
+        }
+        read("PetZhuZhan/Text");
+        for (int i = 0; i < 35; ++i)
+            bound("PetZhuZhan/Scroll View/Viewport/Content/Item" + std::to_string(i));
+    }
     // The first skill list's entries are its children in order.
     for (int p = 0; p < 36; ++p)
         add("FindNode", "Role/Skill/SkillList/SkillItem (" + std::to_string(p) + ")",

@@ -19,18 +19,19 @@ using savetest::WriteFile;
 
 namespace {
 
-class PlayerInfoTest : public savetest::SaveFolderTest {};
-
-void ExpectCached(const std::string& pler, const std::string& equient, const std::string& bg) {
-    EXPECT_EQ(PlayerInfo::player, pler);
-    EXPECT_EQ(PlayerInfo::equipment, equient);
-    EXPECT_EQ(PlayerInfo::bag, bg);
-}
+class PlayerInfoTest : public savetest::SaveFolderTest {
+protected:
+    void ExpectCached(const std::string& pler, const std::string& equient, const std::string& bg) {
+        EXPECT_EQ(save.player, pler);
+        EXPECT_EQ(save.equipment, equient);
+        EXPECT_EQ(save.bag, bg);
+    }
+};
 
 TEST_F(PlayerInfoTest, FirstSaveCreatesTheFileWithItsTree) {
-    ASSERT_EQ(PlayerInfo::GetFilepath("data2.xml"), SavePath().string());
+    ASSERT_EQ(save.GetFilepath("data2.xml"), SavePath().string());
     ASSERT_FALSE(fs::exists(SavePath()));
-    const SaveFileResult saved = PlayerInfo::SaveGame("ROLE", "EQUIP", "ITEMS");
+    const SaveFileResult saved = save.SaveGame("ROLE", "EQUIP", "ITEMS");
     ASSERT_TRUE(saved.ok) << saved.error;
 
     pugi::xml_document doc;
@@ -67,19 +68,19 @@ TEST_F(PlayerInfoTest, FirstSaveCreatesTheFileWithItsTree) {
 }
 
 TEST_F(PlayerInfoTest, ReadGameReadsBackWhatSaveGameWrote) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("r1", "e1", "b1").ok);
-    ASSERT_TRUE(PlayerInfo::SaveGame("r2", "e2", "b2").ok);  // rewrites the existing file
-    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("r1", "e1", "b1").ok);
+    ASSERT_TRUE(save.SaveGame("r2", "e2", "b2").ok);  // rewrites the existing file
+    const SaveFileResult read = save.ReadGame(true);
     ASSERT_TRUE(read.ok) << read.error;
     ExpectCached("r2", "e2", "b2");
 }
 
 TEST_F(PlayerInfoTest, ReadGameWithoutAFileKeepsTheCachedStrings) {
-    PlayerInfo::player = "cloud role";
-    PlayerInfo::equipment = "cloud equipment";
-    PlayerInfo::bag = "cloud bag";
-    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    save.player = "cloud role";
+    save.equipment = "cloud equipment";
+    save.bag = "cloud bag";
+    const SaveFileResult read = save.ReadGame(true);
     EXPECT_TRUE(read.ok) << read.error;
     EXPECT_NE(read.notice.find("no save file"), std::string::npos) << read.notice;
     ExpectCached("cloud role", "cloud equipment", "cloud bag");
@@ -95,11 +96,11 @@ TEST_F(PlayerInfoTest, HoldersAreFoundByAttributeInEveryElementWithIdOne) {
               "  <c id=\"1\"><note>kept</note><z Equipment=\"2\">equip</z><x Player=\"1\">second "
               "role</x></c>\n"
               "</PLAYER>\n");
-    PlayerInfo::bag = "untouched?";
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    save.bag = "untouched?";
+    ASSERT_TRUE(save.ReadGame(true).ok);
     ExpectCached("second role", "equip", "first bag");
 
-    ASSERT_TRUE(PlayerInfo::SaveGame("R", "E", "B").ok);
+    ASSERT_TRUE(save.SaveGame("R", "E", "B").ok);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(SavePath().c_str()));
     const pugi::xml_node root = doc.child("PLAYER");
@@ -115,8 +116,8 @@ TEST_F(PlayerInfoTest, AHolderMissingFromTheFileLeavesItsCachedString) {
     WriteFile(
         SavePath(),
         "<PLAYER><messages id=\"1\"><mission Player=\"1\">role</mission></messages></PLAYER>");
-    PlayerInfo::equipment = "old equipment";
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    save.equipment = "old equipment";
+    ASSERT_TRUE(save.ReadGame(true).ok);
     ExpectCached("role", "old equipment", "");
 }
 
@@ -137,11 +138,10 @@ TEST_F(PlayerInfoTest, AnOldCopyInTheSettingsIsDropped) {
     for (const Row& row : rows) {
         settings.strings.clear();
         if (row.stored != nullptr) settings.strings["PlayerInformation"] = row.stored;
-        PlayerInfo::player = "p";
-        PlayerInfo::equipment = "e";
-        PlayerInfo::bag = "b";
-        ASSERT_TRUE(PlayerInfo::ReadGame(true).ok)
-            << row.name;  // no file: only the settings step acts
+        save.player = "p";
+        save.equipment = "e";
+        save.bag = "b";
+        ASSERT_TRUE(save.ReadGame(true).ok) << row.name;  // no file: only the settings step acts
         if (row.dropped) {
             ExpectCached("", "", "");
             for (const char* key : {"PlayerInformation", "equipmentList", "itemList"}) {
@@ -171,10 +171,10 @@ TEST_F(PlayerInfoTest, ADamagedFileIsReportedAndLeftByteForByte) {
     };
     for (const Row& row : rows) {
         WriteFile(SavePath(), row.content);
-        PlayerInfo::player = "kept role";
-        PlayerInfo::equipment = "kept equipment";
-        PlayerInfo::bag = "kept bag";
-        const SaveFileResult read = PlayerInfo::ReadGame(true);
+        save.player = "kept role";
+        save.equipment = "kept equipment";
+        save.bag = "kept bag";
+        const SaveFileResult read = save.ReadGame(true);
         EXPECT_FALSE(read.ok) << row.name;
         EXPECT_NE(read.error.find(row.reason), std::string::npos) << row.name << ": " << read.error;
         EXPECT_NE(read.error.find(SavePath().string()), std::string::npos)
@@ -188,33 +188,33 @@ TEST_F(PlayerInfoTest, ADamagedFileIsReportedAndLeftByteForByte) {
 
 // A damaged file would otherwise swallow every later save of the session.
 TEST_F(PlayerInfoTest, SavingOverADamagedFileKeepsItAside) {
-    PlayerInfo::GetFilepath("data2.xml");
+    save.GetFilepath("data2.xml");
     const std::string first = "<PLAYER><messages id=\"1\"><mission Player=\"1\">cut";
     const std::string second = "<PLAYER><messages id=\"2\"/></PLAYER>";  // no holders
     WriteFile(SavePath(), first);
-    const SaveFileResult saved = PlayerInfo::SaveGame("R", "E", "B");
+    const SaveFileResult saved = save.SaveGame("R", "E", "B");
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_NE(saved.notice.find("data2.xml.corrupt"), std::string::npos) << saved.notice;
     EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt"), first);
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ASSERT_TRUE(save.ReadGame(false).ok);
     ExpectCached("R", "E", "B");
 
     WriteFile(SavePath(), second);
-    const SaveFileResult again = PlayerInfo::SaveGame("R2", "E2", "B2");
+    const SaveFileResult again = save.SaveGame("R2", "E2", "B2");
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_NE(again.notice.find("no holder with Player=\"1\" Equipment=\"2\" Bag=\"3\""),
               std::string::npos)
         << again.notice;
     EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt"), first);
     EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt.1"), second);
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ASSERT_TRUE(save.ReadGame(false).ok);
     ExpectCached("R2", "E2", "B2");
 }
 
 // Copies set aside earlier are never replaced, however many there are: the next free
 // number is taken.
 TEST_F(PlayerInfoTest, ASetAsideCopyNeverReplacesAnEarlierOne) {
-    PlayerInfo::GetFilepath("data2.xml");
+    save.GetFilepath("data2.xml");
     const std::string base = SavePath().string() + ".corrupt";
     const auto copyName = [&](int n) { return n == 0 ? base : base + "." + std::to_string(n); };
     constexpr int kTaken = 1000;  // ".corrupt" and ".corrupt.1" up to ".corrupt.999"
@@ -222,21 +222,21 @@ TEST_F(PlayerInfoTest, ASetAsideCopyNeverReplacesAnEarlierOne) {
     const std::string damaged = "<PLAYER><messages id=\"1\"><mission Bag=\"3\">cut";
     WriteFile(SavePath(), damaged);
 
-    const SaveFileResult saved = PlayerInfo::SaveGame("R", "E", "B");
+    const SaveFileResult saved = save.SaveGame("R", "E", "B");
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_NE(saved.notice.find(copyName(kTaken)), std::string::npos) << saved.notice;
     EXPECT_EQ(ReadFile(copyName(kTaken)), damaged);
     for (int n = 0; n < kTaken; ++n) {
         ASSERT_EQ(ReadFile(copyName(n)), "copy " + std::to_string(n)) << copyName(n);
     }
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ASSERT_TRUE(save.ReadGame(false).ok);
     ExpectCached("R", "E", "B");
 }
 
 // Setting a damaged file aside takes two writes; whichever fails (or dies), the save's
 // name still holds the damaged file, byte for byte, and the failure is reported.
 TEST_F(PlayerInfoTest, AFailureWhileSettingADamagedFileAsideKeepsIt) {
-    PlayerInfo::GetFilepath("data2.xml");
+    save.GetFilepath("data2.xml");
     const std::string aside = SavePath().string() + ".corrupt";
     struct Row {
         const char* name;
@@ -261,7 +261,7 @@ TEST_F(PlayerInfoTest, AFailureWhileSettingADamagedFileAsideKeepsIt) {
         files.SetFaultHook([&row](WriteStep step, const std::string& path) {
             return path == row.faultedPath && step == row.step ? row.fault : DiskFiles::Fault::None;
         });
-        const SaveFileResult saved = PlayerInfo::SaveGame("R", "E", "B");
+        const SaveFileResult saved = save.SaveGame("R", "E", "B");
         files.SetFaultHook(nullptr);
         EXPECT_FALSE(saved.ok) << row.name;
         EXPECT_NE(saved.error.find("not well-formed XML"), std::string::npos)
@@ -279,13 +279,13 @@ TEST_F(PlayerInfoTest, AFailureWhileSettingADamagedFileAsideKeepsIt) {
 // The process dies after the new save reached the temporary file and before the
 // rename: the previous save must still be what the next start reads.
 TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("old role", "old equipment", "old bag").ok);
     const std::string before = ReadFile(SavePath());
 
     // A dead process cleans nothing up: the temporary file stays.
     files.SetFaultHook(DiskFiles::FaultAt(WriteStep::Rename, DiskFiles::Fault::Crash));
-    const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
+    const SaveFileResult saved = save.SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
     EXPECT_NE(saved.error.find("simulated crash before rename"), std::string::npos) << saved.error;
@@ -296,17 +296,17 @@ TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
 
     // Next start: the stale temporary file is ignored, and the next save replaces it.
     files.SetFaultHook(nullptr);
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ASSERT_TRUE(save.ReadGame(true).ok);
     ExpectCached("old role", "old equipment", "old bag");
-    ASSERT_TRUE(PlayerInfo::SaveGame("newer role", "e", "b").ok);
+    ASSERT_TRUE(save.SaveGame("newer role", "e", "b").ok);
     EXPECT_FALSE(fs::exists(temp));
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ASSERT_TRUE(save.ReadGame(true).ok);
     ExpectCached("newer role", "e", "b");
 }
 
 TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("old role", "old equipment", "old bag").ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("old role", "old equipment", "old bag").ok);
     const std::string before = ReadFile(SavePath());
     // The disk fills up half-way: part of the new save reached the temporary file
     // before the write failed.
@@ -317,7 +317,7 @@ TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
         savetest::WriteFile(TempPathFor(path), "<PLAYER><messages id=\"1\"><mission Pl");
         return DiskFiles::Fault::Fail;
     });
-    const SaveFileResult saved = PlayerInfo::SaveGame("new role", "new equipment", "new bag");
+    const SaveFileResult saved = save.SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
     EXPECT_NE(saved.error.find("write failed: short write"), std::string::npos) << saved.error;
@@ -328,27 +328,27 @@ TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
 }
 
 TEST_F(PlayerInfoTest, AFolderThatCannotBeWrittenIsReported) {
-    PlayerInfo::SetPath((folder / "missing-folder" / "data2.xml").string());
-    const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
+    save.SetPath((folder / "missing-folder" / "data2.xml").string());
+    const SaveFileResult saved = save.SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("open failed"), std::string::npos) << saved.error;
     EXPECT_NE(saved.error.find("No such file or directory"), std::string::npos) << saved.error;
 }
 
 TEST_F(PlayerInfoTest, NothingIsWrittenBeforeAPathIsSet) {
-    const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
+    const SaveFileResult saved = save.SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("no save path"), std::string::npos) << saved.error;
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(PlayerInfoTest, NoDataFolderMeansNoPathNotTheRootFolder) {
-    PlayerInfo::Configure("", &settings, &files);
-    EXPECT_EQ(PlayerInfo::GetFilepath("data2.xml"), "");
-    const SaveFileResult saved = PlayerInfo::SaveGame("r", "e", "b");
+    save.Configure("", &settings, &files);
+    EXPECT_EQ(save.GetFilepath("data2.xml"), "");
+    const SaveFileResult saved = save.SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("no data folder"), std::string::npos) << saved.error;
-    EXPECT_FALSE(PlayerInfo::ReadGame(true).ok);
+    EXPECT_FALSE(save.ReadGame(true).ok);
 }
 
 // Files of the older build carry a byte-order mark, a declaration and CRLF line ends.
@@ -359,24 +359,24 @@ TEST_F(PlayerInfoTest, ReadsAFileWithMarkAndDeclaration) {
         "id=\"1\">\r\n"
         "    <contents Equipment=\"2\">E</contents>\r\n    <mission Player=\"1\">R</mission>\r\n"
         "    <mission Bag=\"3\">B</mission>\r\n  </messages>\r\n</PLAYER>");
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ASSERT_TRUE(save.ReadGame(true).ok);
     ExpectCached("R", "E", "B");
-    ASSERT_TRUE(PlayerInfo::SaveGame("R2", "E2", "B2").ok);
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
+    ASSERT_TRUE(save.SaveGame("R2", "E2", "B2").ok);
+    ASSERT_TRUE(save.ReadGame(true).ok);
     ExpectCached("R2", "E2", "B2");
 }
 
 TEST_F(PlayerInfoTest, DeleteEmptiesTheSaveAndTheArea) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("role", "equipment", "bag").ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("role", "equipment", "bag").ok);
     settings.ints["SERVER"] = 12;
-    ASSERT_TRUE(PlayerInfo::Delete().ok);
+    ASSERT_TRUE(save.Delete().ok);
     ExpectCached(" ", " ", " ");
     EXPECT_EQ(settings.ints["SERVER"], 0);
     // An emptied save is no file: the next start is a new player's, not a damaged save.
     EXPECT_FALSE(fs::exists(SavePath()));
-    PlayerInfo::Reset();
-    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    save.Reset();
+    const SaveFileResult read = save.ReadGame(true);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_NE(read.notice.find("no save file"), std::string::npos) << read.notice;
 }
@@ -384,15 +384,15 @@ TEST_F(PlayerInfoTest, DeleteEmptiesTheSaveAndTheArea) {
 // A file that exists but yields no role is damage, whatever the level it is found at:
 // the read fails naming the file, the cached strings stay, nothing is written.
 TEST_F(PlayerInfoTest, EveryFileWithoutARoleIsAnErrorAndKeepsTheStrings) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("H4sIAArole", "H4sIAAequipment", "H4sIAAbag").ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("H4sIAArole", "H4sIAAequipment", "H4sIAAbag").ok);
     const std::string good = ReadFile(SavePath());
     for (const testsupport::DamagedSaveFile& row : testsupport::DamagedSaveFiles(good)) {
         WriteFile(SavePath(), row.content);
-        PlayerInfo::player = "kept role";
-        PlayerInfo::equipment = "kept equipment";
-        PlayerInfo::bag = "kept bag";
-        const SaveFileResult read = PlayerInfo::ReadGame(true);
+        save.player = "kept role";
+        save.equipment = "kept equipment";
+        save.bag = "kept bag";
+        const SaveFileResult read = save.ReadGame(true);
         EXPECT_FALSE(read.ok) << row.name;
         EXPECT_NE(read.error.find(SavePath().string()), std::string::npos)
             << row.name << ": " << read.error;
@@ -402,42 +402,42 @@ TEST_F(PlayerInfoTest, EveryFileWithoutARoleIsAnErrorAndKeepsTheStrings) {
             << row.name << ": nothing else written";
         // The outcome is this start's: asking again answers the same without a read.
         fs::remove(SavePath());
-        EXPECT_FALSE(PlayerInfo::ReadOnce().ok) << row.name;
-        PlayerInfo::BeginStart();
-        EXPECT_TRUE(PlayerInfo::ReadOnce().ok) << row.name << ": a new start reads again";
-        PlayerInfo::BeginStart();
+        EXPECT_FALSE(save.ReadOnce().ok) << row.name;
+        save.BeginStart();
+        EXPECT_TRUE(save.ReadOnce().ok) << row.name << ": a new start reads again";
+        save.BeginStart();
     }
 }
 
 TEST_F(PlayerInfoTest, StringsFromTheCloudStandInForADamagedFile) {
-    PlayerInfo::GetFilepath("data2.xml");
+    save.GetFilepath("data2.xml");
     WriteFile(SavePath(), "<PLAYER><messages id=\"1\" /></PLAYER>");
-    ASSERT_FALSE(PlayerInfo::ReadOnce().ok);
-    PlayerInfo::Adopt("cloud role", "cloud equipment", "cloud bag");
-    EXPECT_TRUE(PlayerInfo::ReadOnce().ok);
+    ASSERT_FALSE(save.ReadOnce().ok);
+    save.Adopt("cloud role", "cloud equipment", "cloud bag");
+    EXPECT_TRUE(save.ReadOnce().ok);
     ExpectCached("cloud role", "cloud equipment", "cloud bag");
     EXPECT_EQ(ReadFile(SavePath()), "<PLAYER><messages id=\"1\" /></PLAYER>");
 }
 
 TEST_F(PlayerInfoTest, GetFilepathRedirectsLaterReadsAndSaves) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("main", "main", "main").ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("main", "main", "main").ok);
     const std::string main = ReadFile(SavePath());
-    EXPECT_EQ(PlayerInfo::GetFilepath("other.xml"), (folder / "other.xml").string());
-    ASSERT_TRUE(PlayerInfo::SaveGame("other", "other", "other").ok);
+    EXPECT_EQ(save.GetFilepath("other.xml"), (folder / "other.xml").string());
+    ASSERT_TRUE(save.SaveGame("other", "other", "other").ok);
     EXPECT_EQ(ReadFile(SavePath()), main);
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
+    ASSERT_TRUE(save.ReadGame(false).ok);
     ExpectCached("other", "other", "other");
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);  // back to data2.xml
+    ASSERT_TRUE(save.ReadGame(true).ok);  // back to data2.xml
     ExpectCached("main", "main", "main");
 }
 
 TEST_F(PlayerInfoTest, DeletePathRemovesTheFile) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("r", "e", "b").ok);
-    ASSERT_TRUE(PlayerInfo::DeletePath().ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("r", "e", "b").ok);
+    ASSERT_TRUE(save.DeletePath().ok);
     EXPECT_FALSE(fs::exists(SavePath()));
-    EXPECT_TRUE(PlayerInfo::DeletePath().ok) << "a missing file counts as deleted";
+    EXPECT_TRUE(save.DeletePath().ok) << "a missing file counts as deleted";
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     savetest::MemorySaveSettings settings;
-    PlayerInfo::Configure(argv[1], &settings);
-    const SaveFileResult read = PlayerInfo::ReadGame(true);
+    PlayerInfo save;
+    save.Configure(argv[1], &settings);
+    const SaveFileResult read = save.ReadGame(true);
     if (!read.ok) {
         Report("error read: " + read.error);
         return 3;
     }
-    const LoadedSave loaded =
-        ReadSaveStrings(SaveStrings{PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    const LoadedSave loaded = ReadSaveStrings(SaveStrings{save.player, save.equipment, save.bag});
     if (!loaded.ok) {
         Report("error load: " + loaded.error);
         return 3;
@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
         // The counter rides in a score field the save keeps exactly (a double).
         role.vipscore = static_cast<double>(counter);
         const SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
-        const SaveFileResult saved =
-            PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag);
+        const SaveFileResult saved = save.SaveGame(strings.player, strings.equipment, strings.bag);
         if (!saved.ok) {
             Report("error save: " + saved.error);
             return 4;

@@ -178,12 +178,11 @@ TEST_F(SaveRoadTest, ARoleSurvivesTheSaveFile) {
     const std::vector<Equipment> pieces = savetest::MakeEquipmentBag(5);
     const std::vector<Item> stacks = savetest::MakeItemBag(5);
     const SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame(strings.player, strings.equipment, strings.bag).ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame(strings.player, strings.equipment, strings.bag).ok);
 
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    const LoadedSave loaded =
-        ReadSaveStrings({PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    ASSERT_TRUE(save.ReadGame(true).ok);
+    const LoadedSave loaded = ReadSaveStrings({save.player, save.equipment, save.bag});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_NE(loaded.player, nullptr);
     EXPECT_EQ(ToJson(*loaded.player), ToJson(role));
@@ -193,12 +192,11 @@ TEST_F(SaveRoadTest, ARoleSurvivesTheSaveFile) {
 
 // A string that fails to decode is reported; reading never writes the file.
 TEST_F(SaveRoadTest, AFailedReadLeavesTheFileByteForByte) {
-    PlayerInfo::GetFilepath("data2.xml");
-    ASSERT_TRUE(PlayerInfo::SaveGame("H4sIAAAAAAAdamaged", Pack("[1]#"), Pack("")).ok);
+    save.GetFilepath("data2.xml");
+    ASSERT_TRUE(save.SaveGame("H4sIAAAAAAAdamaged", Pack("[1]#"), Pack("")).ok);
     const std::string before = savetest::ReadFile(SavePath());
-    ASSERT_TRUE(PlayerInfo::ReadGame(true).ok);
-    const LoadedSave loaded =
-        ReadSaveStrings({PlayerInfo::player, PlayerInfo::equipment, PlayerInfo::bag});
+    ASSERT_TRUE(save.ReadGame(true).ok);
+    const LoadedSave loaded = ReadSaveStrings({save.player, save.equipment, save.bag});
     EXPECT_FALSE(loaded.ok);
     EXPECT_NE(loaded.error.find("role string"), std::string::npos) << loaded.error;
     EXPECT_NE(loaded.error.find("equipment-bag string"), std::string::npos) << loaded.error;

@@ -54,21 +54,15 @@ protected:
                   "_" + info->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        PlayerInfo::Configure(folder.string(), &settings, &files);
-        PlayerInfo::SetPath("");
-        PlayerInfo::Reset();
+        save.Configure(folder.string(), &settings, &files);
     }
-    void TearDown() override {
-        PlayerInfo::Configure("", nullptr, nullptr);
-        PlayerInfo::SetPath("");
-        PlayerInfo::Reset();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
     std::filesystem::path SavePath() const { return folder / "data2.xml"; }
 
     std::filesystem::path folder;
     MemorySaveSettings settings;
     engine::DiskFiles files;
+    PlayerInfo save;  // the local save under test, on the test's folder
 };
 
 }  // namespace savetest

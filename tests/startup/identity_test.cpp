@@ -368,7 +368,7 @@ TEST_F(IdentityTest, ACancelledPreviewChangesNothing) {
         p.heart9.skill2.use = true;
         p.heart1.skill3.use = true;
     });
-    const std::string before = PlayerInfo::player;
+    const std::string before = services::Services().localSave().player;
     services::Services().identity().ChangeArt(0);
     Click("SelectArt/SelectArt/Wood");
     Click("SelectArt/SelectArt/Fire");

@@ -103,6 +103,7 @@ TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
     game->partner->livePartnerFn = [&] { return &partner; };
     int topBars = 0;
     game->partner->UpdateTopUIFn = [&] { ++topBars; };
+    game->partner->built = true;
     OpenWithLevel(80);
     Press("Partner");
     EXPECT_TRUE(Active("Partner"));
@@ -117,6 +118,26 @@ TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
     ui().SetTime(10);
     EXPECT_EQ(Dialog(), "伙伴战斗时无法使用神行");
     EXPECT_EQ(rt->time().timeScale, 1.0);
+}
+
+// While the partner mode is not built its door says so in one line and lays nothing
+// over the game.
+TEST_F(NavigationTest, APartnerTabWithoutThePartnerModeSaysSoAndOpensNothing) {
+    PlayerCopy partner;
+    partner.nick = "旧名";
+    game->partner->livePartnerFn = [&] { return &partner; };
+    int topBars = 0;
+    game->partner->UpdateTopUIFn = [&] { ++topBars; };
+    OpenWithLevel(80);
+    Press("Partner");
+    EXPECT_EQ(Dialog(), "尚未开放");
+    EXPECT_FALSE(Active("Partner"));
+    EXPECT_EQ(partner.nick, "旧名") << "the partner mode is not opened";
+    EXPECT_EQ(topBars, 0);
+    EXPECT_TRUE(Active("Fight"));
+    Dismiss();
+    Press("Role");
+    EXPECT_TRUE(Active("Role")) << "nothing is left over the tabs";
 }
 
 TEST_F(NavigationTest, QuickFightRunsTheFightTabAtTenAndAnyOtherTabClearsIt) {

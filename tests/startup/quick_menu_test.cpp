@@ -134,8 +134,9 @@ TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
 TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     OpenWith({});
     ASSERT_TRUE(Active("DragUI"));
-    EXPECT_EQ(Centre(), (engine::Vec2{656, 230}))
-        << "a new role's button stands where the screen places it, over no control";
+    EXPECT_EQ(Centre(), (engine::Vec2{656, 1222}))
+        << "a new role's button stands where the screen places it, in the top bar's corner "
+           "over no control";
 
     // Press and release without moving: a tap.
     driver->Resolve("Notice")->SetActive(true);
@@ -271,7 +272,7 @@ TEST_F(QuickMenuTest, TheStoredWidthIsAppliedAtTheNextStart) {
 
 TEST_F(QuickMenuTest, TheFightViewsLookUpShowsTheMonsterTypedInTheField) {
     OpenWith({});
-    LoadConfig* config = LoadConfig::instance;
+    const LoadConfig* config = services::Services().catalogue().tables();
     ASSERT_NE(config, nullptr);
     ASSERT_FALSE(config->monster.empty());
     // The fight view's look-up before any fight: the monster table is searched for the

@@ -169,9 +169,9 @@ protected:
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
         LiveRole::Set(nullptr);
-        PlayerInfo::Reset();
-        PlayerInfo::SetPath("");
-        PlayerInfo::Configure(folder.path().string(), &saveSettings);
+        services::Services().localSave().Reset();
+        services::Services().localSave().SetPath("");
+        services::Services().localSave().Configure(folder.path().string(), &saveSettings);
         game->cloud->nowtimeFn = [this] { return gameNow; };
         game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
         // The activity hall's time check finds the server (its offline case is a test).
@@ -182,17 +182,17 @@ protected:
         driver.reset();
         rt.reset();
         LiveRole::Set(nullptr);
-        PlayerInfo::Reset();
-        PlayerInfo::SetPath("");
+        services::Services().localSave().Reset();
+        services::Services().localSave().SetPath("");
         game.reset();
     }
 
     // Writes the three strings into the save file, as an earlier run left them.
     void WriteSave(const std::string& player, const std::string& equipment,
                    const std::string& bag) {
-        PlayerInfo::GetFilepath("data2.xml");
-        ASSERT_TRUE(PlayerInfo::SaveGame(player, equipment, bag).ok);
-        PlayerInfo::Reset();
+        services::Services().localSave().GetFilepath("data2.xml");
+        ASSERT_TRUE(services::Services().localSave().SaveGame(player, equipment, bag).ok);
+        services::Services().localSave().Reset();
     }
     void WriteSave(const Player& role, const std::vector<Equipment>& pieces = {},
                    const std::vector<Item>& stacks = {}) {
@@ -204,7 +204,7 @@ protected:
     // in which start-up happens.
     void Open(bool readLikeTheLogin = true, const std::function<void()>& beforeStart = {}) {
         if (readLikeTheLogin) {
-            const SaveFileResult read = PlayerInfo::ReadGame(true);
+            const SaveFileResult read = services::Services().localSave().ReadGame(true);
             ASSERT_TRUE(read.ok) << read.error;
         }
         engine::Services s;
@@ -303,16 +303,17 @@ protected:
 
     // The role stored in the save file now.
     std::shared_ptr<Player> StoredNow() {
-        const std::string keepPlayer = PlayerInfo::player, keepEquipment = PlayerInfo::equipment,
-                          keepBag = PlayerInfo::bag;
+        const std::string keepPlayer = services::Services().localSave().player,
+                          keepEquipment = services::Services().localSave().equipment,
+                          keepBag = services::Services().localSave().bag;
         std::shared_ptr<Player> out;
-        if (PlayerInfo::ReadGame(true).ok) {
-            auto read = ReadRoleString(PlayerInfo::player);
+        if (services::Services().localSave().ReadGame(true).ok) {
+            auto read = ReadRoleString(services::Services().localSave().player);
             if (read.ok) out = read.value;
         }
-        PlayerInfo::player = keepPlayer;
-        PlayerInfo::equipment = keepEquipment;
-        PlayerInfo::bag = keepBag;
+        services::Services().localSave().player = keepPlayer;
+        services::Services().localSave().equipment = keepEquipment;
+        services::Services().localSave().bag = keepBag;
         return out;
     }
 };

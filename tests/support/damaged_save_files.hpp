@@ -35,7 +35,7 @@ inline std::string WithoutRoleText(std::string text) {
 
 }  // namespace detail
 
-// `good` is a save file as PlayerInfo::SaveGame writes it, with a role in it.
+// `good` is a save file as the local save writes it, with a role in it.
 inline std::vector<DamagedSaveFile> DamagedSaveFiles(const std::string& good) {
     // Rows are cut from the good file by its text; one without a role holder would
     // make rows that are not what their names say.

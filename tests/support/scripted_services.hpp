@@ -87,6 +87,18 @@ public:
         base_->SharedCycle(std::move(request));
     }
     void SharedRecordCheck() override { base_->SharedRecordCheck(); }
+    void UpdateNotice() override { base_->UpdateNotice(); }
+    void ResetDay() override { base_->ResetDay(); }
+    std::string serverOverride() override { return base_->serverOverride(); }
+    void SetServerOverride(std::string base) override { base_->SetServerOverride(std::move(base)); }
+    std::optional<std::string> fixedPassword(const std::string& account) override {
+        return base_->fixedPassword(account);
+    }
+    void SetFixedPasswords(std::map<std::string, std::string> passwords) override {
+        base_->SetFixedPasswords(std::move(passwords));
+    }
+    bool restoring() override { return base_->restoring(); }
+    void SetRestoring(bool on) override { base_->SetRestoring(on); }
 
 private:
     std::shared_ptr<services::Cloud> base_;
@@ -96,6 +108,11 @@ private:
 // the top bar scriptable.
 class ScriptedPartner : public services::NotBuiltPartner {
 public:
+    // Stands in for a built partner mode when set.
+    bool built = false;
+    services::Built Status() const override {
+        return built ? services::Built::Yes : services::Built::No;
+    }
     std::function<PlayerCopy*()> livePartnerFn;
     std::function<void(bool)> SaveGameFn;
     std::function<void(const std::string&, bool)> ShowTipFn;
@@ -169,6 +186,7 @@ public:
     const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
         return FindItemFn ? FindItemFn(accept) : base_->FindItem(accept);
     }
+    LoadConfig* tables() override { return base_->tables(); }
 
 private:
     std::shared_ptr<services::Catalogue> base_;

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/codec/encryption_code.hpp"
 #include "core/text/text.hpp"
+#include "core/text/utf8.hpp"
 
 namespace {
 
@@ -100,6 +102,69 @@ TEST(Text, AppendUtf8WritesEachLength) {
         core::AppendUtf8(out, cp);
         EXPECT_EQ(out, "x" + std::string(bytes)) << static_cast<uint32_t>(cp);
     }
+}
+
+// The vectorised check against the byte-wise reading: each sequence at every offset of a
+// longer text, so it lands at each place of the blocks the check reads at once.
+TEST(Text, IsWellFormedUtf8AgreesWithTheByteWiseReading) {
+    const std::string_view sequences[] = {
+        "修",
+        "\xC3\xA9",
+        "\xF0\x9F\x98\x80",
+        "\xE0\xA0\x80",
+        "\xED\x9F\xBF",
+        "\xEF\xBF\xBD",
+        "\xF4\x8F\xBF\xBF",
+        // ill-formed: cut, stray continuation, overlong, surrogate, beyond U+10FFFF
+        "\xE4\xBF",
+        "\x80",
+        "\xC0\xAF",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF8\x88\x80\x80\x80",
+        "\xFF",
+        "\xC2",
+    };
+    for (std::string_view sequence : sequences) {
+        for (std::size_t at = 0; at <= 70; ++at) {
+            std::string text(at, 'a');
+            text += sequence;
+            text += std::string(70 - at, 'b');
+            const bool byteWise = EncryptionCode::ReadAsUtf8(text) == text;
+            EXPECT_EQ(core::IsWellFormedUtf8(text), byteWise) << at << ": " << text;
+            EXPECT_EQ(EncryptionCode::IsWellFormedUtf8(text), byteWise) << at;
+        }
+        // At the very end, where a cut sequence has nothing after it.
+        const std::string text = std::string(33, 'c') + std::string(sequence);
+        EXPECT_EQ(core::IsWellFormedUtf8(text), EncryptionCode::ReadAsUtf8(text) == text);
+    }
+    EXPECT_TRUE(core::IsWellFormedUtf8(""));
+}
+
+TEST(Text, FindJsonSpecialFindsTheFirstByteToEscape) {
+    // Chinese and plain bytes, then one byte JSON escapes at each offset.
+    const std::string body = "上古神兵 <color=ff00ff> 斩妖除魔 0123456789 abcdefghij";
+    const char specials[] = {'"', '\\', '\n', '\x01', '\x1F', '#'};
+    for (char special : specials) {
+        for (std::size_t at = 0; at <= body.size(); ++at) {
+            std::string text = body;
+            text.insert(at, 1, special);
+            const bool hash = special == '#';
+            EXPECT_EQ(core::FindJsonSpecial(text, 0, hash), at) << int(special) << " at " << at;
+            if (hash) {
+                EXPECT_EQ(core::FindJsonSpecial(text, 0, false), text.size());
+            }
+            // Looking from past it finds nothing more.
+            EXPECT_EQ(core::FindJsonSpecial(text, at + 1, hash), text.size());
+        }
+    }
+    // DEL and the bytes of UTF-8 sequences are carried as they are.
+    EXPECT_EQ(core::FindJsonSpecial("\x7F"
+                                    "\xE4\xBF\xAE"
+                                    "\x20~",
+                                    0),
+              6u);
 }
 
 TEST(Text, JsonEscapesGoBothWays) {

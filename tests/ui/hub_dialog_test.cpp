@@ -176,8 +176,11 @@ TEST_F(HubDialogs, NoShowTipSilencesDialogsToastsAndTheLog) {
     hub.noshowtip = false;
     hub.ShowTipALL("e");
     EXPECT_EQ(hub.lg.size(), 1u);
-    EXPECT_EQ(hub.tps.size(), 1u);
+    EXPECT_TRUE(hub.tps.empty()) << "the dialog says it: no toast of the same words over it";
     EXPECT_EQ(LogText(), before + "e\n");
+    hub.ShowRollTip("f");
+    EXPECT_EQ(hub.tps.size(), 1u) << "another text rises as a toast beside the dialog";
+    EXPECT_EQ(LogText(), before + "e\nf\n");
 }
 
 TEST_F(HubDialogs, QuitWithTipAsksFirstAndQuitsOnReturn) {

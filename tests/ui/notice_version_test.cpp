@@ -82,6 +82,18 @@ TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
     EXPECT_TRUE(Find("Main Camera/Notice/AddGroup")->activeSelf());
 }
 
+// A notice that names no group (the operator's "0") and no link: the join button stays
+// hidden, and the group button says there is nothing to join instead of opening nothing.
+TEST_F(NoticeBoard, ANoticeWithoutGroupOrLinkSaysSoInsteadOfOpeningNothing) {
+    notice = MakeNotice("A^(H1(x(y(H2(H3(^2024-1-1-2024-12-31^B^C^D￥0￥￥r1-r2￥105", "2.2.80");
+    ScreenHub& hub = ShowOnGame();
+    hub.op.url.clear();
+    EXPECT_FALSE(Find("Main Camera/Notice/Adder")->activeSelf());
+    hub.AddGroup();
+    EXPECT_EQ(DialogText(hub.go.get()), "暂无加群链接，请稍后再试");
+    EXPECT_TRUE(urls.Opened().empty());
+}
+
 TEST_F(NoticeBoard, ButtonsKeepOneHandlerPerActionOverRepeatedRuns) {
     ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;

@@ -25,9 +25,9 @@ protected:
     UIManager& Manager() { return *services::Services().Live<UIManager>(); }
     std::shared_ptr<Player> Saved() {
         std::string text = ReadFile(SavePath());
-        PlayerInfo::Reset();
-        EXPECT_TRUE(PlayerInfo::ReadGame(false).ok);
-        auto read = ReadRoleString(PlayerInfo::player);
+        services::Services().localSave().Reset();
+        EXPECT_TRUE(services::Services().localSave().ReadGame(false).ok);
+        auto read = ReadRoleString(services::Services().localSave().player);
         EXPECT_TRUE(read.ok) << read.error;
         return read.value;
     }
@@ -51,7 +51,7 @@ TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->nickName, "青云子");
     EXPECT_EQ(saved->log.exittime, "2024-03-05 21:07");
-    auto items = ReadItemBagString(PlayerInfo::bag);
+    auto items = ReadItemBagString(services::Services().localSave().bag);
     ASSERT_TRUE(items.ok) << items.error;
     ASSERT_EQ(items.value.size(), 2u);
     EXPECT_EQ(items.value[0].nickName, "五行金刚符");
@@ -137,11 +137,11 @@ TEST_F(Saving, CloudUploadFromLevelTwenty) {
     Manager().SaveGame(true);
     ASSERT_EQ(uploads.size(), 1u);
     // The same three strings as the local file.
-    PlayerInfo::Reset();
-    ASSERT_TRUE(PlayerInfo::ReadGame(false).ok);
-    EXPECT_EQ(uploads[0].player, PlayerInfo::player);
-    EXPECT_EQ(uploads[0].equipment, PlayerInfo::equipment);
-    EXPECT_EQ(uploads[0].bag, PlayerInfo::bag);
+    services::Services().localSave().Reset();
+    ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
+    EXPECT_EQ(uploads[0].player, services::Services().localSave().player);
+    EXPECT_EQ(uploads[0].equipment, services::Services().localSave().equipment);
+    EXPECT_EQ(uploads[0].bag, services::Services().localSave().bag);
     // Without the device flag a cloud request does nothing at all.
     hub.saveeditor = false;
     std::filesystem::remove(SavePath());

@@ -185,8 +185,8 @@ protected:
                   info->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        PlayerInfo::Configure(folder.string(), &saveSettings, &files);
-        PlayerInfo::GetFilepath("data2.xml");
+        services::Services().localSave().Configure(folder.string(), &saveSettings, &files);
+        services::Services().localSave().GetFilepath("data2.xml");
 
         resources.AddXml("Screens/Start 2", kGameScreen);
         resources.AddXml("Screens/Login", kLoginScreen);
@@ -209,9 +209,9 @@ protected:
         driver.reset();
         runtime.reset();
         game.reset();
-        PlayerInfo::Configure("", nullptr, nullptr);
-        PlayerInfo::SetPath("");
-        PlayerInfo::Reset();
+        services::Services().localSave().Configure("", nullptr, nullptr);
+        services::Services().localSave().SetPath("");
+        services::Services().localSave().Reset();
         std::filesystem::remove_all(folder);
     }
 
