@@ -30,16 +30,16 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
 
 // Checks the first save string of a shared record: as above, and its text reads as the
 // record type of kind. Returns "" or "<field>: <reason>".
-std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field, std::string_view value,
-                              const UploadLimits& limits);
+std::string CheckSharedRecord(core::SharedRecordKind kind, std::string_view field,
+                              std::string_view value, const UploadLimits& limits);
 
 // The JSON text of a merged record: for a record type this build knows, read as that
 // type and written again, so it comes out exactly as a client would write it. Returns ""
 // or the reason the value does not read as the type.
-std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& value,
+std::string NormalizedSharedRecord(core::SharedRecordKind kind, const nlohmann::json& value,
                                    std::string& text);
 
 // The JSON text of an empty record of the kind, as the server seeds it.
-std::string EmptySharedRecordJson(SharedRecordKind kind);
+std::string EmptySharedRecordJson(core::SharedRecordKind kind);
 
 }  // namespace server
