@@ -708,7 +708,7 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
     // leaves it as it stands.
     own.currentDownLoad = std::numeric_limits<double>::lowest();
     if (!save.notice.empty()) {
-        core::Notice credits;
+        Notice credits;
         if (std::string e = ParseRecord(save.notice, credits, 4); !e.empty())
             return PCodeReply("400", std::string(kBadRequest) + "notice: " + e, Now32());
         // Only the count of restores used comes from the client, and it can only grow;
@@ -1259,7 +1259,7 @@ void RoleService::Seed(const SeedSettings& seed,
         r.account = std::string(f.account);
         r.area = f.area;
         r.passwordHash = HashPassword(pw->second, settings_.passwordCost);
-        r.playerData1 = core::EncryptionCode::CompressString(EmptySharedRecordJson(f.kind));
+        r.playerData1 = core::EncryptionCode::CompressString(InitialSharedRecordJson(f));
         r.time = now;
         r.created = now;
         storage_.CreateRole(r);

@@ -214,3 +214,16 @@ std::string EmptySharedRecordJson(core::SharedRecordKind kind) {
 }
 
 }  // namespace server
+
+namespace server {
+
+std::string InitialSharedRecordJson(const core::FixedAccount& account) {
+    if (account.kind != core::SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);
+    core::Gang gang;
+    const bool second = account.account == "HVCDK4310";
+    gang.gangNickname = second ? "凌霄殿" : "青云阁";
+    gang.gangId = second ? "1000004310" : "1000004309";
+    return core::ToJson(gang);
+}
+
+}  // namespace server

@@ -76,7 +76,7 @@ bool InHallOfFame(const std::string& id) {
 // Column 2 of the partner job row at `joblv`, the job's attribute factor; 0 (with a
 // report) when the job list does not have that row.
 float JobFactor(int32_t joblv) {
-    const LoadConfig* config = services::Services().Live<LoadConfig>();
+    const data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     if (!config) {
         engine::Log::Error("attributes: no table loader, partner job factor taken as 0");
         return 0;

@@ -38,7 +38,7 @@ float Cell(const std::vector<std::string>* rows, const char* table, int64_t row,
     return value;
 }
 
-const LoadConfig* Config() { return services::Services().Live<LoadConfig>(); }
+const data::LoadConfig* Config() { return services::Services().Live<data::LoadConfig>(); }
 const std::vector<std::string>* ExpRows() { return Config() ? &Config()->explist : nullptr; }
 const std::vector<std::string>* RateRows() { return Config() ? &Config()->ratelist : nullptr; }
 const std::vector<std::string>* JobRows() { return Config() ? &Config()->joblist : nullptr; }
