@@ -236,7 +236,6 @@ engine::Task GangDevelopment::Upload(std::string content, bool upgrade) {
     co_await cloud->GetGangIEnumerator();
     if (!gj || !gj->gang()) co_return;
     gj->clound = content;
-    if (ui::UIManager* ui = services::Services().Live<ui::UIManager>()) ui->SetSaveTimer();
     if (upgrade) {
         services::Services().screen().PanelState(true);
         co_await UpgradeReduce();
