@@ -54,11 +54,11 @@ protected:
         http = std::make_unique<RecordingHttp>(*curl);
         player.resources.RemoveXml("Screens/Start 2");
         game = std::make_unique<testsupport::ComposedGame>();
-        services::Services().cloud().SetServerOverride("https://127.0.0.1:" +
-                                                       std::to_string(port_) + "/");
+        services::Services().cloud().SetServerOverride(
+            "https://127.0.0.1:" + std::to_string(port_) + "/");
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        RegisterItemsComponents();
-        RegisterCombatComponents();
+        items::RegisterItemsComponents();
+        combat::RegisterCombatComponents();
         PlantRole();
         player.StartProcess(*http);
         player.Boot();
@@ -77,7 +77,7 @@ protected:
 
     // A level-400 role with 5,000兆 gold, saved a moment before the server's clock.
     void PlantRole() {
-        auto role = std::make_shared<Player>();
+        auto role = std::make_shared<core::Player>();
         role->nickName = "青云子";
         role->level = 400;
         role->Gold(kGold);
@@ -87,8 +87,9 @@ protected:
         role->equipmentlist[10].nickName = "青铜宝镜";
         services::Services().localSave().Configure(player.data.Path().string(), nullptr);
         services::Services().localSave().GetFilepath("data2.xml");
-        const SaveStrings s = BuildSaveStrings(*role, {}, {});
-        SaveFileResult written = services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
+        const core::SaveStrings s = core::BuildSaveStrings(*role, {}, {});
+        data::SaveFileResult written =
+            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
         services::Services().localSave().Reset();
     }
@@ -136,9 +137,8 @@ protected:
     void ConfirmUntilRead() {
         const std::size_t before = GuildReads();
         ASSERT_TRUE(Click("Canvas/Dialog/Return"));
-        ASSERT_TRUE(player.RunUntil([&] {
-            return GuildReads() > before && player.runtime().PendingRequests() == 0;
-        }));
+        ASSERT_TRUE(player.RunUntil(
+            [&] { return GuildReads() > before && player.runtime().PendingRequests() == 0; }));
     }
     void RunToTheEnd() {
         ASSERT_TRUE(player.RunUntil([&] { return player.runtime().PendingRequests() == 0; }));
@@ -149,7 +149,7 @@ protected:
     template <class T>
     bool Post(const std::string& endpoint, const T& request, std::string& body) {
         std::unique_ptr<httplib::ClientImpl> client = MakeClient();
-        auto r = client->Post(("/" + endpoint).c_str(), ToJson(request),
+        auto r = client->Post(("/" + endpoint).c_str(), core::ToJson(request),
                               "application/x-www-form-urlencoded");
         if (!r || r->status != 200) return false;
         body = r->body;
@@ -162,45 +162,47 @@ protected:
         return w;
     }
     // The guild document as the player reads it, and the tag of that read.
-    Gang ReadGuild(const Wire& w, std::string& tag) {
-        PGRole q;
+    core::Gang ReadGuild(const Wire& w, std::string& tag) {
+        core::PGRole q;
         q.account = kGuild;
         q.areaId = "1";
         q.token = w.token;
         std::string body;
-        PlayerData reply;
-        Gang g;
-        EXPECT_TRUE(Post("getRole", q, body) && FromJson(std::string_view(body), reply).ok);
-        tag = SaveStringTag(reply.playerData1);
+        core::PlayerData reply;
+        core::Gang g;
+        EXPECT_TRUE(Post("getRole", q, body) && core::FromJson(std::string_view(body), reply).ok);
+        tag = core::SaveStringTag(reply.playerData1);
         EXPECT_TRUE(
-            FromJson(std::string_view(EncryptionCode::DecompressString(reply.playerData1)), g).ok);
+            core::FromJson(
+                std::string_view(core::EncryptionCode::DecompressString(reply.playerData1)), g)
+                .ok);
         return g;
     }
     // Logs in as the guild's account and uploads `g` for the player, made from `base`.
-    std::string Upload(const Wire& w, const Gang& g, const std::string& base) {
-        PlayerData me;
+    std::string Upload(const Wire& w, const core::Gang& g, const std::string& base) {
+        core::PlayerData me;
         me.account = kGuild;
         me.password = servertest::TestFixedPasswords().at(kGuild);
         me.areaId = 1;
         std::string body;
-        PGData login;
-        EXPECT_TRUE(Post("login", me, body) && FromJson(std::string_view(body), login).ok);
-        PGSave save;
-        save.playerData1 = EncryptionCode::CompressString(ToJson(g));
-        UpShared up;
-        up.update = ToJson(save);
+        core::PGData login;
+        EXPECT_TRUE(Post("login", me, body) && core::FromJson(std::string_view(body), login).ok);
+        core::PGSave save;
+        save.playerData1 = core::EncryptionCode::CompressString(core::ToJson(g));
+        core::UpShared up;
+        up.update = core::ToJson(save);
         up.account = kGuild;
         up.token = login.token;
         up.ownToken = w.token;
         up.base = base;
-        PCode code;
-        if (Post("update", up, body)) FromJson(std::string_view(body), code);
+        core::PCode code;
+        if (Post("update", up, body)) core::FromJson(std::string_view(body), code);
         return code.code;
     }
     void SecondJoins(const Wire& w) {
         std::string tag;
-        Gang g = ReadGuild(w, tag);
-        GangGroup row;
+        core::Gang g = ReadGuild(w, tag);
+        core::GangGroup row;
         row.id = std::to_string(w.roleId);
         row.nickname = "白鹤";
         row.aAttack = "2019-05-23";
@@ -209,9 +211,9 @@ protected:
     }
     void SecondDonates(const Wire& w) {
         std::string tag;
-        Gang g = ReadGuild(w, tag);
+        core::Gang g = ReadGuild(w, tag);
         g.gangGoldCurrent += static_cast<double>(kDonation);
-        for (GangGroup& m : g.gangNumberList)
+        for (core::GangGroup& m : g.gangNumberList)
             if (m.id == std::to_string(w.roleId)) {
                 m.contribution += 1000000;
                 m.allCon += 1000000;
@@ -219,22 +221,22 @@ protected:
         ASSERT_EQ(Upload(w, g, tag), "200");
     }
 
-    Gang Stored() {
-        Gang g;
-        EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
-                                 storage_->FindRole(kGuild, 1)->playerData1)),
-                             g)
+    core::Gang Stored() {
+        core::Gang g;
+        EXPECT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                       storage_->FindRole(kGuild, 1)->playerData1)),
+                                   g)
                         .ok);
         return g;
     }
-    static const GangGroup* RowOf(const Gang& g, const std::string& id) {
-        for (const GangGroup& m : g.gangNumberList)
+    static const core::GangGroup* RowOf(const core::Gang& g, const std::string& id) {
+        for (const core::GangGroup& m : g.gangNumberList)
             if (m.id == id) return &m;
         return nullptr;
     }
     // The role keeps its gold, its contribution and its day's chance to donate.
     void ExpectNothingTaken(const std::string& why) {
-        const Player& p = LiveRole::Get();
+        const core::Player& p = core::LiveRole::Get();
         EXPECT_EQ(p.Gold(), kGold) << why;
         EXPECT_EQ(p.log.gx, 0) << why;
         EXPECT_FALSE(p.log.donate) << why;
@@ -258,15 +260,15 @@ TEST_F(GuildServerTest, TwoPlayersDonatingAtOnceBothCount) {
     SecondDonates(second);
     RunToTheEnd();
 
-    const Gang g = Stored();
+    const core::Gang g = Stored();
     EXPECT_EQ(g.gangGoldCurrent, 2.0 * static_cast<double>(kDonation));
-    const GangGroup* mine = RowOf(g, LiveRole::Get().id);
-    const GangGroup* theirs = RowOf(g, std::to_string(second.roleId));
+    const core::GangGroup* mine = RowOf(g, core::LiveRole::Get().id);
+    const core::GangGroup* theirs = RowOf(g, std::to_string(second.roleId));
     ASSERT_TRUE(mine && theirs);
     EXPECT_EQ(mine->contribution, 1000000);
     EXPECT_EQ(mine->allCon, 1000000);
     EXPECT_EQ(theirs->contribution, 1000000);
-    const Player& p = LiveRole::Get();
+    const core::Player& p = core::LiveRole::Get();
     EXPECT_EQ(p.Gold(), kGold - kDonation);
     EXPECT_EQ(p.log.gx, 1000000);
     EXPECT_TRUE(p.log.donate);
@@ -281,12 +283,12 @@ TEST_F(GuildServerTest, ADonationTheGuildRefusesTakesNothing) {
     JoinAndAskToDonate();
     ConfirmUntilRead();
     std::string tag;
-    Gang g = ReadGuild(second, tag);
+    core::Gang g = ReadGuild(second, tag);
     g.gangBuild.Level += 1;
     ASSERT_EQ(Upload(second, g, tag), "200");
     RunToTheEnd();
     EXPECT_EQ(Stored().gangGoldCurrent, 0.0) << "the treasury got nothing";
-    EXPECT_EQ(player.LastDialog(), LoginRole::kGangDataError);
+    EXPECT_EQ(player.LastDialog(), cloud::LoginRole::kGangDataError);
     ExpectNothingTaken("a refused upload");
 }
 
