@@ -311,7 +311,8 @@ std::vector<DefaultsCase> Cases() {
                       {"autoMapBattle", "5000001"},
                       {"lingshouLV", "0"},
                       {"clearLST", "false"},
-                      {"plant", plant.c_str()}}});
+                      {"plant", plant.c_str()},
+                      {"created", "false"}}});
     cases.push_back({"Heart(4)",
                      ToJson(Heart(4)),
                      {{"id", R"("")"},

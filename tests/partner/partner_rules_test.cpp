@@ -1,0 +1,492 @@
+// The partner's rules over its records: the bag's one grant and spend path with its logs
+// and refusals, the two bag strings through the role save (a "#" in a text, a piece that
+// does not read among good ones, a string that does not decode), the new-partner marker,
+// and the equipment pieces: rolls at their bounds, the magic treasure from the packaged
+// table, combat power and the star upgrade.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/codec/encryption_code.hpp"
+#include "core/records/player.hpp"
+#include "core/save/save_strings.hpp"
+#include "core/text/text.hpp"
+#include "engine/services/random.hpp"
+#include "partner/bag.hpp"
+#include "partner/equipment.hpp"
+
+namespace {
+
+Item2 Stack(const std::string& id, const std::string& nick, int64_t count = 0) {
+    Item2 s;
+    s.id = id;
+    s.nick = nick;
+    s.count = count;
+    s.quality = 4;
+    s.bigType = "材料";
+    return s;
+}
+
+std::vector<std::string> PackagedRows(const char* table) {
+    std::ifstream in(std::string(XIUXIAN_RESOURCE_DIR) + "/" + table + ".txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return core::SplitCopies(text.str(), '&');
+}
+
+// --- The bag's grant and spend path ----------------------------------------------------
+
+TEST(PartnerBag, GrantsAndSpends) {
+    services::PartnerBag bag;
+    PlayerCopy pc;
+    const Item2 stone = Stack("70101", "九天魔晶");
+
+    partner::Change c = partner::AddItem(bag, pc, stone, 30, "魔晶");
+    EXPECT_TRUE(c.done);
+    EXPECT_EQ(c.toast, "增加了 30 个 魔晶");
+    ASSERT_EQ(bag.itemlist.size(), 1u);
+    EXPECT_EQ(bag.itemlist[0].count, 30);
+    EXPECT_EQ(bag.itemlist[0].bigType, "材料");
+
+    // A grant into the stack keeps the stack's own fields.
+    Item2 renamed = stone;
+    renamed.bigType = "其他";
+    c = partner::AddItem(bag, pc, renamed, 5, "魔晶");
+    EXPECT_EQ(c.toast, "获得了 5 个 魔晶");
+    EXPECT_EQ(bag.itemlist[0].count, 35);
+    EXPECT_EQ(bag.itemlist[0].bigType, "材料");
+
+    c = partner::AddItem(bag, pc, stone, -15, "魔晶");
+    EXPECT_TRUE(c.done);
+    EXPECT_EQ(c.toast, "消耗了 15 个 魔晶");
+    EXPECT_EQ(bag.itemlist[0].count, 20);
+
+    // A zero on a held stack changes no count and logs the name as spent.
+    c = partner::AddItem(bag, pc, stone, 0, "魔晶");
+    EXPECT_EQ(c.toast, "获得了 0 个 魔晶");
+    EXPECT_EQ(bag.itemlist[0].count, 20);
+
+    ASSERT_EQ(pc.logadd.size(), 1u);
+    EXPECT_EQ(pc.logadd[0].count, 35);
+    ASSERT_EQ(pc.logreduce.size(), 1u);
+    EXPECT_EQ(pc.logreduce[0].count, -15);
+
+    // Spending exactly what is held empties the stack: it leaves the list.
+    c = partner::AddItem(bag, pc, stone, -20, "魔晶");
+    EXPECT_TRUE(c.done);
+    EXPECT_TRUE(bag.itemlist.empty());
+    EXPECT_EQ(partner::GetBagItem(bag, "70101"), nullptr);
+}
+
+TEST(PartnerBag, SpendingMoreThanHeldIsRefusedAndChangesNothing) {
+    services::PartnerBag bag;
+    PlayerCopy pc;
+    const Item2 stone = Stack("70101", "九天魔晶");
+    partner::AddItem(bag, pc, stone, 10, "魔晶");
+    const auto logsBefore = pc.logreduce.size();
+
+    const partner::Change c = partner::AddItem(bag, pc, stone, -11, "魔晶");
+    EXPECT_FALSE(c.done);
+    EXPECT_EQ(c.tip, "数量不足");
+    EXPECT_EQ(c.toast, "");
+    ASSERT_EQ(bag.itemlist.size(), 1u);
+    EXPECT_EQ(bag.itemlist[0].count, 10);
+    EXPECT_EQ(pc.logreduce.size(), logsBefore);
+    EXPECT_EQ(pc.log.logerro, "九天魔晶70101\n");
+}
+
+TEST(PartnerBag, SpendingWhatIsNotHeld) {
+    services::PartnerBag bag;
+    PlayerCopy pc;
+    for (int64_t count : {0, -1}) {
+        const partner::Change c = partner::AddItem(bag, pc, Stack("50101", "强化石"), count, "x");
+        EXPECT_FALSE(c.done);
+        EXPECT_EQ(c.tip, "物品异常");
+    }
+    EXPECT_TRUE(bag.itemlist.empty());
+    EXPECT_EQ(pc.log.logerro, "强化石50101\n强化石50101\n");
+    EXPECT_TRUE(pc.logreduce.empty());
+}
+
+TEST(PartnerBag, TheCallersRecordIsNeverStored) {
+    services::PartnerBag bag;
+    PlayerCopy pc;
+    Item2 mine = Stack("70101", "九天魔晶", 999);
+    partner::AddItem(bag, pc, mine, 3, "魔晶");
+    mine.nick = "changed";
+    EXPECT_EQ(bag.itemlist[0].nick, "九天魔晶");
+    EXPECT_EQ(mine.count, 999);
+    // The bag's own stack as the argument: a spend of all of it.
+    partner::AddItem(bag, pc, bag.itemlist[0], -3, "魔晶");
+    EXPECT_TRUE(bag.itemlist.empty());
+}
+
+// --- The two save strings through the role save ----------------------------------------
+
+Equipment2 Piece(const std::string& area, const std::string& nick) {
+    Equipment2 e;
+    e.id = "638000000000000000-" + nick;
+    e.area = area;
+    e.nick = nick;
+    e.level = 100;
+    e.baseAttack = 123.25f;
+    e.finalHit = 0.05f;
+    e.quality = 5;
+    e.star = 2;
+    return e;
+}
+
+TEST(PartnerStrings, TheBagRoundTripsThroughTheRoleSave) {
+    services::PartnerBag bag;
+    bag.equipmentlist = {Piece("长剑", "精钢长剑"), Piece("战盔", "含#的战盔"),
+                         Piece("玉佩", "黄金玉佩")};
+    bag.itemlist = {Stack("70101", "九天魔晶", 7), Stack("50101", "强化#石", 1234567890123)};
+    Player role;
+    partner::PackInto(bag, role);
+
+    // The whole role through its own save string and back.
+    CodecResult<std::shared_ptr<Player>> read = ReadRoleString(BuildRoleString(role));
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_TRUE(read.value);
+    services::PartnerBag back;
+    EXPECT_TRUE(partner::LoadFrom(back, *read.value).empty());
+
+    ASSERT_EQ(back.equipmentlist.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ToJson(back.equipmentlist[i]), ToJson(bag.equipmentlist[i])) << i;
+    // A "#" inside a record does not split it.
+    EXPECT_EQ(back.equipmentlist[1].nick, "含#的战盔");
+    ASSERT_EQ(back.itemlist.size(), 2u);
+    EXPECT_EQ(back.itemlist[1].nick, "强化#石");
+    EXPECT_EQ(back.itemlist[1].count, 1234567890123);
+
+    // Each text ends with "#" after its last record.
+    const std::string text = EncryptionCode::DecompressString(role.bagLoad);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '#');
+}
+
+TEST(PartnerStrings, EmptyListsAndEmptyStrings) {
+    Player role;
+    services::PartnerBag bag;
+    bag.itemlist.push_back(Stack("1", "x", 1));
+    EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
+    EXPECT_TRUE(bag.itemlist.empty());
+    partner::PackInto(bag, role);
+    EXPECT_FALSE(role.bagLoad.empty());
+    EXPECT_EQ(EncryptionCode::DecompressString(role.bagLoad), "");
+    EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
+    EXPECT_TRUE(bag.itemlist.empty());
+}
+
+TEST(PartnerStrings, ShortPiecesEmptySlotsAndMissingFields) {
+    Player role;
+    role.equipmentLoad = EncryptionCode::CompressString(
+        R"({"id":"1","area":"长剑","nick":"a"}#{}#{"id":"2","area":"","nick":"empty"}#)"
+        R"({"id":"3","area":"战靴","nick":"b","unknown":5}#)");
+    role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶"}#)");
+    services::PartnerBag bag;
+    EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
+    ASSERT_EQ(bag.equipmentlist.size(), 2u);
+    EXPECT_EQ(bag.equipmentlist[0].id, "1");
+    EXPECT_EQ(bag.equipmentlist[1].id, "3");
+    // Fields the piece lacks read as a new record's.
+    EXPECT_EQ(bag.equipmentlist[1].star, 0);
+    ASSERT_EQ(bag.itemlist.size(), 1u);
+    EXPECT_EQ(bag.itemlist[0].count, 0);
+}
+
+TEST(PartnerStrings, APieceThatDoesNotReadIsSkippedReportedAndKept) {
+    Player role;
+    const std::string bad = R"({"id":"2","area":"战盔","level":"high"})";
+    const std::string broken = R"({"id":"4","area":"短裤")";
+    role.equipmentLoad = EncryptionCode::CompressString(
+        R"({"id":"1","area":"长剑","nick":"a"}#)" + bad + "#" +
+        R"({"id":"3","area":"铠甲","nick":"c"}#)" + broken + "#");
+    role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
+
+    services::PartnerBag bag;
+    const std::vector<std::string> report = partner::LoadFrom(bag, role);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_NE(report[0].find("equipmentLoad: piece 2"), std::string::npos) << report[0];
+    EXPECT_NE(report[1].find("equipmentLoad: piece 4"), std::string::npos) << report[1];
+    ASSERT_EQ(bag.equipmentlist.size(), 2u);
+    EXPECT_EQ(bag.equipmentlist[0].id, "1");
+    EXPECT_EQ(bag.equipmentlist[1].id, "3");
+    ASSERT_EQ(bag.itemlist.size(), 1u);
+    EXPECT_EQ(bag.itemlist[0].count, 5);
+
+    // The next save writes the unread pieces back as they were: nothing is lost.
+    partner::PackInto(bag, role);
+    const std::string text = EncryptionCode::DecompressString(role.equipmentLoad);
+    EXPECT_NE(text.find(bad + "#"), std::string::npos);
+    EXPECT_NE(text.find(broken + "#"), std::string::npos);
+    services::PartnerBag again;
+    EXPECT_EQ(partner::LoadFrom(again, role).size(), 2u);
+    EXPECT_EQ(again.equipmentlist.size(), 2u);
+}
+
+TEST(PartnerStrings, AStringThatDoesNotDecodeLeavesTheOtherAndIsKept) {
+    Player role;
+    role.equipmentLoad = "this is no packed text";
+    role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
+    services::PartnerBag bag;
+    const std::vector<std::string> report = partner::LoadFrom(bag, role);
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report[0].rfind("equipmentLoad: the string does not decode", 0), 0u) << report[0];
+    EXPECT_TRUE(bag.equipmentlist.empty());
+    ASSERT_EQ(bag.itemlist.size(), 1u);
+
+    // A piece won later is saved beside the kept text, which stays readable by hand.
+    bag.equipmentlist.push_back(Piece("长剑", "新剑"));
+    partner::PackInto(bag, role);
+    const std::string text = EncryptionCode::DecompressString(role.equipmentLoad);
+    EXPECT_NE(text.find("this is no packed text#"), std::string::npos);
+    services::PartnerBag again;
+    EXPECT_EQ(partner::LoadFrom(again, role).size(), 1u);
+    ASSERT_EQ(again.equipmentlist.size(), 1u);
+    EXPECT_EQ(again.equipmentlist[0].nick, "新剑");
+}
+
+// --- The new-partner marker --------------------------------------------------------------
+
+TEST(PartnerRecord, NewOnlyByTheMarker) {
+    PlayerCopy fresh;
+    EXPECT_TRUE(partner::IsNewPartner(fresh));
+
+    // A partner made before the marker existed, whose name is empty: not new, and
+    // marked from now on.
+    PlayerCopy made;
+    made.equipList.resize(12);
+    made.nick = "";
+    EXPECT_FALSE(partner::IsNewPartner(made));
+    EXPECT_TRUE(made.created);
+
+    PlayerCopy marked;
+    marked.created = true;
+    EXPECT_FALSE(partner::IsNewPartner(marked));
+
+    // The marker goes through the role save.
+    Player role;
+    role.pc.created = true;
+    auto read = ReadRoleString(BuildRoleString(role));
+    ASSERT_TRUE(read.ok && read.value);
+    EXPECT_TRUE(read.value->pc.created);
+}
+
+// --- Equipment pieces -------------------------------------------------------------------
+
+// A small equipment table: rows 0 to 51 (drop levels to 519), column c of row r is
+// r * 100 + c, the name prefix "P" + r.
+std::vector<std::string> EquipRows() {
+    std::vector<std::string> rows;
+    for (int r = 0; r <= 51; ++r) {
+        std::string row;
+        for (int c = 0; c <= 15; ++c) {
+            if (c) row += "^";
+            row += c == 3 ? "P" + std::to_string(r) : std::to_string(r * 100 + c);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct Rolled {
+    Equipment2 e;
+    partner::RollResult result;
+};
+
+Rolled Roll(int level, int ar, std::initializer_list<int> draws, PlayerCopy* owner = nullptr) {
+    engine::ScriptedRandom random(draws);
+    PlayerCopy own;
+    Rolled r;
+    r.e.level = level;
+    r.result =
+        partner::CreatEquipment(r.e, "怪物掉落", ar, EquipRows(), random, owner ? *owner : own, 0);
+    EXPECT_EQ(random.Remaining(), 0u);
+    return r;
+}
+
+int SetAffixes(const Equipment2& e) {
+    int n = 0;
+    for (float v : {e.attack, e.defence, e.maxHp, e.attackPoint, e.defencePoint, e.hpPoint,
+                    e.allPoint, e.finalHit})
+        n += v > 0;
+    return n + (e.lvReduce > 0);
+}
+
+TEST(PartnerEquipment, QualityBounds) {
+    const struct {
+        int a, quality;
+    } kCases[] = {{3601, 1}, {3600, 2}, {1601, 2}, {1600, 3}, {601, 3},
+                  {600, 4},  {101, 4},  {100, 5},  {1, 5}};
+    for (const auto& c : kCases) {
+        // Slot roll 3000: "长剑"; then the extras draw and one pick per affix.
+        const int affixes = c.quality == 5 ? 6 : c.quality;
+        std::vector<int> draws = {c.a, 3000, 50};
+        for (int i = 0; i < affixes; ++i) draws.push_back(0);
+        engine::ScriptedRandom random;
+        for (int d : draws) random.Int(d);
+        PlayerCopy pc;
+        Equipment2 e;
+        e.level = 100;
+        ASSERT_TRUE(partner::CreatEquipment(e, "怪物掉落", 0, EquipRows(), random, pc, 0).ok);
+        EXPECT_EQ(e.quality, c.quality) << "a = " << c.a;
+        EXPECT_EQ(SetAffixes(e), affixes) << "a = " << c.a;
+    }
+}
+
+TEST(PartnerEquipment, SlotBounds) {
+    const struct {
+        int r;
+        const char* area;
+    } kCases[] = {{9999, "战盔"}, {8855, "战盔"}, {8854, "项链"}, {7709, "项链"},
+                  {7708, "戒指"}, {6563, "戒指"}, {6562, "玉佩"}, {5417, "玉佩"},
+                  {5416, "战靴"}, {4271, "战靴"}, {4270, "长剑"}, {2848, "长剑"},
+                  {2847, "铠甲"}, {1425, "铠甲"}, {1424, "短裤"}, {1, "短裤"}};
+    for (const auto& c : kCases) {
+        const Rolled r = Roll(100, 0, {5000, c.r, 99, 0});
+        ASSERT_TRUE(r.result.ok);
+        EXPECT_EQ(r.e.area, c.area) << "r = " << c.r;
+    }
+}
+
+TEST(PartnerEquipment, RedPiecesForcedBySlotRoll) {
+    // "战盔" (a defence slot) draws its six affixes from the full pool of nine.
+    Rolled helm = Roll(100, 8856, {1, 1, 50, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(helm.result.ok);
+    EXPECT_EQ(helm.e.quality, 5);
+    EXPECT_EQ(helm.e.area, "战盔");
+    // The first six of the full pool: attack, final damage and the four points.
+    EXPECT_EQ(helm.e.attack, 1008);
+    EXPECT_FLOAT_EQ(helm.e.finalHit, 1011);
+    EXPECT_EQ(helm.e.allPoint, 1007);
+    EXPECT_EQ(helm.e.lvReduce, 0);
+    EXPECT_EQ(helm.e.defence, 0);
+    EXPECT_FLOAT_EQ(helm.e.baseDefence, 2.33f * (1.61f * 1009));
+    EXPECT_EQ(helm.e.nick, "P10战盔");
+    EXPECT_EQ(helm.e.level, 1002);  // the row's wear level
+    EXPECT_EQ(helm.e.made, "怪物掉落");
+
+    // Picking the last entry each time draws lvReduce, defence, hit points first.
+    Rolled last = Roll(100, 8856, {1, 1, 50, 8, 7, 6, 5, 4, 3});
+    EXPECT_EQ(last.e.maxHp, 1010);
+    EXPECT_EQ(last.e.defence, 1009);
+    EXPECT_EQ(last.e.lvReduce, 1015);
+    EXPECT_EQ(SetAffixes(last.e), 6);
+
+    // "长剑" holds exactly attack, final damage and the four points.
+    Rolled sword = Roll(100, 2849, {1, 1, 50, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(sword.e.area, "长剑");
+    EXPECT_EQ(SetAffixes(sword.e), 6);
+    EXPECT_EQ(sword.e.defence, 0);
+    EXPECT_EQ(sword.e.maxHp, 0);
+    EXPECT_EQ(sword.e.lvReduce, 0);
+    EXPECT_FLOAT_EQ(sword.e.baseAttack, 2.33f * (2.0f * 1008));
+}
+
+TEST(PartnerEquipment, IconsExtrasIdsAndRefusals) {
+    EXPECT_EQ(Roll(100, 3000, {1, 1, 50, 0, 0, 0, 0, 0, 0}).e.icon, "1100");
+    EXPECT_EQ(Roll(510, 3000, {1, 1, 50, 0, 0, 0, 0, 0, 0}).e.icon, "1110");
+    // "玉佩" always has skill damage; "项链" only with u up to 29.
+    EXPECT_EQ(Roll(100, 0, {5000, 6000, 99, 0}).e.skillHit, 1001);
+    EXPECT_EQ(Roll(100, 0, {5000, 8000, 29, 0}).e.skillHit, 1001);
+    EXPECT_EQ(Roll(100, 0, {5000, 8000, 30, 0}).e.skillHit, 0);
+
+    PlayerCopy pc;
+    const Rolled a = Roll(100, 0, {5000, 3000, 50, 0}, &pc);
+    const Rolled b = Roll(100, 0, {5000, 3000, 50, 0}, &pc);
+    EXPECT_EQ(a.e.id, "621355968000000000-0");
+    EXPECT_EQ(b.e.id, "621355968000000000-1");
+    EXPECT_EQ(pc.log.makeECount, 2);
+
+    // A drop level beyond the table: refused, the piece unchanged, nothing drawn.
+    engine::ScriptedRandom none;
+    Equipment2 e;
+    e.level = 520;
+    const partner::RollResult refused =
+        partner::CreatEquipment(e, "怪物掉落", 0, EquipRows(), none, pc, 0);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "A_New_Config/Equipment has no row 52");
+    EXPECT_EQ(e.area, "");
+    EXPECT_EQ(pc.log.makeECount, 2);
+}
+
+TEST(PartnerEquipment, SlotNumbersAndCombatPower) {
+    EXPECT_EQ(partner::GetEquipIndex(""), -1);
+    EXPECT_EQ(partner::GetEquipIndex("长剑"), 1);
+    EXPECT_EQ(partner::GetEquipIndex("法宝"), 12);
+    EXPECT_EQ(partner::GetEquipIndex("宝剑"), -1);
+    Equipment2 e;
+    partner::GetCE(e);
+    EXPECT_EQ(e.ce, 0);
+    e.baseHP = 1000;
+    partner::GetCE(e);
+    EXPECT_FLOAT_EQ(e.ce, std::pow(1000.0f, 0.61f));
+    EXPECT_NEAR(e.ce, 67.6, 0.1);
+}
+
+TEST(PartnerEquipment, TheMagicTreasureFromThePackagedTable) {
+    const std::vector<std::string> rows = PackagedRows("A_New_Config/Artifact");
+    ASSERT_GT(rows.size(), 2u);
+    PlayerCopy pc;
+    Equipment2 treasure;
+    ASSERT_TRUE(partner::MakeArtifact(treasure, rows, pc, 0).ok);
+    const std::vector<std::string> row1 = core::SplitCopies(rows[1], '^');
+    EXPECT_EQ(treasure.area, "法宝");
+    EXPECT_EQ(treasure.made, "系统");
+    EXPECT_EQ(treasure.level, 1);
+    EXPECT_EQ(treasure.quality, 1);
+    EXPECT_EQ(treasure.icon, "F110");
+    EXPECT_EQ(treasure.nick, row1[1]);
+    EXPECT_EQ(treasure.baseAttack, std::stof(row1[2]));
+    EXPECT_EQ(treasure.allPoint, std::stof(row1[8]));
+    EXPECT_EQ(pc.log.makeECount, 1);
+    EXPECT_EQ(partner::ArtifactLevelCost(treasure, rows), std::stoll(row1[10]));
+    // The last row has no level beyond it.
+    treasure.level = static_cast<int32_t>(rows.size()) - 1;
+    EXPECT_EQ(partner::ArtifactLevelCost(treasure, rows), -1);
+}
+
+TEST(PartnerEquipment, Stars) {
+    Equipment2 e;
+    e.area = "铠甲";
+    e.level = 100;
+    e.baseHP = 1000;
+    partner::StarResult s = partner::AddStar(e, EquipRows());
+    EXPECT_EQ(s.text, "成功增加一条词缀：攻击+1008");
+    s = partner::AddStar(e, EquipRows());
+    EXPECT_EQ(s.text, "基础生命+25%");
+    partner::AddStar(e, EquipRows());
+    EXPECT_EQ(partner::AddStar(e, EquipRows()).text, "基础生命+31%");
+    partner::AddStar(e, EquipRows());
+    EXPECT_EQ(partner::AddStar(e, EquipRows()).text, "基础生命+39%");
+    EXPECT_EQ(e.star, 6);
+    EXPECT_FLOAT_EQ(e.baseHP, 1000 * 1.953125f);
+    s = partner::AddStar(e, EquipRows());
+    EXPECT_TRUE(s.refused);
+    EXPECT_EQ(s.text, "星级已经升至最高！");
+    EXPECT_EQ(e.star, 6);
+
+    // Every affix already set: the star rises and nothing else changes.
+    Equipment2 full;
+    full.area = "长剑";
+    full.level = 100;
+    full.star = 4;
+    full.attack = full.attackPoint = full.hpPoint = full.defencePoint = full.defence = 1;
+    full.maxHp = full.finalHit = full.allPoint = 1;
+    full.lvReduce = 1;
+    const Equipment2 before = full;
+    s = partner::AddStar(full, EquipRows());
+    EXPECT_EQ(s.text, "成功增加一条词缀：");
+    EXPECT_EQ(full.star, 5);
+    full.star = 4;
+    EXPECT_EQ(ToJson(full), ToJson(before));
+}
+
+}  // namespace
