@@ -115,13 +115,7 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
     engine::Text* label = labelNode ? labelNode->GetComponent<engine::Text>() : nullptr;
     if (color == 1 && label) label->color = engine::Color{1, 1, 1, 1};
 
-    std::string message = content;
-    for (const Rewrite& r : kRewrites) {
-        if (Contains(content, r.contained)) {
-            message = r.shown;
-            break;
-        }
-    }
+    const std::string message = RewriteServerError(content);
 
     engine::NodeHandle self(node());
     // A tap on the dialog closes that dialog: the newest one may already be gone, and a
@@ -157,6 +151,13 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
     dialog->SetActive(true);
     runtime().MarkChanged();
     return dialog;
+}
+
+std::string ScreenHub::RewriteServerError(const std::string& content) {
+    for (const Rewrite& r : kRewrites) {
+        if (Contains(content, r.contained)) return r.shown;
+    }
+    return content;
 }
 
 bool ScreenHub::DialogShows(const std::string& content) const {

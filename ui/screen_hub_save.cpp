@@ -23,6 +23,7 @@ SaveFileResult ScreenHub::SaveGame(bool cloud) {
     if (role->invalid)
         return SaveFileResult::Fail("the role is the stand-in of a time anomaly: nothing saved");
     if (PlayerCopy* partner = services::Services().partner().livePartner()) role->pc = *partner;
+    services::Services().partner().PackBag(*role);
     if (role->level > kMaxLV || oldversion || test) return {};
 
     const SaveStrings strings = UIManager::GetSaveInfo();

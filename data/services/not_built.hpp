@@ -261,6 +261,7 @@ public:
     PlayerCopy* livePartner() override { return nullptr; }
     PartnerBag* bag() override { return nullptr; }
     void SaveGame(bool cloud) override;
+    void PackBag(Player&) override {}
     engine::Node* ShowTip(const std::string&, bool) override { return nullptr; }
     void AddChat(const std::string&, bool) override {}
     bool AddItem(const Item2&, int64_t) override { return false; }

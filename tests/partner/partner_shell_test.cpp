@@ -1,0 +1,188 @@
+// The partner shell on the game screen, reached as a player reaches it: the level-70
+// gate of the Partner tab, the start-up 2 s after the first save (the stored partner and
+// its bag read back, a piece that does not read skipped, told and kept), the way out, a
+// tab whose page is not built, the main save that packs the partner bag, and the new
+// partner made only by its marker.
+#include <gtest/gtest.h>
+
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "core/codec/encryption_code.hpp"
+#include "core/save/save_strings.hpp"
+#include "data/services/game_services.hpp"
+#include "partner/services.hpp"
+#include "partner/shell.hpp"
+#include "tests/startup/startup_test_support.hpp"
+
+namespace startuptest {
+namespace {
+
+Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
+    Item2 s;
+    s.id = id;
+    s.nick = nick;
+    s.count = count;
+    s.quality = 4;
+    return s;
+}
+
+class PartnerShellTest : public GameScreenTest {
+protected:
+    // The real partner face, over the scripted stand-in the other game-screen tests use.
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        partner::InstallPartnerServices(services::Services());
+    }
+    // A stored role of `level` with a partner of level 12 named "伙伴甲" and its bag:
+    // two pieces, a piece that does not read between them, and one stack.
+    Player Role(float level) {
+        Player p = StoredRole(level);
+        p.log.signlist = {"2024-01-01 08:00"};
+        p.pc.nick = "伙伴甲";
+        p.pc.level = 12;
+        p.pc.equipList.resize(12);
+        p.pc.gemList.resize(12);
+        Equipment2 a;
+        a.id = "E1";
+        a.area = "长剑";
+        a.nick = "精钢长剑";
+        Equipment2 b = a;
+        b.id = "E2";
+        b.area = "战靴";
+        b.nick = "黄金战靴";
+        p.equipmentLoad = EncryptionCode::CompressString(
+            ToJson(a) + "#" + R"({"id":"E9","area":"短裤","level":"x"})" + "#" + ToJson(b) + "#");
+        p.bagLoad = BuildPartnerItemString(std::vector<Item2>{Stack2("70101", "九天魔晶", 40)});
+        return p;
+    }
+    void OpenWith(const Player& p) {
+        WriteSave(p);
+        Open();
+        ASSERT_FALSE(ui().newgame);
+        // The warm-up: 2 s after the first save the partner root starts once.
+        driver->Seconds(3);
+    }
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
+        std::string error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
+        driver->Frames(1);
+    }
+    partner::PartnerHub* Hub() { return services::Services().Live<partner::PartnerHub>(); }
+    std::string PartnerDialog() {
+        engine::Node* go = Hub() ? Hub()->go.get() : nullptr;
+        if (!go || !go->activeInHierarchy()) return "";
+        engine::Node* label = go->Find("Content");
+        auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : "";
+    }
+};
+
+TEST_F(PartnerShellTest, BelowLevel70TheTabAnswersWithItsDialog) {
+    OpenWith(Role(69.5f));
+    Press("DownFunction/Partner");
+    EXPECT_EQ(Dialog(), "70级开放伙伴");
+    EXPECT_FALSE(Active("Partner"));
+}
+
+TEST_F(PartnerShellTest, AtLevel70ThePartnerOpensWithItsRecordAndBag) {
+    OpenWith(Role(70));
+    // Started during the warm-up, and off again.
+    ASSERT_NE(Hub(), nullptr);
+    EXPECT_FALSE(Active("Partner"));
+    services::Partner& face = services::Services().partner();
+    ASSERT_NE(face.livePartner(), nullptr);
+    ASSERT_NE(face.bag(), nullptr);
+    EXPECT_EQ(face.livePartner()->level, 12);
+    // The piece that does not read is skipped and told; the two others load.
+    ASSERT_EQ(face.bag()->equipmentlist.size(), 2u);
+    EXPECT_EQ(face.bag()->equipmentlist[1].id, "E2");
+    ASSERT_EQ(Hub()->loadReport().size(), 1u);
+    EXPECT_NE(Hub()->loadReport()[0].find("piece 2"), std::string::npos);
+    ASSERT_EQ(face.bag()->itemlist.size(), 1u);
+    EXPECT_EQ(face.bag()->itemlist[0].count, 40);
+
+    Press("DownFunction/Partner");
+    EXPECT_TRUE(Active("Partner"));
+    EXPECT_TRUE(Active("Partner/Fight"));
+    EXPECT_FALSE(Active("Partner/Role"));
+    // The entry gives the partner the role's current name.
+    EXPECT_EQ(face.livePartner()->nick, "老玩家");
+    EXPECT_NE(Text("Partner/TopUI/Nick").find("Lv.12 老玩家"), std::string::npos)
+        << Text("Partner/TopUI/Nick");
+    // The main game's speed-up is refused while the partner root is live.
+    ui().SetTime(3);
+    EXPECT_EQ(Dialog(), "伙伴战斗时无法使用神行");
+    Dismiss();
+
+    // A tab whose page is not built says so in one line; the screen stays.
+    Press("Partner/DownFunction/Role");
+    EXPECT_EQ(PartnerDialog(), "尚未开放");
+    EXPECT_TRUE(Active("Partner/Fight"));
+    Press("Partner/ShowTip");
+    EXPECT_EQ(PartnerDialog(), "");
+
+    // The way out: the root moves clear of the screen and the main tabs take presses.
+    Press("Partner/Fight/Fighting/ReturnYC");
+    engine::Node* root = driver->Resolve("Partner");
+    ASSERT_NE(root, nullptr);
+    EXPECT_LE(root->localPosition.x, -1000);
+    Press("DownFunction/Fight");
+    EXPECT_TRUE(Active("Fight"));
+}
+
+TEST_F(PartnerShellTest, EveryMainSavePacksThePartnerBagAndKeepsWhatDidNotRead) {
+    OpenWith(Role(80));
+    services::Partner& face = services::Services().partner();
+    ASSERT_NE(face.bag(), nullptr);
+    Press("DownFunction/Partner");
+    EXPECT_TRUE(face.AddItem(Stack2("50101", "强化石", 3), 3));
+    // Spending more than the stack holds is refused and the caller can tell.
+    EXPECT_FALSE(face.AddItem(Stack2("70101", "九天魔晶", 0), -41));
+    EXPECT_EQ(face.bag()->itemlist[0].count, 40);
+    EXPECT_EQ(PartnerDialog(), "数量不足");
+
+    // A main save, not the partner's: the strings go with the record.
+    services::Services().saves().SaveGame(false);
+    const SaveFileResult read = services::Services().localSave().ReadGame(false);
+    ASSERT_TRUE(read.ok) << read.error;
+    auto role = ReadRoleString(services::Services().localSave().player);
+    ASSERT_TRUE(role.ok && role.value) << role.error;
+    PartnerListRead<Item2> stacks = ReadPartnerItemString(role.value->bagLoad);
+    ASSERT_EQ(stacks.list.size(), 2u);
+    EXPECT_EQ(stacks.list[1].id, "50101");
+    PartnerListRead<Equipment2> pieces = ReadPartnerEquipmentString(role.value->equipmentLoad);
+    EXPECT_EQ(pieces.list.size(), 2u);
+    ASSERT_EQ(pieces.kept.size(), 1u);
+    EXPECT_NE(pieces.kept[0].find("E9"), std::string::npos);
+    EXPECT_TRUE(role.value->pc.created);
+}
+
+TEST_F(PartnerShellTest, APartnerIsNewOnlyByItsMarker) {
+    // Made before the marker existed, with an empty name: its bag stays.
+    Player kept = Role(75);
+    kept.pc.nick = "";
+    OpenWith(kept);
+    services::Partner& face = services::Services().partner();
+    ASSERT_NE(face.livePartner(), nullptr);
+    EXPECT_EQ(face.livePartner()->level, 12);
+    EXPECT_EQ(face.bag()->itemlist.size(), 1u);
+}
+
+TEST_F(PartnerShellTest, ARoleWithoutAPartnerGetsANewOne) {
+    Player fresh = StoredRole(75);
+    fresh.log.signlist = {"2024-01-01 08:00"};
+    fresh.bagLoad = BuildPartnerItemString(std::vector<Item2>{Stack2("70101", "九天魔晶", 9)});
+    OpenWith(fresh);
+    services::Partner& face = services::Services().partner();
+    ASSERT_NE(face.livePartner(), nullptr);
+    EXPECT_TRUE(face.livePartner()->created);
+    EXPECT_EQ(face.livePartner()->nick, "老玩家");
+    EXPECT_EQ(face.livePartner()->equipList.size(), 12u);
+    // A new partner starts with an empty bag, whatever the strings held.
+    EXPECT_TRUE(face.bag()->itemlist.empty());
+}
+
+}  // namespace
+}  // namespace startuptest
