@@ -187,6 +187,21 @@ protected:
         Click("DownFunction/Fight");
     }
 
+    // The partner mode once the role reaches its gate (level 70): the bottom bar's
+    // Partner tab, the partner's battle page and top bar, and the way back.
+    void EnterPartnerAtTheGate() {
+        if (partnerEntered || LiveRole::Get().level < 70) return;
+        partnerEntered = true;
+        if (Click("DownFunction/Partner")) {
+            EXPECT_TRUE(Active("Partner/Fight")) << "the partner mode at level 70";
+            EXPECT_NE(Text("Partner/TopUI/Nick").find("Lv."), std::string::npos);
+            EXPECT_TRUE(Click("Partner/Fight/Fighting/ReturnYC")) << lastRefusal;
+        } else {
+            ADD_FAILURE() << "the partner tab at level 70: " << lastRefusal;
+        }
+        Click("DownFunction/Fight");
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         Player& p = LiveRole::Get();
@@ -238,6 +253,7 @@ protected:
     int lastStageLevel = 0;
     int sweeps = 0;
     bool petsEntered = false;
+    bool partnerEntered = false;
     int savesRead = 0;
     std::size_t logSeen = 0;
 };
@@ -271,6 +287,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
             if (LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
             EnterPetsAtTheGate();
+            EnterPartnerAtTheGate();
             EnterBestStage();
         }
     }
