@@ -7,6 +7,8 @@
 
 #include "core/json/fields.hpp"
 #include "core/save/save_strings.hpp"
+#include "partner/colors.hpp"
+#include "partner/equipment.hpp"
 
 namespace partner {
 
@@ -95,6 +97,33 @@ Change AddItem(services::PartnerBag& bag, PlayerCopy& partner, const Item2& item
     change.done = true;
     change.toast = std::string(count < 0 ? "消耗了" : "获得了") + " " + Magnitude(count) + " 个 " +
                    colouredName;
+    return change;
+}
+
+Change LevelUpArtifact(services::PartnerBag& bag, PlayerCopy& partner, Equipment2& treasure,
+                       const std::vector<std::string>& artifactRows, const Item2& material) {
+    Change change;
+    const int64_t need = ArtifactLevelCost(treasure, artifactRows);
+    if (need < 0) {
+        change.tip = "法宝已经达到最高等级";
+        return change;
+    }
+    const Item2* held = GetBagItem(bag, material.id);
+    const Item2& shown = held ? *held : material;
+    if (!held || held->count < need) {
+        change.tip = "材料不足，需要<color=red>" + std::to_string(held ? held->count : 0) + "/" +
+                     std::to_string(need) + "</color>个" + GetQualityColor(shown);
+        return change;
+    }
+    Equipment2 next = treasure;
+    next.level += 1;
+    const RollResult applied = ApplyArtifactRow(next, artifactRows);
+    if (!applied.ok) {
+        change.tip = "法宝已经达到最高等级";
+        return change;
+    }
+    change = AddItem(bag, partner, *held, -need, GetQualityColor(shown));
+    if (change.done) treasure = std::move(next);
     return change;
 }
 

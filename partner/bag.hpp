@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records/equipment2.hpp"
 #include "core/records/item2.hpp"
 #include "core/records/player.hpp"
 #include "core/records/player_copy.hpp"
@@ -37,6 +38,14 @@ struct Change {
 // name in its quality colour, for the texts.
 Change AddItem(services::PartnerBag& bag, PlayerCopy& partner, const Item2& item, int64_t count,
                const std::string& colouredName);
+
+// The magic treasure one level up (`CreatArtifact(false)`): the material "70101" the
+// current level's artifact row asks for is spent from the bag and the treasure takes the
+// next row. Too little material (or none held) is refused with its dialog and nothing
+// changes; so is the last row, which has no level beyond it. `material` is the partner
+// item "70101" of the catalogue, for the refusal's name when the bag holds none.
+Change LevelUpArtifact(services::PartnerBag& bag, PlayerCopy& partner, Equipment2& treasure,
+                       const std::vector<std::string>& artifactRows, const Item2& material);
 
 // Packs both lists (and the pieces kept from the start-up read) into the role's two
 // partner strings.

@@ -1,6 +1,7 @@
 #include "partner/equipment.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/text/text.hpp"
 #include "engine/services/random.hpp"
+#include "partner/colors.hpp"
 
 namespace partner {
 
@@ -94,19 +96,38 @@ std::string DecimalText(float v) {
 }
 
 // The affixes of a roll, each with the column its value comes from.
-enum class Affix { Attack, FinalHit, Strength, Vitality, Endurance, AllPoints, LvReduce, Defence, Hp };
+enum class Affix {
+    Attack,
+    FinalHit,
+    Strength,
+    Vitality,
+    Endurance,
+    AllPoints,
+    LvReduce,
+    Defence,
+    Hp
+};
 
 std::size_t ColumnOf(Affix a) {
     switch (a) {
-        case Affix::Attack: return 8;
-        case Affix::FinalHit: return 11;
-        case Affix::Strength: return 4;
-        case Affix::Vitality: return 6;
-        case Affix::Endurance: return 5;
-        case Affix::AllPoints: return 7;
-        case Affix::LvReduce: return 15;
-        case Affix::Defence: return 9;
-        case Affix::Hp: return 10;
+        case Affix::Attack:
+            return 8;
+        case Affix::FinalHit:
+            return 11;
+        case Affix::Strength:
+            return 4;
+        case Affix::Vitality:
+            return 6;
+        case Affix::Endurance:
+            return 5;
+        case Affix::AllPoints:
+            return 7;
+        case Affix::LvReduce:
+            return 15;
+        case Affix::Defence:
+            return 9;
+        case Affix::Hp:
+            return 10;
     }
     return 0;
 }
@@ -114,23 +135,44 @@ std::size_t ColumnOf(Affix a) {
 void SetAffix(Equipment2& e, Affix a, Row& row) {
     const float v = row.Number(ColumnOf(a));
     switch (a) {
-        case Affix::Attack: e.attack = v; break;
-        case Affix::FinalHit: e.finalHit = v; break;
-        case Affix::Strength: e.attackPoint = v; break;
-        case Affix::Vitality: e.hpPoint = v; break;
-        case Affix::Endurance: e.defencePoint = v; break;
-        case Affix::AllPoints: e.allPoint = v; break;
-        case Affix::LvReduce: e.lvReduce = Whole(v); break;
-        case Affix::Defence: e.defence = v; break;
-        case Affix::Hp: e.maxHp = v; break;
+        case Affix::Attack:
+            e.attack = v;
+            break;
+        case Affix::FinalHit:
+            e.finalHit = v;
+            break;
+        case Affix::Strength:
+            e.attackPoint = v;
+            break;
+        case Affix::Vitality:
+            e.hpPoint = v;
+            break;
+        case Affix::Endurance:
+            e.defencePoint = v;
+            break;
+        case Affix::AllPoints:
+            e.allPoint = v;
+            break;
+        case Affix::LvReduce:
+            e.lvReduce = Whole(v);
+            break;
+        case Affix::Defence:
+            e.defence = v;
+            break;
+        case Affix::Hp:
+            e.maxHp = v;
+            break;
     }
 }
 
 float& BaseField(Equipment2& e) {
     switch (KindOf(e.area)) {
-        case SlotKind::Defence: return e.baseDefence;
-        case SlotKind::HitPoints: return e.baseHP;
-        case SlotKind::Attack: break;
+        case SlotKind::Defence:
+            return e.baseDefence;
+        case SlotKind::HitPoints:
+            return e.baseHP;
+        case SlotKind::Attack:
+            break;
     }
     return e.baseAttack;
 }
@@ -151,11 +193,14 @@ SlotKind KindOf(std::string_view area) {
         case 2:
         case 6:
         case 8:
-        case 10: return SlotKind::Defence;
+        case 10:
+            return SlotKind::Defence;
         case 4:
         case 7:
-        case 9: return SlotKind::HitPoints;
-        default: return SlotKind::Attack;
+        case 9:
+            return SlotKind::HitPoints;
+        default:
+            return SlotKind::Attack;
     }
 }
 
@@ -210,14 +255,22 @@ RollResult CreatEquipment(Equipment2& e, const std::string& made, int ar,
 
     std::vector<Affix> pool = {Affix::Strength, Affix::Vitality, Affix::Endurance,
                                Affix::AllPoints};
-    if (r > 8854) piece.area = "战盔";
-    else if (r > 7708) piece.area = "项链";
-    else if (r > 6562) piece.area = "戒指";
-    else if (r > 5416) piece.area = "玉佩";
-    else if (r > 4270) piece.area = "战靴";
-    else if (r > 2847) piece.area = "长剑";
-    else if (r > 1424) piece.area = "铠甲";
-    else piece.area = "短裤";
+    if (r > 8854)
+        piece.area = "战盔";
+    else if (r > 7708)
+        piece.area = "项链";
+    else if (r > 6562)
+        piece.area = "戒指";
+    else if (r > 5416)
+        piece.area = "玉佩";
+    else if (r > 4270)
+        piece.area = "战靴";
+    else if (r > 2847)
+        piece.area = "长剑";
+    else if (r > 1424)
+        piece.area = "铠甲";
+    else
+        piece.area = "短裤";
 
     const SlotKind kind = KindOf(piece.area);
     switch (kind) {
@@ -225,13 +278,17 @@ RollResult CreatEquipment(Equipment2& e, const std::string& made, int ar,
             pool.push_back(Affix::Attack);
             pool.push_back(Affix::FinalHit);
             break;
-        case SlotKind::Defence: pool.push_back(Affix::Defence); break;
-        case SlotKind::HitPoints: pool.push_back(Affix::Hp); break;
+        case SlotKind::Defence:
+            pool.push_back(Affix::Defence);
+            break;
+        case SlotKind::HitPoints:
+            pool.push_back(Affix::Hp);
+            break;
     }
     if (static_cast<int>(pool.size()) < affixes) {
-        pool = {Affix::Attack,    Affix::FinalHit,  Affix::Strength,
-                Affix::Vitality,  Affix::Endurance, Affix::AllPoints,
-                Affix::LvReduce,  Affix::Defence,   Affix::Hp};
+        pool = {Affix::Attack,   Affix::FinalHit,  Affix::Strength,
+                Affix::Vitality, Affix::Endurance, Affix::AllPoints,
+                Affix::LvReduce, Affix::Defence,   Affix::Hp};
     }
 
     const int slot = GetEquipIndex(piece.area);
@@ -241,11 +298,15 @@ RollResult CreatEquipment(Equipment2& e, const std::string& made, int ar,
 
     const float slotFactor = kSlotFactor[slot - 1];
     switch (kind) {
-        case SlotKind::Attack: piece.baseAttack = qualityFactor * (slotFactor * row.Number(8)); break;
+        case SlotKind::Attack:
+            piece.baseAttack = qualityFactor * (slotFactor * row.Number(8));
+            break;
         case SlotKind::Defence:
             piece.baseDefence = qualityFactor * (slotFactor * row.Number(9));
             break;
-        case SlotKind::HitPoints: piece.baseHP = qualityFactor * (slotFactor * row.Number(10)); break;
+        case SlotKind::HitPoints:
+            piece.baseHP = qualityFactor * (slotFactor * row.Number(10));
+            break;
     }
     const int u = random.Range(0, 100);
     if ((piece.area == "项链" || piece.area == "戒指") && u <= 29) piece.skillHit = row.Number(1);
@@ -323,10 +384,10 @@ StarResult AddStar(Equipment2& e, const std::vector<std::string>& equipRows) {
             std::size_t column;
             const char* word;
         } entries[] = {
-            {&e.attack, nullptr, 8, "攻击+"},       {&e.attackPoint, nullptr, 4, "力量"},
-            {&e.hpPoint, nullptr, 6, "体力"},       {&e.defencePoint, nullptr, 5, "耐力"},
-            {&e.defence, nullptr, 9, "防御"},       {&e.maxHp, nullptr, 10, "生命上限"},
-            {&e.finalHit, nullptr, 11, "最终伤害"}, {&e.allPoint, nullptr, 7, "所有属性"},
+            {&e.attack, nullptr, 8, "攻击+"},        {&e.attackPoint, nullptr, 4, "力量"},
+            {&e.hpPoint, nullptr, 6, "体力"},        {&e.defencePoint, nullptr, 5, "耐力"},
+            {&e.defence, nullptr, 9, "防御"},        {&e.maxHp, nullptr, 10, "生命上限"},
+            {&e.finalHit, nullptr, 11, "最终伤害"},  {&e.allPoint, nullptr, 7, "所有属性"},
             {nullptr, &e.lvReduce, 15, "穿戴等级-"},
         };
         for (const Entry& entry : entries) {
@@ -350,13 +411,126 @@ StarResult AddStar(Equipment2& e, const std::vector<std::string>& equipRows) {
     } else {
         BaseField(e) *= 1.25f;
         switch (KindOf(e.area)) {
-            case SlotKind::Defence: t = "基础防御+"; break;
-            case SlotKind::HitPoints: t = "基础生命+"; break;
-            case SlotKind::Attack: t = "基础攻击+"; break;
+            case SlotKind::Defence:
+                t = "基础防御+";
+                break;
+            case SlotKind::HitPoints:
+                t = "基础生命+";
+                break;
+            case SlotKind::Attack:
+                t = "基础攻击+";
+                break;
         }
         t += k == 1 ? "25%" : k == 3 ? "31%" : "39%";
     }
     return {false, t};
+}
+
+std::string ConvertNum2(double v) {
+    static constexpr const char* kUnits[] = {"万", "亿", "兆", "京", "垓", "秭"};
+    char buf[64];
+    if (!(v > 1000000)) {
+        std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
+        return buf;
+    }
+    int unit = 0;
+    double scaled = v / 1e4;
+    while (unit < 5 && scaled >= 1e4) {
+        scaled /= 1e4;
+        ++unit;
+    }
+    std::snprintf(buf, sizeof buf, "%.2f", scaled);
+    return std::string(buf) + kUnits[unit];
+}
+
+std::string ConvertNum0(double v) {
+    char buf[64];
+    if (v > 10000) {
+        std::snprintf(buf, sizeof buf, "%.0f万", v / 10000);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    }
+    return buf;
+}
+
+namespace {
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string WholeText(float v) { return std::to_string(Whole(v)); }
+
+}  // namespace
+
+std::string DescriptionText(Equipment2& e, int bodyindex, PlayerCopy& partner,
+                            const std::vector<std::string>& rateRows,
+                            const std::function<std::string(const std::string&)>& gemName) {
+    const int s = GetEquipIndex(e);
+    const int32_t level = s >= 1 && static_cast<std::size_t>(s) <= partner.strongList.size()
+                              ? partner.strongList[s - 1]
+                              : 0;
+    Row rate(rateRows, "A_New_Config/EquipmentStrengthen", level);
+    float m = 1;
+    if (!rate.Cell(3, m)) m = 1;
+    std::string t;
+    if (level > 0) t += "+" + std::to_string(level) + " <size=30>";
+    t += GetColor(e.quality, e.nick) + e.nick + "</color>";
+    GetCE(e);
+    t += "</size>\n战力：" + ConvertNum2(e.ce);
+    if (bodyindex == -1 && partner.log.contrast) {
+        Equipment2* worn = nullptr;
+        for (Equipment2& w : partner.equipList) {
+            if (w.area == e.area) worn = &w;
+        }
+        if (worn) {
+            GetCE(*worn);
+            const float d = e.ce - worn->ce;
+            t += d >= 0 ? "<color=red>↑" + ConvertNum0(d) + "</color>"
+                        : "<color=green>↓" + ConvertNum0(-d) + "</color>";
+        }
+    }
+    t += "</size>\n穿戴等级：" + std::to_string(e.level);
+    const SlotKind kind = KindOf(e.area);
+    t += "\n类别：" + e.area +
+         (kind == SlotKind::Defence     ? "[防御]"
+          : kind == SlotKind::HitPoints ? "[生命]"
+                                        : "[攻击]");
+    const char* label = kind == SlotKind::Defence     ? "<color=#ee0099>基础防御:"
+                        : kind == SlotKind::HitPoints ? "<color=#ee0099>基础生命:"
+                                                      : "<color=#ee0099>基础攻击:";
+    t += "\n" + std::string(label) + WholeText(m * BaseField(e)) + "</color>";
+    if (level > 0) t += "<color=#66ccff> +" + Fixed((m - 1) * 100, 0) + "%";
+    const struct {
+        float value;
+        const char* head;
+    } points[] = {
+        {e.attack, "\n<color=green>攻击 +"},       {e.defence, "\n<color=green>防御 +"},
+        {e.maxHp, "\n<color=green>生命 +"},        {e.attackPoint, "\n<color=green>力量 +"},
+        {e.defencePoint, "\n<color=green>耐力 +"}, {e.hpPoint, "\n<color=green>体力 +"}};
+    for (const auto& p : points) {
+        if (p.value > 0) t += std::string(p.head) + WholeText(p.value) + "</color>";
+    }
+    if (e.expMore > 0)
+        t += "\n<color=green>所有经验加成 +" + Fixed(e.expMore * 100, 1) + "%</color>";
+    if (e.pojia > 0) t += "\n<color=green>破甲 +" + WholeText(e.pojia) + "</color>";
+    if (e.lvReduce > 0) t += "\n<color=green>穿戴等级 -" + std::to_string(e.lvReduce) + "</color>";
+    if (e.allPoint > 0) t += "\n<color=#ccff00ff>所有属性 +" + WholeText(e.allPoint) + "</color>";
+    if (e.finalHit > 0)
+        t += "\n<color=#ccff00ff>最终伤害 +" + Fixed(e.finalHit * 100, 1) + "%</color>";
+    if (e.reduce > 0) t += "\n<color=#66ccff>伤害减免 +" + Fixed(e.reduce * 100, 1) + "%</color>";
+    if (e.skillHit > 0)
+        t += "\n<color=#66ccff>技能伤害 +" + Fixed(e.skillHit * 100, 1) + "%</color>";
+    if (bodyindex >= 0 && s >= 1 && static_cast<std::size_t>(s) <= partner.gemList.size()) {
+        GemStone2& sockets = partner.gemList[s - 1];
+        for (int i = 1; i <= 9; ++i) {
+            if (sockets.GemAtt(i) > 0)
+                t += "\n孔" + std::to_string(i) + ": " + (gemName ? gemName(sockets.GemId(i)) : "");
+        }
+    }
+    return t;
 }
 
 }  // namespace partner

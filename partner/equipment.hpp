@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,21 @@ struct StarResult {
     std::string text;
 };
 StarResult AddStar(Equipment2& e, const std::vector<std::string>& equipRows);
+
+// The partner's number formats: `ConvertNum2` (above 1,000,000 two decimals and the
+// largest myriad unit "万" ... "秭", smaller values whole) and `ConvertNum0` ("万" above
+// 10,000, no decimals).
+std::string ConvertNum2(double num);
+std::string ConvertNum0(double num);
+
+// The description of a piece for the detail views (`ShowEquipment`): `bodyindex` -1 for a
+// bag piece (compared with the worn piece of its slot while the partner's `log.contrast`
+// is on), 0 to 11 for a worn piece (its gem sockets listed). `rateRows` are the rows of
+// "A_New_Config/EquipmentStrengthen" (column 3: the base multiplier of the slot's
+// enhancement level); `gemName` gives a socketed gem's coloured name by its item id.
+// Recomputes the piece's combat power.
+std::string DescriptionText(Equipment2& e, int bodyindex, PlayerCopy& partner,
+                            const std::vector<std::string>& rateRows,
+                            const std::function<std::string(const std::string&)>& gemName);
 
 }  // namespace partner

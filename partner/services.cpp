@@ -36,9 +36,7 @@ std::vector<std::string> ArtifactRows() {
     return core::SplitCopies(*text, '&');
 }
 
-int64_t ClockSeconds() {
-    return services::Services().cloud().nowtime().time_since_epoch().count();
-}
+int64_t ClockSeconds() { return services::Services().cloud().nowtime().time_since_epoch().count(); }
 
 // The partner face over the partner root's live components. Before the root has started
 // there is no live partner or bag, and the partner save is the main save.
@@ -131,8 +129,8 @@ public:
 void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
-    for (const char* page : {"Partner/Role", "Partner/Bag", "Partner/Gang", "Partner/Pet",
-                             "Partner/Other"})
+    for (const char* page :
+         {"Partner/Role", "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
 }
 

@@ -18,6 +18,9 @@
 #include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
 #include "partner/bag.hpp"
+#include "partner/colors.hpp"
+#include "partner/equipment.hpp"
+#include "ui/kept_dialogs.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -40,26 +43,6 @@ engine::Text* FirstLabel(engine::Node* n) {
     std::vector<engine::Text*> labels;
     n->GetComponentsInChildren(labels, true);
     return labels.empty() ? nullptr : labels.front();
-}
-
-// The partner's myriad format (`ConvertNum2`): above 1,000,000 two decimals and the
-// largest unit that fits, smaller values whole.
-std::string Myriad(double v) {
-    static constexpr const char* kUnits[] = {"万", "亿", "兆", "京", "垓", "秭"};
-    if (!(v > 1000000)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
-        return buf;
-    }
-    int unit = 0;
-    double scaled = v / 1e4;
-    while (unit < 5 && scaled >= 1e4) {
-        scaled /= 1e4;
-        ++unit;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", scaled);
-    return std::string(buf) + kUnits[unit];
 }
 
 std::string TwoDigits(int v) {
@@ -219,8 +202,8 @@ void PartnerInterface::UpdateTopUI() {
     SetLabel(node()->Find("TopUI/Nick"),
              "Lv." + std::to_string(p.level) + " " + p.nick + "(" + pct + "%)" + p.GetVIP());
     SetLabel(node()->Find("TopUI/CE"), "战力：" + UIManager::ConvertNum4(p.CE3));
-    SetLabel(node()->Find("TopUI/Lingshi/TextCenter"), Myriad(p.lingshi));
-    SetLabel(node()->Find("TopUI/Gold/TextCenter"), Myriad(p.gold));
+    SetLabel(node()->Find("TopUI/Lingshi/TextCenter"), ConvertNum2(p.lingshi));
+    SetLabel(node()->Find("TopUI/Gold/TextCenter"), ConvertNum2(p.gold));
     SetLabel(node()->Find("TopUI/Title"), p.GetJobStr(true));
     runtime().MarkChanged();
 }
@@ -233,27 +216,18 @@ void PartnerInterface::UpdateEquip() {
 // --- Hub: colours ----------------------------------------------------------------------
 
 std::string PartnerHub::GetColor(int q, std::string_view nick) {
-    static constexpr const char* kTags[] = {"#3DFF00>", "#0000FF>", "#A100A1>", "#FFFF00>",
-                                            "#FF0000>", "#A10000>", "#FFFF00>", "#FF0000>",
-                                            "#EE00A1>", "#FFEBCD>"};
-    if (nick.find("の") != std::string_view::npos) return "<color=#ee0099>";
-    if (q < 1 || q > 10) return "<color=white>";
-    return std::string("<color=") + kTags[q - 1];
+    return partner::GetColor(q, nick);
 }
 
 std::string PartnerHub::GetColorPrefix(std::string_view q, std::string_view nick) {
-    // The twenty grades are the main hub's.
-    const std::optional<int> grade = core::ParseWhole<int>(q);
-    return ScreenHub::GetColor(grade.value_or(0), nick);
+    return partner::GetColorPrefix(q, nick);
 }
 
 std::string PartnerHub::GetQualityColor(const Item2& item) {
-    return GetColor(item.quality, item.nick) + item.nick + "</color>";
+    return partner::GetQualityColor(item);
 }
 
-std::string PartnerHub::GetQualityColor(const Equipment2& e) {
-    return GetColor(e.quality, e.nick) + e.nick + "</color>";
-}
+std::string PartnerHub::GetQualityColor(const Equipment2& e) { return partner::GetQualityColor(e); }
 
 // --- Hub: messages ---------------------------------------------------------------------
 
@@ -276,19 +250,15 @@ engine::Node* PartnerHub::ShowTip(const std::string& content, bool clickExit, bo
         if (engine::Node* previous = upgo_.get()) previous->SetActive(false);
     }
     std::string error;
-    engine::Node* dialog = runtime().Instantiate("Prefab/ShowTip", node(), &error);
+    // The main hub's kept dialogs, with the partner's template and bound: a twelfth
+    // dialog finds eleven kept and the five oldest go.
+    const ui::KeptDialogs kept{"Prefab/ShowTip", 11, 0, 5};
+    engine::Node* dialog = kept.Make(runtime(), node(), cgshow_, &error);
     if (!dialog) {
         engine::Log::Error("partner dialog not shown: " + error + " (message: " + content + ")");
         return nullptr;
     }
     go = dialog;
-    if (cgshow_.size() > 10) {
-        for (std::size_t i = 0; i < 5; ++i) {
-            if (engine::Node* old = cgshow_[i].get()) runtime().Destroy(old);
-        }
-        cgshow_.erase(cgshow_.begin(), cgshow_.begin() + 5);
-    }
-    cgshow_.emplace_back(dialog);
     upgo_ = dialog;
 
     // The dialog's own button and "Sure" close it (it stays for the cap to reclaim).
@@ -423,7 +393,8 @@ void PartnerHub::Init() {
     if (!battle) return;
     PlayerCopy& p = battle->player;
     p.hp = p.maxHp;
-    if (engine::Node* n = Child("Role/RolePanle/Equipment/Equipment_11")) n->SetActive(p.level >= 60);
+    if (engine::Node* n = Child("Role/RolePanle/Equipment/Equipment_11"))
+        n->SetActive(p.level >= 60);
     for (const char* path : {"Role/RolePanle/RawImage", "Role/RolePanle/Camera"}) {
         if (engine::Node* n = Child(path)) n->SetActive(p.log.showmode);
     }

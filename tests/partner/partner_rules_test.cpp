@@ -18,6 +18,7 @@
 #include "core/text/text.hpp"
 #include "engine/services/random.hpp"
 #include "partner/bag.hpp"
+#include "partner/colors.hpp"
 #include "partner/equipment.hpp"
 
 namespace {
@@ -205,9 +206,9 @@ TEST(PartnerStrings, APieceThatDoesNotReadIsSkippedReportedAndKept) {
     Player role;
     const std::string bad = R"({"id":"2","area":"战盔","level":"high"})";
     const std::string broken = R"({"id":"4","area":"短裤")";
-    role.equipmentLoad = EncryptionCode::CompressString(
-        R"({"id":"1","area":"长剑","nick":"a"}#)" + bad + "#" +
-        R"({"id":"3","area":"铠甲","nick":"c"}#)" + broken + "#");
+    role.equipmentLoad =
+        EncryptionCode::CompressString(R"({"id":"1","area":"长剑","nick":"a"}#)" + bad + "#" +
+                                       R"({"id":"3","area":"铠甲","nick":"c"}#)" + broken + "#");
     role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
 
     services::PartnerBag bag;
@@ -451,6 +452,111 @@ TEST(PartnerEquipment, TheMagicTreasureFromThePackagedTable) {
     // The last row has no level beyond it.
     treasure.level = static_cast<int32_t>(rows.size()) - 1;
     EXPECT_EQ(partner::ArtifactLevelCost(treasure, rows), -1);
+}
+
+TEST(PartnerEquipment, TheMagicTreasureLevelsUpForMaterial) {
+    const std::vector<std::string> rows = PackagedRows("A_New_Config/Artifact");
+    ASSERT_GT(rows.size(), 3u);
+    const int64_t need = std::stoll(core::SplitCopies(rows[1], '^')[10]);
+    PlayerCopy pc;
+    Equipment2 treasure;
+    ASSERT_TRUE(partner::MakeArtifact(treasure, rows, pc, 0).ok);
+    services::PartnerBag bag;
+    const Item2 stone = Stack("70101", "九天魔晶");
+
+    // None held: the catalogue's name and a count of 0.
+    partner::Change c = partner::LevelUpArtifact(bag, pc, treasure, rows, stone);
+    EXPECT_FALSE(c.done);
+    EXPECT_EQ(c.tip, "材料不足，需要<color=red>0/" + std::to_string(need) +
+                         "</color>个<color=#FFFF00>九天魔晶</color>");
+    partner::AddItem(bag, pc, stone, need - 1, "");
+    c = partner::LevelUpArtifact(bag, pc, treasure, rows, stone);
+    EXPECT_FALSE(c.done);
+    EXPECT_EQ(treasure.level, 1);
+    EXPECT_EQ(bag.itemlist[0].count, need - 1);
+
+    partner::AddItem(bag, pc, stone, 1, "");
+    c = partner::LevelUpArtifact(bag, pc, treasure, rows, stone);
+    EXPECT_TRUE(c.done);
+    EXPECT_EQ(treasure.level, 2);
+    EXPECT_EQ(treasure.nick, core::SplitCopies(rows[2], '^')[1]);
+    EXPECT_TRUE(bag.itemlist.empty());
+    EXPECT_EQ(c.toast, "消耗了 " + std::to_string(need) + " 个 <color=#FFFF00>九天魔晶</color>");
+
+    // The last row has no level beyond it.
+    treasure.level = static_cast<int32_t>(rows.size()) - 1;
+    partner::AddItem(bag, pc, stone, 1000000, "");
+    c = partner::LevelUpArtifact(bag, pc, treasure, rows, stone);
+    EXPECT_FALSE(c.done);
+    EXPECT_EQ(treasure.level, static_cast<int32_t>(rows.size()) - 1);
+}
+
+TEST(PartnerNumbers, TheTwoFormats) {
+    EXPECT_EQ(partner::ConvertNum2(999999), "999999");
+    EXPECT_EQ(partner::ConvertNum2(1000000), "1000000");
+    EXPECT_EQ(partner::ConvertNum2(1234567), "123.46万");
+    EXPECT_EQ(partner::ConvertNum2(1.5e8), "1.50亿");
+    EXPECT_EQ(partner::ConvertNum2(3e12), "3.00兆");
+    EXPECT_EQ(partner::ConvertNum0(9999), "9999");
+    EXPECT_EQ(partner::ConvertNum0(123456), "12万");
+}
+
+TEST(PartnerEquipment, Descriptions) {
+    const std::vector<std::string> rates = {"0^10000^1^1^0^0", "1^9600^1^1.5^0.01^0.02"};
+    PlayerCopy pc;
+    pc.log.contrast = false;
+    pc.equipList.resize(12);
+    pc.gemList.resize(12);
+    Equipment2 boots;
+    boots.area = "战靴";
+    boots.nick = "黄金战靴";
+    boots.quality = 3;
+    boots.level = 50;
+    boots.baseDefence = 100;
+    boots.defence = 20;
+    boots.allPoint = 5;
+    boots.finalHit = 0.05f;
+    auto noGems = [](const std::string&) { return std::string("?"); };
+    const std::string bagText = partner::DescriptionText(boots, -1, pc, rates, noGems);
+    EXPECT_EQ(bagText, "<color=#A100A1>黄金战靴</color></size>\n战力：" +
+                           partner::ConvertNum2(boots.ce) +
+                           "</size>\n穿戴等级：50\n类别：战靴[防御]\n<color=#ee0099>基础防御:100"
+                           "</color>\n<color=green>防御 +20</color>\n<color=#ccff00ff>所有属性 +5"
+                           "</color>\n<color=#ccff00ff>最终伤害 +5.0%</color>");
+
+    // Compared with the worn piece of its slot while the comparison is on.
+    pc.log.contrast = true;
+    Equipment2 worn = boots;
+    worn.defence = 0;
+    worn.allPoint = 0;
+    pc.equipList[7] = worn;
+    const std::string compared = partner::DescriptionText(boots, -1, pc, rates, noGems);
+    EXPECT_NE(compared.find("<color=red>↑"), std::string::npos) << compared;
+
+    // Worn, enhanced once, with one gem socketed.
+    pc.strongList[7] = 1;
+    pc.gemList[7].GemId(1) = "90203";
+    pc.gemList[7].GemAtt(1) = 60;
+    auto gems = [](const std::string& id) { return "gem " + id; };
+    const std::string wornText = partner::DescriptionText(pc.equipList[7], 7, pc, rates, gems);
+    EXPECT_EQ(wornText.rfind("+1 <size=30><color=#A100A1>黄金战靴</color>", 0), 0u) << wornText;
+    EXPECT_NE(wornText.find("基础防御:150</color><color=#66ccff> +50%"), std::string::npos);
+    EXPECT_NE(wornText.find("\n孔1: gem 90203"), std::string::npos);
+    EXPECT_EQ(wornText.find("↑"), std::string::npos);
+}
+
+TEST(PartnerColours, QualityTags) {
+    EXPECT_EQ(partner::GetColor(0, "剑"), "<color=white>");
+    EXPECT_EQ(partner::GetColor(11, "剑"), "<color=white>");
+    EXPECT_EQ(partner::GetColor(5, "剑"), "<color=#FF0000>");
+    for (int q : {0, 1, 5, 11}) EXPECT_EQ(partner::GetColor(q, "剣の魂"), "<color=#ee0099>");
+    Item2 red = Stack("1", "红刃");
+    red.quality = 5;
+    EXPECT_EQ(partner::GetQualityColor(red), "<color=#FF0000>红刃</color>");
+    EXPECT_EQ(partner::GetColorPrefix("13", "x"), "<color=#00ffff>");
+    EXPECT_EQ(partner::GetColorPrefix("20", "x"), "<color=#ee0099>");
+    EXPECT_EQ(partner::GetColorPrefix("21", "x"), "<color=white>");
+    EXPECT_EQ(partner::GetColorPrefix("abc", "x"), "<color=white>");
 }
 
 TEST(PartnerEquipment, Stars) {

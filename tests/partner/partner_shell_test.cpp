@@ -184,5 +184,76 @@ TEST_F(PartnerShellTest, ARoleWithoutAPartnerGetsANewOne) {
     EXPECT_TRUE(face.bag()->itemlist.empty());
 }
 
+TEST_F(PartnerShellTest, DialogsChatAndToastsKeepTheirBounds) {
+    OpenWith(Role(70));
+    Press("DownFunction/Partner");
+    partner::PartnerHub* hub = Hub();
+    ASSERT_NE(hub, nullptr);
+    for (int i = 1; i <= 11; ++i) hub->ShowTip("第" + std::to_string(i) + "条", true, false);
+    EXPECT_EQ(hub->keptDialogs(), 11u);
+    // The twelfth finds eleven kept: the five oldest go, six stay beside the new one.
+    hub->ShowTip("第12条", true, false);
+    EXPECT_EQ(hub->keptDialogs(), 7u);
+    EXPECT_EQ(PartnerDialog(), "第12条");
+    // A notice waits for its "Sure": the dialog's own button is off.
+    engine::Node* notice = hub->ShowTip("公告", false, true);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->GetComponent<engine::Button>()->interactable);
+    EXPECT_EQ(notice->Find("Sure")->localPosition.y, -199);
+    // Server errors read as fixed messages.
+    hub->ShowTip("HTTP/1.1 500 Internal Server Error", true, false);
+    EXPECT_EQ(PartnerDialog(), "服务器繁忙，耐心等待公告或者联系群主。。。");
+
+    auto* chat = driver->Resolve("Partner/Fight/Chat")->GetComponent<partner::PartnerChat>();
+    ASSERT_NE(chat, nullptr);
+    for (int i = 0; i < 120; ++i) hub->AddChat("行" + std::to_string(i), false);
+    EXPECT_EQ(chat->Lines(), 100u);
+    EXPECT_EQ(chat->Texts().back(), "行119");
+    hub->AddChat("一\n二", false);
+    EXPECT_EQ(chat->Lines(), 100u);
+
+    // Toasts: a chat line with the time prefix, and at most 15 toast nodes.
+    for (int i = 0; i < 20; ++i) hub->ShowToast("提示" + std::to_string(i));
+    auto* toasts = driver->Resolve("Partner/ToastTip")->GetComponent<partner::PartnerToasts>();
+    ASSERT_NE(toasts, nullptr);
+    driver->Frames(1);
+    EXPECT_EQ(toasts->Toasts(), 15u);
+    const std::string last = chat->Texts().back();
+    EXPECT_EQ(last.size(), 10 + std::string("提示19").size()) << last;
+    EXPECT_EQ(last.front(), '[');
+    EXPECT_EQ(last.substr(9), "]提示19");
+
+    // The sex change tells the sex the partner has now.
+    hub->ChangeSex();
+    EXPECT_EQ(chat->Texts().back().substr(10), "性别转换成功！你当前是一个女孩子！");
+    hub->ChangeSex();
+    EXPECT_EQ(chat->Texts().back().substr(10), "性别转换成功！你当前是一个男孩子！");
+    EXPECT_FALSE(hub->GetNick().empty());
+}
+
+TEST_F(PartnerShellTest, StartUpRepairsTheLogsOnceAndCleansTheRewardKeys) {
+    Player p = Role(70);
+    p.reward2 = {"a", "b", "a", "c", "b"};
+    LogPropReduce spent;
+    spent.nick = "X";
+    spent.count = -30;
+    p.pc.logreduce = {spent};
+    LogPropAdd gained;
+    gained.nick = "X";
+    gained.count = 10;
+    LogPropAdd more = gained;
+    more.count = 5;
+    p.pc.logadd = {gained, more};
+    OpenWith(p);
+    PlayerCopy* live = services::Services().partner().livePartner();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->logadd[0].count, 30);
+    EXPECT_EQ(live->logadd[1].count, 5);
+    EXPECT_EQ(LiveRole::Get().mo.nbv, 6);
+    EXPECT_EQ(LiveRole::Get().reward2, (std::vector<std::string>{"a", "b", "c"}));
+    // Level 12: the birth time is set from the game clock.
+    EXPECT_EQ(live->log.birthtime, "2024/03/15/10:00:00");
+}
+
 }  // namespace
 }  // namespace startuptest
