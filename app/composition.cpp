@@ -4,6 +4,7 @@
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
+#include "guild/services.hpp"
 #include "items/services.hpp"
 #include "partner/services.hpp"
 #include "pets/services.hpp"
@@ -27,6 +28,7 @@ void ComposeGame(services::GameServices& services) {
     combat::InstallCombatServices(services);
     activities::InstallActivitiesServices(services);
     pets::InstallPetsServices(services);
+    guild::InstallGuildServices(services);
     partner::InstallPartnerServices(services);
 }
 
