@@ -35,7 +35,7 @@ void AddToLog(std::vector<Entry>& log, const std::string& nick, int64_t count) {
     log.push_back(std::move(e));
 }
 
-void Log(PlayerCopy& partner, const Item2& c, int64_t count) {
+void Log(core::PlayerCopy& partner, const core::Item2& c, int64_t count) {
     if (count <= 0) {
         AddToLog(partner.logreduce, c.nick, count);
     } else {
@@ -51,21 +51,21 @@ std::string Magnitude(int64_t count) {
 
 }  // namespace
 
-Item2* GetBagItem(services::PartnerBag& bag, std::string_view id) {
-    for (Item2& s : bag.itemlist) {
+core::Item2* GetBagItem(services::PartnerBag& bag, std::string_view id) {
+    for (core::Item2& s : bag.itemlist) {
         if (s.id == id) return &s;
     }
     return nullptr;
 }
 
-Change AddItem(services::PartnerBag& bag, PlayerCopy& partner, const Item2& item, int64_t count,
-               const std::string& colouredName) {
+Change AddItem(services::PartnerBag& bag, core::PlayerCopy& partner, const core::Item2& item,
+               int64_t count, const std::string& colouredName) {
     // A copy: the caller's record (perhaps one of the bag's own stacks) is never stored
     // or changed.
-    const Item2 c = DepthClone(item);
+    const core::Item2 c = core::DepthClone(item);
     Change change;
     auto it = std::find_if(bag.itemlist.begin(), bag.itemlist.end(),
-                           [&](const Item2& s) { return s.id == c.id; });
+                           [&](const core::Item2& s) { return s.id == c.id; });
     if (it == bag.itemlist.end()) {
         if (count <= 0) {
             partner.log.logerro += c.nick + c.id + "\n";
@@ -73,7 +73,7 @@ Change AddItem(services::PartnerBag& bag, PlayerCopy& partner, const Item2& item
             return change;
         }
         Log(partner, c, count);
-        Item2 stack = c;
+        core::Item2 stack = c;
         stack.count = count;
         bag.itemlist.push_back(std::move(stack));
         change.done = true;
@@ -100,22 +100,23 @@ Change AddItem(services::PartnerBag& bag, PlayerCopy& partner, const Item2& item
     return change;
 }
 
-Change LevelUpArtifact(services::PartnerBag& bag, PlayerCopy& partner, Equipment2& treasure,
-                       const std::vector<std::string>& artifactRows, const Item2& material) {
+Change LevelUpArtifact(services::PartnerBag& bag, core::PlayerCopy& partner,
+                       core::Equipment2& treasure, const std::vector<std::string>& artifactRows,
+                       const core::Item2& material) {
     Change change;
     const int64_t need = ArtifactLevelCost(treasure, artifactRows);
     if (need < 0) {
         change.tip = "法宝已经达到最高等级";
         return change;
     }
-    const Item2* held = GetBagItem(bag, material.id);
-    const Item2& shown = held ? *held : material;
+    const core::Item2* held = GetBagItem(bag, material.id);
+    const core::Item2& shown = held ? *held : material;
     if (!held || held->count < need) {
         change.tip = "材料不足，需要<color=red>" + std::to_string(held ? held->count : 0) + "/" +
                      std::to_string(need) + "</color>个" + GetQualityColor(shown);
         return change;
     }
-    Equipment2 next = treasure;
+    core::Equipment2 next = treasure;
     next.level += 1;
     const RollResult applied = ApplyArtifactRow(next, artifactRows);
     if (!applied.ok) {
@@ -127,25 +128,25 @@ Change LevelUpArtifact(services::PartnerBag& bag, PlayerCopy& partner, Equipment
     return change;
 }
 
-void PackInto(const services::PartnerBag& bag, Player& role) {
+void PackInto(const services::PartnerBag& bag, core::Player& role) {
     role.equipmentLoad = BuildPartnerEquipmentString(bag.equipmentlist, bag.keptEquipment);
     role.bagLoad = BuildPartnerItemString(bag.itemlist, bag.keptItems);
 }
 
-std::vector<std::string> LoadFrom(services::PartnerBag& bag, const Player& role) {
+std::vector<std::string> LoadFrom(services::PartnerBag& bag, const core::Player& role) {
     std::vector<std::string> report;
-    PartnerListRead<Equipment2> pieces = ReadPartnerEquipmentString(role.equipmentLoad);
+    PartnerListRead<core::Equipment2> pieces = ReadPartnerEquipmentString(role.equipmentLoad);
     bag.equipmentlist = std::move(pieces.list);
     bag.keptEquipment = std::move(pieces.kept);
     for (const std::string& e : pieces.errors) report.push_back("equipmentLoad: " + e);
-    PartnerListRead<Item2> stacks = ReadPartnerItemString(role.bagLoad);
+    PartnerListRead<core::Item2> stacks = ReadPartnerItemString(role.bagLoad);
     bag.itemlist = std::move(stacks.list);
     bag.keptItems = std::move(stacks.kept);
     for (const std::string& e : stacks.errors) report.push_back("bagLoad: " + e);
     return report;
 }
 
-bool IsNewPartner(PlayerCopy& partner) {
+bool IsNewPartner(core::PlayerCopy& partner) {
     if (partner.created) return false;
     if (!partner.equipList.empty()) {
         partner.created = true;

@@ -18,14 +18,14 @@ std::string GetColor(int q, std::string_view nick) {
 
 std::string GetColorPrefix(std::string_view q, std::string_view nick) {
     const std::optional<int> grade = core::ParseWhole<int>(q);
-    return ScreenHub::GetColor(grade.value_or(0), nick);
+    return ui::ScreenHub::GetColor(grade.value_or(0), nick);
 }
 
-std::string GetQualityColor(const Item2& item) {
+std::string GetQualityColor(const core::Item2& item) {
     return GetColor(item.quality, item.nick) + item.nick + "</color>";
 }
 
-std::string GetQualityColor(const Equipment2& e) {
+std::string GetQualityColor(const core::Equipment2& e) {
     return GetColor(e.quality, e.nick) + e.nick + "</color>";
 }
 

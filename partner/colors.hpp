@@ -16,7 +16,7 @@ std::string GetColor(int q, std::string_view nick);
 // The opening tag of a twenty-grade quality given as a text: the main hub's grades.
 std::string GetColorPrefix(std::string_view q, std::string_view nick);
 // The name in its quality colour, closed.
-std::string GetQualityColor(const Item2& item);
-std::string GetQualityColor(const Equipment2& e);
+std::string GetQualityColor(const core::Item2& item);
+std::string GetQualityColor(const core::Equipment2& e);
 
 }  // namespace partner

@@ -132,7 +132,7 @@ std::size_t ColumnOf(Affix a) {
     return 0;
 }
 
-void SetAffix(Equipment2& e, Affix a, Row& row) {
+void SetAffix(core::Equipment2& e, Affix a, Row& row) {
     const float v = row.Number(ColumnOf(a));
     switch (a) {
         case Affix::Attack:
@@ -165,7 +165,7 @@ void SetAffix(Equipment2& e, Affix a, Row& row) {
     }
 }
 
-float& BaseField(Equipment2& e) {
+float& BaseField(core::Equipment2& e) {
     switch (KindOf(e.area)) {
         case SlotKind::Defence:
             return e.baseDefence;
@@ -186,7 +186,7 @@ int GetEquipIndex(std::string_view area) {
     return -1;
 }
 
-int GetEquipIndex(const Equipment2& e) { return GetEquipIndex(e.area); }
+int GetEquipIndex(const core::Equipment2& e) { return GetEquipIndex(e.area); }
 
 SlotKind KindOf(std::string_view area) {
     switch (GetEquipIndex(area)) {
@@ -204,13 +204,13 @@ SlotKind KindOf(std::string_view area) {
     }
 }
 
-void GetCE(Equipment2& e) {
+void GetCE(core::Equipment2& e) {
     e.ce = Pow(e.baseAttack + e.attack + 2 * (e.allPoint + e.attackPoint)) +
            Pow(e.baseDefence + e.defence + e.allPoint + e.defencePoint) +
            Pow(e.baseHP + e.maxHp + 10 * (e.allPoint + e.hpPoint));
 }
 
-std::string NewPieceId(PlayerCopy& partner, int64_t clockSeconds) {
+std::string NewPieceId(core::PlayerCopy& partner, int64_t clockSeconds) {
     // Seconds from 0001-01-01 to 1970-01-01.
     constexpr int64_t kEpochSeconds = 62135596800;
     const int64_t ticks = (clockSeconds + kEpochSeconds) * 10000000;
@@ -219,9 +219,9 @@ std::string NewPieceId(PlayerCopy& partner, int64_t clockSeconds) {
     return id;
 }
 
-RollResult CreatEquipment(Equipment2& e, const std::string& made, int ar,
+RollResult CreatEquipment(core::Equipment2& e, const std::string& made, int ar,
                           const std::vector<std::string>& equipRows, engine::Random& random,
-                          PlayerCopy& partner, int64_t clockSeconds) {
+                          core::PlayerCopy& partner, int64_t clockSeconds) {
     const int32_t dropLevel = e.level;
     Row row(equipRows, kEquipTable, dropLevel / 10);
     if (dropLevel < 0 || !row.Has(15)) return {false, row.error()};
@@ -230,7 +230,7 @@ RollResult CreatEquipment(Equipment2& e, const std::string& made, int ar,
         if (!row.Cell(c, unused)) return {false, row.error()};
     }
 
-    Equipment2 piece = e;
+    core::Equipment2 piece = e;
     piece.made = made;
     int a = random.Range(1, 10000);
     int r = random.Range(1, 10000);
@@ -325,7 +325,7 @@ RollResult CreatEquipment(Equipment2& e, const std::string& made, int ar,
     return {};
 }
 
-RollResult ApplyArtifactRow(Equipment2& e, const std::vector<std::string>& artifactRows) {
+RollResult ApplyArtifactRow(core::Equipment2& e, const std::vector<std::string>& artifactRows) {
     Row row(artifactRows, kArtifactTable, e.level);
     if (!row.Has(10)) return {false, row.error()};
     for (std::size_t c = 2; c <= 10; ++c) {
@@ -346,9 +346,9 @@ RollResult ApplyArtifactRow(Equipment2& e, const std::vector<std::string>& artif
     return {};
 }
 
-RollResult MakeArtifact(Equipment2& e, const std::vector<std::string>& artifactRows,
-                        PlayerCopy& partner, int64_t clockSeconds) {
-    Equipment2 piece = e;
+RollResult MakeArtifact(core::Equipment2& e, const std::vector<std::string>& artifactRows,
+                        core::PlayerCopy& partner, int64_t clockSeconds) {
+    core::Equipment2 piece = e;
     piece.made = "系统";
     piece.level = 1;
     piece.quality = 1;
@@ -360,7 +360,7 @@ RollResult MakeArtifact(Equipment2& e, const std::vector<std::string>& artifactR
     return {};
 }
 
-int64_t ArtifactLevelCost(const Equipment2& e, const std::vector<std::string>& artifactRows) {
+int64_t ArtifactLevelCost(const core::Equipment2& e, const std::vector<std::string>& artifactRows) {
     if (e.level < 0 || static_cast<std::size_t>(e.level) + 1 >= artifactRows.size()) return -1;
     Row row(artifactRows, kArtifactTable, e.level);
     float n = 0;
@@ -368,7 +368,7 @@ int64_t ArtifactLevelCost(const Equipment2& e, const std::vector<std::string>& a
     return static_cast<int64_t>(n);
 }
 
-StarResult AddStar(Equipment2& e, const std::vector<std::string>& equipRows) {
+StarResult AddStar(core::Equipment2& e, const std::vector<std::string>& equipRows) {
     const int32_t k = e.star;
     if (k >= 6) return {true, "星级已经升至最高！"};
     Row row(equipRows, kEquipTable, e.level / 10);
@@ -465,7 +465,7 @@ std::string WholeText(float v) { return std::to_string(Whole(v)); }
 
 }  // namespace
 
-std::string DescriptionText(Equipment2& e, int bodyindex, PlayerCopy& partner,
+std::string DescriptionText(core::Equipment2& e, int bodyindex, core::PlayerCopy& partner,
                             const std::vector<std::string>& rateRows,
                             const std::function<std::string(const std::string&)>& gemName) {
     const int s = GetEquipIndex(e);
@@ -481,8 +481,8 @@ std::string DescriptionText(Equipment2& e, int bodyindex, PlayerCopy& partner,
     GetCE(e);
     t += "</size>\n战力：" + ConvertNum2(e.ce);
     if (bodyindex == -1 && partner.log.contrast) {
-        Equipment2* worn = nullptr;
-        for (Equipment2& w : partner.equipList) {
+        core::Equipment2* worn = nullptr;
+        for (core::Equipment2& w : partner.equipList) {
             if (w.area == e.area) worn = &w;
         }
         if (worn) {
@@ -524,7 +524,7 @@ std::string DescriptionText(Equipment2& e, int bodyindex, PlayerCopy& partner,
     if (e.skillHit > 0)
         t += "\n<color=#66ccff>技能伤害 +" + Fixed(e.skillHit * 100, 1) + "%</color>";
     if (bodyindex >= 0 && s >= 1 && static_cast<std::size_t>(s) <= partner.gemList.size()) {
-        GemStone2& sockets = partner.gemList[s - 1];
+        core::GemStone2& sockets = partner.gemList[s - 1];
         for (int i = 1; i <= 9; ++i) {
             if (sockets.GemAtt(i) > 0)
                 t += "\n孔" + std::to_string(i) + ": " + (gemName ? gemName(sockets.GemId(i)) : "");

@@ -42,7 +42,7 @@ int64_t ClockSeconds() { return services::Services().cloud().nowtime().time_sinc
 // there is no live partner or bag, and the partner save is the main save.
 class PartnerOfScreen : public services::Partner {
 public:
-    PlayerCopy* livePartner() override {
+    core::PlayerCopy* livePartner() override {
         PartnerBattle* battle = services::Services().Live<PartnerBattle>();
         return battle ? &battle->player : nullptr;
     }
@@ -56,7 +56,7 @@ public:
         // The main save packs the bag into the role too.
         services::Services().saves().SaveGame(cloud);
     }
-    void PackBag(Player& role) override {
+    void PackBag(core::Player& role) override {
         if (services::PartnerBag* b = bag()) PackInto(*b, role);
     }
     engine::Node* ShowTip(const std::string& content, bool clickExit) override {
@@ -66,9 +66,9 @@ public:
     void AddChat(const std::string& content, bool time) override {
         if (PartnerHub* hub = services::Services().Live<PartnerHub>()) hub->AddChat(content, time);
     }
-    bool AddItem(const Item2& item, int64_t count) override {
+    bool AddItem(const core::Item2& item, int64_t count) override {
         services::PartnerBag* b = bag();
-        PlayerCopy* p = livePartner();
+        core::PlayerCopy* p = livePartner();
         if (!b || !p) return false;
         const Change change =
             partner::AddItem(*b, *p, item, count, PartnerHub::GetQualityColor(item));
@@ -89,8 +89,8 @@ public:
         engine::Node* root = hub ? hub->node() : nullptr;
         if (engine::Node* n = root ? root->Find(path) : nullptr) n->SetActive(true);
     }
-    void CreatArtifact(Equipment2& piece) override {
-        PlayerCopy* p = livePartner();
+    void CreatArtifact(core::Equipment2& piece) override {
+        core::PlayerCopy* p = livePartner();
         if (!p) return;
         const RollResult made = MakeArtifact(piece, ArtifactRows(), *p, ClockSeconds());
         if (!made.ok) {

@@ -134,7 +134,7 @@ engine::Task PartnerToasts::ShowToast(std::string info) {
 
 // --- Battle screen -----------------------------------------------------------------------
 
-void PartnerBattle::Init(const Player& role) { player = role.pc; }
+void PartnerBattle::Init(const core::Player& role) { player = role.pc; }
 
 void PartnerBattle::Leave() {
     PartnerBagPanel* bag = services::Services().Live<PartnerBagPanel>();
@@ -195,13 +195,13 @@ void PartnerInterface::UpdateALLUI() { UpdateTopUI(); }
 void PartnerInterface::UpdateTopUI() {
     PartnerBattle* battle = services::Services().Live<PartnerBattle>();
     if (!battle) return;
-    PlayerCopy& p = battle->player;
+    core::PlayerCopy& p = battle->player;
     p.UpdateATT();
     char pct[32];
     std::snprintf(pct, sizeof pct, "%.2f", p.maxExp > 0 ? p.exp / p.maxExp * 100 : 0.0);
     SetLabel(node()->Find("TopUI/Nick"),
              "Lv." + std::to_string(p.level) + " " + p.nick + "(" + pct + "%)" + p.GetVIP());
-    SetLabel(node()->Find("TopUI/CE"), "战力：" + UIManager::ConvertNum4(p.CE3));
+    SetLabel(node()->Find("TopUI/CE"), "战力：" + ui::UIManager::ConvertNum4(p.CE3));
     SetLabel(node()->Find("TopUI/Lingshi/TextCenter"), ConvertNum2(p.lingshi));
     SetLabel(node()->Find("TopUI/Gold/TextCenter"), ConvertNum2(p.gold));
     SetLabel(node()->Find("TopUI/Title"), p.GetJobStr(true));
@@ -223,11 +223,13 @@ std::string PartnerHub::GetColorPrefix(std::string_view q, std::string_view nick
     return partner::GetColorPrefix(q, nick);
 }
 
-std::string PartnerHub::GetQualityColor(const Item2& item) {
+std::string PartnerHub::GetQualityColor(const core::Item2& item) {
     return partner::GetQualityColor(item);
 }
 
-std::string PartnerHub::GetQualityColor(const Equipment2& e) { return partner::GetQualityColor(e); }
+std::string PartnerHub::GetQualityColor(const core::Equipment2& e) {
+    return partner::GetQualityColor(e);
+}
 
 // --- Hub: messages ---------------------------------------------------------------------
 
@@ -280,7 +282,7 @@ engine::Node* PartnerHub::ShowTip(const std::string& content, bool clickExit, bo
     }
     if (engine::Button* b = ButtonOf(sure)) b->onClick.AddListener(close);
 
-    const std::string shown = ScreenHub::RewriteServerError(content);
+    const std::string shown = ui::ScreenHub::RewriteServerError(content);
     SetLabel(dialog->Find("Content"), shown);
     AddChat(shown, true);
     dialog->SetActive(true);
@@ -313,7 +315,8 @@ std::string PartnerHub::GetNick() {
     std::optional<std::string> packed =
         resources ? resources->LoadText("ConfigOther/Names") : std::nullopt;
     if (!packed) return "";
-    CodecResult<std::string> text = EncryptionCode::TryDecompressString(core::Trim(*packed));
+    core::CodecResult<std::string> text =
+        core::EncryptionCode::TryDecompressString(core::Trim(*packed));
     if (!text.ok) {
         engine::Log::Error("ConfigOther/Names does not decode: " + text.error);
         return "";
@@ -335,7 +338,7 @@ void PartnerHub::StartUp() {
     if (engine::Node* t = Child("ToastTip")) toast_ = t;
     services::Services().Attach(live_, this);
 
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     engine::Node* fight = Child("Fight");
     engine::Node* bagNode = Child("Bag");
     PartnerBattle* battle = fight ? fight->GetComponent<PartnerBattle>() : nullptr;
@@ -349,14 +352,14 @@ void PartnerHub::StartUp() {
     bag->Init();
     bag->Publish();
     // Step 4.
-    SetLabel(Child("TopUI/Version"), ScreenHub::GetVersion());
+    SetLabel(Child("TopUI/Version"), ui::ScreenHub::GetVersion());
     // Step 5: a new partner, only by its marker.
     if (IsNewPartner(role->pc)) {
         bag->bag.itemlist.clear();
         bag->bag.equipmentlist.clear();
         bag->bag.keptItems.clear();
         bag->bag.keptEquipment.clear();
-        battle->player = PlayerCopy{};
+        battle->player = core::PlayerCopy{};
         battle->player.Init();
         battle->player.created = true;
         services::Services().partner().SaveGame(false);
@@ -391,7 +394,7 @@ void PartnerHub::StartUp() {
 void PartnerHub::Init() {
     PartnerBattle* battle = services::Services().Live<PartnerBattle>();
     if (!battle) return;
-    PlayerCopy& p = battle->player;
+    core::PlayerCopy& p = battle->player;
     p.hp = p.maxHp;
     if (engine::Node* n = Child("Role/RolePanle/Equipment/Equipment_11"))
         n->SetActive(p.level >= 60);
@@ -403,11 +406,11 @@ void PartnerHub::Init() {
         ui->UpdateEquip();
         ui->SelectionDownFunction("Fight");
     }
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (role && role->mo.nbv != 6) {
         role->mo.nbv = 6;
-        for (const LogPropReduce& r : p.logreduce) {
-            for (LogPropAdd& a : p.logadd) {
+        for (const core::LogPropReduce& r : p.logreduce) {
+            for (core::LogPropAdd& a : p.logadd) {
                 if (a.nick == r.nick && a.count < -r.count) {
                     a.count = -r.count;
                     break;

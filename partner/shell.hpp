@@ -30,7 +30,9 @@
 #include "engine/node.hpp"
 #include "engine/task.hpp"
 
+namespace core {
 struct Player;
+}
 
 namespace partner {
 
@@ -72,9 +74,9 @@ public:
     static constexpr const char* kTypeName = "StartBattle2";
     std::string_view TypeName() const override { return kTypeName; }
 
-    PlayerCopy player;
+    core::PlayerCopy player;
     // `StartBattle2.Init`: takes the partner record saved in the role.
-    void Init(const Player& role);
+    void Init(const core::Player& role);
     // The battle screen's return button: leaves the partner mode.
     void Leave();
     void Publish() { services::Services().Attach(live_, this); }
@@ -154,8 +156,8 @@ public:
 
     static std::string GetColor(int q, std::string_view nick);
     static std::string GetColorPrefix(std::string_view q, std::string_view nick);
-    static std::string GetQualityColor(const Item2& item);
-    static std::string GetQualityColor(const Equipment2& e);
+    static std::string GetQualityColor(const core::Item2& item);
+    static std::string GetQualityColor(const core::Equipment2& e);
 
 protected:
     void OnCreated() override;

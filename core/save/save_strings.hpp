@@ -24,6 +24,8 @@
 #include "core/records/item2.hpp"
 #include "core/records/player.hpp"
 
+namespace core {
+
 struct SaveStrings {
     std::string player;     // role string
     std::string equipment;  // equipment-bag string
@@ -81,3 +83,18 @@ struct PartnerListRead {
 };
 PartnerListRead<Equipment2> ReadPartnerEquipmentString(std::string_view text);
 PartnerListRead<Item2> ReadPartnerItemString(std::string_view text);
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::BuildEquipmentBagString;
+using core::BuildItemBagString;
+using core::BuildRoleString;
+using core::BuildSaveStrings;
+using core::IsAcceptedSaveString;
+using core::LoadedSave;
+using core::ReadEquipmentBagString;
+using core::ReadItemBagString;
+using core::ReadRoleString;
+using core::ReadSaveStrings;
+using core::SaveStrings;

@@ -23,8 +23,8 @@
 
 namespace {
 
-Item2 Stack(const std::string& id, const std::string& nick, int64_t count = 0) {
-    Item2 s;
+core::Item2 Stack(const std::string& id, const std::string& nick, int64_t count = 0) {
+    core::Item2 s;
     s.id = id;
     s.nick = nick;
     s.count = count;
@@ -44,8 +44,8 @@ std::vector<std::string> PackagedRows(const char* table) {
 
 TEST(PartnerBag, GrantsAndSpends) {
     services::PartnerBag bag;
-    PlayerCopy pc;
-    const Item2 stone = Stack("70101", "九天魔晶");
+    core::PlayerCopy pc;
+    const core::Item2 stone = Stack("70101", "九天魔晶");
 
     partner::Change c = partner::AddItem(bag, pc, stone, 30, "魔晶");
     EXPECT_TRUE(c.done);
@@ -55,7 +55,7 @@ TEST(PartnerBag, GrantsAndSpends) {
     EXPECT_EQ(bag.itemlist[0].bigType, "材料");
 
     // A grant into the stack keeps the stack's own fields.
-    Item2 renamed = stone;
+    core::Item2 renamed = stone;
     renamed.bigType = "其他";
     c = partner::AddItem(bag, pc, renamed, 5, "魔晶");
     EXPECT_EQ(c.toast, "获得了 5 个 魔晶");
@@ -86,8 +86,8 @@ TEST(PartnerBag, GrantsAndSpends) {
 
 TEST(PartnerBag, SpendingMoreThanHeldIsRefusedAndChangesNothing) {
     services::PartnerBag bag;
-    PlayerCopy pc;
-    const Item2 stone = Stack("70101", "九天魔晶");
+    core::PlayerCopy pc;
+    const core::Item2 stone = Stack("70101", "九天魔晶");
     partner::AddItem(bag, pc, stone, 10, "魔晶");
     const auto logsBefore = pc.logreduce.size();
 
@@ -103,7 +103,7 @@ TEST(PartnerBag, SpendingMoreThanHeldIsRefusedAndChangesNothing) {
 
 TEST(PartnerBag, SpendingWhatIsNotHeld) {
     services::PartnerBag bag;
-    PlayerCopy pc;
+    core::PlayerCopy pc;
     for (int64_t count : {0, -1}) {
         const partner::Change c = partner::AddItem(bag, pc, Stack("50101", "强化石"), count, "x");
         EXPECT_FALSE(c.done);
@@ -116,8 +116,8 @@ TEST(PartnerBag, SpendingWhatIsNotHeld) {
 
 TEST(PartnerBag, TheCallersRecordIsNeverStored) {
     services::PartnerBag bag;
-    PlayerCopy pc;
-    Item2 mine = Stack("70101", "九天魔晶", 999);
+    core::PlayerCopy pc;
+    core::Item2 mine = Stack("70101", "九天魔晶", 999);
     partner::AddItem(bag, pc, mine, 3, "魔晶");
     mine.nick = "changed";
     EXPECT_EQ(bag.itemlist[0].nick, "九天魔晶");
@@ -129,8 +129,8 @@ TEST(PartnerBag, TheCallersRecordIsNeverStored) {
 
 // --- The two save strings through the role save ----------------------------------------
 
-Equipment2 Piece(const std::string& area, const std::string& nick) {
-    Equipment2 e;
+core::Equipment2 Piece(const std::string& area, const std::string& nick) {
+    core::Equipment2 e;
     e.id = "638000000000000000-" + nick;
     e.area = area;
     e.nick = nick;
@@ -147,11 +147,12 @@ TEST(PartnerStrings, TheBagRoundTripsThroughTheRoleSave) {
     bag.equipmentlist = {Piece("长剑", "精钢长剑"), Piece("战盔", "含#的战盔"),
                          Piece("玉佩", "黄金玉佩")};
     bag.itemlist = {Stack("70101", "九天魔晶", 7), Stack("50101", "强化#石", 1234567890123)};
-    Player role;
+    core::Player role;
     partner::PackInto(bag, role);
 
     // The whole role through its own save string and back.
-    CodecResult<std::shared_ptr<Player>> read = ReadRoleString(BuildRoleString(role));
+    core::CodecResult<std::shared_ptr<core::Player>> read =
+        core::ReadRoleString(core::BuildRoleString(role));
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_TRUE(read.value);
     services::PartnerBag back;
@@ -159,7 +160,7 @@ TEST(PartnerStrings, TheBagRoundTripsThroughTheRoleSave) {
 
     ASSERT_EQ(back.equipmentlist.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(ToJson(back.equipmentlist[i]), ToJson(bag.equipmentlist[i])) << i;
+        EXPECT_EQ(core::ToJson(back.equipmentlist[i]), core::ToJson(bag.equipmentlist[i])) << i;
     // A "#" inside a record does not split it.
     EXPECT_EQ(back.equipmentlist[1].nick, "含#的战盔");
     ASSERT_EQ(back.itemlist.size(), 2u);
@@ -167,30 +168,30 @@ TEST(PartnerStrings, TheBagRoundTripsThroughTheRoleSave) {
     EXPECT_EQ(back.itemlist[1].count, 1234567890123);
 
     // Each text ends with "#" after its last record.
-    const std::string text = EncryptionCode::DecompressString(role.bagLoad);
+    const std::string text = core::EncryptionCode::DecompressString(role.bagLoad);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '#');
 }
 
 TEST(PartnerStrings, EmptyListsAndEmptyStrings) {
-    Player role;
+    core::Player role;
     services::PartnerBag bag;
     bag.itemlist.push_back(Stack("1", "x", 1));
     EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
     EXPECT_TRUE(bag.itemlist.empty());
     partner::PackInto(bag, role);
     EXPECT_FALSE(role.bagLoad.empty());
-    EXPECT_EQ(EncryptionCode::DecompressString(role.bagLoad), "");
+    EXPECT_EQ(core::EncryptionCode::DecompressString(role.bagLoad), "");
     EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
     EXPECT_TRUE(bag.itemlist.empty());
 }
 
 TEST(PartnerStrings, ShortPiecesEmptySlotsAndMissingFields) {
-    Player role;
-    role.equipmentLoad = EncryptionCode::CompressString(
+    core::Player role;
+    role.equipmentLoad = core::EncryptionCode::CompressString(
         R"({"id":"1","area":"长剑","nick":"a"}#{}#{"id":"2","area":"","nick":"empty"}#)"
         R"({"id":"3","area":"战靴","nick":"b","unknown":5}#)");
-    role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶"}#)");
+    role.bagLoad = core::EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶"}#)");
     services::PartnerBag bag;
     EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
     ASSERT_EQ(bag.equipmentlist.size(), 2u);
@@ -203,13 +204,14 @@ TEST(PartnerStrings, ShortPiecesEmptySlotsAndMissingFields) {
 }
 
 TEST(PartnerStrings, APieceThatDoesNotReadIsSkippedReportedAndKept) {
-    Player role;
+    core::Player role;
     const std::string bad = R"({"id":"2","area":"战盔","level":"high"})";
     const std::string broken = R"({"id":"4","area":"短裤")";
-    role.equipmentLoad =
-        EncryptionCode::CompressString(R"({"id":"1","area":"长剑","nick":"a"}#)" + bad + "#" +
-                                       R"({"id":"3","area":"铠甲","nick":"c"}#)" + broken + "#");
-    role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
+    role.equipmentLoad = core::EncryptionCode::CompressString(
+        R"({"id":"1","area":"长剑","nick":"a"}#)" + bad + "#" +
+        R"({"id":"3","area":"铠甲","nick":"c"}#)" + broken + "#");
+    role.bagLoad =
+        core::EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
 
     services::PartnerBag bag;
     const std::vector<std::string> report = partner::LoadFrom(bag, role);
@@ -224,7 +226,7 @@ TEST(PartnerStrings, APieceThatDoesNotReadIsSkippedReportedAndKept) {
 
     // The next save writes the unread pieces back as they were: nothing is lost.
     partner::PackInto(bag, role);
-    const std::string text = EncryptionCode::DecompressString(role.equipmentLoad);
+    const std::string text = core::EncryptionCode::DecompressString(role.equipmentLoad);
     EXPECT_NE(text.find(bad + "#"), std::string::npos);
     EXPECT_NE(text.find(broken + "#"), std::string::npos);
     services::PartnerBag again;
@@ -233,9 +235,10 @@ TEST(PartnerStrings, APieceThatDoesNotReadIsSkippedReportedAndKept) {
 }
 
 TEST(PartnerStrings, AStringThatDoesNotDecodeLeavesTheOtherAndIsKept) {
-    Player role;
+    core::Player role;
     role.equipmentLoad = "this is no packed text";
-    role.bagLoad = EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
+    role.bagLoad =
+        core::EncryptionCode::CompressString(R"({"id":"70101","nick":"九天魔晶","count":5}#)");
     services::PartnerBag bag;
     const std::vector<std::string> report = partner::LoadFrom(bag, role);
     ASSERT_EQ(report.size(), 1u);
@@ -246,7 +249,7 @@ TEST(PartnerStrings, AStringThatDoesNotDecodeLeavesTheOtherAndIsKept) {
     // A piece won later is saved beside the kept text, which stays readable by hand.
     bag.equipmentlist.push_back(Piece("长剑", "新剑"));
     partner::PackInto(bag, role);
-    const std::string text = EncryptionCode::DecompressString(role.equipmentLoad);
+    const std::string text = core::EncryptionCode::DecompressString(role.equipmentLoad);
     EXPECT_NE(text.find("this is no packed text#"), std::string::npos);
     services::PartnerBag again;
     EXPECT_EQ(partner::LoadFrom(again, role).size(), 1u);
@@ -257,25 +260,25 @@ TEST(PartnerStrings, AStringThatDoesNotDecodeLeavesTheOtherAndIsKept) {
 // --- The new-partner marker --------------------------------------------------------------
 
 TEST(PartnerRecord, NewOnlyByTheMarker) {
-    PlayerCopy fresh;
+    core::PlayerCopy fresh;
     EXPECT_TRUE(partner::IsNewPartner(fresh));
 
     // A partner made before the marker existed, whose name is empty: not new, and
     // marked from now on.
-    PlayerCopy made;
+    core::PlayerCopy made;
     made.equipList.resize(12);
     made.nick = "";
     EXPECT_FALSE(partner::IsNewPartner(made));
     EXPECT_TRUE(made.created);
 
-    PlayerCopy marked;
+    core::PlayerCopy marked;
     marked.created = true;
     EXPECT_FALSE(partner::IsNewPartner(marked));
 
     // The marker goes through the role save.
-    Player role;
+    core::Player role;
     role.pc.created = true;
-    auto read = ReadRoleString(BuildRoleString(role));
+    auto read = core::ReadRoleString(core::BuildRoleString(role));
     ASSERT_TRUE(read.ok && read.value);
     EXPECT_TRUE(read.value->pc.created);
 }
@@ -298,13 +301,14 @@ std::vector<std::string> EquipRows() {
 }
 
 struct Rolled {
-    Equipment2 e;
+    core::Equipment2 e;
     partner::RollResult result;
 };
 
-Rolled Roll(int level, int ar, std::initializer_list<int> draws, PlayerCopy* owner = nullptr) {
+Rolled Roll(int level, int ar, std::initializer_list<int> draws,
+            core::PlayerCopy* owner = nullptr) {
     engine::ScriptedRandom random(draws);
-    PlayerCopy own;
+    core::PlayerCopy own;
     Rolled r;
     r.e.level = level;
     r.result =
@@ -313,7 +317,7 @@ Rolled Roll(int level, int ar, std::initializer_list<int> draws, PlayerCopy* own
     return r;
 }
 
-int SetAffixes(const Equipment2& e) {
+int SetAffixes(const core::Equipment2& e) {
     int n = 0;
     for (float v : {e.attack, e.defence, e.maxHp, e.attackPoint, e.defencePoint, e.hpPoint,
                     e.allPoint, e.finalHit})
@@ -333,8 +337,8 @@ TEST(PartnerEquipment, QualityBounds) {
         for (int i = 0; i < affixes; ++i) draws.push_back(0);
         engine::ScriptedRandom random;
         for (int d : draws) random.Int(d);
-        PlayerCopy pc;
-        Equipment2 e;
+        core::PlayerCopy pc;
+        core::Equipment2 e;
         e.level = 100;
         ASSERT_TRUE(partner::CreatEquipment(e, "怪物掉落", 0, EquipRows(), random, pc, 0).ok);
         EXPECT_EQ(e.quality, c.quality) << "a = " << c.a;
@@ -399,7 +403,7 @@ TEST(PartnerEquipment, IconsExtrasIdsAndRefusals) {
     EXPECT_EQ(Roll(100, 0, {5000, 8000, 29, 0}).e.skillHit, 1001);
     EXPECT_EQ(Roll(100, 0, {5000, 8000, 30, 0}).e.skillHit, 0);
 
-    PlayerCopy pc;
+    core::PlayerCopy pc;
     const Rolled a = Roll(100, 0, {5000, 3000, 50, 0}, &pc);
     const Rolled b = Roll(100, 0, {5000, 3000, 50, 0}, &pc);
     EXPECT_EQ(a.e.id, "621355968000000000-0");
@@ -408,7 +412,7 @@ TEST(PartnerEquipment, IconsExtrasIdsAndRefusals) {
 
     // A drop level beyond the table: refused, the piece unchanged, nothing drawn.
     engine::ScriptedRandom none;
-    Equipment2 e;
+    core::Equipment2 e;
     e.level = 520;
     const partner::RollResult refused =
         partner::CreatEquipment(e, "怪物掉落", 0, EquipRows(), none, pc, 0);
@@ -423,7 +427,7 @@ TEST(PartnerEquipment, SlotNumbersAndCombatPower) {
     EXPECT_EQ(partner::GetEquipIndex("长剑"), 1);
     EXPECT_EQ(partner::GetEquipIndex("法宝"), 12);
     EXPECT_EQ(partner::GetEquipIndex("宝剑"), -1);
-    Equipment2 e;
+    core::Equipment2 e;
     partner::GetCE(e);
     EXPECT_EQ(e.ce, 0);
     e.baseHP = 1000;
@@ -435,8 +439,8 @@ TEST(PartnerEquipment, SlotNumbersAndCombatPower) {
 TEST(PartnerEquipment, TheMagicTreasureFromThePackagedTable) {
     const std::vector<std::string> rows = PackagedRows("A_New_Config/Artifact");
     ASSERT_GT(rows.size(), 2u);
-    PlayerCopy pc;
-    Equipment2 treasure;
+    core::PlayerCopy pc;
+    core::Equipment2 treasure;
     ASSERT_TRUE(partner::MakeArtifact(treasure, rows, pc, 0).ok);
     const std::vector<std::string> row1 = core::SplitCopies(rows[1], '^');
     EXPECT_EQ(treasure.area, "法宝");
@@ -458,11 +462,11 @@ TEST(PartnerEquipment, TheMagicTreasureLevelsUpForMaterial) {
     const std::vector<std::string> rows = PackagedRows("A_New_Config/Artifact");
     ASSERT_GT(rows.size(), 3u);
     const int64_t need = std::stoll(core::SplitCopies(rows[1], '^')[10]);
-    PlayerCopy pc;
-    Equipment2 treasure;
+    core::PlayerCopy pc;
+    core::Equipment2 treasure;
     ASSERT_TRUE(partner::MakeArtifact(treasure, rows, pc, 0).ok);
     services::PartnerBag bag;
-    const Item2 stone = Stack("70101", "九天魔晶");
+    const core::Item2 stone = Stack("70101", "九天魔晶");
 
     // None held: the catalogue's name and a count of 0.
     partner::Change c = partner::LevelUpArtifact(bag, pc, treasure, rows, stone);
@@ -503,11 +507,11 @@ TEST(PartnerNumbers, TheTwoFormats) {
 
 TEST(PartnerEquipment, Descriptions) {
     const std::vector<std::string> rates = {"0^10000^1^1^0^0", "1^9600^1^1.5^0.01^0.02"};
-    PlayerCopy pc;
+    core::PlayerCopy pc;
     pc.log.contrast = false;
     pc.equipList.resize(12);
     pc.gemList.resize(12);
-    Equipment2 boots;
+    core::Equipment2 boots;
     boots.area = "战靴";
     boots.nick = "黄金战靴";
     boots.quality = 3;
@@ -526,7 +530,7 @@ TEST(PartnerEquipment, Descriptions) {
 
     // Compared with the worn piece of its slot while the comparison is on.
     pc.log.contrast = true;
-    Equipment2 worn = boots;
+    core::Equipment2 worn = boots;
     worn.defence = 0;
     worn.allPoint = 0;
     pc.equipList[7] = worn;
@@ -550,7 +554,7 @@ TEST(PartnerColours, QualityTags) {
     EXPECT_EQ(partner::GetColor(11, "剑"), "<color=white>");
     EXPECT_EQ(partner::GetColor(5, "剑"), "<color=#FF0000>");
     for (int q : {0, 1, 5, 11}) EXPECT_EQ(partner::GetColor(q, "剣の魂"), "<color=#ee0099>");
-    Item2 red = Stack("1", "红刃");
+    core::Item2 red = Stack("1", "红刃");
     red.quality = 5;
     EXPECT_EQ(partner::GetQualityColor(red), "<color=#FF0000>红刃</color>");
     EXPECT_EQ(partner::GetColorPrefix("13", "x"), "<color=#00ffff>");
@@ -560,7 +564,7 @@ TEST(PartnerColours, QualityTags) {
 }
 
 TEST(PartnerEquipment, Stars) {
-    Equipment2 e;
+    core::Equipment2 e;
     e.area = "铠甲";
     e.level = 100;
     e.baseHP = 1000;
@@ -580,19 +584,19 @@ TEST(PartnerEquipment, Stars) {
     EXPECT_EQ(e.star, 6);
 
     // Every affix already set: the star rises and nothing else changes.
-    Equipment2 full;
+    core::Equipment2 full;
     full.area = "长剑";
     full.level = 100;
     full.star = 4;
     full.attack = full.attackPoint = full.hpPoint = full.defencePoint = full.defence = 1;
     full.maxHp = full.finalHit = full.allPoint = 1;
     full.lvReduce = 1;
-    const Equipment2 before = full;
+    const core::Equipment2 before = full;
     s = partner::AddStar(full, EquipRows());
     EXPECT_EQ(s.text, "成功增加一条词缀：");
     EXPECT_EQ(full.star, 5);
     full.star = 4;
-    EXPECT_EQ(ToJson(full), ToJson(before));
+    EXPECT_EQ(core::ToJson(full), core::ToJson(before));
 }
 
 }  // namespace

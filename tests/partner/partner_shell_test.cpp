@@ -19,8 +19,8 @@
 namespace startuptest {
 namespace {
 
-Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
-    Item2 s;
+core::Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
+    core::Item2 s;
     s.id = id;
     s.nick = nick;
     s.count = count;
@@ -37,27 +37,29 @@ protected:
     }
     // A stored role of `level` with a partner of level 12 named "伙伴甲" and its bag:
     // two pieces, a piece that does not read between them, and one stack.
-    Player Role(float level) {
-        Player p = StoredRole(level);
+    core::Player Role(float level) {
+        core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         p.pc.nick = "伙伴甲";
         p.pc.level = 12;
         p.pc.equipList.resize(12);
         p.pc.gemList.resize(12);
-        Equipment2 a;
+        core::Equipment2 a;
         a.id = "E1";
         a.area = "长剑";
         a.nick = "精钢长剑";
-        Equipment2 b = a;
+        core::Equipment2 b = a;
         b.id = "E2";
         b.area = "战靴";
         b.nick = "黄金战靴";
-        p.equipmentLoad = EncryptionCode::CompressString(
-            ToJson(a) + "#" + R"({"id":"E9","area":"短裤","level":"x"})" + "#" + ToJson(b) + "#");
-        p.bagLoad = BuildPartnerItemString(std::vector<Item2>{Stack2("70101", "九天魔晶", 40)});
+        p.equipmentLoad = core::EncryptionCode::CompressString(
+            core::ToJson(a) + "#" + R"({"id":"E9","area":"短裤","level":"x"})" + "#" +
+            core::ToJson(b) + "#");
+        p.bagLoad =
+            BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 40)});
         return p;
     }
-    void OpenWith(const Player& p) {
+    void OpenWith(const core::Player& p) {
         WriteSave(p);
         Open();
         ASSERT_FALSE(ui().newgame);
@@ -145,14 +147,15 @@ TEST_F(PartnerShellTest, EveryMainSavePacksThePartnerBagAndKeepsWhatDidNotRead) 
 
     // A main save, not the partner's: the strings go with the record.
     services::Services().saves().SaveGame(false);
-    const SaveFileResult read = services::Services().localSave().ReadGame(false);
+    const data::SaveFileResult read = services::Services().localSave().ReadGame(false);
     ASSERT_TRUE(read.ok) << read.error;
-    auto role = ReadRoleString(services::Services().localSave().player);
+    auto role = core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(role.ok && role.value) << role.error;
-    PartnerListRead<Item2> stacks = ReadPartnerItemString(role.value->bagLoad);
+    PartnerListRead<core::Item2> stacks = ReadPartnerItemString(role.value->bagLoad);
     ASSERT_EQ(stacks.list.size(), 2u);
     EXPECT_EQ(stacks.list[1].id, "50101");
-    PartnerListRead<Equipment2> pieces = ReadPartnerEquipmentString(role.value->equipmentLoad);
+    PartnerListRead<core::Equipment2> pieces =
+        ReadPartnerEquipmentString(role.value->equipmentLoad);
     EXPECT_EQ(pieces.list.size(), 2u);
     ASSERT_EQ(pieces.kept.size(), 1u);
     EXPECT_NE(pieces.kept[0].find("E9"), std::string::npos);
@@ -161,7 +164,7 @@ TEST_F(PartnerShellTest, EveryMainSavePacksThePartnerBagAndKeepsWhatDidNotRead) 
 
 TEST_F(PartnerShellTest, APartnerIsNewOnlyByItsMarker) {
     // Made before the marker existed, with an empty name: its bag stays.
-    Player kept = Role(75);
+    core::Player kept = Role(75);
     kept.pc.nick = "";
     OpenWith(kept);
     services::Partner& face = services::Services().partner();
@@ -171,9 +174,10 @@ TEST_F(PartnerShellTest, APartnerIsNewOnlyByItsMarker) {
 }
 
 TEST_F(PartnerShellTest, ARoleWithoutAPartnerGetsANewOne) {
-    Player fresh = StoredRole(75);
+    core::Player fresh = StoredRole(75);
     fresh.log.signlist = {"2024-01-01 08:00"};
-    fresh.bagLoad = BuildPartnerItemString(std::vector<Item2>{Stack2("70101", "九天魔晶", 9)});
+    fresh.bagLoad =
+        BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 9)});
     OpenWith(fresh);
     services::Partner& face = services::Services().partner();
     ASSERT_NE(face.livePartner(), nullptr);
@@ -232,25 +236,25 @@ TEST_F(PartnerShellTest, DialogsChatAndToastsKeepTheirBounds) {
 }
 
 TEST_F(PartnerShellTest, StartUpRepairsTheLogsOnceAndCleansTheRewardKeys) {
-    Player p = Role(70);
+    core::Player p = Role(70);
     p.reward2 = {"a", "b", "a", "c", "b"};
-    LogPropReduce spent;
+    core::LogPropReduce spent;
     spent.nick = "X";
     spent.count = -30;
     p.pc.logreduce = {spent};
-    LogPropAdd gained;
+    core::LogPropAdd gained;
     gained.nick = "X";
     gained.count = 10;
-    LogPropAdd more = gained;
+    core::LogPropAdd more = gained;
     more.count = 5;
     p.pc.logadd = {gained, more};
     OpenWith(p);
-    PlayerCopy* live = services::Services().partner().livePartner();
+    core::PlayerCopy* live = services::Services().partner().livePartner();
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->logadd[0].count, 30);
     EXPECT_EQ(live->logadd[1].count, 5);
-    EXPECT_EQ(LiveRole::Get().mo.nbv, 6);
-    EXPECT_EQ(LiveRole::Get().reward2, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(core::LiveRole::Get().mo.nbv, 6);
+    EXPECT_EQ(core::LiveRole::Get().reward2, (std::vector<std::string>{"a", "b", "c"}));
     // Level 12: the birth time is set from the game clock.
     EXPECT_EQ(live->log.birthtime, "2024/03/15/10:00:00");
 }
