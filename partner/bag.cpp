@@ -129,17 +129,18 @@ Change LevelUpArtifact(services::PartnerBag& bag, core::PlayerCopy& partner,
 }
 
 void PackInto(const services::PartnerBag& bag, core::Player& role) {
-    role.equipmentLoad = BuildPartnerEquipmentString(bag.equipmentlist, bag.keptEquipment);
-    role.bagLoad = BuildPartnerItemString(bag.itemlist, bag.keptItems);
+    role.equipmentLoad = core::BuildPartnerEquipmentString(bag.equipmentlist, bag.keptEquipment);
+    role.bagLoad = core::BuildPartnerItemString(bag.itemlist, bag.keptItems);
 }
 
 std::vector<std::string> LoadFrom(services::PartnerBag& bag, const core::Player& role) {
     std::vector<std::string> report;
-    PartnerListRead<core::Equipment2> pieces = ReadPartnerEquipmentString(role.equipmentLoad);
+    core::PartnerListRead<core::Equipment2> pieces =
+        core::ReadPartnerEquipmentString(role.equipmentLoad);
     bag.equipmentlist = std::move(pieces.list);
     bag.keptEquipment = std::move(pieces.kept);
     for (const std::string& e : pieces.errors) report.push_back("equipmentLoad: " + e);
-    PartnerListRead<core::Item2> stacks = ReadPartnerItemString(role.bagLoad);
+    core::PartnerListRead<core::Item2> stacks = core::ReadPartnerItemString(role.bagLoad);
     bag.itemlist = std::move(stacks.list);
     bag.keptItems = std::move(stacks.kept);
     for (const std::string& e : stacks.errors) report.push_back("bagLoad: " + e);

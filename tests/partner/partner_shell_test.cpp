@@ -56,7 +56,7 @@ protected:
             core::ToJson(a) + "#" + R"({"id":"E9","area":"短裤","level":"x"})" + "#" +
             core::ToJson(b) + "#");
         p.bagLoad =
-            BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 40)});
+            core::BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 40)});
         return p;
     }
     void OpenWith(const core::Player& p) {
@@ -151,11 +151,11 @@ TEST_F(PartnerShellTest, EveryMainSavePacksThePartnerBagAndKeepsWhatDidNotRead) 
     ASSERT_TRUE(read.ok) << read.error;
     auto role = core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(role.ok && role.value) << role.error;
-    PartnerListRead<core::Item2> stacks = ReadPartnerItemString(role.value->bagLoad);
+    core::PartnerListRead<core::Item2> stacks = core::ReadPartnerItemString(role.value->bagLoad);
     ASSERT_EQ(stacks.list.size(), 2u);
     EXPECT_EQ(stacks.list[1].id, "50101");
-    PartnerListRead<core::Equipment2> pieces =
-        ReadPartnerEquipmentString(role.value->equipmentLoad);
+    core::PartnerListRead<core::Equipment2> pieces =
+        core::ReadPartnerEquipmentString(role.value->equipmentLoad);
     EXPECT_EQ(pieces.list.size(), 2u);
     ASSERT_EQ(pieces.kept.size(), 1u);
     EXPECT_NE(pieces.kept[0].find("E9"), std::string::npos);
@@ -177,7 +177,7 @@ TEST_F(PartnerShellTest, ARoleWithoutAPartnerGetsANewOne) {
     core::Player fresh = StoredRole(75);
     fresh.log.signlist = {"2024-01-01 08:00"};
     fresh.bagLoad =
-        BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 9)});
+        core::BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 9)});
     OpenWith(fresh);
     services::Partner& face = services::Services().partner();
     ASSERT_NE(face.livePartner(), nullptr);
