@@ -1130,6 +1130,27 @@ def partner_exp():
     return rows
 
 
+ARTIFACT_NAMES = ["玄光镜", "紫金铃", "混天绫", "乾坤圈", "翻天印", "落宝金钱", "定海珠",
+                  "阴阳镜", "诛仙剑", "盘古幡"]
+
+
+def partner_artifact():
+    # One row per treasure level 0 to 100 (row 0 is never worn: the treasure starts at
+    # level 1); every ten levels the treasure takes a new form and name. Column 10 is the
+    # "70101" a level-up to the next row takes; the last row has no next level.
+    rows = []
+    for lv in range(101):
+        g = 1.12 ** lv
+        step = max(lv, 1) - 1
+        form = ARTIFACT_NAMES[min(step // 10, len(ARTIFACT_NAMES) - 1)]
+        name = "%s·%s重" % (form, cn_digit(step % 10 + 1))
+        cost = 0 if lv == 100 else int(nice(10 * 1.08 ** lv, 2))
+        rows.append([lv, name, int(nice(60 * g)), int(nice(30 * g)), int(nice(300 * g)),
+                     int(nice(10 * g)), int(nice(10 * g)), int(nice(10 * g)),
+                     int(nice(4 * g)), round(min(0.01 * lv, 1.0), 3), cost])
+    return rows
+
+
 JOB_TITLES = ["平民", "从九品", "正九品", "从八品", "正八品", "从七品", "正七品", "从六品",
               "正六品", "从五品", "正五品", "从四品", "正四品", "从三品", "正三品", "从二品",
               "正二品", "从一品", "正一品", "太师", "摄政王"]
@@ -1557,9 +1578,12 @@ def main():
     write_table("A_New_Config/EquipmentStrengthen", partner_strengthen(), "&", "^", False)
     write_table("A_New_Config/Exp", partner_exp(), "&", "^", False)
     write_table("A_New_Config/JobPanel", partner_jobs(), "&", "^", False)
+    write_table("A_New_Config/Artifact", partner_artifact(), "&", "^", False)
 
     write_text("Config/Names", compress("^".join(names())))
     write_text("Config/Names2", compress("+".join(BANNED)))
+    # The partner's random names: the same list, packed the same way.
+    write_text("ConfigOther/Names", compress("^".join(names())))
 
     # Every item the level rewards, sweeps and breakthroughs name must exist.
     item_names = {it.name for it in ITEMS}

@@ -16,6 +16,7 @@
 #include "engine/services/log.hpp"
 #include "data/services/game_services.hpp"
 #include "ui/find_object.hpp"
+#include "ui/kept_dialogs.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace ui {
@@ -98,32 +99,20 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
 
     engine::Node* parent = canvas.get() ? canvas.get() : node();
     std::string error;
-    engine::Node* dialog = runtime().Instantiate(showtip, parent, &error);
+    // Beyond 20 dialogs the middle ones go: the five oldest and the newest stay.
+    const ui::KeptDialogs kept{showtip, 20, 5, 14};
+    engine::Node* dialog = kept.Make(runtime(), parent, lg, &error);
     if (!dialog) {
         engine::Log::Error("dialog not shown: " + error + " (message: " + content + ")");
         return nullptr;
     }
     go = dialog;
-    lg.push_back(dialog);
-    // Beyond 20 dialogs the middle ones go: the five oldest and the newest stay.
-    if (lg.size() > 20) {
-        for (std::size_t i = 5; i < 19; ++i) {
-            if (engine::Node* old = lg[i].get()) runtime().Destroy(old);
-        }
-        lg.erase(lg.begin() + 5, lg.begin() + 19);
-    }
 
     engine::Node* labelNode = dialog->Find("Image/Text");
     engine::Text* label = labelNode ? labelNode->GetComponent<engine::Text>() : nullptr;
     if (color == 1 && label) label->color = engine::Color{1, 1, 1, 1};
 
-    std::string message = content;
-    for (const Rewrite& r : kRewrites) {
-        if (Contains(content, r.contained)) {
-            message = r.shown;
-            break;
-        }
-    }
+    const std::string message = RewriteServerError(content);
 
     engine::NodeHandle self(node());
     // A tap on the dialog closes that dialog: the newest one may already be gone, and a
@@ -159,6 +148,13 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
     dialog->SetActive(true);
     runtime().MarkChanged();
     return dialog;
+}
+
+std::string ScreenHub::RewriteServerError(const std::string& content) {
+    for (const Rewrite& r : kRewrites) {
+        if (Contains(content, r.contained)) return r.shown;
+    }
+    return content;
 }
 
 bool ScreenHub::DialogShows(const std::string& content) const {

@@ -101,6 +101,9 @@ public:
     void ShowRollTip(const std::string& content);
     void ShowTipALL(const std::string& content, int type = 0);
     void QuestionLog(int index, const std::string& content);
+    // What a dialog shows for a text: three raw server errors read as fixed messages,
+    // any other text unchanged. The partner's dialogs read them alike.
+    static std::string RewriteServerError(const std::string& content);
     static std::string GetColor(int q, std::string_view nick, bool only = false);
     static std::string GetQualityColor(bool onlyPrefix, float q, std::string_view nick);
     static std::string GetQualityColor(const core::Equipment& e);

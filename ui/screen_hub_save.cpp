@@ -27,6 +27,7 @@ data::SaveFileResult ScreenHub::SaveGame(bool cloud) {
             "the role is the stand-in of a time anomaly: nothing saved");
     if (core::PlayerCopy* partner = services::Services().partner().livePartner())
         role->pc = *partner;
+    services::Services().partner().PackBag(*role);
     if (role->level > kMaxLV || oldversion || test) return {};
 
     const core::SaveStrings strings = UIManager::GetSaveInfo();

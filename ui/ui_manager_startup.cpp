@@ -484,6 +484,8 @@ void UIManager::Enter() {
         services::Services().panels().Register("StartBattle", *fight);
     if (engine::Node* other = FindNode("Other"))
         services::Services().panels().Register("Other", *other);
+    if (engine::Node* partner = FindNode("Partner"))
+        services::Services().panels().Register("Partner", *partner);
     RegisterDownFunction();
     nextenergy = 0;
     if (engine::Node* meridians = FindNode("Role/Meridians"))

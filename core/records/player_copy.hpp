@@ -274,6 +274,10 @@ struct PlayerCopy {
     int32_t lingshouLV = 0;
     bool clearLST = false;
     PlantData plant;
+    // Set once the partner has been made (`Init`) for this role: the partner start-up
+    // makes a new partner only while it is clear. A record saved before the marker
+    // existed reads it clear; start-up sets it when the record was made already.
+    bool created = false;
 
     // --- Growth rules with no engine (data/progression/partner_rules.cpp) ------------
     // Adds to the partner currency (negative spends) and to the gained or spent total.
@@ -363,6 +367,7 @@ struct PlayerCopy {
         v("lingshouLV", lingshouLV);
         v("clearLST", clearLST);
         v("plant", plant);
+        v("created", created);
     }
 };
 

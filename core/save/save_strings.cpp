@@ -14,7 +14,7 @@ namespace {
 constexpr char kSeparator = '#';
 
 template <class T>
-std::string BuildBag(std::span<const T> list) {
+std::string BuildBag(std::span<const T> list, std::span<const std::string> kept = {}) {
     // The last bag of the same kind is a good guess of this one's size.
     static thread_local std::size_t sizeHint = 0;
     std::string joined;
@@ -26,6 +26,11 @@ std::string BuildBag(std::span<const T> list) {
             writer.WriteRecord(record);
             writer.Raw(std::string_view(&kSeparator, 1));
         }
+    }
+    // Pieces a reader could not read go back after the records, as they were.
+    for (const std::string& piece : kept) {
+        joined += piece;
+        joined += kSeparator;
     }
     sizeHint = joined.size();
     return EncryptionCode::CompressString(joined);
@@ -74,7 +79,61 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
     return R::Ok(std::move(list));
 }
 
+// The partner's reading: a piece of 9 characters or fewer is no record (the empty piece
+// after the last "#", "{}"); a piece that does not read is kept as it was and reported,
+// and the rest of the list reads on; `keep` drops records the list does not hold.
+template <class T, class Keep>
+PartnerListRead<T> ReadPartnerList(std::string_view text, Keep keep) {
+    PartnerListRead<T> out;
+    if (text.empty()) return out;
+    CodecResult<std::string> decoded = EncryptionCode::TryDecompressString(text);
+    if (!decoded.ok) {
+        // Kept whole: written back after the readable pieces, it reads as one more
+        // unreadable piece, so nothing of it is lost by the next save.
+        out.kept.emplace_back(text);
+        out.errors.push_back("the string does not decode: " + decoded.error);
+        return out;
+    }
+    std::string_view rest = decoded.value;
+    std::size_t number = 0;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(kSeparator);
+        const std::string_view piece = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (piece.size() <= 9) continue;
+        ++number;
+        T record{};
+        const JsonResult read = FromJsonNew(piece, record);
+        if (!read.ok) {
+            out.kept.emplace_back(piece);
+            out.errors.push_back("piece " + std::to_string(number) + ": " + read.error);
+            continue;
+        }
+        if (keep(record)) out.list.push_back(std::move(record));
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string BuildPartnerEquipmentString(std::span<const Equipment2> equipmentlist,
+                                        std::span<const std::string> kept) {
+    return BuildBag(equipmentlist, kept);
+}
+
+std::string BuildPartnerItemString(std::span<const Item2> itemlist,
+                                   std::span<const std::string> kept) {
+    return BuildBag(itemlist, kept);
+}
+
+PartnerListRead<Equipment2> ReadPartnerEquipmentString(std::string_view text) {
+    // An empty worn-slot record is no piece of the bag.
+    return ReadPartnerList<Equipment2>(text, [](const Equipment2& e) { return !e.area.empty(); });
+}
+
+PartnerListRead<Item2> ReadPartnerItemString(std::string_view text) {
+    return ReadPartnerList<Item2>(text, [](const Item2&) { return true; });
+}
 
 std::string BuildRoleString(const Player& player) {
     return EncryptionCode::CompressString(ToJson(player));

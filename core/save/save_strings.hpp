@@ -19,7 +19,9 @@
 
 #include "core/codec/encryption_code.hpp"
 #include "core/records/equipment.hpp"
+#include "core/records/equipment2.hpp"
 #include "core/records/item.hpp"
+#include "core/records/item2.hpp"
 #include "core/records/player.hpp"
 
 namespace core {
@@ -59,6 +61,28 @@ struct LoadedSave {
     std::vector<Item> itemList;
 };
 LoadedSave ReadSaveStrings(const SaveStrings& strings);
+
+// The partner's two bag strings, `Player.equipmentLoad` (unworn pieces) and
+// `Player.bagLoad` (item stacks): the format of the bag strings above, "#" escaped alike.
+// `kept` are pieces an earlier read could not read; they are written back after the
+// records, unchanged, so a save never loses them.
+std::string BuildPartnerEquipmentString(std::span<const Equipment2> equipmentlist,
+                                        std::span<const std::string> kept = {});
+std::string BuildPartnerItemString(std::span<const Item2> itemlist,
+                                   std::span<const std::string> kept = {});
+
+// Reading a partner string never fails as a whole: the pieces that read are the list,
+// each piece that does not (or the whole string, when it does not decode) is kept as it
+// was and named in `errors`. Pieces of 9 characters or fewer are no records; an
+// equipment record with an empty slot name is dropped.
+template <class T>
+struct PartnerListRead {
+    std::vector<T> list;
+    std::vector<std::string> kept;
+    std::vector<std::string> errors;
+};
+PartnerListRead<Equipment2> ReadPartnerEquipmentString(std::string_view text);
+PartnerListRead<Item2> ReadPartnerItemString(std::string_view text);
 
 }  // namespace core
 

@@ -563,6 +563,15 @@ public:
 struct PartnerBag {
     std::vector<core::Item2> itemlist;
     std::vector<core::Equipment2> equipmentlist;
+    // Pieces of the two strings that did not read at start-up, written back unchanged
+    // after the records by every save, so nothing stored is ever lost.
+    std::vector<std::string> keptEquipment;
+    std::vector<std::string> keptItems;
+    // While false the partner save does nothing (a speed item running, one batch of
+    // socket changes).
+    bool save = true;
+    // A speed item is running.
+    bool speedIn = false;
 };
 
 // The partner mode: the second character, open from level 70, played in its own
@@ -591,6 +600,10 @@ public:
     // The partner save (`Knapsack2.SaveGame`): packs the partner's bag into the role,
     // then the main save (a cloud save with `cloud`).
     virtual void SaveGame(bool cloud) = 0;
+    // Packs the live partner bag into the role's two partner strings; nothing while no
+    // bag exists. Every main save runs it, so the partner record and its bag always
+    // go to the file together.
+    virtual void PackBag(core::Player& role) = 0;
 
     // --- The partner interface -------------------------------------------------------
     // A dialog under the partner root (`ShowTip`), also a line of the partner chat. With

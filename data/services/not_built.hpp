@@ -263,6 +263,7 @@ public:
     core::PlayerCopy* livePartner() override { return nullptr; }
     PartnerBag* bag() override { return nullptr; }
     void SaveGame(bool cloud) override;
+    void PackBag(core::Player&) override {}
     engine::Node* ShowTip(const std::string&, bool) override { return nullptr; }
     void AddChat(const std::string&, bool) override {}
     bool AddItem(const core::Item2&, int64_t) override { return false; }

@@ -207,6 +207,21 @@ protected:
         Click("DownFunction/Fight");
     }
 
+    // The partner mode once the role reaches its gate (level 70): the bottom bar's
+    // Partner tab, the partner's battle page and top bar, and the way back.
+    void EnterPartnerAtTheGate() {
+        if (partnerEntered || core::LiveRole::Get().level < 70) return;
+        partnerEntered = true;
+        if (Click("DownFunction/Partner")) {
+            EXPECT_TRUE(Active("Partner/Fight")) << "the partner mode at level 70";
+            EXPECT_NE(Text("Partner/TopUI/Nick").find("Lv."), std::string::npos);
+            EXPECT_TRUE(Click("Partner/Fight/Fighting/ReturnYC")) << lastRefusal;
+        } else {
+            ADD_FAILURE() << "the partner tab at level 70: " << lastRefusal;
+        }
+        Click("DownFunction/Fight");
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         core::Player& p = core::LiveRole::Get();
@@ -259,6 +274,7 @@ protected:
     int sweeps = 0;
     bool petsEntered = false;
     bool guildEntered = false;
+    bool partnerEntered = false;
     int savesRead = 0;
     std::size_t logSeen = 0;
 };
@@ -293,6 +309,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             if (core::LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
             EnterPetsAtTheGate();
             EnterGuildAtTheGate();
+            EnterPartnerAtTheGate();
             EnterBestStage();
         }
     }

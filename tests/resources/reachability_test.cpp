@@ -218,6 +218,10 @@ std::vector<Lookup> BuiltPaths() {
         add("FindNode", tab, "ui/ui_manager_navigation.cpp", false);
         add("FindNode", std::string("DownFunction/") + tab, "ui/ui_manager_navigation.cpp", true);
     }
+    // The partner's tabs and its way out, bound below the partner root "Partner".
+    for (const char* tab : {"Fight", "Role", "Bag", "Gang", "Pet", "Other"})
+        add("FindNode", std::string("Partner/DownFunction/") + tab, "partner/shell.cpp", true);
+    add("FindNode", "Partner/Fight/Fighting/ReturnYC", "partner/shell.cpp", true);
     for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
         add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b,
             "ui/ui_manager_navigation.cpp", false);

@@ -315,7 +315,8 @@ std::vector<DefaultsCase> Cases() {
                       {"autoMapBattle", "5000001"},
                       {"lingshouLV", "0"},
                       {"clearLST", "false"},
-                      {"plant", plant.c_str()}}});
+                      {"plant", plant.c_str()},
+                      {"created", "false"}}});
     cases.push_back({"Heart(4)",
                      core::ToJson(core::Heart(4)),
                      {{"id", R"("")"},
