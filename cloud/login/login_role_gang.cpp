@@ -12,8 +12,11 @@
 #include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
+#include "ui/panel_kit.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
+
+namespace cloud {
 
 namespace {
 
@@ -34,26 +37,29 @@ engine::Task LoginRole::GetGangIEnumerator() {
     co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
                         std::move(dataDigit), out, true);
     if (!out->ok) co_return;
-    Gang read;
-    if (JsonResult r = FromJson(std::string_view(out->json), read); !r.ok) {
+    core::Gang read;
+    if (core::JsonResult r = core::FromJson(std::string_view(out->json), read); !r.ok) {
         engine::Log::Warn("guild document not read: " + r.error);
         co_return;
     }
     gang = std::move(read);
     AddMaster();
     FixGang();
-    if (Player* role = LiveRole::Find()) {
+    services::Services().guild().NumPepole();
+    if (core::Player* role = core::LiveRole::Find(); role && gang) {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
     services::Services().screen().InheritGX();
+    if (gang) services::Services().guild().GetPost();
 }
 
 void LoginRole::AddMaster() {
     if (!gang) return;
     std::vector<std::string> masterIds;
     if (notice) {
-        CodecResult<std::string> text = EncryptionCode::TryDecompressString(notice->playerData1);
+        core::CodecResult<std::string> text =
+            core::EncryptionCode::TryDecompressString(notice->playerData1);
         const std::vector<std::string> pieces =
             text.ok ? core::SplitCopies(text.value, "￥") : std::vector<std::string>{};
         // A notice without the masters' piece names no master.
@@ -63,7 +69,7 @@ void LoginRole::AddMaster() {
     }
     gang->Master.clear();
     const std::string chief = masterIds.empty() ? std::string() : masterIds.front();
-    for (const GangGroup& member : gang->gangNumberList) {
+    for (const core::GangGroup& member : gang->gangNumberList) {
         if (std::find(masterIds.begin(), masterIds.end(), member.id) == masterIds.end()) continue;
         std::string tag = member.id == chief ? "<color=red>" : "<color=orange>";
         if (gang->mIndex < 0.5f) {
@@ -73,7 +79,7 @@ void LoginRole::AddMaster() {
         gang->Master.push_back(tag + member.nickname + "</color>_" + member.id);
     }
     if (gang->Master.empty()) {
-        for (const GangGroup& member : gang->gangNumberList)
+        for (const core::GangGroup& member : gang->gangNumberList)
             if (member.allCon >= 1000001) {
                 gang->Master.push_back(member.nickname + "_" + member.id);
                 break;
@@ -89,17 +95,17 @@ void LoginRole::AddMaster() {
 }
 
 void LoginRole::FixGang() {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!gang || !role) return;
-    for (GangGroup& member : gang->gangNumberList)
+    for (core::GangGroup& member : gang->gangNumberList)
         if (member.id == role->log.id) {
             member.id = role->id;
             return;
         }
 }
 
-engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, int32_t type) {
-    const Player* live = LiveRole::Find();
+engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> onAccepted, int32_t type) {
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 130) {
         Tip("130级以上才可以加入帮派");
         co_return;
@@ -110,25 +116,26 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
     std::string account = GangAccount(), digit = "8";
     co_await LoginShared(std::move(account), 1, std::move(digit), login, false, false);
     if (!login->ok) co_return;
-    Gang fresh;
-    if (!FromJson(std::string_view(login->json), fresh).ok) {
+    core::Gang fresh;
+    if (!core::FromJson(std::string_view(login->json), fresh).ok) {
         Tip(kGangDataError);
         co_return;
     }
     // The reply may come after another routine dropped the local copy.
     if (!gang) co_return;
-    live = LiveRole::Find();
+    live = core::LiveRole::Find();
     if (type == 3 && live) {
         // The join works on the login's fresh copy, which becomes the local copy.
         readBases_[GangAccount()] = login->base;
         const bool listed = std::any_of(fresh.gangNumberList.begin(), fresh.gangNumberList.end(),
-                                        [&](const GangGroup& m) { return m.id == live->id; });
+                                        [&](const core::GangGroup& m) { return m.id == live->id; });
         if (listed) {
             gang = std::move(fresh);
+            if (onAccepted) onAccepted();
             JoinGang();
             co_return;
         }
-        GangGroup row(*live);
+        core::GangGroup row(*live);
         row.contribution = 0;
         row.kill = 0;
         row.aAttack = "2019-05-23";
@@ -144,14 +151,17 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
         gang.reset();
         co_return;
     }
-    std::string json = ToJson(*gang), tag = "AAA\n";
+    std::string json = core::ToJson(*gang), tag = "AAA\n";
     auto accepted = std::make_shared<bool>(false);
     co_await UploadShared(std::move(json), 5, login->token, ReadBase(GangAccount()), std::move(tag),
                           0, false, accepted);
     if (!*accepted) co_return;
+    // What the caller does only once the server took the document (a donation's gold,
+    // a setting's seal) comes before the saves that follow.
+    if (onAccepted) onAccepted();
     if (type == 4) services::Services().saves().SaveGame(true);
     if (type == 3) JoinGang();
-    if (type == 1 && afterFight) afterFight();
+    if (gang) services::Services().guild().NumPepole();
 }
 
 void LoginRole::JoinGang() {
@@ -159,13 +169,20 @@ void LoginRole::JoinGang() {
         "恭喜你加入本帮，共同打造本区最强福利\n加入帮会后最好重进一次，战力和其他福利才会刷新";
     RollTip(kJoined);
     Tip(kJoined);
-    if (Player* role = LiveRole::Find(); role && gang) {
+    ui::kit::Show("Role/Gang/Content/GangList/Join", false);
+    if (core::Player* role = core::LiveRole::Find(); role && gang) {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
+    services::Services().guild().IsJoin();
     services::Services().saves().SaveGame(false);
     services::Services().screen().UpdateTopUI(false, false);
     runtime().MarkChanged();
 }
 
-engine::Task LoginRole::IsJoinIE() { co_await GetGangIEnumerator(); }
+engine::Task LoginRole::IsJoinIE() {
+    co_await GetGangIEnumerator();
+    if (gang && !gang->Master.empty()) services::Services().guild().NewMethod4();
+}
+
+}  // namespace cloud

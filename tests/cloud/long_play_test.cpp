@@ -93,8 +93,8 @@ protected:
             "https://127.0.0.1:" + std::to_string(port_) + "/");
         // The game screen checks the trumpet record every 300 s as the fixed account.
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        RegisterItemsComponents();
-        RegisterCombatComponents();
+        items::RegisterItemsComponents();
+        combat::RegisterCombatComponents();
     }
     void TearDown() override {
         player.EndProcess();
@@ -149,7 +149,7 @@ protected:
         if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
         Click("UpFunction/FunctionBar_Fight/Button");
         FirstPage();
-        const float level = LiveRole::Get().level;
+        const float level = core::LiveRole::Get().level;
         int bestPage = -1, bestItem = -1, bestLevel = -1;
         for (int page = 0; page < 40; ++page) {
             bool any = false;
@@ -178,7 +178,7 @@ protected:
         ASSERT_TRUE(Click(item)) << lastRefusal;
         // A stage of level 25 and above is first swept with the energy at hand, as the
         // level guides advise, and then fought.
-        if (LiveRole::Get().Energy() >= 1200 && Active("Fight/Tip/MoppingUp") &&
+        if (core::LiveRole::Get().Energy() >= 1200 && Active("Fight/Tip/MoppingUp") &&
             Click("Fight/Tip/MoppingUp") && Active("Fight/ClearUp") && Click("Fight/ClearUp/Sure"))
             ++stageSweeps;
         CloseDialogs();
@@ -205,7 +205,7 @@ protected:
     // The pet panel once the role reaches its gate (level 399): the cave abode's Pet tab,
     // its training page, back to the fight.
     void EnterPetsAtTheGate() {
-        if (petsEntered || LiveRole::Get().level < 399) return;
+        if (petsEntered || core::LiveRole::Get().level < 399) return;
         petsEntered = true;
         if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Pet")) {
             EXPECT_TRUE(Active("Other/Pet/PetPeiYang")) << "the pet panel at level 399";
@@ -239,7 +239,7 @@ protected:
 
     // The menu's energy refill, when less than a third of the energy is left.
     void RefillEnergy() {
-        const Player& p = LiveRole::Get();
+        const core::Player& p = core::LiveRole::Get();
         if (p.Energy() >= p.Maxenergy() / 3) return;
         WaitOutCover();
         // The floating menu button opens its panel on a tap (a press drags it).
@@ -250,9 +250,9 @@ protected:
         }
         if (Click("DragPanel/QuickEat")) {
             // The plan is shown in a dialog whose confirm eats.
-            const float before = LiveRole::Get().Energy();
+            const float before = core::LiveRole::Get().Energy();
             if (Active("Dialog")) Click("Dialog/Return");
-            if (LiveRole::Get().Energy() > before) ++refills;
+            if (core::LiveRole::Get().Energy() > before) ++refills;
             WaitOutCover();
         }
         if (Active("DragPanel")) Click("DragPanel/Close");
@@ -261,11 +261,11 @@ protected:
     // The BOSS list: the first BOSS whose lock-out has ended and whose level the role
     // has reached, fought while the energy lasts.
     bool FightBoss() {
-        if (LiveRole::Get().Energy() < 1600) return false;
+        if (core::LiveRole::Get().Energy() < 1600) return false;
         if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
         if (!Click("UpFunction/FunctionBar_Fight/Button (3)") || !Active("Fight/BOSS"))
             return false;
-        const float level = LiveRole::Get().level;
+        const float level = core::LiveRole::Get().level;
         for (int j = 0; j < 12; ++j) {
             const std::string item = "Fight/BOSS/NormalLevelItem" + std::to_string(j);
             engine::Driver driver(player.runtime());
@@ -275,15 +275,15 @@ protected:
             const std::string shown = Text(item + "/Text");
             if (!button->interactable) continue;
             if (shown.rfind("Lv.", 0) != 0 || std::atoi(shown.c_str() + 3) > level) continue;
-            const float bosses = LiveRole::Get().Killbosscount();
+            const float bosses = core::LiveRole::Get().Killbosscount();
             if (!Click(item) || !Active("Fight/Tip") || !Click("Fight/Tip/Sure")) continue;
             // The fight plays out at the fight's speed; a player watches it.
             for (int s = 0; s < 90 && !Active("Fight/BOSS"); ++s) {
                 player.runtime().RunSeconds(1);
-                if (LiveRole::Get().Killbosscount() > bosses) break;
+                if (core::LiveRole::Get().Killbosscount() > bosses) break;
             }
             ++bossFights;
-            if (LiveRole::Get().Killbosscount() > bosses) ++bossWins;
+            if (core::LiveRole::Get().Killbosscount() > bosses) ++bossWins;
             return true;
         }
         Click("Fight/BOSS/Return");
@@ -294,10 +294,10 @@ protected:
     // for its drops (the first breakthrough's materials drop there), a few minutes of
     // play. Its tries are counted per game day.
     void FightDungeon() {
-        if (LiveRole::Get().Energy() < 1600) return;
+        if (core::LiveRole::Get().Energy() < 1600) return;
         if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
         if (!Click("UpFunction/FunctionBar_Fight/Button (1)") || !Active("Fight/Copy")) return;
-        const float level = LiveRole::Get().level;
+        const float level = core::LiveRole::Get().level;
         std::string best;
         for (int j = 0; j < 12; ++j) {
             const std::string item = "Fight/Copy/NormalLevelItem" + std::to_string(j);
@@ -362,7 +362,7 @@ protected:
 
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         if (p.level > lastLevel) {
             // A level-up: the surplus stays (never more than the new level's cap).
             EXPECT_GE(p.Exp(), 0.0f) << when;
@@ -374,7 +374,7 @@ protected:
         lastExp = p.Exp();
         EXPECT_GE(p.gold, 0.0f) << when;
         EXPECT_GE(p.Energy(), 0.0f) << when;
-        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) {
+        if (ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>()) {
             // Toasts land in the big log; only the lines added since the last look.
             for (std::size_t i = logSeen < hub->loglist.size() ? logSeen : 0;
                  i < hub->loglist.size(); ++i) {
@@ -397,7 +397,7 @@ protected:
         // The first "mission" holds the role string.
         const std::string roleText =
             doc.child("PLAYER").child("messages").child("mission").child_value();
-        auto role = ReadRoleString(roleText);
+        auto role = core::ReadRoleString(roleText);
         ASSERT_TRUE(role.ok && role.value) << when << ": " << role.error;
         ++savesRead;
     }
@@ -439,8 +439,8 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         "expect-inactive StartGame\n"
         "expect-contains Top/nickname 长行客\n",
         "naming");
-    ASSERT_NE(LiveRole::Find(), nullptr);
-    Player& fresh = LiveRole::Get();
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
+    core::Player& fresh = core::LiveRole::Get();
     EXPECT_EQ(fresh.MAXEXP, 100) << "the experience cap of a new role";
     EXPECT_EQ(fresh.log.maxItemBagCount, 500.0f) << "the bag's places";
     lastLevel = fresh.level;
@@ -451,7 +451,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
     std::string timeline;
     int rbAt = -1;  // the game second of the first breakthrough
     auto done = [] {
-        const Player& r = LiveRole::Get();
+        const core::Player& r = core::LiveRole::Get();
         return static_cast<int32_t>(r.rb) >= 1 && r.level > 59;
     };
     EnterBestStage();
@@ -460,7 +460,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         player.runtime().RunSeconds(1);
         Check("after " + std::to_string(t) + " s");
         if (t % 3600 == 0) {
-            const Player& r = LiveRole::Get();
+            const core::Player& r = core::LiveRole::Get();
             char line[96];
             std::snprintf(line, sizeof line, " %dh:%.0f(rb%d)", t / 3600, r.level,
                           static_cast<int>(r.rb));
@@ -471,19 +471,19 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             RefillEnergy();
             SignIn();
             if (t % 600 == 0) FightBoss();
-            if (t % 600 == 360 && LiveRole::Get().level >= 35) FightDungeon();
+            if (t % 600 == 360 && core::LiveRole::Get().level >= 35) FightDungeon();
             if (t % 1800 == 0) {
                 EquipBest();
-                if (LiveRole::Get().level >= 59) TryBreakthrough();
-                if (LiveRole::Get().level >= 35) SweepDungeons();
+                if (core::LiveRole::Get().level >= 59) TryBreakthrough();
+                if (core::LiveRole::Get().level >= 35) SweepDungeons();
             }
             EnterPetsAtTheGate();
             EnterBestStage();
         }
-        if (rbAt < 0 && static_cast<int32_t>(LiveRole::Get().rb) >= 1) rbAt = t;
+        if (rbAt < 0 && static_cast<int32_t>(core::LiveRole::Get().rb) >= 1) rbAt = t;
     }
     const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const Player& p = LiveRole::Get();
+    const core::Player& p = core::LiveRole::Get();
     std::printf("long play level timeline (game hour:level(rb)):%s\n", timeline.c_str());
     std::printf(
         "long play: %.1f h of game time in %.0f s of CPU, level %.0f rb %d (first breakthrough "
@@ -509,8 +509,8 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
     // The game screen's check of the trumpet record ran as the fixed account.
     int trumpetLogins = 0;
     for (const std::string& body : http->BodiesTo("login")) {
-        PlayerData login;
-        if (FromJson(std::string_view(body), login).ok && login.account == "SuoNa" &&
+        core::PlayerData login;
+        if (core::FromJson(std::string_view(body), login).ok && login.account == "SuoNa" &&
             login.areaId == 7)
             ++trumpetLogins;
     }
