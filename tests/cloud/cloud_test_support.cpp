@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 
 #include "cloud/boot/register.hpp"
@@ -134,6 +136,41 @@ void Device::StartProcess(engine::HttpClient& client) {
     s.dataFolder = data.Path().string();
     s.deviceId = deviceId;
     runtime_ = std::make_unique<engine::Runtime>(s);
+    AttachClocks();
+}
+
+void Device::MoveClocksWithFrames(server::ManualClock& serverClock) {
+    serverClock_ = &serverClock;
+    AttachClocks();
+}
+
+void Device::AttachClocks() {
+    if (!serverClock_ || !runtime_) return;
+    engine::Runtime& runtime = *runtime_;
+    const std::int64_t start =
+        clock.NowUnixMillis() -
+        static_cast<std::int64_t>(std::llround(runtime.time().unscaledTime * 1000.0));
+    server::ManualClock* server = serverClock_;
+    // A request to the local server takes real milliseconds, which are many frames of a
+    // play run at full speed: with the clocks moving, a reply would miss its deadline.
+    // Each frame first waits (in real time, bounded) for the replies in flight, as if
+    // every reply came within a frame.
+    runtime.OnBeginFrame([&runtime] {
+        engine::HttpClient* http = runtime.services().http;
+        if (!http) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (http->InFlight() > 0 && std::chrono::steady_clock::now() < until) {
+            http->WaitForActivity(50);
+            http->Poll();
+        }
+    });
+    runtime.OnEndFrame([this, server, start, &runtime] {
+        const std::int64_t now =
+            start + static_cast<std::int64_t>(std::llround(runtime.time().unscaledTime * 1000.0));
+        clock.Set(now);
+        // Never backwards: a new process starts its frames from zero.
+        server->Set(std::max(server->Now(), now / 1000));
+    });
 }
 
 void Device::EndProcess() { runtime_.reset(); }

@@ -25,6 +25,7 @@
 #include "engine/services/random.hpp"
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"
+#include "server/clock.hpp"
 
 namespace cloudtest {
 
@@ -113,6 +114,11 @@ public:
     std::vector<std::string> Dialogs() const;
     std::string LastDialog() const;
     bool OnGameScreen() const;
+    // From now on (and in every later process) the device clock moves with the frames,
+    // one step of time per frame as the window's loop moves it, and the role server's
+    // clock is set to the same second after every frame: the server's day keys and
+    // lock-outs pass as the game's time passes, without a sleep.
+    void MoveClocksWithFrames(server::ManualClock& serverClock);
 
     TempDir data;
     LayeredResources resources;
@@ -127,6 +133,8 @@ public:
     std::string deviceId;
 
 private:
+    void AttachClocks();
+    server::ManualClock* serverClock_ = nullptr;
     std::unique_ptr<engine::Runtime> runtime_;
 };
 

@@ -1,16 +1,25 @@
 // A long play through the real game: the app's own composition, a fresh data folder
 // booted through the login screen against the local role server, a character named on
-// the naming screen, and then hours of game time at the fight's top speed, the next
-// stage always chosen on the fight tab as a player would (the highest stage whose
-// monsters are not above the role's level) and the dungeon sweep pressed whenever
-// dungeons are open. Every second of game time the role is checked against what a
-// player would notice.
+// the naming screen, and then game hours at the fight's top speed, played as a player
+// plays: the next stage always chosen on the fight tab (the highest stage whose
+// monsters are a little below the role's level) and swept with the energy at hand
+// first, energy refilled from the floating menu when it runs low, each BOSS fought once
+// its lock-out has ended, a dungeon well below the role's level fought while it has
+// tries today and the dungeons' one-key sweep, the sign-in pressed each game day, the
+// bag's one-key equip, and the realm breakthrough pressed once the role stands at its
+// level cap. The role server's clock moves with the game's frames, so lock-outs end
+// and day keys roll. Every second of game time the role is checked against what a
+// player would notice; the level of each game hour is printed.
 //
-// XIUXIAN_LONG_PLAY_HOURS sets the game time (default 3 hours).
+// The play ends early once the role has passed its first breakthrough and levelled
+// above the old cap; XIUXIAN_LONG_PLAY_HOURS sets the most game time (default 48 hours in
+// an optimised build, 3 in the others; what needs game days is checked in a whole play).
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -30,18 +39,28 @@
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 #include "ui/screen_hub.hpp"
+#include "data/services/game_services.hpp"
 
 namespace {
 
 using cloudtest::Device;
 using cloudtest::RecordingHttp;
 
+// The whole play: time for the first breakthrough's materials, whose dungeon tries come
+// back each game day (it passes after about 41 game hours, a minute of CPU).
+constexpr double kWholePlayHours = 48.0;
+
 double PlayHours() {
     if (const char* text = std::getenv("XIUXIAN_LONG_PLAY_HOURS")) {
         const double hours = std::atof(text);
         if (hours > 0) return hours;
     }
+#ifdef NDEBUG
+    return kWholePlayHours;
+#else
+    // Unoptimised (and sanitizer) builds play three hours within their test time limit.
     return 3.0;
+#endif
 }
 
 // A text the player would take for a fault. A lost fight ("挑战失败") is play, not a
@@ -155,9 +174,19 @@ protected:
         // Back to the first page, then on to the chosen one.
         FirstPage();
         for (int page = 0; page < bestPage; ++page) Click("Fight/NormalLevel/Down");
-        ASSERT_TRUE(Click("Fight/NormalLevel/NormalLevelItem" + std::to_string(bestItem)))
-            << lastRefusal;
-        ASSERT_TRUE(Click("Fight/Tip/Sure"));
+        const std::string item = "Fight/NormalLevel/NormalLevelItem" + std::to_string(bestItem);
+        ASSERT_TRUE(Click(item)) << lastRefusal;
+        // A stage of level 25 and above is first swept with the energy at hand, as the
+        // level guides advise, and then fought.
+        if (core::LiveRole::Get().Energy() >= 1200 && Active("Fight/Tip/MoppingUp") &&
+            Click("Fight/Tip/MoppingUp") && Active("Fight/ClearUp") && Click("Fight/ClearUp/Sure"))
+            ++stageSweeps;
+        CloseDialogs();
+        WaitOutCover();
+        if (!Active("Fight/Tip")) {
+            ASSERT_TRUE(Click(item)) << lastRefusal;
+        }
+        ASSERT_TRUE(Click("Fight/Tip/Sure")) << lastRefusal;
         ++stagesEntered;
         lastStageLevel = bestLevel;
     }
@@ -222,6 +251,150 @@ protected:
         Click("DownFunction/Fight");
     }
 
+    // A cover over the whole screen (while the game works) is waited out, as a player
+    // waits, up to a minute of play.
+    void WaitOutCover() {
+        for (int i = 0; i < 600 && Active("Occlusion"); ++i) player.runtime().RunSeconds(0.1);
+        CloseDialogs();
+    }
+
+    // Closes the dialogs on top, the newest first, as a player taps them away.
+    void CloseDialogs() {
+        for (int i = 0; i < 6 && Active("Dialog"); ++i) {
+            engine::Driver driver(player.runtime());
+            engine::Node* dialog = driver.Resolve("Dialog");
+            auto* tap = dialog ? dialog->GetComponent<engine::Button>() : nullptr;
+            std::string error;
+            if (!driver.Click(tap && tap->interactable ? "Dialog" : "Dialog/Close", &error) &&
+                !driver.Click("Dialog/Return", &error))
+                break;
+            player.runtime().Step();
+        }
+    }
+
+    // The menu's energy refill, when less than a third of the energy is left.
+    void RefillEnergy() {
+        const core::Player& p = core::LiveRole::Get();
+        if (p.Energy() >= p.Maxenergy() / 3) return;
+        WaitOutCover();
+        // The floating menu button opens its panel on a tap (a press drags it).
+        {
+            engine::Driver driver(player.runtime());
+            std::string error;
+            if (!driver.Tap("DragUI", &error)) return;
+        }
+        if (Click("DragPanel/QuickEat")) {
+            // The plan is shown in a dialog whose confirm eats.
+            const float before = core::LiveRole::Get().Energy();
+            if (Active("Dialog")) Click("Dialog/Return");
+            if (core::LiveRole::Get().Energy() > before) ++refills;
+            WaitOutCover();
+        }
+        if (Active("DragPanel")) Click("DragPanel/Close");
+    }
+
+    // The BOSS list: the first BOSS whose lock-out has ended and whose level the role
+    // has reached, fought while the energy lasts.
+    bool FightBoss() {
+        if (core::LiveRole::Get().Energy() < 1600) return false;
+        if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
+        if (!Click("UpFunction/FunctionBar_Fight/Button (3)") || !Active("Fight/BOSS"))
+            return false;
+        const float level = core::LiveRole::Get().level;
+        for (int j = 0; j < 12; ++j) {
+            const std::string item = "Fight/BOSS/NormalLevelItem" + std::to_string(j);
+            engine::Driver driver(player.runtime());
+            engine::Node* node = driver.Resolve(item);
+            auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
+            if (!node || !node->activeInHierarchy() || !button) continue;
+            const std::string shown = Text(item + "/Text");
+            if (!button->interactable) continue;
+            if (shown.rfind("Lv.", 0) != 0 || std::atoi(shown.c_str() + 3) > level) continue;
+            const float bosses = core::LiveRole::Get().Killbosscount();
+            if (!Click(item) || !Active("Fight/Tip") || !Click("Fight/Tip/Sure")) continue;
+            // The fight plays out at the fight's speed; a player watches it.
+            for (int s = 0; s < 90 && !Active("Fight/BOSS"); ++s) {
+                player.runtime().RunSeconds(1);
+                if (core::LiveRole::Get().Killbosscount() > bosses) break;
+            }
+            ++bossFights;
+            if (core::LiveRole::Get().Killbosscount() > bosses) ++bossWins;
+            return true;
+        }
+        Click("Fight/BOSS/Return");
+        return false;
+    }
+
+    // The dungeon list: the highest dungeon twenty levels or more below the role's, fought
+    // for its drops (the first breakthrough's materials drop there), a few minutes of
+    // play. Its tries are counted per game day.
+    void FightDungeon() {
+        if (core::LiveRole::Get().Energy() < 1600) return;
+        if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
+        if (!Click("UpFunction/FunctionBar_Fight/Button (1)") || !Active("Fight/Copy")) return;
+        const float level = core::LiveRole::Get().level;
+        std::string best;
+        for (int j = 0; j < 12; ++j) {
+            const std::string item = "Fight/Copy/NormalLevelItem" + std::to_string(j);
+            engine::Driver driver(player.runtime());
+            engine::Node* node = driver.Resolve(item);
+            auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
+            if (!node || !node->activeInHierarchy() || !button || !button->interactable) continue;
+            const std::string shown = Text(item + "/Text");
+            const std::size_t lv = shown.find("Lv.");
+            // Well below the role's level, so the dungeon's fights are won.
+            if (lv == std::string::npos || std::atoi(shown.c_str() + lv + 3) > level - 20) continue;
+            best = item;
+        }
+        // A dungeon without tries left today is not entered (its tries come back the
+        // next game day).
+        if (best.empty() || Text(best + "/Text (1)") == "剩余次数:0" || !Click(best) ||
+            !Active("Fight/Tip") || !Click("Fight/Tip/Sure")) {
+            WaitOutCover();
+            return;
+        }
+        ++dungeonFights;
+        for (int s = 0; s < 180 && Active("Fight/BGClick"); ++s) player.runtime().RunSeconds(1);
+        WaitOutCover();
+    }
+
+    // The sign-in on the role tab's welfare page, once per game day.
+    void SignIn() {
+        const int64_t day = (clock_.Now() + 8 * 3600) / 86400;
+        if (day == signedDay) return;
+        if (!Click("DownFunction/Role") || !Click("UpFunction/FunctionBar_Role/Button (3)")) return;
+        if (Text("Role/Blessing/Sign/Text") != "已签到" && Click("Role/Blessing/Sign")) {
+            // The sign-in panel hands out the rewards and goes back to the fight by itself.
+            for (int s = 0; s < 30 && Active("SignPanel"); ++s) player.runtime().RunSeconds(1);
+            ++signIns;
+        }
+        signedDay = day;
+        CloseDialogs();
+        Click("DownFunction/Fight");
+    }
+
+    // The bag's one-key equip on the equipment page.
+    void EquipBest() {
+        if (!Click("DownFunction/Article") || !Click("UpFunction/FunctionBar_Article/Equipment"))
+            return;
+        if (Active("Article/Orderby/ShopItem (6)") && Click("Article/Orderby/ShopItem (6)"))
+            ++equips;
+        CloseDialogs();
+        Click("DownFunction/Fight");
+    }
+
+    // The cave's realm breakthrough, shown while the role stands at its level cap.
+    void TryBreakthrough() {
+        if (!Click("DownFunction/Other") || !Click("UpFunction/FunctionBar_Other/Event")) return;
+        if (Active("Other/Event/Transfer") && Click("Other/Event/Transfer")) {
+            ++breakthroughTries;
+            // A refusal names what is still missing; the last answer is printed at the end.
+            lastBreakthroughAnswer = player.LastDialog();
+        }
+        CloseDialogs();
+        Click("DownFunction/Fight");
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         core::Player& p = core::LiveRole::Get();
@@ -276,10 +449,21 @@ protected:
     bool guildEntered = false;
     bool partnerEntered = false;
     int savesRead = 0;
+    int refills = 0;
+    int stageSweeps = 0;
+    int dungeonFights = 0;
+    std::string lastBreakthroughAnswer;
+    int bossFights = 0;
+    int bossWins = 0;
+    int signIns = 0;
+    int equips = 0;
+    int breakthroughTries = 0;
+    int64_t signedDay = -1;
     std::size_t logSeen = 0;
 };
 
 TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
+    player.MoveClocksWithFrames(clock_);
     player.StartProcess(*http);
     player.Boot();
     ASSERT_TRUE(player.RunLogin());
@@ -300,26 +484,66 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
     lastExp = fresh.Exp();
 
     const int seconds = static_cast<int>(PlayHours() * 3600);
+    const std::clock_t cpuStart = std::clock();
+    std::string timeline;
+    int rbAt = -1;  // the game second of the first breakthrough
+    auto done = [] {
+        const core::Player& r = core::LiveRole::Get();
+        return static_cast<int32_t>(r.rb) >= 1 && r.level > 59;
+    };
     EnterBestStage();
-    for (int t = 1; t <= seconds && !HasFailure(); ++t) {
+    int t = 1;
+    for (; t <= seconds && !HasFailure() && !done(); ++t) {
         player.runtime().RunSeconds(1);
         Check("after " + std::to_string(t) + " s");
+        if (t % 3600 == 0) {
+            const core::Player& r = core::LiveRole::Get();
+            char line[96];
+            std::snprintf(line, sizeof line, " %dh:%.0f(rb%d)", t / 3600, r.level,
+                          static_cast<int>(r.rb));
+            timeline += line;
+        }
         if (t % 120 == 0) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
-            if (core::LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
+            RefillEnergy();
+            SignIn();
+            if (t % 600 == 0) FightBoss();
+            if (t % 600 == 360 && core::LiveRole::Get().level >= 35) FightDungeon();
+            if (t % 1800 == 0) {
+                EquipBest();
+                if (core::LiveRole::Get().level >= 59) TryBreakthrough();
+                if (core::LiveRole::Get().level >= 35) SweepDungeons();
+            }
             EnterPetsAtTheGate();
             EnterGuildAtTheGate();
             EnterPartnerAtTheGate();
             EnterBestStage();
         }
+        if (rbAt < 0 && static_cast<int32_t>(core::LiveRole::Get().rb) >= 1) rbAt = t;
     }
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const core::Player& p = core::LiveRole::Get();
+    std::printf("long play level timeline (game hour:level(rb)):%s\n", timeline.c_str());
     std::printf(
-        "long play: %.1f h of game time, level %.0f reached, %d stages entered (last monster level "
-        "%d), "
-        "%d dungeon sweeps, %d saves read back, guild %s\n",
-        PlayHours(), p.level, stagesEntered, lastStageLevel, sweeps, savesRead,
+        "long play: %.1f h of game time in %.0f s of CPU, level %.0f rb %d (first breakthrough "
+        "at %.1f h), %d stages entered (last monster level %d), %d energy refills, %d BOSS "
+        "fights (%d won, %.0f BOSS kills), %d sign-ins, %d one-key equips, %d breakthrough "
+        "presses, %d stage sweeps, %d dungeon fights, %d dungeon sweeps, %d saves read back, guild %s\n",
+        (t - 1) / 3600.0, cpu, p.level, static_cast<int>(p.rb), rbAt / 3600.0, stagesEntered,
+        lastStageLevel, refills, bossFights, bossWins, p.Killbosscount(), signIns, equips,
+        breakthroughTries, stageSweeps, dungeonFights, sweeps, savesRead,
         guildEntered ? "entered" : "not reached");
+    if (!lastBreakthroughAnswer.empty())
+        std::printf("long play: the last breakthrough answer: %s\n",
+                    lastBreakthroughAnswer.c_str());
+    EXPECT_GT(bossWins, 3) << "BOSSes fought again once their lock-outs ended";
+    if (PlayHours() >= kWholePlayHours) {
+        EXPECT_GE(static_cast<int32_t>(p.rb), 1) << "the first realm breakthrough within the play";
+        EXPECT_GT(p.level, 59.0f) << "a level above the first cap after the breakthrough";
+        EXPECT_GT(breakthroughTries, 0) << "the breakthrough pressed at the cap";
+        EXPECT_GT(signIns, 1) << "a sign-in on more than one game day";
+        EXPECT_GT(dungeonFights, 3) << "dungeons fought again once their tries came back";
+    }
     EXPECT_GT(p.level, 20.0f) << "hours of play should raise a new role well past its first levels";
     EXPECT_GT(savesRead, 0);
     // The game screen's check of the trumpet record ran as the fixed account.

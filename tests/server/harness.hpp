@@ -98,6 +98,8 @@ protected:
                        const std::string& ownToken = "");
 
     TempDir dir_;
+    // The server's clock: it moves only when the test moves it, or with the game's
+    // frames when a test hands it to the game's device (the long play does).
     server::ManualClock clock_{kStart};
     server::ServiceSettings settings_;
     server::HttpOptions httpOptions_;  // host, port and TLS files are set by StartServer
