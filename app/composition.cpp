@@ -5,6 +5,7 @@
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
 #include "items/services.hpp"
+#include "modes/services.hpp"
 #include "pets/services.hpp"
 #include "ui/services.hpp"
 
@@ -26,6 +27,7 @@ void ComposeGame(services::GameServices& services) {
     combat::InstallCombatServices(services);
     activities::InstallActivitiesServices(services);
     pets::InstallPetsServices(services);
+    modes::InstallModesServices(services);
 }
 
 }  // namespace app

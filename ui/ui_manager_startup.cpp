@@ -220,6 +220,7 @@ bool UIManager::NewMethod2() {
         }
     }
     services::Services().pets().PetAssign(LiveRole::Get());
+    services::Services().modes().StoreGate();
     pgn.clear();
 
     // Fix-ups of old saves, on the live role (new or loaded).
