@@ -12,10 +12,11 @@ namespace modes {
 namespace {
 
 constexpr std::array<const char*, 10> kMoves = {
-    "<color=black>摩诃腿</color>",   "<color=black>霓光神杀</color>", "<color=black>飞燕神雷</color>",
-    "<color=black>碎星手</color>",   "<color=black>冰锋隐</color>",   "<color=black>紫雷破</color>",
-    "<color=black>疯狂龙杀</color>", "<color=black>金蚕神指</color>", "<color=black>赤阳手</color>",
-    "<color=black>蝴蝶解</color>"};
+    "<color=black>摩诃腿</color>",   "<color=black>霓光神杀</color>",
+    "<color=black>飞燕神雷</color>", "<color=black>碎星手</color>",
+    "<color=black>冰锋隐</color>",   "<color=black>紫雷破</color>",
+    "<color=black>疯狂龙杀</color>", "<color=black>金蚕神指</color>",
+    "<color=black>赤阳手</color>",   "<color=black>蝴蝶解</color>"};
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -81,8 +82,8 @@ public:
         const int r = round - 1;
         const std::string name = SkillOfTurn(role_, r);
         const Number attack = S::Attack(role_);
-        const Number base = (attack > foe_.defence ? attack - foe_.defence : Number(1)) *
-                            S::FinalHit(role_);
+        const Number base =
+            (attack > foe_.defence ? attack - foe_.defence : Number(1)) * S::FinalHit(role_);
         Number damage = base;
         Number heal = 0;
         const char* healName = nullptr;
@@ -165,10 +166,10 @@ std::string SoarConvertNum(float num) {
         const char* name;
         int decimals;
     };
-    static constexpr Unit kUnits[] = {
-        {1e32f, 1e32, "沟", 1}, {1e28f, 1e28, "穰", 1}, {1e24f, 1e24, "秭", 1},
-        {1e20f, 1e20, "垓", 1}, {1e16f, 1e16, "京", 2}, {1e12f, 1e12, "兆", 2},
-        {1e8f, 1e8, "亿", 2},   {1e4f, 1e4, "万", 2}};
+    static constexpr Unit kUnits[] = {{1e32f, 1e32, "沟", 1}, {1e28f, 1e28, "穰", 1},
+                                      {1e24f, 1e24, "秭", 1}, {1e20f, 1e20, "垓", 1},
+                                      {1e16f, 1e16, "京", 2}, {1e12f, 1e12, "兆", 2},
+                                      {1e8f, 1e8, "亿", 2},   {1e4f, 1e4, "万", 2}};
     for (const Unit& u : kUnits)
         if (num > u.above) return Fixed(static_cast<double>(num) / u.scale, u.decimals) + u.name;
     return Fixed(static_cast<double>(num), 0);
@@ -201,12 +202,13 @@ combat::Result FightRealm(Player& role, RealmFoe<Number>& foe, int soarCount,
     Rules<Number> rules(role, foe, random);
     // Turns 0 to soarCount are fought: the core's rounds 1 to soarCount + 1.
     const long long limit = static_cast<long long>(soarCount) + 1;
-    const combat::Result result =
-        combat::Run(rules, log, limit > combat::kHardRoundLimit ? combat::kHardRoundLimit
-                                                                : static_cast<int>(limit));
+    const combat::Result result = combat::Run(
+        rules, log,
+        limit > combat::kHardRoundLimit ? combat::kHardRoundLimit : static_cast<int>(limit));
     switch (result.outcome) {
         case combat::Outcome::Won:
-            log.Close(role.nickName + "对着" + foe.nick + "使出了一招<color=green>基本剑术</color>");
+            log.Close(role.nickName + "对着" + foe.nick +
+                      "使出了一招<color=green>基本剑术</color>");
             break;
         case combat::Outcome::Lost:
             log.Close("你被<color=red>" + foe.nick + "</color>击败");

@@ -38,8 +38,8 @@ std::string SoarConvertNum(float num);
 
 // The skill fought in turn `turn`: entry turn mod 5 of the five active skills. A role
 // with fewer than five fights the turns of the missing entries with the plain blow (the
-// name of an empty skill record, "普通攻击", which no named effect matches). From turn 31 on a heaven-punishment skill
-// is fought and shown as "仙法·咸鱼跃击".
+// name of an empty skill record, "普通攻击", which no named effect matches). From turn 31 on a
+// heaven-punishment skill is fought and shown as "仙法·咸鱼跃击".
 std::string SkillOfTurn(const Player& role, int turn);
 
 // The level of body-tempering entry `entry` (counted from 0); 0 when the role has no
@@ -64,7 +64,7 @@ combat::Result FightRealm(Player& role, RealmFoe<Number>& foe, int soarCount,
 
 extern template combat::Result FightRealm<float>(Player&, RealmFoe<float>&, int, engine::Random&,
                                                  combat::Log<float>&);
-extern template combat::Result FightRealm<double>(Player&, RealmFoe<double>&, int,
-                                                  engine::Random&, combat::Log<double>&);
+extern template combat::Result FightRealm<double>(Player&, RealmFoe<double>&, int, engine::Random&,
+                                                  combat::Log<double>&);
 
 }  // namespace modes

@@ -109,7 +109,8 @@ SweepPlan PlanSweep(const Player& role, float factor) {
         floors += c[static_cast<std::size_t>(k - 1)];
     }
     const float stones = factor * static_cast<float>(n + 3 * b + 2 * floors);
-    plan.stones = !(stones > 0) ? 0 : (stones >= 2147483647.0f ? INT32_MAX : static_cast<int32_t>(stones));
+    plan.stones =
+        !(stones > 0) ? 0 : (stones >= 2147483647.0f ? INT32_MAX : static_cast<int32_t>(stones));
     plan.normalTip = n;
     plan.bossTip = 3 * b;
     plan.holyArmour = AllOwned(role.xo.petHelp, 35);

@@ -61,8 +61,8 @@ MMonster NextFloor(const std::vector<MMonster>& rows, const std::vector<int32_t>
 
 // One line of the sweep's material payment.
 struct SweepGrant {
-    int location;           // 1 to 6
-    const char* material;   // the material paid
+    int location;          // 1 to 6
+    const char* material;  // the material paid
     int64_t amount;
     int64_t floors;  // the location's cleared floors
 };
@@ -71,11 +71,11 @@ struct SweepGrant {
 // the tips show the counts before the factor.
 struct SweepPlan {
     int32_t stones = 0;
-    int64_t normalTip = 0;  // n
-    int64_t bossTip = 0;    // 3 x b
+    int64_t normalTip = 0;           // n
+    int64_t bossTip = 0;             // 3 x b
     std::vector<SweepGrant> grants;  // locations with an amount above 0, in order
-    bool holyArmour = false;  // location 5 pays "圣装碎片" (all 35 assist slots owned)
-    bool holyVessel = false;  // location 6 pays "圣器碎片" (all 50 fire slots owned)
+    bool holyArmour = false;         // location 5 pays "圣装碎片" (all 35 assist slots owned)
+    bool holyVessel = false;         // location 6 pays "圣器碎片" (all 50 fire slots owned)
 };
 SweepPlan PlanSweep(const Player& role, float factor);
 

@@ -61,7 +61,8 @@ void FightLogPanel::ShowRollTip(const std::string& info) {
     content->text += info + "\n";
     if (engine::Node* box = At("FightLog/Viewport/Content"))
         box->size.y = kLineHeight * static_cast<float>(content->LineCount());
-    if (auto* bar = WidgetAt<engine::Scrollbar>(*this, "FightLog/Scrollbar Vertical")) bar->SetValue(0);
+    if (auto* bar = WidgetAt<engine::Scrollbar>(*this, "FightLog/Scrollbar Vertical"))
+        bar->SetValue(0);
     Redraw();
 }
 

@@ -36,7 +36,8 @@ public:
         std::string_view cell = core::Trim(cells_[c]);
         float v = 0;
         auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
-        if (cell.empty() || ec != std::errc() || end != cell.data() + cell.size() || !std::isfinite(v))
+        if (cell.empty() || ec != std::errc() || end != cell.data() + cell.size() ||
+            !std::isfinite(v))
             return Fail(c, field, "is not a number");
         out = v;
         return true;

@@ -45,7 +45,8 @@ public:
                 S().hub().ShowTip("战力达到1穰可进入仙界秘境");
                 return;
             }
-            if (engine::Node* fight = S().screen().FindNode("Fight")) S().sideModes().OpenSecretRealm(*fight);
+            if (engine::Node* fight = S().screen().FindNode("Fight"))
+                S().sideModes().OpenSecretRealm(*fight);
             return;
         }
         if (nowselect == "NormalLevel" || nowselect == "BOSS") {

@@ -23,7 +23,8 @@ using kit::S;
 namespace {
 
 constexpr const char* kGateText =
-    "进入仙界之后将开启新的关卡、副本、秘境和BOSS，新的关卡、副本、秘境和BOSS与之前的精力、副本刷新卡、"
+    "进入仙界之后将开启新的关卡、副本、秘境和BOSS，新的关卡、副本、秘境和BOSS与之前的精力、副本刷新"
+    "卡、"
     "秘境刷新卡和BOSS刷新卡没有联系。仙界的关卡、副本、秘境和BOSS首次通关可获得首通奖励，之后只要"
     "<color=red>一键扫荡</color>即可";
 
@@ -152,8 +153,8 @@ void SoarFight::ShowLevels(const std::string& kind) {
 void SoarFight::StartFight(Monster copy) {
     Wire();
     Player* p = LiveRole::Find();
-    engine::Random* random = engine::Runtime::Current() ? engine::Runtime::Current()->services().random
-                                                        : nullptr;
+    engine::Random* random =
+        engine::Runtime::Current() ? engine::Runtime::Current()->services().random : nullptr;
     if (!p || !random) return;
     // One playback at a time: a fight started while one plays replaces it.
     playback_.Stop();
@@ -200,9 +201,7 @@ engine::Task SoarFight::EndFight(bool win) {
     S().fight().WaitSelect(nowsele);
     Player* p = LiveRole::Find();
     if (!p || !monster_) co_return;
-    auto side = [](float hp, float max) {
-        return SoarConvertNum(hp) + "/" + SoarConvertNum(max);
-    };
+    auto side = [](float hp, float max) { return SoarConvertNum(hp) + "/" + SoarConvertNum(max); };
     panel_.SetSide(false, p->hp / p->maxHp2, side(p->hp, p->maxHp2));
     panel_.SetSide(true, foe_.hp / foe_.maxHp, side(foe_.hp, foe_.maxHp));
     panel_.SetNames(RoleLabel(*p), "Lv." + Whole(monster_->level) + " " + monster_->nickName +
@@ -268,7 +267,8 @@ void SoarFight::ClearSoar() {
     S().domain().GetLingshi(factor);
     p.GetVIPLingshi(factor);
     const SweepPlan plan = PlanSweep(p, factor);
-    p.mo.allLS = static_cast<int32_t>(static_cast<uint32_t>(p.mo.allLS) + static_cast<uint32_t>(plan.stones));
+    p.mo.allLS = static_cast<int32_t>(static_cast<uint32_t>(p.mo.allLS) +
+                                      static_cast<uint32_t>(plan.stones));
     p.AddLingShi(plan.stones);
     p.mo.clear = false;
     // Finished upgrades turn the material they no longer need into the one they pay.
@@ -277,7 +277,8 @@ void SoarFight::ClearSoar() {
         if (!stack || !(stack->count > 0)) return;
         const int64_t count = combat::Whole64(stack->count);
         Item copy = *stack;
-        if (S().bag().AddItem(&copy, false, static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)), 1))
+        if (S().bag().AddItem(&copy, false,
+                              static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)), 1))
             kit::Grant(to, count, 1);
     };
     if (plan.holyVessel) convert("燚焱炎火", "圣器碎片");
@@ -286,9 +287,10 @@ void SoarFight::ClearSoar() {
     S().hub().ShowRollTip("扫荡仙界BOSS完毕，获得灵石*" + std::to_string(plan.bossTip));
     for (const SweepGrant& g : plan.grants) {
         kit::Grant(g.material, g.amount, 1);
-        S().hub().ShowRollTip(std::string("扫荡") + LocationOf(g.location).name + "完毕，获得灵石*" +
-                              std::to_string(2 * g.floors) + (g.location <= 2 ? "，" : ",") +
-                              kit::ColouredName(g.material) + "*" + std::to_string(g.amount));
+        S().hub().ShowRollTip(std::string("扫荡") + LocationOf(g.location).name +
+                              "完毕，获得灵石*" + std::to_string(2 * g.floors) +
+                              (g.location <= 2 ? "，" : ",") + kit::ColouredName(g.material) + "*" +
+                              std::to_string(g.amount));
     }
     S().saves().SaveGame(true);
 }

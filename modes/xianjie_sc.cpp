@@ -21,7 +21,8 @@ namespace {
 std::string Myriad(double v) { return S().screen().ConvertNum2(v); }
 
 std::string RoleLabel(const Player& p) {
-    return "Lv." + std::to_string(combat::Whole64(p.level)) + " " + p.nickName + "[" + p.artstr + "]";
+    return "Lv." + std::to_string(combat::Whole64(p.level)) + " " + p.nickName + "[" + p.artstr +
+           "]";
 }
 
 }  // namespace
@@ -49,7 +50,8 @@ bool XianjieSc::SetUp() {
         sc.panel_.Hide();
     });
     bind(panel_.At("MonAtt"), [](XianjieSc& sc) { sc.ShowMonAtt(); });
-    bind(node()->Find("XianJieFubenPanel/OneKey"), [](XianjieSc&) { S().hub().ShowTip(kSweepOnce); });
+    bind(node()->Find("XianJieFubenPanel/OneKey"),
+         [](XianjieSc&) { S().hub().ShowTip(kSweepOnce); });
     // The panel's way back to the fight tab.
     bind(node()->Find("XianJieFubenPanel/Return"), [](XianjieSc& sc) {
         kit::SetActive(sc.node()->Find("XianJieFubenPanel"), false);
@@ -66,7 +68,8 @@ void XianjieSc::Labels() {
     const Player* p = LiveRole::Find();
     if (!p) return;
     for (int k = 1; k <= kLocations; ++k) {
-        engine::Node* label = node()->Find("XianJieFubenPanel/NormalLevelItem" + std::to_string(k - 1) + "/Text");
+        engine::Node* label =
+            node()->Find("XianJieFubenPanel/NormalLevelItem" + std::to_string(k - 1) + "/Text");
         kit::SetText(label, std::string(LocationOf(k).name) + " Lv." +
                                 std::to_string(FloorsOf(*p, k)->size()));
     }
@@ -97,8 +100,8 @@ void XianjieSc::AttackCopy(int location) {
 
 void XianjieSc::StartFight() {
     Player* p = LiveRole::Find();
-    engine::Random* random = engine::Runtime::Current() ? engine::Runtime::Current()->services().random
-                                                        : nullptr;
+    engine::Random* random =
+        engine::Runtime::Current() ? engine::Runtime::Current()->services().random : nullptr;
     if (!p || !random || !monster_) return;
     panel_.SetReturnInteractable(false);
     if (p->mo.soarCount > 100) p->mo.soarCount = 100;
@@ -128,9 +131,9 @@ void XianjieSc::Win(Player& role) {
         role.AddLingShi(1);
         const Location& at = LocationOf(state);
         kit::Grant(at.material, at.amount, 1);
-        S().hub().ShowRollTip(std::string("首次通关 ") + at.name + " 第" + std::to_string(floors.size()) +
-                              "层，获得" + kit::ColouredName(at.material) + "*" +
-                              std::to_string(at.amount));
+        S().hub().ShowRollTip(std::string("首次通关 ") + at.name + " 第" +
+                              std::to_string(floors.size()) + "层，获得" +
+                              kit::ColouredName(at.material) + "*" + std::to_string(at.amount));
     }
     log_.Close("你赢了这场战斗");
     if (first) log_.Close("获得一块<color=#ee0099>灵石</color>");
@@ -145,7 +148,8 @@ engine::Task XianjieSc::EndFight(bool win) {
     if (!p || !monster_) co_return;
     panel_.SetSide(false, p->hp4 / p->maxHp4, Myriad(p->hp4) + "/" + Myriad(p->maxHp4));
     panel_.SetSide(true, foe_.hp / foe_.maxHp, Myriad(foe_.hp) + "/" + Myriad(foe_.maxHp));
-    panel_.SetNames(RoleLabel(*p), "Lv." + std::to_string(monster_->level) + " " + monster_->nick + "[仙界]");
+    panel_.SetNames(RoleLabel(*p),
+                    "Lv." + std::to_string(monster_->level) + " " + monster_->nick + "[仙界]");
     panel_.Show();
     panel_.SetExp(p->Exp() / p->maxExp, SoarConvertNum(p->Exp()) + "/" + SoarConvertNum(p->maxExp));
     for (std::size_t i = 1; i < log_.log.size(); ++i) {
@@ -182,11 +186,12 @@ void XianjieSc::ShowMonAtt() {
     engine::Node* att = S().screen().FindNode("SoarMonAtt");
     kit::SetActive(att, true);
     kit::SetText(att ? att->Find("Text") : nullptr,
-                 "Lv." + std::to_string(monster_->level) + " " + monster_->nick + "[仙界]\n怪物攻击：" +
-                     Myriad(foe_.attack) + "\n怪物防御：" + Myriad(foe_.defence) + "\n怪物生命：" +
-                     Myriad(foe_.hp) + "/" + Myriad(foe_.maxHp) + "\n\n\n" + RoleLabel(*p) +
-                     "\n角色攻击：" + Myriad(p->attack4) + "\n角色防御：" + Myriad(p->defence4) +
-                     "\n角色生命：" + Myriad(p->hp4) + "/" + Myriad(p->maxHp4) + "\n");
+                 "Lv." + std::to_string(monster_->level) + " " + monster_->nick +
+                     "[仙界]\n怪物攻击：" + Myriad(foe_.attack) + "\n怪物防御：" +
+                     Myriad(foe_.defence) + "\n怪物生命：" + Myriad(foe_.hp) + "/" +
+                     Myriad(foe_.maxHp) + "\n\n\n" + RoleLabel(*p) + "\n角色攻击：" +
+                     Myriad(p->attack4) + "\n角色防御：" + Myriad(p->defence4) + "\n角色生命：" +
+                     Myriad(p->hp4) + "/" + Myriad(p->maxHp4) + "\n");
     kit::Redraw();
 }
 

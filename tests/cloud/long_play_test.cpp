@@ -187,6 +187,23 @@ protected:
         Click("DownFunction/Fight");
     }
 
+    // The immortal realm once the role reaches its gate (level 350): the gate on the fight
+    // tab and its question, the soaring levels, and back out of the realm.
+    void EnterRealmAtTheGate() {
+        if (realmEntered || LiveRole::Get().level < 350) return;
+        realmEntered = true;
+        if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
+        if (Click("Fight/BigLog/Soar") && Click("Dialog/Return")) {
+            EXPECT_EQ(LiveRole::Get().mo.soarState, 1) << "the gate at level 350";
+            if (Click("UpFunction/FunctionBar_Fight/Button"))
+                EXPECT_TRUE(Active("Fight/SoarPanel")) << "the soaring levels in the realm";
+            Click("Fight/SoarPanel/Return");
+            Click("Fight/BigLog/SoarOut");
+        } else {
+            ADD_FAILURE() << "the realm's gate at level 350: " << lastRefusal;
+        }
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         Player& p = LiveRole::Get();
@@ -238,6 +255,7 @@ protected:
     int lastStageLevel = 0;
     int sweeps = 0;
     bool petsEntered = false;
+    bool realmEntered = false;
     int savesRead = 0;
     std::size_t logSeen = 0;
 };
@@ -271,6 +289,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
             if (LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
             EnterPetsAtTheGate();
+            EnterRealmAtTheGate();
             EnterBestStage();
         }
     }

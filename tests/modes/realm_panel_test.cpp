@@ -65,7 +65,8 @@ protected:
     }
     // Runs frames until the log panel's return button is pressable again.
     void PlayBack(const std::string& panel) {
-        for (int k = 0; k < 60 * 60 && !Pressable("Fight/" + panel + "/Return"); ++k) driver->Frames(1);
+        for (int k = 0; k < 60 * 60 && !Pressable("Fight/" + panel + "/Return"); ++k)
+            driver->Frames(1);
         ASSERT_TRUE(Pressable("Fight/" + panel + "/Return"));
     }
     float Count(const std::string& name) {
@@ -105,7 +106,10 @@ TEST_F(RealmPanelTest, TheGateRefusesBelowLevel350AndTakesTheRoleIn) {
 }
 
 TEST_F(RealmPanelTest, ASoaringLevelWonPaysItsStoneOnce) {
-    OpenRole(420, [](Player& p) { p.mo.soarState = 1; p.lingshi = 100; });
+    OpenRole(420, [](Player& p) {
+        p.mo.soarState = 1;
+        p.lingshi = 100;
+    });
     Press("UpFunction/FunctionBar_Fight/Button");
     ASSERT_TRUE(Active("Fight/SoarPanel"));
     EXPECT_EQ(Text("Fight/SoarPanel/NormalLevelItem0/Text"), "云岚山魈");
@@ -121,8 +125,10 @@ TEST_F(RealmPanelTest, ASoaringLevelWonPaysItsStoneOnce) {
     PlayBack("SoarFightLog");
     const std::string log = Text("Fight/SoarFightLog/FightLog/Viewport/Content");
     EXPECT_NE(log.find("[0]你使出<color=red><size=30>仙法·真天罚"), std::string::npos) << log;
-    EXPECT_NE(log.find("你赢了这场战斗\n获得一块<color=#ee0099>灵石</color>"), std::string::npos) << log;
-    EXPECT_NE(Text("Fight/SoarFightLog/Battle/Enemy/Name").find("Lv.351 云岚山魈"), std::string::npos);
+    EXPECT_NE(log.find("你赢了这场战斗\n获得一块<color=#ee0099>灵石</color>"), std::string::npos)
+        << log;
+    EXPECT_NE(Text("Fight/SoarFightLog/Battle/Enemy/Name").find("Lv.351 云岚山魈"),
+              std::string::npos);
     Press("Fight/SoarFightLog/MonAtt");
     EXPECT_TRUE(Active("SoarMonAtt"));
     EXPECT_NE(Text("SoarMonAtt/Text").find("Lv.351 云岚山魈\n怪物攻击："), std::string::npos);
@@ -189,7 +195,8 @@ TEST_F(RealmPanelTest, TheDungeonChainsFloorsAndASecondChainStopsTheFirst) {
     driver->Seconds(30);
     const std::size_t cleared = Role().mo.copy1.size();
     ASSERT_GE(cleared, 3u);
-    for (std::size_t k = 0; k < cleared; ++k) EXPECT_EQ(Role().mo.copy1[k], static_cast<int32_t>(k + 1));
+    for (std::size_t k = 0; k < cleared; ++k)
+        EXPECT_EQ(Role().mo.copy1[k], static_cast<int32_t>(k + 1));
     EXPECT_EQ(static_cast<float>(Role().LingShi()), stones + static_cast<float>(cleared));
     auto* sc = driver->Resolve("Fight")->GetComponent<modes::XianjieSc>();
     ASSERT_NE(sc, nullptr);

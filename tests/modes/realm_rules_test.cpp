@@ -91,8 +91,7 @@ TEST(RealmTables, ABrokenRowRefusesTheTableNamingRowAndColumn) {
         // Ten columns: the skill column is missing.
         {"0,S1,山魈,351,1,1.5e9,2e8,3e10,351,351",
          "Config/MonsterSoar row 2 column 10 (skill): missing, the row has 10 columns"},
-        {"0,S1,山魈",
-         "Config/MonsterSoar row 2 column 3 (level): missing, the row has 3 columns"},
+        {"0,S1,山魈", "Config/MonsterSoar row 2 column 3 (level): missing, the row has 3 columns"},
         {"0,S1,山魈,三百,1,1.5e9,2e8,3e10,351,351,爪击",
          "Config/MonsterSoar row 2 column 3 (level): \"三百\" is not a whole number"},
         {"0,S1,山魈,351,1,1.5e9,2e8,lots,351,351,爪击",
@@ -128,11 +127,13 @@ TEST(RealmTables, DungeonFloorsByLocationAndTheirRefusals) {
     EXPECT_EQ(error, "A_New_Config/xianjieFuben: location 1 has 690 rows, it needs rows 0 to 690");
     // A row of 2 to 6 columns is refused, not read past its end.
     EXPECT_FALSE(modes::ParseDungeonTable(DungeonText(691, "&Y^妖^7^1^9"), error));
-    EXPECT_EQ(error,
-              "A_New_Config/xianjieFuben row 4147 column 5 (defence): missing, the row has 5 columns");
+    EXPECT_EQ(
+        error,
+        "A_New_Config/xianjieFuben row 4147 column 5 (defence): missing, the row has 5 columns");
     EXPECT_FALSE(modes::ParseDungeonTable(DungeonText(691, "&Y^妖^7^9^1^1^1"), error));
-    EXPECT_EQ(error,
-              "A_New_Config/xianjieFuben row 4147 column 3 (mType): \"9\" is no location from 1 to 6");
+    EXPECT_EQ(
+        error,
+        "A_New_Config/xianjieFuben row 4147 column 3 (mType): \"9\" is no location from 1 to 6");
 }
 
 TEST(RealmTables, ThePackagedTablesLoad) {
@@ -194,24 +195,31 @@ TEST_F(RealmTest, AScriptedSoaringFightLineByLine) {
     EXPECT_EQ(r.outcome, combat::Outcome::TimedOut);
     const std::vector<std::string> lines = {
         "",
-        "[0]你使出<color=red><size=30>基本功</size></color>对怪物造成<color=green>800</color>点伤害",
-        "[0]怪物使用<color=blue><color=black>碎星手</color></color>对你造成<color=black>500</color>点伤害",
-        "[1]你使出<color=red><size=30>仙法·天罚</size></color>对怪物造成<color=green>3104</color>点伤害",
+        "[0]你使出<color=red><size=30>基本功</size></color>对怪物造成<color=green>800</"
+        "color>点伤害",
+        "[0]怪物使用<color=blue><color=black>碎星手</color></color>对你造成<color=black>500</"
+        "color>点伤害",
+        "[1]你使出<color=red><size=30>仙法·天罚</size></color>对怪物造成<color=green>3104</"
+        "color>点伤害",
         "[1]怪物使用<color=blue>普通攻击</color>对你造成<color=black>500</color>点伤害",
-        "[2]你使出<color=red><size=30>仙法·治疗术</size></color>对怪物造成<color=green>240</color>点伤害"
+        "[2]你使出<color=red><size=30>仙法·治疗术</size></color>对怪物造成<color=green>240</"
+        "color>点伤害"
         "\n<color=green>     你使用<color=purple><size=35>仙法·治疗术</size></color>恢复生命" +
             UIManager::ConvertNum2(650) + "点</color>",
-        "[2]怪物使用<color=blue><color=black>摩诃腿</color></color>对你造成<color=black>500</color>点伤害",
-        "[3]你使出<color=red><size=30>仙法·浮舟一掷</size></color>对怪物造成<color=green>960</color>点伤害",
+        "[2]怪物使用<color=blue><color=black>摩诃腿</color></color>对你造成<color=black>500</"
+        "color>点伤害",
+        "[3]你使出<color=red><size=30>仙法·浮舟一掷</size></color>对怪物造成<color=green>960</"
+        "color>点伤害",
         "[3]怪物使用<color=blue>普通攻击</color>对你造成<color=black>500</color>点伤害",
-        "[4]你使出<color=red><size=30>仙法·越战越勇</size></color>对怪物造成<color=green>913</color>点伤害",
+        "[4]你使出<color=red><size=30>仙法·越战越勇</size></color>对怪物造成<color=green>913</"
+        "color>点伤害",
         "[4]怪物使用<color=blue>普通攻击</color>对你造成<color=black>500</color>点伤害",
         "<color=red>石妖</color>说:跟你打太无聊啦",
         "石妖",
     };
     EXPECT_EQ(log.log, lines);
-    const std::vector<float> values = {19200, 4500, 16096, 4000, 15856, 4150,
-                                       14896, 3650, 13983, 3150};
+    const std::vector<float> values = {19200, 4500,  16096, 4000,  15856,
+                                       4150,  14896, 3650,  13983, 3150};
     EXPECT_EQ(log.logvalue, values);
     // The boat's cut stays for the rest of the fight.
     EXPECT_EQ(foe.defence, 170.0f);
@@ -245,7 +253,9 @@ TEST_F(RealmTest, TheTurnLimitFightsTurnsZeroToTheLimit) {
     modes::FightRealm(p, foe, 30, random, log);
     // 31 turns of two lines, the empty line 0 and the two closing lines.
     EXPECT_EQ(log.log.size(), 1u + 62u + 2u);
-    EXPECT_EQ(log.log[61], "[30]你使出<color=red><size=30>基本功</size></color>对怪物造成<color=green>1000</color>点伤害");
+    EXPECT_EQ(log.log[61],
+              "[30]你使出<color=red><size=30>基本功</size></color>对怪物造成<color=green>1000</"
+              "color>点伤害");
 }
 
 TEST_F(RealmTest, TheEpicTigerGradeDodgesTurnsZeroToFourAtOneHpEach) {
@@ -259,8 +269,10 @@ TEST_F(RealmTest, TheEpicTigerGradeDodgesTurnsZeroToFourAtOneHpEach) {
     modes::FightRealm(p, foe, 6, random, log);
     for (int t = 0; t < 5; ++t) {
         EXPECT_EQ(log.log[static_cast<std::size_t>(2 * t + 2)],
-                  "[" + std::to_string(t) + "]你闪避了怪物的攻击【<color=yellow>虎年BUFF100%闪避</color>】");
-        EXPECT_EQ(log.logvalue[static_cast<std::size_t>(2 * t + 1)], 5000.0f - static_cast<float>(t + 1));
+                  "[" + std::to_string(t) +
+                      "]你闪避了怪物的攻击【<color=yellow>虎年BUFF100%闪避</color>】");
+        EXPECT_EQ(log.logvalue[static_cast<std::size_t>(2 * t + 1)],
+                  5000.0f - static_cast<float>(t + 1));
     }
     // Turn 5: 500 x 0.9 = 450 taken; the role's blows carry the epic 1.35.
     EXPECT_EQ(log.logvalue[11], 4995.0f - 500.0f * 0.9f);
@@ -293,7 +305,7 @@ TEST_F(RealmTest, TheSkillTableAsCases) {
         const char* name;
         int hn3;  // the epic tiger grade held
         double damage;
-        double roleHeal;   // of a maximum of 5000
+        double roleHeal;  // of a maximum of 5000
         double defenceAfter;
     } kCases[] = {
         {"仙法·天罚", 0, 800 + 0.11999999731779099 * 20000, 0, 200},
@@ -326,7 +338,8 @@ TEST_F(RealmTest, TheSkillTableAsCases) {
 }
 
 TEST_F(RealmTest, CourageAtSixtyAndSixtyOnePercent) {
-    for (const auto& [attack, factor] : {std::pair{4200.0, 2.0}, std::pair{4100.0, 1.100000023841858}}) {
+    for (const auto& [attack, factor] :
+         {std::pair{4200.0, 2.0}, std::pair{4100.0, 1.100000023841858}}) {
         Player p = Role({"基本功", "仙法·越战越勇", "基本功", "基本功", "基本功"});
         p.attack4 = attack;
         auto foe = Foe<double>(0, 200, 10000);
@@ -356,7 +369,8 @@ TEST_F(RealmTest, BodyTemperingLowersTheMonsterAndRaisesTheBlow) {
     modes::FightRealm(p, foe, 0, random, log);
     const double hpFactor = static_cast<double>(100.0f * -0.005f + 1.0f);
     EXPECT_DOUBLE_EQ(foe.maxHp, 20000 * hpFactor);
-    EXPECT_DOUBLE_EQ(log.logvalue[0], 20000 * hpFactor - 800 * static_cast<double>(1.0f + 0.005f * 100));
+    EXPECT_DOUBLE_EQ(log.logvalue[0],
+                     20000 * hpFactor - 800 * static_cast<double>(1.0f + 0.005f * 100));
     const double attack = 1100 * static_cast<double>(1.0f - 0.003f * 100);
     EXPECT_DOUBLE_EQ(log.logvalue[1],
                      5000 - (attack - 100) * static_cast<double>(1.0f - 0.002f * 100));
