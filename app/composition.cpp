@@ -4,6 +4,7 @@
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
+#include "guild/services.hpp"
 #include "items/services.hpp"
 #include "modes/services.hpp"
 #include "pets/services.hpp"
@@ -28,6 +29,7 @@ void ComposeGame(services::GameServices& services) {
     activities::InstallActivitiesServices(services);
     pets::InstallPetsServices(services);
     modes::InstallModesServices(services);
+    guild::InstallGuildServices(services);
 }
 
 }  // namespace app
