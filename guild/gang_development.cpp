@@ -59,20 +59,25 @@ void GangDevelopment::BindOnce() {
     bound_ = true;
     for (const Building& b : kBuildings) {
         const std::string handler = b.handler;
-        Bind(Path(std::string("Buildings/") + b.button), OnPage(node(), [handler](GangDevelopment& d) {
-                 d.select = handler;
-                 d.UseText();
-             }),
+        Bind(Path(std::string("Buildings/") + b.button),
+             OnPage(node(),
+                    [handler](GangDevelopment& d) {
+                        d.select = handler;
+                        d.UseText();
+                    }),
              true);
     }
     Bind(Path("Upgrade"), OnPage(node(), [](GangDevelopment& d) { d.UpgradeEvent(); }), true);
     Bind(Path("Donate"), OnPage(node(), [](GangDevelopment& d) { d.DonateEvent(); }), true);
     Bind(Path("Return"), OnPage(node(), [](GangDevelopment& d) { d.ReturnEvent(); }), true);
-    Bind(Path("Donate/DonatePanel/Close"), [] {
-        Show(Path("Donate/DonatePanel"), false);
-        Interactable(Path("Donate"), true);
-        Changed();
-    }, true);
+    Bind(
+        Path("Donate/DonatePanel/Close"),
+        [] {
+            Show(Path("Donate/DonatePanel"), false);
+            Interactable(Path("Donate"), true);
+            Changed();
+        },
+        true);
     select = "LevelEvent";
 }
 
@@ -186,14 +191,13 @@ void GangDevelopment::DonateSure(int32_t state) {
     if (!button) return;
     button->onClick.RemoveAllListeners();
     engine::NodeHandle own(dialog);
-    button->onClick.AddListener(
-        [own, run = OnPage(node(), [state](GangDevelopment& d) {
-             d.ll = state;
-             d.StartCoroutine(d.Upload("捐献成功", false));
-         })] {
-            if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
-            run();
-        });
+    button->onClick.AddListener([own, run = OnPage(node(), [state](GangDevelopment& d) {
+                                          d.ll = state;
+                                          d.StartCoroutine(d.Upload("捐献成功", false));
+                                      })] {
+        if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
+        run();
+    });
     Changed();
 }
 
@@ -230,7 +234,6 @@ engine::Task GangDevelopment::Upload(std::string content, bool upgrade) {
     co_await cloud->GetGangIEnumerator();
     if (!gj || !gj->gang()) co_return;
     gj->clound = content;
-    if (UIManager* ui = services::Services().Live<UIManager>()) ui->SetSaveTimer();
     if (upgrade) {
         services::Services().screen().PanelState(true);
         co_await UpgradeReduce();
@@ -261,8 +264,8 @@ engine::Task GangDevelopment::GiftReduce() {
         services::Services().screen().PanelState(false);
         co_return;
     }
-    const auto today = std::chrono::year_month_day(
-        std::chrono::floor<std::chrono::days>(ui::kit::Now()));
+    const auto today =
+        std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(ui::kit::Now()));
     const int32_t day = static_cast<int32_t>(static_cast<unsigned>(today.day()));
     if (row->nc == day) {
         Tip("今天已经捐献过了哦，有bug希望及时反馈谢谢");

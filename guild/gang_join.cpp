@@ -35,7 +35,9 @@ using ui::kit::SetText;
 using ui::kit::Show;
 using ui::kit::Tip;
 
-std::string Path(std::string_view sub) { return std::string(GangJoin::kRoot) + "/" + std::string(sub); }
+std::string Path(std::string_view sub) {
+    return std::string(GangJoin::kRoot) + "/" + std::string(sub);
+}
 
 std::string NumberText(float value) {
     char buf[32];
@@ -109,8 +111,9 @@ void GangJoin::FirstShow() {
         },
         true);
     // The practice page, the boss and the shop are later work: their doors say so.
-    for (const auto& [button, panel] : {std::pair{"Practice", "GangPractice"},
-                                        std::pair{"Boss", "GangBoss"}, std::pair{"Shop", "GangShop"}})
+    for (const auto& [button, panel] :
+         {std::pair{"Practice", "GangPractice"}, std::pair{"Boss", "GangBoss"},
+          std::pair{"Shop", "GangShop"}})
         Bind(
             Path(std::string("Content/GangList/") + button),
             [self, panel = panel] {
@@ -118,9 +121,11 @@ void GangJoin::FirstShow() {
                 if (GangJoin* g = n ? n->GetComponent<GangJoin>() : nullptr) g->NotBuiltTab(panel);
             },
             true);
-    Bind(Path("Sign/Accept"), [] {}, true);
+    Bind(
+        Path("Sign/Accept"), [] {}, true);
     // The profile's invite button is shown to masters and has no action.
-    Bind(Path("Member/View/Please"), [] {}, true);
+    Bind(
+        Path("Member/View/Please"), [] {}, true);
     Bind(Path("Sign/Sign/Sure"), on(&GangJoin::UpdatePanel), true);
     Bind(Path("Member/Return"), on(&GangJoin::IsJoin), true);
     Bind(Path("Set/Return"), on(&GangJoin::IsJoin), true);
@@ -138,8 +143,8 @@ void GangJoin::NotBuiltTab(const char* panel) {
 }
 
 void GangJoin::SelectNode(std::string name) {
-    if (std::find_if(std::begin(kTabs), std::end(kTabs), [&](const char* t) { return name == t; }) ==
-        std::end(kTabs))
+    if (std::find_if(std::begin(kTabs), std::end(kTabs),
+                     [&](const char* t) { return name == t; }) == std::end(kTabs))
         name = "Sign";
     for (const char* t : kTabs) Show(Path(t), name == t);
     if (name == "Member") {
@@ -153,9 +158,9 @@ void GangJoin::SelectNode(std::string name) {
         Show(Path("Content/Text"), true);
         Show(Path("Content/GangList"), true);
         if (const Gang* g = gang())
-            SetText(Path("Content/GangList/Text"),
-                    g->mIndex > 0 ? std::string("修仙帮长老正在入侵本帮")
-                                  : "修仙帮长老将在 " + g->next + " 抵达战场");
+            SetText(Path("Content/GangList/Text"), g->mIndex > 0
+                                                       ? std::string("修仙帮长老正在入侵本帮")
+                                                       : "修仙帮长老将在 " + g->next + " 抵达战场");
     } else if (name == "Sign") {
         for (const char* s : {"Sign/Text", "Sign/Creat", "Sign/Accept"}) Show(Path(s), true);
     } else if (name == "GangRank") {
@@ -259,7 +264,8 @@ void GangJoin::UpdatePanel() {
         engine::Runtime* rt = icon->runtime();
         const engine::Resources* res = rt ? rt->services().resources : nullptr;
         // A document naming no sprite the game packs keeps the panel's own picture.
-        if (image && !g->gangIcon.empty() && res && res->SpriteExists(sprite)) image->sprite = sprite;
+        if (image && !g->gangIcon.empty() && res && res->SpriteExists(sprite))
+            image->sprite = sprite;
     }
     Changed();
 }
@@ -370,15 +376,17 @@ engine::Task GangJoin::MemberInfo(std::string objectid) {
                        member->nickName + "\n门派:" + member->artstr +
                        "\n战力:" + UIManager::ConvertNum2(member->ce2);
     if (master) text += "\n金币:" + UIManager::ConvertNum2(member->Gold());
-    text += "\n注册时间:" + (member->log.signlist.empty() ? std::string() : member->log.signlist[0]);
+    text +=
+        "\n注册时间:" + (member->log.signlist.empty() ? std::string() : member->log.signlist[0]);
     if (master)
         if (engine::Clipboard* clip = runtime().services().clipboard)
             clip->Set(member->nickName + "_" + member->id);
     if (engine::Node* head = ui::kit::At(Path("Member/View/head"))) {
-        const std::string sprite =
-            std::string(member->sex ? "icon/Boy/" : "icon/Girl/") + std::to_string(member->iconpath);
+        const std::string sprite = std::string(member->sex ? "icon/Boy/" : "icon/Girl/") +
+                                   std::to_string(member->iconpath);
         const engine::Resources* res = runtime().services().resources;
-        if (auto* image = head->GetComponent<engine::Image>(); image && res && res->SpriteExists(sprite))
+        if (auto* image = head->GetComponent<engine::Image>();
+            image && res && res->SpriteExists(sprite))
             image->sprite = sprite;
     }
     SetText(Path("Member/View/head/Text"), member->nickName);
@@ -386,7 +394,8 @@ engine::Task GangJoin::MemberInfo(std::string objectid) {
     Show(Path("Member/View"), true);
     Show(Path("Member/View/Please"), master);
     // The gem and heart-method view belongs to the repair tools, which are later work.
-    Bind(Path("Member/View/ViewGem"), [] { Tip("尚未开放"); }, true);
+    Bind(
+        Path("Member/View/ViewGem"), [] { Tip("尚未开放"); }, true);
     Changed();
 }
 
@@ -487,8 +496,9 @@ void GangJoin::Set() {
                 return;
             }
             const std::string seal = p->SealName();
-            engine::Node* d = services::Services().hub().ShowTip(
-                "是否要将帮会转让给 " + core::SplitCopies(clip, '_')[0] + "\n转让需要消耗一个" + seal);
+            engine::Node* d = services::Services().hub().ShowTip("是否要将帮会转让给 " +
+                                                                 core::SplitCopies(clip, '_')[0] +
+                                                                 "\n转让需要消耗一个" + seal);
             p->Confirm(d, [clip, seal](GangJoin& g) {
                 if (SealStack())
                     g.UpdateGang(7, clip);
@@ -595,7 +605,8 @@ engine::Task GangJoin::NewMethod7(int32_t state, std::string content) {
         Roll("公告更新成功");
     } else if (state == 9) {
         const Gang* now = gang();
-        Roll("设置成功\n等级低于" + std::to_string(now ? now->gangJoinLimit : 130) + "级的玩家将无法加入");
+        Roll("设置成功\n等级低于" + std::to_string(now ? now->gangJoinLimit : 130) +
+             "级的玩家将无法加入");
     }
     services::Services().saves().SaveGame(false);
 }
@@ -618,7 +629,8 @@ void GangJoin::AddGroup() {
     LoginRole* cloud = Cloud();
     std::string link;
     if (cloud && cloud->notice) {
-        CodecResult<std::string> text = EncryptionCode::TryDecompressString(cloud->notice->playerData1);
+        CodecResult<std::string> text =
+            EncryptionCode::TryDecompressString(cloud->notice->playerData1);
         if (text.ok) {
             const std::vector<std::string> pieces = core::SplitCopies(text.value, "￥");
             if (pieces.size() > 2) link = std::string(core::Trim(pieces[2]));

@@ -30,8 +30,8 @@ public:
 
     static constexpr const char* kRoot = "Role/Gang";
     // The tabs, in the order the tab switch visits them; the first is the fallback.
-    static constexpr const char* kTabs[10] = {"Sign",     "Content", "Member", "GangRank", "Build",
-                                              "Practice", "Set",     "Endless", "Boss",    "Shop"};
+    static constexpr const char* kTabs[10] = {"Sign",     "Content", "Member",  "GangRank", "Build",
+                                              "Practice", "Set",     "Endless", "Boss",     "Shop"};
     static constexpr const char* kMemberContent = "Member/Viewport/Content";
     static constexpr const char* kRowTemplate = "_ItemPrefab/GangGroupItem";
     static constexpr float kRowHeight = 72;

@@ -240,8 +240,8 @@ std::vector<const GangGroup*> MemberOrder(const Gang& gang, std::string_view rol
     std::stable_sort(rows.begin(), rows.end(), [](const GangGroup* a, const GangGroup* b) {
         return a->aAttack > b->aAttack;
     });
-    auto own = std::find_if(rows.begin(), rows.end(),
-                            [&](const GangGroup* m) { return m->id == roleId; });
+    auto own =
+        std::find_if(rows.begin(), rows.end(), [&](const GangGroup* m) { return m->id == roleId; });
     if (own != rows.end()) std::rotate(rows.begin(), own, own + 1);
     if (rows.size() > kMaxMemberRows) rows.resize(kMaxMemberRows);
     return rows;
@@ -264,9 +264,11 @@ std::string SinceText(std::chrono::local_seconds now, std::string_view aAttack) 
 // --- Buildings -----------------------------------------------------------------------------
 
 const std::array<Building, 17> kBuildings = {{
-    {"Level", "LevelEvent", &GangBuild::Level, "其他建筑等级不可超过帮会等级。\n\n\n当前等级：", 0, 2},
+    {"Level", "LevelEvent", &GangBuild::Level, "其他建筑等级不可超过帮会等级。\n\n\n当前等级：", 0,
+     2},
     {"Gold", "GoldEvent", &GangBuild::Gold,
-     "金库，捐献的金币都会放在这里，但是不能超过上限，金库的资金用于提升帮会和其他建筑的等级。\n\n\n"
+     "金库，捐献的金币都会放在这里，但是不能超过上限，金库的资金用于提升帮会和其他建筑的等级。\n\n"
+     "\n"
      "当前等级：",
      0, 1.61f},
     {"Shop", "ShopEvent", &GangBuild::Shop,
@@ -294,10 +296,12 @@ const std::array<Building, 17> kBuildings = {{
     {"FinalValue", "FinalValueEvent", &GangBuild::FinalValue,
      "最终，可提升成员的最终伤害，每级5%\n\n\n当前等级：", 5, 1.61f},
     {"NoDie", "NoDieEvent", &GangBuild::NoDie,
-     "不死，可提升成员的不死之身技能触发概率，每级1%，此加成不受技能本身的限制且无上限\n\n\n当前等级：",
+     "不死，可提升成员的不死之身技能触发概率，每级1%"
+     "，此加成不受技能本身的限制且无上限\n\n\n当前等级：",
      1, 1.61f},
     {"GreenFire", "GreenFireEvent", &GangBuild::GreenFire,
-     "青炎，可提升成员的复活青炎技能触发概率，每级1%，此加成不受技能本身的限制且无上限\n\n\n当前等级：",
+     "青炎，可提升成员的复活青炎技能触发概率，每级1%"
+     "，此加成不受技能本身的限制且无上限\n\n\n当前等级：",
      1, 1.61f},
     {"BattleCry", "BattleCryEvent", &GangBuild::BattleCry,
      "战吼，可降低襄阳活动的精力消耗，每级降低1点精力消耗，无上限\n\n\n当前等级：", 1, 1.61f},
@@ -321,11 +325,11 @@ std::string BuildingText(const Gang& gang, const Building& building) {
     std::string body = building.description + l;
     if (button == "Shop") {
     } else if (button == "Gold") {
-        body += "\n当前金库可存放" + UIManager::ConvertNum2(TreasuryCap(level)) + "金币\n下级可存放：" +
-                UIManager::ConvertNum2(TreasuryCap(level + 1)) + "金币";
+        body += "\n当前金库可存放" + UIManager::ConvertNum2(TreasuryCap(level)) +
+                "金币\n下级可存放：" + UIManager::ConvertNum2(TreasuryCap(level + 1)) + "金币";
     } else if (button == "Level") {
-        body += "\n当前总人数为：" + std::to_string(MemberCap(level)) +
-                "\n下级总人数为：" + std::to_string(MemberCap(level + 1));
+        body += "\n当前总人数为：" + std::to_string(MemberCap(level)) + "\n下级总人数为：" +
+                std::to_string(MemberCap(level + 1));
     } else if (button == "BattleCry") {
         body += "\n当前加成：" + l + "\n下级加成：" + std::to_string(level + 1);
     } else {

@@ -95,8 +95,8 @@ std::string SinceText(std::chrono::local_seconds now, std::string_view aAttack);
 // --- Buildings -----------------------------------------------------------------------------
 
 struct Building {
-    const char* button;       // the building's button under "Role/Gang/Build"
-    const char* handler;      // its selection name (`select`)
+    const char* button;   // the building's button under "Role/Gang/Build"
+    const char* handler;  // its selection name (`select`)
     int32_t GangBuild::*field;
     const char* description;  // followed by the current level
     float step;               // per-level bonus shown; 0 for the special texts

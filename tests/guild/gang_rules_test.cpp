@@ -14,7 +14,8 @@ namespace {
 
 using namespace guild;
 
-GangGroup Row(const std::string& id, float cycleHit = 0, const std::string& aAttack = "2019-05-23") {
+GangGroup Row(const std::string& id, float cycleHit = 0,
+              const std::string& aAttack = "2019-05-23") {
     GangGroup m;
     m.id = id;
     m.nickname = "n" + id;
@@ -35,20 +36,39 @@ TEST(GangRules, MasterCheckTable) {
     };
     const Case cases[] = {
         {"the chief's own id", {"<color=red>甲</color>_1001"}, {"1001", "1002"}, "1001", true},
-        {"a deputy's id", {"<color=red>甲</color>_1001", "<color=orange>乙</color>_1002"},
-         {"1001", "1002"}, "1002", true},
-        {"an id inside another master's name", {"<color=red>甲1003乙</color>_1001"},
-         {"1001", "1003"}, "1003", false},
-        {"an id that begins a longer master id", {"<color=red>甲</color>_10011"}, {"10011", "1001"},
-         "1001", false},
-        {"an id that ends a longer master id", {"<color=red>甲</color>_21001"}, {"21001", "1001"},
-         "1001", false},
-        {"a master id no member row holds", {"<color=red>甲</color>_1001"}, {"1002"}, "1001", false},
+        {"a deputy's id",
+         {"<color=red>甲</color>_1001", "<color=orange>乙</color>_1002"},
+         {"1001", "1002"},
+         "1002",
+         true},
+        {"an id inside another master's name",
+         {"<color=red>甲1003乙</color>_1001"},
+         {"1001", "1003"},
+         "1003",
+         false},
+        {"an id that begins a longer master id",
+         {"<color=red>甲</color>_10011"},
+         {"10011", "1001"},
+         "1001",
+         false},
+        {"an id that ends a longer master id",
+         {"<color=red>甲</color>_21001"},
+         {"21001", "1001"},
+         "1001",
+         false},
+        {"a master id no member row holds",
+         {"<color=red>甲</color>_1001"},
+         {"1002"},
+         "1001",
+         false},
         {"no master entries", {}, {"1001"}, "1001", false},
         {"a fallback entry without colour", {"甲_1001"}, {"1001"}, "1001", true},
         {"a name with an underscore", {"<color=red>甲_乙</color>_1001"}, {"1001"}, "1001", true},
-        {"the name part of such an entry", {"<color=red>甲_1003</color>_1001"}, {"1001", "1003"},
-         "1003", false},
+        {"the name part of such an entry",
+         {"<color=red>甲_1003</color>_1001"},
+         {"1001", "1003"},
+         "1003",
+         false},
         {"an empty role id", {"<color=red>甲</color>_1001"}, {"1001"}, "", false},
     };
     for (const Case& c : cases) {
@@ -161,8 +181,7 @@ TEST(GangRules, BuildingTextsAndCosts) {
     const std::string attackText = BuildingText(g, attack);
     EXPECT_NE(attackText.find("当前等级：3\n当前加成：15%\n下级加成：20%"), std::string::npos)
         << attackText;
-    EXPECT_EQ(UpgradeGold(g.gangBuild, attack),
-              static_cast<double>(std::pow(1.61f, 3.0f) * 1e12f));
+    EXPECT_EQ(UpgradeGold(g.gangBuild, attack), static_cast<double>(std::pow(1.61f, 3.0f) * 1e12f));
     const std::string reduceText = BuildingText(g, reduce);
     EXPECT_NE(reduceText.find("当前加成：1.5%\n下级加成：3%"), std::string::npos) << reduceText;
     const std::string hp = BuildingText(g, *BuildingByHandler("HPEvent"));
@@ -214,8 +233,9 @@ TEST(GangRules, OverviewShowsTheNoticeWithoutItsTags) {
     g.gangNotice = "<size=80><color=red>今晚</color></size>打BOSS";
     g.gangNumberList = {Row("1"), Row("2"), Row("3")};
     const std::string text = OverviewText(g);
-    EXPECT_EQ(text.substr(0, text.find("\n资金")),
-              "帮主：<color=red>甲</color>\n副帮主：<color=orange>乙</color>、丙\n等级：1\n人数：3");
+    EXPECT_EQ(
+        text.substr(0, text.find("\n资金")),
+        "帮主：<color=red>甲</color>\n副帮主：<color=orange>乙</color>、丙\n等级：1\n人数：3");
     EXPECT_NE(text.find("\n公告：今晚打BOSS"), std::string::npos) << text;
 }
 
@@ -250,7 +270,8 @@ TEST(GangRules, OnlyWebAddressesOpen) {
 TEST(GangRules, MemberOrderPutsTheRoleFirstAndKeepsAHundred) {
     Gang g;
     for (int i = 0; i < 250; ++i)
-        g.gangNumberList.push_back(Row(std::to_string(i), 0, "2024-03-" + std::to_string(10 + i % 10)));
+        g.gangNumberList.push_back(
+            Row(std::to_string(i), 0, "2024-03-" + std::to_string(10 + i % 10)));
     const std::vector<const GangGroup*> rows = MemberOrder(g, "5");
     ASSERT_EQ(rows.size(), kMaxMemberRows);
     EXPECT_EQ(rows[0]->id, "5");
