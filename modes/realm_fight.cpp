@@ -36,22 +36,22 @@ struct Side;
 
 template <>
 struct Side<float> {
-    static float Attack(const Player& p) { return p.attack2; }
-    static float Defence(const Player& p) { return p.defence2; }
-    static float MaxHp(const Player& p) { return p.maxHp2; }
-    static float& Hp(Player& p) { return p.hp; }
-    static float FinalHit(const Player& p) { return p.finalHit; }
+    static float Attack(const core::Player& p) { return p.attack2; }
+    static float Defence(const core::Player& p) { return p.defence2; }
+    static float MaxHp(const core::Player& p) { return p.maxHp2; }
+    static float& Hp(core::Player& p) { return p.hp; }
+    static float FinalHit(const core::Player& p) { return p.finalHit; }
     static constexpr int kMoveDraws = 20;
     static std::string Num(float v) { return SoarConvertNum(v); }
 };
 
 template <>
 struct Side<double> {
-    static double Attack(const Player& p) { return p.attack4; }
-    static double Defence(const Player& p) { return p.defence4; }
-    static double MaxHp(const Player& p) { return p.maxHp4; }
-    static double& Hp(Player& p) { return p.hp4; }
-    static double FinalHit(const Player&) { return 1; }
+    static double Attack(const core::Player& p) { return p.attack4; }
+    static double Defence(const core::Player& p) { return p.defence4; }
+    static double MaxHp(const core::Player& p) { return p.maxHp4; }
+    static double& Hp(core::Player& p) { return p.hp4; }
+    static double FinalHit(const core::Player&) { return 1; }
     static constexpr int kMoveDraws = 30;
     static std::string Num(double v) { return Myriad(v); }
 };
@@ -64,7 +64,7 @@ struct Tiger {
     int dodges = 0;
 };
 
-Tiger TigerOf(const Player& role) {
+Tiger TigerOf(const core::Player& role) {
     if (role.mo.HN3 > 0) return {1.35f, 0.9f, 5};
     if (role.mo.HN2 > 0) return {1.2f, 0.95f, 3};
     if (role.mo.HN1 > 0) return {1.1f, 0.98f, 1};
@@ -75,7 +75,7 @@ template <class Number>
 class Rules {
 public:
     using S = Side<Number>;
-    Rules(Player& role, RealmFoe<Number>& foe, engine::Random& random)
+    Rules(core::Player& role, RealmFoe<Number>& foe, engine::Random& random)
         : role_(role), foe_(foe), random_(random), tiger_(TigerOf(role)) {}
 
     combat::Blow RoleAttack(int round, combat::Log<Number>& log) {
@@ -151,7 +151,7 @@ public:
     }
 
 private:
-    Player& role_;
+    core::Player& role_;
     RealmFoe<Number>& foe_;
     engine::Random& random_;
     Tiger tiger_;
@@ -175,22 +175,22 @@ std::string SoarConvertNum(float num) {
     return Fixed(static_cast<double>(num), 0);
 }
 
-std::string SkillOfTurn(const Player& role, int turn) {
+std::string SkillOfTurn(const core::Player& role, int turn) {
     const std::size_t slot = static_cast<std::size_t>(turn % 5);
     // A missing slot fights as the plain blow of an empty skill record.
-    std::string name =
-        slot < role.mo.alreadySkill.size() ? role.mo.alreadySkill[slot].nickName : Skill{}.nickName;
+    std::string name = slot < role.mo.alreadySkill.size() ? role.mo.alreadySkill[slot].nickName
+                                                          : core::Skill{}.nickName;
     if (turn > 30 && Contains(name, "天罚")) name = "仙法·咸鱼跃击";
     return name;
 }
 
-int TemperLevel(const Player& role, int entry) {
+int TemperLevel(const core::Player& role, int entry) {
     const std::size_t e = static_cast<std::size_t>(entry);
     return e < role.mo.LT.size() ? role.mo.LT[e].lv : 0;
 }
 
 template <class Number>
-combat::Result FightRealm(Player& role, RealmFoe<Number>& foe, int soarCount,
+combat::Result FightRealm(core::Player& role, RealmFoe<Number>& foe, int soarCount,
                           engine::Random& random, combat::Log<Number>& log) {
     using S = Side<Number>;
     foe.maxHp = foe.maxHp * Number(static_cast<float>(TemperLevel(role, 3)) * -0.005f + 1.0f);
@@ -221,9 +221,9 @@ combat::Result FightRealm(Player& role, RealmFoe<Number>& foe, int soarCount,
     return result;
 }
 
-template combat::Result FightRealm<float>(Player&, RealmFoe<float>&, int, engine::Random&,
+template combat::Result FightRealm<float>(core::Player&, RealmFoe<float>&, int, engine::Random&,
                                           combat::Log<float>&);
-template combat::Result FightRealm<double>(Player&, RealmFoe<double>&, int, engine::Random&,
+template combat::Result FightRealm<double>(core::Player&, RealmFoe<double>&, int, engine::Random&,
                                            combat::Log<double>&);
 
 }  // namespace modes

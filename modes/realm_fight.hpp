@@ -40,11 +40,11 @@ std::string SoarConvertNum(float num);
 // with fewer than five fights the turns of the missing entries with the plain blow (the
 // name of an empty skill record, "普通攻击", which no named effect matches). From turn 31 on a
 // heaven-punishment skill is fought and shown as "仙法·咸鱼跃击".
-std::string SkillOfTurn(const Player& role, int turn);
+std::string SkillOfTurn(const core::Player& role, int turn);
 
 // The level of body-tempering entry `entry` (counted from 0); 0 when the role has no
 // such entry.
-int TemperLevel(const Player& role, int entry);
+int TemperLevel(const core::Player& role, int entry);
 
 // A whole fight from its start: the monster's maximum HP lowered by entry 3 and its
 // attack by entry 1, the role at full HP, the log's empty line 0, the turns up to the
@@ -59,12 +59,12 @@ int TemperLevel(const Player& role, int entry);
 // `hp4`, without the final-damage multiplier, 30 move draws and myriad-unit texts; its
 // decimal factors are the 32-bit constants widened.
 template <class Number>
-combat::Result FightRealm(Player& role, RealmFoe<Number>& foe, int soarCount,
+combat::Result FightRealm(core::Player& role, RealmFoe<Number>& foe, int soarCount,
                           engine::Random& random, combat::Log<Number>& log);
 
-extern template combat::Result FightRealm<float>(Player&, RealmFoe<float>&, int, engine::Random&,
-                                                 combat::Log<float>&);
-extern template combat::Result FightRealm<double>(Player&, RealmFoe<double>&, int, engine::Random&,
-                                                  combat::Log<double>&);
+extern template combat::Result FightRealm<float>(core::Player&, RealmFoe<float>&, int,
+                                                 engine::Random&, combat::Log<float>&);
+extern template combat::Result FightRealm<double>(core::Player&, RealmFoe<double>&, int,
+                                                  engine::Random&, combat::Log<double>&);
 
 }  // namespace modes

@@ -52,13 +52,13 @@ void Redraw() {
 }
 
 std::string ColouredName(std::string_view name) {
-    std::optional<Item> item = S().catalogue().GetItem(name, 0);
+    std::optional<core::Item> item = S().catalogue().GetItem(name, 0);
     return item ? S().hub().GetQualityColor(*item) : std::string(name);
 }
 
 bool Grant(std::string_view name, int64_t count, int32_t source) {
     if (count <= 0) return false;
-    std::optional<Item> item = S().catalogue().GetItem(name, 0);
+    std::optional<core::Item> item = S().catalogue().GetItem(name, 0);
     if (!item) return false;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
     return S().bag().AddItem(&*item, true, n, source);

@@ -34,13 +34,13 @@ std::vector<int> SoarWindow(int cleared, int levels) {
     return out;
 }
 
-std::vector<int32_t>* ClearedOf(Player& role, const std::string& kind) {
+std::vector<int32_t>* ClearedOf(core::Player& role, const std::string& kind) {
     if (kind == "NormalLevel") return &role.mo.normalLV;
     if (kind == "BOSS") return &role.mo.boss;
     return nullptr;
 }
 
-std::vector<int32_t>* FloorsOf(Player& role, int location) {
+std::vector<int32_t>* FloorsOf(core::Player& role, int location) {
     switch (location) {
         case 1:
             return &role.mo.copy1;
@@ -59,8 +59,8 @@ std::vector<int32_t>* FloorsOf(Player& role, int location) {
     }
 }
 
-const std::vector<int32_t>* FloorsOf(const Player& role, int location) {
-    return FloorsOf(const_cast<Player&>(role), location);
+const std::vector<int32_t>* FloorsOf(const core::Player& role, int location) {
+    return FloorsOf(const_cast<core::Player&>(role), location);
 }
 
 bool RecordFirstClear(std::vector<int32_t>& cleared, int32_t level) {
@@ -73,15 +73,15 @@ const Location& LocationOf(int location) {
     return kLocationTable[static_cast<std::size_t>(std::clamp(location, 1, kLocations) - 1)];
 }
 
-MMonster NextFloor(const std::vector<MMonster>& rows, const std::vector<int32_t>& cleared,
-                   int location) {
+core::MMonster NextFloor(const std::vector<core::MMonster>& rows,
+                         const std::vector<int32_t>& cleared, int location) {
     const int64_t i = Count(cleared);
     if (i < kScaledFromFloor && static_cast<std::size_t>(i) < rows.size())
         return rows[static_cast<std::size_t>(i)];
     // The table holds row 690 (the loader refuses a location without it).
-    MMonster m = rows.size() > static_cast<std::size_t>(kScaledFromFloor)
-                     ? rows[static_cast<std::size_t>(kScaledFromFloor)]
-                     : (rows.empty() ? MMonster{} : rows.back());
+    core::MMonster m = rows.size() > static_cast<std::size_t>(kScaledFromFloor)
+                           ? rows[static_cast<std::size_t>(kScaledFromFloor)]
+                           : (rows.empty() ? core::MMonster{} : rows.back());
     const Location& at = LocationOf(location);
     const double x = static_cast<double>(std::pow(1.05f, static_cast<float>(i - kScaledFromFloor)));
     m.attack = at.attack * x;
@@ -98,7 +98,7 @@ MMonster NextFloor(const std::vector<MMonster>& rows, const std::vector<int32_t>
     return m;
 }
 
-SweepPlan PlanSweep(const Player& role, float factor) {
+SweepPlan PlanSweep(const core::Player& role, float factor) {
     SweepPlan plan;
     const int64_t n = Count(role.mo.normalLV);
     const int64_t b = Count(role.mo.boss);

@@ -32,10 +32,10 @@ inline constexpr const char* kSweepOnce = "每天只能扫荡一次\n3665版本�
 std::vector<int> SoarWindow(int cleared, int levels);
 
 // The cleared-level list of a soaring kind ("NormalLevel" or "BOSS"); null for another.
-std::vector<int32_t>* ClearedOf(Player& role, const std::string& kind);
+std::vector<int32_t>* ClearedOf(core::Player& role, const std::string& kind);
 // The cleared-floor list of a dungeon location (1 to 6); null for another.
-std::vector<int32_t>* FloorsOf(Player& role, int location);
-const std::vector<int32_t>* FloorsOf(const Player& role, int location);
+std::vector<int32_t>* FloorsOf(core::Player& role, int location);
+const std::vector<int32_t>* FloorsOf(const core::Player& role, int location);
 
 // Records a first clear: true (and the level appended) when the list did not hold it.
 bool RecordFirstClear(std::vector<int32_t>& cleared, int32_t level);
@@ -56,8 +56,8 @@ const Location& LocationOf(int location);
 // from 690 cleared floors on row 690 with the bases times 1.05 to the power of the floors
 // past 690 (in 32-bit floats, widened), its level the next floor, or one above the
 // highest recorded when that floor is recorded already. Rows is the location's floors.
-MMonster NextFloor(const std::vector<MMonster>& rows, const std::vector<int32_t>& cleared,
-                   int location);
+core::MMonster NextFloor(const std::vector<core::MMonster>& rows,
+                         const std::vector<int32_t>& cleared, int location);
 
 // One line of the sweep's material payment.
 struct SweepGrant {
@@ -77,6 +77,6 @@ struct SweepPlan {
     bool holyArmour = false;         // location 5 pays "圣装碎片" (all 35 assist slots owned)
     bool holyVessel = false;         // location 6 pays "圣器碎片" (all 50 fire slots owned)
 };
-SweepPlan PlanSweep(const Player& role, float factor);
+SweepPlan PlanSweep(const core::Player& role, float factor);
 
 }  // namespace modes

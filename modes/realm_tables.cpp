@@ -68,14 +68,15 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<Monster>> ParseSoarTable(std::string_view text, std::string& error) {
+std::optional<std::vector<core::Monster>> ParseSoarTable(std::string_view text,
+                                                         std::string& error) {
     error.clear();
-    std::vector<Monster> out;
+    std::vector<core::Monster> out;
     const std::vector<std::string_view> rows = core::Split(text, '&');
     for (std::size_t r = 2; r < rows.size(); ++r) {
         if (core::Trim(rows[r]).empty()) continue;
         Row row(kSoarTable, r, rows[r], ',', error);
-        Monster m;
+        core::Monster m;
         int level = 0;
         int kind = 0;
         // Every column up to the monster's skill is read: a shorter row is refused.
@@ -101,9 +102,9 @@ std::optional<std::vector<Monster>> ParseSoarTable(std::string_view text, std::s
     return out;
 }
 
-std::vector<Monster> SoarKind(const std::vector<Monster>& all, int kind) {
-    std::vector<Monster> out;
-    for (const Monster& m : all)
+std::vector<core::Monster> SoarKind(const std::vector<core::Monster>& all, int kind) {
+    std::vector<core::Monster> out;
+    for (const core::Monster& m : all)
         if (m.madeType == static_cast<float>(kind)) out.push_back(m);
     return out;
 }
@@ -115,7 +116,7 @@ std::optional<DungeonFloors> ParseDungeonTable(std::string_view text, std::strin
     for (std::size_t r = 1; r < rows.size(); ++r) {
         Row row(kDungeonTable, r, rows[r], '^', error);
         if (row.Count() < 2) continue;
-        MMonster m;
+        core::MMonster m;
         float attack = 0;
         float defence = 0;
         float hp = 0;

@@ -30,15 +30,15 @@ inline constexpr int kScaledFromFloor = 690;
 
 // The soaring monsters in table order (kinds mixed), from the rows after the two header
 // rows. Empty rows are left out.
-std::optional<std::vector<Monster>> ParseSoarTable(std::string_view text, std::string& error);
+std::optional<std::vector<core::Monster>> ParseSoarTable(std::string_view text, std::string& error);
 
 // The monsters of one soaring kind, in table order.
-std::vector<Monster> SoarKind(const std::vector<Monster>& all, int kind);
+std::vector<core::Monster> SoarKind(const std::vector<core::Monster>& all, int kind);
 
 // The dungeon floors by location: index 0 holds location 1, and its entry k is floor
 // k + 1. Row 0 of the text is a header; rows with fewer than two columns (an empty
 // trailing row) are left out.
-using DungeonFloors = std::array<std::vector<MMonster>, kLocations>;
+using DungeonFloors = std::array<std::vector<core::MMonster>, kLocations>;
 std::optional<DungeonFloors> ParseDungeonTable(std::string_view text, std::string& error);
 
 }  // namespace modes

@@ -30,7 +30,7 @@ public:
     void StoreGate() override { On<Soar>("Fight/BigLog/Soar"); }
 
     void SoarGate(const std::string& nowselect) override {
-        Player* p = LiveRole::Find();
+        core::Player* p = core::LiveRole::Find();
         if (!p) return;
         if (nowselect == "Copy") {
             if (p->ce2 < kDungeonPower) {

@@ -31,7 +31,7 @@ constexpr const char* kGateText =
 std::string Whole(float v) { return std::to_string(combat::Whole64(v)); }
 
 // A role label: "Lv." + level + " " + name + "[" + sect + "]".
-std::string RoleLabel(const Player& p) {
+std::string RoleLabel(const core::Player& p) {
     return "Lv." + Whole(p.level) + " " + p.nickName + "[" + p.artstr + "]";
 }
 
@@ -56,14 +56,14 @@ void Soar::OnCreated() {
 }
 
 void Soar::EnterGate() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || p->mo.soarState != 0) return;
     if (p->level < kGateLevel) {
         S().hub().ShowTip("350级才可进入仙界之门");
         return;
     }
     kit::Confirm(S().hub().ShowTip(kGateText), [] {
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!role) return;
         role->mo.soarState = 1;
         S().hub().ShowRollTip("进入了仙界");
@@ -103,7 +103,7 @@ void SoarFight::Wire() {
     });
 }
 
-const std::vector<Monster>* SoarFight::Table() {
+const std::vector<core::Monster>* SoarFight::Table() {
     if (!tableRead_) {
         tableRead_ = true;
         if (std::optional<std::string> text = LoadTable(kSoarTable)) {
@@ -117,11 +117,12 @@ const std::vector<Monster>* SoarFight::Table() {
 
 void SoarFight::ShowLevels(const std::string& kind) {
     Wire();
-    Player* p = LiveRole::Find();
-    const std::vector<Monster>* all = Table();
+    core::Player* p = core::LiveRole::Find();
+    const std::vector<core::Monster>* all = Table();
     if (!p) return;
-    const std::vector<Monster> list =
-        all ? SoarKind(*all, kind == "BOSS" ? kBossKind : kNormalKind) : std::vector<Monster>{};
+    const std::vector<core::Monster> list =
+        all ? SoarKind(*all, kind == "BOSS" ? kBossKind : kNormalKind)
+            : std::vector<core::Monster>{};
     nowsele = kind;
     const std::vector<int32_t>* cleared = ClearedOf(*p, kind);
     const int n = cleared ? static_cast<int>(cleared->size()) : 0;
@@ -135,7 +136,8 @@ void SoarFight::ShowLevels(const std::string& kind) {
             continue;
         }
         button->SetActive(true);
-        const Monster& m = list[static_cast<std::size_t>(window[static_cast<std::size_t>(j)])];
+        const core::Monster& m =
+            list[static_cast<std::size_t>(window[static_cast<std::size_t>(j)])];
         if (button->ChildCount() > 1) {
             kit::SetText(button->GetChild(0), m.nickName);
             kit::SetText(button->GetChild(1), "怪物等级：" + combat::FloatText(m.level));
@@ -150,9 +152,9 @@ void SoarFight::ShowLevels(const std::string& kind) {
     kit::Redraw();
 }
 
-void SoarFight::StartFight(Monster copy) {
+void SoarFight::StartFight(core::Monster copy) {
     Wire();
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     engine::Random* random =
         engine::Runtime::Current() ? engine::Runtime::Current()->services().random : nullptr;
     if (!p || !random) return;
@@ -177,7 +179,7 @@ void SoarFight::StartFight(Monster copy) {
     }
 }
 
-void SoarFight::Win(Player& role) {
+void SoarFight::Win(core::Player& role) {
     const float level = monster_->level;
     role.AddGold(level, 1);
     role.AddExp(level, 1);
@@ -199,7 +201,7 @@ void SoarFight::Win(Player& role) {
 
 engine::Task SoarFight::EndFight(bool win) {
     S().fight().WaitSelect(nowsele);
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || !monster_) co_return;
     auto side = [](float hp, float max) { return SoarConvertNum(hp) + "/" + SoarConvertNum(max); };
     panel_.SetSide(false, p->hp / p->maxHp2, side(p->hp, p->maxHp2));
@@ -218,7 +220,7 @@ engine::Task SoarFight::EndFight(bool win) {
 
 void SoarFight::UpdateUI(std::size_t i) {
     if (i >= log_.log.size()) return;
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (const float* v = log_.ValueBefore(i); v && p) {
         p->hp = std::min(p->hp, p->maxHp2);
         foe_.hp = std::min(foe_.hp, foe_.maxHp);
@@ -235,7 +237,7 @@ void SoarFight::UpdateUI(std::size_t i) {
 }
 
 void SoarFight::ShowMonAtt() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!monster_ || !p) {
         S().hub().ShowTip("未知错误");
         return;
@@ -256,9 +258,9 @@ void SoarFight::ShowMonAtt() {
 // --- The daily sweep --------------------------------------------------------------------
 
 void SoarFight::ClearSoar() {
-    Player* found = LiveRole::Find();
+    core::Player* found = core::LiveRole::Find();
     if (!found) return;
-    Player& p = *found;
+    core::Player& p = *found;
     if (!p.mo.clear) {
         S().hub().ShowTip(kSweepOnce);
         return;
@@ -273,10 +275,10 @@ void SoarFight::ClearSoar() {
     p.mo.clear = false;
     // Finished upgrades turn the material they no longer need into the one they pay.
     auto convert = [](const char* from, const char* to) {
-        Item* stack = S().bag().GetBagItem(from);
+        core::Item* stack = S().bag().GetBagItem(from);
         if (!stack || !(stack->count > 0)) return;
         const int64_t count = combat::Whole64(stack->count);
-        Item copy = *stack;
+        core::Item copy = *stack;
         if (S().bag().AddItem(&copy, false,
                               static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)), 1))
             kit::Grant(to, count, 1);

@@ -23,7 +23,9 @@
 #include "modes/realm_fight.hpp"
 #include "modes/realm_screen.hpp"
 
+namespace core {
 struct Player;
+}
 
 namespace modes {
 
@@ -51,7 +53,7 @@ public:
     // The level list of a kind, shown on the panel (a kind without levels shows none).
     void ShowLevels(const std::string& kind);
     // A fight against `copy`, computed whole, rewarded, then played back.
-    void StartFight(Monster copy);
+    void StartFight(core::Monster copy);
     // The daily sweep of everything cleared; refused once it is done for the day.
     void ClearSoar();
     // The attribute panel "SoarMonAtt"; before any fight the dialog "未知错误".
@@ -67,15 +69,15 @@ private:
     void Wire();
     engine::Node* FightNode() const;
     // The soaring monsters, read once; null (the error told) when the table is refused.
-    const std::vector<Monster>* Table();
-    void Win(Player& role);
+    const std::vector<core::Monster>* Table();
+    void Win(core::Player& role);
     engine::Task EndFight(bool win);
     void UpdateUI(std::size_t i);
 
     bool wired_ = false;
     bool tableRead_ = false;
-    std::optional<std::vector<Monster>> table_;
-    std::optional<Monster> monster_;
+    std::optional<std::vector<core::Monster>> table_;
+    std::optional<core::Monster> monster_;
     RealmFoe<float> foe_;
     combat::Log<float> log_;
     FightLogPanel panel_;

@@ -20,7 +20,7 @@ namespace {
 
 std::string Myriad(double v) { return S().screen().ConvertNum2(v); }
 
-std::string RoleLabel(const Player& p) {
+std::string RoleLabel(const core::Player& p) {
     return "Lv." + std::to_string(combat::Whole64(p.level)) + " " + p.nickName + "[" + p.artstr +
            "]";
 }
@@ -29,7 +29,7 @@ std::string RoleLabel(const Player& p) {
 
 bool XianjieSc::SetUp() {
     if (setUp_) return true;
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || p->level < kGateLevel) return false;
     setUp_ = true;
     if (std::optional<std::string> text = LoadTable(kDungeonTable)) {
@@ -65,7 +65,7 @@ bool XianjieSc::SetUp() {
 }
 
 void XianjieSc::Labels() {
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     if (!p) return;
     for (int k = 1; k <= kLocations; ++k) {
         engine::Node* label =
@@ -89,7 +89,7 @@ void XianjieSc::PressLocation(int location) {
 }
 
 void XianjieSc::AttackCopy(int location) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || !monsterlist_ || location < 1 || location > kLocations) return;
     nowSelect = "Copy";
     state = location;
@@ -99,7 +99,7 @@ void XianjieSc::AttackCopy(int location) {
 }
 
 void XianjieSc::StartFight() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     engine::Random* random =
         engine::Runtime::Current() ? engine::Runtime::Current()->services().random : nullptr;
     if (!p || !random || !monster_) return;
@@ -121,7 +121,7 @@ void XianjieSc::StartFight() {
     }
 }
 
-void XianjieSc::Win(Player& role) {
+void XianjieSc::Win(core::Player& role) {
     const float level = static_cast<float>(monster_->level);
     role.AddGold(level, 1);
     role.AddExp(level, 1);
@@ -144,7 +144,7 @@ void XianjieSc::Win(Player& role) {
 
 engine::Task XianjieSc::EndFight(bool win) {
     S().fight().WaitSelect("Copy");
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || !monster_) co_return;
     panel_.SetSide(false, p->hp4 / p->maxHp4, Myriad(p->hp4) + "/" + Myriad(p->maxHp4));
     panel_.SetSide(true, foe_.hp / foe_.maxHp, Myriad(foe_.hp) + "/" + Myriad(foe_.maxHp));
@@ -166,7 +166,7 @@ engine::Task XianjieSc::EndFight(bool win) {
 
 void XianjieSc::UpdateUI(std::size_t i) {
     if (i >= log_.log.size()) return;
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (const double* v = log_.ValueBefore(i); v && p) {
         p->hp4 = std::min(p->hp4, p->maxHp4);
         foe_.hp = std::min(foe_.hp, foe_.maxHp);
@@ -181,7 +181,7 @@ void XianjieSc::UpdateUI(std::size_t i) {
 }
 
 void XianjieSc::ShowMonAtt() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!monster_ || !p) return;
     engine::Node* att = S().screen().FindNode("SoarMonAtt");
     kit::SetActive(att, true);

@@ -21,7 +21,9 @@
 #include "modes/realm_screen.hpp"
 #include "modes/realm_tables.hpp"
 
+namespace core {
 struct Player;
+}
 
 namespace modes {
 
@@ -45,20 +47,20 @@ public:
     void ShowMonAtt();
 
     const combat::Log<double>& log() const { return log_; }
-    const std::optional<MMonster>& monster() const { return monster_; }
+    const std::optional<core::MMonster>& monster() const { return monster_; }
     bool chainRunning() const { return chain_.Valid() && !chain_.Done(); }
 
 private:
     bool SetUp();
     void Labels();
     void StartFight();
-    void Win(Player& role);
+    void Win(core::Player& role);
     engine::Task EndFight(bool win);
     void UpdateUI(std::size_t i);
 
     bool setUp_ = false;
     std::optional<DungeonFloors> monsterlist_;
-    std::optional<MMonster> monster_;
+    std::optional<core::MMonster> monster_;
     RealmFoe<double> foe_;
     combat::Log<double> log_;
     FightLogPanel panel_;

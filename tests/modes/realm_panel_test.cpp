@@ -24,8 +24,8 @@ std::chrono::local_seconds Day(int y, unsigned m, unsigned d) {
     return std::chrono::local_days{std::chrono::year{y} / m / d} + std::chrono::hours(10);
 }
 
-Skill Named(const char* name) {
-    Skill s;
+core::Skill Named(const char* name) {
+    core::Skill s;
     s.nickName = name;
     return s;
 }
@@ -35,11 +35,11 @@ protected:
     // A role of level `level` that wears a sword strong enough for the dungeon (combat
     // power above 1e15) and fights the realm with five different spells (the skill page
     // allows no two alike), with `edit` applied, on the game screen.
-    void OpenRole(float level, const std::function<void(Player&)>& edit = {}) {
-        Player p = StoredRole(level);
+    void OpenRole(float level, const std::function<void(core::Player&)>& edit = {}) {
+        core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         p.log.exittime = cal::MinuteText(gameNow);
-        Equipment& sword = p.equipmentlist[2];
+        core::Equipment& sword = p.equipmentlist[2];
         sword.attack2 = 5e14f;
         sword.defence2 = 2e14f;
         sword.maxHp2 = 1e16f;
@@ -52,7 +52,7 @@ protected:
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(Pressable("Fight/" + panel + "/Return"));
     }
     float Count(const std::string& name) {
-        Item* it = services::Services().bag().GetBagItem(name);
+        core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;
     }
 };
@@ -106,7 +106,7 @@ TEST_F(RealmPanelTest, TheGateRefusesBelowLevel350AndTakesTheRoleIn) {
 }
 
 TEST_F(RealmPanelTest, ASoaringLevelWonPaysItsStoneOnce) {
-    OpenRole(420, [](Player& p) {
+    OpenRole(420, [](core::Player& p) {
         p.mo.soarState = 1;
         p.lingshi = 100;
     });
@@ -162,7 +162,7 @@ TEST_F(RealmPanelTest, ASoaringLevelWonPaysItsStoneOnce) {
 }
 
 TEST_F(RealmPanelTest, TheDungeonNeedsItsCombatPower) {
-    OpenRole(420, [](Player& p) {
+    OpenRole(420, [](core::Player& p) {
         p.mo.soarState = 1;
         p.equipmentlist[2].attack2 = 100;
         p.equipmentlist[2].defence2 = 0;
@@ -177,7 +177,7 @@ TEST_F(RealmPanelTest, TheDungeonNeedsItsCombatPower) {
 }
 
 TEST_F(RealmPanelTest, TheDungeonChainsFloorsAndASecondChainStopsTheFirst) {
-    OpenRole(420, [](Player& p) {
+    OpenRole(420, [](core::Player& p) {
         p.mo.soarState = 1;
         p.mo.soarCount = 130;
     });
@@ -219,7 +219,7 @@ TEST_F(RealmPanelTest, TheDungeonChainsFloorsAndASecondChainStopsTheFirst) {
 // The sign-in runs the sweep once a game day: three days pay three times, a second
 // sign-in on a day pays nothing, and the panel's button never sweeps.
 TEST_F(RealmPanelTest, TheDailySweepOncePerGameDay) {
-    OpenRole(420, [](Player& p) {
+    OpenRole(420, [](core::Player& p) {
         p.lingshi = 0;
         p.mo.normalLV.assign(10, 351);
         p.mo.boss = {355, 365};

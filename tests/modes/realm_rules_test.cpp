@@ -24,7 +24,7 @@ namespace {
 // The game screen's myriad-unit texts, which the fights' lines use.
 class MyriadScreen : public services::NotBuiltGameScreen {
 public:
-    std::string ConvertNum2(double number) override { return UIManager::ConvertNum2(number); }
+    std::string ConvertNum2(double number) override { return ui::UIManager::ConvertNum2(number); }
 };
 
 class RealmTest : public ::testing::Test {
@@ -33,8 +33,8 @@ protected:
     services::GameServices::Scope scope;
 };
 
-Player Role(std::vector<std::string> skills) {
-    Player p;
+core::Player Role(std::vector<std::string> skills) {
+    core::Player p;
     p.nickName = "青云子";
     p.attack2 = 1000;
     p.defence2 = 100;
@@ -45,7 +45,7 @@ Player Role(std::vector<std::string> skills) {
     p.maxHp4 = 5000;
     p.mo.alreadySkill.clear();
     for (std::string& s : skills) {
-        Skill k;
+        core::Skill k;
         k.nickName = std::move(s);
         p.mo.alreadySkill.push_back(std::move(k));
     }
@@ -187,7 +187,7 @@ TEST(SoarWindow, TwelveButtonsEndingAtTheFirstLevelNotCleared) {
 // --- The soaring fight ----------------------------------------------------------------
 
 TEST_F(RealmTest, AScriptedSoaringFightLineByLine) {
-    Player p = Role({"基本功", "仙法·天罚", "仙法·治疗术", "仙法·浮舟一掷", "仙法·越战越勇"});
+    core::Player p = Role({"基本功", "仙法·天罚", "仙法·治疗术", "仙法·浮舟一掷", "仙法·越战越勇"});
     auto foe = Foe<float>(600, 200, 20000);
     engine::ScriptedRandom random{3, 15, 0, 19, 12};
     combat::Log<float> log;
@@ -205,7 +205,7 @@ TEST_F(RealmTest, AScriptedSoaringFightLineByLine) {
         "[2]你使出<color=red><size=30>仙法·治疗术</size></color>对怪物造成<color=green>240</"
         "color>点伤害"
         "\n<color=green>     你使用<color=purple><size=35>仙法·治疗术</size></color>恢复生命" +
-            UIManager::ConvertNum2(650) + "点</color>",
+            ui::UIManager::ConvertNum2(650) + "点</color>",
         "[2]怪物使用<color=blue><color=black>摩诃腿</color></color>对你造成<color=black>500</"
         "color>点伤害",
         "[3]你使出<color=red><size=30>仙法·浮舟一掷</size></color>对怪物造成<color=green>960</"
@@ -227,7 +227,7 @@ TEST_F(RealmTest, AScriptedSoaringFightLineByLine) {
 }
 
 TEST_F(RealmTest, AWinEndsWithTheBasicSwordLineAndALossWithTheDefeat) {
-    Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
+    core::Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
     auto weak = Foe<float>(50, 0, 1500);
     engine::ScriptedRandom random{10};
     combat::Log<float> log;
@@ -245,7 +245,7 @@ TEST_F(RealmTest, AWinEndsWithTheBasicSwordLineAndALossWithTheDefeat) {
 }
 
 TEST_F(RealmTest, TheTurnLimitFightsTurnsZeroToTheLimit) {
-    Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
+    core::Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
     auto foe = Foe<float>(0, 0, 1e6f);
     engine::ScriptedRandom random;
     random.SetFailureHandler([](const std::string&) {});
@@ -259,7 +259,7 @@ TEST_F(RealmTest, TheTurnLimitFightsTurnsZeroToTheLimit) {
 }
 
 TEST_F(RealmTest, TheEpicTigerGradeDodgesTurnsZeroToFourAtOneHpEach) {
-    Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
+    core::Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
     p.mo.HN3 = 1;
     p.mo.HN1 = 1;  // only the highest grade counts
     auto foe = Foe<float>(600, 0, 1e6f);
@@ -281,7 +281,7 @@ TEST_F(RealmTest, TheEpicTigerGradeDodgesTurnsZeroToFourAtOneHpEach) {
 }
 
 TEST_F(RealmTest, ARoleWithFewerThanFiveSkillsFightsTheMissingTurnsAsPlainBlows) {
-    Player p = Role({"仙法·咸鱼跃击", "仙法·咸鱼跃击"});
+    core::Player p = Role({"仙法·咸鱼跃击", "仙法·咸鱼跃击"});
     auto foe = Foe<float>(0, 0, 1e6f);
     engine::ScriptedRandom random{12, 12, 12, 12, 12};
     combat::Log<float> log;
@@ -322,7 +322,7 @@ TEST_F(RealmTest, TheSkillTableAsCases) {
         {"仙法·天罚", 1, 800 + 0.11999999731779099 * 20000, 0, 200},
     };
     for (const auto& c : kCases) {
-        Player p = Role({c.name, c.name, c.name, c.name, c.name});
+        core::Player p = Role({c.name, c.name, c.name, c.name, c.name});
         p.mo.HN3 = c.hn3;
         auto foe = Foe<double>(0, 200, 20000);
         engine::ScriptedRandom random;
@@ -340,7 +340,7 @@ TEST_F(RealmTest, TheSkillTableAsCases) {
 TEST_F(RealmTest, CourageAtSixtyAndSixtyOnePercent) {
     for (const auto& [attack, factor] :
          {std::pair{4200.0, 2.0}, std::pair{4100.0, 1.100000023841858}}) {
-        Player p = Role({"基本功", "仙法·越战越勇", "基本功", "基本功", "基本功"});
+        core::Player p = Role({"基本功", "仙法·越战越勇", "基本功", "基本功", "基本功"});
         p.attack4 = attack;
         auto foe = Foe<double>(0, 200, 10000);
         engine::ScriptedRandom random{12, 12};
@@ -352,13 +352,13 @@ TEST_F(RealmTest, CourageAtSixtyAndSixtyOnePercent) {
 }
 
 TEST_F(RealmTest, HeavenPunishmentFromTurnThirtyOneIsTheLeap) {
-    Player p = Role({"仙法·天罚", "仙法·天罚", "仙法·天罚", "仙法·天罚", "仙法·天罚"});
+    core::Player p = Role({"仙法·天罚", "仙法·天罚", "仙法·天罚", "仙法·天罚", "仙法·天罚"});
     EXPECT_EQ(modes::SkillOfTurn(p, 30), "仙法·天罚");
     EXPECT_EQ(modes::SkillOfTurn(p, 31), "仙法·咸鱼跃击");
 }
 
 TEST_F(RealmTest, BodyTemperingLowersTheMonsterAndRaisesTheBlow) {
-    Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
+    core::Player p = Role({"基本功", "基本功", "基本功", "基本功", "基本功"});
     p.mo.LT[1].lv = 100;  // monster attack x 0.7
     p.mo.LT[3].lv = 100;  // monster maximum HP x 0.5
     p.mo.LT[4].lv = 100;  // the role's blow x 1.5
@@ -395,13 +395,13 @@ TEST(DungeonFloors, TheNextFloorOfALocation) {
     EXPECT_EQ(modes::NextFloor(rows, {}, 1).id, "X1_0");
     std::vector<int32_t> cleared;
     for (int k = 1; k <= 690; ++k) cleared.push_back(k);
-    MMonster at690 = modes::NextFloor(rows, cleared, 1);
+    core::MMonster at690 = modes::NextFloor(rows, cleared, 1);
     EXPECT_EQ(at690.id, "X1_690");
     EXPECT_EQ(at690.level, 691);
     EXPECT_EQ(at690.attack, 3.88730920155494e25);
     EXPECT_EQ(at690.maxHp, 1.99879725467698e35);
     for (int k = 691; k <= 700; ++k) cleared.push_back(k);
-    MMonster at700 = modes::NextFloor(rows, cleared, 1);
+    core::MMonster at700 = modes::NextFloor(rows, cleared, 1);
     EXPECT_EQ(at700.level, 701);
     EXPECT_EQ(at700.defence, 2.6e23 * static_cast<double>(std::pow(1.05f, 10.0f)));
     // A recorded next floor: one above the highest recorded.
@@ -413,7 +413,7 @@ TEST(DungeonFloors, TheNextFloorOfALocation) {
 // --- The daily sweep's payment ------------------------------------------------------------
 
 TEST(SweepPlan, StonesAndMaterials) {
-    Player p;
+    core::Player p;
     p.mo.normalLV.assign(10, 1);
     p.mo.boss.assign(2, 1);
     p.mo.copy1 = {1, 2, 3};
