@@ -195,8 +195,9 @@ protected:
         if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
         if (Click("Fight/BigLog/Soar") && Click("Dialog/Return")) {
             EXPECT_EQ(core::LiveRole::Get().mo.soarState, 1) << "the gate at level 350";
-            if (Click("UpFunction/FunctionBar_Fight/Button"))
+            if (Click("UpFunction/FunctionBar_Fight/Button")) {
                 EXPECT_TRUE(Active("Fight/SoarPanel")) << "the soaring levels in the realm";
+            }
             Click("Fight/SoarPanel/Return");
             Click("Fight/BigLog/SoarOut");
         } else {
