@@ -490,8 +490,9 @@ engine::Task DailySignIn::GetRankReward() {
     co_await engine::WaitSeconds{0.2};
     // 6. The pauses in which the other rankings' fetches were once prepared.
     for (int k = 0; k < 5; ++k) co_await engine::WaitSeconds{0.2};
-    // 7. The soaring realm's sweep belongs to that realm's panel, which runs it itself.
+    // 7. The immortal realm's daily sweep.
     co_await engine::WaitSeconds{0.2};
+    services::Services().modes().ClearSoar();
     core::Player* found = core::LiveRole::Find();
     if (!found) co_return;
     core::Player& role = *found;

@@ -6,6 +6,7 @@
 #include "data/services/catalogue.hpp"
 #include "guild/services.hpp"
 #include "items/services.hpp"
+#include "modes/services.hpp"
 #include "partner/services.hpp"
 #include "pets/services.hpp"
 #include "ui/services.hpp"
@@ -28,6 +29,7 @@ void ComposeGame(services::GameServices& services) {
     combat::InstallCombatServices(services);
     activities::InstallActivitiesServices(services);
     pets::InstallPetsServices(services);
+    modes::InstallModesServices(services);
     guild::InstallGuildServices(services);
     partner::InstallPartnerServices(services);
 }

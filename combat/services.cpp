@@ -24,6 +24,9 @@ public:
     void SetEquipmentLV() override {
         if (StartBattle* b = Battle()) b->SetEquipmentLV();
     }
+    void WaitSelect(const std::string& kind) override {
+        if (StartBattle* b = Battle()) b->WaitSelect(kind);
+    }
     void HeartInit(core::Player&, bool newgame) override { pages_.Init(newgame); }
     void UpdateSkill() override { pages_.UpdateSkill(); }
     bool CheckMaxOri(const core::Player& role, int32_t state) override {

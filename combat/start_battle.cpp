@@ -220,7 +220,7 @@ void StartBattle::Register() {
     rt = content;
     Content = Widget<engine::Text>(content);
     bar = Widget<engine::Scrollbar>(At("BGClick/FightLog/Scrollbar Vertical"));
-    if (node()) services::Services().modes().EnsureTowerComponent(*node());
+    if (node()) services::Services().sideModes().EnsureTowerComponent(*node());
 
     // The purchase dialog has no close button of its own: a press beside its confirm
     // button closes it, as every dialog of the game closes.

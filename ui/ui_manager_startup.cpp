@@ -222,6 +222,7 @@ bool UIManager::NewMethod2() {
         }
     }
     services::Services().pets().PetAssign(core::LiveRole::Get());
+    services::Services().modes().StoreGate();
     pgn.clear();
 
     // Fix-ups of old saves, on the live role (new or loaded).

@@ -88,6 +88,8 @@ int32_t NotBuiltGameScreen::LimitCount(const core::Item& item) {
     return whole >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(whole);
 }
 
+void NotBuiltSideModes::OpenSecretRealm(engine::Node&) { Services().hub().ShowTip("尚未开放"); }
+
 std::string NotBuiltGameScreen::ConvertNum2(double number) {
     // Without the manager's myriad units: the whole number.
     return std::to_string(static_cast<long long>(number));

@@ -404,6 +404,9 @@ public:
     std::string Name() const override { return "fight"; }
     // Fights run on their own (`StartBattle.hangup`).
     virtual bool hangup() = 0;
+    // Reopens a stage kind's list (`StartBattle.WaitSelect`), as a realm fight's playback
+    // does; nothing without the fight screen.
+    virtual void WaitSelect(const std::string& kind) = 0;
     // The equipment drop band after a breakthrough.
     virtual void SetEquipmentLV() = 0;
     // `Heart.Init` of the role's manual pages.
@@ -485,20 +488,35 @@ public:
     virtual void UpdatePetUI(bool save, bool jump) = 0;
 };
 
-// The dungeons, towers and mini-games (`Soar`, `XianJieMiJingBattle`, ...). The stage
-// screen hands over to them where a soared role or the fight screen needs them; their
-// own doors are their panels'.
+// The immortal realm (`Soar`, `SoarFight`, `XianjieSc`): the gate, the soaring levels,
+// the dungeon and the daily sweep. The stage screen hands over to it while the role has
+// soared; the gate is its own door.
 class Modes : public Service {
 public:
     std::string Name() const override { return "modes"; }
+    // The game screen's start stores the gate on "Fight/BigLog/Soar".
+    virtual void StoreGate() = 0;
     // The immortal realm's content of a stage kind (`StartBattle.SoarGate`): while the
     // role has soared (`mo.soarState` above 0), the kinds "NormalLevel", "Copy", "Fam"
-    // and "BOSS" open the soaring levels, the immortal-realm dungeon and the towers
+    // and "BOSS" open the soaring levels, the immortal-realm dungeon and the secret realm
     // instead of the ordinary stage lists, which the caller has hidden.
     virtual void SoarGate(const std::string& nowselect) = 0;
+    // The daily sweep (`SoarFight.ClearSoar`), run once by every sign-in after the daily
+    // reset; refused (and told) when the day's sweep is done.
+    virtual void ClearSoar() = 0;
+};
+
+// The other side modes: the secret-realm tower (`XianJieMiJingBattle`), the immortal
+// realm's upgrade panels, the tower of heaven, the dream realm and the mini-games.
+class SideModes : public Service {
+public:
+    std::string Name() const override { return "side modes"; }
     // The fight screen's set-up gives its node the secret-realm tower component
     // (`XianJieMiJingBattle`) when it has none; the tower then runs by itself.
     virtual void EnsureTowerComponent(engine::Node& fight) = 0;
+    // The immortal realm's secret-realm kind, for a role strong enough: shows the tower
+    // panel "XianJieMiJingPanel" under the fight node with the live role.
+    virtual void OpenSecretRealm(engine::Node& fight) = 0;
 };
 
 // The guild (`GangJoin`): the guild document the role belongs to, as last read from the
@@ -540,6 +558,9 @@ public:
     // ranks (gold, then ingots, then demon coins, added in that order); `c` itself for
     // unranked tracks.
     virtual float GetNobilityATT(float c) = 0;
+    // Adds the spirit-stone bonus fractions of the role's three peerage ranks to `c`
+    // (`Nobility.GetLingshi`); nothing for unranked tracks.
+    virtual void GetLingshi(float& c) = 0;
     // The stone balancing (`OutCity.NewMethod3`): the bag's whole stacks of "极冰石胆" and
     // "玄星石" are taken and given back in the outer domain's 1:5 proportion, told and
     // saved.
@@ -635,9 +656,9 @@ struct FaceList {};
 // The faces of the context, one entry each: the slots, Install and the not-built list
 // are all made from this list. A face also needs its stand-in (`StandIn`, beside the
 // stand-ins in not_built.hpp), or the context does not compile.
-using AllFaces =
-    FaceList<Hub, SaveTrigger, GameScreen, Catalogue, Bag, Workshop, Cloud, Panels, Fight,
-             QuickMenu, Identity, Activities, Pets, Modes, Guild, Domain, Sweeps, Partner>;
+using AllFaces = FaceList<Hub, SaveTrigger, GameScreen, Catalogue, Bag, Workshop, Cloud, Panels,
+                          Fight, QuickMenu, Identity, Activities, Pets, Modes, SideModes, Guild,
+                          Domain, Sweeps, Partner>;
 
 // The implementation a fresh context holds for a face until its owner installs its own.
 template <class Face>
@@ -759,6 +780,7 @@ public:
     Activities& activities() { return Get<Activities>(); }
     Pets& pets() { return Get<Pets>(); }
     Modes& modes() { return Get<Modes>(); }
+    SideModes& sideModes() { return Get<SideModes>(); }
     Guild& guild() { return Get<Guild>(); }
     Domain& domain() { return Get<Domain>(); }
     Sweeps& sweeps() { return Get<Sweeps>(); }

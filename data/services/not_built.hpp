@@ -174,6 +174,7 @@ class NotBuiltFight : public Fight {
 public:
     Built Status() const override { return Built::No; }
     bool hangup() override { return false; }
+    void WaitSelect(const std::string&) override {}
     void SetEquipmentLV() override {}
     void HeartInit(core::Player&, bool) override {}
     void UpdateSkill() override {}
@@ -224,8 +225,17 @@ public:
 class NotBuiltModes : public Modes {
 public:
     Built Status() const override { return Built::No; }
+    void StoreGate() override {}
     void SoarGate(const std::string&) override {}
+    void ClearSoar() override {}
+};
+
+// The secret realm's door says that it is not open and leaves the screen as it was.
+class NotBuiltSideModes : public SideModes {
+public:
+    Built Status() const override { return Built::No; }
     void EnsureTowerComponent(engine::Node&) override {}
+    void OpenSecretRealm(engine::Node&) override;
 };
 
 // Without the guild the role has joined none.
@@ -243,6 +253,7 @@ class NotBuiltDomain : public Domain {
 public:
     Built Status() const override { return Built::No; }
     float GetNobilityATT(float c) override { return c; }
+    void GetLingshi(float&) override {}
     void NewMethod3() override {}
 };
 
@@ -329,6 +340,10 @@ struct StandIn<Pets> {
 template <>
 struct StandIn<Modes> {
     using type = NotBuiltModes;
+};
+template <>
+struct StandIn<SideModes> {
+    using type = NotBuiltSideModes;
 };
 template <>
 struct StandIn<Guild> {

@@ -87,7 +87,8 @@ TEST_F(SignInTest, AFirstSignInPaysDayThirtyThenResetsTheDay) {
         {"battleGang 2", p.log.battleGang == 2},
         {"battleHH 4", p.log.battleHH == 4},
         {"HJcount 70", p.mo.HJcount == 70},
-        {"clear", p.mo.clear},
+        // Set by the reset, then spent by the immortal realm's sweep of the same sign-in.
+        {"clear swept", !p.mo.clear},
         {"canClick", p.log.canClick},
         {"donate false", !p.log.donate},
         {"hhr emptied", p.log.hhr.empty()},

@@ -395,6 +395,24 @@ protected:
         Click("DownFunction/Fight");
     }
 
+    // The immortal realm once the role reaches its gate (level 350): the gate on the fight
+    // tab and its question, the soaring levels, and back out of the realm.
+    void EnterRealmAtTheGate() {
+        if (realmEntered || core::LiveRole::Get().level < 350) return;
+        realmEntered = true;
+        if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
+        if (Click("Fight/BigLog/Soar") && Click("Dialog/Return")) {
+            EXPECT_EQ(core::LiveRole::Get().mo.soarState, 1) << "the gate at level 350";
+            if (Click("UpFunction/FunctionBar_Fight/Button")) {
+                EXPECT_TRUE(Active("Fight/SoarPanel")) << "the soaring levels in the realm";
+            }
+            Click("Fight/SoarPanel/Return");
+            Click("Fight/BigLog/SoarOut");
+        } else {
+            ADD_FAILURE() << "the realm's gate at level 350: " << lastRefusal;
+        }
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         core::Player& p = core::LiveRole::Get();
@@ -448,6 +466,7 @@ protected:
     bool petsEntered = false;
     bool guildEntered = false;
     bool partnerEntered = false;
+    bool realmEntered = false;
     int savesRead = 0;
     int refills = 0;
     int stageSweeps = 0;
@@ -517,6 +536,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             EnterPetsAtTheGate();
             EnterGuildAtTheGate();
             EnterPartnerAtTheGate();
+            EnterRealmAtTheGate();
             EnterBestStage();
         }
         if (rbAt < 0 && static_cast<int32_t>(core::LiveRole::Get().rb) >= 1) rbAt = t;

@@ -254,6 +254,7 @@ TEST_F(Attributes, PeerageHolyAttireAndFire) {
     class Peerage : public services::Domain {
     public:
         float GetNobilityATT(float c) override { return c + 0.5f; }
+        void GetLingshi(float&) override {}
         void NewMethod3() override {}
     };
     context->Install(std::make_shared<Peerage>());

@@ -219,6 +219,8 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
      {"无法使用其他门派的技能", "技能列表已经有这个技能了", "此技能书暂未开放",
       "你还没有学会这个技能", "不能装备相同的技能", "不能装备同类型的技能"}},
     {"an item of old versions that the detail view still calls obsolete", {"卷轴·强化转移"}},
+    {"the immortal-realm dungeon's locations",
+     {"乱云涧", "抚仙湖", "盘龙峡", "观澜湖", "爱晚亭", "雁荡山"}},
 };
 
 bool IsLabel(const std::string& s) {

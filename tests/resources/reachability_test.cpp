@@ -285,6 +285,44 @@ std::vector<Lookup> BuiltPaths() {
         for (int i = 0; i < 35; ++i)
             bound("PetZhuZhan/Scroll View/Viewport/Content/Item" + std::to_string(i));
     }
+    // The immortal realm (modes/): the gate, the soaring panel and the dungeon on the fight
+    // node, their two log panels and the attribute look-up, bound or read by their
+    // components.
+    {
+        auto bound = [&](const std::string& path) {
+            add("FindNode", path, "modes/soar_fight.cpp", true);
+        };
+        auto read = [&](const std::string& path) {
+            add("FindNode", path, "modes/soar_fight.cpp", false);
+        };
+        bound("Fight/BigLog/Soar");
+        bound("SoarMonAtt");
+        read("SoarMonAtt/Text");
+        for (const char* b : {"Return", "OneKey"}) {
+            bound(std::string("Fight/SoarPanel/") + b);
+            bound(std::string("Fight/XianJieFubenPanel/") + b);
+        }
+        for (int j = 0; j < 12; ++j) {
+            const std::string item = "Fight/SoarPanel/NormalLevelItem" + std::to_string(j);
+            bound(item);
+            read(item + "/Text");
+            read(item + "/Text (1)");
+        }
+        for (int j = 0; j < 6; ++j) {
+            bound("Fight/XianJieFubenPanel/NormalLevelItem" + std::to_string(j));
+            read("Fight/XianJieFubenPanel/NormalLevelItem" + std::to_string(j) + "/Text");
+        }
+        for (const char* log : {"Fight/SoarFightLog/", "Fight/XianjieFightLog/"}) {
+            const std::string l = log;
+            bound(l + "Return");
+            bound(l + "MonAtt");
+            for (const char* t :
+                 {"Battle/Player/HP", "Battle/Player/Text", "Battle/Player/Name", "Battle/Enemy/HP",
+                  "Battle/Enemy/Text", "Battle/Enemy/Name", "FightLog/Viewport/Content",
+                  "FightLog/Scrollbar Vertical", "Exp/Image", "Exp/Text"})
+                read(l + t);
+        }
+    }
     // The guild panel (guild/gang_join.cpp, guild/gang_development.cpp): every path below
     // "Role/Gang", bound or read through the panel's own path helper.
     {
@@ -589,7 +627,6 @@ const std::vector<Allowed> kNotBuiltLookups = {
      "the help tip component is built but no screen places it yet (its layout is open)"},
 };
 const std::vector<Allowed> kNotBuiltButtons = {
-    {"Canvas/Fight/BigLog/Soar", "the soaring realm is not built"},
     {"Canvas/ShowGem", "the gem view of the workshop is not built"},
 };
 

@@ -204,6 +204,7 @@ public:
 
     bool hangup() override { return hangupFn ? hangupFn() : base_->hangup(); }
     void SetEquipmentLV() override { base_->SetEquipmentLV(); }
+    void WaitSelect(const std::string& kind) override { base_->WaitSelect(kind); }
     void HeartInit(core::Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
     void UpdateSkill() override { base_->UpdateSkill(); }
     bool CheckMaxOri(const core::Player& role, int32_t state) override {
