@@ -1,20 +1,29 @@
 #include "tests/server/harness.hpp"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
 #include "core/wire/fixed_accounts.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/save/save_strings.hpp"
+#include "server/credentials.hpp"
 #include "server/data_folder.hpp"
+#include "server/postgres_storage.hpp"
 
 namespace servertest {
 
@@ -28,6 +37,140 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+const char* PostgresUnderTest() {
+    const char* conninfo = std::getenv("XIUXIAN_TEST_POSTGRES");
+    return conninfo && *conninfo ? conninfo : nullptr;
+}
+
+namespace {
+void RunOnce(const std::string& conninfo, const std::string& sql) {
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string why = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("test database: " + why);
+    }
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string why = ok ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error("test database: " + why);
+}
+}  // namespace
+
+TestSchema::TestSchema(const std::string& conninfo)
+    : conninfo_(conninfo), name_("test_" + server::ToHex(server::RandomBytes(8))) {
+    RunOnce(conninfo_, "CREATE SCHEMA " + name_);
+    schemaConnInfo_ = conninfo_ + " options='-c search_path=" + name_ + "'";
+}
+
+TestSchema::~TestSchema() {
+    try {
+        RunOnce(conninfo_, "DROP SCHEMA " + name_ + " CASCADE");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
+ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    {
+        nlohmann::json passwords = nlohmann::json::object();
+        for (const auto& [account, password] : TestFixedPasswords()) passwords[account] = password;
+        std::ofstream(dataDir / "fixed-accounts.json") << passwords.dump();
+    }
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    const std::vector<std::string> args{
+        XIUXIAN_SERVER_BINARY, "serve",  "--data",    dataDir.string(), "--database", conninfo,
+        "--plain-http",        "--host", "127.0.0.1", "--port",         "0"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    output_ = pipeEnds[0];
+    // "xiuxian-server listening on http://127.0.0.1:PORT/"
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (said.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{output_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(output_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string mark = "http://127.0.0.1:";
+    const std::size_t at = said.find(mark);
+    if (at == std::string::npos) {
+        Kill();
+        throw std::runtime_error("the server process did not start: \"" + said + "\"");
+    }
+    port_ = std::stoi(said.substr(at + mark.size()));
+}
+
+void ServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        // A stop that hangs is a fault of its own, not this test's to wait out.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the server process did not stop on SIGTERM";
+                Kill();
+                break;
+            }
+            pollfd p{output_, POLLIN, 0};
+            ::poll(&p, 1, 50);  // its "stopping", or the wait for its end
+            char buffer[256];
+            if (p.revents & POLLIN) {
+                const ssize_t n = ::read(output_, buffer, sizeof buffer);
+                (void)n;
+            }
+        }
+        pid_ = -1;
+    }
+    if (output_ >= 0) ::close(output_);
+}
+
+std::unique_ptr<server::Storage> ServerFixture::MakeStorage() {
+    const char* postgres = PostgresUnderTest();
+    if (!postgres) return std::make_unique<server::SqliteStorage>(dir_.Path() / "roles.sqlite3");
+    return std::make_unique<server::PostgresStorage>(schema_->ConnInfo());
+}
+
+void ServerFixture::WipeData() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        std::filesystem::remove_all(entry.path());
+    if (schema_) {
+        schema_.reset();
+        schema_ = std::make_unique<TestSchema>(PostgresUnderTest());
+    }
 }
 
 std::map<std::string, std::string> TestFixedPasswords() {
@@ -106,11 +249,14 @@ void ServerFixture::SetUp() {
     httpOptions_.threads = 16;
     httpOptions_.ioThreads = 2;
     for (const auto& [account, password] : TestFixedPasswords()) secrets_.push_back(password);
+    // Before any server starts, in whichever process: a server forked off uses it too.
+    if (const char* postgres = PostgresUnderTest())
+        schema_ = std::make_unique<TestSchema>(postgres);
 }
 
 void ServerFixture::StartServer(bool tls) {
     tls_ = tls;
-    storage_ = std::make_unique<server::SqliteStorage>(dir_.Path() / "roles.sqlite3");
+    storage_ = MakeStorage();
     service_ = std::make_unique<server::RoleService>(*storage_, clock_, settings_);
     server::SeedSettings seed;
     seed.newestArea = 3;
@@ -137,6 +283,7 @@ void ServerFixture::StopServer() {
 
 void ServerFixture::TearDown() {
     StopServer();
+    schema_.reset();
     // No reply of the whole test may carry a password, in a "password" field or anywhere.
     for (const std::string& body : replies_) {
         EXPECT_TRUE(PasswordsBlank(body))

@@ -429,7 +429,9 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     EXPECT_EQ(storage_->ListRoles(std::nullopt).size(), roles)
         << "no account was created by the junk";
     StopServer();
-    EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    if (!PostgresUnderTest()) {
+        EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    }
 }
 
 // ---- strict framing ----
@@ -665,6 +667,10 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under the cap";
 #endif
+    // The cap is measured for a storage that reads records in place; the database
+    // client's own buffers (a record's reply, copied again into its result) are outside
+    // the memory budget.
+    if (PostgresUnderTest()) GTEST_SKIP() << "the cap is sized for the SQLite storage";
     constexpr rlim_t kCap = rlim_t{4} << 30;
     settings_ = server::ServiceSettings{};
     httpOptions_ = server::HttpOptions{};
@@ -678,8 +684,8 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
         rlimit cap{kCap, kCap};
         if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
         server::TuneProcessMemory();
-        server::SqliteStorage storage(dir_.Path() / "roles.sqlite3");
-        server::RoleService service(storage, clock_, settings_);
+        std::unique_ptr<server::Storage> storage = MakeStorage();
+        server::RoleService service(*storage, clock_, settings_);
         service.Seed(server::SeedSettings{}, TestFixedPasswords());
         server::HttpOptions options = httpOptions_;
         options.tls = false;
@@ -1063,7 +1069,8 @@ private:
 // the connections (resuming the connection of a stopped server would be a use after
 // free), and the save it answers for is in the database.
 TEST_F(Hostile, AStopWaitsForTheAnswersOfUploadsBeingCommitted) {
-    server::SqliteStorage real(dir_.Path() / "roles.sqlite3");
+    std::unique_ptr<server::Storage> storage = MakeStorage();
+    server::Storage& real = *storage;
     HeldAnswers held(real);
     server::RoleService service(held, clock_, settings_);
     service.Seed(server::SeedSettings{}, TestFixedPasswords());
@@ -1112,8 +1119,8 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
     if (child == 0) {
         // The server, in a process of its own that the test kills.
         ::close(ports[0]);
-        server::SqliteStorage storage(dir_.Path() / "roles.sqlite3");
-        server::RoleService service(storage, clock_, settings_);
+        std::unique_ptr<server::Storage> storage = MakeStorage();
+        server::RoleService service(*storage, clock_, settings_);
         service.Seed(server::SeedSettings{}, TestFixedPasswords());
         server::HttpOptions options = httpOptions_;
         options.tls = false;
@@ -1176,7 +1183,9 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
 
     // After a restart each role holds its last acknowledged save, or the one sent after
     // it that was written without its answer arriving.
-    EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    if (!PostgresUnderTest()) {
+        EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    }
     StartServer();
     for (const Writer& w : writers) {
         std::optional<server::RoleRecord> r = storage_->FindRole(w.account, 1);
