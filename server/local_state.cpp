@@ -16,8 +16,8 @@ int64_t LocalState::ThrottleWait(ThrottleScope scope, const ThrottleRule& rule,
     return Throttle(scope, rule).Wait(key, now);
 }
 
-void LocalState::ThrottleFail(ThrottleScope scope, const ThrottleRule& rule,
-                              const std::string& key, int64_t now) {
+void LocalState::ThrottleFail(ThrottleScope scope, const ThrottleRule& rule, const std::string& key,
+                              int64_t now) {
     Throttle(scope, rule).Fail(key, now);
 }
 
@@ -37,8 +37,7 @@ bool LocalState::RegistrationsBlocked(const std::string& key, int limit, int64_t
     return r.Blocked(key, now);
 }
 
-void LocalState::CountRegistration(const std::string& key, int limit, int64_t window,
-                                   int64_t now) {
+void LocalState::CountRegistration(const std::string& key, int limit, int64_t window, int64_t now) {
     std::unique_lock lock(limitersMutex_);
     if (!registrations_) registrations_ = std::make_unique<RateLimiter>(limit, window);
     RateLimiter& r = *registrations_;
@@ -104,8 +103,8 @@ void LocalState::NoteServed(int64_t recordId, int64_t playerId, const std::strin
     readers[playerId] = Served{digest, now};
 }
 
-std::unordered_map<int64_t, std::string> LocalState::ServedTo(
-    int64_t recordId, const std::vector<int64_t>& players) {
+std::unordered_map<int64_t, std::string> LocalState::ServedTo(int64_t recordId,
+                                                              const std::vector<int64_t>& players) {
     std::unordered_map<int64_t, std::string> out;
     std::lock_guard lock(servedMutex_);
     auto readers = served_.find(recordId);

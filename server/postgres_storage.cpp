@@ -22,9 +22,7 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloa
               kInt4Array = 1007, kInt8Array = 1016;
 
 // SQLSTATEs after which a transaction is simply tried again.
-bool Retryable(const std::string& state) {
-    return state == "40001" || state == "40P01";
-}
+bool Retryable(const std::string& state) { return state == "40001" || state == "40P01"; }
 
 class PgError : public std::runtime_error {
 public:
@@ -150,7 +148,8 @@ private:
 // when it comes back and the next request opens a fresh one.
 class PostgresStorage::Pool {
 public:
-    Pool(std::string conninfo, int most) : conninfo_(std::move(conninfo)), most_(std::max(1, most)) {
+    Pool(std::string conninfo, int most)
+        : conninfo_(std::move(conninfo)), most_(std::max(1, most)) {
         // The password, when the string holds one, is cut out of every message.
         char* error = nullptr;
         PQconninfoOption* options = PQconninfoParse(conninfo_.c_str(), &error);
@@ -196,7 +195,8 @@ public:
         }
         // The database's notices (a table dropped along with another, say) are not the
         // server's to print.
-        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c, [](void*, const char*) {}, nullptr);
         return c;
     }
 
@@ -240,8 +240,8 @@ public:
     // Runs one statement; throws PgError with the database's reason.
     Rows Run(PGconn* c, const char* sql, const Params& p = Params()) {
         std::vector<const char*> values = p.Values();
-        PGresult* r = PQexecParams(c, sql, p.Count(), p.Types(), values.data(), p.Lengths(),
-                                   p.Formats(), 1);
+        PGresult* r =
+            PQexecParams(c, sql, p.Count(), p.Types(), values.data(), p.Lengths(), p.Formats(), 1);
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Rows(r);
         std::string state, why;
@@ -509,8 +509,9 @@ public:
 
     int64_t ThrottleWait(ThrottleScope scope, const ThrottleRule& rule, const std::string& key,
                          int64_t now) override {
-        Rows r = pool_.Run("SELECT failures, last FROM login_failures WHERE scope = $1 AND key = $2",
-                           Params().Int(static_cast<int64_t>(scope)).Bytes(key));
+        Rows r =
+            pool_.Run("SELECT failures, last FROM login_failures WHERE scope = $1 AND key = $2",
+                      Params().Int(static_cast<int64_t>(scope)).Bytes(key));
         if (r.Empty()) return 0;
         const int failures = static_cast<int>(r.Int(0, 0));
         const int64_t last = r.Int(0, 1);
@@ -532,8 +533,8 @@ public:
 
     bool RegistrationsBlocked(const std::string& key, int limit, int64_t window,
                               int64_t now) override {
-        Rows r = pool_.Run("SELECT start, count FROM registrations WHERE key = $1",
-                           Params().Bytes(key));
+        Rows r =
+            pool_.Run("SELECT start, count FROM registrations WHERE key = $1", Params().Bytes(key));
         if (r.Empty() || now - r.Int(0, 0) >= window) return false;
         return r.Int(0, 1) >= limit;
     }
@@ -566,8 +567,9 @@ public:
     }
 
     bool KnownDevice(int64_t roleId, const std::string& peer) override {
-        return !pool_.Run("SELECT 1 FROM devices WHERE role_id = $1 AND peer = $2",
-                          Params().Int(roleId).Bytes(peer))
+        return !pool_
+                    .Run("SELECT 1 FROM devices WHERE role_id = $1 AND peer = $2",
+                         Params().Int(roleId).Bytes(peer))
                     .Empty();
     }
     void RememberDevice(int64_t roleId, const std::string& peer, int64_t /*now*/) override {
@@ -627,7 +629,8 @@ public:
             : state_(state), slot_(slot), lock_(slot.mutex), id_(id) {
             if (!slot_.connection) slot_.connection = state_.pool_.Open();
             try {
-                state_.pool_.Run(slot_.connection, "SELECT pg_advisory_lock($1)", Params().Int(id_));
+                state_.pool_.Run(slot_.connection, "SELECT pg_advisory_lock($1)",
+                                 Params().Int(id_));
             } catch (...) {
                 Drop();
                 throw;
@@ -727,8 +730,8 @@ void PostgresStorage::Migrate() {
             std::string why = ok ? "" : (step ? PQresultErrorMessage(step) : PQerrorMessage(c));
             if (step) PQclear(step);
             if (!ok)
-                throw std::runtime_error("database: schema step " + std::to_string(v + 1) +
-                                         ": " + pool_->Scrub(why));
+                throw std::runtime_error("database: schema step " + std::to_string(v + 1) + ": " +
+                                         pool_->Scrub(why));
         }
         if (version < kSchemaVersion) {
             pool_->Run(c, "DELETE FROM schema_version");
@@ -817,8 +820,8 @@ bool PostgresStorage::SaveShared(int64_t roleId, const std::string& pd1,
 
 SharedWrite PostgresStorage::SaveSharedIf(int64_t roleId, const std::string& expected,
                                           const std::string& pd1,
-                                          const std::optional<std::string>& unmerged,
-                                          int64_t time, HistoryKeep keep) {
+                                          const std::optional<std::string>& unmerged, int64_t time,
+                                          HistoryKeep keep) {
     // The row stays locked from the comparison to the commit: no other server's write
     // can come between them.
     return pool_->Transaction([&](PGconn* c) {
@@ -846,15 +849,17 @@ void PostgresStorage::SetPasswordHash(int64_t roleId, const std::string& hash) {
 }
 
 bool PostgresStorage::SetCredits(int64_t roleId, double current, double max) {
-    return pool_->Run("UPDATE roles SET current_dl = $2, max_dl = $3 WHERE role_id = $1",
-                      Params().Int(roleId).Real(current).Real(max))
+    return pool_
+               ->Run("UPDATE roles SET current_dl = $2, max_dl = $3 WHERE role_id = $1",
+                     Params().Int(roleId).Real(current).Real(max))
                .Changed() == 1;
 }
 
 bool PostgresStorage::SetBanned(int64_t roleId, bool banned) {
     return pool_->Transaction([&](PGconn* c) {
-        const bool changed = pool_->Run(c, "UPDATE roles SET banned = $2 WHERE role_id = $1",
-                                        Params().Int(roleId).Bool(banned))
+        const bool changed = pool_
+                                 ->Run(c, "UPDATE roles SET banned = $2 WHERE role_id = $1",
+                                       Params().Int(roleId).Bool(banned))
                                  .Changed() == 1;
         // A ban also ends the sessions the role already has.
         if (banned && changed)
@@ -881,8 +886,9 @@ void PostgresStorage::PutToken(const std::string& tokenHash, int64_t roleId, int
     pool_->Transaction([&](PGconn* c) {
         // The role's row is share-locked: a ban committing meanwhile is waited for and
         // seen, so no token is issued past it.
-        if (pool_->Run(c, "SELECT 1 FROM roles WHERE role_id = $1 AND NOT banned FOR SHARE",
-                       Params().Int(roleId))
+        if (pool_
+                ->Run(c, "SELECT 1 FROM roles WHERE role_id = $1 AND NOT banned FOR SHARE",
+                      Params().Int(roleId))
                 .Empty())
             return;
         pool_->Run(c,
@@ -920,20 +926,19 @@ void PostgresStorage::PurgeTokens(int64_t now) {
     pool_->Run("DELETE FROM one_time_passwords WHERE expires <= $1", Params().Int(now));
 }
 
-void PostgresStorage::PutOneTimePassword(int64_t roleId, const std::string& hash,
-                                         int64_t expires) {
+void PostgresStorage::PutOneTimePassword(int64_t roleId, const std::string& hash, int64_t expires) {
     pool_->Run(
         "INSERT INTO one_time_passwords(role_id, hash, expires) VALUES($1, $2, $3) "
         "ON CONFLICT (role_id) DO UPDATE SET hash = $2, expires = $3",
         Params().Int(roleId).Bytes(hash).Int(expires));
 }
 
-bool PostgresStorage::ConsumeOneTimePassword(int64_t roleId, const std::string& hash,
-                                             int64_t now) {
-    return pool_->Run(
-                    "DELETE FROM one_time_passwords WHERE role_id = $1 AND hash = $2 AND "
-                    "expires > $3",
-                    Params().Int(roleId).Bytes(hash).Int(now))
+bool PostgresStorage::ConsumeOneTimePassword(int64_t roleId, const std::string& hash, int64_t now) {
+    return pool_
+               ->Run(
+                   "DELETE FROM one_time_passwords WHERE role_id = $1 AND hash = $2 AND "
+                   "expires > $3",
+                   Params().Int(roleId).Bytes(hash).Int(now))
                .Changed() == 1;
 }
 
@@ -973,8 +978,8 @@ void PostgresStorage::PutRank(const RankRow& v) {
     });
 }
 
-std::vector<RankRow> PostgresStorage::TopRanks(RankColumn column,
-                                               const std::vector<int32_t>& areas, int limit) {
+std::vector<RankRow> PostgresStorage::TopRanks(RankColumn column, const std::vector<int32_t>& areas,
+                                               int limit) {
     std::vector<RankRow> out;
     if (areas.empty() || limit <= 0) return out;
     const std::string col = ColumnName(column);
@@ -1047,8 +1052,7 @@ std::vector<HistoryEntry> PostgresStorage::RecentValues(int64_t roleId, int64_t 
     return out;
 }
 
-bool PostgresStorage::Rollback(int64_t roleId, int64_t historyId, int64_t time,
-                               HistoryKeep keep) {
+bool PostgresStorage::Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) {
     return pool_->Transaction([&](PGconn* c) {
         if (!Locked(*pool_, c, roleId)) return false;
         Rows r = pool_->Run(c, "SELECT pd1 FROM history WHERE id = $1 AND role_id = $2",

@@ -33,8 +33,8 @@ public:
     // Failed logins (see LoginThrottle): seconds the key must still wait.
     virtual int64_t ThrottleWait(ThrottleScope scope, const ThrottleRule& rule,
                                  const std::string& key, int64_t now) = 0;
-    virtual void ThrottleFail(ThrottleScope scope, const ThrottleRule& rule,
-                              const std::string& key, int64_t now) = 0;
+    virtual void ThrottleFail(ThrottleScope scope, const ThrottleRule& rule, const std::string& key,
+                              int64_t now) = 0;
     virtual void ThrottleClear(ThrottleScope scope, const std::string& key) = 0;
 
     // Registrations per address in fixed windows (see RateLimiter).
@@ -91,8 +91,7 @@ public:
     void ThrottleClear(ThrottleScope scope, const std::string& key) override;
     bool RegistrationsBlocked(const std::string& key, int limit, int64_t window,
                               int64_t now) override;
-    void CountRegistration(const std::string& key, int limit, int64_t window,
-                           int64_t now) override;
+    void CountRegistration(const std::string& key, int limit, int64_t window, int64_t now) override;
     bool TakeUpload(UploadScope scope, const std::string& key, double perMinute, double burst,
                     int64_t now) override;
     bool KnownDevice(int64_t roleId, const std::string& peer) override;

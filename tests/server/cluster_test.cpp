@@ -20,7 +20,8 @@ class Cluster : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        if (!PostgresUnderTest()) GTEST_SKIP() << "needs XIUXIAN_TEST_POSTGRES (scripts/test sets it)";
+        if (!PostgresUnderTest())
+            GTEST_SKIP() << "needs XIUXIAN_TEST_POSTGRES (scripts/test sets it)";
         // The processes run on the system's clock: the tokens made here must be live there.
         clock_.Set(server::SystemClock().Now());
         StartServer();
