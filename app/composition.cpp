@@ -4,6 +4,7 @@
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
+#include "guild/services.hpp"
 #include "items/services.hpp"
 #include "pets/services.hpp"
 #include "ui/services.hpp"
@@ -26,6 +27,7 @@ void ComposeGame(services::GameServices& services) {
     combat::InstallCombatServices(services);
     activities::InstallActivitiesServices(services);
     pets::InstallPetsServices(services);
+    guild::InstallGuildServices(services);
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #include "server/login_throttle.hpp"
 
 #include <algorithm>
-#include <vector>
+
+#include "server/key_table.hpp"
 
 namespace server {
 
@@ -45,17 +46,9 @@ std::size_t LoginThrottle::KeyCount() {
 }
 
 void LoginThrottle::Trim(int64_t now) {
-    std::erase_if(entries_, [&](const auto& kv) { return now - kv.second.last >= rule_.forget; });
-    if (entries_.size() < maxKeys_) return;
-    // Still full of live keys: the older half goes, so a flood of fresh keys cannot grow
-    // the table without bound.
-    std::vector<int64_t> times;
-    times.reserve(entries_.size());
-    for (const auto& kv : entries_) times.push_back(kv.second.last);
-    auto mid = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-    std::nth_element(times.begin(), mid, times.end());
-    const int64_t cut = *mid;
-    std::erase_if(entries_, [&](const auto& kv) { return kv.second.last <= cut; });
+    TrimKeyTable(
+        entries_, maxKeys_, [](const auto& e) { return e.last; },
+        [&](const auto& e) { return now - e.last >= rule_.forget; });
 }
 
 }  // namespace server

@@ -1,7 +1,8 @@
 #include "server/rate_limiter.hpp"
 
 #include <algorithm>
-#include <vector>
+
+#include "server/key_table.hpp"
 
 namespace server {
 
@@ -34,17 +35,9 @@ std::size_t RateLimiter::KeyCount() {
 }
 
 void RateLimiter::Trim(int64_t now) {
-    std::erase_if(windows_, [&](const auto& kv) { return now - kv.second.start >= window_; });
-    if (windows_.size() < maxKeys_) return;
-    // Still full of live windows: drop the older half, so a flood of fresh keys cannot
-    // grow the table without bound.
-    std::vector<int64_t> starts;
-    starts.reserve(windows_.size());
-    for (const auto& kv : windows_) starts.push_back(kv.second.start);
-    auto mid = starts.begin() + static_cast<std::ptrdiff_t>(starts.size() / 2);
-    std::nth_element(starts.begin(), mid, starts.end());
-    int64_t cut = *mid;
-    std::erase_if(windows_, [&](const auto& kv) { return kv.second.start <= cut; });
+    TrimKeyTable(
+        windows_, maxKeys_, [](const auto& e) { return e.start; },
+        [&](const auto& e) { return now - e.start >= window_; });
 }
 
 bool UploadRate::Take(const std::string& key, int64_t now) {

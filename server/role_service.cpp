@@ -1209,7 +1209,7 @@ void RoleService::Seed(const SeedSettings& seed,
         r.account = std::string(f.account);
         r.area = f.area;
         r.passwordHash = HashPassword(pw->second, settings_.passwordCost);
-        r.playerData1 = EncryptionCode::CompressString(EmptySharedRecordJson(f.kind));
+        r.playerData1 = EncryptionCode::CompressString(InitialSharedRecordJson(f));
         r.time = now;
         r.created = now;
         storage_.CreateRole(r);

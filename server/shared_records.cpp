@@ -213,3 +213,16 @@ std::string EmptySharedRecordJson(SharedRecordKind kind) {
 }
 
 }  // namespace server
+
+namespace server {
+
+std::string InitialSharedRecordJson(const FixedAccount& account) {
+    if (account.kind != SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);
+    Gang gang;
+    const bool second = account.account == "HVCDK4310";
+    gang.gangNickname = second ? "凌霄殿" : "青云阁";
+    gang.gangId = second ? "1000004310" : "1000004309";
+    return ToJson(gang);
+}
+
+}  // namespace server

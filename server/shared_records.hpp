@@ -41,5 +41,9 @@ std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& 
 
 // The JSON text of an empty record of the kind, as the server seeds it.
 std::string EmptySharedRecordJson(SharedRecordKind kind);
+// The record a fixed account starts with: the empty record, except that each area
+// group's guild has a name and a 10-character id from the start (the game counts a role
+// as a member only while its guild id has ten characters, and reloads an unnamed guild).
+std::string InitialSharedRecordJson(const FixedAccount& account);
 
 }  // namespace server

@@ -305,9 +305,11 @@ void RolePanel::FillBlessing() {
     if (Item* jade = services::Services().bag().GetBagItem("古兰玉")) in.gulanyu = jade->count;
     if (p->log.iconlist.find('+') != std::string::npos) in.portraitSprites = CountPortraitSprites();
     if (!p->gang.empty()) {
-        if (const Gang* gang = services::Services().guild().joinedGang();
-            gang && services::Services().guild().IsMaster())
+        services::Guild& guild = services::Services().guild();
+        if (const Gang* gang = guild.joinedGang(); gang && guild.IsMaster())
             in.guildLine = "\n<color=orange>" + gang->gangNickname + "</color>帮主:全属性+10%";
+        else
+            in.guildLine = guild.getATTSTR();
     }
     SetText("Role/Blessing/State", BlessingText(*p, in));
     const std::string today = Day(in.now);

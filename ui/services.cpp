@@ -289,8 +289,6 @@ void InstallUiServices(services::GameServices& services) {
     services.panels().Add("AreaSwitch", std::make_shared<AreaSwitchTab>());
     services.panels().Add("Other", std::make_shared<OtherTab>());
     services.panels().Add("Strategy", std::make_shared<StrategyTab>());
-    for (const char* name : {"Gang"})
-        services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 
 }  // namespace ui

@@ -71,8 +71,6 @@ public:
     // Starts the check of the shared trumpet record on scaled time, every 300 s: the
     // maintenance exit whatever the broadcast switch says, the trumpet poll while it is on.
     int StartSharedRecordTimer();
-    // Kept for callers that mark the end of a batch of changes; saving does not depend on it.
-    void SetSaveTimer() {}
     // The three save strings of the live role and the bag.
     static SaveStrings GetSaveInfo();
     // The energy tick of one frame (run by Update).

@@ -57,7 +57,8 @@ bool Run(const std::string& conninfo, const std::string& sql) {
     PGconn* c = PQconnectdb(conninfo.c_str());
     bool ok = PQstatus(c) == CONNECTION_OK;
     if (ok) {
-        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c, [](void*, const char*) {}, nullptr);
         PGresult* r = PQexec(c, sql.c_str());
         ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
@@ -70,8 +71,9 @@ bool Run(const std::string& conninfo, const std::string& sql) {
 class Process {
 public:
     Process(const std::filesystem::path& data, const std::string& conninfo) {
-        std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve", "--data", data.string(),
-                                      "--plain-http", "--host", "127.0.0.1", "--port", "0"};
+        std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve",        "--data",
+                                      data.string(),         "--plain-http", "--host",
+                                      "127.0.0.1",           "--port",       "0"};
         if (!conninfo.empty()) {
             args.push_back("--database");
             args.push_back(conninfo);
@@ -93,7 +95,8 @@ public:
         output_ = ends[0];
         std::string said;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (said.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd p{output_, POLLIN, 0};
             if (::poll(&p, 1, 1000) <= 0) continue;
             char buffer[256];
@@ -219,12 +222,13 @@ void Measure(Route& route, const std::vector<int>& ports, const std::vector<Play
             for (long n = 0; n < kMaxRequestsPerClient && std::chrono::steady_clock::now() < end;
                  ++n) {
                 const auto start = std::chrono::steady_clock::now();
-                httplib::Result r = name == "time" ? client.Get("/time")
-                                   : name == "saves" ? client.Post("/update", body, kForm)
-                                                     : client.Post("/getRank", body, kForm);
-                const bool ok = r && r->status == 200 &&
-                                (name != "saves" || r->body.find("\"200\"") != std::string::npos) &&
-                                (name != "rankings" || r->body.find("\"rank\"") != std::string::npos);
+                httplib::Result r = name == "time"    ? client.Get("/time")
+                                    : name == "saves" ? client.Post("/update", body, kForm)
+                                                      : client.Post("/getRank", body, kForm);
+                const bool ok =
+                    r && r->status == 200 &&
+                    (name != "saves" || r->body.find("\"200\"") != std::string::npos) &&
+                    (name != "rankings" || r->body.find("\"rank\"") != std::string::npos);
                 if (!ok) ++failed;
                 latencies[i].push_back(std::chrono::duration<double, std::milli>(
                                            std::chrono::steady_clock::now() - start)
@@ -254,8 +258,8 @@ void BM_ScaleOut(benchmark::State& state) {
     const std::string saveBody = ToJson(LateGameSave(7, jsonBytes, packedBytes));
     long failures = 0;
     for (auto _ : state) {
-        std::printf("%-10s %5s | %10s %9s | %10s %9s | %10s %9s\n", "backend", "procs",
-                    "saves/s", "p99 ms", "rankings/s", "p99 ms", "time/s", "p99 ms");
+        std::printf("%-10s %5s | %10s %9s | %10s %9s | %10s %9s\n", "backend", "procs", "saves/s",
+                    "p99 ms", "rankings/s", "p99 ms", "time/s", "p99 ms");
         for (const Setup& setup : setups) {
             TempDir dir;
             server::DataFolder folder{dir.path};
@@ -302,8 +306,9 @@ void BM_ScaleOut(benchmark::State& state) {
             state.counters[key + "time_per_s"] = routes[2].perSecond;
         }
         if (!postgres || !*postgres)
-            std::printf("PostgreSQL: not measured (set XIUXIAN_TEST_POSTGRES, or run through "
-                        "scripts/with-postgres)\n");
+            std::printf(
+                "PostgreSQL: not measured (set XIUXIAN_TEST_POSTGRES, or run through "
+                "scripts/with-postgres)\n");
         std::printf("a save is %zu KB of JSON, %zu KB packed; %d clients\n", jsonBytes / 1000,
                     packedBytes / 1000, kClients);
     }

@@ -248,9 +248,12 @@ public:
     // The guild account of the player's area group.
     std::string GangAccount() const { return pdd.areaId > 30 ? "HVCDK4310" : "HVCDK4309"; }
     engine::Task GetGangIEnumerator();
-    // type 0 plain upload, 1 after a guild-boss attack (afterFight runs on success),
-    // 3 join, 4 after a donation (saves with a cloud upload on success).
-    engine::Task UpdateGangEnumerator(std::function<void()> afterFight, int32_t type);
+    // type 0 plain upload, 1 after a guild-boss attack, 3 join, 4 after a donation
+    // (saves with a cloud upload on success). onAccepted runs only when the server took
+    // the document (or, for a join, already lists the role), before those follow-ups.
+    engine::Task UpdateGangEnumerator(std::function<void()> onAccepted, int32_t type);
+    // Refreshes the document, then lets the guild show it (`IsJoin` of the guild sync).
+    void IsJoin() { StartCoroutine(IsJoinIE()); }
     void AddMaster();
     void FixGang();
     void JoinGang();

@@ -12,6 +12,7 @@
 #include "core/text/text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
+#include "ui/panel_kit.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -42,11 +43,13 @@ engine::Task LoginRole::GetGangIEnumerator() {
     gang = std::move(read);
     AddMaster();
     FixGang();
-    if (Player* role = LiveRole::Find()) {
+    services::Services().guild().NumPepole();
+    if (Player* role = LiveRole::Find(); role && gang) {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
     services::Services().screen().InheritGX();
+    if (gang) services::Services().guild().GetPost();
 }
 
 void LoginRole::AddMaster() {
@@ -98,7 +101,7 @@ void LoginRole::FixGang() {
         }
 }
 
-engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, int32_t type) {
+engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> onAccepted, int32_t type) {
     const Player* live = LiveRole::Find();
     if (!live || live->level < 130) {
         Tip("130级以上才可以加入帮派");
@@ -125,6 +128,7 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
                                         [&](const GangGroup& m) { return m.id == live->id; });
         if (listed) {
             gang = std::move(fresh);
+            if (onAccepted) onAccepted();
             JoinGang();
             co_return;
         }
@@ -149,9 +153,12 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> afterFight, i
     co_await UploadShared(std::move(json), 5, login->token, ReadBase(GangAccount()), std::move(tag),
                           0, false, accepted);
     if (!*accepted) co_return;
+    // What the caller does only once the server took the document (a donation's gold,
+    // a setting's seal) comes before the saves that follow.
+    if (onAccepted) onAccepted();
     if (type == 4) services::Services().saves().SaveGame(true);
     if (type == 3) JoinGang();
-    if (type == 1 && afterFight) afterFight();
+    if (gang) services::Services().guild().NumPepole();
 }
 
 void LoginRole::JoinGang() {
@@ -159,13 +166,18 @@ void LoginRole::JoinGang() {
         "恭喜你加入本帮，共同打造本区最强福利\n加入帮会后最好重进一次，战力和其他福利才会刷新";
     RollTip(kJoined);
     Tip(kJoined);
+    ui::kit::Show("Role/Gang/Content/GangList/Join", false);
     if (Player* role = LiveRole::Find(); role && gang) {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
+    services::Services().guild().IsJoin();
     services::Services().saves().SaveGame(false);
     services::Services().screen().UpdateTopUI(false, false);
     runtime().MarkChanged();
 }
 
-engine::Task LoginRole::IsJoinIE() { co_await GetGangIEnumerator(); }
+engine::Task LoginRole::IsJoinIE() {
+    co_await GetGangIEnumerator();
+    if (gang && !gang->Master.empty()) services::Services().guild().NewMethod4();
+}

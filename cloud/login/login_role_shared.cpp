@@ -239,7 +239,9 @@ engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t u
 std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
     const Player* role = LiveRole::Find();
     if (!role || role->log.signlist.empty()) return std::nullopt;
-    const std::vector<std::string> p = core::SplitCopies(role->log.signlist.front(), '-');
+    // The first entry may be the creation stamp "yyyy-MM-dd HH:mm": its day counts.
+    const std::string& first = role->log.signlist.front();
+    const std::vector<std::string> p = core::SplitCopies(first.substr(0, first.find(' ')), '-');
     if (p.size() != 3) return std::nullopt;
     std::optional<int> y = core::ParseWhole<int>(p[0]), m = core::ParseWhole<int>(p[1]),
                        d = core::ParseWhole<int>(p[2]);

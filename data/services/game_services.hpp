@@ -510,6 +510,18 @@ public:
     // The contribution of the member row of that role id in the guild copy; none when
     // the id is not listed.
     virtual std::optional<int32_t> Contribution(const std::string& roleId) = 0;
+    // `getATTSTR`: the role profile's line of the role's post ("\n帮派职务:..."), "" without
+    // a post. Masters get their own line from the caller.
+    virtual std::string getATTSTR() { return {}; }
+    // What the guild sync of the cloud service hands over after each load or accepted
+    // upload of the document: `NumPepole` (membership flag, caps, overview), `GetPost`
+    // (posts from the last kill) and, after a refresh of a document with masters,
+    // `NewMethod4` (a member sees the guild; a non-member's guild id is cleared).
+    virtual void NumPepole() {}
+    virtual void GetPost() {}
+    virtual void NewMethod4() {}
+    // `IsJoin`: the guild panel's overview, a refresh or the join, as the role stands.
+    virtual void IsJoin() {}
 };
 
 // The outer domain (`OutCity`) and its peerage (`Nobility`).

@@ -101,6 +101,8 @@ void ResetProcessState() {
     game.reset();  // a scope must end before the next one begins
     // A new composition: the cloud service's settings and restore start empty.
     game = std::make_unique<testsupport::ComposedGame>();
+    // The simulated devices are players' devices, logging in to the players' areas.
+    testsupport::UsePlayersBuild();
     LiveRole::Set(nullptr);
     services::Services().localSave().Reset();
     RegisterUiComponents();

@@ -13,6 +13,7 @@
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/server/harness.hpp"
+#include "tests/support/build_settings.hpp"
 #include "tests/support/scripted_services.hpp"
 
 namespace {
@@ -36,6 +37,7 @@ protected:
         // The whole game screen: the bag and the fight tab too.
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
+        testsupport::UsePlayersBuild();
         // The settings of this run belong to the composition just made.
         services::Services().cloud().SetServerOverride(
             "https://127.0.0.1:" + std::to_string(port_) + "/");

@@ -281,6 +281,62 @@ std::vector<Lookup> BuiltPaths() {
         for (int i = 0; i < 35; ++i)
             bound("PetZhuZhan/Scroll View/Viewport/Content/Item" + std::to_string(i));
     }
+    // The guild panel (guild/gang_join.cpp, guild/gang_development.cpp): every path below
+    // "Role/Gang", bound or read through the panel's own path helper.
+    {
+        const std::string gang = "Role/Gang/";
+        auto bound = [&](const std::string& path, const char* where) {
+            add("FindNode", gang + path, where, true);
+        };
+        auto read = [&](const std::string& path, const char* where) {
+            add("FindNode", gang + path, where, false);
+        };
+        const char* join = "guild/gang_join.cpp";
+        const char* build = "guild/gang_development.cpp";
+        for (const char* b : {"Member", "Builds", "Practice", "Set", "Boss", "Shop", "AddGroup",
+                              "GangHelp", "Join"})
+            bound(std::string("Content/GangList/") + b, join);
+        for (const char* b :
+             {"Sign/Accept", "Sign/Sign/Sure", "Member/Return", "Member/View/Please",
+              "Member/View/ViewGem", "Set/Return", "Set/ChangeName", "Set/ChangeName/BGClick/Sure",
+              "Set/TransferMaster", "Set/Dissolution"})
+            bound(b, join);
+        for (const char* tab : {"Sign", "Content", "Member", "GangRank", "Build", "Practice", "Set",
+                                "Endless", "Boss", "Shop"})
+            read(tab, join);
+        for (const char* r : {"Sign/Text",
+                              "Sign/Creat",
+                              "Sign/Sign",
+                              "Content/Text",
+                              "Content/Icon",
+                              "Content/Icon/Text",
+                              "Content/GangList",
+                              "Content/GangList/Text",
+                              "GangRank/View",
+                              "Member/View",
+                              "Member/View/head",
+                              "Member/View/head/Text",
+                              "Member/View/introduce",
+                              "Member/Viewport/Content",
+                              "Set/LimitLevel/InputField",
+                              "Set/Notice/InputField",
+                              "Set/BossLV/InputField",
+                              "Set/BossLV/Scroll View",
+                              "Set/ChangeName/BGClick",
+                              "Set/ChangeName/BGClick/Title",
+                              "Set/ChangeName/BGClick/InputField"})
+            read(r, join);
+        for (const char* b : {"Level", "Gold", "Shop", "Attack", "Defence", "HP", "Money",
+                              "Hitrate", "Dodge", "Crit", "Exp", "Reduce", "CritValue",
+                              "FinalValue", "NoDie", "GreenFire", "BattleCry"})
+            bound(std::string("Build/Buildings/") + b, build);
+        for (const char* b : {"Build/Upgrade", "Build/Donate", "Build/Return"}) bound(b, build);
+        for (const char* b : {"3", "10", "50", "100", "500", "2000", "Close"})
+            bound(std::string("Build/Donate/DonatePanel/") + b, build);
+        read("Build/Text", build);
+        for (const char* b : {"3", "10", "50", "100", "500", "2000"})
+            read(std::string("Build/Donate/DonatePanel/") + b + "/Text", build);
+    }
     // The first skill list's entries are its children in order.
     for (int p = 0; p < 36; ++p)
         add("FindNode", "Role/Skill/SkillList/SkillItem (" + std::to_string(p) + ")",

@@ -281,7 +281,36 @@ TEST(RecordCheck, TextsOneByteAwayFromTheWritersCheckAsTheReaderReads) {
 
 // ---- the hostile-input table ----
 
-class Hostile : public ServerFixture {};
+class Hostile : public ServerFixture {
+protected:
+    // Starts the role server in a process of its own, for a test that caps or kills that
+    // process: plain HTTP on a loopback port the server picks (set in port_). `prepare`
+    // runs first in the child. The caller ends the process.
+    void ForkServer(pid_t& child, const std::function<void()>& prepare = {}) {
+        int ports[2];
+        ASSERT_EQ(::pipe(ports), 0);
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ports[0]);
+            if (prepare) prepare();
+            std::unique_ptr<server::Storage> storage = MakeStorage();
+            server::RoleService service(*storage, clock_, settings_);
+            service.Seed(server::SeedSettings{}, TestFixedPasswords());
+            server::HttpOptions options = httpOptions_;
+            options.tls = false;
+            options.host = "127.0.0.1";
+            options.port = 0;
+            server::HttpServer http(service, options);
+            int port = http.Start();
+            if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ports[1]);
+        ASSERT_EQ(::read(ports[0], &port_, sizeof port_), static_cast<ssize_t>(sizeof port_));
+        ::close(ports[0]);
+    }
+};
 
 std::string ZeroList(std::size_t bytes) {
     std::string s = "[0";
@@ -675,30 +704,12 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     settings_ = server::ServiceSettings{};
     httpOptions_ = server::HttpOptions{};
     httpOptions_.idleTimeoutSeconds = 60;  // the slow readers stay for the whole test
-    int ports[2];
-    ASSERT_EQ(::pipe(ports), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ports[0]);
+    pid_t child = -1;
+    ASSERT_NO_FATAL_FAILURE(ForkServer(child, [&] {
         rlimit cap{kCap, kCap};
         if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
         server::TuneProcessMemory();
-        std::unique_ptr<server::Storage> storage = MakeStorage();
-        server::RoleService service(*storage, clock_, settings_);
-        service.Seed(server::SeedSettings{}, TestFixedPasswords());
-        server::HttpOptions options = httpOptions_;
-        options.tls = false;
-        options.host = "127.0.0.1";
-        options.port = 0;
-        server::HttpServer http(service, options);
-        int port = http.Start();
-        if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
-        for (;;) ::pause();
-    }
-    ::close(ports[1]);
-    ASSERT_EQ(::read(ports[0], &port_, sizeof port_), static_cast<ssize_t>(sizeof port_));
-    ::close(ports[0]);
+    }));
     struct Reap {
         pid_t pid;
         ~Reap() {
@@ -1112,27 +1123,9 @@ TEST_F(Hostile, AStopWaitsForTheAnswersOfUploadsBeingCommitted) {
 TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
     const int clients = 8;
     const int acksBeforeKill = 150 * Stress();
-    int ports[2];
-    ASSERT_EQ(::pipe(ports), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The server, in a process of its own that the test kills.
-        ::close(ports[0]);
-        std::unique_ptr<server::Storage> storage = MakeStorage();
-        server::RoleService service(*storage, clock_, settings_);
-        service.Seed(server::SeedSettings{}, TestFixedPasswords());
-        server::HttpOptions options = httpOptions_;
-        options.tls = false;
-        options.port = 0;
-        server::HttpServer http(service, options);
-        int port = http.Start();
-        if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
-        for (;;) ::pause();
-    }
-    ::close(ports[1]);
-    ASSERT_EQ(::read(ports[0], &port_, sizeof port_), static_cast<ssize_t>(sizeof port_));
-    ::close(ports[0]);
+    // The server, in a process of its own that the test kills.
+    pid_t child = -1;
+    ASSERT_NO_FATAL_FAILURE(ForkServer(child));
 
     struct Writer {
         std::string account, token;

@@ -795,6 +795,12 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
     };
     auto id = [](const Player& p) { return p.roleId; };
     auto idText = [](const Player& p) { return std::to_string(p.roleId); };
+    // A player's own row in a record's player list: the row as filled, with its id and name.
+    auto addOwnRow = [&](nlohmann::json& j, const Player& p, auto row) {
+        row.id = id(p);
+        row.nick = p.account;
+        j["player"].push_back(nlohmann::json::parse(ToJson(row)));
+    };
     struct Kind {
         const char* account;
         int32_t area;
@@ -857,10 +863,8 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
          "SanGUO",
          [&](nlohmann::json& j, const Player& p) {
              FengYunPlayer me;
-             me.id = id(p);
-             me.nick = p.account;
              me.sign = 1;
-             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+             addOwnRow(j, p, me);
              j["reset"] = false;
          },
          {{"changes another's sign-up", [&](nlohmann::json& j) { j["player"][0]["sign"] = 2; }},
@@ -875,11 +879,9 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
          "UBVEUAIW",
          [&](nlohmann::json& j, const Player& p) {
              NiHongPlayer me;
-             me.id = id(p);
-             me.nick = p.account;
              me.Whit = 40;
              me.time = {"2026-1-1"};
-             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+             addOwnRow(j, p, me);
          },
          {{"changes another's damage", [&](nlohmann::json& j) { j["player"][0]["Whit"] = 0; }},
           {"removes another's row",

@@ -8,6 +8,7 @@
 #include "engine/rich_text.hpp"
 #include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/cave_tab.hpp"
 #include "ui/ranking.hpp"
 #include "ui/role_panel.hpp"
@@ -191,6 +192,8 @@ protected:
     bool uploadPossible = true;
     void SetUp() override {
         PanelsTest::SetUp();
+        // The area switch is a player's door (a test build closes it).
+        testsupport::UsePlayersBuild();
         game->cloud->MaxAreaFn = [] { return 12; };
         game->cloud->UploadRoleFn = [this](const SaveStrings& s, std::function<void(bool)> done) {
             if (!uploadPossible) return false;

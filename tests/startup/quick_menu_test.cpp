@@ -8,6 +8,7 @@
 #include "data/config/load_config.hpp"
 #include "engine/script.hpp"
 #include "tests/startup/startup_test_support.hpp"
+#include "tests/support/build_settings.hpp"
 #include "ui/capture_screenshot.hpp"
 #include "ui/drag_ui.hpp"
 
@@ -52,6 +53,12 @@ engine::PointerData At(float x, float y) { return {{x * 1.5f, y * 1.5f}, {}, {x,
 
 class QuickMenuTest : public GameScreenTest {
 protected:
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        // The fights of a player's build: a test build's doubled experience reaches the
+        // next level's guide, whose dialog covers the fight view.
+        testsupport::UsePlayersBuild();
+    }
     void OpenWith(const std::vector<Item>& stacks, const std::vector<Equipment>& pieces = {},
                   const std::function<void(Player&)>& edit = {}) {
         Player p = StoredRole(300);

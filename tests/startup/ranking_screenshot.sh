@@ -5,6 +5,7 @@
 # row with the update button and captures the board with its own row among the others.
 # Usage: ranking_screenshot.sh GAME SERVER SCRIPT SAVE WORKDIR PNG...
 set -euo pipefail
+source "$(dirname "$0")/../support/role_server.sh"
 game=$1 server=$2 script=$3 save=$4 work=$5
 shift 5
 rm -rf "$work" "$@"
@@ -28,23 +29,9 @@ db="$work/server/roles.sqlite3"
   done
   echo "COMMIT;"
 } | sqlite3 "$db"
-"$server" --data "$work/server" --port 0 >"$work/server.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-# A loaded machine (the sanitizer build beside a parallel suite) can take many seconds.
-for _ in $(seq 1200); do
-  grep -q "listening on" "$work/server.log" && break
-  kill -0 $pid 2>/dev/null || { cat "$work/server.log"; exit 1; }
-  sleep 0.05
-done
-url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/server.log" | tail -1)
-[ -n "$url" ] || { echo "server did not start"; cat "$work/server.log"; exit 1; }
+start_role_server "$work"
 status=0
 "$game" --seed 1 --device-id ranking-device --data "$work/game" --server "$url" \
   --ca "$work/server/cert.pem" --script "$script" || status=$?
 [ $status -eq 0 ] || { echo "the game exited with $status"; tail -20 "$work/server.log"; exit 1; }
-for png in "$@"; do
-  [ -f "$png" ] || { echo "$png was not written"; exit 1; }
-  [ "$(head -c 4 "$png" | tail -c 3)" = PNG ] || { echo "$png is not a PNG"; exit 1; }
-  [ "$(stat -c %s "$png")" -gt 5000 ] || { echo "$png is too small"; exit 1; }
-done
+check_png "$@"

@@ -18,4 +18,11 @@ void ChangeBuild(Change&& change) {
     services::Services().SetBuild(std::move(build));
 }
 
+// Sets a player's build on the current context: no test build's doors (its closed area
+// switch, its doubled experience), whichever configuration compiled the test. For tests
+// that describe the game as players get it.
+inline void UsePlayersBuild() {
+    ChangeBuild([](services::BuildSettings& build) { build.testBuild = false; });
+}
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include "engine/services/log.hpp"
 #include "ui/group_link_help.hpp"
+#include "tests/support/build_settings.hpp"
 #include "tests/ui/ui_test_support.hpp"
 
 namespace {
@@ -451,6 +452,7 @@ TEST_F(HubSetUp, VersionLabelAndPlatformQuestions) {
     game->cloud->areaIdFn = [] { return 4; };
     game->cloud->MergeFn = [](int32_t a) { return a == 4 ? 3 : a; };
     ScreenHub& hub = OpenGame();
+    testsupport::UsePlayersBuild();
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     EXPECT_EQ(hub.GetVersion(), "3区2.2.77");
 

@@ -1,0 +1,76 @@
+#include "guild/services.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "cloud/login/login_role.hpp"
+#include "core/records/live_role.hpp"
+#include "core/records/player.hpp"
+#include "data/services/not_built.hpp"
+#include "guild/gang_join.hpp"
+
+namespace guild {
+
+namespace {
+
+class GuildOfScreen : public services::Guild {
+public:
+    const Gang* joinedGang() override {
+        GangJoin* panel = PanelOfScreen();
+        return panel && panel->jg ? panel->gang() : nullptr;
+    }
+    bool IsMaster() override {
+        GangJoin* panel = PanelOfScreen();
+        return panel && panel->IsMaster();
+    }
+    float GetATT(float all) override {
+        GangJoin* panel = PanelOfScreen();
+        return panel ? panel->GetATT(all) : all;
+    }
+    std::optional<int32_t> Contribution(const std::string& roleId) override {
+        LoginRole* cloud = GangJoin::Cloud();
+        if (!cloud || !cloud->gang) return std::nullopt;
+        for (const GangGroup& m : cloud->gang->gangNumberList)
+            if (m.id == roleId) return m.contribution;
+        return std::nullopt;
+    }
+    std::string getATTSTR() override {
+        GangJoin* panel = PanelOfScreen();
+        return panel ? panel->getATTSTR() : std::string();
+    }
+    void NumPepole() override {
+        if (GangJoin* panel = PanelOfScreen()) panel->NumPepole();
+    }
+    void GetPost() override {
+        if (GangJoin* panel = PanelOfScreen()) panel->GetPost();
+    }
+    void NewMethod4() override {
+        if (GangJoin* panel = PanelOfScreen()) panel->NewMethod4();
+    }
+    void IsJoin() override {
+        if (GangJoin* panel = PanelOfScreen()) panel->IsJoin();
+    }
+};
+
+// "Gang": the bottom-tab switch attaches the panel (no arguments); the role panel's
+// "Gang" page opens it with "IsJoin".
+class GangPanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs& args) override {
+        GangJoin* panel = PanelOfScreen();
+        if (panel && args.text == "IsJoin") panel->IsJoin();
+    }
+};
+
+}  // namespace
+
+void InstallGuildServices(services::GameServices& services) {
+    services.Install(std::shared_ptr<services::Guild>(std::make_shared<GuildOfScreen>()));
+    services.panels().Add("Gang", std::make_shared<GangPanel>());
+    // The guild's practice page, its boss and its shop are later work.
+    for (const char* name : {"GangPractice", "GangBoss", "GangShop"})
+        services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
+}
+
+}  // namespace guild
