@@ -234,7 +234,6 @@ engine::Task GangDevelopment::Upload(std::string content, bool upgrade) {
     co_await cloud->GetGangIEnumerator();
     if (!gj || !gj->gang()) co_return;
     gj->clound = content;
-    if (UIManager* ui = services::Services().Live<UIManager>()) ui->SetSaveTimer();
     if (upgrade) {
         services::Services().screen().PanelState(true);
         co_await UpgradeReduce();
