@@ -33,7 +33,7 @@ std::string Panel(int32_t n) { return "Node/Panle_" + to_string(n); }
 
 std::string Whole(double v) { return to_string(static_cast<int64_t>(std::trunc(v))); }
 
-bool Holds(const Player& role, const std::string& key) {
+bool Holds(const core::Player& role, const std::string& key) {
     return std::find(role.active.begin(), role.active.end(), key) != role.active.end();
 }
 
@@ -366,7 +366,7 @@ const Ladder* LadderOf(int32_t panel) {
     return nullptr;
 }
 
-int32_t GodGearScore(const Player& role) {
+int32_t GodGearScore(const core::Player& role) {
     // Read down each column of the score table, left column first: the first name part
     // a piece's name holds decides its points.
     static const std::pair<const char*, int32_t> parts[] = {
@@ -388,13 +388,13 @@ int32_t GodGearScore(const Player& role) {
     return score;
 }
 
-float Clears(const Player& role, const std::string& mapId) {
-    for (const LogCopy& c : role.logCopy)
+float Clears(const core::Player& role, const std::string& mapId) {
+    for (const core::LogCopy& c : role.logCopy)
         if (c.id == mapId) return c.addcount;
     return 0;
 }
 
-double MeasureOf(const Player& role, Measure m) {
+double MeasureOf(const core::Player& role, Measure m) {
     switch (m) {
         case Measure::CombatPower:
             return role.ce;
@@ -415,7 +415,7 @@ double MeasureOf(const Player& role, Measure m) {
     return 0;
 }
 
-std::string Refusal(const Player& role, const Ladder& ladder, const Tier& tier) {
+std::string Refusal(const core::Player& role, const Ladder& ladder, const Tier& tier) {
     if (!tier.dungeons.empty()) {
         bool all = true;
         std::string lines;
@@ -506,7 +506,7 @@ std::optional<std::chrono::local_days> ReadPlainDate(const std::string& text) {
 
 }  // namespace
 
-std::string Climb(Player& role, cal::GameTime now) {
+std::string Climb(core::Player& role, cal::GameTime now) {
     int32_t& grade = role.xo.vip;
     if (grade == 5) return "你已领取完所有的福利";
     const std::chrono::local_days today = std::chrono::floor<std::chrono::days>(now);
@@ -567,7 +567,7 @@ void Hall::Enable() {
     services::Services().cloud().UpdateNotice();
     if (engine::Node* node = ui::kit::At(kHall))
         services::Services().cloud().GoSeverEquipStrong(*node);
-    const YCNotice* kn = services::Services().cloud().kn();
+    const core::YCNotice* kn = services::Services().cloud().kn();
     if (kn && !kn->openActive) {
         Hub().ShowTip(kMaintenance);
         ui::kit::Show(kHall, false);
@@ -582,7 +582,7 @@ void Hall::Init() {
         suffix_.clear();
     }
     if (node && node->activeInHierarchy()) Enable();
-    if (LiveRole::Find()) GS(true);
+    if (core::LiveRole::Find()) GS(true);
 }
 
 void Hall::GS(bool pass) {
@@ -594,7 +594,7 @@ void Hall::GetSignTime(bool pass) {
     std::string label;
     const std::string holiday =
         activities::NewMethod2(cal::Month(now), cal::DayOfMonth(now), &label);
-    menu_ = BuildMenu(now, LiveRole::Find() != nullptr, menu_.mday, holiday, label);
+    menu_ = BuildMenu(now, core::LiveRole::Find() != nullptr, menu_.mday, holiday, label);
     if (pass) NewMethod();
 }
 
@@ -650,7 +650,7 @@ void Hall::SelectOther(int32_t state) {
 void Hall::LimitDate() {
     // Before any switch record has been read the hall counts as open, as the enabling
     // step does, so a claim never writes a key without its week.
-    const YCNotice* kn = services::Services().cloud().kn();
+    const core::YCNotice* kn = services::Services().cloud().kn();
     if (!kn || kn->openActive) {
         suffix_ = WeekSuffix(cal::Now());
     } else {
@@ -670,7 +670,7 @@ void Hall::CloseChild(int32_t n) {
 }
 
 bool Hall::AddActiveProp(Rewards& article, const std::string& cdk, bool sb) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     bool granted = false;
     if (sb && role) granted = GrantAll(article, cdk, *role);
     article.clear();
@@ -678,10 +678,10 @@ bool Hall::AddActiveProp(Rewards& article, const std::string& cdk, bool sb) {
     return granted;
 }
 
-bool Hall::GrantAll(const Rewards& article, const std::string& cdk, Player& role) {
-    std::vector<Item> items;
+bool Hall::GrantAll(const Rewards& article, const std::string& cdk, core::Player& role) {
+    std::vector<core::Item> items;
     for (const auto& [name, count] : article) {
-        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+        std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
         if (!item) {
             Hub().QuestionLog(29, "未知物品：" + name);
             return false;
@@ -695,7 +695,7 @@ bool Hall::GrantAll(const Rewards& article, const std::string& cdk, Player& role
         const auto& [name, count] = article[k];
         if (!bag.AddItem(&items[k], true, count, 161)) continue;
         if (name == "心法直升卷")
-            if (Item* stack = bag.GetBagItem(name)) stack->lockItem = true;
+            if (core::Item* stack = bag.GetBagItem(name)) stack->lockItem = true;
         Hub().ShowRollTip("得到" + Hub().GetQualityColor(items[k]) + "*" + to_string(count));
     }
     role.active.push_back(cdk);
@@ -703,18 +703,18 @@ bool Hall::GrantAll(const Rewards& article, const std::string& cdk, Player& role
 }
 
 void Hall::NewMethod1(int32_t limitLV) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     std::string notice;
-    if (const PGSave* n = services::Services().cloud().notice()) {
-        auto text = EncryptionCode::TryDecrypt(n->playerData1);
+    if (const core::PGSave* n = services::Services().cloud().notice()) {
+        auto text = core::EncryptionCode::TryDecrypt(n->playerData1);
         if (text) notice = text.value;
     }
     const std::string key = to_string(limitLV);
     const bool claimed = std::find(role->lr.begin(), role->lr.end(), key) != role->lr.end();
     if (!claimed && CheckNN(notice) == 0 && role->level >= limitLV && role->level <= 350) {
         services::Catalogue& lib = services::Services().catalogue();
-        std::optional<Item> a = lib.GetItem("玄星石", 0), b = lib.GetItem("极冰石胆", 0);
+        std::optional<core::Item> a = lib.GetItem("玄星石", 0), b = lib.GetItem("极冰石胆", 0);
         // The welfare is written as claimed only when the bag takes both.
         if (!a || !b || !services::Services().bag().HasRoomFor({*a, *b}, "背包已满，领取还需要"))
             return;
@@ -797,7 +797,7 @@ void Hall::OpenPanel(int32_t button) {
             Hub().ShowRollTip("尝试签到后再进行操作");
             return Hub().ShowRollTip("【每周一、三、五】开放棋局活动");
         case 15: {
-            Player* role = LiveRole::Find();
+            core::Player* role = core::LiveRole::Find();
             if (!role) return;
             if (role->level < 150) {
                 std::string opens;
@@ -828,7 +828,7 @@ void Hall::Copy_1() {
     Hub().ShowTip(word + "福利\n只要登陆即可领取\n等级越高领取的数量就越多！");
     LimitDate();
     ui::kit::Show(P("Node/Panle_1"), true);
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const int32_t n = static_cast<int32_t>(d <= 20 ? d : d - 20);
     const std::string key = word + "大礼包" + to_string(n) + suffix_;
@@ -846,7 +846,7 @@ void Hall::Copy_1() {
         const std::string text =
             to_string(cal::Month(now)) + "月" + to_string(i + menu_.mday) + "日" + status;
         BindButton(Panel(1) + "/Node" + to_string(i + 1), text, [this, state, key, n] {
-            Player* p = LiveRole::Find();
+            core::Player* p = core::LiveRole::Find();
             if (!p) return;
             if (suffix_.empty()) return (void)Hub().ShowTip(kMaintenance);
             if (state == 1) return (void)Hub().ShowTip("还没到时间呢");
@@ -865,7 +865,7 @@ void Hall::OpenLadder(const Ladder& ladder, bool opening) {
     if (opening) Hub().ShowTip(ladder.opening);
     LimitDate();
     ui::kit::Show(P(Panel(ladder.panel)), true);
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (ladder.compact) CloseChild(ladder.panel);
     std::size_t n = 0;
@@ -886,7 +886,7 @@ void Hall::OpenLadder(const Ladder& ladder, bool opening) {
 }
 
 void Hall::ClaimTier(const Ladder& ladder, const Tier& tier, const std::string& button) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (suffix_.empty()) {
         // The week is unknown while the hall is under maintenance: nothing is claimed.
@@ -913,13 +913,13 @@ void Hall::ClaimTier(const Ladder& ladder, const Tier& tier, const std::string& 
 void Hall::Copy_16() {
     ui::kit::Show(P(Panel(16)), true);
     BindButton(Panel(16) + "/Node13", "拯救萌新", [] {
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!role) return;
         const std::string dialog = Climb(*role, cal::Now());
         if (!dialog.empty()) Hub().ShowTip(dialog);
     });
     BindButton(Panel(16) + "/Cureent", "当前会员", [] {
-        if (Player* role = LiveRole::Find()) Hub().ShowTip(GradeText(role->xo.vip));
+        if (core::Player* role = core::LiveRole::Find()) Hub().ShowTip(GradeText(role->xo.vip));
     });
 }
 
@@ -927,7 +927,7 @@ void Hall::Copy_24() {
     CloseChild(24);
     LimitDate();
     ui::kit::Show(P(Panel(24)), true);
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const cal::GameTime now = cal::Now();
     int32_t n = 0;
@@ -936,7 +936,7 @@ void Hall::Copy_24() {
         if (Holds(*role, key)) continue;
         const std::string button = Panel(24) + "/Node" + to_string(++n);
         BindButton(button, std::string(name) + "<color=red>[未领取]</color>", [this, key, button] {
-            Player* p = LiveRole::Find();
+            core::Player* p = core::LiveRole::Find();
             if (!p) return;
             if (Holds(*p, key)) return (void)Hub().ShowTip("已经领取过了");
             Rewards r = {{"圣装碎片", 20000}, {"圣器碎片", 20000}};

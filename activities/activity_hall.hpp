@@ -14,7 +14,9 @@
 
 #include "data/services/game_calendar.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace activities {
 
@@ -76,18 +78,18 @@ struct Ladder {
 const std::vector<Ladder>& Ladders();
 const Ladder* LadderOf(int32_t panel);
 // The role's value of the measure (the dungeon tiers are judged per dungeon).
-double MeasureOf(const Player& role, Measure m);
+double MeasureOf(const core::Player& role, Measure m);
 // The god-gear score of the pieces worn in the first eight slots.
-int32_t GodGearScore(const Player& role);
+int32_t GodGearScore(const core::Player& role);
 // The clears of a dungeon: the first record of that map id, 0 without one.
-float Clears(const Player& role, const std::string& mapId);
+float Clears(const core::Player& role, const std::string& mapId);
 // The refusal of a tier the role has not reached; empty when it is reached.
-std::string Refusal(const Player& role, const Ladder& ladder, const Tier& tier);
+std::string Refusal(const core::Player& role, const Ladder& ladder, const Tier& tier);
 
 // The member grade's texts and the climb step (`Copy_16`'s "Node13"): the dialog shown,
 // and the grade and climb record changed on a step.
 std::string GradeText(int32_t grade);
-std::string Climb(Player& role, services::calendar::GameTime now);
+std::string Climb(core::Player& role, services::calendar::GameTime now);
 
 // The hall: the menu shell and every claim panel, bound by path. The activities face
 // owns the one hall of its game and keeps it in the live table while it exists.
@@ -122,7 +124,7 @@ public:
 private:
     void Enable();
     void ClaimTier(const Ladder& ladder, const Tier& tier, const std::string& button);
-    bool GrantAll(const Rewards& article, const std::string& cdk, Player& role);
+    bool GrantAll(const Rewards& article, const std::string& cdk, core::Player& role);
     Menu menu_;
     std::string suffix_;
     const void* screen_ = nullptr;

@@ -29,7 +29,7 @@ namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
 void Roll(const std::string& text) { Hub().ShowRollTip(text); }
-std::string Colored(const std::optional<Item>& item) {
+std::string Colored(const std::optional<core::Item>& item) {
     return item ? Hub().GetQualityColor(*item) : std::string();
 }
 std::string I(int64_t n) { return std::to_string(n); }
@@ -39,22 +39,22 @@ engine::Settings* Settings() {
     return rt ? rt->services().settings : nullptr;
 }
 
-int32_t FreeItemSlots(const Player& role) {
-    const std::vector<Item>* stacks = services::Services().bag().itemList();
+int32_t FreeItemSlots(const core::Player& role) {
+    const std::vector<core::Item>* stacks = services::Services().bag().itemList();
     const int64_t used = stacks ? static_cast<int64_t>(stacks->size()) : 0;
     return static_cast<int32_t>(static_cast<int64_t>(std::trunc(role.log.maxItemBagCount)) - used);
 }
 
 // `Player.ResetDay`: today joins the sign-in list and the stored count follows it.
-void ResetDay(Player& role, const std::string& today) {
+void ResetDay(core::Player& role, const std::string& today) {
     role.log.signlist.push_back(today);
     role.log.signCount = GetSignt(role.log.signlist);
 }
 
 }  // namespace
 
-std::optional<Item> Grant(const std::string& key, int type, int32_t count, int32_t source) {
-    std::optional<Item> item = services::Services().catalogue().GetItem(key, type);
+std::optional<core::Item> Grant(const std::string& key, int type, int32_t count, int32_t source) {
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(key, type);
     services::Services().bag().AddItem(item ? &*item : nullptr, true, count, source);
     return item;
 }
@@ -76,7 +76,7 @@ DailySignIn* DailySignIn::Find() {
 // --- Sign-in --------------------------------------------------------------------------
 
 void DailySignIn::Sign() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (role->level < 35) {
         Roll(
@@ -99,9 +99,9 @@ void DailySignIn::Sign() {
 }
 
 void DailySignIn::Sign2(bool sure) {
-    Player* found = LiveRole::Find();
+    core::Player* found = core::LiveRole::Find();
     if (!found) return;
-    Player& role = *found;
+    core::Player& role = *found;
     const cal::GameTime now = cal::Now();
     if (cal::Year(now) <= 2017) {
         Hub().QuestionLog(7, "时间异常\n" + cal::MinuteText(now));
@@ -137,12 +137,12 @@ void DailySignIn::Sign2(bool sure) {
     if (d % 5 == 4) {
         Grant("6001336", 1, m * (d / 2 + 2), 83);
         const int32_t pages = m * (3 * d + 3);
-        std::optional<Item> page = services::Services().catalogue().GetItem("天罚残页", 0);
+        std::optional<core::Item> page = services::Services().catalogue().GetItem("天罚残页", 0);
         Roll("得到签到奖励*" + Colored(page) + I(pages));
         Grant("天罚残页", 0, pages, 84);
     } else {
         const int32_t crystals = m * (d / 2 + 2);
-        std::optional<Item> crystal = services::Services().catalogue().GetItem("6001336", 1);
+        std::optional<core::Item> crystal = services::Services().catalogue().GetItem("6001336", 1);
         Roll("得到签到奖励*" + Colored(crystal) + I(crystals));
         Grant("6001336", 1, crystals, 83);
     }
@@ -150,7 +150,7 @@ void DailySignIn::Sign2(bool sure) {
     if (std::optional<Stone> stone = VipStone(role.Vip())) {
         const bool logl = role.xo.logl;
         auto vipGrant = [&](const std::string& name, int32_t count, int32_t source) {
-            std::optional<Item> item = Grant(name, 0, count, source);
+            std::optional<core::Item> item = Grant(name, 0, count, source);
             if (logl) Roll("得到VIP奖励" + Colored(item) + "*" + I(count));
         };
         vipGrant(stone->name, stone->count * m, 85);
@@ -167,7 +167,7 @@ void DailySignIn::Sign2(bool sure) {
     if (std::optional<Cumulative> bonus = CumulativeBonus(n);
         bonus && role.log.signvip.find(bonus->key) == std::string::npos) {
         role.log.signvip += bonus->key;
-        std::optional<Item> item = Grant("6001362", 1, bonus->count, 80);
+        std::optional<core::Item> item = Grant("6001362", 1, bonus->count, 80);
         Roll("累计签到" + I(n) + "天奖励" + Colored(item) + "*" + I(bonus->count));
     }
 
@@ -180,7 +180,7 @@ void DailySignIn::Sign2(bool sure) {
 
 // --- Monthly cards --------------------------------------------------------------------
 
-bool PayCard(Player& role, bool gold, int32_t m) {
+bool PayCard(core::Player& role, bool gold, int32_t m) {
     std::string& startText = gold ? role.log.vipstartdate30 : role.log.vipstartdate60;
     const std::string& endText = gold ? role.log.vipenddate30 : role.log.vipenddate60;
     bool& active = gold ? role.cardlv : role.cardLV;
@@ -223,7 +223,7 @@ bool PayCard(Player& role, bool gold, int32_t m) {
     const std::string extraLabel = gold ? "得到<color=#FF00DB>黄金月卡追加</color>奖励"
                                         : "得到<color=#FF00DB>钻石月卡追加</color>奖励";
     for (const Row& row : rows) {
-        std::optional<Item> item = Grant(row.name, 0, row.count, row.source);
+        std::optional<core::Item> item = Grant(row.name, 0, row.count, row.source);
         if (role.xo.logl)
             Roll((row.extra ? extraLabel : label) + Colored(item) + "*" + I(row.count));
     }
@@ -239,17 +239,17 @@ bool PayCard(Player& role, bool gold, int32_t m) {
 
 engine::Task DailySignIn::WaitCardA(int32_t m) {
     co_await engine::WaitSeconds{1};
-    if (Player* role = LiveRole::Find()) PayCard(*role, true, m);
+    if (core::Player* role = core::LiveRole::Find()) PayCard(*role, true, m);
 }
 
 engine::Task DailySignIn::WaitCardB(int32_t m) {
     co_await engine::WaitSeconds{2};
-    if (Player* role = LiveRole::Find()) PayCard(*role, false, m);
+    if (core::Player* role = core::LiveRole::Find()) PayCard(*role, false, m);
 }
 
 // --- The daily reset ------------------------------------------------------------------
 
-void ResetCount(Player& role) {
+void ResetCount(core::Player& role) {
     role.ResetCopy();
     role.ResetSecret();
     role.mo.HJcount = 70;
@@ -265,7 +265,7 @@ void ResetCount(Player& role) {
 
     if (std::optional<MemberBundle> bundle = MemberBundleOf(role.xo.vip)) {
         auto grant = [&](const char* name, int32_t count) {
-            std::optional<Item> item = Grant(name, 0, count, 1);
+            std::optional<core::Item> item = Grant(name, 0, count, 1);
             Roll(std::string("获得<color=orange>") + bundle->grade + "</color>签到奖励" +
                  Colored(item) + "*" + I(count));
         };
@@ -276,7 +276,7 @@ void ResetCount(Player& role) {
     }
 
     const int32_t fragments = ArtifactFragments(role.Vipscore2());
-    std::optional<Item> fragment = Grant("神器の碎片", 0, fragments, 1);
+    std::optional<core::Item> fragment = Grant("神器の碎片", 0, fragments, 1);
     Roll("<color=blue>获得签到奖励" + Colored(fragment) + "*" + I(fragments) + "</color>\n");
 
     if (role.log.signCount % 30 == 0) role.log.gcd3 = 1;
@@ -317,9 +317,9 @@ void ResetCount(Player& role) {
 // --- The follow-up --------------------------------------------------------------------
 
 // The rankings take a role from level 100 to 949 (the upload refuses any other).
-static bool Rankable(const Player& role) { return role.level >= 100 && role.level <= 949; }
+static bool Rankable(const core::Player& role) { return role.level >= 100 && role.level <= 949; }
 
-void RankRewards(Player& role) {
+void RankRewards(core::Player& role) {
     struct Board {
         const char* name;
         int64_t place;
@@ -334,8 +334,8 @@ void RankRewards(Player& role) {
     bool hinted = !Rankable(role);
     for (const Board& board : boards) {
         const RankPay pay = RankReward(board.place);
-        std::optional<Item> crystal = Grant("6001336", 1, pay.a, 1);
-        std::optional<Item> token = Grant("6001564", 1, pay.b, 155);
+        std::optional<core::Item> crystal = Grant("6001336", 1, pay.a, 1);
+        std::optional<core::Item> token = Grant("6001564", 1, pay.b, 155);
         if (board.place == 10010 && !hinted) {
             Roll("需要点击对应的排行榜然后更新才会上传自己的排名");
             hinted = true;
@@ -345,18 +345,18 @@ void RankRewards(Player& role) {
         if (role.xo.logl)
             Roll(head + Colored(crystal) + "*" + I(pay.a) + Colored(token) + "*" + I(pay.b));
         if (std::string(board.name) == "无尽榜") {
-            std::optional<Item> soul = Grant("6001249", 1, pay.b + 16, 151);
+            std::optional<core::Item> soul = Grant("6001249", 1, pay.b + 16, 151);
             if (role.xo.logl) Roll(head + Colored(soul) + "*" + I(pay.b + 16));
         }
     }
 }
 
-void DayGift(Player& role) {
+void DayGift(core::Player& role) {
     if (!role.cdk) {
         Roll("签到时候会自动领取，注意看签到的日志");
     } else {
         role.cdk = false;
-        std::optional<Item> dish = Grant("鱼香肉丝", 0, 500, 1);
+        std::optional<core::Item> dish = Grant("鱼香肉丝", 0, 500, 1);
         Grant("10000元宝", 0, 10000, 1);
         Grant("玄星石", 0, 10000, 1);
         Grant("极冰石胆", 0, 2000, 1);
@@ -366,7 +366,7 @@ void DayGift(Player& role) {
     services::Services().saves().SaveGame(false);
 }
 
-void VIPGift(Player& role) {
+void VIPGift(core::Player& role) {
     struct Row {
         int32_t stones;
         float coins;
@@ -387,7 +387,7 @@ void VIPGift(Player& role) {
     Roll(row.tip);
 }
 
-void GemEssenceGift(Player& role) {
+void GemEssenceGift(core::Player& role) {
     const std::optional<Essence> e = GemEssence(role.Vip(), role.Vipscore2());
     if (!e) return;
     const int32_t n = GetSignt(role.log.signlist);
@@ -397,8 +397,8 @@ void GemEssenceGift(Player& role) {
              "天</color>可领取1个</color><color=orange>神级宝石精华和10个青椒肉丝</color>");
         return;
     }
-    std::optional<Item> essence = Grant("神级宝石精华", 0, e->s, 1);
-    std::optional<Item> dish = Grant("青椒肉丝", 0, 10 * e->s, 1);
+    std::optional<core::Item> essence = Grant("神级宝石精华", 0, e->s, 1);
+    std::optional<core::Item> dish = Grant("青椒肉丝", 0, 10 * e->s, 1);
     if (n % e->a == 0) Grant("星河紫砂", 0, e->t, 1);
     Roll(head + "</color>\n每<color=blue>" + (e->b == 1 ? std::string() : I(e->b)) +
          "天</color>可领取" + I(e->s) + "个</color>" + Colored(essence) + "、" + I(10 * e->s) +
@@ -408,24 +408,24 @@ void GemEssenceGift(Player& role) {
             "<color=#FF00DB>vip达到13以上时，每100万积分可多领取一个<已经发放至背包-材料></color>");
 }
 
-void SendGift2(Player& role) {
+void SendGift2(core::Player& role) {
     if (role.log.signCount % 7 != 0) return;
     if (Hub().hof().find("-" + role.id + "-") != std::string::npos) {
-        std::optional<Item> dish = Grant("青椒肉丝", 0, 500, 1);
+        std::optional<core::Item> dish = Grant("青椒肉丝", 0, 500, 1);
         Roll("<color=red>\n获得鸣人堂奖励" + Colored(dish) + "*500</color>");
     }
     const double score = role.Vipscore2();
     if (score > 500000) {
         const int32_t a =
             static_cast<int32_t>(std::min<double>(std::floor(score / 1000000) * 50 + 100, 5000));
-        std::optional<Item> dish = Grant("青椒肉丝", 0, a, 1);
-        std::optional<Item> pack = Grant("神壕礼包", 0, a / 10, 1);
+        std::optional<core::Item> dish = Grant("青椒肉丝", 0, a, 1);
+        std::optional<core::Item> pack = Grant("神壕礼包", 0, a / 10, 1);
         Roll("<color=red>获得SVIP七天签到奖励" + Colored(dish) + "*" + I(a) + Colored(pack) + "*" +
              I(a / 10) + "</color>\n");
     }
 }
 
-void SendGift(Player& role) {
+void SendGift(core::Player& role) {
     const std::string today = cal::SlashDateText(cal::Now());
     if (role.log.gssCode.find(today) != std::string::npos) return;
     SendGift2(role);
@@ -444,7 +444,7 @@ void SendGift(Player& role) {
         int32_t count;
     };
     for (const Base& base : {Base{"6002022", 1}, Base{"6002000", 1}, Base{"6001496", 10}}) {
-        std::optional<Item> item = Grant(base.id, 1, base.count, -1);
+        std::optional<core::Item> item = Grant(base.id, 1, base.count, -1);
         Roll("-----获得极爽福利版本每日奖励 " + Colored(item) + "*" + I(base.count));
     }
 }
@@ -467,7 +467,7 @@ engine::Task DailySignIn::GetRankReward() {
         co_await replyOrDeadline;
     }
     {
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!role) co_return;
         if ((role->log.lv == 10010 || role->log.end == 10010) && Rankable(*role))
             Hub().ShowTip("需要点击右上角的更新才会有签到奖励");
@@ -481,20 +481,20 @@ engine::Task DailySignIn::GetRankReward() {
     services::Services().screen().SelectDownFuction("Fight");
     co_await engine::WaitSeconds{0.2};
     // 4. The daily welfare bundle.
-    if (Player* role = LiveRole::Find()) DayGift(*role);
+    if (core::Player* role = core::LiveRole::Find()) DayGift(*role);
     co_await engine::WaitSeconds{0.2};
     // 5. The rank upload, not awaited: only for a role the rankings take. Below that the
     // upload would answer a sign-in the player made with a refusal about rankings.
-    if (const Player* role = LiveRole::Find(); role && Rankable(*role))
+    if (const core::Player* role = core::LiveRole::Find(); role && Rankable(*role))
         services::Services().cloud().UpdateRank();
     co_await engine::WaitSeconds{0.2};
     // 6. The pauses in which the other rankings' fetches were once prepared.
     for (int k = 0; k < 5; ++k) co_await engine::WaitSeconds{0.2};
     // 7. The soaring realm's sweep belongs to that realm's panel, which runs it itself.
     co_await engine::WaitSeconds{0.2};
-    Player* found = LiveRole::Find();
+    core::Player* found = core::LiveRole::Find();
     if (!found) co_return;
-    Player& role = *found;
+    core::Player& role = *found;
     // 8. to 10.
     Roll("<color=blue>签到成功，奖励发放完毕，洞府里可以设置日志的开关</color>");
     VIPGift(role);
@@ -523,15 +523,15 @@ engine::Task DailySignIn::GetRankReward() {
 // --- The offline reward ---------------------------------------------------------------
 
 void DailySignIn::DecryptTimer() {
-    Player* found = LiveRole::Find();
+    core::Player* found = core::LiveRole::Find();
     if (!found) return;
-    Player& role = *found;
+    core::Player& role = *found;
     if (role.log.exittime.empty()) return;
     // An exit time of 1970 was stamped while the game clock had no server time yet; the
     // version step right after this replaces it by the clock. It says nothing of when the
     // role was last played, so it pays nothing and, unlike a real anomaly, never costs the
     // role (which would otherwise be blanked at every entry, the stamp never being renewed).
-    if (!ScreenHub::IOS() && role.log.exittime.find("1970") != std::string::npos) return;
+    if (!ui::ScreenHub::IOS() && role.log.exittime.find("1970") != std::string::npos) return;
     const cal::GameTime now = cal::Now();
     const std::optional<cal::GameTime> last = cal::ReadDate(role.log.exittime);
     if (!last || cal::Year(*last) < 2018 || cal::Year(now) <= 2017) {
@@ -540,9 +540,9 @@ void DailySignIn::DecryptTimer() {
                                   cal::MinuteText(now));
         // A blank stand-in takes the role's place, marked so that no save path ever
         // writes it over the stored one; the player restarts the game.
-        auto blank = std::make_shared<Player>();
+        auto blank = std::make_shared<core::Player>();
         blank->invalid = true;
-        LiveRole::Set(blank);
+        core::LiveRole::Set(blank);
         Show("Panel", true);
         return;
     }

@@ -16,7 +16,9 @@
 #include "engine/component.hpp"
 #include "engine/task.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace activities {
 
@@ -47,23 +49,23 @@ public:
 };
 
 // The card payout itself (after its wait): true when the card paid.
-bool PayCard(Player& role, bool gold, int32_t m);
+bool PayCard(core::Player& role, bool gold, int32_t m);
 // `Player.ResetCount`: the daily reset, run by the sign-in only.
-void ResetCount(Player& role);
+void ResetCount(core::Player& role);
 // `Player.DayGift`, `Player.VIPGift`, `Player.SendGift`, `Player.SendGift2`.
-void DayGift(Player& role);
-void VIPGift(Player& role);
-void SendGift(Player& role);
-void SendGift2(Player& role);
+void DayGift(core::Player& role);
+void VIPGift(core::Player& role);
+void SendGift(core::Player& role);
+void SendGift2(core::Player& role);
 // The VIP gem essence of the follow-up.
-void GemEssenceGift(Player& role);
+void GemEssenceGift(core::Player& role);
 // The rank rewards of the five stored places.
-void RankRewards(Player& role);
+void RankRewards(core::Player& role);
 // `Activitys.NewMethod2`: the holiday of the date, stored under "HolidayRate".
 std::string NewMethod2(unsigned month, unsigned day, std::string* label = nullptr);
 
 // Grants `count` of the catalogue item with that name (type 0) or id (type 1) through the
 // bag; the item granted, or none when the catalogue has no such item (the bag then says so).
-std::optional<Item> Grant(const std::string& key, int type, int32_t count, int32_t source);
+std::optional<core::Item> Grant(const std::string& key, int type, int32_t count, int32_t source);
 
 }  // namespace activities

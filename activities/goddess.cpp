@@ -64,7 +64,7 @@ Streak StreakOf(const std::vector<std::string>& signlist, const std::vector<std:
 }
 
 void Goddess::Init() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     ui::kit::Show(kButton, false);
     const Streak s = StreakOf(role->log.signlist, role->active);
@@ -91,14 +91,14 @@ void Goddess::Init() {
 }
 
 void Goddess::Claim(const std::string& key) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     services::GameServices& s = services::Services();
     if (Holds(role->active, key)) {
         ui::kit::Roll("你已经领取过了");
     } else {
-        std::optional<Item> stone = s.catalogue().GetItem("玄星石", 0);
-        std::optional<Item> gall = s.catalogue().GetItem("极冰石胆", 0);
+        std::optional<core::Item> stone = s.catalogue().GetItem("玄星石", 0);
+        std::optional<core::Item> gall = s.catalogue().GetItem("极冰石胆", 0);
         // The day is claimed only with both rewards granted.
         if (!stone || !gall || !s.bag().HasRoomFor({*stone, *gall}, "背包已满，领取还需要")) {
             ui::kit::Show(kButton, false);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace activities {
 

@@ -36,7 +36,7 @@ constexpr std::array<Pack, 6> kPacks = {{{20000000, "2000万", 50, 20, 2, 2},
                                          {500000000, "5亿", 1250, 500, 50, 50}}};
 const char* kDishes[5] = {"蛋炒饭", "牛排", "咖喱饭", "青椒肉丝", "鱼香肉丝"};
 
-int32_t& Flag(Player& role, int32_t index) {
+int32_t& Flag(core::Player& role, int32_t index) {
     int32_t* flags[6] = {&role.mo.YB1, &role.mo.YB2, &role.mo.YB3,
                          &role.mo.YB4, &role.mo.YB5, &role.mo.YB6};
     return *flags[index - 1];
@@ -48,13 +48,13 @@ std::string Contents(const Pack& p) {
            to_string(p.blackGold);
 }
 
-std::optional<Item> Grant(const std::string& name, int32_t count, int32_t source) {
-    std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+std::optional<core::Item> Grant(const std::string& name, int32_t count, int32_t source) {
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
     services::Services().bag().AddItem(item ? &*item : nullptr, true, count, source);
     return item;
 }
 
-std::string Coloured(const std::optional<Item>& item, const std::string& name) {
+std::string Coloured(const std::optional<core::Item>& item, const std::string& name) {
     return item ? Hub().GetQualityColor(*item) : name;
 }
 
@@ -131,7 +131,7 @@ void EnterNewAct() {
 }
 
 void Open(const std::string& name) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (name == "Panle_5") {
         Hub().ShowTip("3项奖励只能领取1个，请选择最高的进行领取，当前威力值：" +
@@ -148,7 +148,7 @@ void Open(const std::string& name) {
 }
 
 void RegisterBuyYB(int32_t index) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || index < 1 || index > 6) return;
     if (Flag(*role, index) >= 1) {
         Hub().ShowTip("限购中，可购买次数已经用完");
@@ -165,7 +165,7 @@ void RegisterBuyYB(int32_t index) {
 }
 
 void YBBuyACT(int32_t index) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || index < 1 || index > 6) return;
     // The offer may be confirmed again after a purchase (a second offer dialog left
     // open): the month's flag decides here too.
@@ -195,7 +195,7 @@ void YBBuyACT(int32_t index) {
 }
 
 void RegisterGangActive_Day(int32_t t) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (role->log.signCount < 7) {
         Hub().ShowTip("不满足领取条件");
@@ -208,8 +208,8 @@ void RegisterGangActive_Day(int32_t t) {
     std::pair<const char*, int32_t> a{"蛋炒饭", 100}, b{"咖喱饭", 100};
     if (t == 200) a = {"神壕礼包", 10}, b = {"神级宝石精华", 3};
     if (t == 300) a = {"神器の碎片", 188}, b = {"青椒肉丝", 288};
-    const std::optional<Item> first = Grant(a.first, a.second, 1);
-    const std::optional<Item> second = Grant(b.first, b.second, 2);
+    const std::optional<core::Item> first = Grant(a.first, a.second, 1);
+    const std::optional<core::Item> second = Grant(b.first, b.second, 2);
     role->mo.GWL1 = 1;
     Hub().ShowTip("获得" + Coloured(first, a.first) + "*" + to_string(a.second) + "\n获得" +
                   Coloured(second, b.first) + "*" + to_string(b.second));
@@ -217,7 +217,7 @@ void RegisterGangActive_Day(int32_t t) {
 }
 
 void RegisterGangActive_LongDay(int32_t t) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (role->log.signCount < 7) {
         Hub().ShowTip("不满足领取条件");
@@ -260,7 +260,7 @@ void RegisterGangActive_LongDay(int32_t t) {
             Hub().ShowTip("活动已经过期");
             return;
     }
-    const std::optional<Item> item = Grant(name, count, 1);
+    const std::optional<core::Item> item = Grant(name, count, 1);
     role->mo.GActive += mark;
     Hub().ShowTip("获得" + Coloured(item, name) + "*" + to_string(count));
     CloudSave();

@@ -8,7 +8,9 @@
 
 #include "data/services/game_calendar.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace activities {
 

@@ -51,12 +51,12 @@ const std::array<engine::Color, 9> kColours = {
     engine::Color::Rgba8(149, 165, 166)};
 
 std::string Coloured(const std::string& name) {
-    std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
     return item ? Hub().GetQualityColor(*item) : name;
 }
 
 void Grant(const std::string& name, int32_t source) {
-    std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
     services::Services().bag().AddItem(item ? &*item : nullptr, true, 1, source);
 }
 
@@ -94,7 +94,7 @@ void NineCellDraw::Init() {
         free.erase(free.begin() + at);
     }
     needticket = false;
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (role && !role->activity.start) {
         ResetGame(false);
     } else if (role && !role->activity.ninereward.empty()) {
@@ -109,7 +109,7 @@ void NineCellDraw::Init() {
 }
 
 bool NineCellDraw::LuckNine() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return false;
     if (role->yB() < static_cast<float>(kDrawCost)) {
         Hub().ShowTip("元宝不足");
@@ -126,7 +126,7 @@ bool NineCellDraw::LuckNine() {
     return true;
 }
 
-void NineCellDraw::StartGame(Player& role) {
+void NineCellDraw::StartGame(core::Player& role) {
     std::vector<std::string>& reward = role.activity.ninereward;
     if (reward.size() < 9) reward = DrawRewards();
     for (;;) {
@@ -187,7 +187,7 @@ void NineCellDraw::ResetButton() {
 }
 
 void NineCellDraw::ResetGame(bool reset) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (needticket) {
         // The day's reset is used up only by a reset that goes through.
@@ -223,7 +223,7 @@ void NineCellDraw::ResetGame(bool reset) {
 }
 
 void NineCellDraw::Label() {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const std::vector<std::string>& reward = role->activity.ninereward;
     for (std::size_t k = 0; k < 9 && k < reward.size(); ++k)

@@ -13,7 +13,9 @@
 #include "engine/component.hpp"
 #include "engine/rich_text.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace activities {
 
@@ -42,7 +44,7 @@ public:
     bool all = false;
 
 private:
-    void StartGame(Player& role);
+    void StartGame(core::Player& role);
     void Label();
     void SetPressable(const char* child, bool pressable);
 };

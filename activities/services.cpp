@@ -31,13 +31,13 @@ public:
         if (activities::DailySignIn* g = activities::DailySignIn::Find()) g->DecryptTimer();
     }
     void GetGift() override {
-        if (Player* role = LiveRole::Find()) activities::GetGift(*role, true);
+        if (core::Player* role = core::LiveRole::Find()) activities::GetGift(*role, true);
     }
     void DayGift() override {
-        if (Player* role = LiveRole::Find()) activities::DayGift(*role);
+        if (core::Player* role = core::LiveRole::Find()) activities::DayGift(*role);
     }
     void NewMethod1() override {
-        if (LiveRole::Find()) activities::ExchangeDialog();
+        if (core::LiveRole::Find()) activities::ExchangeDialog();
     }
 
 private:
@@ -50,7 +50,7 @@ class VipPanel : public services::Panel {
 public:
     void Register(engine::Node&) override {}
     void Open(const services::PanelArgs& args) override {
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!role) return;
         activities::ShowVIP(*role, args.numbers.empty() ? -1 : args.numbers[0]);
     }

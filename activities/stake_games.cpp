@@ -60,7 +60,7 @@ std::string PayoutText(int64_t payout) {
 // --- The ingot game -------------------------------------------------------------------
 
 float IngotStakeGame::GetShift() const {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     return FactorLimit(role ? role->activity.godreachPercent : 1, false);
 }
 
@@ -76,7 +76,7 @@ void IngotStakeGame::Init() {
             numlist_.push_back(text);
         }
     }
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     const int32_t stake = IngotStake(role ? role->activity.godreachPercent : 1);
     SetText(*node(), "Text",
             stake == kBeyondIngots ? "Infinity"
@@ -87,7 +87,7 @@ void IngotStakeGame::Init() {
 
 engine::Task IngotStakeGame::StartGame() {
     SetLuck(false);
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) {
         SetLuck(true);
         co_return;
@@ -123,7 +123,7 @@ engine::Task IngotStakeGame::StartGame() {
         co_await engine::WaitSeconds{0.5};
     }
     open = false;
-    role = LiveRole::Find();
+    role = core::LiveRole::Find();
     if (!role) co_return;
     role->activity.godreachPercent += 1;
     role->AddYB(static_cast<float>(payout - stake), 174);
@@ -152,7 +152,7 @@ void IngotStakeGame::Update() {
 void GoldStakeGame::SetLuck(bool pressable) { SetPressable(*node(), pressable); }
 
 void GoldStakeGame::UPdateUI(float stake, float best) {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (role && role->activity.luckPercent >= 10) {
         SetText(*node(), "NumText", "<color=#00ff00><size=30>已获得所有奖励</size></color>");
         SetText(*node(), "Text", "投入<color=red>Infinity</color>金币");
@@ -165,13 +165,13 @@ void GoldStakeGame::UPdateUI(float stake, float best) {
 void GoldStakeGame::Init() {
     ui::kit::Bind(
         node()->Find("Luck"), [this] { StartCoroutine(Luck()); }, true);
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     const int32_t rung = role ? role->activity.luckPercent : 1;
     UPdateUI(GoldStake(rung), GoldStake(rung) * FactorLimit(rung, true));
 }
 
 engine::Task GoldStakeGame::Luck() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) co_return;
     const int32_t rung = role->activity.luckPercent;
     const float stake = GoldStake(rung);
@@ -203,7 +203,7 @@ engine::Task GoldStakeGame::Luck() {
                   "金币</size>");
     services::Services().saves().SaveGame(false);
     services::Services().screen().UpdateTopUI(false, false);
-    role = LiveRole::Find();
+    role = core::LiveRole::Find();
     const int32_t next = role ? role->activity.luckPercent : rung + 1;
     UPdateUI(GoldStake(next), GoldStake(next) * FactorLimit(next, true));
     SetLuck(true);

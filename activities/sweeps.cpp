@@ -104,13 +104,13 @@ constexpr float kTooManyIngots = 900000000.0f;
 void Save() { services::Services().saves().SaveGame(false); }
 
 float Held(const char* name) {
-    Item* stack = services::Services().bag().GetBagItem(name);
+    core::Item* stack = services::Services().bag().GetBagItem(name);
     return stack ? stack->count : 0.0f;
 }
 
 // Grants `count` of the library item named `name` (source code 1).
 void Grant(const std::string& name, int32_t count, int type = 0) {
-    std::optional<Item> item = services::Services().catalogue().GetItem(name, type);
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(name, type);
     services::Services().bag().AddItem(item ? &*item : nullptr, true, count, 1);
 }
 
@@ -139,7 +139,7 @@ void Report(const std::string& text) {
 }  // namespace
 
 void Batch(int32_t which, int32_t& counter) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || which < 0 || which > 2) return;
     const Kind& kind = Kinds()[static_cast<std::size_t>(which)];
     const bool dungeon = which == 1;
@@ -173,7 +173,7 @@ namespace {
 
 // The boss and secret-realm sweeps: the conversion instead when ingots pile up.
 void SweepOrConvert(int32_t which, const char* report) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     int32_t count = 0;
     if (role->yB() > kTooManyIngots) {
@@ -191,12 +191,12 @@ void TCB() { SweepOrConvert(0, "次BOSS成功"); }
 void TCS() { SweepOrConvert(2, "次秘境成功"); }
 
 void TCC() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     int32_t count = 0;
     if (role->yB() >= kDungeonIngots) {
         Batch(1, count);
-    } else if (Item* notes = services::Services().bag().GetBagItem("10000元宝");
+    } else if (core::Item* notes = services::Services().bag().GetBagItem("10000元宝");
                notes && notes->count > 90001.0f) {
         services::Services().bag().UseItem(*notes, 90000);
         Hub().ShowRollTip("<color=purple>使用元宝票成功，获得9亿元宝</color>");
@@ -245,10 +245,10 @@ void ExchangeDialog() {
 }
 
 void Exchange() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     services::Bag& bag = services::Services().bag();
-    Item* cards = bag.GetBagItem("签到重置卡");
+    core::Item* cards = bag.GetBagItem("签到重置卡");
     if (!cards || cards->count <= 0.0f) {
         Hub().ShowTip("背包中没有足够的签到重置卡");
         return;
@@ -257,7 +257,7 @@ void Exchange() {
         Hub().ShowTip("签到重置卡数量不足");
         return;
     }
-    std::optional<Item> talisman = services::Services().catalogue().GetItem("五行金刚符", 0);
+    std::optional<core::Item> talisman = services::Services().catalogue().GetItem("五行金刚符", 0);
     if (!talisman) {
         Hub().ShowTip("物品配置错误：未找到五行金刚符");
         return;

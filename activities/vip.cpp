@@ -158,7 +158,7 @@ std::string PageText(int32_t page) {
     for (std::size_t k = 2; k < t.ids.size(); ++k) {
         const int64_t count = t.Count(page, k);
         if (count <= 0 || t.ids[k] == "6001362") continue;
-        std::optional<Item> item = services::Services().catalogue().GetItem(t.ids[k], 1);
+        std::optional<core::Item> item = services::Services().catalogue().GetItem(t.ids[k], 1);
         if (!item) continue;
         s += Hub().GetQualityColor(*item) + "*" + std::to_string(count) + "\n";
     }
@@ -178,7 +178,7 @@ std::string PageText(int32_t page) {
     return s;
 }
 
-void ShowVIP(Player& role, int32_t page) {
+void ShowVIP(core::Player& role, int32_t page) {
     if (page >= 0) role.cvip = std::clamp(page, 0, 15);
     CalculationVIP(role, false, true);
     ui::kit::Show("Role/Blessing/ViewIcon", false);
@@ -196,7 +196,7 @@ namespace {
 void GrantLevelGift(int32_t level) {
     std::string tip;
     auto grant = [&](const std::string& name, int32_t count, bool first) {
-        std::optional<Item> item = Grant(name, 0, count, -1);
+        std::optional<core::Item> item = Grant(name, 0, count, -1);
         const std::string colored = item ? Hub().GetQualityColor(*item) : name;
         tip += (first ? "领取 " : "\n领取 ") + colored + " *" + std::to_string(count) + "成功";
     };
@@ -219,7 +219,7 @@ void GrantLevelGift(int32_t level) {
 
 }  // namespace
 
-bool CalculationVIP(Player& role, bool get, bool add) {
+bool CalculationVIP(core::Player& role, bool get, bool add) {
     const int32_t level = role.cvip;
     const double score = add ? role.Vipscore2() : static_cast<double>(role.log.vs);
     const std::optional<std::string> key = ClaimableKey(score, level, VipBands(), role.vl);
@@ -238,11 +238,11 @@ bool CalculationVIP(Player& role, bool get, bool add) {
     return false;
 }
 
-void GetGift(Player& role, bool add) {
+void GetGift(core::Player& role, bool add) {
     if (role.Vip() >= role.cvip) CalculationVIP(role, true, add);
 }
 
-void ClearVIP(Player& role) {
+void ClearVIP(core::Player& role) {
     for (int32_t level = 0; level <= 12; ++level) {
         role.cvip = level;
         GetGift(role, false);
@@ -251,7 +251,7 @@ void ClearVIP(Player& role) {
     services::Services().saves().SaveGame(false);
 }
 
-void MV(Player& role, int32_t start) {
+void MV(core::Player& role, int32_t start) {
     const int64_t millions = static_cast<int64_t>(std::floor(role.Vipscore2() / 1000000));
     const int64_t a = 5 * (millions / 5);
     auto next = [](int64_t v) {

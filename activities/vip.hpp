@@ -11,7 +11,9 @@
 
 #include "activities/benefit_rules.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace activities {
 
@@ -38,11 +40,11 @@ std::string PageText(int32_t page);
 // The down and up labels of a page.
 std::pair<std::string, std::string> PageLabels(int32_t page);
 
-void ShowVIP(Player& role, int32_t page);
+void ShowVIP(core::Player& role, int32_t page);
 // The claim test; with `get` the claim itself. True when a key was claimable.
-bool CalculationVIP(Player& role, bool get, bool add);
-void GetGift(Player& role, bool add);
-void ClearVIP(Player& role);
-void MV(Player& role, int32_t start);
+bool CalculationVIP(core::Player& role, bool get, bool add);
+void GetGift(core::Player& role, bool add);
+void ClearVIP(core::Player& role);
+void MV(core::Player& role, int32_t start);
 
 }  // namespace activities

@@ -11,11 +11,11 @@ namespace app {
 
 void RegisterGameComponents() {
     DemoScreen::Register();
-    RegisterUiComponents();
-    RegisterItemsComponents();
+    ui::RegisterUiComponents();
+    items::RegisterItemsComponents();
     // After the hub: the fight plugs itself into the game screen's start-up.
-    RegisterCombatComponents();
-    RegisterCloudComponents();
+    combat::RegisterCombatComponents();
+    cloud::RegisterCloudComponents();
     ComposeGame(services::Services());
 }
 

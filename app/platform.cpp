@@ -65,7 +65,7 @@ std::unique_ptr<Platform> Platform::Create(const Options& options, std::string* 
         std::string why;
         if (!in.good() && !in.eof()) why = "cannot be read";
         if (why.empty()) {
-            if (auto read = LoginRole::ReadFixedPasswords(text, &why))
+            if (auto read = cloud::LoginRole::ReadFixedPasswords(text, &why))
                 p->fixedPasswords = std::move(*read);
         }
         if (!why.empty()) {

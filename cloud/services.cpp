@@ -31,11 +31,11 @@ public:
         LoginRole* login = Login();
         return login ? login->clock.nowtime : std::chrono::local_seconds{} + std::chrono::hours(8);
     }
-    const PGSave* notice() override {
+    const core::PGSave* notice() override {
         LoginRole* login = Login();
         return login && login->notice ? &*login->notice : nullptr;
     }
-    const YCNotice* kn() override {
+    const core::YCNotice* kn() override {
         LoginRole* login = Login();
         return login && login->kn ? &*login->kn : nullptr;
     }
@@ -51,7 +51,7 @@ public:
         LoginRole::Merge(area);
         return area;
     }
-    void UpdateRole(const SaveStrings& s) override {
+    void UpdateRole(const core::SaveStrings& s) override {
         LoginRole* login = Login();
         if (!login) {
             engine::Log::Warn("cloud save asked without the cloud service: nothing uploaded");
@@ -60,7 +60,7 @@ public:
         login->StartCoroutine(
             login->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
     }
-    void getDATA(Player& role) override {
+    void getDATA(core::Player& role) override {
         if (LoginRole* login = Login()) login->getDATA(role);
     }
     // Without a login there is no previous one to count from.
@@ -73,7 +73,7 @@ public:
             login->MuteMusic(change);
             return;
         }
-        Player* p = LiveRole::Find();
+        core::Player* p = core::LiveRole::Find();
         if (!p) return;
         if (change) p->log.music = !p->log.music;
         engine::Runtime* rt = engine::Runtime::Current();
@@ -131,7 +131,7 @@ public:
         login->ResetGame();
         return true;
     }
-    bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
+    bool UploadRole(const core::SaveStrings& s, std::function<void(bool)> done) override {
         LoginRole* login = Login();
         if (!login || login->token.empty()) return false;
         login->StartCoroutine(

@@ -5,6 +5,8 @@
 #include "engine/node.hpp"
 #include "items/knapsack.hpp"
 
+namespace combat {
+
 BatchHold::BatchHold(std::shared_ptr<BatchHolds> holds, bool silence, bool saveAtEnd)
     : holds_(std::move(holds)), silence_(silence) {
     BatchHolds& h = *holds_;
@@ -50,8 +52,10 @@ engine::Node* CultivationTipAll(const std::string& content) {
     return dialog;
 }
 
-int64_t BagCount(const Item* stack) {
+int64_t BagCount(const core::Item* stack) {
     if (!stack) return 0;
-    const int64_t whole = WholeAmount(stack->count);
+    const int64_t whole = items::WholeAmount(stack->count);
     return whole < 0 ? 0 : whole;
 }
+
+}  // namespace combat

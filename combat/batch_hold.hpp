@@ -15,6 +15,8 @@ namespace engine {
 class Node;
 }
 
+namespace combat {
+
 // The batches of one owner (the sweeps of the game screen): how many are held, and what
 // the switches were before the first one began.
 class BatchHolds {
@@ -58,4 +60,14 @@ void CultivationRollTip(const std::string& content);
 // A dialog and a toast of the same text (`ShowTipALL`); the dialog made, or null.
 engine::Node* CultivationTipAll(const std::string& content);
 // The whole amount a bag stack holds (0 without a stack).
-int64_t BagCount(const Item* stack);
+int64_t BagCount(const core::Item* stack);
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::BagCount;
+using combat::BatchHold;
+using combat::BatchHolds;
+using combat::CultivationRollTip;
+using combat::CultivationTip;
+using combat::CultivationTipAll;

@@ -17,25 +17,27 @@ namespace {
 
 constexpr float kManualTop = 8192.0f;
 
-float HeartLevel(const Player& role, int32_t index) { return HeartAt(role, index)->CurrentLevel(); }
+float HeartLevel(const core::Player& role, int32_t index) {
+    return HeartAt(role, index)->CurrentLevel();
+}
 
-bool ManualsAtLeast(const Player& role, int32_t first, int32_t last, float level) {
+bool ManualsAtLeast(const core::Player& role, int32_t first, int32_t last, float level) {
     for (int32_t i = first; i <= last; ++i) {
         if (HeartLevel(role, i) < level) return false;
     }
     return true;
 }
 
-float HeartsTotal(const Player& role) {
+float HeartsTotal(const core::Player& role) {
     float total = 0;
     for (int32_t i = 1; i <= 9; ++i) total += HeartLevel(role, i);
     return total;
 }
 
 // Worn pieces of any slot named with "の" from level `level` on.
-int32_t NoPieces(const Player& role, float level) {
+int32_t NoPieces(const core::Player& role, float level) {
     int32_t n = 0;
-    for (const Equipment& e : role.equipmentlist) {
+    for (const core::Equipment& e : role.equipmentlist) {
         if (e.nickName.find("の") != std::string::npos && e.level >= level) ++n;
     }
     return n;
@@ -149,7 +151,7 @@ std::optional<std::vector<BreakthroughCheck>> ReadBreakthroughTable(std::string_
 }
 
 std::optional<std::vector<BreakthroughCheck>> LoadBreakthroughTable(std::string* error) {
-    const LoadConfig* tables = services::Services().catalogue().tables();
+    const data::LoadConfig* tables = services::Services().catalogue().tables();
     std::optional<std::string> text = tables ? tables->Text(kBreakthroughTable) : std::nullopt;
     if (!text) {
         if (error) *error = std::string(kBreakthroughTable) + ": the table is missing";
@@ -158,7 +160,7 @@ std::optional<std::vector<BreakthroughCheck>> LoadBreakthroughTable(std::string*
     return ReadBreakthroughTable(*text, error);
 }
 
-bool NeedMet(const BreakthroughNeed& need, const Player& role) {
+bool NeedMet(const BreakthroughNeed& need, const core::Player& role) {
     using Kind = BreakthroughNeed::Kind;
     switch (need.kind) {
         case Kind::Always:
@@ -188,19 +190,20 @@ bool NeedMet(const BreakthroughNeed& need, const Player& role) {
     return false;
 }
 
-bool CheckMet(const BreakthroughCheck& check, const Player& role) {
+bool CheckMet(const BreakthroughCheck& check, const core::Player& role) {
     for (const BreakthroughNeed& need : check.needs) {
         if (!NeedMet(need, role)) return false;
     }
     return true;
 }
 
-std::string CheckText(const BreakthroughCheck& check, const Player& role) {
+std::string CheckText(const BreakthroughCheck& check, const core::Player& role) {
     std::string text = check.message;
     const std::optional<int64_t> need = HeartsNeed(check);
     if (!need) return text;
     const std::string n = std::to_string(*need);
-    const std::string total = "心法总等级需要达到" + progression::FloatText(HeartsTotal(role));
+    const std::string total =
+        "心法总等级需要达到" + core::progression::FloatText(HeartsTotal(role));
     for (const auto& [mark, tail] :
          {std::pair<std::string_view, std::string>{"{hearts!}",
                                                    "/<color=orange>" + n + "</color>级"},

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace combat {
 
@@ -55,10 +57,10 @@ std::optional<std::vector<BreakthroughCheck>> ReadBreakthroughTable(std::string_
 // when a player attempts a breakthrough).
 std::optional<std::vector<BreakthroughCheck>> LoadBreakthroughTable(std::string* error);
 
-bool NeedMet(const BreakthroughNeed& need, const Player& role);
-bool CheckMet(const BreakthroughCheck& check, const Player& role);
+bool NeedMet(const BreakthroughNeed& need, const core::Player& role);
+bool CheckMet(const BreakthroughCheck& check, const core::Player& role);
 // The check's message for the role: {hearts} and {hearts!} become the manuals' total
 // against the need.
-std::string CheckText(const BreakthroughCheck& check, const Player& role);
+std::string CheckText(const BreakthroughCheck& check, const core::Player& role);
 
 }  // namespace combat

@@ -3,7 +3,11 @@
 #include "combat/meridians.hpp"
 #include "combat/sweeps.hpp"
 
+namespace combat {
+
 void RegisterCultivation() {
     RegisterMeridians();
     RegisterSweeps();
 }
+
+}  // namespace combat

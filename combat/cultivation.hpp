@@ -3,4 +3,11 @@
 // controller call. Called once when the game's components are registered.
 #pragma once
 
+namespace combat {
+
 void RegisterCultivation();
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::RegisterCultivation;

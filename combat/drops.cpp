@@ -18,7 +18,7 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
-using namespace combat;
+namespace combat {
 
 namespace {
 
@@ -50,9 +50,9 @@ std::optional<float> IngotValue(const std::string& nick) {
     return static_cast<float>(*v);
 }
 
-bool IsFood(const Item& item) { return item.madeType == kFoodKind; }
+bool IsFood(const core::Item& item) { return item.madeType == kFoodKind; }
 
-void AddToBag(const Item& item, int count, int source) {
+void AddToBag(const core::Item& item, int count, int source) {
     services::Bag& bag = services::Services().bag();
     if (bag.itemList()) {
         bag.AddItem(&item, true, count, source);
@@ -64,23 +64,25 @@ void AddToBag(const Item& item, int count, int source) {
 // The monster's drop entries split: the ones its table row was split into at load when
 // the monster lists the row's entries, else split here (a monster made or changed by
 // hand). An entry that is not one stays in its place with an empty id.
-const std::vector<DropEntry>& DropsOf(const Monster& mon, std::vector<DropEntry>& own) {
-    if (const LoadConfig* config = services::Services().catalogue().tables()) {
-        const std::vector<DropEntry>* table = config->Drops(mon.id);
+const std::vector<data::DropEntry>& DropsOf(const core::Monster& mon,
+                                            std::vector<data::DropEntry>& own) {
+    if (const data::LoadConfig* config = services::Services().catalogue().tables()) {
+        const std::vector<data::DropEntry>* table = config->Drops(mon.id);
         if (table && table->size() == mon.droplist.size() &&
-            std::equal(table->begin(), table->end(), mon.droplist.begin(),
-                       [](const DropEntry& e, const std::string& text) { return e.text == text; }))
+            std::equal(
+                table->begin(), table->end(), mon.droplist.begin(),
+                [](const data::DropEntry& e, const std::string& text) { return e.text == text; }))
             return *table;
     }
     own.clear();
     for (const std::string& entry : mon.droplist) {
-        std::optional<DropEntry> e = SplitDropEntry(entry);
-        own.push_back(e ? std::move(*e) : DropEntry{entry, {}, 0});
+        std::optional<data::DropEntry> e = data::SplitDropEntry(entry);
+        own.push_back(e ? std::move(*e) : data::DropEntry{entry, {}, 0});
     }
     return own;
 }
 
-void WarnNotAnEntry(const Monster& mon, const DropEntry& e) {
+void WarnNotAnEntry(const core::Monster& mon, const data::DropEntry& e) {
     engine::Log::Warn("monster " + mon.id + ": drop entry \"" + e.text +
                       "\" is not an item id and a chance joined by \"*\"");
 }
@@ -88,7 +90,7 @@ void WarnNotAnEntry(const Monster& mon, const DropEntry& e) {
 }  // namespace
 
 bool SplitDrop(std::string_view entry, std::string& id, int64_t& chance) {
-    std::optional<DropEntry> e = SplitDropEntry(entry);
+    std::optional<data::DropEntry> e = data::SplitDropEntry(entry);
     if (!e) return false;
     id = std::move(e->id);
     chance = e->chance;
@@ -99,14 +101,14 @@ std::string StartBattle::StageName() const { return cMap ? cMap->nickName : std:
 
 bool StartBattle::BossStage() const { return cMap && cMap->maptype == 4; }
 
-std::optional<Item> StartBattle::LibraryItem(const std::string& id) const {
-    const Item* item = LibraryEntry(id);
+std::optional<core::Item> StartBattle::LibraryItem(const std::string& id) const {
+    const core::Item* item = LibraryEntry(id);
     if (!item) return std::nullopt;
-    return DepthClone(*item);
+    return core::DepthClone(*item);
 }
 
-const Item* StartBattle::LibraryEntry(std::string_view id) const {
-    const LoadConfig* tables = services::Services().catalogue().tables();
+const core::Item* StartBattle::LibraryEntry(std::string_view id) const {
+    const data::LoadConfig* tables = services::Services().catalogue().tables();
     if (!tables) return nullptr;
     auto it = tables->library.find(id);
     return it == tables->library.end() ? nullptr : &it->second;
@@ -118,7 +120,7 @@ void StartBattle::SetEquipmentLV() {
     minlv = 30 * rb + 50;
 }
 
-float StartBattle::FoodEnergy(const Player& p, std::string_view nick) {
+float StartBattle::FoodEnergy(const core::Player& p, std::string_view nick) {
     if (nick == "饺子" || nick == "粽子") return 0.6f * p.Maxenergy();
     if (nick == "鱼香肉丝") return 0.5f * p.Maxenergy();
     if (nick == "青椒肉丝") return p.Excessenergy() * 43200.25f;
@@ -133,8 +135,8 @@ float StartBattle::FoodEnergy(const Player& p, std::string_view nick) {
     return 6000000.0f;
 }
 
-bool StartBattle::CheckFood(const Item& item, int getcount) {
-    Player& p = *player;
+bool StartBattle::CheckFood(const core::Item& item, int getcount) {
+    core::Player& p = *player;
     if (p.level < 50) return true;
     if (p.Alreadyenergy() >= 3.0f * p.Maxenergy()) return false;
     p.Alreadyenergy(p.Alreadyenergy() +
@@ -142,17 +144,17 @@ bool StartBattle::CheckFood(const Item& item, int getcount) {
     return true;
 }
 
-std::vector<std::string> StartBattle::GetReward(const Monster* m, bool log) {
+std::vector<std::string> StartBattle::GetReward(const core::Monster* m, bool log) {
     std::vector<std::string> listed;
     GetReward(m ? *m : monster, log, listed);
     return listed;
 }
 
-void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::string>& listed) {
-    Player& p = *player;
+void StartBattle::GetReward(const core::Monster& mon, bool log, std::vector<std::string>& listed) {
+    core::Player& p = *player;
     p.AddKillCount(1, mon.boss);
-    std::vector<DropEntry> own;
-    for (const DropEntry& entry : DropsOf(mon, own)) {
+    std::vector<data::DropEntry> own;
+    for (const data::DropEntry& entry : DropsOf(mon, own)) {
         if (entry.id.empty()) {
             WarnNotAnEntry(mon, entry);
             continue;
@@ -163,9 +165,10 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
             const int level = mon.level >= static_cast<float>(maxlv)
                                   ? minlv
                                   : static_cast<int>(Whole64(mon.level));
-            Equipment piece;
-            CreatEquipment(piece, slot, level, mon.nickName, mon.boss ? 2 : 1, false, -1, -1);
-            Toast("在" + StageName() + "得到 " + ScreenHub::GetQualityColor(piece));
+            core::Equipment piece;
+            items::CreatEquipment(piece, slot, level, mon.nickName, mon.boss ? 2 : 1, false, -1,
+                                  -1);
+            Toast("在" + StageName() + "得到 " + ui::ScreenHub::GetQualityColor(piece));
             services::Services().bag().AddEquipment(piece, true);
             continue;
         }
@@ -175,10 +178,10 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
             if (!gem) continue;
         }
         // Read where the library holds it: the bag takes its own copy.
-        const Item* item = LibraryEntry(gem ? *gem : entry.id);
+        const core::Item* item = LibraryEntry(gem ? *gem : entry.id);
         if (!item) continue;
         const std::string text = (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
-                                 ScreenHub::GetQualityColor(*item);
+                                 ui::ScreenHub::GetQualityColor(*item);
         if (log) {
             Toast("战胜" + mon.nickName + text);
             std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
@@ -197,9 +200,9 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
     }
     if (mon.boss && BossStage()) {
         const int n = std::max(1, static_cast<int>(Whole64(mon.level / 44.7f)));
-        std::optional<Item> ingot = UIManager::GetItem("100元宝", 0);
+        std::optional<core::Item> ingot = ui::UIManager::GetItem("100元宝", 0);
         Toast("在" + StageName() + "得到 " +
-              (ingot ? ScreenHub::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
+              (ingot ? ui::ScreenHub::GetQualityColor(*ingot) : std::string("100元宝")) + "*" +
               std::to_string(n));
         if (p.log.autoyb) {
             p.AddYB(static_cast<float>(n) * 100.0f, 106);
@@ -209,12 +212,12 @@ void StartBattle::GetReward(const Monster& mon, bool log, std::vector<std::strin
     }
 }
 
-void StartBattle::GetReward(int fc, const Monster* m) {
-    const Monster& mon = m ? *m : monster;
-    Player& p = *player;
+void StartBattle::GetReward(int fc, const core::Monster* m) {
+    const core::Monster& mon = m ? *m : monster;
+    core::Player& p = *player;
     p.AddKillCount(fc, false);
-    std::vector<DropEntry> own;
-    for (const DropEntry& entry : DropsOf(mon, own)) {
+    std::vector<data::DropEntry> own;
+    for (const data::DropEntry& entry : DropsOf(mon, own)) {
         if (entry.id.empty()) {
             WarnNotAnEntry(mon, entry);
             continue;
@@ -235,10 +238,10 @@ void StartBattle::GetReward(int fc, const Monster* m) {
             if (!chosen) continue;
             id = *chosen;
         }
-        std::optional<Item> item = LibraryItem(id);
+        std::optional<core::Item> item = LibraryItem(id);
         if (!item) continue;
         Toast("战胜" + mon.nickName + (BossStage() ? std::string() : "在" + StageName()) + "得到 " +
-              ScreenHub::GetQualityColor(*item) + "*" + std::to_string(count));
+              ui::ScreenHub::GetQualityColor(*item) + "*" + std::to_string(count));
         std::optional<float> ingots = p.log.autoyb ? IngotValue(item->nickName) : std::nullopt;
         if (ingots) {
             p.AddYB(*ingots * static_cast<float>(count), 105);
@@ -255,3 +258,5 @@ void StartBattle::GetReward(int fc, const Monster* m) {
         "<color=red>扫荡次数超过10000将会把获得的装备转换为3级棉布\n精力上限之后将不会获得食物</"
         "color>");
 }
+
+}  // namespace combat

@@ -5,7 +5,9 @@
 #include "combat/player_cultivation.hpp"
 #include "core/records/player.hpp"
 
-int32_t PlayerCultivation::OriginCount(const Player& role, int32_t state) {
+namespace combat {
+
+int32_t PlayerCultivation::OriginCount(const core::Player& role, int32_t state) {
     switch (state) {
         case 0:
             return role.StrongOrigin();
@@ -20,7 +22,7 @@ int32_t PlayerCultivation::OriginCount(const Player& role, int32_t state) {
     }
 }
 
-bool PlayerCultivation::CheckMaxOri(const Player& role, int32_t state) {
+bool PlayerCultivation::CheckMaxOri(const core::Player& role, int32_t state) {
     if (state < 0 || state > 3) return false;
     const int32_t c = OriginCount(role, state);
     // The leading kind; on a tie the earlier kind leads.
@@ -54,7 +56,8 @@ bool PlayerCultivation::CheckMaxOri(const Player& role, int32_t state) {
     return true;
 }
 
-void PlayerCultivation::NewMethod(const Player& role, int32_t shift, int32_t max, bool& pass) {
+void PlayerCultivation::NewMethod(const core::Player& role, int32_t shift, int32_t max,
+                                  bool& pass) {
     if (max >= shift) return;
     // 3.2 x max in whole numbers; max is a multiple of 5, so the product is exact.
     const int64_t e = static_cast<int64_t>(max) * 32 / 10;
@@ -67,3 +70,5 @@ void PlayerCultivation::NewMethod(const Player& role, int32_t shift, int32_t max
         pass = false;
     }
 }
+
+}  // namespace combat

@@ -13,6 +13,8 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace combat {
+
 namespace {
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -21,7 +23,7 @@ bool Contains(std::string_view text, std::string_view part) {
 
 const combat::LevelTable& Table() {
     static const combat::LevelTable kEmpty;
-    const LoadConfig* tables = services::Services().catalogue().tables();
+    const data::LoadConfig* tables = services::Services().catalogue().tables();
     return tables ? tables->levelup : kEmpty;
 }
 
@@ -58,8 +60,8 @@ void ShowRefusal(const combat::Refusal& r) {
 
 }  // namespace
 
-Skill* SkillAt(Player& role, SkillRef ref) {
-    Heart* h = combat::HeartAt(role, ref.heart);
+core::Skill* SkillAt(core::Player& role, SkillRef ref) {
+    core::Heart* h = combat::HeartAt(role, ref.heart);
     if (!h) return nullptr;
     switch (ref.slot) {
         case 1:
@@ -82,7 +84,7 @@ engine::Node* HeartController::Find(const char* path) const {
 void HeartController::Label(engine::Node* node, const std::string& text) const {
     if (!node) return;
     if (auto* label = node->GetComponentInChildren<engine::Text>(true))
-        UIManager::UseText(label, text);
+        ui::UIManager::UseText(label, text);
 }
 
 void HeartController::Label(const std::string& path, const std::string& text) const {
@@ -97,7 +99,7 @@ void HeartController::Init(bool clear) {
     cMin = combat::kRuleLevel;
     lvv = 1;
     heart = 1;
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (role) {
         role->heart1.cMin = cMin;
         role->heart1.lvv = lvv;
@@ -123,8 +125,8 @@ void HeartController::Init(bool clear) {
 }
 
 bool HeartController::GetHeartExp() {
-    Player* role = LiveRole::Find();
-    Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
+    core::Player* role = core::LiveRole::Find();
+    core::Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
     if (!h) return false;
     if (!combat::GetHeartExp(*role, *h, Table(), cMin)) {
         CultivationTip("此等级尚未开放");
@@ -134,15 +136,15 @@ bool HeartController::GetHeartExp() {
 }
 
 combat::StepResult HeartController::NewMethod() {
-    Player* role = LiveRole::Find();
-    Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
+    core::Player* role = core::LiveRole::Find();
+    core::Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
     if (!h) return combat::StepResult::NoRow;
     return combat::LevelStep(*role, *h, Table(), cMin);
 }
 
 void HeartController::Learn() {
-    Player* role = LiveRole::Find();
-    Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
+    core::Player* role = core::LiveRole::Find();
+    core::Heart* h = role ? combat::HeartAt(*role, heart) : nullptr;
     if (!h) return;
     if (Contains(h->nickName, "阴阳") && h->CurrentLevel() > 4096.0f && role->level < 350.0f) {
         CultivationTip("角色等级需要达到350才能继续升级此心法");
@@ -170,23 +172,23 @@ void HeartController::Learn() {
             noSave.emplace(services::Services().saves());
         }
         for (int32_t i = 0; i < steps; ++i) NewMethod();
-        Player* now = LiveRole::Find();
-        Heart* shown = now ? combat::HeartAt(*now, heart) : nullptr;
+        core::Player* now = core::LiveRole::Find();
+        core::Heart* shown = now ? combat::HeartAt(*now, heart) : nullptr;
         if (shown) CultivationRollTip(name + "已经提升至" + Whole(shown->CurrentLevel()) + "级");
         ShowHeart(heart);
         services::Services().screen().UpdateTopUI(false, true);
     }
     services::Services().saves().SaveGame(false);
     if (steps >= 2) {
-        Player* now = LiveRole::Find();
-        Heart* shown = now ? combat::HeartAt(*now, heart) : nullptr;
+        core::Player* now = core::LiveRole::Find();
+        core::Heart* shown = now ? combat::HeartAt(*now, heart) : nullptr;
         if (shown) CultivationRollTip(name + "已经提升至" + Whole(shown->CurrentLevel()) + "级");
     }
 }
 
 void HeartController::ShowHeart(int32_t h) {
-    Player* role = LiveRole::Find();
-    Heart* shown = role ? combat::HeartAt(*role, h) : nullptr;
+    core::Player* role = core::LiveRole::Find();
+    core::Heart* shown = role ? combat::HeartAt(*role, h) : nullptr;
     if (!shown) return;
     heart = h;
     Label("Role/ShowHeart/Learn/Text", shown->use ? "升级" : "学习");
@@ -204,22 +206,22 @@ void HeartController::ShowHeart(int32_t h) {
     Label("Role/ShowHeart/Information",
           "学习等级:" + Whole(shown->learnLevel) + gap + "当前等级:" +
               Whole(shown->CurrentLevel()) + gap + "最高等级:" + Whole(shown->maxLevel) +
-              "\n拥有经验:" + UIManager::ConvertNum2(role->exp) + gap +
-              "需要经验:" + UIManager::ConvertNum2(shown->exp) +
-              "\n拥有金币:" + UIManager::ConvertNum2(role->gold) + gap +
-              "需要金币:" + UIManager::ConvertNum2(shown->gold));
+              "\n拥有经验:" + ui::UIManager::ConvertNum2(role->exp) + gap +
+              "需要经验:" + ui::UIManager::ConvertNum2(shown->exp) +
+              "\n拥有金币:" + ui::UIManager::ConvertNum2(role->gold) + gap +
+              "需要金币:" + ui::UIManager::ConvertNum2(shown->gold));
     for (int32_t i = 1; i <= 4; ++i) {
         const std::string path = "Role/ShowHeart/Skill" + std::to_string(i);
         engine::Node* button = Find(path.c_str());
-        if (Skill* s = SkillAt(*role, {h, i})) Label(button, s->nickName);
+        if (core::Skill* s = SkillAt(*role, {h, i})) Label(button, s->nickName);
         Bind(button, [this, h, i] { ShowSkill({h, i}, false, -1); });
     }
     Show("Role/ShowHeart", true);
 }
 
 void HeartController::ShowSkill(SkillRef ref, bool select, int32_t index) {
-    Player* role = LiveRole::Find();
-    Skill* s = role ? SkillAt(*role, ref) : nullptr;
+    core::Player* role = core::LiveRole::Find();
+    core::Skill* s = role ? SkillAt(*role, ref) : nullptr;
     if (!s) return;
     if (select) {
         const std::vector<combat::Refusal> refusals = combat::ChooseChecks(*role, *s);
@@ -236,13 +238,13 @@ void HeartController::ShowSkill(SkillRef ref, bool select, int32_t index) {
 }
 
 void HeartController::OpenSkillList(int32_t index, bool state) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     engine::Node* list = Find("Role/Skill/SkillList");
     if (state) {
         for (int32_t p = 0; p < 36 && list && p < list->ChildCount(); ++p) {
             const SkillRef ref{p / 4 + 1, p % 4 + 1};
-            Skill* s = SkillAt(*role, ref);
+            core::Skill* s = SkillAt(*role, ref);
             engine::Node* entry = list->GetChild(p);
             Pressable(entry, s->use);
             Label(entry, s->nickName);
@@ -262,8 +264,8 @@ void HeartController::OpenSkillList(int32_t index, bool state) {
 }
 
 void HeartController::SelectSkill(int32_t index, SkillRef ref, bool interactable) {
-    Player* role = LiveRole::Find();
-    Skill* s = role ? SkillAt(*role, ref) : nullptr;
+    core::Player* role = core::LiveRole::Find();
+    core::Skill* s = role ? SkillAt(*role, ref) : nullptr;
     if (!s) return;
     const combat::Refusal r = combat::SelectSkillRule(*role, index, *s, interactable);
     if (r) {
@@ -281,7 +283,7 @@ void HeartController::SelectSkill(int32_t index, SkillRef ref, bool interactable
 }
 
 void HeartController::OpenSkillList2(int32_t state) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || state < 0 || state > 4) return;
     Bind(Find("Role/Skill/SkillList (1)/Skill5 (10)"),
          [this] { Show("Role/Skill/SkillList (1)", false); });
@@ -293,11 +295,11 @@ void HeartController::OpenSkillList2(int32_t state) {
             entry->SetActive(false);
             continue;
         }
-        const Skill copy = role->mo.skillList[static_cast<std::size_t>(k)];
+        const core::Skill copy = role->mo.skillList[static_cast<std::size_t>(k)];
         entry->SetActive(true);
         Label(entry, "Lv." + std::to_string(copy.Level()) + " " + copy.nickName);
         Bind(entry, [this, state, copy] {
-            Player* now = LiveRole::Find();
+            core::Player* now = core::LiveRole::Find();
             if (!now) return;
             if (combat::Refusal r = combat::SecondSetRule(*now, copy)) {
                 ShowRefusal(r);
@@ -314,12 +316,12 @@ void HeartController::OpenSkillList2(int32_t state) {
 }
 
 void HeartController::UpdateSkill() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     for (int32_t i = 0; i < 5; ++i) {
         const std::string path = "Role/Skill/Skill" + std::to_string(i + 1) + "/Text";
         if (static_cast<std::size_t>(i) < role->skill.size()) {
-            const Skill& s = role->skill[static_cast<std::size_t>(i)];
+            const core::Skill& s = role->skill[static_cast<std::size_t>(i)];
             Label(path, s.nickName + std::to_string(s.Level()) + "级");
         }
     }
@@ -330,3 +332,5 @@ void HeartController::UpdateSkill() {
         }
     }
 }
+
+}  // namespace combat

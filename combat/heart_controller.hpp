@@ -14,14 +14,18 @@
 #include "combat/heart_rules.hpp"
 #include "engine/node.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace combat {
 
 // Where a manual skill sits: manual 1-9, skill 1-4.
 struct SkillRef {
     int32_t heart = 1;
     int32_t slot = 1;
 };
-Skill* SkillAt(Player& role, SkillRef ref);
+core::Skill* SkillAt(core::Player& role, SkillRef ref);
 
 class HeartController {
 public:
@@ -60,3 +64,10 @@ private:
     void Label(const std::string& path, const std::string& text) const;
     void Show(const char* path, bool active) const;
 };
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::HeartController;
+using combat::SkillAt;
+using combat::SkillRef;

@@ -21,7 +21,7 @@ constexpr const char* kBasicSword = "基本剑术";
 
 }  // namespace
 
-Heart* HeartAt(Player& role, int32_t index) {
+core::Heart* HeartAt(core::Player& role, int32_t index) {
     switch (index) {
         case 1:
             return &role.heart1;
@@ -46,11 +46,11 @@ Heart* HeartAt(Player& role, int32_t index) {
     }
 }
 
-const Heart* HeartAt(const Player& role, int32_t index) {
-    return HeartAt(const_cast<Player&>(role), index);
+const core::Heart* HeartAt(const core::Player& role, int32_t index) {
+    return HeartAt(const_cast<core::Player&>(role), index);
 }
 
-CostGroup GroupOf(const Player& role, const Heart& h) {
+CostGroup GroupOf(const core::Player& role, const core::Heart& h) {
     if (h.id == role.heart2.id || h.id == role.heart5.id) return CostGroup::Book135;
     if (h.id == role.heart3.id || h.id == role.heart8.id || h.id == role.heart6.id)
         return CostGroup::Book246;
@@ -58,7 +58,7 @@ CostGroup GroupOf(const Player& role, const Heart& h) {
     return CostGroup::Book789;
 }
 
-std::string CostRowKey(const Heart& h, int32_t cMin) {
+std::string CostRowKey(const core::Heart& h, int32_t cMin) {
     const float level = std::min(h.CurrentLevel(), static_cast<float>(cMin));
     // Levels are small whole numbers in practice; a damaged level far outside any row
     // simply names no row.
@@ -67,10 +67,10 @@ std::string CostRowKey(const Heart& h, int32_t cMin) {
     return std::to_string(static_cast<int64_t>(whole) + 2);
 }
 
-bool GetHeartExp(const Player& role, Heart& h, const LevelTable& table, int32_t cMin) {
+bool GetHeartExp(const core::Player& role, core::Heart& h, const LevelTable& table, int32_t cMin) {
     auto row = table.find(CostRowKey(h, cMin));
     if (row == table.end()) return false;
-    const LevelUp& r = row->second;
+    const core::LevelUp& r = row->second;
     switch (GroupOf(role, h)) {
         case CostGroup::Book135:
             h.exp = r.book135;
@@ -98,7 +98,7 @@ float GrowthFactor(float level) {
     return f;
 }
 
-void UpGrateHeart(Heart& h) {
+void UpGrateHeart(core::Heart& h) {
     if (h.CurrentLevel() < static_cast<float>(kRuleLevel) || h.CurrentLevel() >= h.maxLevel) return;
     const float f = GrowthFactor(h.CurrentLevel());
     h.exp *= f;
@@ -112,9 +112,9 @@ int32_t SkillLevelFor(float manualLevel) {
     return static_cast<int32_t>(static_cast<int64_t>(whole) / 10 + 1);
 }
 
-void RefreshActiveSlots(Player& role, const Heart& h) {
-    for (Skill& slot : role.skill) {
-        for (const Skill* own : {&h.skill1, &h.skill2, &h.skill3, &h.skill4}) {
+void RefreshActiveSlots(core::Player& role, const core::Heart& h) {
+    for (core::Skill& slot : role.skill) {
+        for (const core::Skill* own : {&h.skill1, &h.skill2, &h.skill3, &h.skill4}) {
             if (slot.nickName == own->nickName) {
                 slot = *own;
                 break;
@@ -123,7 +123,7 @@ void RefreshActiveSlots(Player& role, const Heart& h) {
     }
 }
 
-StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cMin) {
+StepResult LevelStep(core::Player& role, core::Heart& h, const LevelTable& table, int32_t cMin) {
     if (!GetHeartExp(role, h, table, cMin)) {
         CultivationTip("此等级尚未开放");
         return StepResult::NoRow;
@@ -136,18 +136,18 @@ StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cM
         UpGrateHeart(h);
     }
 
-    Item* scroll = services::Services().bag().GetBagItem(kScroll);
+    core::Item* scroll = services::Services().bag().GetBagItem(kScroll);
     if (scroll && !scroll->lockItem && scroll->count > 0) {
         // The stack may leave the bag with its last unit: keep what the dialog needs.
-        const Item taken = *scroll;
+        const core::Item taken = *scroll;
         if (!services::Services().bag().AddItem(&taken, false, 1, -1)) {
             // A scroll the bag would not give up pays for nothing.
             return StepResult::ScrollRefused;
         }
-        Item* left = services::Services().bag().GetBagItem(kScroll);
+        core::Item* left = services::Services().bag().GetBagItem(kScroll);
         const float remaining = left ? left->count : 0.0f;
-        CultivationTip("升级成功！\n" + ScreenHub::GetQualityColor(taken) + "剩余*" +
-                       progression::FloatText(remaining));
+        CultivationTip("升级成功！\n" + ui::ScreenHub::GetQualityColor(taken) + "剩余*" +
+                       core::progression::FloatText(remaining));
     } else {
         if (role.gold < h.gold) {
             CultivationTip("金币不足");
@@ -164,7 +164,7 @@ StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cM
 
     h.CurrentLevel(h.CurrentLevel() + 1);
     const int32_t skillLevel = SkillLevelFor(h.CurrentLevel());
-    for (Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4}) s->Level(skillLevel);
+    for (core::Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4}) s->Level(skillLevel);
     role.SetArtivalMax();
     if (h.skill4.Level() >= 20 && h.skill4.nickName == "浮舟一掷") h.skill4.Level(19);
     RefreshActiveSlots(role, h);
@@ -173,14 +173,14 @@ StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cM
 
 // --- Choosing skills -------------------------------------------------------------------
 
-std::vector<Refusal> ChooseChecks(const Player& role, const Skill& s) {
+std::vector<Refusal> ChooseChecks(const core::Player& role, const core::Skill& s) {
     std::vector<Refusal> out;
     if (s.id != role.heart1.skill1.id && Contains(s.introduce, "弟子可以学习") &&
         s.targetCount != static_cast<int32_t>(role.art)) {
         out.push_back({"无法使用其他门派的技能", false});
     }
     if (s.nickName != kBasicSword) {
-        for (const Skill& slot : role.skill) {
+        for (const core::Skill& slot : role.skill) {
             if (slot.nickName == s.nickName) {
                 out.push_back({"技能列表已经有这个技能了", false});
                 break;
@@ -194,7 +194,7 @@ std::vector<Refusal> ChooseChecks(const Player& role, const Skill& s) {
              true});
     }
     if (Contains(s.nickName, "天罚")) {
-        for (const Skill& slot : role.skill) {
+        for (const core::Skill& slot : role.skill) {
             if (Contains(slot.nickName, "天罚")) {
                 out.push_back({"技能列表已经有这个技能了", false});
                 break;
@@ -204,14 +204,15 @@ std::vector<Refusal> ChooseChecks(const Player& role, const Skill& s) {
     return out;
 }
 
-bool CanChoose(const Player& role, const Skill& s) {
+bool CanChoose(const core::Player& role, const core::Skill& s) {
     return ChooseChecks(role, s).empty() && !Contains(s.introduce, "被动");
 }
 
-Refusal SelectSkillRule(Player& role, int32_t index, const Skill& s, bool interactable) {
-    Heart* owner = nullptr;
+Refusal SelectSkillRule(core::Player& role, int32_t index, const core::Skill& s,
+                        bool interactable) {
+    core::Heart* owner = nullptr;
     for (int32_t i = 1; i <= 9; ++i) {
-        Heart* h = HeartAt(role, i);
+        core::Heart* h = HeartAt(role, i);
         if (h->heartIndex == s.heartIndex) {
             owner = h;
             break;
@@ -227,16 +228,16 @@ Refusal SelectSkillRule(Player& role, int32_t index, const Skill& s, bool intera
     return {};
 }
 
-Refusal SecondSetRule(const Player& role, const Skill& s) {
+Refusal SecondSetRule(const core::Player& role, const core::Skill& s) {
     if (s.nickName == kBasicSword) return {};
     static const std::pair<const char*, const char*> kPairs[] = {
         {"仙法·圣疗术", "仙法·治疗术"},
         {"仙法·真天罚", "仙法·天罚"},
     };
-    for (const Skill& held : role.mo.alreadySkill) {
+    for (const core::Skill& held : role.mo.alreadySkill) {
         if (held.nickName == s.nickName) return {"不能装备相同的技能", true};
     }
-    for (const Skill& held : role.mo.alreadySkill) {
+    for (const core::Skill& held : role.mo.alreadySkill) {
         for (const auto& [a, b] : kPairs) {
             if ((s.nickName == a && held.nickName == b) ||
                 (s.nickName == b && held.nickName == a)) {

@@ -16,7 +16,9 @@
 #include "core/records/level_up.hpp"
 #include "core/records/skill.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace combat {
 
@@ -26,27 +28,27 @@ inline constexpr int32_t kRuleLevel = 1024;
 inline constexpr const char* kScroll = "心法直升卷";
 
 // The level table as the loader holds it (rows keyed by the level as text).
-using LevelTable = std::map<std::string, LevelUp, std::less<>>;
+using LevelTable = std::map<std::string, core::LevelUp, std::less<>>;
 
 // Manual number 1-9 of the role, or null for any other number.
-Heart* HeartAt(Player& role, int32_t index);
-const Heart* HeartAt(const Player& role, int32_t index);
+core::Heart* HeartAt(core::Player& role, int32_t index);
+const core::Heart* HeartAt(const core::Player& role, int32_t index);
 
 enum class CostGroup { Book135, Book246, Book9, Book789 };
 // The cost columns of a manual, found by comparing its id with the role's manuals in
 // the order heart2, heart5, heart3, heart8, heart6, heart9; anything else pays book789.
-CostGroup GroupOf(const Player& role, const Heart& h);
+CostGroup GroupOf(const core::Player& role, const core::Heart& h);
 
 // The row key of the next level's costs: trunc(min(level, cMin)) + 2.
-std::string CostRowKey(const Heart& h, int32_t cMin);
+std::string CostRowKey(const core::Heart& h, int32_t cMin);
 
 // `GetHeartExp`: sets h.exp and h.gold from the row of its next level. False (costs
 // untouched) when the table has no such row; the caller shows "此等级尚未开放".
-bool GetHeartExp(const Player& role, Heart& h, const LevelTable& table, int32_t cMin);
+bool GetHeartExp(const core::Player& role, core::Heart& h, const LevelTable& table, int32_t cMin);
 
 // `UpGrateHeart`: from level 1024 up to (not including) the cap both costs grow by
 // 1 + (level - 1024) x 0.005, times 3.84 above level 4096. All in 32-bit floats.
-void UpGrateHeart(Heart& h);
+void UpGrateHeart(core::Heart& h);
 float GrowthFactor(float level);
 
 // Why one level step did or did not happen.
@@ -63,13 +65,13 @@ enum class StepResult {
 // when the bag holds one, else with experience and gold (gold tested first); shows
 // the step's dialog; raises the level, the four skills' levels, the treasure cap, and
 // refreshes the active slots that hold one of the manual's skills.
-StepResult LevelStep(Player& role, Heart& h, const LevelTable& table, int32_t cMin);
+StepResult LevelStep(core::Player& role, core::Heart& h, const LevelTable& table, int32_t cMin);
 
 // The skill level a manual level gives: trunc(level) div 10 + 1.
 int32_t SkillLevelFor(float manualLevel);
 
 // Puts the manual's own skills into the active slots that hold a skill of the same name.
-void RefreshActiveSlots(Player& role, const Heart& h);
+void RefreshActiveSlots(core::Player& role, const core::Heart& h);
 
 // --- Choosing skills -----------------------------------------------------------------
 
@@ -82,17 +84,17 @@ struct Refusal {
 };
 // The checks of the skill detail's choose button, in their order; every failing check
 // is reported (the page shows each), the first one decides.
-std::vector<Refusal> ChooseChecks(const Player& role, const Skill& s);
+std::vector<Refusal> ChooseChecks(const core::Player& role, const core::Skill& s);
 // The choose button is pressable: no check failed and the skill is not passive.
-bool CanChoose(const Player& role, const Skill& s);
+bool CanChoose(const core::Player& role, const core::Skill& s);
 
 // `SelectSkill` without the page: the owning manual must be open and learned and the
 // skill learned; then active slot `index` takes the skill. The refusal, or none.
-Refusal SelectSkillRule(Player& role, int32_t index, const Skill& s, bool interactable);
+Refusal SelectSkillRule(core::Player& role, int32_t index, const core::Skill& s, bool interactable);
 
 // A second-set choice: refused when a slot already holds the same name or its pair
 // ("仙法·圣疗术"/"仙法·治疗术", "仙法·真天罚"/"仙法·天罚"), except "基本剑术".
-Refusal SecondSetRule(const Player& role, const Skill& s);
+Refusal SecondSetRule(const core::Player& role, const core::Skill& s);
 
 // The list entries (1-36) of the sect skills of a sect number 0-5; empty for any other.
 std::vector<int32_t> SectEntries(int32_t art);

@@ -43,12 +43,12 @@ constexpr const char* kBadProgress = "意外的错误\n请联系游戏管理员"
 // else plain.
 std::string ColouredHerb(std::string_view herb) {
     {
-        if (const Item* stack = services::Services().bag().GetBagItem(herb))
-            return ScreenHub::GetQualityColor(*stack);
+        if (const core::Item* stack = services::Services().bag().GetBagItem(herb))
+            return ui::ScreenHub::GetQualityColor(*stack);
     }
     {
         if (auto item = services::Services().catalogue().GetItem(herb, 0))
-            return ScreenHub::GetQualityColor(*item);
+            return ui::ScreenHub::GetQualityColor(*item);
     }
     return std::string(herb);
 }
@@ -72,7 +72,7 @@ std::string_view HerbOf(int32_t tier) {
     return kHerbs[static_cast<std::size_t>(tier)];
 }
 
-MeridianOutcome Press(Player& role, int32_t& max) {
+MeridianOutcome Press(core::Player& role, int32_t& max) {
     const int32_t tier = role.mo.jinmai;
     if (tier < 0 || tier >= kTiers) {
         max = 8;
@@ -97,18 +97,18 @@ MeridianOutcome Press(Player& role, int32_t& max) {
         return MeridianOutcome::TierDone;
     }
 
-    Item* stack = services::Services().bag().GetBagItem(herb);
+    core::Item* stack = services::Services().bag().GetBagItem(herb);
     if (!stack || BagCount(stack) < st.needCount) {
         const std::string coloured = ColouredHerb(herb);
         CultivationTip("突破材料不足\n需要" + coloured + "*" + std::to_string(st.needCount) + "\n" +
                        coloured + "只能在战功商店兑换");
         return MeridianOutcome::NoHerbs;
     }
-    const Item herbs = *stack;
+    const core::Item herbs = *stack;
     if (!services::Services().bag().AddItem(&herbs, false, st.needCount, 201)) {
         return MeridianOutcome::SpendRefused;
     }
-    CultivationRollTip("突破成功,消耗" + ScreenHub::GetQualityColor(herbs) + "*" +
+    CultivationRollTip("突破成功,消耗" + ui::ScreenHub::GetQualityColor(herbs) + "*" +
                        std::to_string(st.needCount) + "，综合素质得到提升");
     role.Progress(role.Progress() + st.needCount);
     role.Originpoint(role.Originpoint() + st.effect);
@@ -117,20 +117,18 @@ MeridianOutcome Press(Player& role, int32_t& max) {
     return MeridianOutcome::Opened;
 }
 
-std::string TipText(const Player& role, int32_t max) {
+std::string TipText(const core::Player& role, int32_t max) {
     const Stage st = GetStage(role.Progress());
-    const std::string p = FormatFixedFloat(role.Originpoint() * 100.0f, 2) + "%";
+    const std::string p = ui::FormatFixedFloat(role.Originpoint() * 100.0f, 2) + "%";
     const std::string_view herb = HerbOf(role.mo.jinmai);
     const std::string coloured = ColouredHerb(herb);
-    const Item* stack = services::Services().bag().GetBagItem(herb);
+    const core::Item* stack = services::Services().bag().GetBagItem(herb);
     return "已通经脉:" + std::to_string(st.index + role.mo.jinmai * 8 - 1) + "/" +
            std::to_string(max) + "\n力量本质:" + p + "\n体力本质:" + p + "\n身法本质:" + p +
            "\n耐力本质:" + p + "\n打通经脉100%成功\n需要" + coloured + ":" +
            std::to_string(st.needCount) + "\n拥有" + coloured + ":" +
            std::to_string(BagCount(stack));
 }
-
-}  // namespace combat
 
 void Meridians::Init() {
     imagelist.clear();
@@ -153,16 +151,16 @@ void Meridians::Init() {
 }
 
 void Meridians::OnEnabled() {
-    if (LiveRole::Find()) Refresh();
+    if (core::LiveRole::Find()) Refresh();
 }
 
 void Meridians::Refresh() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const combat::Stage st = combat::GetStage(role->Progress());
     if (!st.valid) CultivationTip("意外的错误\n请联系游戏管理员");
     if (engine::Node* tip = node() ? node()->Find("Tip") : nullptr) {
-        UIManager::UseText(tip, combat::TipText(*role, max));
+        ui::UIManager::UseText(tip, combat::TipText(*role, max));
     }
     SetInterface(st.index, st.cindex);
 }
@@ -187,7 +185,7 @@ void Meridians::SetInterface(int32_t index, int32_t cindex) {
 }
 
 void Meridians::UpdateJinmai() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     max = 0;
     role->Progress(0);
@@ -198,7 +196,7 @@ void Meridians::UpdateJinmai() {
 }
 
 void Meridians::Click() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     Refresh();
     const combat::MeridianOutcome outcome = combat::Press(*role, max);
@@ -210,3 +208,5 @@ void RegisterMeridians() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(Meridians::kTypeName)) registry.Register<Meridians>();
 }
+
+}  // namespace combat

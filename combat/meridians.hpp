@@ -15,7 +15,9 @@
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace combat {
 
@@ -46,12 +48,10 @@ enum class MeridianOutcome {
 };
 
 // The press for `role`. `max` is the panel's shown tier total.
-MeridianOutcome Press(Player& role, int32_t& max);
+MeridianOutcome Press(core::Player& role, int32_t& max);
 
 // The panel text for the role and the shown total.
-std::string TipText(const Player& role, int32_t max);
-
-}  // namespace combat
+std::string TipText(const core::Player& role, int32_t max);
 
 class Meridians : public engine::Component {
 public:
@@ -78,3 +78,9 @@ protected:
 // Puts the panel into the game screen's start-up (on "Role/Meridians") and registers
 // the component type.
 void RegisterMeridians();
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::Meridians;
+using combat::RegisterMeridians;

@@ -9,23 +9,32 @@
 
 #include <cstdint>
 
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace combat {
 
 struct PlayerCultivation {
     // --- Essences (combat/essences.cpp) ----------------------------------------------
     // Essence kinds: 0 strength "力量の本质", 1 agility "身法の本质", 2 health
     // "生命の本质", 3 endurance "耐力の本质".
-    static int32_t OriginCount(const Player& role, int32_t state);
+    static int32_t OriginCount(const core::Player& role, int32_t state);
     // True when one more essence of kind `state` may be used; a refusal shows its tip.
-    static bool CheckMaxOri(const Player& role, int32_t state);
+    static bool CheckMaxOri(const core::Player& role, int32_t state);
     // One balance step: with `shift` above `max`, the four counts together must reach
     // 3.2 x `max`, else the tip and `pass` false.
-    static void NewMethod(const Player& role, int32_t shift, int32_t max, bool& pass);
+    static void NewMethod(const core::Player& role, int32_t shift, int32_t max, bool& pass);
 
     // --- Realm breakthrough (combat/realm_breakthrough.cpp) --------------------------
     // One breakthrough attempt; true when the role broke through.
-    static bool Transfer(Player& role);
+    static bool Transfer(core::Player& role);
     // Worn pieces of slots 0-7 whose effective level is at least `targetLV`; a piece
     // named "仙" + digits + "阶" counts as level 1888.
-    static int32_t GetHighLevelEquipCount(const Player& role, int32_t targetLV);
+    static int32_t GetHighLevelEquipCount(const core::Player& role, int32_t targetLV);
 };
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::PlayerCultivation;

@@ -30,6 +30,8 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace combat {
+
 namespace {
 
 struct Material {
@@ -169,7 +171,7 @@ const std::vector<CapRow>& CapTable() {
     return kRows;
 }
 
-float KillNeed(const CapRow& row, const Player& role) {
+float KillNeed(const CapRow& row, const core::Player& role) {
     switch (row.rule) {
         case KillRule::Fixed:
             return row.kills;
@@ -197,13 +199,13 @@ constexpr std::array<Pill, 6> kPills{{
     {"虚灵丹", 6, 1763},
 }};
 
-Item* Bag(std::string_view name) { return services::Services().bag().GetBagItem(name); }
+core::Item* Bag(std::string_view name) { return services::Services().bag().GetBagItem(name); }
 
-bool Spend(const Item& item, int32_t count, int32_t source) {
+bool Spend(const core::Item& item, int32_t count, int32_t source) {
     return services::Services().bag().AddItem(&item, false, count, source);
 }
 
-std::string Text(float value) { return progression::FloatText(value); }
+std::string Text(float value) { return core::progression::FloatText(value); }
 
 std::string Line(const std::string& text, bool met) {
     return met ? "<color=orange>" + text + "[已达成]</color>"
@@ -222,7 +224,7 @@ bool Fail(const std::string& text, bool dialog) {
 // The requirements of the rebirth count `rb` (combat::BreakthroughCheck): the first
 // unmet check of the count is told and ends the attempt; the list checks are told
 // together, each marked.
-bool Requirements(const Player& role, int32_t rb) {
+bool Requirements(const core::Player& role, int32_t rb) {
     std::string error;
     const std::optional<std::vector<combat::BreakthroughCheck>> table =
         combat::LoadBreakthroughTable(&error);
@@ -258,7 +260,7 @@ bool Requirements(const Player& role, int32_t rb) {
 }
 
 // The toasts after raising the rebirth count from `before`.
-std::pair<std::string, std::string> Toasts(const Player& role, int32_t before) {
+std::pair<std::string, std::string> Toasts(const core::Player& role, int32_t before) {
     static const char* kTurns[] = {"三", "四", "五", "六", "七"};
     if (before == 0)
         return {"突破成功，学会一转心法" + role.heart2.nickName, "突破成功，获得一转属性加成"};
@@ -269,16 +271,16 @@ std::pair<std::string, std::string> Toasts(const Player& role, int32_t before) {
     return {"", "突破成功，可继续升级"};
 }
 
-std::string Coloured(const Item* stack, const char* name) {
-    return stack ? ScreenHub::GetQualityColor(*stack) : std::string(name);
+std::string Coloured(const core::Item* stack, const char* name) {
+    return stack ? ui::ScreenHub::GetQualityColor(*stack) : std::string(name);
 }
 
 }  // namespace
 
-int32_t PlayerCultivation::GetHighLevelEquipCount(const Player& role, int32_t targetLV) {
+int32_t PlayerCultivation::GetHighLevelEquipCount(const core::Player& role, int32_t targetLV) {
     int32_t n = 0;
     for (std::size_t slot = 0; slot < 8 && slot < role.equipmentlist.size(); ++slot) {
-        const Equipment& e = role.equipmentlist[slot];
+        const core::Equipment& e = role.equipmentlist[slot];
         double level = std::trunc(static_cast<double>(e.level));
         // "仙" + digits + "阶" at the start of the name: the immortal series.
         std::string_view name = e.nickName;
@@ -295,8 +297,8 @@ int32_t PlayerCultivation::GetHighLevelEquipCount(const Player& role, int32_t ta
     return n;
 }
 
-bool PlayerCultivation::Transfer(Player& role) {
-    std::array<Item*, 6> pills{};
+bool PlayerCultivation::Transfer(core::Player& role) {
+    std::array<core::Item*, 6> pills{};
     for (std::size_t i = 0; i < kPills.size(); ++i) pills[i] = Bag(kPills[i].name);
     const int32_t rb = static_cast<int32_t>(role.rb);
 
@@ -311,7 +313,7 @@ bool PlayerCultivation::Transfer(Player& role) {
     }
     if (rb >= 24) return false;
 
-    std::array<Item*, 3> mats{};
+    std::array<core::Item*, 3> mats{};
     for (std::size_t i = 0; i < 3; ++i) mats[i] = Bag(row->materials[i].name);
 
     std::optional<std::size_t> pill;
@@ -335,17 +337,17 @@ bool PlayerCultivation::Transfer(Player& role) {
         for (std::size_t i = 0; ok && i < 3; ++i)
             ok = BagCount(mats[i]) >= needs[row->materials[i].name];
         if (!ok) {
-            Item* souls = Bag("魂魄");
-            Item* cores = Bag("魔核");
+            core::Item* souls = Bag("魂魄");
+            core::Item* cores = Bag("魔核");
             const bool all = souls && cores && mats[0] && mats[1] && mats[2];
             std::string text = std::string("突破至") + row->realm + "需要获得\n";
             text += (all ? Coloured(souls, "魂魄") : "魂魄") + ":" +
-                    UIManager::ConvertNum2(role.Killcount()) + "/" +
-                    UIManager::ConvertNum2(killNeed) + "\n";
+                    ui::UIManager::ConvertNum2(role.Killcount()) + "/" +
+                    ui::UIManager::ConvertNum2(killNeed) + "\n";
             text += (all ? Coloured(cores, "魔核") : "魔核") + ":" +
                     (all ? Text(role.Killbosscount()) + "/" + Text(row->bosses)
-                         : UIManager::ConvertNum2(role.Killbosscount()) + "/" +
-                               UIManager::ConvertNum2(row->bosses));
+                         : ui::UIManager::ConvertNum2(role.Killbosscount()) + "/" +
+                               ui::UIManager::ConvertNum2(row->bosses));
             // One line per material with the need the check used: a material named in
             // several slots is shown once, with the summed count.
             for (std::size_t i = 0; i < 3; ++i) {
@@ -365,10 +367,10 @@ bool PlayerCultivation::Transfer(Player& role) {
             return false;
         }
         // Spend in slot order; a refusal gives back what was taken and ends the attempt.
-        std::vector<std::pair<Item, int32_t>> taken;
+        std::vector<std::pair<core::Item, int32_t>> taken;
         for (std::size_t i = 0; i < 3; ++i) {
-            Item* held = Bag(row->materials[i].name);
-            const Item stack = held ? *held : Item{};
+            core::Item* held = Bag(row->materials[i].name);
+            const core::Item stack = held ? *held : core::Item{};
             if (!held || !Spend(stack, row->materials[i].count, 101 + static_cast<int32_t>(i))) {
                 for (const auto& [item, count] : taken)
                     services::Services().bag().AddItem(&item, true, count, 101);
@@ -377,12 +379,12 @@ bool PlayerCultivation::Transfer(Player& role) {
             taken.emplace_back(stack, row->materials[i].count);
         }
     } else {
-        const Item stack = *pills[*pill];
+        const core::Item stack = *pills[*pill];
         if (!Spend(stack, 1, kPills[*pill].source)) return false;
-        successText = "服用" + ScreenHub::GetQualityColor(stack) + "成功\n突破再无阻碍\n";
+        successText = "服用" + ui::ScreenHub::GetQualityColor(stack) + "成功\n突破再无阻碍\n";
     }
 
-    role.rb = static_cast<Rebirth>(rb + 1);
+    role.rb = static_cast<core::Rebirth>(rb + 1);
     if (rb == 0) role.heart2.use = true;
     if (rb == 1) role.heart4.use = true;
     const auto [first, second] = Toasts(role, rb);
@@ -400,3 +402,5 @@ bool PlayerCultivation::Transfer(Player& role) {
     if (StartBattle* battle = services::Services().Live<StartBattle>()) battle->SetEquipmentLV();
     return true;
 }
+
+}  // namespace combat

@@ -4,8 +4,12 @@
 #include "combat/start_battle.hpp"
 #include "engine/component.hpp"
 
+namespace combat {
+
 void RegisterCombatComponents() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(StartBattle::kTypeName)) registry.Register<StartBattle>();
     RegisterCultivation();
 }
+
+}  // namespace combat

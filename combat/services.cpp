@@ -24,16 +24,16 @@ public:
     void SetEquipmentLV() override {
         if (StartBattle* b = Battle()) b->SetEquipmentLV();
     }
-    void HeartInit(Player&, bool newgame) override { pages_.Init(newgame); }
+    void HeartInit(core::Player&, bool newgame) override { pages_.Init(newgame); }
     void UpdateSkill() override { pages_.UpdateSkill(); }
-    bool CheckMaxOri(const Player& role, int32_t state) override {
+    bool CheckMaxOri(const core::Player& role, int32_t state) override {
         return PlayerCultivation::CheckMaxOri(role, state);
     }
     void SetFightSpeed() override {
         if (StartBattle* b = Battle()) b->SetFightSpeed();
     }
-    bool Transfer(Player& role) override { return PlayerCultivation::Transfer(role); }
-    Chances ChanceTexts(const Player& role, const Monster& m) override {
+    bool Transfer(core::Player& role) override { return PlayerCultivation::Transfer(role); }
+    Chances ChanceTexts(const core::Player& role, const core::Monster& m) override {
         return {StartBattle::ISHitPercont(role.hitRate, m.dodge, role.speHitrate, false),
                 StartBattle::ISCritPercent(role.crit, m.critRisistance, role.speCrit),
                 StartBattle::ISHitPercont(m.hitRate, role.dodge, role.speDodge, true)};

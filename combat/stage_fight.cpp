@@ -56,7 +56,7 @@ public:
     }
     Line& Damage(float num) {
         const std::size_t n = WriteConvertNum(text_.data() + at_, text_.size() - at_, num);
-        if (n != kDoesNotFit) {
+        if (n != ui::kDoesNotFit) {
             at_ += n;
         } else {
             std::string text;
@@ -91,8 +91,8 @@ constexpr std::size_t kRoundRoom = 16;
 
 }  // namespace
 
-const Skill& NoSkill() {
-    static const Skill none;
+const core::Skill& NoSkill() {
+    static const core::Skill none;
     return none;
 }
 
@@ -210,10 +210,11 @@ DamageUnit UnitOf(float num) {
 
 std::size_t WriteConvertNum(char* out, std::size_t room, float num) {
     const DamageUnit unit = UnitOf(num);
-    std::size_t n = unit.name.empty() ? WriteFixedFloat(out, room, num, 0)
-                                      : WriteFixed(out, room, static_cast<double>(num) * unit.scale,
-                                                   unit.decimals);
-    if (n == kDoesNotFit || unit.name.size() > room - n) return kDoesNotFit;
+    std::size_t n =
+        unit.name.empty()
+            ? ui::WriteFixedFloat(out, room, num, 0)
+            : ui::WriteFixed(out, room, static_cast<double>(num) * unit.scale, unit.decimals);
+    if (n == ui::kDoesNotFit || unit.name.size() > room - n) return ui::kDoesNotFit;
     if (!unit.name.empty()) std::memcpy(out + n, unit.name.data(), unit.name.size());
     return n + unit.name.size();
 }
@@ -222,8 +223,8 @@ std::size_t WriteConvertNum(char* out, std::size_t room, float num) {
 
 void AppendConvertNum(std::string& out, float num) {
     const DamageUnit unit = UnitOf(num);
-    if (unit.name.empty()) return AppendFixedFloat(out, num, 0);
-    AppendFixed(out, static_cast<double>(num) * unit.scale, unit.decimals);
+    if (unit.name.empty()) return ui::AppendFixedFloat(out, num, 0);
+    ui::AppendFixed(out, static_cast<double>(num) * unit.scale, unit.decimals);
     out += unit.name;
 }
 
@@ -236,25 +237,25 @@ std::string ConvertNum(float num) {
 std::string ISHitPercont(float hit, float dodge, float additional, bool mon) {
     float chance = HitChance(hit, dodge, additional);
     if (mon) chance = Cap(100000.0f - chance);
-    std::string text = UIManager::ToPercent(chance / 100000.0f);
+    std::string text = ui::UIManager::ToPercent(chance / 100000.0f);
     if (chance == kChanceCap) text += "(满)";
     return text;
 }
 
 std::string ISCritPercent(float crit, float critdistance, float additional) {
     const float chance = CritChance(crit, critdistance, additional);
-    std::string text = UIManager::ToPercent(chance / 100000.0f);
+    std::string text = ui::UIManager::ToPercent(chance / 100000.0f);
     if (chance == kChanceCap) text += "(满)";
     return text;
 }
 
-void StageFight::UseSkill(const Skill& s, float& mattack, float& hit) {
+void StageFight::UseSkill(const core::Skill& s, float& mattack, float& hit) {
     ApplySkill(EffectOf(s.nickName), s, mattack, hit);
 }
 
-void StageFight::ApplySkill(SkillEffect effect, const Skill& s, float& mattack, float& hit) {
+void StageFight::ApplySkill(SkillEffect effect, const core::Skill& s, float& mattack, float& hit) {
     const float L = static_cast<float>(s.Level());
-    const Player& r = role_;
+    const core::Player& r = role_;
     bool scale = true;
     switch (effect) {
         case SkillEffect::Halved:
@@ -328,7 +329,7 @@ combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     last_ = role_.skill.empty()
                 ? &NoSkill()
                 : &role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
-    const Skill& skill = *last_;
+    const core::Skill& skill = *last_;
     const SkillEffect effect = EffectOf(skill.nickName);
     float attack = role_.attack2;
     float bonus = 0;
@@ -407,7 +408,7 @@ combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
             const int chance = std::min(100 + 20 * n, 1000) + 100 * role_.speGreenFire;
             if (chance > random_.Range(0, 10000)) {
                 role_.hp = taken;
-                line << kGreenFire << UIManager::ConvertNum2(taken) << kPoint;
+                line << kGreenFire << ui::UIManager::ConvertNum2(taken) << kPoint;
                 revived = true;
             }
         }
@@ -421,8 +422,8 @@ combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     return combat::Blow::Continue;
 }
 
-FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engine::Random& random,
-                    FightLog& log) {
+FightResult Compute(core::Player& role, const core::Monster& monster, int maxRoundNum,
+                    engine::Random& random, FightLog& log) {
     StageFight fight(role, monster, random);
     fight.reversal = 0;
     role.hp = role.maxHp2;
@@ -447,10 +448,10 @@ FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engin
             constexpr std::string_view kExp = "经验+";
             constexpr std::string_view kGold = "金币+";
             log.Close((Line(log, kExp.size() + kNumberRoom)
-                       << kExp << UIManager::ConvertNum2(monster.Exp() * role.speExp))
+                       << kExp << ui::UIManager::ConvertNum2(monster.Exp() * role.speExp))
                           .Take());
             log.Close((Line(log, kGold.size() + kNumberRoom)
-                       << kGold << UIManager::ConvertNum2(monster.Gold() * role.speGold))
+                       << kGold << ui::UIManager::ConvertNum2(monster.Gold() * role.speGold))
                           .Take());
             log.Close("你赢了这场战斗");
             break;
@@ -479,9 +480,10 @@ FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engin
     return out;
 }
 
-FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
-                    FightLog& log) {
-    FightResult out = Compute(role, static_cast<const Monster&>(monster), maxRoundNum, random, log);
+FightResult Compute(core::Player& role, core::Monster& monster, int maxRoundNum,
+                    engine::Random& random, FightLog& log) {
+    FightResult out =
+        Compute(role, static_cast<const core::Monster&>(monster), maxRoundNum, random, log);
     monster.hp = out.foe.hp;
     monster.attack2 = out.foe.attack2;
     monster.defence2 = out.foe.defence2;

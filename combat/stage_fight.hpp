@@ -75,7 +75,7 @@ enum class SkillEffect : unsigned char {
 };
 SkillEffect EffectOf(std::string_view name);
 // The plain attack of a role without skill slots.
-const Skill& NoSkill();
+const core::Skill& NoSkill();
 
 // The monster's numbers that a fight changes: its hit points, and the attack and
 // defence that some of the role's skills wear down. The rest of the monster is read
@@ -90,7 +90,7 @@ struct FoeState {
 class StageFight {
 public:
     // The monster's changing numbers start as the record has them.
-    StageFight(Player& role, const Monster& monster, engine::Random& random)
+    StageFight(core::Player& role, const core::Monster& monster, engine::Random& random)
         : role_(role),
           monster_(monster),
           foe_{monster.hp, monster.attack2, monster.defence2},
@@ -102,7 +102,7 @@ public:
     // The skill of the role's last attack (the finishing blow after a win); the plain
     // attack before the first hit. It lives in the role's slots, which a fight leaves
     // alone.
-    const Skill& skill() const { return *last_; }
+    const core::Skill& skill() const { return *last_; }
 
     // The turn-log rules.
     combat::Blow RoleAttack(int round, FightLog& log) { return AttackEnemy(round, log); }
@@ -111,27 +111,27 @@ public:
     combat::Blow AttackEnemy(int round, FightLog& log);
     combat::Blow AttackPlayer(int round, FightLog& log);
     // The named skill's effect on the attack value, the skill bonus and the monster.
-    void UseSkill(const Skill& s, float& mattack, float& hit);
+    void UseSkill(const core::Skill& s, float& mattack, float& hit);
 
     // The monster's numbers as the fight has left them so far.
     FoeState& foe() { return foe_; }
     const FoeState& foe() const { return foe_; }
 
 private:
-    void ApplySkill(SkillEffect effect, const Skill& s, float& mattack, float& hit);
+    void ApplySkill(SkillEffect effect, const core::Skill& s, float& mattack, float& hit);
 
-    Player& role_;
-    const Monster& monster_;
+    core::Player& role_;
+    const core::Monster& monster_;
     FoeState foe_;
     engine::Random& random_;
-    const Skill* last_ = &NoSkill();
+    const core::Skill* last_ = &NoSkill();
 };
 
 struct FightResult {
     combat::Result result;
     // Of the finishing blow: in the role's slots, which the fight leaves alone, or the
     // plain attack.
-    const Skill* skill = &NoSkill();
+    const core::Skill* skill = &NoSkill();
     float reversal = 0;
     FoeState foe;  // the monster's numbers at the end
 };
@@ -142,11 +142,11 @@ struct FightResult {
 // win pays and what the stage kind adds is left to the caller. The monster record is
 // only read (a sweep fights the table's monsters where they lie); its numbers at the end
 // are in the result.
-FightResult Compute(Player& role, const Monster& monster, int maxRoundNum, engine::Random& random,
-                    FightLog& log);
+FightResult Compute(core::Player& role, const core::Monster& monster, int maxRoundNum,
+                    engine::Random& random, FightLog& log);
 // The same fight, with the monster's numbers at the end written back into its record
 // (the fight controller's monster shows them).
-FightResult Compute(Player& role, Monster& monster, int maxRoundNum, engine::Random& random,
-                    FightLog& log);
+FightResult Compute(core::Player& role, core::Monster& monster, int maxRoundNum,
+                    engine::Random& random, FightLog& log);
 
 }  // namespace combat

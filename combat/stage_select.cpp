@@ -16,7 +16,7 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
-using namespace combat;
+namespace combat {
 
 namespace {
 
@@ -32,32 +32,32 @@ bool IsStageKind(const std::string& name) {
     return name == "NormalLevel" || name == "Copy" || name == "Fam" || name == "BOSS";
 }
 
-LoadConfig* Tables() { return services::Services().catalogue().tables(); }
+data::LoadConfig* Tables() { return services::Services().catalogue().tables(); }
 
-std::vector<Map>* StageTable() {
-    LoadConfig* tables = Tables();
+std::vector<core::Map>* StageTable() {
+    data::LoadConfig* tables = Tables();
     return tables ? &tables->map : nullptr;
 }
 
-Map* StageById(std::string_view id) {
-    std::vector<Map>* table = StageTable();
+core::Map* StageById(std::string_view id) {
+    std::vector<core::Map>* table = StageTable();
     if (!table) return nullptr;
-    for (Map& m : *table)
+    for (core::Map& m : *table)
         if (m.id == id) return &m;
     return nullptr;
 }
 
-std::optional<Monster> MakeMonster(std::string_view id) {
-    const LoadConfig* tables = Tables();
+std::optional<core::Monster> MakeMonster(std::string_view id) {
+    const data::LoadConfig* tables = Tables();
     if (!tables) return std::nullopt;
     return tables->GetMonster(id);
 }
 
 // The respawn time of a BOSS record, or none when it has none or it cannot be read
 // (an unreadable time is reported and never keeps the player from the BOSS).
-std::optional<combat::Clock> RespawnTime(const LogCopy& rec) {
+std::optional<combat::Clock> RespawnTime(const core::LogCopy& rec) {
     if (rec.birthtime.empty()) return std::nullopt;
-    CodecResult<std::string> text = EncryptionCode::TryDecrypt(rec.birthtime);
+    core::CodecResult<std::string> text = core::EncryptionCode::TryDecrypt(rec.birthtime);
     std::optional<combat::Clock> t = text ? combat::Parse(text.value) : std::nullopt;
     if (!t) {
         engine::Log::Warn("stage " + rec.id + ": unreadable BOSS respawn time in field birthtime" +
@@ -67,7 +67,7 @@ std::optional<combat::Clock> RespawnTime(const LogCopy& rec) {
 }
 
 std::string StoredTime(combat::Clock t) {
-    return EncryptionCode::CompressString(combat::Format(t));
+    return core::EncryptionCode::CompressString(combat::Format(t));
 }
 
 struct DropGroup {
@@ -99,8 +99,8 @@ std::string DropName(const std::string& nick) {
 
 }  // namespace
 
-LogCopy* StartBattle::FindCopy(Player& p, std::string_view id) {
-    for (LogCopy& c : p.logCopy)
+core::LogCopy* StartBattle::FindCopy(core::Player& p, std::string_view id) {
+    for (core::LogCopy& c : p.logCopy)
         if (c.id == id) return &c;
     return nullptr;
 }
@@ -124,7 +124,7 @@ void StartBattle::WaitSelect(const std::string& waittype) {
 }
 
 void StartBattle::SelectNode(std::string nowselect) {
-    Player& p = *player;
+    core::Player& p = *player;
     if (nowselect == "BOSS" || nowselect == "Collection") {
         services::Services().cloud().GetTime(2, false);
     } else {
@@ -152,16 +152,16 @@ void StartBattle::SelectNode(std::string nowselect) {
     FillList(p, nowselect, maxlevel);
 }
 
-void StartBattle::RecomputeFloors(Player& p, int32_t T) {
+void StartBattle::RecomputeFloors(core::Player& p, int32_t T) {
     const int32_t start = p.startfloor;
     const int32_t end = std::min(p.maxfloor, start + kMaxFloorSpan);
     const float cap = p.level + 25.0f + static_cast<float>(p.heart5.skill2.Level());
     for (int32_t i = start; i <= end; ++i) {
-        const LogCopy* rec = nullptr;
+        const core::LogCopy* rec = nullptr;
         if (i >= 5070133 && i < 5070191) {
             const int32_t m = i + 58;
             if (m <= 5070228) {
-                if (Map* stage = StageById(std::to_string(m))) {
+                if (core::Map* stage = StageById(std::to_string(m))) {
                     float level = static_cast<float>((m - start) * 5 - 195);
                     if (level > cap || m > T) level = 999;
                     stage->level = level;
@@ -172,30 +172,31 @@ void StartBattle::RecomputeFloors(Player& p, int32_t T) {
             rec = FindCopy(p, std::to_string(i));
         }
         if (rec && rec->addcount >= 1 && rec->maptype != 4 && !(i >= 5070191 && i <= 5070229)) {
-            if (Map* next = StageById(std::to_string(i + 1)))
+            if (core::Map* next = StageById(std::to_string(i + 1)))
                 next->level = static_cast<float>((i - start) * 5 + 95);
         }
     }
 }
 
-void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
-    std::vector<Map>* table = StageTable();
-    std::vector<const Map*> list;
+void StartBattle::FillList(core::Player& p, const std::string& kind, int maxlevel) {
+    std::vector<core::Map>* table = StageTable();
+    std::vector<const core::Map*> list;
     if (kind == "NormalLevel") {
         maptype = 1;
         const float minlevel = p.log.mapfilter ? std::min(p.level, 280.0f) - 25.0f : 0.0f;
         if (table)
-            for (const Map& m : *table)
+            for (const core::Map& m : *table)
                 if (m.maptype == 1 && minlevel < m.level && m.level <= static_cast<float>(maxlevel))
                     list.push_back(&m);
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Map* a, const Map* b) { return a->level < b->level; });
+        std::stable_sort(list.begin(), list.end(), [](const core::Map* a, const core::Map* b) {
+            return a->level < b->level;
+        });
     } else {
         maptype = kind == "Copy" ? 2 : kind == "Fam" ? 3 : 4;
         int32_t T = 0;
         if (kind == "Fam") {
             int64_t highest = -1;
-            for (const LogCopy& c : p.logCopy)
+            for (const core::LogCopy& c : p.logCopy)
                 if (c.maxFloor >= 100)
                     if (std::optional<int64_t> id = ParseWhole(c.id))
                         highest = std::max(highest, *id);
@@ -207,27 +208,29 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
         }
         RecomputeFloors(p, T);
         if (table)
-            for (const Map& m : *table)
+            for (const core::Map& m : *table)
                 if (m.maptype == maptype && m.level <= static_cast<float>(maxlevel))
                     list.push_back(&m);
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Map* a, const Map* b) { return a->level < b->level; });
+        std::stable_sort(list.begin(), list.end(), [](const core::Map* a, const core::Map* b) {
+            return a->level < b->level;
+        });
         if (p.log.famup)
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Map* a, const Map* b) { return a->level > b->level; });
+            std::stable_sort(list.begin(), list.end(), [](const core::Map* a, const core::Map* b) {
+                return a->level > b->level;
+            });
     }
 
     for (int j = 0; j < 12; ++j) {
         engine::Node* button = At(kind + "/NormalLevelItem" + std::to_string(j));
         const std::size_t index = static_cast<std::size_t>(12 * page + j);
-        const Map* stage = page >= 0 && index < list.size() ? list[index] : nullptr;
+        const core::Map* stage = page >= 0 && index < list.size() ? list[index] : nullptr;
         if (!stage) {
             SetInteractable(button, false);
             SetText(At(kind + "/NormalLevelItem" + std::to_string(j) + "/Text"), "");
             SetText(At(kind + "/NormalLevelItem" + std::to_string(j) + "/Text (1)"), "");
             continue;
         }
-        const Map copy = *stage;
+        const core::Map copy = *stage;
         Rebind(button, [this, copy, kind] { SelectMap(&copy, 2, kind); });
         SetInteractable(button, true);
         engine::Node* text = button ? button->Find("Text") : nullptr;
@@ -238,8 +241,8 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
             continue;
         }
         SetText(text, "Lv." + FloatText(stage->level) + stage->nickName);
-        LogCopy* rec = FindCopy(p, stage->id);
-        LogCopy temp;
+        core::LogCopy* rec = FindCopy(p, stage->id);
+        core::LogCopy temp;
         if (!rec) {
             temp.id = stage->id;
             temp.birthtime = StoredTime(Now() - std::chrono::hours(1));
@@ -265,7 +268,7 @@ void StartBattle::FillList(Player& p, const std::string& kind, int maxlevel) {
     SetActive(At(kind + "/Up"), page > 0 && last != 0);
 }
 
-void StartBattle::SelectMap(const Map* map, int mindex, const std::string& type) {
+void StartBattle::SelectMap(const core::Map* map, int mindex, const std::string& type) {
     if (mindex == -1 || mindex == 0) {
         SetActive(At("Tip"), false);
         cMap.reset();
@@ -277,7 +280,7 @@ void StartBattle::SelectMap(const Map* map, int mindex, const std::string& type)
     if (map) OpenPanel(*map);
 }
 
-void StartBattle::OpenPanel(const Map& map) {
+void StartBattle::OpenPanel(const core::Map& map) {
     SetActive(At("Tip"), false);
     cMap = map;
     stopChallenge = false;
@@ -296,7 +299,7 @@ void StartBattle::OpenPanel(const Map& map) {
             std::string id;
             int64_t chance = 0;
             if (!SplitDrop(monster.droplist[i], id, chance)) continue;
-            std::optional<Item> def = UIManager::GetItem(id, 1);
+            std::optional<core::Item> def = ui::UIManager::GetItem(id, 1);
             if (!def) continue;
             AddStr(DropName(def->nickName), names, i + 1 < monster.droplist.size());
         }
@@ -325,11 +328,11 @@ void StartBattle::SureEnter() {
     SetActive(At("BGClick/HangUp"), false);
     EnterFight(true);
     if (cMap && cMap->id == "5070000") {
-        Item* item = UIManager::GetBagItem("神行の散", 0);
+        core::Item* item = ui::UIManager::GetBagItem("神行の散", 0);
         if (!item) {
-            if (std::optional<Item> def = UIManager::GetItem("神行の散", 0))
+            if (std::optional<core::Item> def = ui::UIManager::GetItem("神行の散", 0))
                 services::Services().bag().AddItem(&*def, true, 1, -1);
-            item = UIManager::GetBagItem("神行の散", 0);
+            item = ui::UIManager::GetBagItem("神行の散", 0);
         }
         if (item) services::Services().bag().UseItem(*item, 1);
         services::Services().screen().SetTime(10);
@@ -339,7 +342,7 @@ void StartBattle::SureEnter() {
 void StartBattle::EnterFight(bool Clearlist) {
     StopAllCoroutines();
     if (!cMap) return;
-    Map& map = *cMap;
+    core::Map& map = *cMap;
     SetText(At("BGClick/BG/Text"), map.introduce);
     SetActive(At("Tip"), false);
     if (Clearlist) GetMonsters();
@@ -350,16 +353,16 @@ void StartBattle::EnterFight(bool Clearlist) {
     monster = monsterlist.front();
     map.currentIndex = 0;
     map.maxIndex = static_cast<float>(monsterlist.size()) - 1;
-    Player& p = *player;
+    core::Player& p = *player;
     const char* hide = "NormalLevel";
     if (map.maptype == 1) {
         RollElite(monster);
         maxRoundNum = 30;
     } else {
         Toast("即将挑战:<color=red>" + map.nickName + "</color>");
-        LogCopy* rec = FindCopy(p, map.id);
+        core::LogCopy* rec = FindCopy(p, map.id);
         if (!rec) {
-            LogCopy fresh;
+            core::LogCopy fresh;
             fresh.id = map.id;
             fresh.addcount = 0;
             fresh.clear = true;
@@ -401,10 +404,10 @@ void StartBattle::EnterFight(bool Clearlist) {
     StartFight(true);
 }
 
-void StartBattle::RollElite(Monster& m) {
+void StartBattle::RollElite(core::Monster& m) {
     const int r = player->level > 30 ? Rng().Range(1, 1458) : Rng().Range(1, 4860);
     // Five strength kinds in the order attack, defence, hit points, gold, experience.
-    auto apply = [&m](int which, MonsterStrength tier) {
+    auto apply = [&m](int which, core::MonsterStrength tier) {
         switch (which) {
             case 0:
                 m.StrengthenAttack(tier, true);
@@ -424,37 +427,37 @@ void StartBattle::RollElite(Monster& m) {
         }
     };
     if (r >= 1 && r <= 26) {
-        apply(0, MonsterStrength::Normal);
+        apply(0, core::MonsterStrength::Normal);
         return;
     }
     if (r >= 27 && r <= 134) {
-        apply((r - 27) / 27 + 1, MonsterStrength::Normal);
+        apply((r - 27) / 27 + 1, core::MonsterStrength::Normal);
         return;
     }
     if (r >= 135 && r <= 179) {
-        apply((r - 135) / 9, MonsterStrength::Commonly);
+        apply((r - 135) / 9, core::MonsterStrength::Commonly);
         return;
     }
     if (r >= 180 && r <= 194) {
-        apply((r - 180) / 3, MonsterStrength::SmallHead);
+        apply((r - 180) / 3, core::MonsterStrength::SmallHead);
         return;
     }
     if (r >= 195 && r <= 199) {
-        apply(r - 195, MonsterStrength::Lord);
+        apply(r - 195, core::MonsterStrength::Lord);
         return;
     }
     if (r != 240 && r != 300 && r != 390 && r != 466) return;
     const int b = Rng().Range(1, 100);
-    MonsterStrength tier = MonsterStrength::Normal;
+    core::MonsterStrength tier = core::MonsterStrength::Normal;
     const char* mark = "[精英]";
     if (b <= 9) {
-        tier = MonsterStrength::Lord;
+        tier = core::MonsterStrength::Lord;
         mark = "【神赐】";
     } else if (b >= 16 && b <= 34) {
-        tier = MonsterStrength::SmallHead;
+        tier = core::MonsterStrength::SmallHead;
         mark = "[神赐]";
     } else if (b >= 51 && b <= 79) {
-        tier = MonsterStrength::Commonly;
+        tier = core::MonsterStrength::Commonly;
         mark = "【精英】";
     }
     const std::string before = m.nickName;
@@ -470,7 +473,7 @@ void StartBattle::RollElite(Monster& m) {
 void StartBattle::GetMonsters() {
     monsterlist.clear();
     if (!cMap) return;
-    const Map& map = *cMap;
+    const core::Map& map = *cMap;
     const std::string& waves = map.monsterID;
     if (waves.find('+') != std::string::npos) {
         std::size_t pos = 0;
@@ -494,23 +497,23 @@ void StartBattle::GetMonsters() {
                                   " monsters; cut there");
                 count = kMaxWaveCount;
             }
-            std::optional<Monster> m = MakeMonster(std::string_view(part).substr(0, slash));
+            std::optional<core::Monster> m = MakeMonster(std::string_view(part).substr(0, slash));
             if (!m) continue;
             for (int64_t k = 0; k < *count; ++k) monsterlist.push_back(*m);
         }
         if (map.maptype == 1 && !monsterlist.empty()) {
             const int pick = Rng().Range(0, static_cast<int>(monsterlist.size()));
-            Monster chosen = monsterlist[static_cast<std::size_t>(pick)];
+            core::Monster chosen = monsterlist[static_cast<std::size_t>(pick)];
             monsterlist.clear();
             monsterlist.push_back(std::move(chosen));
         }
         return;
     }
-    const Player& p = *player;
+    const core::Player& p = *player;
     const std::optional<int64_t> F = ParseWhole(map.id);
     auto run = [this](int64_t first, int count) {
         for (int k = 0; k < count; ++k)
-            if (std::optional<Monster> m = MakeMonster(std::to_string(first + k)))
+            if (std::optional<core::Monster> m = MakeMonster(std::to_string(first + k)))
                 monsterlist.push_back(std::move(*m));
     };
     if (F && *F == 5070095) {
@@ -520,15 +523,15 @@ void StartBattle::GetMonsters() {
     } else if (F && *F >= p.startfloor && *F >= 5070191 && *F <= 5070229) {
         run((*F - p.startfloor) * 102 + 5019186, 102);
     } else {
-        if (std::optional<Monster> m = MakeMonster(waves.substr(0, waves.find('/'))))
+        if (std::optional<core::Monster> m = MakeMonster(waves.substr(0, waves.find('/'))))
             monsterlist.push_back(std::move(*m));
     }
 }
 
 // --- Buying attempts and food ---------------------------------------------------------------
 
-float StartBattle::ShowBuyTip(LogCopy* mc, bool all) {
-    Player& p = *player;
+float StartBattle::ShowBuyTip(core::LogCopy* mc, bool all) {
+    core::Player& p = *player;
     const int kind = cMap ? cMap->maptype : 1;
     const int n = mc ? static_cast<int>(Whole64(mc->LimitCount() - 2))
                      : static_cast<int>(Whole64(p.log.Maxbuyfood()));
@@ -537,16 +540,16 @@ float StartBattle::ShowBuyTip(LogCopy* mc, bool all) {
     std::string text = "第" + std::to_string(kind == 1 ? n + 1 : n) + "次购买需要花费" +
                        std::to_string(Whole64(price)) + "元宝";
     if (kind == 1) {
-        std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);
-        text += "\n刚出炉的" + (food ? ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) +
-                "！";
+        std::optional<core::Item> food = ui::UIManager::GetItem("咖喱饭", 0);
+        text += "\n刚出炉的" +
+                (food ? ui::ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) + "！";
     }
     if (kind == 2 && all && cMap) {
         float sum = 0;
         int lastN = n;
-        for (const LogCopy& c : p.logCopy) {
+        for (const core::LogCopy& c : p.logCopy) {
             if (c.maptype != 2 || c.addcount < 1) continue;
-            const Map* stage = StageById(c.id);
+            const core::Map* stage = StageById(c.id);
             if (!stage || stage->level < cMap->level) continue;
             sum += 800.0f * std::pow(1.6f, c.LimitCount() - 2);
             lastN = static_cast<int>(Whole64(c.LimitCount() - 2));
@@ -577,23 +580,23 @@ void StartBattle::OpenPurchase() {
 
 void StartBattle::ConfirmPurchase(bool all) {
     if (!cMap) return;
-    Player& p = *player;
+    core::Player& p = *player;
     const bool dungeon = cMap->maptype == 2;
-    LogCopy* rec = dungeon ? FindCopy(p, cMap->id) : nullptr;
+    core::LogCopy* rec = dungeon ? FindCopy(p, cMap->id) : nullptr;
     if (dungeon && !rec) return;
     const float price = ShowBuyTip(rec, all);
     if (price < static_cast<float>(Whole64(p.yB()))) {
         p.AddYB(-price, 104);
         if (!dungeon) {
             p.log.Maxbuyfood(p.log.Maxbuyfood() + 1);
-            std::optional<Item> food = UIManager::GetItem("咖喱饭", 0);
+            std::optional<core::Item> food = ui::UIManager::GetItem("咖喱饭", 0);
             if (food) services::Services().bag().AddItem(&*food, true, 1, 6);
             Toast("消耗" + FloatText(price) + "元宝，" + "得到" +
-                  (food ? ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) + "*1");
+                  (food ? ui::ScreenHub::GetQualityColor(*food) : std::string("咖喱饭")) + "*1");
         } else if (all) {
-            for (LogCopy& c : p.logCopy) {
+            for (core::LogCopy& c : p.logCopy) {
                 if (c.maptype != 2 || c.addcount < 1) continue;
-                const Map* stage = StageById(c.id);
+                const core::Map* stage = StageById(c.id);
                 if (!stage || stage->level < cMap->level) continue;
                 c.LimitCount(c.LimitCount() + 1);
             }
@@ -609,3 +612,5 @@ void StartBattle::ConfirmPurchase(bool all) {
     ShowBuyTip(dungeon ? FindCopy(p, cMap->id) : nullptr, all);
     Save();
 }
+
+}  // namespace combat

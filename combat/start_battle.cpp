@@ -19,7 +19,7 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
-using namespace combat;
+namespace combat {
 
 StartBattle::StartBattle() = default;
 
@@ -68,9 +68,9 @@ bool StartBattle::ISCrit(float crit, float critdistance, float additional) {
 // --- The fight ------------------------------------------------------------------------------
 
 void StartBattle::StartFight(bool playeback) {
-    Player* role = player.get();
+    core::Player* role = player.get();
     if (!role || !cMap) return;
-    Player& p = *role;
+    core::Player& p = *role;
     if (cMap->maptype == 1 && playeback) {
         if (p.Energy() < 60) {
             if (engine::Node* dialog = Dialog("精力不足")) {
@@ -108,20 +108,20 @@ void StartBattle::StartFight(bool playeback) {
     }
 }
 
-void StartBattle::Win(const Skill& skill) {
+void StartBattle::Win(const core::Skill& skill) {
     (void)skill;  // the finishing blow's lines are written with the fight
-    Player& p = *player;
-    Map& map = *cMap;
+    core::Player& p = *player;
+    core::Map& map = *cMap;
     // The monster fought is the first of the waves with its id (its name may carry an
     // elite's marks that the wave entry does not).
     auto it = std::find_if(monsterlist.begin(), monsterlist.end(),
-                           [&](const Monster& m) { return m.id == monster.id; });
+                           [&](const core::Monster& m) { return m.id == monster.id; });
     if (it != monsterlist.end()) monsterlist.erase(it);
 
     const int kind = map.maptype;
     if (kind == 4) {
         if (Rng().Range(0, 100) < 80) GrantToken("6001566", 191);
-        if (LogCopy* rec = FindCopy(p, map.id)) {
+        if (core::LogCopy* rec = FindCopy(p, map.id)) {
             rec->addcount += 1;
             if (rec->addcount <= 1) rec->wince = p.ce;
             rec->die = true;
@@ -130,7 +130,7 @@ void StartBattle::Win(const Skill& skill) {
     if (kind == 2 && Rng().Range(0, 100) <= 10) GrantToken("6001565", 190);
     if (kind == 2 || kind == 3) {
         std::string closing;
-        LogCopy* rec = FindCopy(p, map.id);
+        core::LogCopy* rec = FindCopy(p, map.id);
         if (monsterlist.empty()) {
             ClearCopy = true;
             Dialog("恭喜你通关了 " + map.nickName);
@@ -198,10 +198,10 @@ void StartBattle::RePlayer() {
 }
 
 void StartBattle::GrantToken(const std::string& id, int source) {
-    std::optional<Item> item = UIManager::GetItem(id, 1);
+    std::optional<core::Item> item = ui::UIManager::GetItem(id, 1);
     if (!item) return;
     services::Services().bag().AddItem(&*item, true, 1, source);
-    Toast("获得 " + ScreenHub::GetQualityColor(*item));
+    Toast("获得 " + ui::ScreenHub::GetQualityColor(*item));
 }
 
 // --- Fight screen ---------------------------------------------------------------------------
@@ -312,7 +312,7 @@ void StartBattle::OneKey(void (*sweep)(Sweeps&, bool tip)) {
 }
 
 void StartBattle::SetFightSpeed() {
-    Player& p = *player;
+    core::Player& p = *player;
     std::vector<std::string> options;
     int highest = 0;
     for (int i = 0; i < 12; ++i) {
@@ -434,3 +434,5 @@ engine::Task StartBattle::NextFight(bool Clearlist) {
 void StartBattle::SetFill(std::string_view path, float fill) {
     if (auto* image = Widget<engine::Image>(At(path))) image->fillAmount = Fill(fill);
 }
+
+}  // namespace combat

@@ -51,14 +51,16 @@ namespace engine {
 class Random;
 }
 
+namespace combat {
+
 // `StartBattle.player`: every use reaches the one live role of LiveRole.
 struct LivePlayer {
-    Player* operator->() const { return &LiveRole::Get(); }
-    Player& operator*() const { return LiveRole::Get(); }
-    Player* get() const { return LiveRole::Find(); }
-    explicit operator bool() const { return LiveRole::Find() != nullptr; }
-    LivePlayer& operator=(std::shared_ptr<Player> p) {
-        LiveRole::Set(std::move(p));
+    core::Player* operator->() const { return &core::LiveRole::Get(); }
+    core::Player& operator*() const { return core::LiveRole::Get(); }
+    core::Player* get() const { return core::LiveRole::Find(); }
+    explicit operator bool() const { return core::LiveRole::Find() != nullptr; }
+    LivePlayer& operator=(std::shared_ptr<core::Player> p) {
+        core::LiveRole::Set(std::move(p));
         return *this;
     }
 };
@@ -79,8 +81,8 @@ public:
 
     // --- Fight state --------------------------------------------------------------------
     int32_t maxRoundNum = 30;
-    Monster monster;
-    std::vector<Monster> monsterlist;  // still to fight on the current stage, next first
+    core::Monster monster;
+    std::vector<core::Monster> monsterlist;  // still to fight on the current stage, next first
     int32_t roundNum = 1;
     engine::NodeHandle tran;
     int32_t page = 0;
@@ -90,7 +92,7 @@ public:
     float speed = 1;
     // The current stage: a copy of the stage table's row (cMap.clearup and the wave
     // counters belong to the run, not to the table).
-    std::optional<Map> cMap;
+    std::optional<core::Map> cMap;
     bool isPlayback = true;
     bool thiswin = false;
     bool stopChallenge = false;
@@ -128,7 +130,7 @@ public:
 
     // --- The fight ----------------------------------------------------------------------
     void StartFight(bool playeback);
-    void Win(const Skill& skill);
+    void Win(const core::Skill& skill);
     void Die(const std::string& tip);
     void EndFight(bool win);
     void RePlayer();
@@ -145,28 +147,28 @@ public:
     // --- Stage lists and entry ----------------------------------------------------------
     void WaitSelect(const std::string& waittype);
     void SelectNode(std::string nowselect);
-    void SelectMap(const Map* map, int mindex, const std::string& type);
+    void SelectMap(const core::Map* map, int mindex, const std::string& type);
     void EnterFight(bool Clearlist);
     void GetMonsters();
-    float ShowBuyTip(LogCopy* mc, bool all);
+    float ShowBuyTip(core::LogCopy* mc, bool all);
     static void AddStr(const std::string& addstr, std::string& target, bool add);
     void OutField();
     // The elite and lord roll of a normal stage's monster.
-    void RollElite(Monster& m);
+    void RollElite(core::Monster& m);
     // The role's record of a stage, or null.
-    static LogCopy* FindCopy(Player& p, std::string_view id);
+    static core::LogCopy* FindCopy(core::Player& p, std::string_view id);
 
     // --- Drops and rewards ----------------------------------------------------------------
     // The drops of one won fight against m (the current monster when null), read where
     // it lies; without `log` the lines of the drops that are not food are listed.
-    std::vector<std::string> GetReward(const Monster* m, bool log);
+    std::vector<std::string> GetReward(const core::Monster* m, bool log);
     // The same, the listed lines appended to `listed` (a sweep collects many fights').
-    void GetReward(const Monster& m, bool log, std::vector<std::string>& listed);
-    void GetReward(int fc, const Monster* m);
-    bool CheckFood(const Item& item, int getcount);
+    void GetReward(const core::Monster& m, bool log, std::vector<std::string>& listed);
+    void GetReward(int fc, const core::Monster* m);
+    bool CheckFood(const core::Item& item, int getcount);
     void SetEquipmentLV();
     // The energy value of a food for the daily cap.
-    static float FoodEnergy(const Player& p, std::string_view nickName);
+    static float FoodEnergy(const core::Player& p, std::string_view nickName);
 
     // The random source of the game rules.
     static engine::Random& Rng();
@@ -194,16 +196,16 @@ private:
     combat::FightLog fightLog_;
     void ShowValue(const std::vector<float>& values, float monsterMax, float roleMax, int index);
     void SetFill(std::string_view path, float fill);
-    void FillList(Player& p, const std::string& kind, int maxlevel);
-    void RecomputeFloors(Player& p, int32_t T);
-    void OpenPanel(const Map& map);
+    void FillList(core::Player& p, const std::string& kind, int maxlevel);
+    void RecomputeFloors(core::Player& p, int32_t T);
+    void OpenPanel(const core::Map& map);
     void SureEnter();
     void OpenPurchase();
     void ConfirmPurchase(bool all);
     // A drop's library item, or none when the library lacks it.
-    std::optional<Item> LibraryItem(const std::string& id) const;
+    std::optional<core::Item> LibraryItem(const std::string& id) const;
     // The same item where the library holds it, or null.
-    const Item* LibraryEntry(std::string_view id) const;
+    const core::Item* LibraryEntry(std::string_view id) const;
     std::string StageName() const;
     bool BossStage() const;
 };
@@ -211,3 +213,10 @@ private:
 // Drop entries are an item id and a chance per million joined by "*"; false for an
 // entry that is not one.
 bool SplitDrop(std::string_view entry, std::string& id, int64_t& chance);
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::LivePlayer;
+using combat::SplitDrop;
+using combat::StartBattle;

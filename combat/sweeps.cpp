@@ -139,8 +139,6 @@ std::string ItemNameOfLine(const std::string& line) {
     return name;
 }
 
-}  // namespace combat
-
 // --- The component ----------------------------------------------------------------------
 
 namespace {
@@ -148,13 +146,9 @@ namespace {
 using combat::Dialog;
 using combat::Toast;
 
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
+core::Player* Role() { return core::LiveRole::Find(); }
 
-Player* Role() { return LiveRole::Find(); }
-
-void AddItemTo(const Item& item, int32_t count, int32_t source) {
+void AddItemTo(const core::Item& item, int32_t count, int32_t source) {
     if (count < 1) return;
     services::Services().bag().AddItem(&item, true, count, source);
 }
@@ -167,24 +161,24 @@ int64_t WholeCount(float value) {
     return static_cast<int64_t>(value);
 }
 
-std::string TwoDecimals(float value) { return FormatFixedFloat(value, 2); }
+std::string TwoDecimals(float value) { return ui::FormatFixedFloat(value, 2); }
 
 // The stages of a kind up to a level, by level; equal levels keep the table's order.
-std::vector<Map> StagesOf(int32_t kind, float maxLevel) {
-    std::vector<Map> out;
-    const LoadConfig* tables = services::Services().catalogue().tables();
+std::vector<core::Map> StagesOf(int32_t kind, float maxLevel) {
+    std::vector<core::Map> out;
+    const data::LoadConfig* tables = services::Services().catalogue().tables();
     if (!tables) return out;
-    for (const Map& m : tables->map) {
+    for (const core::Map& m : tables->map) {
         if (m.maptype == kind && m.level <= maxLevel) out.push_back(m);
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const Map& a, const Map& b) { return a.level < b.level; });
+                     [](const core::Map& a, const core::Map& b) { return a.level < b.level; });
     return out;
 }
 
-float Remaining(const LogCopy& lc) { return lc.LimitCount() - lc.AlreadyCount(); }
+float Remaining(const core::LogCopy& lc) { return lc.LimitCount() - lc.AlreadyCount(); }
 
-bool Cleared(const LogCopy* lc) { return lc && lc->die && lc->addcount >= 1; }
+bool Cleared(const core::LogCopy* lc) { return lc && lc->die && lc->addcount >= 1; }
 
 }  // namespace
 
@@ -210,11 +204,11 @@ bool Sweeps::ToggleOn(const char* path) const {
 
 void Sweeps::MoppingUp(bool sure) {
     StartBattle* battle = Battle();
-    Player* role = Role();
+    core::Player* role = Role();
     if (!battle || !role || !battle->cMap) return;
     StartBattle& b = *battle;
-    Player& p = *role;
-    Map& map = *b.cMap;
+    core::Player& p = *role;
+    core::Map& map = *b.cMap;
 
     if (map.level < 25) {
         combat::SetActive(b.At("ClearUp"), false);
@@ -263,11 +257,11 @@ void Sweeps::MoppingUp(bool sure) {
             map.clearup = false;
             return;
     }
-    Map& stage = *b.cMap;
+    core::Map& stage = *b.cMap;
     stage.clearup = false;
     float count = p.Energy() / per;
     if (stage.maptype == 2 || stage.maptype == 3) {
-        const LogCopy* lc = StartBattle::FindCopy(p, stage.id);
+        const core::LogCopy* lc = StartBattle::FindCopy(p, stage.id);
         if (!Cleared(lc)) {
             Toast("需要通关三次才可以进行扫荡");
             return;
@@ -295,10 +289,10 @@ void Sweeps::MoppingUp(bool sure) {
 
 void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, float* me) {
     StartBattle* battle = Battle();
-    Player* role = Role();
+    core::Player* role = Role();
     if (!battle || !role || !battle->cMap) return;
     StartBattle& b = *battle;
-    Player& p = *role;
+    core::Player& p = *role;
     // A stage sweep of its own is one batch; a one-key sweep holds its own.
     std::optional<BatchHold> hold;
     if (!copy) hold.emplace(holds_, false, true);
@@ -311,8 +305,8 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
             count = combat::ParseInt32(field->text()).value_or(0);
         }
     }
-    const Map map = *b.cMap;
-    LogCopy* lc = StartBattle::FindCopy(p, map.id);
+    const core::Map map = *b.cMap;
+    core::LogCopy* lc = StartBattle::FindCopy(p, map.id);
     const int kind = b.maptype;
     const bool instance = kind == 2 || kind == 3;
     if (count <= 0) {
@@ -345,18 +339,18 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
             const int r = StartBattle::Rng().Range(9, 14);
             const int64_t k = count * ((static_cast<int64_t>(b.monsterlist.size()) * r) / 100);
             if (k >= 1) {
-                if (std::optional<Item> item =
+                if (std::optional<core::Item> item =
                         services::Services().catalogue().GetItem("6001565", 1)) {
                     const int32_t grant = static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX));
                     AddItemTo(*item, grant, 190);
-                    Toast("获得 " + ScreenHub::GetQualityColor(*item) + "*" +
+                    Toast("获得 " + ui::ScreenHub::GetQualityColor(*item) + "*" +
                           std::to_string(grant));
                 }
             }
         }
         float goldEach = 0;
         float expEach = 0;
-        for (const Monster& m : b.monsterlist) {
+        for (const core::Monster& m : b.monsterlist) {
             goldEach += m.Gold();
             expEach += m.Exp();
         }
@@ -368,7 +362,7 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
             lc->AlreadyCount(lc->AlreadyCount() + n);
         }
     } else {
-        const Monster& first = b.monsterlist.front();
+        const core::Monster& first = b.monsterlist.front();
         gold = first.Gold() * n;
         exp = first.Exp() * n;
         if (count < 10000) {
@@ -386,8 +380,8 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
         return;
     }
     services::Services().screen().UpdateTopUI(false, true);
-    Dialog("扫荡结束。获得奖励:\n经验+" + UIManager::ConvertNum2(exp * p.speExp) + "\n金币+" +
-           UIManager::ConvertNum2(gold * p.speGold));
+    Dialog("扫荡结束。获得奖励:\n经验+" + ui::UIManager::ConvertNum2(exp * p.speExp) + "\n金币+" +
+           ui::UIManager::ConvertNum2(gold * p.speGold));
     hold.reset();  // the one save, unless the drop collection still holds the batch
     p.NewPlayerTip();
 }
@@ -407,17 +401,17 @@ void Sweeps::RollFight(StartBattle& b, bool normal, std::vector<std::string>& li
 }
 
 void Sweeps::GrantLines(const std::vector<std::string>& lines) {
-    Player* role = Role();
+    core::Player* role = Role();
     if (!role) return;
     for (const combat::LineCount& c : combat::CountLines(lines)) {
         const std::string name = combat::ItemNameOfLine(c.line);
-        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+        std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
         if (!item) continue;
         if (role->log.autoyb && Contains(name, "元宝")) {
             std::string digits = name;
             digits.erase(digits.find("元宝"), std::string_view("元宝").size());
             float each = 0;
-            if (progression::ParseFloat(digits, each))
+            if (core::progression::ParseFloat(digits, each))
                 role->AddYB(each * static_cast<float>(c.count), 107);
         } else {
             AddItemTo(*item, c.count, 11);
@@ -526,10 +520,10 @@ engine::Task Sweeps::Continuous(int32_t num) {
 
 void Sweeps::OneKeyMopping(int32_t mt, float enery) {
     StartBattle* battle = Battle();
-    Player* role = Role();
+    core::Player* role = Role();
     if (!battle || !role) return;
     StartBattle& b = *battle;
-    Player& p = *role;
+    core::Player& p = *role;
     combat::SetActive(b.At("Tip"), false);
     float m = std::trunc(p.level) + 25;
     if (mt == 3) m += static_cast<float>(p.heart5.skill2.Level());
@@ -537,8 +531,8 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
     std::vector<std::string> floors;
     float mg = 0;
     float me = 0;
-    for (const Map& stage : StagesOf(mt, m)) {
-        LogCopy* lc = StartBattle::FindCopy(p, stage.id);
+    for (const core::Map& stage : StagesOf(mt, m)) {
+        core::LogCopy* lc = StartBattle::FindCopy(p, stage.id);
         if (!lc) continue;  // never entered
         b.cMap = stage;
         if (mt == 3 && combat::InFloorRanges(stage.id) && Remaining(*lc) > 0 && lc->addcount >= 1) {
@@ -565,7 +559,8 @@ void Sweeps::OneKeyMopping(int32_t mt, float enery) {
         p.AddKillCount(static_cast<int64_t>(n) * 20, true);
         for (const combat::FloorItem& item : combat::FloorItems(n)) {
             if (item.count < 1) continue;
-            if (std::optional<Item> def = services::Services().catalogue().GetItem(item.name, 0))
+            if (std::optional<core::Item> def =
+                    services::Services().catalogue().GetItem(item.name, 0))
                 AddItemTo(*def, item.count, item.source);
         }
     }
@@ -602,14 +597,14 @@ void Sweeps::OneKeyFam(bool tip) {
 
 void Sweeps::OneKeyBOSS(bool tip) {
     StartBattle* battle = Battle();
-    Player* role = Role();
+    core::Player* role = Role();
     if (!battle || !role) return;
     StartBattle& b = *battle;
-    Player& p = *role;
+    core::Player& p = *role;
     BatchHold hold(holds_, !tip, b.sav);
-    for (const Map& stage : StagesOf(4, p.level + 25)) {
+    for (const core::Map& stage : StagesOf(4, p.level + 25)) {
         b.cMap = stage;
-        const LogCopy* lc = StartBattle::FindCopy(p, stage.id);
+        const core::LogCopy* lc = StartBattle::FindCopy(p, stage.id);
         if (lc && lc->addcount >= 1) {
             b.EnterFight(true);
             // Computed and rewarded at once: no playback of a swept boss.
@@ -629,9 +624,9 @@ void Sweeps::OneKeyBOSS(bool tip) {
 }
 
 void Sweeps::AutoEjectRefresh(const std::string& stateid) {
-    Player* role = Role();
+    core::Player* role = Role();
     if (!role) return;
-    Item* card = services::Services().bag().GetBagItem(stateid);
+    core::Item* card = services::Services().bag().GetBagItem(stateid);
     if (!card || BagCount(card) < 1) return;
     if (role->Energy() < 0.3f * role->Maxenergy()) {
         const std::string text = "精力低于30%是否要快速补充";
@@ -646,22 +641,22 @@ void Sweeps::AutoEjectRefresh(const std::string& stateid) {
         }
         return;
     }
-    const std::string coloured = ScreenHub::GetQualityColor(*card);
+    const std::string coloured = ui::ScreenHub::GetQualityColor(*card);
     engine::Node* dialog = Dialog("在此页面扫荡不会显示日志\n\n是否要使用" + coloured);
     if (!dialog) return;
     combat::Rebind(dialog->Find("Return"), [this, stateid, dialog = engine::NodeHandle(dialog)] {
         if (engine::Node* d = dialog.get()) d->runtime()->Destroy(d);
         StartBattle* b = Battle();
-        Item* now = services::Services().bag().GetBagItem(stateid);
+        core::Item* now = services::Services().bag().GetBagItem(stateid);
         if (!b || !now) return;
         if (auto* field =
                 combat::Widget<engine::InputField>(b->Canvas("ShowObject/Content/InputField"))) {
             field->SetText("1");
         }
-        const Item used = *now;
+        const core::Item used = *now;
         services::Services().bag().UseItem(*now, 1);
-        Item* left = services::Services().bag().GetBagItem(stateid);
-        Toast("使用成功" + ScreenHub::GetQualityColor(used) +
+        core::Item* left = services::Services().bag().GetBagItem(stateid);
+        Toast("使用成功" + ui::ScreenHub::GetQualityColor(used) +
               "剩余数量:" + std::to_string(BagCount(left)) + "\n在此页面扫荡不会显示日志");
         if (stateid == "秘境刷新卡") {
             b->WaitSelect("Fam");
@@ -679,3 +674,5 @@ void RegisterSweeps() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has(Sweeps::kTypeName)) registry.Register<Sweeps>();
 }
+
+}  // namespace combat

@@ -31,9 +31,16 @@
 #include "engine/component.hpp"
 #include "engine/task.hpp"
 
+namespace combat {
+
 class StartBattle;
+
+}  // namespace combat
+
+namespace core {
 struct LogCopy;
 struct Monster;
+}  // namespace core
 
 namespace combat {
 
@@ -78,8 +85,6 @@ std::vector<LineCount> CountLines(const std::vector<std::string>& lines);
 // between the first ">" and the next "<"; for a line holding "[神]", the same after the
 // first "得到".
 std::string ItemNameOfLine(const std::string& line);
-
-}  // namespace combat
 
 class Sweeps : public engine::Component {
 public:
@@ -132,3 +137,9 @@ private:
 
 // Puts the sweeps behind the fight controller's buttons.
 void RegisterSweeps();
+
+}  // namespace combat
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using combat::RegisterSweeps;
+using combat::Sweeps;

@@ -59,20 +59,21 @@ std::string Head(std::string_view path) {
 }
 
 // What a loader holds, in short.
-std::string Held(const LoadConfig& config) {
+std::string Held(const data::LoadConfig& config) {
     std::string held;
     for (std::size_t n : {config.monster.size(), config.levelup.size(), config.library.size(),
                           config.map.size(), config.itemlist.size(), config.equiplist.size(),
                           config.ratelist.size(), config.explist.size(), config.joblist.size()})
         held += std::to_string(n) + ",";
     if (!config.monster.empty()) held += config.monster.begin()->second;
-    if (!config.library.empty()) held += ToJson(config.library.begin()->second);
+    if (!config.library.empty()) held += core::ToJson(config.library.begin()->second);
     if (!config.map.empty())
         held += config.map.back().id + config.map.back().nickName + config.map.back().monsterID;
-    if (!config.itemlist.empty()) held += ToJson(config.itemlist.back());
+    if (!config.itemlist.empty()) held += core::ToJson(config.itemlist.back());
     if (!config.equiplist.empty()) held += config.equiplist.back();
     if (!config.joblist.empty()) held += config.joblist.back();
-    if (const Player* role = LiveRole::Find()) held += ToJson(role->heart1) + ToJson(role->heart9);
+    if (const core::Player* role = core::LiveRole::Find())
+        held += core::ToJson(role->heart1) + core::ToJson(role->heart9);
     return held;
 }
 
@@ -101,16 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     bool fed = false;
-    LoadConfig config([&](std::string_view asked) -> std::optional<std::string> {
+    data::LoadConfig config([&](std::string_view asked) -> std::optional<std::string> {
         if (asked == path) return fed ? text : Head(asked);
         return Packaged(asked);
     });
-    LiveRole::Set(std::make_shared<Player>());
+    core::LiveRole::Set(std::make_shared<core::Player>());
     auto load = [&](auto&& step) {
         step();
         const std::string before = Held(config);
         fed = true;
-        ConfigResult r = step();
+        data::ConfigResult r = step();
         Expect(r.ok, r.error);
         if (!r.ok && Held(config) != before) std::abort();
     };
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 4: {
             load([&] { return config.LoadProp(); });
-            for (const Item2& item : config.itemlist) config.GetItem(item.id);
+            for (const core::Item2& item : config.itemlist) config.GetItem(item.id);
             break;
         }
         case 5:
@@ -150,35 +151,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 10:
         case 11:
         case 12: {
-            auto parse = which == 10   ? &EquipmentTables::ParseEquipment
-                         : which == 11 ? &EquipmentTables::ParseSpecialBase
-                                       : &EquipmentTables::ParseSpecialBase2;
-            std::vector<GearRow> rows;
+            auto parse = which == 10   ? &items::EquipmentTables::ParseEquipment
+                         : which == 11 ? &items::EquipmentTables::ParseSpecialBase
+                                       : &items::EquipmentTables::ParseSpecialBase2;
+            std::vector<items::GearRow> rows;
             parse(Packaged(path).value_or(""), rows);
             const std::size_t before = rows.size();
-            TableLoadResult r = parse(text, rows);
+            items::TableLoadResult r = parse(text, rows);
             Expect(r.ok, r.error);
             if (!r.ok && rows.size() != before) std::abort();
             break;
         }
         case 13: {
             for (int32_t art : {-1, 0, 4, 5, 1 << 30}) {
-                progression::SectRow row;
+                data::progression::SectRow row;
                 std::string error;
-                Expect(progression::ParseSectRow(text, art, row, error), error);
+                Expect(data::progression::ParseSectRow(text, art, row, error), error);
             }
             float out = 0;
             for (std::size_t column : {0u, 3u, 100u})
-                progression::RowColumn(text, '^', column, out);
+                data::progression::RowColumn(text, '^', column, out);
             break;
         }
         case 14: {
-            ChannelRecord channel;
+            ui::ChannelRecord channel;
             std::string error;
-            Expect(LoginBoot::ReadChannel(text, "T2", channel, &error), error);
+            Expect(cloud::LoginBoot::ReadChannel(text, "T2", channel, &error), error);
             break;
         }
     }
-    LiveRole::Set(nullptr);
+    core::LiveRole::Set(nullptr);
     return 0;
 }

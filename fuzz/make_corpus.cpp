@@ -57,7 +57,7 @@ std::string Head(const std::string& text, char separator, int rows) {
     return text.substr(0, at);
 }
 
-class NoSettings final : public SaveSettings {
+class NoSettings final : public data::SaveSettings {
 public:
     std::string GetString(const std::string&, const std::string& fallback) override {
         return fallback;
@@ -75,16 +75,16 @@ int main(int argc, char** argv) {
     }
     out = argv[1];
 
-    Player player;
+    core::Player player;
     player.nickName = "张三#1";
     player.level = 120;
-    std::vector<Equipment> equipment(2);
+    std::vector<core::Equipment> equipment(2);
     equipment[0].id = "300001";
     equipment[0].nickName = "<color=#ff00ff>诛仙剑</color>";
-    std::vector<Item> items(2);
+    std::vector<core::Item> items(2);
     items[0].id = "1001";
     items[0].nickName = "灵石袋";
-    const SaveStrings strings = BuildSaveStrings(player, equipment, items);
+    const core::SaveStrings strings = core::BuildSaveStrings(player, equipment, items);
 
     // Codec: the compressed strings of the resources and the saves, the legacy cipher
     // fixtures, a rank record.
@@ -104,19 +104,20 @@ int main(int argc, char** argv) {
     Seed("codec", "rank", R"({"id":"1","a":"张三","b":"12","m":"x"})");
 
     // Save strings: the JSON inside each string, and one whole string.
-    Seed("save_strings", "role-json", ToJson(player));
-    Seed("save_strings", "equipment-json", ToJson(equipment[0]) + "#" + ToJson(equipment[1]) + "#");
-    Seed("save_strings", "item-json", ToJson(items[0]) + "#");
+    Seed("save_strings", "role-json", core::ToJson(player));
+    Seed("save_strings", "equipment-json",
+         core::ToJson(equipment[0]) + "#" + core::ToJson(equipment[1]) + "#");
+    Seed("save_strings", "item-json", core::ToJson(items[0]) + "#");
     Seed("save_strings", "equipment-string", strings.equipment);
-    Seed("role", "new-role", ToJson(Player{}));
-    Seed("role", "named-role", ToJson(player));
+    Seed("role", "new-role", core::ToJson(core::Player{}));
+    Seed("role", "named-role", core::ToJson(player));
 
     // The save file as the game writes it, and an older hand-made one.
     {
         const fs::path dir = out / ".save";
         fs::create_directories(dir);
         NoSettings settings;
-        PlayerInfo save;
+        data::PlayerInfo save;
         save.Configure(dir.string(), &settings);
         save.GetFilepath("data2.xml");
         save.SaveGame("H4sIAAAA role", "H4sIAAAA equipment", "H4sIAAAA bag");
@@ -160,77 +161,77 @@ int main(int argc, char** argv) {
     }
 
     // Wire records: the first byte picks the record (in the target's order).
-    PlayerData role;
+    core::PlayerData role;
     role.account = "fuzzer";
     role.password = "pw123456";
     role.playerData1 = strings.player;
-    PGData login;
+    core::PGData login;
     login.roleInfo = role;
-    FengYun war;
+    core::FengYun war;
     war.player.resize(2);
-    Seed("wire", "player-data", std::string(1, '\0') + ToJson(role));
-    Seed("wire", "login-reply", std::string(1, '\3') + ToJson(login));
-    Seed("wire", "rank", std::string(1, '\15') + ToJson(PCRank{}));
-    Seed("wire", "hv-notice", std::string(1, '\13') + ToJson(HVNotice{}));
-    Seed("wire", "fengyun", std::string(1, '\22') + ToJson(war));
+    Seed("wire", "player-data", std::string(1, '\0') + core::ToJson(role));
+    Seed("wire", "login-reply", std::string(1, '\3') + core::ToJson(login));
+    Seed("wire", "rank", std::string(1, '\15') + core::ToJson(core::PCRank{}));
+    Seed("wire", "hv-notice", std::string(1, '\13') + core::ToJson(core::HVNotice{}));
+    Seed("wire", "fengyun", std::string(1, '\22') + core::ToJson(war));
     // The pick after the last record: the time texts.
     Seed("wire", "dash-time", std::string(1, '\31') + "2024-3-5-14-3-9");
     Seed("wire", "minute-time", std::string(1, '\31') + "2026-01-01 08:30");
 
     // Server requests: endpoint, line break, body; "@TOKEN@" is the seeded player's token.
-    PlayerData fresh;
+    core::PlayerData fresh;
     fresh.account = "newcomer";
     fresh.password = "pw123456";
     fresh.areaId = 1;
     fresh.playerData1 = strings.player;
-    PlayerData known;
+    core::PlayerData known;
     known.account = "fuzzer";
     known.password = "pw123456";
     known.areaId = 1;
-    PGSave save;
+    core::PGSave save;
     save.playerData1 = strings.player;
     save.playerData2 = strings.equipment;
     save.playerData3 = strings.bag;
     save.notice = R"({"currentDownLoad":0,"maxDownLoad":1})";
-    UpRole up;
-    up.update = ToJson(save);
+    core::UpRole up;
+    up.update = core::ToJson(save);
     up.account = "fuzzer";
     up.token = "@TOKEN@";
-    UpRole rank;
-    PCRank row;
+    core::UpRole rank;
+    core::PCRank row;
     row.nick_name = "张三";
     row.areaId = 1;
-    rank.update = ToJson(row);
+    rank.update = core::ToJson(row);
     rank.account = "fuzzer";
     rank.token = "@TOKEN@";
-    PGRank query;
+    core::PGRank query;
     query.token = "@TOKEN@";
     query.areaId = "1";
     query.rankType = "level";
-    PGRole byAccount;
+    core::PGRole byAccount;
     byAccount.account = "fuzzer";
     byAccount.areaId = "1";
     byAccount.token = "@TOKEN@";
-    Seed("server", "register", "role\n" + ToJson(fresh));
-    Seed("server", "login", "login\n" + ToJson(known));
-    Seed("server", "update", "update\n" + ToJson(up));
-    Seed("server", "update-rank", "updateRank\n" + ToJson(rank));
-    Seed("server", "get-rank", "getRank\n" + ToJson(query));
-    Seed("server", "get-role", "getRole\n" + ToJson(byAccount));
-    Seed("server", "list-order", "listOrder\n" + ToJson(byAccount));
+    Seed("server", "register", "role\n" + core::ToJson(fresh));
+    Seed("server", "login", "login\n" + core::ToJson(known));
+    Seed("server", "update", "update\n" + core::ToJson(up));
+    Seed("server", "update-rank", "updateRank\n" + core::ToJson(rank));
+    Seed("server", "get-rank", "getRank\n" + core::ToJson(query));
+    Seed("server", "get-role", "getRole\n" + core::ToJson(byAccount));
+    Seed("server", "list-order", "listOrder\n" + core::ToJson(byAccount));
     Seed("server", "admin-login", "adminLogin\n{}");
     // A fixed account's upload of its shared record, as the server seeds it.
     std::size_t index = 0;
-    for (const FixedAccount& f : FixedAccounts()) {
+    for (const core::FixedAccount& f : core::FixedAccounts()) {
         if (f.writable) {
-            PGSave shared;
+            core::PGSave shared;
             shared.playerData1 =
-                EncryptionCode::CompressString(server::EmptySharedRecordJson(f.kind));
-            UpRole upload;
-            upload.update = ToJson(shared);
+                core::EncryptionCode::CompressString(server::EmptySharedRecordJson(f.kind));
+            core::UpRole upload;
+            upload.update = core::ToJson(shared);
             upload.account = std::string(f.alias);
             upload.token = "@TOKEN" + std::to_string(index) + "@";
-            Seed("server", "shared-" + std::string(f.account), "update\n" + ToJson(upload));
+            Seed("server", "shared-" + std::string(f.account), "update\n" + core::ToJson(upload));
         }
         ++index;
     }

@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream all;
         all << in.rdbuf();
         const std::string text = all.str();
-        progression::SetSectTableSource([text]() -> std::optional<std::string> { return text; });
+        data::progression::SetSectTableSource(
+            [text]() -> std::optional<std::string> { return text; });
         // The partner's factors come from the game screen's table loader.
-        static LoadConfig config([](std::string_view path) -> std::optional<std::string> {
+        static data::LoadConfig config([](std::string_view path) -> std::optional<std::string> {
             std::ifstream table(
                 std::string(XIUXIAN_RESOURCE_DIR) + "/" + std::string(path) + ".txt",
                 std::ios::binary);
@@ -39,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)tables;
-    auto role = std::make_shared<Player>();
-    if (!FromJson(std::string_view(reinterpret_cast<const char*>(data), size), *role).ok) return 0;
-    LiveRole::Set(role);
-    Player& p = *role;
+    auto role = std::make_shared<core::Player>();
+    if (!core::FromJson(std::string_view(reinterpret_cast<const char*>(data), size), *role).ok)
+        return 0;
+    core::LiveRole::Set(role);
+    core::Player& p = *role;
     p.InitArt();
     p.Cmax();
     p.CountMaxExp();
@@ -53,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.CalculateAndUpdateBonus();
     p.CalculateBaseAttribute();
     p.GetCE();
-    for (const Equipment& e : p.equipmentlist) p.GetSuitValue(e.id, false);
+    for (const core::Equipment& e : p.equipmentlist) p.GetSuitValue(e.id, false);
     // What the rules left must still save and read back.
-    Player again;
-    if (!FromJson(std::string_view(ToJson(p)), again).ok) std::abort();
-    LiveRole::Set(nullptr);
+    core::Player again;
+    if (!core::FromJson(std::string_view(core::ToJson(p)), again).ok) std::abort();
+    core::LiveRole::Set(nullptr);
     return 0;
 }

@@ -47,7 +47,7 @@ public:
     }
 };
 
-class MemorySettings final : public SaveSettings {
+class MemorySettings final : public data::SaveSettings {
 public:
     std::map<std::string, std::string> strings;
     std::string GetString(const std::string& key, const std::string& fallback) override {
@@ -67,19 +67,19 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryFiles files;
     MemorySettings settings;
-    PlayerInfo save;
+    data::PlayerInfo save;
     save.Configure("/save", &settings, &files);
     const std::string path = save.GetFilepath("data2.xml");
     files.files[path] = std::string(reinterpret_cast<const char*>(data), size);
 
     save.player = "before";
-    SaveFileResult read = save.ReadGame(false);
+    data::SaveFileResult read = save.ReadGame(false);
     if (!read.ok && (read.error.empty() || save.player != "before")) std::abort();
 
     // A save over whatever is there must land and read back exactly.
     const std::string role = "H4sIAAAA role", equipment = "H4sIAAAA equipment",
                       bag = "H4sIAAAA bag";
-    SaveFileResult saved = save.SaveGame(role, equipment, bag);
+    data::SaveFileResult saved = save.SaveGame(role, equipment, bag);
     if (!saved.ok) std::abort();
     save.player.clear();
     save.equipment.clear();

@@ -13,27 +13,28 @@
 
 namespace {
 
-void CheckRoundTrip(const LoadedSave& loaded) {
+void CheckRoundTrip(const core::LoadedSave& loaded) {
     if (!loaded.ok) {
         if (loaded.error.empty()) std::abort();
         return;
     }
-    const std::string role = loaded.player ? BuildRoleString(*loaded.player) : std::string();
-    const std::string equipment = BuildEquipmentBagString(loaded.equipmentList);
-    const std::string bag = BuildItemBagString(loaded.itemList);
-    LoadedSave again = ReadSaveStrings(SaveStrings{role, equipment, bag});
+    const std::string role = loaded.player ? core::BuildRoleString(*loaded.player) : std::string();
+    const std::string equipment = core::BuildEquipmentBagString(loaded.equipmentList);
+    const std::string bag = core::BuildItemBagString(loaded.itemList);
+    core::LoadedSave again = core::ReadSaveStrings(core::SaveStrings{role, equipment, bag});
     if (!again.ok) std::abort();
-    if (loaded.player && (!again.player || BuildRoleString(*again.player) != role)) std::abort();
-    if (BuildEquipmentBagString(again.equipmentList) != equipment) std::abort();
-    if (BuildItemBagString(again.itemList) != bag) std::abort();
+    if (loaded.player && (!again.player || core::BuildRoleString(*again.player) != role))
+        std::abort();
+    if (core::BuildEquipmentBagString(again.equipmentList) != equipment) std::abort();
+    if (core::BuildItemBagString(again.itemList) != bag) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    CheckRoundTrip(ReadSaveStrings(SaveStrings{text, text, text}));
-    const std::string packed = EncryptionCode::CompressString(text);
-    CheckRoundTrip(ReadSaveStrings(SaveStrings{packed, packed, packed}));
+    CheckRoundTrip(core::ReadSaveStrings(core::SaveStrings{text, text, text}));
+    const std::string packed = core::EncryptionCode::CompressString(text);
+    CheckRoundTrip(core::ReadSaveStrings(core::SaveStrings{packed, packed, packed}));
     return 0;
 }

@@ -70,31 +70,33 @@ struct Server {
         settings.sharedUploadBurstPerRecord = 1e12;
         service = std::make_unique<server::RoleService>(storage, clock, settings);
         std::map<std::string, std::string> fixed;
-        for (const FixedAccount& f : FixedAccounts())
+        for (const core::FixedAccount& f : core::FixedAccounts())
             if (f.writable) fixed[std::string(f.account)] = "fixed-" + std::string(f.account);
         service->Seed(server::SeedSettings{}, fixed);
-        PlayerData p;
+        core::PlayerData p;
         p.account = "fuzzer";
         p.password = "pw123456";
         p.areaId = 1;
         p.nick_name = "2.2.80Android";
-        service->Handle("role", ToJson(p), "127.0.0.1");
-        PGData login;
-        if (!FromJson(std::string_view(service->Handle("login", ToJson(p), "127.0.0.1")), login)
+        service->Handle("role", core::ToJson(p), "127.0.0.1");
+        core::PGData login;
+        if (!core::FromJson(
+                 std::string_view(service->Handle("login", core::ToJson(p), "127.0.0.1")), login)
                  .ok ||
             login.code != 200)
             std::abort();
         token = login.token;
-        for (const FixedAccount& f : FixedAccounts()) {
+        for (const core::FixedAccount& f : core::FixedAccounts()) {
             std::string fixedToken;
             if (f.writable) {
-                PlayerData a;
+                core::PlayerData a;
                 a.account = std::string(f.account);
                 a.password = fixed[a.account];
                 a.areaId = f.area;
-                PGData reply;
-                if (!FromJson(std::string_view(service->Handle("login", ToJson(a), "127.0.0.1")),
-                              reply)
+                core::PGData reply;
+                if (!core::FromJson(
+                         std::string_view(service->Handle("login", core::ToJson(a), "127.0.0.1")),
+                         reply)
                          .ok ||
                     reply.code != 200)
                     std::abort();

@@ -23,20 +23,20 @@ namespace {
 template <class T>
 void ReadAs(std::string_view text) {
     T record{};
-    JsonResult read = FromJson(text, record);
+    core::JsonResult read = core::FromJson(text, record);
     if (!read.ok) {
         if (read.error.empty()) std::abort();
     } else {
-        const std::string written = ToJson(record);
+        const std::string written = core::ToJson(record);
         T again{};
-        if (!FromJson(std::string_view(written), again).ok || ToJson(again) != written)
+        if (!core::FromJson(std::string_view(written), again).ok || core::ToJson(again) != written)
             std::abort();
     }
     nlohmann::json value;
     std::string error;
-    if (fields::ParseJson(text, value, error)) {
+    if (core::fields::ParseJson(text, value, error)) {
         T parsed{};
-        JsonResult r = FromJson(value, parsed);
+        core::JsonResult r = core::FromJson(value, parsed);
         if (!r.ok && r.error.empty()) std::abort();
     }
 }
@@ -51,21 +51,24 @@ struct Records {
 };
 
 using AllRecords =
-    Records<PlayerData, PGRole, PPR, PGData, PGLogin, PGSave, UpRole, PCode, GTime, Notice,
-            YCNotice, HVNotice, PGRank, PCRank, GetRank, QueryValue, DataDelete, FengYunPlayer,
-            FengYun, NiHongPlayer, NiHongBOSS, PGNotice, QueryKey, READNUM, PlayerRank>;
+    Records<core::PlayerData, core::PGRole, core::PPR, core::PGData, core::PGLogin, core::PGSave,
+            core::UpRole, core::PCode, core::GTime, core::Notice, core::YCNotice, core::HVNotice,
+            core::PGRank, core::PCRank, core::GetRank, core::QueryValue, core::DataDelete,
+            core::FengYunPlayer, core::FengYun, core::NiHongPlayer, core::NiHongBOSS,
+            core::PGNotice, core::QueryKey, core::READNUM, core::PlayerRank>;
 
 void ReadTimes(std::string_view text) {
     std::string error;
-    if (std::optional<GameTime> t = ParseDashParts(text, &error)) {
-        if (ParseDashParts(FormatDashParts(*t)) != t) std::abort();
+    if (std::optional<cloud::GameTime> t = cloud::ParseDashParts(text, &error)) {
+        if (cloud::ParseDashParts(cloud::FormatDashParts(*t)) != t) std::abort();
     } else if (error.empty()) {
         std::abort();
     }
-    if (std::optional<GameTime> t = ParseMinuteText(text)) FormatMinuteText(*t);
+    if (std::optional<cloud::GameTime> t = cloud::ParseMinuteText(text))
+        cloud::FormatMinuteText(*t);
     std::int32_t seconds = 0;  // the records carry the server's time as 32 bits
     std::memcpy(&seconds, text.data(), std::min(text.size(), sizeof seconds));
-    FormatDashParts(FromServerSeconds(seconds));
+    cloud::FormatDashParts(cloud::FromServerSeconds(seconds));
 }
 
 }  // namespace

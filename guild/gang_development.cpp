@@ -82,7 +82,7 @@ void GangDevelopment::BindOnce() {
 }
 
 void GangDevelopment::UseText() {
-    const Gang* g = gj ? gj->gang() : nullptr;
+    const core::Gang* g = gj ? gj->gang() : nullptr;
     const Building* b = BuildingByHandler(select);
     if (!g || !b) return;
     Show(Path("Donate"), gj->IsElite() && select == "GoldEvent");
@@ -98,7 +98,7 @@ void GangDevelopment::UpgradeEvent() {
         screen.SelectDownFuction("Fight");
         return;
     }
-    const Gang* g = gj ? gj->gang() : nullptr;
+    const core::Gang* g = gj ? gj->gang() : nullptr;
     if (!g || !gj->IsMaster()) {
         nogold = true;
         Roll("没有权限");
@@ -106,7 +106,8 @@ void GangDevelopment::UpgradeEvent() {
         return;
     }
     if (g->gangGoldCurrent >= upgradeGold) {
-        StartCoroutine(Upload("升级成功，消耗金币" + UIManager::ConvertNum2(upgradeGold), true));
+        StartCoroutine(
+            Upload("升级成功，消耗金币" + ui::UIManager::ConvertNum2(upgradeGold), true));
         UseText();
         return;
     }
@@ -116,7 +117,7 @@ void GangDevelopment::UpgradeEvent() {
 }
 
 void GangDevelopment::DonateEvent() {
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (p->ce > 1e14f) {
         for (const DonationTier& t : kDonationTiers)
@@ -143,7 +144,7 @@ void GangDevelopment::DonateEvent() {
 }
 
 void GangDevelopment::TierAction(const DonationTier& tier) {
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     if (!p) return;
     const int32_t units = TierUnits(tier, p->level, p->ce);
     if (units == tier.raised)
@@ -152,7 +153,7 @@ void GangDevelopment::TierAction(const DonationTier& tier) {
 }
 
 void GangDevelopment::TopTierAction() {
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (!TopTierOpen(p->level, p->ce, p->cardB)) {
         Tip(TopTierRefusal(p->cardB));
@@ -162,8 +163,8 @@ void GangDevelopment::TopTierAction() {
 }
 
 void GangDevelopment::DonateSure(int32_t state) {
-    const Player* p = LiveRole::Find();
-    const Gang* g = gj ? gj->gang() : nullptr;
+    const core::Player* p = core::LiveRole::Find();
+    const core::Gang* g = gj ? gj->gang() : nullptr;
     if (!p || !g) return;
     using namespace std::chrono;
     const local_seconds now = ui::kit::Now();
@@ -184,8 +185,9 @@ void GangDevelopment::DonateSure(int32_t state) {
         return;
     }
     gj->clound.clear();
-    engine::Node* dialog = services::Services().hub().ShowTip(
-        "确定要把<color=orange>" + UIManager::ConvertNum2(all) + "金币</color>放入帮会金库吗？");
+    engine::Node* dialog = services::Services().hub().ShowTip("确定要把<color=orange>" +
+                                                              ui::UIManager::ConvertNum2(all) +
+                                                              "金币</color>放入帮会金库吗？");
     engine::Node* ret = dialog ? dialog->Find("Return") : nullptr;
     auto* button = ret ? ret->GetComponent<engine::Button>() : nullptr;
     if (!button) return;
@@ -202,7 +204,7 @@ void GangDevelopment::DonateSure(int32_t state) {
 }
 
 void GangDevelopment::ReDuceGOld() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     services::GameScreen& screen = services::Services().screen();
     const float share = all * 1e-8f;
@@ -216,7 +218,7 @@ void GangDevelopment::ReDuceGOld() {
     p->ll.push_back(ll);
     p->log.donate = true;
     services::Services().saves().SaveGame(false);
-    Tip("捐献成功，失去金币 " + UIManager::ConvertNum2(all));
+    Tip("捐献成功，失去金币 " + ui::UIManager::ConvertNum2(all));
     screen.PanelState(false);
     screen.UpdateTopUI(true, true);
     if (gj) gj->op = false;
@@ -229,7 +231,7 @@ void GangDevelopment::ReturnEvent() {
 }
 
 engine::Task GangDevelopment::Upload(std::string content, bool upgrade) {
-    LoginRole* cloud = GangJoin::Cloud();
+    cloud::LoginRole* cloud = GangJoin::Cloud();
     if (!cloud) co_return;
     co_await cloud->GetGangIEnumerator();
     if (!gj || !gj->gang()) co_return;
@@ -243,9 +245,9 @@ engine::Task GangDevelopment::Upload(std::string content, bool upgrade) {
 }
 
 engine::Task GangDevelopment::GiftReduce() {
-    LoginRole* cloud = GangJoin::Cloud();
-    Gang* g = gj ? gj->gang() : nullptr;
-    const Player* p = LiveRole::Find();
+    cloud::LoginRole* cloud = GangJoin::Cloud();
+    core::Gang* g = gj ? gj->gang() : nullptr;
+    const core::Player* p = core::LiveRole::Find();
     if (!cloud || !g || !p) co_return;
     // The gold is taken only after the upload: a role that no longer holds it credits
     // nothing to the treasury.
@@ -253,8 +255,8 @@ engine::Task GangDevelopment::GiftReduce() {
         Tip("金币不足");
         co_return;
     }
-    GangGroup* row = nullptr;
-    for (GangGroup& m : g->gangNumberList)
+    core::GangGroup* row = nullptr;
+    for (core::GangGroup& m : g->gangNumberList)
         if (m.id == p->id) {
             row = &m;
             break;
@@ -286,8 +288,8 @@ engine::Task GangDevelopment::GiftReduce() {
 
 engine::Task GangDevelopment::UpgradeReduce() {
     services::GameScreen& screen = services::Services().screen();
-    LoginRole* cloud = GangJoin::Cloud();
-    Gang* g = gj ? gj->gang() : nullptr;
+    cloud::LoginRole* cloud = GangJoin::Cloud();
+    core::Gang* g = gj ? gj->gang() : nullptr;
     const Building* b = BuildingByHandler(select);
     if (!cloud || !g || !b) {
         screen.PanelState(false);

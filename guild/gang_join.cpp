@@ -68,17 +68,17 @@ GangJoin* PanelOfScreen() {
     return node->AddComponent<GangJoin>();
 }
 
-LoginRole* GangJoin::Cloud() { return services::Services().Live<LoginRole>(); }
+cloud::LoginRole* GangJoin::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 
-Gang* GangJoin::gang() const {
-    LoginRole* cloud = Cloud();
+core::Gang* GangJoin::gang() const {
+    cloud::LoginRole* cloud = Cloud();
     return cloud && cloud->gang ? &*cloud->gang : nullptr;
 }
 
 void GangJoin::OnCreated() {
     // Before the first load the panel holds an empty document, which makes the first
     // opening refresh it.
-    if (LoginRole* cloud = Cloud(); cloud && !cloud->gang) cloud->gang = Gang{};
+    if (cloud::LoginRole* cloud = Cloud(); cloud && !cloud->gang) cloud->gang = core::Gang{};
 }
 
 // --- The panel --------------------------------------------------------------------------
@@ -89,7 +89,7 @@ void GangJoin::FirstShow() {
     engine::Runtime* rt = engine::Runtime::Current();
     engine::Random* random = rt ? rt->services().random : nullptr;
     atd = random ? random->Range(0, 10) : 0;
-    if (const Player* p = LiveRole::Find()) pid = p->id;
+    if (const core::Player* p = core::LiveRole::Find()) pid = p->id;
     engine::NodeHandle self(node());
     auto on = [self](void (GangJoin::*method)()) {
         return [self, method] {
@@ -157,7 +157,7 @@ void GangJoin::SelectNode(std::string name) {
         Show(Path("Content/Icon"), true);
         Show(Path("Content/Text"), true);
         Show(Path("Content/GangList"), true);
-        if (const Gang* g = gang())
+        if (const core::Gang* g = gang())
             SetText(Path("Content/GangList/Text"), g->mIndex > 0
                                                        ? std::string("修仙帮长老正在入侵本帮")
                                                        : "修仙帮长老将在 " + g->next + " 抵达战场");
@@ -174,15 +174,15 @@ void GangJoin::SelectNode(std::string name) {
 void GangJoin::IsJoin() {
     FirstShow();
     SelectNode("Content");
-    Player* p = LiveRole::Find();
-    LoginRole* cloud = Cloud();
+    core::Player* p = core::LiveRole::Find();
+    cloud::LoginRole* cloud = Cloud();
     if (!p || !cloud) return;
     if (p->level < 130) {
         SetText(Path("Content/Text"), "130级才可加入门派");
         p->gang.clear();
         return;
     }
-    Gang* g = gang();
+    core::Gang* g = gang();
     if (!p->gang.empty() && p->gang.size() == 10) {
         if (g && g->gangNickname.empty())
             cloud->IsJoin();
@@ -201,31 +201,31 @@ void GangJoin::IsJoin() {
 }
 
 bool GangJoin::IsMaster() const {
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     return p && guild::IsMaster(gang(), p->id);
 }
 
 bool GangJoin::IsElite() const {
-    const Gang* g = gang();
+    const core::Gang* g = gang();
     if (!g) return false;
     return std::any_of(g->gangNumberList.begin(), g->gangNumberList.end(),
-                       [&](const GangGroup& m) { return m.id == pid && m.idt > 0; });
+                       [&](const core::GangGroup& m) { return m.id == pid && m.idt > 0; });
 }
 
-const GangGroup* GangJoin::NewMethod3() const {
-    const Gang* g = gang();
+const core::GangGroup* GangJoin::NewMethod3() const {
+    const core::Gang* g = gang();
     if (!g) return nullptr;
-    for (const GangGroup& m : g->gangNumberList)
+    for (const core::GangGroup& m : g->gangNumberList)
         if (m.id == pid) return &m;
     return nullptr;
 }
 
 void GangJoin::NewMethod4() {
-    Player* p = LiveRole::Find();
-    const Gang* g = gang();
+    core::Player* p = core::LiveRole::Find();
+    const core::Gang* g = gang();
     if (!p || !g) return;
     const bool member = std::any_of(g->gangNumberList.begin(), g->gangNumberList.end(),
-                                    [&](const GangGroup& m) { return m.id == p->id; });
+                                    [&](const core::GangGroup& m) { return m.id == p->id; });
     if (member) {
         Show(Path("Content/GangList/Join"), false);
         UpdatePanel();
@@ -239,22 +239,22 @@ void GangJoin::NewMethod4() {
 }
 
 void GangJoin::NumPepole() {
-    Gang* g = gang();
-    LoginRole* cloud = Cloud();
+    core::Gang* g = gang();
+    cloud::LoginRole* cloud = Cloud();
     if (!g || !cloud) return;
     const std::string roleId = std::to_string(cloud->pdd.roleId);
     jg = std::any_of(g->gangNumberList.begin(), g->gangNumberList.end(),
-                     [&](const GangGroup& m) { return m.id == roleId; });
+                     [&](const core::GangGroup& m) { return m.id == roleId; });
     SetCapacities(*g);
     UpdatePanel();
 }
 
 void GangJoin::GetPost() {
-    if (const Gang* g = gang()) guild::GetPost(*g, posts);
+    if (const core::Gang* g = gang()) guild::GetPost(*g, posts);
 }
 
 void GangJoin::UpdatePanel() {
-    const Gang* g = gang();
+    const core::Gang* g = gang();
     if (!g || g->Master.empty()) return;
     SetText(Path("Content/Text"), OverviewText(*g));
     SetText(Path("Content/Icon/Text"), g->gangNickname);
@@ -271,15 +271,15 @@ void GangJoin::UpdatePanel() {
 }
 
 engine::Task GangJoin::AddGangGroup() {
-    LoginRole* cloud = Cloud();
+    cloud::LoginRole* cloud = Cloud();
     if (!cloud) co_return;
     co_await cloud->GetGangIEnumerator();
     cloud = Cloud();
-    Gang* g = gang();
-    Player* p = LiveRole::Find();
+    core::Gang* g = gang();
+    core::Player* p = core::LiveRole::Find();
     if (!cloud || !g || !p) co_return;
     const bool listed = std::any_of(g->gangNumberList.begin(), g->gangNumberList.end(),
-                                    [&](const GangGroup& m) { return m.id == p->id; });
+                                    [&](const core::GangGroup& m) { return m.id == p->id; });
     if (listed) {
         p->gang = g->gangId;
         p->gangnickname = g->gangNickname;
@@ -290,14 +290,14 @@ engine::Task GangJoin::AddGangGroup() {
 }
 
 float GangJoin::GetATT(float all) const {
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     if (!p) return all;
     return all * PostFactor(PostOf(posts, p->id));
 }
 
 std::string GangJoin::getATTSTR() const {
-    const Player* p = LiveRole::Find();
-    const Gang* g = gang();
+    const core::Player* p = core::LiveRole::Find();
+    const core::Gang* g = gang();
     if (!p || !g) return {};
     return PostLine(PostOf(posts, p->id), g->gangNickname);
 }
@@ -305,13 +305,13 @@ std::string GangJoin::getATTSTR() const {
 // --- Member list and profile -------------------------------------------------------------
 
 void GangJoin::Member() {
-    const Gang* g = gang();
-    const Player* p = LiveRole::Find();
+    const core::Gang* g = gang();
+    const core::Player* p = core::LiveRole::Find();
     if (!g || g->Master.empty() || !p) return;
     SelectNode("Member");
     engine::Node* content = ui::kit::At(Path(kMemberContent));
     if (!content) return;
-    const std::vector<const GangGroup*> rows = MemberOrder(*g, p->id);
+    const std::vector<const core::GangGroup*> rows = MemberOrder(*g, p->id);
     // The rows follow the member count at every showing: more are made when the guild
     // grew, and rows past it are hidden rather than left with an earlier member.
     while (content->children().size() < rows.size()) {
@@ -329,7 +329,7 @@ void GangJoin::Member() {
             row->SetActive(false);
             continue;
         }
-        const GangGroup& m = *rows[i];
+        const core::GangGroup& m = *rows[i];
         row->SetActive(true);
         SetText(row->Find("identity"), IdentityLabel(*g, posts, m.id));
         SetText(row->Find("nickname"), m.nickname);
@@ -343,7 +343,7 @@ void GangJoin::Member() {
             [self, id] {
                 engine::Node* n = self.get();
                 GangJoin* panel = n ? n->GetComponent<GangJoin>() : nullptr;
-                const Player* role = LiveRole::Find();
+                const core::Player* role = core::LiveRole::Find();
                 if (!panel || !role) return;
                 if (id == role->id) {
                     Tip("不能查看自己的信息");
@@ -363,19 +363,19 @@ engine::Task GangJoin::MemberInfo(std::string objectid) {
         Tip("此玩家还没有更新新版本，无法获取信息");
         co_return;
     }
-    LoginRole* cloud = Cloud();
+    cloud::LoginRole* cloud = Cloud();
     if (!cloud) co_return;
     // A failed fetch must not show (or copy) the member fetched before.
     cloud->pl.reset();
     co_await cloud->GetRoleInfoIEnumerator(objectid);
     cloud = Cloud();
     if (!cloud || !cloud->pl) co_return;
-    const std::shared_ptr<Player> member = cloud->pl;
+    const std::shared_ptr<core::Player> member = cloud->pl;
     const bool master = IsMaster();
     std::string text = "Lv." + std::to_string(static_cast<int64_t>(member->level)) + " " +
                        member->nickName + "\n门派:" + member->artstr +
-                       "\n战力:" + UIManager::ConvertNum2(member->ce2);
-    if (master) text += "\n金币:" + UIManager::ConvertNum2(member->Gold());
+                       "\n战力:" + ui::UIManager::ConvertNum2(member->ce2);
+    if (master) text += "\n金币:" + ui::UIManager::ConvertNum2(member->Gold());
     text +=
         "\n注册时间:" + (member->log.signlist.empty() ? std::string() : member->log.signlist[0]);
     if (master)
@@ -401,13 +401,13 @@ engine::Task GangJoin::MemberInfo(std::string objectid) {
 
 // --- Settings -------------------------------------------------------------------------------
 
-const Item* GangJoin::SealStack() {
-    const Item* seal = services::Services().bag().GetBagItem(kSeal);
+const core::Item* GangJoin::SealStack() {
+    const core::Item* seal = services::Services().bag().GetBagItem(kSeal);
     return seal && seal->count >= 1 ? seal : nullptr;
 }
 
 std::string GangJoin::SealName() const {
-    if (std::optional<Item> item = services::Services().catalogue().GetItem(kSeal, 0))
+    if (std::optional<core::Item> item = services::Services().catalogue().GetItem(kSeal, 0))
         return services::Services().hub().GetQualityColor(*item);
     return kSeal;
 }
@@ -428,7 +428,7 @@ void GangJoin::Confirm(engine::Node* dialog, std::function<void(GangJoin&)> acti
 void GangJoin::Set() {
     Tip("旧版本的帮派BOSS开启等级和实际等级相差1000级，看到这个弹窗时说明已经与实际等级同步了");
     Show(Path("Set/ChangeName/BGClick"), false);
-    const Gang* g = gang();
+    const core::Gang* g = gang();
     if (!g || !IsMaster()) {
         Roll("没有权限使用此功能");
         return;
@@ -488,8 +488,8 @@ void GangJoin::Set() {
         [panel] {
             GangJoin* p = panel();
             if (!p) return;
-            const std::string clip = services::Services().Live<UIManager>()
-                                         ? services::Services().Live<UIManager>()->Paste()
+            const std::string clip = services::Services().Live<ui::UIManager>()
+                                         ? services::Services().Live<ui::UIManager>()->Paste()
                                          : std::string();
             if (!TransferTargetOk(clip)) {
                 Tip("在成员列表查看目标信息，然后回到此页面");
@@ -516,7 +516,7 @@ void GangJoin::Set() {
             engine::Node* d =
                 services::Services().hub().ShowTip("解散帮会需要消耗一个" + seal + "\n是否要解散");
             p->Confirm(d, [seal](GangJoin& g) {
-                const Gang* doc = g.gang();
+                const core::Gang* doc = g.gang();
                 if (SealStack() && doc)
                     g.UpdateGang(2, doc->gangId);
                 else
@@ -528,7 +528,7 @@ void GangJoin::Set() {
 }
 
 void GangJoin::Notice(const std::string& s) {
-    const Gang* g = gang();
+    const core::Gang* g = gang();
     if (!g) return;
     if (s.empty()) {
         Roll("公告不能为空");
@@ -542,7 +542,7 @@ void GangJoin::Notice(const std::string& s) {
 }
 
 void GangJoin::ChangeLimitLV(const std::string& s) {
-    const Gang* g = gang();
+    const core::Gang* g = gang();
     if (!g) return;
     const int32_t level = ReadLevel(s);
     if (level < 130) {
@@ -561,20 +561,20 @@ void GangJoin::UpdateGang(int32_t state, std::string content) {
 }
 
 engine::Task GangJoin::NewMethod7(int32_t state, std::string content) {
-    LoginRole* cloud = Cloud();
+    cloud::LoginRole* cloud = Cloud();
     if (!cloud) co_return;
     co_await cloud->GetGangIEnumerator();
     cloud = Cloud();
-    Gang* g = gang();
+    core::Gang* g = gang();
     if (!cloud || !g) co_return;
-    Gang copy = *g;
+    core::Gang copy = *g;
     RemoveDuplicateRows(copy);
     if (state == 2) {
         copy.demotion = false;
     } else if (state == 7) {
         const std::vector<std::string> fields = core::SplitCopies(content, '_');
         const std::string target = fields.size() > 1 ? fields[1] : std::string();
-        for (GangGroup& m : copy.gangNumberList)
+        for (core::GangGroup& m : copy.gangNumberList)
             if (m.id == target) m.idt = 9;
     } else if (state == 8) {
         copy.gangNotice = content;
@@ -589,22 +589,22 @@ engine::Task GangJoin::NewMethod7(int32_t state, std::string content) {
     // A refused or failed upload changed nothing on the server: no seal is taken and no
     // success is told.
     if (!*accepted) co_return;
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     services::Bag& bag = services::Services().bag();
     if (state == 2) {
-        if (const Item* seal = SealStack()) bag.AddItem(seal, false, 1, 216);
+        if (const core::Item* seal = SealStack()) bag.AddItem(seal, false, 1, 216);
         if (p) p->gang.clear();
         Roll("你的帮会已经解散");
         IsJoin();
     } else if (state == 7) {
-        if (const Item* seal = SealStack()) bag.AddItem(seal, false, 1, 217);
+        if (const core::Item* seal = SealStack()) bag.AddItem(seal, false, 1, 217);
         Roll("帮会转让成功");
         IsJoin();
     } else if (state == 8) {
         IsJoin();
         Roll("公告更新成功");
     } else if (state == 9) {
-        const Gang* now = gang();
+        const core::Gang* now = gang();
         Roll("设置成功\n等级低于" + std::to_string(now ? now->gangJoinLimit : 130) +
              "级的玩家将无法加入");
     }
@@ -626,11 +626,11 @@ void GangJoin::Builds() {
 }
 
 void GangJoin::AddGroup() {
-    LoginRole* cloud = Cloud();
+    cloud::LoginRole* cloud = Cloud();
     std::string link;
     if (cloud && cloud->notice) {
-        CodecResult<std::string> text =
-            EncryptionCode::TryDecompressString(cloud->notice->playerData1);
+        core::CodecResult<std::string> text =
+            core::EncryptionCode::TryDecompressString(cloud->notice->playerData1);
         if (text.ok) {
             const std::vector<std::string> pieces = core::SplitCopies(text.value, "￥");
             if (pieces.size() > 2) link = std::string(core::Trim(pieces[2]));

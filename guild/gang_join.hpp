@@ -17,9 +17,15 @@
 #include "engine/task.hpp"
 #include "guild/gang_rules.hpp"
 
+namespace cloud {
 class LoginRole;
+}
+namespace core {
 struct Player;
+}
+namespace core {
 struct Item;
+}
 
 namespace guild {
 
@@ -47,8 +53,8 @@ public:
     std::string clound;  // the last guild cloud action's message
 
     // The document as last loaded (null while absent) and the cloud service holding it.
-    Gang* gang() const;
-    static LoginRole* Cloud();
+    core::Gang* gang() const;
+    static cloud::LoginRole* Cloud();
 
     // Algorithm A, once: the random minute, the role id, the tab buttons.
     void FirstShow();
@@ -58,7 +64,7 @@ public:
     void IsJoin();
     bool IsMaster() const;
     bool IsElite() const;
-    const GangGroup* NewMethod3() const;
+    const core::GangGroup* NewMethod3() const;
     void NewMethod4();
     void NumPepole();
     void GetPost();
@@ -90,7 +96,7 @@ protected:
 
 private:
     // The seal in the bag, or null.
-    static const Item* SealStack();
+    static const core::Item* SealStack();
     std::string SealName() const;
     // Confirms with the dialog's "Return": its listeners replaced by `action`.
     void Confirm(engine::Node* dialog, std::function<void(GangJoin&)> action);

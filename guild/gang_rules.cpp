@@ -69,35 +69,36 @@ std::string MasterName(std::string_view entry) {
     return std::string(entry.substr(0, entry.find('_')));
 }
 
-std::vector<std::string> MasterIds(const Gang& gang) {
+std::vector<std::string> MasterIds(const core::Gang& gang) {
     std::vector<std::string> ids;
     for (const std::string& entry : gang.Master)
         if (std::string id = MasterId(entry); !id.empty()) ids.push_back(std::move(id));
     return ids;
 }
 
-bool IsMaster(const Gang* gang, std::string_view roleId) {
+bool IsMaster(const core::Gang* gang, std::string_view roleId) {
     if (!gang || gang->Master.empty() || roleId.empty()) return false;
     const std::vector<std::string> ids = MasterIds(*gang);
     if (!Contains(ids, roleId)) return false;
     return std::any_of(gang->gangNumberList.begin(), gang->gangNumberList.end(),
-                       [&](const GangGroup& m) { return Contains(ids, m.id); });
+                       [&](const core::GangGroup& m) { return Contains(ids, m.id); });
 }
 
 // --- Posts ----------------------------------------------------------------------------
 
-void GetPost(const Gang& gang, Posts& posts) {
+void GetPost(const core::Gang& gang, Posts& posts) {
     if (gang.old.empty()) return;
-    std::optional<Gang> snapshot = Getgangdata(gang.old);
+    std::optional<core::Gang> snapshot = Getgangdata(gang.old);
     posts = Posts{};
     if (!snapshot) return;
-    std::vector<const GangGroup*> ranked;
-    for (const GangGroup& m : snapshot->gangNumberList) ranked.push_back(&m);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const GangGroup* a, const GangGroup* b) {
-        return a->cycleHit > b->cycleHit;
-    });
+    std::vector<const core::GangGroup*> ranked;
+    for (const core::GangGroup& m : snapshot->gangNumberList) ranked.push_back(&m);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const core::GangGroup* a, const core::GangGroup* b) {
+                         return a->cycleHit > b->cycleHit;
+                     });
     const std::vector<std::string> masters = MasterIds(gang);
-    for (const GangGroup* m : ranked) {
+    for (const core::GangGroup* m : ranked) {
         if (Contains(masters, m->id)) continue;
         for (const PostRow& r : kPosts) {
             std::vector<std::string>& list = posts.*r.list;
@@ -126,7 +127,7 @@ std::string PostLine(Post post, const std::string& guildName) {
     return std::string("\n帮派职务:") + r->colour + guildName + "</color>" + r->line;
 }
 
-std::string IdentityLabel(const Gang& gang, const Posts& posts, std::string_view id) {
+std::string IdentityLabel(const core::Gang& gang, const Posts& posts, std::string_view id) {
     const std::vector<std::string> masters = MasterIds(gang);
     if (!masters.empty() && masters.front() == id) return "<color=red>帮主</color>";
     if (Contains(masters, id)) return "<color=orange>副帮主</color>";
@@ -148,14 +149,14 @@ double TreasuryCap(int32_t gold) {
     return static_cast<double>(cap);
 }
 
-void SetCapacities(Gang& gang) {
+void SetCapacities(core::Gang& gang) {
     gang.gangMaxNumber = MemberCap(gang.gangBuild.Level);
     gang.gangGoldMax = TreasuryCap(gang.gangBuild.Gold);
 }
 
-void StatisticsPopulation(Gang& gang, bool add) {
+void StatisticsPopulation(core::Gang& gang, bool add) {
     if (!add) return;
-    GangBuild& b = gang.gangBuild;
+    core::GangBuild& b = gang.gangBuild;
     for (int32_t* level : {&b.Level, &b.Gold, &b.Attack, &b.Defence, &b.HP, &b.Money, &b.Hitrate,
                            &b.Dodge, &b.Crit, &b.EXP, &b.Reduce, &b.CritValue, &b.FinalValue})
         *level += 1;
@@ -164,14 +165,14 @@ void StatisticsPopulation(Gang& gang, bool add) {
 
 // --- Texts ------------------------------------------------------------------------------
 
-std::string OverviewText(const Gang& gang) {
+std::string OverviewText(const core::Gang& gang) {
     if (gang.Master.empty()) return {};
     std::string text = "帮主：" + MasterName(gang.Master[0]);
     for (std::size_t i = 1; i < gang.Master.size(); ++i)
         text += (i == 1 ? "\n副帮主：" : "、") + MasterName(gang.Master[i]);
     text += "\n等级：" + std::to_string(gang.gangBuild.Level);
     text += "\n人数：" + std::to_string(gang.gangNumberList.size());
-    text += "\n资金：" + UIManager::ConvertNum2(gang.gangGoldCurrent);
+    text += "\n资金：" + ui::UIManager::ConvertNum2(gang.gangGoldCurrent);
     // The notice is a master's free text: its tags would restyle the whole panel.
     text += "\n公告：" + StripRichText(gang.gangNotice);
     return text;
@@ -218,30 +219,32 @@ bool IsWebLink(std::string_view address) {
 
 // --- The document's text -----------------------------------------------------------------
 
-std::optional<Gang> Getgangdata(std::string_view js) {
+std::optional<core::Gang> Getgangdata(std::string_view js) {
     std::string text(js);
-    if (js.find(EncryptionCode::kSaveStringMark) != std::string_view::npos) {
-        CodecResult<std::string> plain = EncryptionCode::TryDecompressString(js);
+    if (js.find(core::EncryptionCode::kSaveStringMark) != std::string_view::npos) {
+        core::CodecResult<std::string> plain = core::EncryptionCode::TryDecompressString(js);
         if (!plain.ok) return std::nullopt;
         text = std::move(plain.value);
     }
-    Gang gang;
-    if (!FromJson(std::string_view(text), gang).ok) return std::nullopt;
+    core::Gang gang;
+    if (!core::FromJson(std::string_view(text), gang).ok) return std::nullopt;
     return gang;
 }
 
-std::string Setgangdata(const Gang& gang) { return EncryptionCode::CompressString(ToJson(gang)); }
+std::string Setgangdata(const core::Gang& gang) {
+    return core::EncryptionCode::CompressString(core::ToJson(gang));
+}
 
 // --- Member list --------------------------------------------------------------------------
 
-std::vector<const GangGroup*> MemberOrder(const Gang& gang, std::string_view roleId) {
-    std::vector<const GangGroup*> rows;
-    for (const GangGroup& m : gang.gangNumberList) rows.push_back(&m);
-    std::stable_sort(rows.begin(), rows.end(), [](const GangGroup* a, const GangGroup* b) {
-        return a->aAttack > b->aAttack;
-    });
-    auto own =
-        std::find_if(rows.begin(), rows.end(), [&](const GangGroup* m) { return m->id == roleId; });
+std::vector<const core::GangGroup*> MemberOrder(const core::Gang& gang, std::string_view roleId) {
+    std::vector<const core::GangGroup*> rows;
+    for (const core::GangGroup& m : gang.gangNumberList) rows.push_back(&m);
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [](const core::GangGroup* a, const core::GangGroup* b) { return a->aAttack > b->aAttack; });
+    auto own = std::find_if(rows.begin(), rows.end(),
+                            [&](const core::GangGroup* m) { return m->id == roleId; });
     if (own != rows.end()) std::rotate(rows.begin(), own, own + 1);
     if (rows.size() > kMaxMemberRows) rows.resize(kMaxMemberRows);
     return rows;
@@ -264,46 +267,46 @@ std::string SinceText(std::chrono::local_seconds now, std::string_view aAttack) 
 // --- Buildings -----------------------------------------------------------------------------
 
 const std::array<Building, 17> kBuildings = {{
-    {"Level", "LevelEvent", &GangBuild::Level, "其他建筑等级不可超过帮会等级。\n\n\n当前等级：", 0,
-     2},
-    {"Gold", "GoldEvent", &GangBuild::Gold,
+    {"Level", "LevelEvent", &core::GangBuild::Level,
+     "其他建筑等级不可超过帮会等级。\n\n\n当前等级：", 0, 2},
+    {"Gold", "GoldEvent", &core::GangBuild::Gold,
      "金库，捐献的金币都会放在这里，但是不能超过上限，金库的资金用于提升帮会和其他建筑的等级。\n\n"
      "\n"
      "当前等级：",
      0, 1.61f},
-    {"Shop", "ShopEvent", &GangBuild::Shop,
+    {"Shop", "ShopEvent", &core::GangBuild::Shop,
      "商店会产出珍贵的道具，等级越高东西越多也就越珍贵\n\n\n当前等级：", 0, 1.61f},
-    {"Attack", "AttackEvent", &GangBuild::Attack,
+    {"Attack", "AttackEvent", &core::GangBuild::Attack,
      "攻击，可提升成员的基础物理攻击，每级5%\n\n\n当前等级：", 5, 1.61f},
-    {"Defence", "DefenceEvent", &GangBuild::Defence,
+    {"Defence", "DefenceEvent", &core::GangBuild::Defence,
      "防御，可提升成员的基础物理防御，每级5%\n\n\n当前等级：", 5, 1.61f},
-    {"HP", "HPEvent", &GangBuild::HP, "生命，可提升成员的生命上限，每级5%\n\n\n当前等级：", 5,
+    {"HP", "HPEvent", &core::GangBuild::HP, "生命，可提升成员的生命上限，每级5%\n\n\n当前等级：", 5,
      1.61f},
-    {"Money", "MoneyEvent", &GangBuild::Money,
+    {"Money", "MoneyEvent", &core::GangBuild::Money,
      "金币，可提升成员获取金币的收益，每级25%\n\n\n当前等级：", 25, 1.61f},
-    {"Hitrate", "HitrateEvent", &GangBuild::Hitrate,
+    {"Hitrate", "HitrateEvent", &core::GangBuild::Hitrate,
      "命中，可提升成员的命中概率，每级1%，角色的总命中率上限为95%\n\n\n当前等级：", 1, 1.61f},
-    {"Dodge", "DodgeEvent", &GangBuild::Dodge,
+    {"Dodge", "DodgeEvent", &core::GangBuild::Dodge,
      "闪避，可提升成员的闪避概率，每级1%，角色的总闪避率上限为95%\n\n\n当前等级：", 1, 1.61f},
-    {"Crit", "CritEvent", &GangBuild::Crit,
+    {"Crit", "CritEvent", &core::GangBuild::Crit,
      "暴击，可提升成员的暴击概率，每级1%，角色的总暴击率上限为95%\n\n\n当前等级：", 1, 1.61f},
-    {"Exp", "ExpEvent", &GangBuild::EXP, "经验，可提升成员获取经验的收益，每级15%\n\n\n当前等级：",
-     15, 1.61f},
-    {"Reduce", "ReduceEvent", &GangBuild::Reduce,
+    {"Exp", "ExpEvent", &core::GangBuild::EXP,
+     "经验，可提升成员获取经验的收益，每级15%\n\n\n当前等级：", 15, 1.61f},
+    {"Reduce", "ReduceEvent", &core::GangBuild::Reduce,
      "减伤，可提升成员的减免伤害，每级1.5%\n\n\n当前等级：", 1.5f, 1.61f},
-    {"CritValue", "CritValueEvent", &GangBuild::CritValue,
+    {"CritValue", "CritValueEvent", &core::GangBuild::CritValue,
      "暴伤，可提升成员的暴击伤害，每级10%\n\n\n当前等级：", 10, 1.61f},
-    {"FinalValue", "FinalValueEvent", &GangBuild::FinalValue,
+    {"FinalValue", "FinalValueEvent", &core::GangBuild::FinalValue,
      "最终，可提升成员的最终伤害，每级5%\n\n\n当前等级：", 5, 1.61f},
-    {"NoDie", "NoDieEvent", &GangBuild::NoDie,
+    {"NoDie", "NoDieEvent", &core::GangBuild::NoDie,
      "不死，可提升成员的不死之身技能触发概率，每级1%"
      "，此加成不受技能本身的限制且无上限\n\n\n当前等级：",
      1, 1.61f},
-    {"GreenFire", "GreenFireEvent", &GangBuild::GreenFire,
+    {"GreenFire", "GreenFireEvent", &core::GangBuild::GreenFire,
      "青炎，可提升成员的复活青炎技能触发概率，每级1%"
      "，此加成不受技能本身的限制且无上限\n\n\n当前等级：",
      1, 1.61f},
-    {"BattleCry", "BattleCryEvent", &GangBuild::BattleCry,
+    {"BattleCry", "BattleCryEvent", &core::GangBuild::BattleCry,
      "战吼，可降低襄阳活动的精力消耗，每级降低1点精力消耗，无上限\n\n\n当前等级：", 1, 1.61f},
 }};
 
@@ -313,20 +316,20 @@ const Building* BuildingByHandler(std::string_view handler) {
     return nullptr;
 }
 
-double UpgradeGold(const GangBuild& build, const Building& building) {
+double UpgradeGold(const core::GangBuild& build, const Building& building) {
     const float power = std::pow(building.base, static_cast<float>(build.*building.field));
     return static_cast<double>(power * 1e12f);
 }
 
-std::string BuildingText(const Gang& gang, const Building& building) {
+std::string BuildingText(const core::Gang& gang, const Building& building) {
     const int32_t level = gang.gangBuild.*building.field;
     const std::string l = std::to_string(level);
     const std::string button = building.button;
     std::string body = building.description + l;
     if (button == "Shop") {
     } else if (button == "Gold") {
-        body += "\n当前金库可存放" + UIManager::ConvertNum2(TreasuryCap(level)) +
-                "金币\n下级可存放：" + UIManager::ConvertNum2(TreasuryCap(level + 1)) + "金币";
+        body += "\n当前金库可存放" + ui::UIManager::ConvertNum2(TreasuryCap(level)) +
+                "金币\n下级可存放：" + ui::UIManager::ConvertNum2(TreasuryCap(level + 1)) + "金币";
     } else if (button == "Level") {
         body += "\n当前总人数为：" + std::to_string(MemberCap(level)) + "\n下级总人数为：" +
                 std::to_string(MemberCap(level + 1));
@@ -338,8 +341,9 @@ std::string BuildingText(const Gang& gang, const Building& building) {
         body += (button == "Defence" ? "\n当前防御加成：" : "\n当前加成：") + FloatText(now);
         body += (button == "HP" ? "\n下级生命加成：" : "%\n下级加成：") + FloatText(next) + "%";
     }
-    return body + "\n升级需要:" + UIManager::ConvertNum2(UpgradeGold(gang.gangBuild, building)) +
-           "金币\n帮会资金:" + UIManager::ConvertNum2(gang.gangGoldCurrent) + "金币";
+    return body +
+           "\n升级需要:" + ui::UIManager::ConvertNum2(UpgradeGold(gang.gangBuild, building)) +
+           "金币\n帮会资金:" + ui::UIManager::ConvertNum2(gang.gangGoldCurrent) + "金币";
 }
 
 // --- Donations -------------------------------------------------------------------------------
@@ -382,8 +386,8 @@ int32_t AddCapped(int32_t counter, int32_t g) {
 
 // --- Settings ---------------------------------------------------------------------------------
 
-void RemoveDuplicateRows(Gang& gang) {
-    std::vector<GangGroup>& rows = gang.gangNumberList;
+void RemoveDuplicateRows(core::Gang& gang) {
+    std::vector<core::GangGroup>& rows = gang.gangNumberList;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t j = 0; j < rows.size(); ++j) {
             if (j != i && rows[j].id == rows[i].id) {

@@ -26,10 +26,10 @@ namespace guild {
 std::string MasterId(std::string_view entry);
 // The display name of an entry: its text before the first "_".
 std::string MasterName(std::string_view entry);
-std::vector<std::string> MasterIds(const Gang& gang);
+std::vector<std::string> MasterIds(const core::Gang& gang);
 // True when the role id is one of the master ids and some member row holds a master
 // id; false without a document or without masters.
-bool IsMaster(const Gang* gang, std::string_view roleId);
+bool IsMaster(const core::Gang* gang, std::string_view roleId);
 
 // --- Posts ----------------------------------------------------------------------------
 
@@ -47,29 +47,29 @@ struct Posts {
 // `GetPost`: empties the lists and refills them from the kill snapshot `old`, ranked by
 // the snapshot's damage (stable), masters skipped. An empty or unreadable snapshot
 // leaves the lists empty.
-void GetPost(const Gang& gang, Posts& posts);
+void GetPost(const core::Gang& gang, Posts& posts);
 Post PostOf(const Posts& posts, std::string_view id);
 // `GetATT`: `all` times the post's factor (32-bit float); `all` without a post.
 float PostFactor(Post post);
 // `getATTSTR`: the profile line of a post, "" without one.
 std::string PostLine(Post post, const std::string& guildName);
 // The member list's "identity" label of a member id.
-std::string IdentityLabel(const Gang& gang, const Posts& posts, std::string_view id);
+std::string IdentityLabel(const core::Gang& gang, const Posts& posts, std::string_view id);
 
 // --- Capacities and the next-level preview ---------------------------------------------
 
 int32_t MemberCap(int32_t level);
 double TreasuryCap(int32_t gold);
 // `NumPepole`'s caps: `gangMaxNumber` and `gangGoldMax` from `Level` and `Gold`.
-void SetCapacities(Gang& gang);
+void SetCapacities(core::Gang& gang);
 // `StatisticsPopulation`: with `add`, the thirteen raisable levels one up and the caps
 // recomputed; without it nothing changes.
-void StatisticsPopulation(Gang& gang, bool add);
+void StatisticsPopulation(core::Gang& gang, bool add);
 
 // --- Texts ------------------------------------------------------------------------------
 
 // `UpdatePanel`: the overview text; "" without a master entry.
-std::string OverviewText(const Gang& gang);
+std::string OverviewText(const core::Gang& gang);
 // A text with its rich-text tags ("<color=...>", "</size>", ...) removed.
 std::string StripRichText(std::string_view text);
 // Only an http or https address with a host may be opened as the group link.
@@ -79,16 +79,16 @@ bool IsWebLink(std::string_view address);
 
 // `Getgangdata`: a compressed text ("H4sIAAAA") is decompressed first; none when the
 // text is not a guild document.
-std::optional<Gang> Getgangdata(std::string_view js);
+std::optional<core::Gang> Getgangdata(std::string_view js);
 // `Setgangdata`: Base64 of gzip of the document's JSON.
-std::string Setgangdata(const Gang& gang);
+std::string Setgangdata(const core::Gang& gang);
 
 // --- Member list --------------------------------------------------------------------------
 
 inline constexpr std::size_t kMaxMemberRows = 100;
 // The rows to show: the members by last-attack text, newest first (stable), the role's
 // own row moved to the top, at most kMaxMemberRows.
-std::vector<const GangGroup*> MemberOrder(const Gang& gang, std::string_view roleId);
+std::vector<const core::GangGroup*> MemberOrder(const core::Gang& gang, std::string_view roleId);
 // The last-attack column: minutes below an hour ("30分钟前"), else whole hours.
 std::string SinceText(std::chrono::local_seconds now, std::string_view aAttack);
 
@@ -97,7 +97,7 @@ std::string SinceText(std::chrono::local_seconds now, std::string_view aAttack);
 struct Building {
     const char* button;   // the building's button under "Role/Gang/Build"
     const char* handler;  // its selection name (`select`)
-    int32_t GangBuild::*field;
+    int32_t core::GangBuild::*field;
     const char* description;  // followed by the current level
     float step;               // per-level bonus shown; 0 for the special texts
     float base;               // cost base B: B^L x 1e12
@@ -105,9 +105,9 @@ struct Building {
 extern const std::array<Building, 17> kBuildings;
 const Building* BuildingByHandler(std::string_view handler);
 // `upgradeGold`: B^L x 1e12 in 32-bit float, as float64.
-double UpgradeGold(const GangBuild& build, const Building& building);
+double UpgradeGold(const core::GangBuild& build, const Building& building);
 // `UseText`: the page's text for a building of the document.
-std::string BuildingText(const Gang& gang, const Building& building);
+std::string BuildingText(const core::Gang& gang, const Building& building);
 
 // --- Donations -------------------------------------------------------------------------------
 
@@ -135,7 +135,7 @@ int32_t AddCapped(int32_t counter, int32_t g);
 
 // `NewMethod7` step 3: for each row, the first later-or-earlier row with its id is
 // removed (at most one per row).
-void RemoveDuplicateRows(Gang& gang);
+void RemoveDuplicateRows(core::Gang& gang);
 // The join level typed: its whole number, 0 when it is not one.
 int32_t ReadLevel(std::string_view text);
 // The transfer's clipboard text: "name_id" with an id of exactly 10 characters.

@@ -15,7 +15,7 @@ namespace {
 
 class GuildOfScreen : public services::Guild {
 public:
-    const Gang* joinedGang() override {
+    const core::Gang* joinedGang() override {
         GangJoin* panel = PanelOfScreen();
         return panel && panel->jg ? panel->gang() : nullptr;
     }
@@ -28,9 +28,9 @@ public:
         return panel ? panel->GetATT(all) : all;
     }
     std::optional<int32_t> Contribution(const std::string& roleId) override {
-        LoginRole* cloud = GangJoin::Cloud();
+        cloud::LoginRole* cloud = GangJoin::Cloud();
         if (!cloud || !cloud->gang) return std::nullopt;
-        for (const GangGroup& m : cloud->gang->gangNumberList)
+        for (const core::GangGroup& m : cloud->gang->gangNumberList)
             if (m.id == roleId) return m.contribution;
         return std::nullopt;
     }

@@ -23,7 +23,11 @@ namespace engine {
 class Node;
 class Dropdown;
 }  // namespace engine
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace items {
 
 class CaveWorkshop : public engine::Component {
 public:
@@ -52,7 +56,7 @@ public:
     void ArtifactChange();
     void MakeSuit();
     void MakeSuit2();
-    void NewMethod1(Equipment& e);
+    void NewMethod1(core::Equipment& e);
     // Recycles the bag's unworn pieces up to a star count; `auto` takes the saved limit.
     void ClearEquipment(bool autoMode);
     void ClearGems(bool autoMode);
@@ -120,9 +124,14 @@ private:
     void LevelUp(const Appearance& a, bool reduce);
     void BuyOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price);
     void PayOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price);
-    void GodExchange(int32_t slot, const Equipment& offer, int32_t k);
+    void GodExchange(int32_t slot, const core::Equipment& offer, int32_t k);
     void Reforge(int32_t slot, int32_t count);
     void Decompose(int32_t slot);
     void Sweep(int32_t which, bool talk);
     void SweepBatch(int32_t which);
 };
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::CaveWorkshop;

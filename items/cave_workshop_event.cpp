@@ -9,7 +9,7 @@
 #include "items/cave_workshop_kit.hpp"
 #include "items/workshop_rules.hpp"
 
-using namespace items;
+namespace items {
 
 namespace {
 
@@ -61,7 +61,7 @@ std::vector<engine::Node*> OfferButtons() {
 }  // namespace
 
 void CaveWorkshop::EventALL() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     why = false;
     if (p.level > 20 && p.magicevent == "MAGIC") {
         Show(kEvent + "MagicBox", true);
@@ -89,7 +89,7 @@ void CaveWorkshop::EventALL() {
 }
 
 void CaveWorkshop::MagicBox() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (p.level >= 120) {
         const int32_t n = engine::Runtime::Current()
                               ? engine::Runtime::Current()->services().random->Range(1, 4)
@@ -100,7 +100,7 @@ void CaveWorkshop::MagicBox() {
         const int32_t slot = engine::Runtime::Current()
                                  ? engine::Runtime::Current()->services().random->Range(0, 8)
                                  : 0;
-        Equipment piece;
+        core::Equipment piece;
         CreatEquipment(piece, slot, static_cast<int32_t>(p.level), "魔法宝箱", 5, false, -1, -1);
         if (Knapsack* bag = services::Services().Live<Knapsack>()) bag->AddEquipment(piece, true);
         Roll("得到 " + Colored(piece));
@@ -111,14 +111,14 @@ void CaveWorkshop::MagicBox() {
 }
 
 void CaveWorkshop::Transfer() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     int32_t rb = static_cast<int32_t>(p.rb);
     const bool shown = items::BreakthroughShown(rb, static_cast<int32_t>(Whole(p.level)));
-    p.rb = static_cast<Rebirth>(rb);
+    p.rb = static_cast<core::Rebirth>(rb);
     Show(kEvent + "Transfer", shown);
     if (!shown) return;
     Rebind(kEvent + "Transfer", [] {
-        services::Services().fight().Transfer(LiveRole::Get());
+        services::Services().fight().Transfer(core::LiveRole::Get());
         Show(kEvent + "Transfer", false);
         SaveLocal();
     });
@@ -126,12 +126,12 @@ void CaveWorkshop::Transfer() {
 
 void CaveWorkshop::CloseTransfer() {
     engine::Node* t = ScreenNode(kEvent + "Transfer");
-    if (LiveRole::Get().level == 119 && t && t->activeSelf()) Show("Other/Event", false);
+    if (core::LiveRole::Get().level == 119 && t && t->activeSelf()) Show("Other/Event", false);
 }
 
 void CaveWorkshop::RecoverySkillBook() {
-    const Item* book = nullptr;
-    for (const Item& s : Stacks()) {
+    const core::Item* book = nullptr;
+    for (const core::Item& s : Stacks()) {
         const int32_t kind = static_cast<int32_t>(s.madeType);
         if ((kind == 88 || kind == 89) && !s.lockItem) {
             book = &s;
@@ -144,9 +144,9 @@ void CaveWorkshop::RecoverySkillBook() {
     const std::string id = book->id;
     Rebind(kEvent + "RecoverySkill", [id] {
         auto it = std::find_if(Stacks().begin(), Stacks().end(),
-                               [&](const Item& s) { return s.id == id; });
+                               [&](const core::Item& s) { return s.id == id; });
         if (it == Stacks().end()) return;
-        const Item stack = *it;
+        const core::Item stack = *it;
         const std::string& n = stack.nickName;
         auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
         if (has("·真·天罚") || has("不死")) {
@@ -197,7 +197,7 @@ void CaveWorkshop::SuperBook() {
 }
 
 void CaveWorkshop::RegisterStoneShop(bool magicShop, int64_t shift) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (p.level > 350) Tip("玩家等级大于350级时\n数量10为10万\n数量100为100万\n数量1000为1000万");
     shift = items::ShopBatch(shift, p.level);
     if (!magicShop && p.level <= 100) {
@@ -265,7 +265,7 @@ void CaveWorkshop::BuyOffer(bool magicShop, int64_t shift, const std::string& ni
 }
 
 void CaveWorkshop::PayOffer(bool magicShop, int64_t shift, const std::string& nick, int64_t price) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const bool speed = magicShop && nick == "卷轴·九级速度";
     if (speed) {
         // One scroll at a time, whatever the batch; the tips below name that one.
@@ -276,7 +276,7 @@ void CaveWorkshop::PayOffer(bool magicShop, int64_t shift, const std::string& ni
         if (p.log.nineSpeed <= 0) return;
     }
     const char* currency = magicShop ? "小魔石" : "天罚残页";
-    Item* stock = Stack(currency);
+    core::Item* stock = Stack(currency);
     if (stock && stock->count >= static_cast<float>(price)) {
         if (!Take(currency, price, magicShop ? 29 : 31)) return;
         if (!Give(nick, shift, magicShop ? 30 : 32)) {
@@ -296,14 +296,14 @@ void CaveWorkshop::PayOffer(bool magicShop, int64_t shift, const std::string& ni
 }
 
 void CaveWorkshop::StoneMan() {
-    Item* rocks = Stack("碎石头");
+    core::Item* rocks = Stack("碎石头");
     const bool shown = rocks && rocks->count > 10000;
     Show(kEvent + "StoneMan", shown);
     if (!shown) return;
     Rebind(kEvent + "StoneMan", [] {
-        Item* stack = Stack("碎石头");
+        core::Item* stack = Stack("碎石头");
         if (!stack || !(stack->count > 1) || stack->lockItem) return;
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         if (stack->count < 10000) {
             Tip("背包拥有10000个碎石头才可以回收");
             return;
@@ -313,7 +313,7 @@ void CaveWorkshop::StoneMan() {
         if (!Take("碎石头", n, 33)) return;
         p.AddGold(static_cast<float>(gold), 145);
         Roll("回收" + Num(n) + "个碎石头，获得金币*" + Myriad(gold));
-        Item* glow = Stack("发光的石头");
+        core::Item* glow = Stack("发光的石头");
         if (p.level > 233 && glow && !glow->lockItem && glow->count > 0) {
             const int64_t c = Whole(glow->count);
             const double g2 = static_cast<double>(c) * p.level * 2330000.0;
@@ -346,7 +346,7 @@ void CaveWorkshop::RegisterGemsMan(int64_t shift) {
         Show(kEvent + "ShopManStone/" + name, true);
     }
     SetText(ScreenNode(kEvent + "ShopManStone/Hundred/MatCount"),
-            "宝石积分:" + Myriad(LiveRole::Get().log.gemstoneScore));
+            "宝石积分:" + Myriad(core::LiveRole::Get().log.gemstoneScore));
 }
 
 void CaveWorkshop::AddDic(int32_t L, int64_t shift) {
@@ -399,7 +399,7 @@ void CaveWorkshop::Gem(int32_t L, int32_t index) {
     auto item = services::Services().catalogue().GetItem(head, 0);
     if (!item) return;
     const std::string name = head;
-    if (item->quality >= 13 && LiveRole::Get().level < 280) {
+    if (item->quality >= 13 && core::LiveRole::Get().level < 280) {
         Tip("280级才可以兑换当前等级宝石");
         return;
     }
@@ -425,7 +425,7 @@ void CaveWorkshop::Gem(int32_t L, int32_t index) {
 void CaveWorkshop::NewMethod7(int64_t shift, const std::string& nick) {
     auto item = services::Services().catalogue().GetItem(nick, 0);
     if (!item) return;
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const int32_t q = static_cast<int32_t>(item->quality);
     const double c = q == 13                ? 300000000.0
                      : (q == 14 || q == 15) ? 1.0
@@ -466,7 +466,7 @@ void CaveWorkshop::NewMethod7(int64_t shift, const std::string& nick) {
         }
         const float kind = item->madeType - 1;
         int64_t have = 0;
-        for (const Item& s : Stacks()) {
+        for (const core::Item& s : Stacks()) {
             if (s.bigtype == 3 && s.madeType == kind) have += Whole(s.count);
         }
         if (have < 5) {
@@ -476,11 +476,11 @@ void CaveWorkshop::NewMethod7(int64_t shift, const std::string& nick) {
         std::string text = "消耗\n";
         int64_t still = 5;
         while (still > 0) {
-            auto it = std::find_if(Stacks().begin(), Stacks().end(), [&](const Item& s) {
+            auto it = std::find_if(Stacks().begin(), Stacks().end(), [&](const core::Item& s) {
                 return s.bigtype == 3 && s.madeType == kind && s.count >= 1;
             });
             if (it == Stacks().end()) break;
-            const Item gem = *it;
+            const core::Item gem = *it;
             const int64_t take = std::min<int64_t>(Whole(gem.count), still);
             if (!BagFace().AddItem(&gem, false, static_cast<int32_t>(take), 202)) break;
             text += Colored(gem) + "*" + Num(take) + "\n";
@@ -504,3 +504,5 @@ void CaveWorkshop::NewMethod7(int64_t shift, const std::string& nick) {
     SetText(ScreenNode(kEvent + "ShopManStone/Hundred/MatCount"), "宝石积分:" + Myriad(points));
     SaveLocal();
 }
+
+}  // namespace items

@@ -10,11 +10,11 @@
 #include "items/unique_gear.hpp"
 #include "items/workshop_rules.hpp"
 
-using namespace items;
+namespace items {
 
 struct CaveWorkshop::Appearance {
     int32_t slot;
-    void (*build)(Player&, int32_t);
+    void (*build)(core::Player&, int32_t);
     const char* unlockMaterial;
     int32_t unlockAmount;
     int32_t unlockSource;
@@ -89,7 +89,7 @@ void CaveWorkshop::FuctionCoat_2(bool reduce) { LevelUp(Coat(), reduce); }
 void CaveWorkshop::Mounts_2(bool reduce) { LevelUp(Mount(), reduce); }
 
 void CaveWorkshop::Unlock(const Appearance& a, bool sure) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const std::string button = kEvent + a.unlockButton;
     if (p.equipmentlist[static_cast<std::size_t>(a.slot)].use) {
         if (sure) Show(button, false);
@@ -102,7 +102,7 @@ void CaveWorkshop::Unlock(const Appearance& a, bool sure) {
     }
     const Appearance* piece = &a;
     auto apply = [this, piece, sure] {
-        Player& role = LiveRole::Get();
+        core::Player& role = core::LiveRole::Get();
         if (role.equipmentlist[static_cast<std::size_t>(piece->slot)].use) return;
         if (!Take(piece->unlockMaterial, piece->unlockAmount, piece->unlockSource)) return;
         piece->build(role, 10);
@@ -121,9 +121,9 @@ void CaveWorkshop::Unlock(const Appearance& a, bool sure) {
 }
 
 void CaveWorkshop::LevelUp(const Appearance& a, bool reduce) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const std::string button = kEvent + a.upButton;
-    const Equipment& worn = p.equipmentlist[static_cast<std::size_t>(a.slot)];
+    const core::Equipment& worn = p.equipmentlist[static_cast<std::size_t>(a.slot)];
     const int32_t L = static_cast<int32_t>(Whole(worn.level));
     if (!worn.use || L >= limitlv) {
         Show(button, false);
@@ -138,7 +138,7 @@ void CaveWorkshop::LevelUp(const Appearance& a, bool reduce) {
     Show(button, true);
     const Appearance* piece = &a;
     auto apply = [this, piece, L, c] {
-        Player& role = LiveRole::Get();
+        core::Player& role = core::LiveRole::Get();
         if (!Take(piece->upMaterial, c, piece->upSource)) return;
         piece->build(role, static_cast<int32_t>(L + c / 10));
         Roll(std::string(piece->upTip) + Num(c) + "个" + piece->upMaterial);
@@ -153,7 +153,7 @@ void CaveWorkshop::LevelUp(const Appearance& a, bool reduce) {
 }
 
 void CaveWorkshop::MagicWeaponLV(bool reduce) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const std::string button = kEvent + "MagicWeaponLV";
     if (p.level < (p.Vip() > 7 ? 1.0f : 90.0f)) return;
     const int32_t s = static_cast<int32_t>(p.artifact);
@@ -166,7 +166,7 @@ void CaveWorkshop::MagicWeaponLV(bool reduce) {
     }
     float smallest = 0;
     for (int i = 0; i < 4; ++i) {
-        Item* st = Stack(kPearls[i]);
+        core::Item* st = Stack(kPearls[i]);
         if (!st) return;
         smallest = i == 0 ? st->count : std::min(smallest, st->count);
     }
@@ -199,7 +199,7 @@ void CaveWorkshop::MagicWeaponLV(bool reduce) {
 }
 
 void CaveWorkshop::NewMethod3(int64_t need) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const bool high = p.level > 260;
     const int64_t k = high ? items::TreasureSteps(need) : 1;
     // Pearls are taken only for a step they buy.
@@ -214,11 +214,11 @@ void CaveWorkshop::NewMethod3(int64_t need) {
     auto step = [&p](bool rollOver) {
         int32_t s = static_cast<int32_t>(p.artifact) + 1;
         if (rollOver) {
-            p.artifact2 = static_cast<Rebirth>(static_cast<int32_t>(p.artifact2) + 1);
+            p.artifact2 = static_cast<core::Rebirth>(static_cast<int32_t>(p.artifact2) + 1);
             p.mo.fBLV = static_cast<int32_t>(p.artifact2);
             s = 0;
         }
-        p.artifact = static_cast<Rebirth>(s);
+        p.artifact = static_cast<core::Rebirth>(s);
     };
     if (high) {
         Roll("共升级" + Num(k) + "次");
@@ -251,7 +251,7 @@ void CaveWorkshop::NewMethod12() {
     Show(kEvent + "Quick", false);
     {
         QuietRun quiet;
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         const int n = p.level > 260 && static_cast<int32_t>(p.artifact2) > 100 ? 1 : 1000;
         for (int i = 0; i < n; ++i) MagicWeaponLV(false);
         for (int i = 0; i < 10000; ++i) {
@@ -265,14 +265,14 @@ void CaveWorkshop::NewMethod12() {
 }
 
 void CaveWorkshop::QuickOrgan() {
-    Item* star = Stack("玄星石");
-    Item* ice = Stack("极冰石胆");
+    core::Item* star = Stack("玄星石");
+    core::Item* ice = Stack("极冰石胆");
     if (!star || !ice) return;
-    const bool shown = star->count > 1000 && ice->count > 200 && LiveRole::Get().level > 230;
+    const bool shown = star->count > 1000 && ice->count > 200 && core::LiveRole::Get().level > 230;
     Show(kEvent + "QuickOrgan", shown);
     Rebind(kEvent + "QuickOrgan", [this] {
         Confirm("是否要使用一键升级神佑功能", [this] {
-            Player& p = LiveRole::Get();
+            core::Player& p = core::LiveRole::Get();
             int32_t lowest = 400;
             for (int k = 0; k < 8; ++k)
                 lowest = std::min(lowest, p.equipmentlist[static_cast<std::size_t>(k)].Organ());
@@ -292,7 +292,7 @@ void CaveWorkshop::QuickOrgan() {
 void CaveWorkshop::NewMethod11() {
     Show(kEvent + "QuickOrgan", false);
     bool ok = true;
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     {
         services::TipsSilenced tips(Hub());
         for (int k = 0; k < 8; ++k) {
@@ -378,7 +378,7 @@ void CaveWorkshop::VSpe() { SweepBatch(2); }
 
 void CaveWorkshop::Sweep(int32_t which, bool talk) {
     const SweepKind& kind = kSweeps[which];
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const bool gate = which == 1 ? p.level > 240 : p.ce > 1e9f;
     if (!gate) {
         Tip(kind.gate);
@@ -402,3 +402,5 @@ void CaveWorkshop::SweepBatch(int32_t which) {
     const int64_t n = Whole(cards) / kind.batch;
     for (int64_t i = 0; i < n; ++i) Sweep(which, false);
 }
+
+}  // namespace items

@@ -8,7 +8,7 @@
 #include "items/cave_workshop_kit.hpp"
 #include "items/workshop_rules.hpp"
 
-using namespace items;
+namespace items {
 
 namespace {
 
@@ -122,7 +122,7 @@ void CaveWorkshop::ArtifactChange() {
     Rebind("Other/Make/ArtifactChange", [this] {
         DecomposeButton(false);
         Show("Other/Make/SelectEquipment", false);
-        if (LiveRole::Get().level < 160) {
+        if (core::LiveRole::Get().level < 160) {
             Roll("制作门派神器需要160级");
             return;
         }
@@ -134,10 +134,10 @@ void CaveWorkshop::ArtifactChange() {
 
 void CaveWorkshop::MakeGod() {
     Rebind("Other/Make/GodEquipment", [this] {
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         bool high = false;
         int32_t worn = 0;
-        for (const Equipment& e : p.equipmentlist) {
+        for (const core::Equipment& e : p.equipmentlist) {
             if (IsGodGear(e)) {
                 ++worn;
                 if (e.level > 120) high = true;
@@ -160,14 +160,14 @@ void CaveWorkshop::MakeGod() {
         for (int k = 0; k < 8; ++k) {
             engine::Node* row = Row(k);
             if (!row) continue;
-            Equipment offer;
+            core::Equipment offer;
             CreatEquipment(offer, k, tier.generationLevel, "砚川福洲", tier.pieceLevel, true, -1,
                            -1);
             SetInteractable(row, true);
             SetText(row, "兑换" + Colored(offer));
             const int32_t factor = tier.k;
             Rebind(row, [this, k, offer, factor] { GodExchange(k, offer, factor); });
-            const Equipment& now = p.equipmentlist[static_cast<std::size_t>(k)];
+            const core::Equipment& now = p.equipmentlist[static_cast<std::size_t>(k)];
             if (IsGodGear(now) && now.level > 250) {
                 SetInteractable(row, false);
                 SetText(row, "可到外域继续升级此装备");
@@ -178,21 +178,21 @@ void CaveWorkshop::MakeGod() {
     });
 }
 
-void CaveWorkshop::GodExchange(int32_t slot, const Equipment& offer, int32_t k) {
-    Player& p = LiveRole::Get();
-    const Equipment& worn = p.equipmentlist[static_cast<std::size_t>(slot)];
+void CaveWorkshop::GodExchange(int32_t slot, const core::Equipment& offer, int32_t k) {
+    core::Player& p = core::LiveRole::Get();
+    const core::Equipment& worn = p.equipmentlist[static_cast<std::size_t>(slot)];
     if (offer.nickName == worn.nickName) {
         Tip("不能重复兑换1\n已经有相同的装备在身上");
         return;
     }
-    const std::span<Equipment> pieces = Pieces();
+    const std::span<core::Equipment> pieces = Pieces();
     if (std::any_of(pieces.begin(), pieces.end(),
-                    [&](const Equipment& e) { return e.nickName == offer.nickName; })) {
+                    [&](const core::Equipment& e) { return e.nickName == offer.nickName; })) {
         Tip("不能重复兑换2\n已经有相同的装备在背包");
         return;
     }
     const std::string tail = LastChars(offer.nickName, 3);
-    if (std::any_of(pieces.begin(), pieces.end(), [&](const Equipment& e) {
+    if (std::any_of(pieces.begin(), pieces.end(), [&](const core::Equipment& e) {
             return e.nickName.find(tail) != std::string::npos;
         })) {
         Tip("不能重复兑换3\n已经有同类型的装备在背包或者身上");
@@ -200,7 +200,7 @@ void CaveWorkshop::GodExchange(int32_t slot, const Equipment& offer, int32_t k) 
     }
     Confirm("是否要兑换" + Colored(offer) + "\n兑换之后强化、宝石、刻铭、神佑和套装会100%继承",
             [slot, offer, k] {
-                Player& role = LiveRole::Get();
+                core::Player& role = core::LiveRole::Get();
                 const int64_t stones = 100LL * k, ice = 20LL * k;
                 if (Amount("玄星石") < static_cast<float>(stones) ||
                     Amount("极冰石胆") < static_cast<float>(ice)) {
@@ -214,9 +214,9 @@ void CaveWorkshop::GodExchange(int32_t slot, const Equipment& offer, int32_t k) 
                     Give("玄星石", stones, 153);
                     return;
                 }
-                Equipment piece = offer;
+                core::Equipment piece = offer;
                 piece.lockItem = true;
-                Equipment& old = role.equipmentlist[static_cast<std::size_t>(slot)];
+                core::Equipment& old = role.equipmentlist[static_cast<std::size_t>(slot)];
                 if (IsGodGear(old) || !old.use) {
                     piece.Organ(old.Organ());
                     piece.intensifyLV = old.intensifyLV;
@@ -245,7 +245,7 @@ void CaveWorkshop::MakeSuit() {
 }
 
 void CaveWorkshop::MakeSuit2() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (p.level < 119) {
         Roll("119级以上可以制作套装");
         return;
@@ -268,7 +268,7 @@ void CaveWorkshop::MakeSuit2() {
     for (int k = 0; k < 8; ++k) {
         engine::Node* row = Row(k);
         if (!row) continue;
-        Equipment& e = p.equipmentlist[static_cast<std::size_t>(k)];
+        core::Equipment& e = p.equipmentlist[static_cast<std::size_t>(k)];
         if (!e.use) {
             Show(row, false);
             continue;
@@ -281,7 +281,8 @@ void CaveWorkshop::MakeSuit2() {
         SetText(row, Colored(e) + label);
         Show(row, true);
         Rebind(row, [this, k] {
-            Equipment& piece = LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)];
+            core::Equipment& piece =
+                core::LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)];
             const int32_t L = static_cast<int32_t>(Whole(piece.level));
             if (L < 100) {
                 Tip("100级以上的装备才可以制作");
@@ -294,12 +295,12 @@ void CaveWorkshop::MakeSuit2() {
             }
             piece.ad = SuitType;
             const items::SuitCost c = items::SuitStep(L, piece.suit);
-            Confirm("是否要制作" + Colored(piece) + "为" +
-                        (SuitType == 1 ? "防御套装" : "攻击套装") + "\n需要：\n" +
-                        SuitLines(c, piece.suit > 0, piece.suit > 1),
-                    [this, k] {
-                        NewMethod1(LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)]);
-                    });
+            Confirm(
+                "是否要制作" + Colored(piece) + "为" + (SuitType == 1 ? "防御套装" : "攻击套装") +
+                    "\n需要：\n" + SuitLines(c, piece.suit > 0, piece.suit > 1),
+                [this, k] {
+                    NewMethod1(core::LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)]);
+                });
         });
         engine::Node* small = row->Find("Button");
         Show(small, e.suit > 0);
@@ -308,7 +309,7 @@ void CaveWorkshop::MakeSuit2() {
     }
 }
 
-void CaveWorkshop::NewMethod1(Equipment& e) {
+void CaveWorkshop::NewMethod1(core::Equipment& e) {
     const int32_t L = static_cast<int32_t>(Whole(e.level));
     if (e.suit >= 3) {
         Tip("已经是顶级套装了");
@@ -347,7 +348,7 @@ void CaveWorkshop::NewMethod1(Equipment& e) {
 }
 
 void CaveWorkshop::Decompose(int32_t slot) {
-    Equipment& e = LiveRole::Get().equipmentlist[static_cast<std::size_t>(slot)];
+    core::Equipment& e = core::LiveRole::Get().equipmentlist[static_cast<std::size_t>(slot)];
     if (e.suit <= 0) return;
     const items::SuitCost r = items::SuitReturn(static_cast<int32_t>(Whole(e.level)), e.suit);
     Give("精金石", r.jin, 192);
@@ -368,9 +369,9 @@ void CaveWorkshop::Decompose(int32_t slot) {
 
 void CaveWorkshop::SuitTransfer() {
     Confirm("是否转换套装类型，可把攻击转换为防御，防御转换为攻击", [] {
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         for (int k = 0; k < 8; ++k) {
-            Equipment& e = p.equipmentlist[static_cast<std::size_t>(k)];
+            core::Equipment& e = p.equipmentlist[static_cast<std::size_t>(k)];
             if (e.ad == 0 || e.ad == 1) e.ad = 1 - e.ad;
         }
         Tip("转换完成，退出此界面点击角色可刷新战力");
@@ -381,7 +382,7 @@ void CaveWorkshop::SuitTransfer() {
 // --- Recycling ----------------------------------------------------------------------------
 
 void CaveWorkshop::ClearEquipment(bool autoMode) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     int32_t N = 0;
     if (autoMode) {
         N = p.log.clearEquipment + 1;
@@ -395,15 +396,15 @@ void CaveWorkshop::ClearEquipment(bool autoMode) {
     for (int s = 1; s <= N; ++s) {
         const std::string target = Stars(s);
         std::vector<std::string> ids;
-        for (const Equipment& e : Pieces()) {
+        for (const core::Equipment& e : Pieces()) {
             if (!e.use && e.qualityName == target) ids.push_back(e.id);
         }
         int64_t unlocked = 0;
         double gold = 0;
         for (const std::string& id : ids) {
-            const std::span<Equipment> list = Pieces();
+            const std::span<core::Equipment> list = Pieces();
             auto it = std::find_if(list.begin(), list.end(),
-                                   [&](const Equipment& e) { return e.id == id; });
+                                   [&](const core::Equipment& e) { return e.id == id; });
             if (it == list.end()) continue;
             if (!it->lockItem) ++unlocked;
             const bool locked = it->lockItem;
@@ -419,26 +420,26 @@ void CaveWorkshop::ClearEquipment(bool autoMode) {
 }
 
 void CaveWorkshop::ClearGems(bool autoMode) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const int32_t N = autoMode ? p.log.clearGems + 1
                                : GetDropLV(Caption("Other/Make/ClearGemstone/Dropdown"), -1);
-    auto chosen = [N](const Item& s) {
+    auto chosen = [N](const core::Item& s) {
         const int32_t kind = static_cast<int32_t>(s.madeType);
         if (N >= 1 && N <= 9) return kind >= 52 && kind <= 51 + N;
         if (N >= 10 && N <= 12) return kind == 185 + N;
         return false;
     };
     std::vector<std::string> ids;
-    for (const Item& s : Stacks()) {
+    for (const core::Item& s : Stacks()) {
         if (s.bigtype == 3 && chosen(s) && !s.lockItem &&
             s.nickName.find("原石") == std::string::npos)
             ids.push_back(s.id);
     }
     for (const std::string& id : ids) {
         auto it = std::find_if(Stacks().begin(), Stacks().end(),
-                               [&](const Item& s) { return s.id == id; });
+                               [&](const core::Item& s) { return s.id == id; });
         if (it == Stacks().end()) continue;
-        Item copy = *it;
+        core::Item copy = *it;
         copy.RecoveryGem();
     }
     Roll("<color=#00ff00>在洞府可以设置批量回收宝石</color>\n回收的价格是按照宝石的价值100%回收");
@@ -448,12 +449,12 @@ void CaveWorkshop::ClearGems(bool autoMode) {
 void CaveWorkshop::SetAutoClearEquipment(int32_t state) {
     Roll("设置成功");
     Roll("背包满时将自动清理" + std::to_string(state + 1) + "星以下的装备");
-    LiveRole::Get().log.clearEquipment = state;
+    core::LiveRole::Get().log.clearEquipment = state;
 }
 
 void CaveWorkshop::SetAutoClearGems(int32_t state) {
     Roll("设置成功");
-    LiveRole::Get().log.clearGems = state;
+    core::LiveRole::Get().log.clearGems = state;
 }
 
 int32_t CaveWorkshop::GetDropLV(const std::string& caption, int32_t c) {
@@ -467,14 +468,14 @@ int32_t CaveWorkshop::GetDropLV(const std::string& caption, int32_t c) {
 }
 
 void CaveWorkshop::OneGem() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const int32_t c = GetDropLV(Caption("Other/Make/ClearGemstone/Dropdown"), p.log.clearGems + 1);
     if (c > 9) {
         Tip("一键合成只能合成9级以下的宝石");
         return;
     }
     std::vector<std::string> ids;
-    for (const Item& s : Stacks()) {
+    for (const core::Item& s : Stacks()) {
         if (s.bigtype == 3 && s.quality <= static_cast<float>(c) && s.count >= 5)
             ids.push_back(s.id);
     }
@@ -484,15 +485,15 @@ void CaveWorkshop::OneGem() {
     }
     for (const std::string& id : ids) {
         auto it = std::find_if(Stacks().begin(), Stacks().end(),
-                               [&](const Item& s) { return s.id == id; });
+                               [&](const core::Item& s) { return s.id == id; });
         if (it == Stacks().end()) continue;
-        const Item gem = *it;
+        const core::Item gem = *it;
         if (gem.lockItem) {
             Roll(Colored(gem) + "请解锁后再进行操作");
             continue;
         }
         const int64_t n = Whole(gem.count) / 5;
-        Item* charm = Stack("宝石合成符");
+        core::Item* charm = Stack("宝石合成符");
         if (!charm) {
             Roll("还需要" + Num(n) + "个 宝石合成符");
             return;
@@ -516,3 +517,5 @@ void CaveWorkshop::OneGem() {
              Colored(*result));
     }
 }
+
+}  // namespace items

@@ -81,30 +81,30 @@ inline std::string Num(int64_t v) { return std::to_string(v); }
 inline std::string Myriad(double v) { return services::Services().screen().ConvertNum2(v); }
 
 // The coloured name of a piece: by its stars (god gear has its own colour).
-inline std::string Colored(const Equipment& e) {
-    Item shown;
+inline std::string Colored(const core::Equipment& e) {
+    core::Item shown;
     shown.nickName = e.nickName;
     shown.quality = static_cast<float>(StarCount(e.qualityName));
     return Hub().GetQualityColor(shown);
 }
-inline std::string Colored(const Item& item) { return Hub().GetQualityColor(item); }
+inline std::string Colored(const core::Item& item) { return Hub().GetQualityColor(item); }
 // The coloured name of an item by its name: the bag's stack, else the library's entry.
 inline std::string ColoredName(const std::string& name) {
-    if (Item* s = BagFace().GetBagItem(name)) return Colored(*s);
+    if (core::Item* s = BagFace().GetBagItem(name)) return Colored(*s);
     if (auto lib = services::Services().catalogue().GetItem(name, 0)) return Colored(*lib);
     return name;
 }
 // The name coloured as quality q.
 inline std::string ColoredAs(const std::string& name, float q) {
-    Item shown;
+    core::Item shown;
     shown.nickName = name;
     shown.quality = q;
     return Hub().GetQualityColor(shown);
 }
 
-inline Item* Stack(std::string_view name) { return BagFace().GetBagItem(name); }
+inline core::Item* Stack(std::string_view name) { return BagFace().GetBagItem(name); }
 inline float Amount(std::string_view name) {
-    Item* s = Stack(name);
+    core::Item* s = Stack(name);
     return s ? s->count : 0.0f;
 }
 // Grants or takes `count` of the library item `name`; false when the bag refused.
@@ -115,22 +115,22 @@ inline bool Give(const std::string& name, int64_t count, int32_t source) {
 }
 inline bool Take(const std::string& name, int64_t count, int32_t source) {
     if (count <= 0) return true;
-    Item* s = Stack(name);
+    core::Item* s = Stack(name);
     if (!s) return false;
-    const Item copy = *s;
+    const core::Item copy = *s;
     return BagFace().AddItem(&copy, false, static_cast<int32_t>(count), source);
 }
 
 // The bag's pieces and stacks; empty while no bag exists.
-inline std::span<Equipment> Pieces() {
-    std::vector<Equipment>* list = BagFace().equipmentList();
-    return list ? std::span<Equipment>(*list) : std::span<Equipment>();
+inline std::span<core::Equipment> Pieces() {
+    std::vector<core::Equipment>* list = BagFace().equipmentList();
+    return list ? std::span<core::Equipment>(*list) : std::span<core::Equipment>();
 }
-inline std::span<Item> Stacks() {
-    std::vector<Item>* list = BagFace().itemList();
-    return list ? std::span<Item>(*list) : std::span<Item>();
+inline std::span<core::Item> Stacks() {
+    std::vector<core::Item>* list = BagFace().itemList();
+    return list ? std::span<core::Item>(*list) : std::span<core::Item>();
 }
-inline bool BagFull(const Player& p) {
+inline bool BagFull(const core::Player& p) {
     return p.log.maxBagCount <= static_cast<float>(Pieces().size());
 }
 

@@ -10,11 +10,9 @@
 #include "items/cave_workshop_kit.hpp"
 #include "items/workshop_rules.hpp"
 
-using namespace items;
+namespace items {
 
 CaveWorkshop::~CaveWorkshop() = default;
-
-namespace items {
 
 int32_t ReadInt(const std::string& text) {
     std::size_t b = 0, e = text.size();
@@ -25,8 +23,6 @@ int32_t ReadInt(const std::string& text) {
     auto [end, ec] = std::from_chars(text.data() + b, text.data() + e, value);
     return ec == std::errc() && end == text.data() + e ? value : 0;
 }
-
-}  // namespace items
 
 namespace {
 
@@ -66,7 +62,7 @@ std::string TwoDecimals(double v) {
 
 // The reforge filter: every ticked toggle of the piece's slot group names an attribute
 // above 0 on the new piece.
-bool PassesFilter(const Equipment& e, const bool (&on)[21]) {
+bool PassesFilter(const core::Equipment& e, const bool (&on)[21]) {
     const bool attack = e.madeType < 4;
     auto need = [&](int k, float value) { return !on[k] || value > 0; };
     if (attack) {
@@ -88,7 +84,7 @@ void CaveWorkshop::OpenMake() {
     MakeGod();
     MakeSuit();
     ArtifactChange();
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (auto* d = DropdownAt("Other/Make/ClearGemstone/Dropdown")) d->SetValue(p.log.clearGems);
     if (auto* d = DropdownAt("Other/Make/ClearEquipment/Dropdown"))
         d->SetValue(p.log.clearEquipment);
@@ -96,7 +92,7 @@ void CaveWorkshop::OpenMake() {
 }
 
 void CaveWorkshop::MakeEquipment() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     engine::Dropdown* level = DropdownAt("Other/Make/Level");
     engine::Dropdown* type = DropdownAt("Other/Make/Type");
     engine::Dropdown* material = DropdownAt("Other/Make/Material");
@@ -121,22 +117,23 @@ void CaveWorkshop::MakeEquipment() {
         Roll("<color=#00ff00>洞府>设置可以开启批量制作装备模式</color>");
         const int32_t slot = type->value();
         const int32_t lv = level->value() * 10 + 10;
-        Equipment preview;
+        core::Equipment preview;
         CreatEquipment(preview, slot, lv, "极品预览", material->value() + 1, true, -1, -1);
         Knapsack* bag = services::Services().Live<Knapsack>();
         if (!bag) return;
         // The preview piece in the detail view's preview mode (it is no one's piece: no
         // main button, no upgrades), and the worn piece of the slot beside it.
         bag->ShowEquipment(true, &preview, nullptr, ItemState::OnBody, false, true);
-        const Equipment& worn = LiveRole::Get().equipmentlist[static_cast<std::size_t>(slot)];
+        const core::Equipment& worn =
+            core::LiveRole::Get().equipmentlist[static_cast<std::size_t>(slot)];
         if (worn.use) {
-            const Equipment piece = worn;
+            const core::Equipment piece = worn;
             bag->ShowEquipment(true, &piece, nullptr, ItemState::OnBody, true, false);
         }
     });
     Rebind("Other/Make/Make", [this, level, type, material] {
         if (making_) return;
-        if (BagFull(LiveRole::Get())) {
+        if (BagFull(core::LiveRole::Get())) {
             Roll("背包已满，请及时清理");
             return;
         }
@@ -146,11 +143,11 @@ void CaveWorkshop::MakeEquipment() {
 
 engine::Task CaveWorkshop::MakeEquipment(engine::Dropdown* level, engine::Dropdown* type,
                                          engine::Dropdown* material) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     int32_t count = ReadInt(InputText(kSetContent + "MakeEquipment/InputField"));
     if (count <= 0) count = 1;
     const std::string caption = material->CaptionText();
-    Item* stack = Stack(caption);
+    core::Item* stack = Stack(caption);
     if (!stack) {
         auto lib = services::Services().catalogue().GetItem(caption, 0);
         Tip("你还没有" + (lib ? Colored(*lib) : caption));
@@ -172,7 +169,7 @@ engine::Task CaveWorkshop::MakeEquipment(engine::Dropdown* level, engine::Dropdo
             Roll("背包已满，请及时清理");
             break;
         }
-        Equipment piece;
+        core::Equipment piece;
         CreatEquipment(piece, type->value(), level->value() * 10 + 10, p.nickName,
                        material->value() + 1, false, -1, -1);
         Knapsack* bag = services::Services().Live<Knapsack>();
@@ -200,7 +197,7 @@ void CaveWorkshop::CallMat(int32_t state) {
     if (state < 5 || state > 9) return;
     const int32_t n = state - 4;
     const std::string name = "棉布" + std::to_string(n) + "级";
-    Item* stack = Stack(name);
+    core::Item* stack = Stack(name);
     if (!stack || stack->count <= 500) {
         TipALL("没有 " + name + " 或者数量不2足500");
         return;
@@ -208,7 +205,7 @@ void CaveWorkshop::CallMat(int32_t state) {
     const items::ClothExchange x = items::ClothFor(n, stack->count);
     const std::string tail = "*" + Num(x.offered) + "兑换成玄星石*" + Num(x.stones);
     Confirm("是否将" + Colored(*stack) + tail, [name, x, tail] {
-        Item* now = Stack(name);
+        core::Item* now = Stack(name);
         if (!now || now->count < static_cast<float>(x.cloth)) {
             TipALL("没有 " + name + " 或者数量不1足500");
             return;
@@ -245,7 +242,7 @@ void CaveWorkshop::DecomposeButton(bool state) {
 void CaveWorkshop::ReMake() {
     Rebind("Other/Make/ReMake", [this] {
         DecomposeButton(false);
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         if (p.level < 55) {
             Roll("55级以上开启重铸");
             return;
@@ -261,12 +258,12 @@ void CaveWorkshop::ReMake() {
             engine::Node* row = Row(k);
             if (!row) continue;
             SetInteractable(row, true);
-            const Equipment& e = p.equipmentlist[static_cast<std::size_t>(k)];
+            const core::Equipment& e = p.equipmentlist[static_cast<std::size_t>(k)];
             if (e.use) {
                 SetText(row, Colored(e));
                 Rebind(row, [this, k] {
-                    const Equipment& piece =
-                        LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)];
+                    const core::Equipment& piece =
+                        core::LiveRole::Get().equipmentlist[static_cast<std::size_t>(k)];
                     if (piece.suit > 0) {
                         Roll("套装需要分解才可以重铸");
                         return;
@@ -292,8 +289,8 @@ void CaveWorkshop::ReMake() {
 }
 
 void CaveWorkshop::Reforge(int32_t slot, int32_t count) {
-    Player& p = LiveRole::Get();
-    Equipment& old = p.equipmentlist[static_cast<std::size_t>(slot)];
+    core::Player& p = core::LiveRole::Get();
+    core::Equipment& old = p.equipmentlist[static_cast<std::size_t>(slot)];
     const bool filterOn = ToggleOn(21);
     bool on[21] = {};
     if (filterOn) {
@@ -303,7 +300,7 @@ void CaveWorkshop::Reforge(int32_t slot, int32_t count) {
         Roll("50级以上的装备才可以重铸");
         return;
     }
-    Item* stone = Stack("重铸石");
+    core::Item* stone = Stack("重铸石");
     if (!stone) {
         Tip("缺少 重铸石");
         return;
@@ -313,9 +310,9 @@ void CaveWorkshop::Reforge(int32_t slot, int32_t count) {
         return;
     }
     int32_t used = count;
-    Equipment last;
+    core::Equipment last;
     for (int32_t i = 1; i <= count; ++i) {
-        last = Equipment{};
+        last = core::Equipment{};
         CreatEquipment(last, static_cast<int32_t>(old.madeType), static_cast<int32_t>(old.level),
                        old.madein, -1, false, StarCount(old.qualityName), old.quality);
         last.use = true;
@@ -332,3 +329,5 @@ void CaveWorkshop::Reforge(int32_t slot, int32_t count) {
     services::Services().panels().Open("DetailView", {{1, slot}, "OnBody"});
     SaveLocal();
 }
+
+}  // namespace items

@@ -17,6 +17,8 @@
 #include "items/shop.hpp"
 #include "items/upgrade_panels.hpp"
 
+namespace items {
+
 using items::Child;
 using items::FindNode;
 using items::Rebind;
@@ -41,8 +43,8 @@ void SetInput(const std::string& text) {
         field->SetTextWithoutNotify(text);
 }
 
-Equipment* WornById(Player& role, const std::string& id) {
-    for (Equipment& e : role.equipmentlist)
+core::Equipment* WornById(core::Player& role, const std::string& id) {
+    for (core::Equipment& e : role.equipmentlist)
         if (!id.empty() && e.id == id) return &e;
     return nullptr;
 }
@@ -61,9 +63,9 @@ void Knapsack::EnterList(std::vector<std::string>& list, const std::string& str,
     list.push_back(std::move(line));
 }
 
-std::vector<std::string> Knapsack::ItemText(Item& item) {
+std::vector<std::string> Knapsack::ItemText(core::Item& item) {
     services::GameServices& s = services::Services();
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     std::vector<std::string> list;
     if (item.smalltype != 329 && Contains(item.nickName, "易容丹")) {
         const bool male = role && role->sex;
@@ -157,10 +159,10 @@ void Knapsack::TransitionButtonLocation(int32_t state, ItemState istate, bool is
     }
 }
 
-void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, ItemState itemstate,
-                             bool onlyGetText, bool view) {
+void Knapsack::ShowEquipment(bool open, const core::Equipment* e, const core::Item* item,
+                             ItemState itemstate, bool onlyGetText, bool view) {
     services::GameServices& s = services::Services();
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     engine::Node* panel = FindNode("ShowObject");
     if (!role || !panel) return;
     engine::Node* tran = panel->parent();
@@ -169,8 +171,8 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     // lock, the buttons and the subject stay those of the piece the player opened.
     if (onlyGetText) {
         if (!e) return;
-        Equipment* worn = WornById(*role, e->id);
-        Equipment piece = worn ? *worn : *e;
+        core::Equipment* worn = WornById(*role, e->id);
+        core::Equipment piece = worn ? *worn : *e;
         const std::string keepPrefix = prefix;
         prefix =
             items::QualityTag(static_cast<float>(StarCount(piece.qualityName)), piece.nickName);
@@ -185,12 +187,12 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     }
 
     // 1. The subject.
-    std::optional<Item> stack;
+    std::optional<core::Item> stack;
     if (item) {
         stack = *item;
         stack->SynChronization();
     }
-    std::optional<Equipment> piece;
+    std::optional<core::Equipment> piece;
     if (!stack && e) piece = *e;
     lockItem = stack ? stack->nickName : std::string();
     lockEquipment = piece ? piece->id : std::string();
@@ -240,13 +242,13 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     std::vector<std::string> lines;
     bool celestial = false;
     if (piece) {
-        Equipment* own = nullptr;
+        core::Equipment* own = nullptr;
         if (lockEquipmentWorn_)
             own = WornById(*role, piece->id);
         else
-            for (Equipment& p : equipmentList)
+            for (core::Equipment& p : equipmentList)
                 if (p.id == piece->id) own = &p;
-        Equipment& subject = own ? *own : *piece;
+        core::Equipment& subject = own ? *own : *piece;
         lines = EquipmentText(subject, itemstate, false, view, &celestial);
         items::SetSprite(lock, items::SpriteOf(Child(lock, subject.lockItem ? "Yes" : "No")));
         *piece = subject;
@@ -271,15 +273,15 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         const std::string id = piece->id;
         const auto slot = static_cast<std::size_t>(std::max(0.f, piece->madeType));
         Rebind(contrast, [this, slot, itemstate] {
-            Player* r = LiveRole::Find();
+            core::Player* r = core::LiveRole::Find();
             if (!r || slot >= r->equipmentlist.size() || !r->equipmentlist[slot].use) return;
-            const Equipment worn = r->equipmentlist[slot];
+            const core::Equipment worn = r->equipmentlist[slot];
             ShowEquipment(true, &worn, nullptr, itemstate, true, false);
         });
         Rebind(sell, [this, id] {
-            for (Equipment& own : equipmentList) {
+            for (core::Equipment& own : equipmentList) {
                 if (own.id != id) continue;
-                Equipment sold = own;
+                core::Equipment sold = own;
                 items::Recovery(own, true, true);
                 ShowEquipment(false, &sold, nullptr, ItemState::Knapsack, false, false);
                 services::Services().saves().SaveGame(false);
@@ -292,9 +294,9 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         Show(star, false);
         const std::string id = piece->id;
         Rebind(use, [this, id] {
-            for (const Equipment& own : equipmentList)
+            for (const core::Equipment& own : equipmentList)
                 if (own.id == id) {
-                    const Equipment wear = own;
+                    const core::Equipment wear = own;
                     UseEquipment(wear, true, true);
                     return;
                 }
@@ -305,7 +307,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         const std::string name = stack->nickName;
         const std::string coloured = items::Coloured(stack->quality, stack->nickName);
         Rebind(star, [this, name, coloured] {
-            Player* r = LiveRole::Find();
+            core::Player* r = core::LiveRole::Find();
             if (!r) return;
             std::vector<std::string>& hot = r->mo.hotNick;
             auto at = std::find(hot.begin(), hot.end(), name);
@@ -329,7 +331,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
                 services::Services().hub().ShowTip("该物品不能直接使用");
                 return;
             }
-            for (Item& own : itemList)
+            for (core::Item& own : itemList)
                 if (own.id == id) {
                     UseItem(true, own, 1);
                     return;
@@ -345,7 +347,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
         const std::string id = piece->id;
         // Each button finds the worn piece again, so it acts on the piece as it is now.
         auto worn = [id]() -> Equipment* {
-            Player* r = LiveRole::Find();
+            core::Player* r = core::LiveRole::Find();
             return r ? WornById(*r, id) : nullptr;
         };
         auto onTran = [](auto action) {
@@ -355,13 +357,13 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
             };
         };
         Rebind(Child(make, "Intensify"), onTran([worn](engine::Node& t) {
-                   if (Equipment* w = worn()) items::Intensify(t, *w);
+                   if (core::Equipment* w = worn()) items::Intensify(t, *w);
                }));
         Rebind(Child(make, "Inlay"), onTran([worn](engine::Node& t) {
-                   if (Equipment* w = worn()) items::Inlay(t, *w);
+                   if (core::Equipment* w = worn()) items::Inlay(t, *w);
                }));
         Rebind(Child(make, "Inscription"), onTran([worn](engine::Node& t) {
-                   if (Equipment* w = worn()) items::Inscription(t, *w);
+                   if (core::Equipment* w = worn()) items::Inscription(t, *w);
                }));
         const std::pair<const char*, items::BlessingEntry> blessings[] = {
             {"Organ", items::BlessingEntry::UpgradeE},
@@ -371,7 +373,7 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
             const items::BlessingEntry which = entry;
             Rebind(Child(make, node), [worn, which] {
                 bool tt = true;
-                if (Equipment* w = worn()) items::Bless(*w, which, true, tt);
+                if (core::Equipment* w = worn()) items::Bless(*w, which, true, tt);
             });
         }
         state = 1;
@@ -396,3 +398,5 @@ void Knapsack::ShowEquipment(bool open, const Equipment* e, const Item* item, It
     }
     if (panel->runtime()) panel->runtime()->MarkChanged();
 }
+
+}  // namespace items

@@ -15,6 +15,8 @@
 #include "items/knapsack.hpp"
 #include "data/services/game_services.hpp"
 
+namespace items {
+
 namespace {
 
 struct SlotInfo {
@@ -73,7 +75,7 @@ int StarCount(std::string_view qualityName) {
     return n;
 }
 
-bool IsGodGear(const Equipment& e) { return e.nickName.find("の") != std::string::npos; }
+bool IsGodGear(const core::Equipment& e) { return e.nickName.find("の") != std::string::npos; }
 
 int32_t KeptAffixCount(int32_t n) {
     struct Band {
@@ -129,12 +131,12 @@ int32_t AssignAtt(bool attack, std::vector<int32_t>& up, std::vector<int32_t>& c
     return kept;
 }
 
-void Monitor(Equipment& e, float& att, float num) {
+void Monitor(core::Equipment& e, float& att, float num) {
     if (e.quality > 1.5f || e.quality < 0.6f) e.quality = RuleRandom().Range(0.61f, 0.7f);
     att = num * e.quality;
 }
 
-void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::string& made,
+void CreatEquipment(core::Equipment& e, int32_t _madeType, int32_t lv, const std::string& made,
                     int32_t mq, bool god, int32_t star, float qq) {
     if (lv < 10) return;
     if (_madeType < 0 || _madeType > 7) {
@@ -235,7 +237,7 @@ void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::stri
     e.use = false;
 }
 
-void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32_t suit) {
+void Customized(core::Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32_t suit) {
     (void)suit;
     if (_madeType < 0 || _madeType > 7) {
         engine::Log::Error("reward piece not made: slot " + std::to_string(_madeType) +
@@ -247,7 +249,7 @@ void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32
     const SlotInfo& slot = kSlots[_madeType];
 
     if (made == 0) {
-        if (Player* player = LiveRole::Find()) e.madein = player->nickName;
+        if (core::Player* player = core::LiveRole::Find()) e.madein = player->nickName;
     }
     e.GetQualityName(5);
     e.quality = 1;
@@ -296,7 +298,7 @@ void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32
     if (Knapsack* bag = services::Services().Live<Knapsack>()) bag->AddEquipment(e, true);
 }
 
-const std::vector<Item>* SlotHoles(const BasePlayer& player, int32_t slot) {
+const std::vector<core::Item>* SlotHoles(const core::BasePlayer& player, int32_t slot) {
     switch (slot) {
         case 0:
             return &player.E1hole;
@@ -327,9 +329,9 @@ const std::vector<Item>* SlotHoles(const BasePlayer& player, int32_t slot) {
     }
 }
 
-void GetCe(Equipment& e, ItemState itemstate) { GetCe(e, itemstate, LiveRole::Find()); }
+void GetCe(core::Equipment& e, ItemState itemstate) { GetCe(e, itemstate, core::LiveRole::Find()); }
 
-void GetCe(Equipment& e, ItemState itemstate, const BasePlayer* owner) {
+void GetCe(core::Equipment& e, ItemState itemstate, const core::BasePlayer* owner) {
     float ce = 0.05f * (e.intensifyHp + e.maxHp2);
     ce += 2.22f * (e.allPoint + e.healthPoint);
     ce += 5.0f * (e.allPoint + e.bodyPoint);
@@ -342,14 +344,15 @@ void GetCe(Equipment& e, ItemState itemstate, const BasePlayer* owner) {
     ce += 0.74f * (e.IntensifyDodge() + e.dodge);
     e.ce = ce;
     if (itemstate != ItemState::OnBody || owner == nullptr || std::isnan(e.madeType)) return;
-    const std::vector<Item>* holes = SlotHoles(*owner, static_cast<int32_t>(e.madeType));
+    const std::vector<core::Item>* holes = SlotHoles(*owner, static_cast<int32_t>(e.madeType));
     if (holes == nullptr) return;
     for (std::size_t i = 0; i < holes->size() && i < 4; ++i) {
         GetGemCe(e, (*holes)[i].nickName, (*holes)[i].hole1, owner);
     }
 }
 
-void GetGemCe(Equipment& e, std::string_view nick, float value, const BasePlayer* owner) {
+void GetGemCe(core::Equipment& e, std::string_view nick, float value,
+              const core::BasePlayer* owner) {
     struct Kind {
         std::vector<std::string_view> names;
         float factor;
@@ -380,3 +383,5 @@ void GetGemCe(Equipment& e, std::string_view nick, float value, const BasePlayer
     float manual = owner != nullptr ? owner->heart9.CurrentLevel() : 0.0f;
     e.ce += value * factor * (1.0f + 0.01f * manual);
 }
+
+}  // namespace items

@@ -20,38 +20,43 @@
 #include "core/records/item.hpp"
 #include "items/item_state.hpp"
 
+namespace core {
 struct BasePlayer;
 struct Player;
+}  // namespace core
+
+namespace items {
 
 // Number of "★" in a star text.
 int StarCount(std::string_view qualityName);
 // A piece whose name holds "の" is god gear.
-bool IsGodGear(const Equipment& e);
+bool IsGodGear(const core::Equipment& e);
 
 // Fills the blank piece `e` as a random piece of slot `_madeType` (0 to 7) and level
 // `lv`. `made` names the maker (empty keeps the piece's own); `mq` 2 to 5 narrow the star
 // roll, 6 or more makes god gear worn from level `mq`; `god` gives nine stars, quality
 // x 1.05 and every affix; `star` (-1 to roll) and `qq` give the stars and the quality
 // factor of a reforge. A level below 10 leaves the piece blank.
-void CreatEquipment(Equipment& e, int32_t _madeType, int32_t lv, const std::string& made,
+void CreatEquipment(core::Equipment& e, int32_t _madeType, int32_t lv, const std::string& made,
                     int32_t mq, bool god, int32_t star, float qq);
 
 // Fills `e` as the fixed five-star piece of slot `_madeType` from the row of `lv` and puts
 // it into the bag. `made` 0 signs it with the live role's nickname; `suit` is not used.
-void Customized(Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32_t suit);
+void Customized(core::Equipment& e, int32_t _madeType, int32_t lv, int32_t made, int32_t suit);
 
 // Recomputes the piece's combat power. Worn pieces (`OnBody`) also count the gems in the
 // holes of their slot on `owner` (the live role when not given).
-void GetCe(Equipment& e, ItemState itemstate);
-void GetCe(Equipment& e, ItemState itemstate, const BasePlayer* owner);
+void GetCe(core::Equipment& e, ItemState itemstate);
+void GetCe(core::Equipment& e, ItemState itemstate, const core::BasePlayer* owner);
 // Adds one gem's combat power: its stat value times the factor of its kind, raised by
 // the owner's ninth manual.
-void GetGemCe(Equipment& e, std::string_view nick, float value, const BasePlayer* owner);
+void GetGemCe(core::Equipment& e, std::string_view nick, float value,
+              const core::BasePlayer* owner);
 
 // The affix rule: a quality outside 0.6 to 1.5 is first replaced by a random one from
 // 0.61 to 0.7 (which changes the piece's quality); the affix is the table value `num`
 // times the quality.
-void Monitor(Equipment& e, float& att, float num);
+void Monitor(core::Equipment& e, float& att, float num);
 // Fills the first two affix lists of the slot kind (`attack`: weapon) into `up` and
 // `center` and removes from the three lists the codes the piece loses; `down` holds the
 // point codes 14 to 18 on entry. Returns the number of codes kept.
@@ -63,4 +68,19 @@ void ReduceListElement(std::vector<int32_t>& list, int32_t num);
 int32_t KeptAffixCount(int32_t n);
 
 // The gem holes of a worn slot (E1hole ... E12hole for slots 0 to 11), or null.
-const std::vector<Item>* SlotHoles(const BasePlayer& player, int32_t slot);
+const std::vector<core::Item>* SlotHoles(const core::BasePlayer& player, int32_t slot);
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::AssignAtt;
+using items::CreatEquipment;
+using items::Customized;
+using items::GetCe;
+using items::GetGemCe;
+using items::IsGodGear;
+using items::KeptAffixCount;
+using items::Monitor;
+using items::ReduceListElement;
+using items::SlotHoles;
+using items::StarCount;

@@ -9,6 +9,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 
+namespace items {
+
 namespace {
 
 using core::Split;
@@ -191,3 +193,5 @@ const EquipmentTables* EquipmentTables::Current(std::string* error) {
 void EquipmentTables::Set(std::shared_ptr<const EquipmentTables> tables) {
     Slot() = std::move(tables);
 }
+
+}  // namespace items

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace items {
+
 struct GearRow {
     std::vector<std::string> text;  // the cells as written, trimmed
     std::vector<float> c;           // each cell as a number; 0 where it is not one
@@ -63,3 +65,10 @@ public:
     // them, so the next use loads again.
     static void Set(std::shared_ptr<const EquipmentTables> tables);
 };
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::EquipmentTables;
+using items::GearRow;
+using items::TableLoadResult;

@@ -13,6 +13,8 @@
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
+namespace items {
+
 using items::Whole;
 
 namespace {
@@ -63,10 +65,10 @@ std::string KindName(const std::string& type) {
     return type;
 }
 
-void CelestialBlock(std::vector<std::string>& list, int32_t n, const Player& role) {
+void CelestialBlock(std::vector<std::string>& list, int32_t n, const core::Player& role) {
     const std::string N = std::to_string(n);
     std::vector<std::string> worn;
-    for (const Equipment& e : role.equipmentlist) {
+    for (const core::Equipment& e : role.equipmentlist) {
         if (!e.use || CelestialTier(e.nickName) != n) continue;
         worn.push_back("<color=orange>仙" + N + "阶" + KindName(e.type) + "（已装备）</color>");
     }
@@ -102,10 +104,10 @@ void CelestialBlock(std::vector<std::string>& list, int32_t n, const Player& rol
 
 }  // namespace
 
-std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemstate,
+std::vector<std::string> Knapsack::EquipmentText(core::Equipment& e, ItemState itemstate,
                                                  bool onlyGetText, bool view, bool* celestial) {
     services::GameServices& s = services::Services();
-    Player& role = LiveRole::Get();
+    core::Player& role = core::LiveRole::Get();
     describing_ = &e;
     std::vector<std::string> list;
     const int32_t slot = std::isnan(e.madeType) ? -1 : static_cast<int32_t>(e.madeType);
@@ -119,7 +121,7 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
         b = e.GetOrgan();
     } else if (slot > 7) {
         R = MinSuitLV();
-        b = Equipment::GetAdder(R);
+        b = core::Equipment::GetAdder(R);
     }
     GetCe(e, itemstate);
 
@@ -224,10 +226,10 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
     prefix = kRed;
 
     if (e.level >= 30 && !view && itemstate != ItemState::Knapsack) {
-        if (std::vector<Item>* holes = role.holelist(slot)) {
+        if (std::vector<core::Item>* holes = role.holelist(slot)) {
             const char* labels[] = {"孔1:", "孔2:", "孔3:", "孔4:"};
             for (std::size_t k = 0; k < 4; ++k) {
-                const Item* hole = k < holes->size() ? &(*holes)[k] : nullptr;
+                const core::Item* hole = k < holes->size() ? &(*holes)[k] : nullptr;
                 list.push_back(std::string(labels[k]) + (hole && hole->use
                                                              ? s.hub().GetQualityColor(*hole)
                                                              : std::string("空")));
@@ -249,3 +251,5 @@ std::vector<std::string> Knapsack::EquipmentText(Equipment& e, ItemState itemsta
     describing_ = nullptr;
     return list;
 }
+
+}  // namespace items

@@ -31,30 +31,30 @@ std::string Myriad(double v) { return services::Services().screen().ConvertNum2(
 
 Knapsack* LiveBag() { return services::Services().Live<Knapsack>(); }
 
-Item* BagStack(std::string_view name) {
+core::Item* BagStack(std::string_view name) {
     Knapsack* bag = LiveBag();
     return bag ? bag->FindItem(name) : nullptr;
 }
 
-bool Take(const Item& stack, int32_t count, int32_t code) {
+bool Take(const core::Item& stack, int32_t count, int32_t code) {
     Knapsack* bag = LiveBag();
     return bag && bag->AddItem(stack, false, count, code);
 }
 
-bool Give(const Item& item, int32_t count, int32_t code) {
+bool Give(const core::Item& item, int32_t count, int32_t code) {
     Knapsack* bag = LiveBag();
     return bag && bag->AddItem(item, true, count, code);
 }
 
 // The name of a piece in its quality colour.
-std::string Coloured(const Equipment& e) {
-    Item shown;
+std::string Coloured(const core::Equipment& e) {
+    core::Item shown;
     shown.nickName = e.nickName;
     shown.quality = e.quality;
     return Hub().GetQualityColor(shown);
 }
 
-int32_t Slot(const Equipment& e) { return static_cast<int32_t>(e.madeType); }
+int32_t Slot(const core::Equipment& e) { return static_cast<int32_t>(e.madeType); }
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -76,15 +76,15 @@ void Save() { services::Services().saves().SaveGame(false); }
 
 // --- Enhancement ------------------------------------------------------------------------
 
-const LevelUp* IntensifyRow(float intensifyLV) {
-    const LoadConfig* config = services::Services().catalogue().tables();
+const core::LevelUp* IntensifyRow(float intensifyLV) {
+    const data::LoadConfig* config = services::Services().catalogue().tables();
     if (!config) return nullptr;
     auto it = config->levelup.find(std::to_string(static_cast<int64_t>(intensifyLV) + 2));
     return it == config->levelup.end() ? nullptr : &it->second;
 }
 
-void IntensifyFinish(Equipment& e) {
-    const LevelUp* row = IntensifyRow(e.intensifyLV);
+void IntensifyFinish(core::Equipment& e) {
+    const core::LevelUp* row = IntensifyRow(e.intensifyLV);
     const float v = row ? row->intensifyValue : 1.0f;
     const float m =
         e.inscription <= static_cast<float>(e.inscriptionMax) ? 1.0f + 0.05f * e.inscription : 1.0f;
@@ -116,25 +116,25 @@ bool IntensifySession::Open() {
     return true;
 }
 
-std::vector<Item*> IntensifySession::AidCandidates() {
-    std::vector<Item*> out;
+std::vector<core::Item*> IntensifySession::AidCandidates() {
+    std::vector<core::Item*> out;
     Knapsack* bag = LiveBag();
     if (!bag) return out;
-    for (Item& s : bag->itemList) {
+    for (core::Item& s : bag->itemList) {
         if ((s.smalltype == 12 || s.smalltype == 13) && s.count > 0) out.push_back(&s);
     }
     return out;
 }
 
 void IntensifySession::Attempt() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const float L = e_.intensifyLV;
     const LevelUp* row = IntensifyRow(L);
     if (L >= 15) {
         Hub().ShowTip("已经强化到极限了");
         return;
     }
-    Item* stone = BagStack("强化石");
+    core::Item* stone = BagStack("强化石");
     if (!stone) {
         Hub().ShowTip("缺少材料 强化石");
         return;
@@ -150,7 +150,7 @@ void IntensifySession::Attempt() {
         Hub().ShowTip("还没有使用防爆符\n+10以上强化装备有概率爆装");
         return;
     }
-    Item* aid = aid_.empty() ? nullptr : BagStack(aid_);
+    core::Item* aid = aid_.empty() ? nullptr : BagStack(aid_);
     const bool scroll = aid && aid->smalltype == 12;
     const int target = scroll ? ScrollTarget(aid_) : -1;
     if (scroll && target >= 10 && static_cast<float>(target) <= L) {
@@ -168,7 +168,7 @@ void IntensifySession::Attempt() {
     if (scroll) {
         e_.intensifyLV = target == 0 ? L + 1 : static_cast<float>(target);
         IntensifyFinish(e_);
-        Item used = *aid;
+        core::Item used = *aid;
         Take(used, 1, 56);
         Hub().ShowRollTip("使用 " + used.nickName + " 成功");
     } else if (row && row->intensifyRate > static_cast<float>(a)) {
@@ -184,7 +184,7 @@ void IntensifySession::Attempt() {
             Hub().ShowRollTip("强化失败掉1级");
             IntensifyFinish(e_);
         } else if (static_cast<double>(b) > 100.0 - std::pow(static_cast<double>(L), 1.5)) {
-            Item* charm = BagStack("防爆符");
+            core::Item* charm = BagStack("防爆符");
             if (aid_ == "防爆符" && charm && charm->count >= 1) {
                 Hub().ShowRollTip("强化失败装备坏掉了防爆符 生效");
             } else {
@@ -198,23 +198,25 @@ void IntensifySession::Attempt() {
     }
 
     if (aid_ == "防爆符") {
-        if (Item* charm = BagStack("防爆符")) {
+        if (core::Item* charm = BagStack("防爆符")) {
             if (charm->count == 1) Hub().ShowTip("[防爆符]已经消耗完毕");
-            if (charm->count > 0) Take(Item(*charm), 1, 57);
+            if (charm->count > 0) Take(core::Item(*charm), 1, 57);
         } else {
             aid_.clear();
         }
     }
-    if (Item* s = BagStack("强化石")) Take(Item(*s), 1, 58);
+    if (core::Item* s = BagStack("强化石")) Take(core::Item(*s), 1, 58);
     if (!aid_.empty() && !BagStack(aid_)) aid_.clear();
     Save();
 }
 
 // --- Inscription ------------------------------------------------------------------------
 
-float InscriptionCost(const Equipment& e) { return e.level * (e.level * 1000 * e.inscription) / 3; }
+float InscriptionCost(const core::Equipment& e) {
+    return e.level * (e.level * 1000 * e.inscription) / 3;
+}
 
-bool InscriptionOpen(const Equipment& e) {
+bool InscriptionOpen(const core::Equipment& e) {
     if (Slot(e) < 0 || Slot(e) > 7) {
         Hub().ShowRollTip("特殊装备不能刻铭");
         return false;
@@ -230,8 +232,8 @@ bool InscriptionOpen(const Equipment& e) {
     return true;
 }
 
-bool InscriptionAttempt(Equipment& e, float cost) {
-    Item* charm = BagStack("刻铭符");
+bool InscriptionAttempt(core::Equipment& e, float cost) {
+    core::Item* charm = BagStack("刻铭符");
     if (!charm) {
         Hub().ShowRollTip("缺少材料 刻铭符");
         return false;
@@ -240,7 +242,7 @@ bool InscriptionAttempt(Equipment& e, float cost) {
         Hub().ShowRollTip("强化该装备需要:刻铭符*" + Whole(e.inscription + 1));
         return false;
     }
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (p.Gold() < cost) {
         Hub().ShowRollTip("需要花费: " + Myriad(cost));
         return false;
@@ -249,7 +251,7 @@ bool InscriptionAttempt(Equipment& e, float cost) {
         Hub().ShowRollTip("已达最高等级");
         return false;
     }
-    Item used = *charm;
+    core::Item used = *charm;
     e.inscription += 1;
     Hub().ShowRollTip("消耗" + Hub().GetQualityColor(used) + "*" + Whole(e.inscription) +
                       "装备刻铭成功");
@@ -263,45 +265,46 @@ bool InscriptionAttempt(Equipment& e, float cost) {
 
 // --- Gems -----------------------------------------------------------------------------
 
-bool InlayOpen(const Equipment& e) {
+bool InlayOpen(const core::Equipment& e) {
     if (e.level < 30) {
         Hub().ShowRollTip("30级以上的装备才能镶嵌宝石");
         return false;
     }
-    if (LiveRole::Get().level < 30) {
+    if (core::LiveRole::Get().level < 30) {
         Hub().ShowRollTip("30级以上才能镶嵌宝石");
         return false;
     }
     return true;
 }
 
-std::vector<Item> GemCandidates() {
-    std::vector<Item> out;
+std::vector<core::Item> GemCandidates() {
+    std::vector<core::Item> out;
     Knapsack* bag = LiveBag();
     if (!bag) return out;
-    for (const Item& s : bag->itemList) {
+    for (const core::Item& s : bag->itemList) {
         if (s.smalltype >= 1 && s.smalltype <= 11) out.push_back(s);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Item& a, const Item& b) { return a.quality > b.quality; });
+    std::stable_sort(out.begin(), out.end(), [](const core::Item& a, const core::Item& b) {
+        return a.quality > b.quality;
+    });
     return out;
 }
 
 namespace {
 
-std::vector<Item>* Holes(const Equipment& e) {
-    Player& p = LiveRole::Get();
-    std::vector<Item>* holes = p.holelist(Slot(e));
+std::vector<core::Item>* Holes(const core::Equipment& e) {
+    core::Player& p = core::LiveRole::Get();
+    std::vector<core::Item>* holes = p.holelist(Slot(e));
     if (holes && holes->size() < 4) p.MakeFourHoles();
     return p.holelist(Slot(e));
 }
 
-int Filled(const std::vector<Item>& holes) {
+int Filled(const std::vector<core::Item>& holes) {
     return static_cast<int>(
-        std::count_if(holes.begin(), holes.end(), [](const Item& h) { return h.use; }));
+        std::count_if(holes.begin(), holes.end(), [](const core::Item& h) { return h.use; }));
 }
 
-void AfterGemChange(const Equipment& e) {
+void AfterGemChange(const core::Equipment& e) {
     services::Services().panels().Open("DetailView",
                                        {{static_cast<int32_t>(ItemState::OnBody)}, e.id});
     services::Services().screen().UpdateTopUI(true, true);
@@ -309,33 +312,33 @@ void AfterGemChange(const Equipment& e) {
 
 }  // namespace
 
-bool Inlay(const Equipment& e, const Item& gem) {
-    Player& p = LiveRole::Get();
+bool Inlay(const core::Equipment& e, const core::Item& gem) {
+    core::Player& p = core::LiveRole::Get();
     if (gem.quality >= 13 && p.level < gem.level) {
         Hub().ShowRollTip("角色需要达到<color=orange>" + Whole(gem.level) + " 级</color>才能使用" +
                           Hub().GetQualityColor(gem));
         return false;
     }
-    std::vector<Item>* holes = Holes(e);
+    std::vector<core::Item>* holes = Holes(e);
     if (!holes) return false;
     if (Filled(*holes) > 3) {
         Hub().ShowRollTip("宝石已经放不下了");
         return false;
     }
-    Item* stack = nullptr;
+    core::Item* stack = nullptr;
     if (Knapsack* bag = LiveBag()) {
-        for (Item& s : bag->itemList) {
+        for (core::Item& s : bag->itemList) {
             if (s.id == gem.id) stack = &s;
         }
     }
     if (!stack) return false;
     // The hole keeps its own record of one gem: later changes of the bag's stack (its
     // amount, or the stack going away) never reach into the hole.
-    Item record = *stack;
+    core::Item record = *stack;
     record.count = 1;
     record.use = true;
     if (!Take(record, 1, 67)) return false;
-    for (Item& h : *holes) {
+    for (core::Item& h : *holes) {
         if (!h.use) {
             h = record;
             break;
@@ -347,34 +350,34 @@ bool Inlay(const Equipment& e, const Item& gem) {
     return true;
 }
 
-bool TakeOut(const Equipment& e, int32_t k) {
-    std::vector<Item>* holes = Holes(e);
+bool TakeOut(const core::Equipment& e, int32_t k) {
+    std::vector<core::Item>* holes = Holes(e);
     if (!holes || k < 1 || k > static_cast<int32_t>(holes->size())) return false;
-    Item& h = (*holes)[static_cast<std::size_t>(k - 1)];
+    core::Item& h = (*holes)[static_cast<std::size_t>(k - 1)];
     if (!h.use) return false;
-    Item gem = h;
+    core::Item gem = h;
     gem.count = 1;
     gem.use = false;
     if (!Give(gem, 1, 62 + k)) return false;
-    h = Item();
+    h = core::Item();
     Hub().ShowRollTip("宝石已经摘除并放入背包中");
     AfterGemChange(e);
     return true;
 }
 
-void TakeOutAll(const Equipment& e) {
-    std::vector<Item>* holes = Holes(e);
+void TakeOutAll(const core::Equipment& e) {
+    std::vector<core::Item>* holes = Holes(e);
     if (!holes) return;
     for (std::size_t k = 0; k < holes->size() && k < 4; ++k) {
-        Item& h = (*holes)[k];
+        core::Item& h = (*holes)[k];
         if (h.use) {
-            Item gem = h;
+            core::Item gem = h;
             gem.count = 1;
             gem.use = false;
             // A gem the bag cannot take stays in its hole.
             if (!Give(gem, 1, static_cast<int32_t>(59 + k))) continue;
         }
-        h = Item();
+        h = core::Item();
     }
     Hub().ShowRollTip("宝石已经全部摘除并放入背包中");
     AfterGemChange(e);
@@ -382,7 +385,7 @@ void TakeOutAll(const Equipment& e) {
 
 // --- Selling --------------------------------------------------------------------------
 
-bool Recovery(Equipment& e, bool log, bool save) {
+bool Recovery(core::Equipment& e, bool log, bool save) {
     if (e.lockItem) {
         Hub().ShowRollTip(e.nickName + " 已加锁，解锁后可继续操作");
         return false;
@@ -395,10 +398,10 @@ bool Recovery(Equipment& e, bool log, bool save) {
         Hub().ShowRollTip("终极装备不能出售，749级后可继续操作");
         return false;
     }
-    const Equipment piece = e;  // `e` may be the bag's own piece, which the sale removes
+    const core::Equipment piece = e;  // `e` may be the bag's own piece, which the sale removes
     const float price = piece.quality * piece.level * 100;
     e.sellingPrice = price;
-    LiveRole::Get().AddGold(price, 148);
+    core::LiveRole::Get().AddGold(price, 148);
     if (log || Hub().selllog()) {
         Hub().ShowRollTip("出售" + piece.NewName() + Coloured(piece) + "获得金币  " +
                           Myriad(price));
@@ -406,12 +409,13 @@ bool Recovery(Equipment& e, bool log, bool save) {
     if (Knapsack* bag = LiveBag()) bag->AddEquipment(&e, false);
     if (piece.intensifyLV >= 8) {
         const int32_t stones = static_cast<int32_t>(piece.intensifyLV) - 3;
-        std::optional<Item> stone = services::Services().catalogue().GetItem("强化石", 0);
+        std::optional<core::Item> stone = services::Services().catalogue().GetItem("强化石", 0);
         if (stone) Give(*stone, stones, 69);
         Hub().ShowRollTip("获得强化石*" + std::to_string(stones));
     }
     if (StarCount(piece.qualityName) == 9) {
-        if (std::optional<Item> bonus = services::Services().catalogue().GetItem("6001249", 1)) {
+        if (std::optional<core::Item> bonus =
+                services::Services().catalogue().GetItem("6001249", 1)) {
             Give(*bonus, 1, 152);
             Hub().ShowRollTip("获得" + bonus->nickName + "*1");
         }
@@ -439,21 +443,21 @@ std::pair<int64_t, int64_t> BlessingCost(int32_t o) {
 namespace {
 
 std::string Material(const char* name) {
-    if (Item* s = BagStack(name)) return Hub().GetQualityColor(*s);
-    if (std::optional<Item> lib = services::Services().catalogue().GetItem(name, 0))
+    if (core::Item* s = BagStack(name)) return Hub().GetQualityColor(*s);
+    if (std::optional<core::Item> lib = services::Services().catalogue().GetItem(name, 0))
         return Hub().GetQualityColor(*lib);
     return name;
 }
 
 }  // namespace
 
-bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2) {
+bool NewMethod1(core::Equipment& e, int64_t cost, int64_t cost2) {
     if (e.Organ() >= 400) {
         Hub().ShowRollTip("当前神佑等级已达到最高");
         return false;
     }
-    Item* star = BagStack("玄星石");
-    Item* stone = BagStack("极冰石胆");
+    core::Item* star = BagStack("玄星石");
+    core::Item* stone = BagStack("极冰石胆");
     // Both materials are checked before either is taken, so a short second stack never
     // leaves the first one spent for nothing.
     if (!star || !stone || star->count < static_cast<float>(cost) ||
@@ -461,8 +465,8 @@ bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2) {
         Hub().ShowRollTip("升级材料不足");
         return false;
     }
-    const Item starCopy = *star;
-    const Item stoneCopy = *stone;
+    const core::Item starCopy = *star;
+    const core::Item stoneCopy = *stone;
     if (!Take(starCopy, static_cast<int32_t>(cost), -1)) return false;
     if (!Take(stoneCopy, static_cast<int32_t>(cost2), -1)) {
         Give(starCopy, static_cast<int32_t>(cost), -1);
@@ -478,7 +482,7 @@ bool NewMethod1(Equipment& e, int64_t cost, int64_t cost2) {
     return true;
 }
 
-bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
+bool Bless(core::Equipment& e, BlessingEntry entry, bool sure, bool& tt,
            std::function<void(std::function<void()>)> confirm) {
     if (!Contains(e.nickName, "の")) {
         tt = false;
@@ -502,11 +506,11 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
         Hub().ShowTip("神装需要升级到 霸圣 才可以继续升级神佑");
         return false;
     }
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     int32_t lowest = 1 << 30;
     int32_t highest = 0;
     for (std::size_t i = 0; i < 8 && i < p.equipmentlist.size(); ++i) {
-        const Equipment& worn = p.equipmentlist[i];
+        const core::Equipment& worn = p.equipmentlist[i];
         const int32_t level = worn.id.empty() ? 0 : worn.Organ();
         lowest = std::min(lowest, level);
         highest = std::max(highest, level);
@@ -524,12 +528,12 @@ bool Bless(Equipment& e, BlessingEntry entry, bool sure, bool& tt,
         return false;
     }
     const auto [cost, cost2] = BlessingCost(o);
-    Item* star = BagStack("玄星石");
-    Item* stone = BagStack("极冰石胆");
+    core::Item* star = BagStack("玄星石");
+    core::Item* stone = BagStack("极冰石胆");
     if (star && stone && star->count >= static_cast<float>(cost) &&
         stone->count >= static_cast<float>(cost2)) {
         if (!sure) return NewMethod1(e, cost, cost2);
-        Equipment* piece = &e;
+        core::Equipment* piece = &e;
         std::function<void()> apply = [piece, cost = cost, cost2 = cost2] {
             if (NewMethod1(*piece, cost, cost2)) Save();
         };

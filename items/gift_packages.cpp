@@ -23,6 +23,8 @@
 #include "items/random_between.hpp"
 #include "items/knapsack.hpp"
 
+namespace items {
+
 namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
@@ -55,17 +57,17 @@ std::optional<std::string> CardTable() {
 
 // Grants `count` of the library item named `name`; the copy granted, or none when the
 // library has no such item or the bag refused it.
-std::optional<Item> GrantByName(Knapsack& bag, const std::string& name, int32_t count) {
-    std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+std::optional<core::Item> GrantByName(Knapsack& bag, const std::string& name, int32_t count) {
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
     if (!item || !bag.AddItem(*item, true, count, 0)) return std::nullopt;
     return item;
 }
 
 // The library copies of `names`; none when one is missing (told as a content fault).
-std::optional<std::vector<Item>> LibraryCopies(const std::vector<std::string>& names) {
-    std::vector<Item> copies;
+std::optional<std::vector<core::Item>> LibraryCopies(const std::vector<std::string>& names) {
+    std::vector<core::Item> copies;
     for (const std::string& name : names) {
-        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+        std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
         if (!item) {
             Hub().QuestionLog(29, "未知物品：" + name);
             return std::nullopt;
@@ -101,30 +103,30 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
     // A package opens only when every item it holds finds a place: the items the bag
     // holds no stack of yet are weighed against the places still free (not against the
     // capacity), so nothing of it is dropped.
-    std::vector<Item> contents;
+    std::vector<core::Item> contents;
     std::vector<int32_t> amounts;
     if (counts.size() >= 3) {
         for (std::size_t k = 2; k < counts.size(); ++k) {
             const int32_t c = WholeCell(counts[k]);
             if (c == 0) continue;
             if (k >= ids.size() || ids[k] == "6001362") continue;
-            std::optional<Item> item = catalogue.GetItem(ids[k], 1);
+            std::optional<core::Item> item = catalogue.GetItem(ids[k], 1);
             if (!item) continue;
             contents.push_back(std::move(*item));
             amounts.push_back(c);
         }
     }
     const char* pill = VipPill(vip);
-    std::optional<Item> pillItem;
+    std::optional<core::Item> pillItem;
     if (pill) {
         pillItem = catalogue.GetItem(pill, 0);
         if (pillItem) contents.push_back(*pillItem);
     }
     if (check) return HasRoomFor(contents, kPackageRoom);
 
-    const Player& p = LiveRole::Get();
+    const core::Player& p = core::LiveRole::Get();
     for (std::size_t k = 0; k < amounts.size(); ++k) {
-        const Item& item = contents[k];
+        const core::Item& item = contents[k];
         const int32_t c = amounts[k];
         if (!AddItem(item, true, c, 0)) continue;
         // Each appearance piece is built once the bag holds enough of its material.
@@ -141,7 +143,7 @@ bool Knapsack::OpenVIPGift(int32_t vip, bool check) {
 }
 
 void Knapsack::ClearCopy(const std::string& nick, int32_t count) {
-    std::optional<Item> item = GrantByName(*this, nick, count);
+    std::optional<core::Item> item = GrantByName(*this, nick, count);
     if (!item) return;
     Hub().ShowRollTip("打开神壕礼包,获得 " + Hub().GetQualityColor(*item) + "*" +
                       std::to_string(count));
@@ -181,7 +183,7 @@ int64_t TypedCount() {
 }  // namespace
 
 void Knapsack::OpenShenHao(int32_t state) {
-    Item* stack = FindItem("神壕礼包");
+    core::Item* stack = FindItem("神壕礼包");
     if (!stack) {
         Hub().ShowRollTip("神豪礼包数量不足1");
         return;
@@ -201,9 +203,9 @@ void Knapsack::OpenShenHao(int32_t state) {
     // pack is spent for contents the bag would drop.
     std::vector<std::string> names;
     for (const PackUnit& u : kLuxuryPack) names.emplace_back(u.name);
-    const std::optional<std::vector<Item>> contents = LibraryCopies(names);
+    const std::optional<std::vector<core::Item>> contents = LibraryCopies(names);
     if (!contents || !HasRoomFor(*contents, kPackageRoom)) return;
-    const Item pack = *stack;  // the stack goes away with its last pack
+    const core::Item pack = *stack;  // the stack goes away with its last pack
     for (const PackUnit& u : kLuxuryPack) ClearCopy(u.name, static_cast<int32_t>(count * u.units));
     Hub().ShowRollTip("消耗了 " + std::to_string(count) + " 个神壕礼包");
     AddItem(pack, false, static_cast<int32_t>(count), 0);
@@ -233,8 +235,8 @@ bool Knapsack::DuskFits() {
     std::vector<std::string> orbs(std::begin(kDuskOrbs), std::end(kDuskOrbs));
     std::vector<std::string> extras;
     for (const DuskExtra& e : kDuskExtras) extras.emplace_back(e.name);
-    const std::optional<std::vector<Item>> orbItems = LibraryCopies(orbs);
-    const std::optional<std::vector<Item>> extraItems = LibraryCopies(extras);
+    const std::optional<std::vector<core::Item>> orbItems = LibraryCopies(orbs);
+    const std::optional<std::vector<core::Item>> extraItems = LibraryCopies(extras);
     if (!orbItems || !extraItems) return false;
     const int64_t needed = NewStacks(*orbItems) + std::min(kMostDuskExtras, NewStacks(*extraItems));
     return HasRoomFor(needed, kPackageRoom);
@@ -247,7 +249,7 @@ void Knapsack::OpenDusk(int32_t lv) {
     int32_t m = known ? kMultiplier[lv - 1] : 1;
     const int32_t t = known ? kThreshold[lv - 1] : 0;
 
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     std::vector<int32_t>& queue = p.mo.uhhL;
     if (queue.empty()) {
         for (int i = 0; i < 20; ++i) queue.push_back(RandomBetween(1, 999));
@@ -262,7 +264,7 @@ void Knapsack::OpenDusk(int32_t lv) {
 
     const std::string level = std::to_string(lv);
     for (const char* orb : kDuskOrbs) {
-        if (std::optional<Item> item = GrantByName(*this, orb, 233))
+        if (std::optional<core::Item> item = GrantByName(*this, orb, 233))
             Hub().ShowRollTip("开启" + level + "级黄昏礼包得到" + Hub().GetQualityColor(*item) +
                               "*233");
     }
@@ -281,7 +283,7 @@ void Knapsack::OpenDusk(int32_t lv) {
                               : n.find("肉丝") != std::string_view::npos ? 10
                                                                          : 1;
         // Only what the bag took is told as gained.
-        if (std::optional<Item> item = GrantByName(*this, name, count))
+        if (std::optional<core::Item> item = GrantByName(*this, name, count))
             result += "\n开启" + level + "级黄昏礼包额外获得" + Hub().GetQualityColor(*item) + "*" +
                       std::to_string(count);
     }
@@ -318,3 +320,5 @@ void Knapsack::OpenDusk(int32_t lv) {
     Hub().ShowRollTip(result);
     Hub().ShowRollTip("获得了新的称号");
 }
+
+}  // namespace items

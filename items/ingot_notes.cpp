@@ -18,9 +18,9 @@ constexpr int kIngotReason = 121;
 }  // namespace
 
 bool NewMethod6() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return false;
-    std::optional<Item> note = services::Services().catalogue().GetItem(kNoteId, 1);
+    std::optional<core::Item> note = services::Services().catalogue().GetItem(kNoteId, 1);
     if (!services::Services().bag().AddItem(note ? &*note : nullptr, true, kNotes, 1)) return false;
     role->AddYB(-kIngots, kIngotReason);
     return true;

@@ -4,9 +4,16 @@
 
 #include <cstdint>
 
+namespace items {
+
 enum class ItemState : int32_t {
     Knapsack = 0,
     YBShop = 1,
     MBShop = 2,
     OnBody = 3,
 };
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::ItemState;

@@ -25,6 +25,8 @@
 #include "items/random_between.hpp"
 #include "items/knapsack.hpp"
 
+namespace items {
+
 namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
@@ -84,11 +86,11 @@ constexpr Stone kStones[] = {
 
 // Every gem a raw stone may yield (the library copies there are): the gem of kind k
 // and level L is 9000000 + 1000 k + L, as GetStone draws it.
-std::vector<Item> StoneGems(const Stone& st) {
-    std::vector<Item> gems;
+std::vector<core::Item> StoneGems(const Stone& st) {
+    std::vector<core::Item> gems;
     for (int k = 1; k <= 25; ++k) {
         if (!st.spar && k >= 18 && k <= 22) continue;
-        if (std::optional<Item> gem = services::Services().catalogue().GetItem(
+        if (std::optional<core::Item> gem = services::Services().catalogue().GetItem(
                 std::to_string(9000000 + 1000 * k + st.level), 1))
             gems.push_back(std::move(*gem));
     }
@@ -151,13 +153,13 @@ constexpr const char* kEssenceTips[] = {"使用成功，力量素质得到提高
 struct Origin {
     const char* name;
     int kind;
-    int32_t MMOrpg::*allowance;
+    int32_t core::MMOrpg::*allowance;
 };
 const Origin kOrigins[] = {
-    {"力量の本源", 0, &MMOrpg::lb1},
-    {"生命の本源", 2, &MMOrpg::lb2},
-    {"身法の本源", 1, &MMOrpg::lb3},
-    {"耐力の本源", 3, &MMOrpg::lb4},
+    {"力量の本源", 0, &core::MMOrpg::lb1},
+    {"生命の本源", 2, &core::MMOrpg::lb2},
+    {"身法の本源", 1, &core::MMOrpg::lb3},
+    {"耐力の本源", 3, &core::MMOrpg::lb4},
 };
 
 constexpr const char* kDragonBalls[] = {"一星龙珠", "二星龙珠", "三星龙珠", "四星龙珠",
@@ -165,27 +167,27 @@ constexpr const char* kDragonBalls[] = {"一星龙珠", "二星龙珠", "三星�
 
 struct YearBuff {
     const char* name;
-    int32_t MMOrpg::*field;
+    int32_t core::MMOrpg::*field;
     const char* tip;
 };
 const YearBuff kYearBuffs[] = {
-    {"兔年专属[普通]", &MMOrpg::TN1,
+    {"兔年专属[普通]", &core::MMOrpg::TN1,
      "使用成功，获得兔年专属[普通]BUFF，兔年专属[普通]增加角色攻防血10%"},
-    {"兔年专属[稀有]", &MMOrpg::TN2,
+    {"兔年专属[稀有]", &core::MMOrpg::TN2,
      "使用成功，获得兔年专属[稀有]BUFF，兔年专属[稀有]增加角色攻防血15%"},
-    {"兔年专属[传说]", &MMOrpg::TN3,
+    {"兔年专属[传说]", &core::MMOrpg::TN3,
      "使用成功，获得兔年专属[传说]BUFF，兔年专属[传说]增加角色攻防血20%"},
-    {"兔年专属[史诗]", &MMOrpg::TN4,
+    {"兔年专属[史诗]", &core::MMOrpg::TN4,
      "使用成功，获得兔年专属[史诗]BUFF，兔年专属[史诗]增加角色攻防血25%"},
-    {"兔年专属[唯一]", &MMOrpg::TN5,
+    {"兔年专属[唯一]", &core::MMOrpg::TN5,
      "使用成功，获得兔年专属[唯一]BUFF，兔年专属[唯一]增加角色攻防血30%"},
-    {"兔年专属[神话]", &MMOrpg::TN6,
+    {"兔年专属[神话]", &core::MMOrpg::TN6,
      "使用成功，获得兔年专属[神话]BUFF，兔年专属[神话]增加角色攻防血37%"},
-    {"兔年专属[超脱]", &MMOrpg::TN7,
+    {"兔年专属[超脱]", &core::MMOrpg::TN7,
      "使用成功，获得兔年专属[超脱]BUFF，兔年专属[超脱]增加角色攻防血45%"},
-    {"虎年专属[稀有]", &MMOrpg::HN1, "使用成功，获得虎年专属[稀有]BUFF"},
-    {"虎年专属[传说]", &MMOrpg::HN2, "使用成功，获得虎年专属[传说]BUFF"},
-    {"虎年专属[史诗]", &MMOrpg::HN3, "使用成功，获得虎年专属[史诗]BUFF"},
+    {"虎年专属[稀有]", &core::MMOrpg::HN1, "使用成功，获得虎年专属[稀有]BUFF"},
+    {"虎年专属[传说]", &core::MMOrpg::HN2, "使用成功，获得虎年专属[传说]BUFF"},
+    {"虎年专属[史诗]", &core::MMOrpg::HN3, "使用成功，获得虎年专属[史诗]BUFF"},
 };
 
 template <class T, std::size_t N>
@@ -204,18 +206,18 @@ int IndexOf(const char* const (&table)[N], std::string_view name) {
     return -1;
 }
 
-Heart& HeartOf(Player& p, int index) {
-    Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
-                       &p.heart6, &p.heart7, &p.heart8, &p.heart9};
+core::Heart& HeartOf(core::Player& p, int index) {
+    core::Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
+                             &p.heart6, &p.heart7, &p.heart8, &p.heart9};
     return *hearts[index - 1];
 }
 
-Skill& SlotOf(Heart& h, int slot) {
-    Skill* slots[] = {&h.skill1, &h.skill2, &h.skill3, &h.skill4};
+core::Skill& SlotOf(core::Heart& h, int slot) {
+    core::Skill* slots[] = {&h.skill1, &h.skill2, &h.skill3, &h.skill4};
     return *slots[slot - 1];
 }
 
-int32_t& OriginCounter(Player& p, int kind) {
+int32_t& OriginCounter(core::Player& p, int kind) {
     switch (kind) {
         case 0:
             return p.strongOrigin;
@@ -228,9 +230,9 @@ int32_t& OriginCounter(Player& p, int kind) {
     }
 }
 
-bool HasSpell(const Player& p, std::string_view name) {
+bool HasSpell(const core::Player& p, std::string_view name) {
     return std::any_of(p.mo.skillList.begin(), p.mo.skillList.end(),
-                       [&](const Skill& s) { return s.nickName == name; });
+                       [&](const core::Skill& s) { return s.nickName == name; });
 }
 
 // The spell a spell book needs in the list first, or null.
@@ -317,7 +319,8 @@ int64_t TypedCount() {
 
 // --- Bulk operations -------------------------------------------------------------------
 
-void Knapsack::UseYB(std::string& _tip, int32_t count, int32_t& usecount, Item& item, int32_t why) {
+void Knapsack::UseYB(std::string& _tip, int32_t count, int32_t& usecount, core::Item& item,
+                     int32_t why) {
     // The amount is worked out in 64 bits; a use that would pass what one grant can
     // carry takes only the notes that fit, and the rest stay in the bag.
     constexpr int64_t kMaxGrant = std::numeric_limits<int32_t>::max();
@@ -325,17 +328,17 @@ void Knapsack::UseYB(std::string& _tip, int32_t count, int32_t& usecount, Item& 
     if (count > 0 && n * count > kMaxGrant) n = kMaxGrant / count;
     const int64_t amount = n * count;
     _tip = "元宝+" + std::to_string(amount);
-    LiveRole::Get().AddYB(static_cast<float>(amount), why);
+    core::LiveRole::Get().AddYB(static_cast<float>(amount), why);
     if (n > 1) AddItem(item, false, static_cast<int32_t>(n - 1), 0);
     consumed_ = static_cast<int32_t>(n);
     usecount = 0;
 }
 
-void Knapsack::UseScore(std::string& _tip, int32_t count, int32_t& usecount, Item& item) {
+void Knapsack::UseScore(std::string& _tip, int32_t count, int32_t& usecount, core::Item& item) {
     // Exactly the units asked for: one already taken by the step, the rest here.
     const int64_t n = usecount;
     _tip = "使用成功，VIP积分增加";
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     p.Vipscore2(p.Vipscore2() + static_cast<double>(n * count));
     p.UpdateVIP(0);
     if (n > 1) AddItem(item, false, static_cast<int32_t>(n - 1), 0);
@@ -343,9 +346,10 @@ void Knapsack::UseScore(std::string& _tip, int32_t count, int32_t& usecount, Ite
     usecount = 0;
 }
 
-bool Knapsack::UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why) {
+bool Knapsack::UseStone(std::string& _tip, int32_t count, int32_t& usecount, core::Item& item,
+                        bool why) {
     const int32_t n = usecount;
-    std::optional<Item> gem = GetStone(count, why, n);
+    std::optional<core::Item> gem = GetStone(count, why, n);
     if (!gem || !AddItem(*gem, true, n, 0)) {
         // Nothing was granted: the step's unit goes back into the bag.
         if (!gem) Hub().QuestionLog(29, "未知物品");
@@ -360,11 +364,11 @@ bool Knapsack::UseStone(std::string& _tip, int32_t count, int32_t& usecount, Ite
     return true;
 }
 
-std::optional<Item> Knapsack::GetStone(int32_t lv, bool spar, int32_t uc) {
+std::optional<core::Item> Knapsack::GetStone(int32_t lv, bool spar, int32_t uc) {
     // One draw serves the whole use.
     int k = RandomBetween(1, 25);
     if (!spar && k >= 18 && k <= 22) k -= 10;
-    std::optional<Item> gem =
+    std::optional<core::Item> gem =
         services::Services().catalogue().GetItem(std::to_string(9000000 + 1000 * k + lv), 1);
     if (gem && uc == 1) {
         Hub().ShowTip("打开" + std::to_string(lv) + "级" + (spar ? "の" : "") + "原石获得" +
@@ -383,7 +387,7 @@ bool Knapsack::ADDCOPY(int32_t lim) {
         c = 576000;
         b = 3;
     }
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (p.yB() < static_cast<float>(c)) {
         Hub().ShowTip("元宝不足");
         return false;
@@ -410,8 +414,8 @@ bool Knapsack::ADDCOPY(int32_t lim) {
 
 // --- The use ----------------------------------------------------------------------------
 
-bool Knapsack::UseItemGate(const Item& item) {
-    Player& p = LiveRole::Get();
+bool Knapsack::UseItemGate(const core::Item& item) {
+    core::Player& p = core::LiveRole::Get();
     const std::string& name = item.nickName;
     if (const SpeedScroll* s = Lookup(kSpeedScrolls, name)) {
         if (p.Fightspeed() != s->required) {
@@ -467,8 +471,8 @@ bool Knapsack::UseItemGate(const Item& item) {
     return true;
 }
 
-bool Knapsack::StudySkill(Skill& skill, const Item& nick, bool check) {
-    Player& p = LiveRole::Get();
+bool Knapsack::StudySkill(core::Skill& skill, const core::Item& nick, bool check) {
+    core::Player& p = core::LiveRole::Get();
     if (skill.targetCount != -1 && skill.targetCount != static_cast<int32_t>(p.art)) {
         Hub().ShowRollTip("无法学习其他门派的技能");
         return false;
@@ -489,14 +493,14 @@ bool Knapsack::StudySkill(Skill& skill, const Item& nick, bool check) {
     return true;
 }
 
-void Knapsack::StudySkill2(const Item& item) {
-    Player& p = LiveRole::Get();
+void Knapsack::StudySkill2(const core::Item& item) {
+    core::Player& p = core::LiveRole::Get();
     if (const char* needed = SpellNeeded(item.nickName)) {
         auto it = std::find_if(p.mo.skillList.begin(), p.mo.skillList.end(),
-                               [&](const Skill& s) { return s.nickName == needed; });
+                               [&](const core::Skill& s) { return s.nickName == needed; });
         if (it != p.mo.skillList.end()) p.mo.skillList.erase(it);
     }
-    Skill spell;
+    core::Skill spell;
     spell.nickName = item.nickName;
     spell.level = 1;
     spell.use = true;
@@ -504,8 +508,8 @@ void Knapsack::StudySkill2(const Item& item) {
     Hub().ShowRollTip("恭喜你学会了" + Hub().GetQualityColor(item));
 }
 
-bool Knapsack::StepAllowed(const Item& item, int32_t n) {
-    Player& p = LiveRole::Get();
+bool Knapsack::StepAllowed(const core::Item& item, int32_t n) {
+    core::Player& p = core::LiveRole::Get();
     const std::string& name = item.nickName;
     // What a step grants must find its place before its unit is taken: the bag would
     // drop it otherwise, and the unit with it.
@@ -527,7 +531,7 @@ bool Knapsack::StepAllowed(const Item& item, int32_t n) {
         return false;
     }
     if (name == "副本重置卡" && n > 1 && (n == 3 || n == 6) && p.level > 240) {
-        Item* stack = FindItem(name);
+        core::Item* stack = FindItem(name);
         const float left = stack ? stack->Count() - 1 : 0;
         const float cost = n == 3 ? 136000.0f : 576000.0f;
         if (left > static_cast<float>(n) && p.yB() < cost) {
@@ -539,7 +543,7 @@ bool Knapsack::StepAllowed(const Item& item, int32_t n) {
     if (StartsWith(name, "技能·")) {
         const SkillBook* book = Lookup(kSkillBooks, name);
         if (!book) return false;
-        Skill& slot = SlotOf(HeartOf(p, book->heart), book->slot);
+        core::Skill& slot = SlotOf(HeartOf(p, book->heart), book->slot);
         if (name == "技能·天罚" && p.heart8.skill1.use) {
             Hub().ShowRollTip("已经学会了天罚");
             return false;
@@ -612,8 +616,8 @@ std::vector<std::string> Knapsack::EffectNames() {
     return names;
 }
 
-Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
-    Player& p = LiveRole::Get();
+Knapsack::Step Knapsack::ApplyEffect(core::Item& item, int32_t& n, std::string& tip) {
+    core::Player& p = core::LiveRole::Get();
     services::GameServices& s = services::Services();
     const std::string name = item.nickName;
 
@@ -679,7 +683,7 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         return Step::Single;
     }
     if (name == "副本重置卡") {
-        Item* stack = FindItem(name);
+        core::Item* stack = FindItem(name);
         const float left = stack ? stack->Count() : 0;
         if (n > 1 && left > static_cast<float>(n) && p.level > 240) {
             if (n == 3 || n == 6) {
@@ -754,7 +758,7 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
     }
     if (name == "50颗阴阳玄龙丹" || name == "10颗阴阳玄龙丹") {
         const int32_t units = name[0] == '5' ? 50 : 10;
-        std::optional<Item> pill = s.catalogue().GetItem("阴阳玄龙丹", 0);
+        std::optional<core::Item> pill = s.catalogue().GetItem("阴阳玄龙丹", 0);
         AddItem(pill ? &*pill : nullptr, true, units, 0);
         tip = "使用成功，得到" + std::to_string(units) + "颗阴阳玄龙丹";
         return Step::PerUnit;
@@ -763,14 +767,14 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         int best = 0;
         float least = std::numeric_limits<float>::infinity();
         for (int i = 0; i < 7; ++i) {
-            Item* ball = FindItem(kDragonBalls[i]);
+            core::Item* ball = FindItem(kDragonBalls[i]);
             const float amount = ball ? ball->Count() : 0;
             if (amount < least) {
                 least = amount;
                 best = i;
             }
         }
-        std::optional<Item> ball = s.catalogue().GetItem(kDragonBalls[best], 0);
+        std::optional<core::Item> ball = s.catalogue().GetItem(kDragonBalls[best], 0);
         if (ball) {
             AddItem(*ball, true, 1, 0);
             Hub().ShowRollTip("打开龙珠盲盒，获得 " + Hub().GetQualityColor(*ball) + "*1");
@@ -794,7 +798,7 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         start = DateText(today);
         (gold ? p.cardlv : p.cardLV) = true;
         const int32_t notes = gold ? 10 : 20;
-        std::optional<Item> note = s.catalogue().GetItem("10000元宝", 0);
+        std::optional<core::Item> note = s.catalogue().GetItem("10000元宝", 0);
         AddItem(note ? &*note : nullptr, true, notes, 0);
         Hub().ShowRollTip(std::string(gold ? "得到黄金月卡奖励【" : "得到钻石月卡奖励【") +
                           "10000元宝" + "】*" + std::to_string(notes));
@@ -827,8 +831,8 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
             number = pool > 0 ? RandomBetween(first, first + pool - 1) : first;
         }
         item.smalltype = number;
-        if (Item* stack = FindItem(name)) stack->smalltype = number;
-        Item pill = item;
+        if (core::Item* stack = FindItem(name)) stack->smalltype = number;
+        core::Item pill = item;
         pill.smalltype = number;
         s.identity().ChangeIcon(p, &pill, true);
         const std::string key = std::to_string(number) + "+";
@@ -851,7 +855,7 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
         return Step::PerUnit;
     }
     if (const SkillBook* book = Lookup(kSkillBooks, name)) {
-        Skill& slot = SlotOf(HeartOf(p, book->heart), book->slot);
+        core::Skill& slot = SlotOf(HeartOf(p, book->heart), book->slot);
         if (!StudySkill(slot, item, false)) return Step::Refused;
         if (name == "技能·驾轻就熟") p.SetArtivalMax();
         return Step::PerUnit;
@@ -868,11 +872,11 @@ Knapsack::Step Knapsack::ApplyEffect(Item& item, int32_t& n, std::string& tip) {
     return Step::None;
 }
 
-void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
+void Knapsack::UseItem(bool use, core::Item& item, int32_t usecount) {
     if (!UseItemAllowed(use, item)) return;
     services::GameServices& s = services::Services();
     // A copy: the bag's stack goes away with its last unit.
-    Item stack = item;
+    core::Item stack = item;
     const std::string name = stack.nickName;
 
     // A name with no effect is told before anything is taken.
@@ -887,7 +891,7 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     }
 
     int64_t n = usecount == 1 ? TypedCount() : usecount;
-    Item* own = FindItem(name);
+    core::Item* own = FindItem(name);
     const int64_t limit = own ? s.screen().LimitCount(*own) : 0;
     if (n < 1) n = 1;
     if (n > limit) n = limit;
@@ -895,10 +899,10 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     services::Hub& hub = Hub();
     if (n >= 100) {
         hub.SetNoshowtip(true);
-        if (n > 100000 && !LiveRole::Get().cardB) n = 100000;
+        if (n > 100000 && !core::LiveRole::Get().cardB) n = 100000;
     }
     int32_t count = static_cast<int32_t>(n);
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
 
     std::string tip;
     int32_t consumed = 0;
@@ -943,3 +947,5 @@ void Knapsack::UseItem(bool use, Item& item, int32_t usecount) {
     s.panels().Open("Knapsack", {{_isEquipment ? 1 : 0, _bigtype, -1}, {}});
     if (name == "攻击秘术") s.screen().UpdateTopUI(true, true);
 }
+
+}  // namespace items

@@ -10,6 +10,8 @@
 #include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 
+namespace items {
+
 namespace {
 
 constexpr int64_t kStackCap = 2000000000;
@@ -56,7 +58,7 @@ void Knapsack::Register(engine::Node&) {
     BindPanelButtons();
     // 500 places is the least a bag has; the places a role bought with bag extensions
     // are its own and stay.
-    if (Player* role = LiveRole::Find())
+    if (core::Player* role = core::LiveRole::Find())
         role->log.maxItemBagCount = std::max(role->log.maxItemBagCount, 500.0f);
 }
 
@@ -116,33 +118,33 @@ float DecimalSubtract(float amount, int64_t count, bool* enough) {
     return NearestFloat(Int128Text(m - scaled), k);
 }
 
-int32_t* GrantCounter(Player& player, std::string_view nickName) {
-    MMOrpg& mo = player.mo;
+int32_t* GrantCounter(core::Player& player, std::string_view nickName) {
+    core::MMOrpg& mo = player.mo;
     struct Entry {
         std::string_view name;
-        int32_t MMOrpg::*field;
+        int32_t core::MMOrpg::*field;
     };
     static const Entry kCounters[] = {
-        {"玄星石", &MMOrpg::xxs},
-        {"极冰石胆", &MMOrpg::jbsd},
-        {"龙纹黑金", &MMOrpg::longWenHJ},
-        {"朱雀宝珠", &MMOrpg::zhuQueBZ},
-        {"神器の碎片", &MMOrpg::shenQiSP},
-        {"神级宝石精华", &MMOrpg::shenJiBsjh},
-        {"副本重置卡", &MMOrpg::fuBenKa},
-        {"秘境刷新卡", &MMOrpg::miJingKa},
-        {"BOSS刷新卡", &MMOrpg::bOSSKa},
-        {"心法直升卷", &MMOrpg::xinFaZhiSheng},
-        {"10000元宝", &MMOrpg::yiWanYB},
-        {"青椒肉丝", &MMOrpg::qingJiao},
-        {"鱼香肉丝", &MMOrpg::yuXiang},
-        {"蛋炒饭", &MMOrpg::chaoFan},
-        {"咖喱饭", &MMOrpg::gaLi},
-        {"神壕礼包", &MMOrpg::shenHaoLB},
-        {"霸级宝石精华", &MMOrpg::baBSJH},
-        {"虚级宝石精华", &MMOrpg::xuBSJH},
-        {"超脱级宝石精华", &MMOrpg::chaoTuoBSJH},
-        {"天灵丹", &MMOrpg::tianLingDan},
+        {"玄星石", &core::MMOrpg::xxs},
+        {"极冰石胆", &core::MMOrpg::jbsd},
+        {"龙纹黑金", &core::MMOrpg::longWenHJ},
+        {"朱雀宝珠", &core::MMOrpg::zhuQueBZ},
+        {"神器の碎片", &core::MMOrpg::shenQiSP},
+        {"神级宝石精华", &core::MMOrpg::shenJiBsjh},
+        {"副本重置卡", &core::MMOrpg::fuBenKa},
+        {"秘境刷新卡", &core::MMOrpg::miJingKa},
+        {"BOSS刷新卡", &core::MMOrpg::bOSSKa},
+        {"心法直升卷", &core::MMOrpg::xinFaZhiSheng},
+        {"10000元宝", &core::MMOrpg::yiWanYB},
+        {"青椒肉丝", &core::MMOrpg::qingJiao},
+        {"鱼香肉丝", &core::MMOrpg::yuXiang},
+        {"蛋炒饭", &core::MMOrpg::chaoFan},
+        {"咖喱饭", &core::MMOrpg::gaLi},
+        {"神壕礼包", &core::MMOrpg::shenHaoLB},
+        {"霸级宝石精华", &core::MMOrpg::baBSJH},
+        {"虚级宝石精华", &core::MMOrpg::xuBSJH},
+        {"超脱级宝石精华", &core::MMOrpg::chaoTuoBSJH},
+        {"天灵丹", &core::MMOrpg::tianLingDan},
     };
     for (const Entry& e : kCounters) {
         if (e.name == nickName) return &(mo.*(e.field));
@@ -150,7 +152,7 @@ int32_t* GrantCounter(Player& player, std::string_view nickName) {
     return nullptr;
 }
 
-bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type) {
+bool Knapsack::AddItem(const core::Item* _item, bool add, int32_t count, int32_t type) {
     (void)type;  // the caller's source code: nothing reads it
     if (_item == nullptr) {
         services::Services().hub().QuestionLog(27, "不存在的物品");
@@ -161,10 +163,10 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     const std::string id = _item->id;
     const std::string nickName = _item->nickName;
     const std::string introduce = _item->introduce;
-    Player& player = LiveRole::Get();
+    core::Player& player = core::LiveRole::Get();
 
-    auto it =
-        std::find_if(itemList.begin(), itemList.end(), [&](const Item& s) { return s.id == id; });
+    auto it = std::find_if(itemList.begin(), itemList.end(),
+                           [&](const core::Item& s) { return s.id == id; });
     if (it == itemList.end()) {
         if (!add) {
             services::Services().hub().QuestionLog(8, "你没有此物品");
@@ -192,8 +194,8 @@ bool Knapsack::AddItem(const Item* _item, bool add, int32_t count, int32_t type)
     return Spend(index, count, player);
 }
 
-bool Knapsack::Grant(Item& stack, const std::string& introduce, int32_t count) {
-    if (int32_t* counter = GrantCounter(LiveRole::Get(), stack.nickName)) {
+bool Knapsack::Grant(core::Item& stack, const std::string& introduce, int32_t count) {
+    if (int32_t* counter = GrantCounter(core::LiveRole::Get(), stack.nickName)) {
         // Lifetime totals: held at the top of their range rather than wrapped.
         int64_t total = static_cast<int64_t>(*counter) + count;
         *counter =
@@ -204,8 +206,8 @@ bool Knapsack::Grant(Item& stack, const std::string& introduce, int32_t count) {
     return true;
 }
 
-bool Knapsack::Spend(std::size_t index, int32_t count, Player& player) {
-    Item& stack = itemList[index];
+bool Knapsack::Spend(std::size_t index, int32_t count, core::Player& player) {
+    core::Item& stack = itemList[index];
     bool enough = false;
     float left = DecimalSubtract(stack.count, count, &enough);
     // While the resource recycling spends the sign-in reset cards it may take more
@@ -222,19 +224,19 @@ bool Knapsack::Spend(std::size_t index, int32_t count, Player& player) {
     return true;
 }
 
-bool Knapsack::AddNewStack(const std::string& nickName, int32_t count, Player& player) {
+bool Knapsack::AddNewStack(const std::string& nickName, int32_t count, core::Player& player) {
     if (static_cast<float>(itemList.size()) >= player.log.maxItemBagCount) {
         services::Services().hub().ShowRollTip(
             "背包已满，请及时清理\n上限暂时增加超出后将不再获得任何物品");
         services::Services().workshop().ClearGemsAuto();
         auto filled = std::count_if(itemList.begin(), itemList.end(),
-                                    [](const Item& s) { return s.count > 0; });
+                                    [](const core::Item& s) { return s.count > 0; });
         if (player.log.maxItemBagCount + 5 <= static_cast<float>(filled)) {
             services::Services().hub().ShowRollTip("背包已满，只好丢弃了");
             return false;
         }
     }
-    std::optional<Item> copy = services::Services().catalogue().GetItem(nickName, 0);
+    std::optional<core::Item> copy = services::Services().catalogue().GetItem(nickName, 0);
     if (!copy) {
         services::Services().hub().QuestionLog(29, "未知物品");
         return false;
@@ -251,7 +253,7 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
     int64_t n = count / kTalismanUnit;
     int32_t r = count % kTalismanUnit;
     {
-        Item& stack = itemList[index];
+        core::Item& stack = itemList[index];
         if (r >= 1) stack.count += static_cast<float>(r);
         // The whole stack is converted, not only the part above the cap.
         while (stack.count >= static_cast<float>(kTalismanUnit)) {
@@ -261,7 +263,7 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
             ++n;
         }
     }
-    std::optional<Item> entry = services::Services().catalogue().GetItem(kTalisman, 0);
+    std::optional<core::Item> entry = services::Services().catalogue().GetItem(kTalisman, 0);
     if (!entry) {
         // Without the talisman nothing may be lost: the stack goes back as it was.
         itemList[index].count = before;
@@ -269,7 +271,7 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
         return false;
     }
     auto t = std::find_if(itemList.begin(), itemList.end(),
-                          [&](const Item& s) { return s.id == entry->id; });
+                          [&](const core::Item& s) { return s.id == entry->id; });
     if (t != itemList.end()) {
         int64_t whole = WholeAmount(t->count);
         if (whole + n > kStackCap) {
@@ -279,7 +281,7 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
             t->count = static_cast<float>(whole + n);
         }
     } else {
-        std::optional<Item> fresh = services::Services().catalogue().GetItem(kTalisman, 0);
+        std::optional<core::Item> fresh = services::Services().catalogue().GetItem(kTalisman, 0);
         if (!fresh) {
             itemList[index].count = before;
             services::Services().hub().QuestionLog(29, "未知物品：五行金刚符（创建失败）");
@@ -293,11 +295,11 @@ bool Knapsack::ConvertToTalismans(std::size_t index, int32_t count) {
     return true;
 }
 
-int64_t Knapsack::NewStacks(const std::vector<Item>& grants) const {
+int64_t Knapsack::NewStacks(const std::vector<core::Item>& grants) const {
     std::vector<std::string> fresh;
-    for (const Item& g : grants) {
+    for (const core::Item& g : grants) {
         const bool stacked = std::any_of(itemList.begin(), itemList.end(),
-                                         [&](const Item& s) { return s.id == g.id; });
+                                         [&](const core::Item& s) { return s.id == g.id; });
         if (!stacked && std::find(fresh.begin(), fresh.end(), g.id) == fresh.end())
             fresh.push_back(g.id);
     }
@@ -305,7 +307,7 @@ int64_t Knapsack::NewStacks(const std::vector<Item>& grants) const {
 }
 
 bool Knapsack::HasRoomFor(int64_t needed, const std::string& refusal) {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     const int64_t capacity = role ? static_cast<int64_t>(role->log.maxItemBagCount) : 0;
     const int64_t free = std::max<int64_t>(0, capacity - static_cast<int64_t>(itemList.size()));
     if (needed <= free) return true;
@@ -313,37 +315,37 @@ bool Knapsack::HasRoomFor(int64_t needed, const std::string& refusal) {
     return false;
 }
 
-bool Knapsack::HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) {
+bool Knapsack::HasRoomFor(const std::vector<core::Item>& grants, const std::string& refusal) {
     return HasRoomFor(NewStacks(grants), refusal);
 }
 
 bool Knapsack::AddITEM(const std::string& id, int32_t num) {
-    std::optional<Item> entry = services::Services().catalogue().GetItem(id, 1);
+    std::optional<core::Item> entry = services::Services().catalogue().GetItem(id, 1);
     return AddItem(entry ? &*entry : nullptr, true, num, 0);
 }
 
-bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
+bool Knapsack::AddEquipment(const core::Equipment* _item, bool add) {
     if (_item == nullptr) return false;
     if (_item->nickName == "空" || _item->nickName.empty()) {
         services::Services().hub().QuestionLog(9, "未知物品");
         return false;
     }
     if (!add) {
-        const Equipment* first = equipmentList.data();
+        const core::Equipment* first = equipmentList.data();
         if (_item >= first && _item < first + equipmentList.size()) {
             equipmentList.erase(equipmentList.begin() + (_item - first));
             return true;
         }
         auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
-                               [&](const Equipment& e) { return e.id == _item->id; });
+                               [&](const core::Equipment& e) { return e.id == _item->id; });
         if (it == equipmentList.end()) return false;
         equipmentList.erase(it);
         return true;
     }
 
     // A copy before the recycling can change the list the piece may come from.
-    Equipment piece = *_item;
-    Player& player = LiveRole::Get();
+    core::Equipment piece = *_item;
+    core::Player& player = core::LiveRole::Get();
     if (static_cast<float>(equipmentList.size()) >= player.log.maxBagCount) {
         const std::size_t before = equipmentList.size();
         services::Services().workshop().ClearEquipmentAuto();
@@ -359,7 +361,7 @@ bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     }
     auto hasId = [&](const std::string& id) {
         return std::any_of(equipmentList.begin(), equipmentList.end(),
-                           [&](const Equipment& e) { return e.id == id; });
+                           [&](const core::Equipment& e) { return e.id == id; });
     };
     if (hasId(piece.id)) {
         // A second piece with the id of one in the bag gets the next number of the
@@ -375,16 +377,16 @@ bool Knapsack::AddEquipment(const Equipment* _item, bool add) {
     return true;
 }
 
-bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
+bool Knapsack::UseEquipment(const core::Equipment& e, bool use, bool refresh) {
     (void)use;  // every caller wears; taking off happens only by wearing another piece
     auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
-                           [&](const Equipment& p) { return p.id == e.id; });
+                           [&](const core::Equipment& p) { return p.id == e.id; });
     if (it == equipmentList.end()) {
         services::Services().hub().ShowTip("无效物品");
         return false;
     }
-    Player& player = LiveRole::Get();
-    Equipment piece = *it;
+    core::Player& player = core::LiveRole::Get();
+    core::Equipment piece = *it;
 
     const float L = player.level;
     if (!(L >= piece.level - static_cast<float>(player.articlemaxlv))) {
@@ -409,7 +411,7 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
     // finds room: a swap never grows the bag and never loses the piece taken off.
     equipmentList.erase(it);
     piece.use = true;
-    Equipment old = std::move(player.equipmentlist[static_cast<std::size_t>(s)]);
+    core::Equipment old = std::move(player.equipmentlist[static_cast<std::size_t>(s)]);
     player.equipmentlist[static_cast<std::size_t>(s)] = std::move(piece);
     if (!old.id.empty()) {
         old.use = false;
@@ -424,15 +426,16 @@ bool Knapsack::UseEquipment(const Equipment& e, bool use, bool refresh) {
     return true;
 }
 
-bool Knapsack::UseItemAllowed(bool use, Item& item) {
+bool Knapsack::UseItemAllowed(bool use, core::Item& item) {
     if (use) {
         if (item.Count() < 1) {
             services::Services().hub().ShowTip("无效物品");
             return false;
         }
         item.use = use;
-        Player& player = LiveRole::Get();
-        std::optional<Item> entry = services::Services().catalogue().GetItem(item.nickName, 0);
+        core::Player& player = core::LiveRole::Get();
+        std::optional<core::Item> entry =
+            services::Services().catalogue().GetItem(item.nickName, 0);
         if (!entry) {
             // A stack whose item the library no longer knows has no use level to check.
             services::Services().hub().ShowTip("无效物品");
@@ -450,16 +453,16 @@ bool Knapsack::UseItemAllowed(bool use, Item& item) {
     return true;
 }
 
-Item* Knapsack::FindItem(std::string_view nick) {
-    for (Item& s : itemList) {
+core::Item* Knapsack::FindItem(std::string_view nick) {
+    for (core::Item& s : itemList) {
         if (s.nickName == nick) return &s;
     }
     return nullptr;
 }
 
-std::vector<Item*> Knapsack::FindGemPrice() {
-    std::vector<Item*> gems;
-    for (Item& s : itemList) {
+std::vector<core::Item*> Knapsack::FindGemPrice() {
+    std::vector<core::Item*> gems;
+    for (core::Item& s : itemList) {
         if (s.bigtype == 3 && s.madeType <= 200) gems.push_back(&s);
     }
     return gems;
@@ -467,7 +470,7 @@ std::vector<Item*> Knapsack::FindGemPrice() {
 
 float Knapsack::GetAllYB() {
     float sum = 0;
-    for (const Item& s : itemList) {
+    for (const core::Item& s : itemList) {
         if (!Contains(s.nickName, "元宝")) continue;
         sum += s.yBprice * static_cast<float>(services::Services().screen().LimitCount(s));
     }
@@ -483,7 +486,7 @@ float Knapsack::GetAllYB(float& bagYB) {
             ++i;
             continue;
         }
-        Item stack = itemList[i];
+        core::Item stack = itemList[i];
         int32_t n = services::Services().screen().LimitCount(stack);
         std::size_t before = itemList.size();
         // Only what the bag actually gave up is paid for.
@@ -494,23 +497,25 @@ float Knapsack::GetAllYB(float& bagYB) {
 }
 
 int32_t Knapsack::MinSuitLV() {
-    Player& player = LiveRole::Get();
+    core::Player& player = core::LiveRole::Get();
     int32_t low = 999;
     for (std::size_t i = 0; i < 8 && i < player.equipmentlist.size(); ++i) {
-        const Equipment& piece = player.equipmentlist[i];
+        const core::Equipment& piece = player.equipmentlist[i];
         if (!piece.id.empty() && piece.use) low = std::min(low, piece.Organ());
     }
     return low == 999 ? 0 : low;
 }
 
-std::string Knapsack::EquipmentBagString() const { return BuildEquipmentBagString(equipmentList); }
+std::string Knapsack::EquipmentBagString() const {
+    return core::BuildEquipmentBagString(equipmentList);
+}
 
-std::string Knapsack::ItemBagString() const { return BuildItemBagString(itemList); }
+std::string Knapsack::ItemBagString() const { return core::BuildItemBagString(itemList); }
 
 Knapsack::LoadResult Knapsack::LoadBagStrings(std::string_view equipmentString,
                                               std::string_view bagString) {
-    auto pieces = ReadEquipmentBagString(equipmentString);
-    auto stacks = ReadItemBagString(bagString);
+    auto pieces = core::ReadEquipmentBagString(equipmentString);
+    auto stacks = core::ReadItemBagString(bagString);
     LoadResult result;
     if (!pieces.ok) result.error = "equipment-bag string: " + pieces.error;
     if (!stacks.ok) {
@@ -525,3 +530,5 @@ Knapsack::LoadResult Knapsack::LoadBagStrings(std::string_view equipmentString,
     itemList = std::move(stacks.value);
     return result;
 }
+
+}  // namespace items

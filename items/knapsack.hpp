@@ -30,7 +30,11 @@
 #include "engine/node.hpp"
 #include "items/item_state.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace items {
 
 class Knapsack : public engine::Component {
 public:
@@ -39,9 +43,9 @@ public:
 
     // Unworn pieces, in the bag panel's last equipment order. Saved as the
     // equipment-bag string.
-    std::vector<Equipment> equipmentList;
+    std::vector<core::Equipment> equipmentList;
     // Item stacks, in the order they first entered the bag. Saved as the item-bag string.
-    std::vector<Item> itemList;
+    std::vector<core::Item> itemList;
 
     Knapsack();
     ~Knapsack() override;
@@ -56,8 +60,8 @@ public:
     // the bag's own stack. `type` is the caller's source code; it changes nothing.
     // True when the grant or cost was carried out (or there was nothing to do), false
     // when it was refused; the refusal has been shown to the player.
-    bool AddItem(const Item* _item, bool add, int32_t count, int32_t type);
-    bool AddItem(const Item& _item, bool add, int32_t count, int32_t type) {
+    bool AddItem(const core::Item* _item, bool add, int32_t count, int32_t type);
+    bool AddItem(const core::Item& _item, bool add, int32_t count, int32_t type) {
         return AddItem(&_item, add, count, type);
     }
     // A grant of the library item with this id.
@@ -66,23 +70,23 @@ public:
     // dropping any: each item the bag holds no stack of yet needs a free place below the
     // capacity. A refusal shows `refusal` followed by the places still missing and
     // "个空间"; nothing is changed either way.
-    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal);
+    bool HasRoomFor(const std::vector<core::Item>& grants, const std::string& refusal);
     // The same test for `needed` new stacks.
     bool HasRoomFor(int64_t needed, const std::string& refusal);
     // The distinct items of `grants` the bag holds no stack of yet.
-    int64_t NewStacks(const std::vector<Item>& grants) const;
+    int64_t NewStacks(const std::vector<core::Item>& grants) const;
 
     // Puts a piece into the bag (`add`) or takes it out. Taking out removes that very
     // piece when it is one of the bag's own, else the first piece with its id. True
     // when the bag changed.
-    bool AddEquipment(const Equipment* _item, bool add);
-    bool AddEquipment(const Equipment& _item, bool add) { return AddEquipment(&_item, add); }
+    bool AddEquipment(const core::Equipment* _item, bool add);
+    bool AddEquipment(const core::Equipment& _item, bool add) { return AddEquipment(&_item, add); }
 
     // Wears the bag piece with `e`'s id in the slot its `madeType` names; the piece worn
     // there before goes back into the bag. `use` is always true (nothing takes a piece
     // off without wearing another). With `refresh` the detail view closes, the bag
     // panel reopens its equipment page and the game is saved. True when worn.
-    bool UseEquipment(const Equipment& e, bool use, bool refresh);
+    bool UseEquipment(const core::Equipment& e, bool use, bool refresh);
 
     // --- Item use (items/item_use.cpp) ------------------------------------------------
     // Uses `usecount` units of the bag stack `item` (1: the count typed in the detail
@@ -92,26 +96,26 @@ public:
     // effect. Per-unit effects repeat, a single-use effect ends the use after one unit,
     // a bulk effect takes every unit at once. A refusal keeps the unit it refused. The
     // summary tip, a local save and the bag page's refresh follow the last step.
-    void UseItem(bool use, Item& item, int32_t usecount);
+    void UseItem(bool use, core::Item& item, int32_t usecount);
     // The checks alone: true when the use may go on to the item's effect.
-    bool UseItemAllowed(bool use, Item& item);
+    bool UseItemAllowed(bool use, core::Item& item);
     // Ingot notes: `count` is the face value, `why` the ingot reason code. The amount is
     // taken in 64 bits; only the notes whose sum one grant can carry are used.
-    void UseYB(std::string& _tip, int32_t count, int32_t& usecount, Item& item, int32_t why);
+    void UseYB(std::string& _tip, int32_t count, int32_t& usecount, core::Item& item, int32_t why);
     // VIP score cards of `count` points each: exactly `usecount` cards are used.
-    void UseScore(std::string& _tip, int32_t count, int32_t& usecount, Item& item);
+    void UseScore(std::string& _tip, int32_t count, int32_t& usecount, core::Item& item);
     // Raw stones of level `count` (`why`: the "の" stones): one draw gives every unit's gem.
     // False when no gem was granted; the step's unit is then back in the bag.
-    bool UseStone(std::string& _tip, int32_t count, int32_t& usecount, Item& item, bool why);
+    bool UseStone(std::string& _tip, int32_t count, int32_t& usecount, core::Item& item, bool why);
     // The library gem a raw stone yields; with `uc` 1 the opening dialog is shown.
-    std::optional<Item> GetStone(int32_t lv, bool spar, int32_t uc);
+    std::optional<core::Item> GetStone(int32_t lv, bool spar, int32_t uc);
     // The dungeon card's direct harvest of `lim` runs (3 or 6, else one free run); false
     // (and nothing paid or granted) without the ingots.
     bool ADDCOPY(int32_t lim);
     // Tests (`check`) or learns the skill book `nick` into `skill`.
-    bool StudySkill(Skill& skill, const Item& nick, bool check);
+    bool StudySkill(core::Skill& skill, const core::Item& nick, bool check);
     // Learns a spell book into the role's spell list.
-    void StudySkill2(const Item& item);
+    void StudySkill2(const core::Item& item);
     // --- Gift packages (items/gift_packages.cpp) ---------------------------------------
     // The VIP package of level `vip` (0: "首充礼包") from the card table. With `check`
     // only whether it fits: the items the bag holds no stack of yet must find free
@@ -135,9 +139,9 @@ public:
 
     // --- Queries ----------------------------------------------------------------------
     // The first stack with this display name, or null.
-    Item* FindItem(std::string_view nick);
+    core::Item* FindItem(std::string_view nick);
     // The gem stacks (category 3) of kinds up to 200, in bag order.
-    std::vector<Item*> FindGemPrice();
+    std::vector<core::Item*> FindGemPrice();
     // The ingot value of the bag's ingot stacks ("元宝" in the name).
     float GetAllYB();
     // The same value, with the counted units taken out of those stacks. A unit the bag
@@ -180,18 +184,18 @@ public:
     // stay those of the piece the player opened. `view`: the workshop preview (no main
     // button, no upgrade row, no gem holes). The subject is looked up again by id for
     // every action, so a button never acts on a copy.
-    void ShowEquipment(bool open, const Equipment* e, const Item* item, ItemState itemstate,
-                       bool onlyGetText, bool view);
+    void ShowEquipment(bool open, const core::Equipment* e, const core::Item* item,
+                       ItemState itemstate, bool onlyGetText, bool view);
     // Appends "str" and num in myriad units (with the colour tags when `color`) and
     // `organ`, unless num is 0 or less (or below 1亿 on a piece of the secret realm).
     void EnterList(std::vector<std::string>& list, const std::string& str, double num, bool color,
                    const std::string& organ);
     // The text lines of a piece (the panel's state decides its combat power and the gem
     // holes). `celestial` is set when the lines carry the celestial-tier set block.
-    std::vector<std::string> EquipmentText(Equipment& e, ItemState itemstate, bool onlyGetText,
-                                           bool view, bool* celestial = nullptr);
+    std::vector<std::string> EquipmentText(core::Equipment& e, ItemState itemstate,
+                                           bool onlyGetText, bool view, bool* celestial = nullptr);
     // The text lines of a stack.
-    std::vector<std::string> ItemText(Item& item);
+    std::vector<std::string> ItemText(core::Item& item);
     // Writes the lines into the label at "ShowObject/" + `path`.
     void SetObject(const std::vector<std::string>& list, const std::string& path, bool adjustment,
                    bool oldee);
@@ -218,29 +222,29 @@ private:
     // The bag made last is the live one of the context it was made in, until it goes.
     services::LiveAttachment<Knapsack> live_;
     // The piece whose lines are being built (the secret-realm rule of EnterList).
-    const Equipment* describing_ = nullptr;
+    const core::Equipment* describing_ = nullptr;
     void BindPanelButtons();
 
-    bool Grant(Item& stack, const std::string& introduce, int32_t count);
-    bool Spend(std::size_t index, int32_t count, Player& player);
+    bool Grant(core::Item& stack, const std::string& introduce, int32_t count);
+    bool Spend(std::size_t index, int32_t count, core::Player& player);
     bool ConvertToTalismans(std::size_t index, int32_t count);
-    bool AddNewStack(const std::string& nickName, int32_t count, Player& player);
+    bool AddNewStack(const std::string& nickName, int32_t count, core::Player& player);
 
     enum class Step { PerUnit, Single, Bulk, Refused, None };
     int32_t consumed_ = 0;  // units a bulk effect used, the step's own unit included
-    bool UseItemGate(const Item& item);
-    bool StepAllowed(const Item& item, int32_t n);
-    Step ApplyEffect(Item& item, int32_t& n, std::string& tip);
+    bool UseItemGate(const core::Item& item);
+    bool StepAllowed(const core::Item& item, int32_t n);
+    Step ApplyEffect(core::Item& item, int32_t& n, std::string& tip);
 };
 
 // The bag panel's sort orders (1 to 6, anything else as 1), stable: equal keys keep
 // their order. Pieces sort by stars, slot or combat power; stacks by quality or kind
 // (the combat-power orders sort stacks by quality, ascending).
-void SortPieces(std::vector<Equipment>& list, int32_t order);
-void SortStacks(std::vector<Item>& list, int32_t order);
+void SortPieces(std::vector<core::Equipment>& list, int32_t order);
+void SortStacks(std::vector<core::Item>& list, int32_t order);
 
 // The lifetime grant counter of an item name, or null for a name without one.
-int32_t* GrantCounter(Player& player, std::string_view nickName);
+int32_t* GrantCounter(core::Player& player, std::string_view nickName);
 // A stack's whole amount: truncated towards zero; an infinite or undefined amount
 // counts as the lowest 64-bit value.
 int64_t WholeAmount(float amount);
@@ -248,3 +252,13 @@ int64_t WholeAmount(float amount);
 // significant digits, less `count` exactly, back to the nearest float. `enough` tells
 // whether the rounded amount covers the count.
 float DecimalSubtract(float amount, int64_t count, bool* enough);
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::DecimalSubtract;
+using items::GrantCounter;
+using items::Knapsack;
+using items::SortPieces;
+using items::SortStacks;
+using items::WholeAmount;

@@ -14,6 +14,8 @@
 #include "items/panel_nodes.hpp"
 #include "items/upgrade_panels.hpp"
 
+namespace items {
+
 using items::Child;
 using items::FindNode;
 using items::Rebind;
@@ -45,56 +47,66 @@ std::string PlainNumber(double v) { return std::to_string(Whole(v)); }
 
 }  // namespace
 
-void SortPieces(std::vector<Equipment>& list, int32_t order) {
-    auto stars = [](const Equipment& e) { return StarCount(e.qualityName); };
+void SortPieces(std::vector<core::Equipment>& list, int32_t order) {
+    auto stars = [](const core::Equipment& e) { return StarCount(e.qualityName); };
     switch (order) {
         case 2:
-            std::stable_sort(list.begin(), list.end(), [&](const Equipment& a, const Equipment& b) {
-                return stars(a) > stars(b);
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [&](const core::Equipment& a, const core::Equipment& b) {
+                                 return stars(a) > stars(b);
+                             });
             break;
         case 3:
-            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) {
-                return a.madeType < b.madeType;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const core::Equipment& a, const core::Equipment& b) {
+                                 return a.madeType < b.madeType;
+                             });
             break;
         case 4:
-            std::stable_sort(list.begin(), list.end(), [](const Equipment& a, const Equipment& b) {
-                return a.madeType > b.madeType;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const core::Equipment& a, const core::Equipment& b) {
+                                 return a.madeType > b.madeType;
+                             });
             break;
         case 5:
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Equipment& a, const Equipment& b) { return a.ce < b.ce; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const core::Equipment& a, const core::Equipment& b) { return a.ce < b.ce; });
             break;
         case 6:
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Equipment& a, const Equipment& b) { return a.ce > b.ce; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const core::Equipment& a, const core::Equipment& b) { return a.ce > b.ce; });
             break;
         default:
-            std::stable_sort(list.begin(), list.end(), [&](const Equipment& a, const Equipment& b) {
-                return stars(a) < stars(b);
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [&](const core::Equipment& a, const core::Equipment& b) {
+                                 return stars(a) < stars(b);
+                             });
     }
 }
 
-void SortStacks(std::vector<Item>& list, int32_t order) {
+void SortStacks(std::vector<core::Item>& list, int32_t order) {
     switch (order) {
         case 2:
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Item& a, const Item& b) { return a.quality > b.quality; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const core::Item& a, const core::Item& b) { return a.quality > b.quality; });
             break;
         case 3:
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Item& a, const Item& b) { return a.madeType < b.madeType; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const core::Item& a, const core::Item& b) { return a.madeType < b.madeType; });
             break;
         case 4:
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Item& a, const Item& b) { return a.madeType > b.madeType; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const core::Item& a, const core::Item& b) { return a.madeType > b.madeType; });
             break;
         default:
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Item& a, const Item& b) { return a.quality < b.quality; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const core::Item& a, const core::Item& b) { return a.quality < b.quality; });
     }
 }
 
@@ -112,7 +124,7 @@ void Knapsack::BindPanelButtons() {
     }
     for (int32_t k = 0; k < 6; ++k) {
         Rebind(FindNode(std::string("Article/Orderby/") + kSortButtons[k]), [this, k] {
-            if (Player* role = LiveRole::Find()) role->log.orderbyarticle = k + 1;
+            if (core::Player* role = core::LiveRole::Find()) role->log.orderbyarticle = k + 1;
             OpenKnapsack(_isEquipment, _bigtype, 1);
         });
     }
@@ -125,7 +137,7 @@ void Knapsack::BindPanelButtons() {
 }
 
 void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     services::GameServices& s = services::Services();
     if (bigtype == 23 && role->mo.hotNick.empty())
@@ -158,16 +170,16 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         Show(FindNode(n), isEquipment);
 
     const int32_t order = role->log.orderbyarticle;
-    std::vector<Equipment> pieces;
-    std::vector<Item> stacks;
+    std::vector<core::Equipment> pieces;
+    std::vector<core::Item> stacks;
     if (isEquipment) {
         // The bag's own order changes (and is saved so).
         SortPieces(equipmentList, order);
-        for (const Equipment& e : equipmentList)
+        for (const core::Equipment& e : equipmentList)
             if (e.bigtype == static_cast<float>(bigtype)) pieces.push_back(e);
     } else {
         const std::vector<std::string>& hot = role->mo.hotNick;
-        for (const Item& stack : itemList) {
+        for (const core::Item& stack : itemList) {
             const bool take = bigtype == 23
                                   ? std::find(hot.begin(), hot.end(), stack.nickName) != hot.end()
                                   : stack.bigtype == static_cast<float>(bigtype);
@@ -215,7 +227,7 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
         // Entries keep their list position on screen whatever order they were made in.
         entry->SetSiblingIndex(i);
         if (isEquipment) {
-            const Equipment& e = pieces[static_cast<std::size_t>(i)];
+            const core::Equipment& e = pieces[static_cast<std::size_t>(i)];
             items::SetLabel(
                 Child(entry, "Text"),
                 items::Coloured(static_cast<float>(StarCount(e.qualityName)), e.nickName));
@@ -224,23 +236,23 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
                            static_cast<float>(StarCount(e.qualityName)), e.nickName);
             const std::string id = e.id;
             items::Rebind(entry, [this, id] {
-                for (const Equipment& piece : equipmentList)
+                for (const core::Equipment& piece : equipmentList)
                     if (piece.id == id) {
-                        const Equipment copy = piece;
+                        const core::Equipment copy = piece;
                         ShowEquipment(true, &copy, nullptr, ItemState::Knapsack, false, false);
                         return;
                     }
             });
         } else {
-            const Item& stack = stacks[static_cast<std::size_t>(i)];
+            const core::Item& stack = stacks[static_cast<std::size_t>(i)];
             items::SetLabel(Child(entry, "Text"), items::Coloured(stack.quality, stack.nickName));
             items::SetLabel(Child(entry, "Count"), stack.count > 1 ? PlainNumber(stack.count) : "");
             items::SetIcon(entry, "icon/Item/" + stack.id, stack.quality, stack.nickName);
             const std::string id = stack.id;
             items::Rebind(entry, [this, id] {
-                for (const Item& own : itemList)
+                for (const core::Item& own : itemList)
                     if (own.id == id) {
-                        const Item copy = own;
+                        const core::Item copy = own;
                         ShowEquipment(true, nullptr, &copy, ItemState::Knapsack, false, false);
                         return;
                     }
@@ -251,14 +263,14 @@ void Knapsack::OpenKnapsack(bool isEquipment, int32_t bigtype, int32_t p) {
 }
 
 void Knapsack::OneKeyEquip() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     services::GameServices& s = services::Services();
     const double before = role->ce2;
     // By position: a worn piece leaves the list and the one it replaced goes to the end,
     // so the piece that moves into the position just passed waits for the next press.
     for (std::size_t i = 0; i < equipmentList.size(); ++i) {
-        const Equipment piece = equipmentList[i];
+        const core::Equipment piece = equipmentList[i];
         if (Contains(piece.nickName, "の")) continue;
         if (std::isnan(piece.madeType) || piece.madeType < 0 || piece.madeType > 7) continue;
         const auto slot = static_cast<std::size_t>(piece.madeType);
@@ -274,11 +286,11 @@ void Knapsack::OneKeyEquip() {
 }
 
 void Knapsack::LockToggle() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     bool flag = false;
     if (!lockItem.empty()) {
-        Item* own = FindItem(lockItem);
+        core::Item* own = FindItem(lockItem);
         if (!own) return;  // a shop preview: nothing of the bag to lock
         if (role->level > 500 && own->madeType == 26) {
             own->lockItem = false;
@@ -288,12 +300,12 @@ void Knapsack::LockToggle() {
         own->lockItem = !own->lockItem;
         flag = own->lockItem;
     } else if (!lockEquipment.empty()) {
-        Equipment* piece = nullptr;
+        core::Equipment* piece = nullptr;
         if (lockEquipmentWorn_) {
-            for (Equipment& worn : role->equipmentlist)
+            for (core::Equipment& worn : role->equipmentlist)
                 if (worn.id == lockEquipment) piece = &worn;
         } else {
-            for (Equipment& own : equipmentList)
+            for (core::Equipment& own : equipmentList)
                 if (own.id == lockEquipment) piece = &own;
         }
         if (!piece) return;
@@ -305,3 +317,5 @@ void Knapsack::LockToggle() {
     engine::Node* lock = FindNode("ShowObject/Content/Lock");
     items::SetSprite(lock, items::SpriteOf(Child(lock, flag ? "Yes" : "No")));
 }
+
+}  // namespace items

@@ -70,7 +70,7 @@ void SetSprite(engine::Node* node, const std::string& sprite) {
 
 std::string QualityTag(float q, const std::string& nick) {
     // The hub colours a name; the tag is what stands before it.
-    Item probe;
+    core::Item probe;
     probe.quality = q;
     probe.nickName = nick;
     const std::string full = services::Services().hub().GetQualityColor(probe);
@@ -82,7 +82,7 @@ std::string QualityTag(float q, const std::string& nick) {
 }
 
 std::string Coloured(float q, const std::string& nick) {
-    Item probe;
+    core::Item probe;
     probe.quality = q;
     probe.nickName = nick;
     return services::Services().hub().GetQualityColor(probe);

@@ -20,52 +20,54 @@ Knapsack* LiveBag() { return services::Services().Live<Knapsack>(); }
 // The bag of the game screen, while there is one.
 class KnapsackBag : public services::Bag {
 public:
-    std::vector<Item>* itemList() override {
+    std::vector<core::Item>* itemList() override {
         Knapsack* bag = LiveBag();
         return bag ? &bag->itemList : nullptr;
     }
-    std::vector<Equipment>* equipmentList() override {
+    std::vector<core::Equipment>* equipmentList() override {
         Knapsack* bag = LiveBag();
         return bag ? &bag->equipmentList : nullptr;
     }
-    bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
+    bool AddItem(const core::Item* item, bool add, int32_t count, int32_t source) override {
         Knapsack* bag = LiveBag();
         return bag ? bag->AddItem(item, add, count, source) : false;
     }
-    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
+    bool HasRoomFor(const std::vector<core::Item>& grants, const std::string& refusal) override {
         Knapsack* bag = LiveBag();
         return bag && bag->HasRoomFor(grants, refusal);
     }
-    void UseItem(Item& stack, int32_t count) override {
+    void UseItem(core::Item& stack, int32_t count) override {
         if (Knapsack* bag = LiveBag()) bag->UseItem(true, stack, count);
     }
-    bool AddEquipment(const Equipment& piece, bool add) override {
+    bool AddEquipment(const core::Equipment& piece, bool add) override {
         Knapsack* bag = LiveBag();
         return bag && bag->AddEquipment(piece, add);
     }
-    Item* GetBagItem(std::string_view name) override {
+    core::Item* GetBagItem(std::string_view name) override {
         Knapsack* bag = LiveBag();
         return bag ? bag->FindItem(name) : nullptr;
     }
     float BagCountById(std::string_view id) override {
         Knapsack* bag = LiveBag();
         if (!bag) return 0;
-        for (const Item& stack : bag->itemList) {
+        for (const core::Item& stack : bag->itemList) {
             if (stack.id == id) return stack.count;
         }
         return 0;
     }
-    void UseEquipment(Equipment& piece, bool use, bool refresh) override {
+    void UseEquipment(core::Equipment& piece, bool use, bool refresh) override {
         if (Knapsack* bag = LiveBag()) bag->UseEquipment(piece, use, refresh);
     }
     void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
-        Equipment piece;
+        core::Equipment piece;
         ::Customized(piece, madeType, lv, made, suit);
     }
-    void BaseEquipmentInit(Player& role, bool clear) override { ::BaseEquipmentInit(role, clear); }
-    void BaseHiddenWeapon(Player& role, int32_t lv) override { ::BaseHiddenWeapon(role, lv); }
-    void BaseArmor(Player& role, int32_t lv) override { ::BaseArmor(role, lv); }
-    void BaseMounts(Player& role, int32_t lv) override { ::BaseMounts(role, lv); }
+    void BaseEquipmentInit(core::Player& role, bool clear) override {
+        ::BaseEquipmentInit(role, clear);
+    }
+    void BaseHiddenWeapon(core::Player& role, int32_t lv) override { ::BaseHiddenWeapon(role, lv); }
+    void BaseArmor(core::Player& role, int32_t lv) override { ::BaseArmor(role, lv); }
+    void BaseMounts(core::Player& role, int32_t lv) override { ::BaseMounts(role, lv); }
 };
 
 // The bag tab: `Knapsack.Register` at game start binds its tabs, sorts and pages;
@@ -113,24 +115,24 @@ public:
     void Register(engine::Node&) override {}
     void Open(const services::PanelArgs& args) override {
         Knapsack* bag = LiveBag();
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!bag || !role) return;
         if (args.text == "close") {
             bag->ShowEquipment(false, nullptr, nullptr, ItemState::Knapsack, false, false);
             return;
         }
-        const Equipment* worn = nullptr;
+        const core::Equipment* worn = nullptr;
         if (args.text == "OnBody" && args.numbers.size() > 1) {
             const int32_t slot = args.numbers[1];
             if (slot >= 0 && slot < static_cast<int32_t>(role->equipmentlist.size()))
                 worn = &role->equipmentlist[static_cast<std::size_t>(slot)];
         } else if (!args.numbers.empty() &&
                    args.numbers[0] == static_cast<int32_t>(ItemState::OnBody)) {
-            for (const Equipment& e : role->equipmentlist)
+            for (const core::Equipment& e : role->equipmentlist)
                 if (!args.text.empty() && e.id == args.text) worn = &e;
         }
         if (!worn || !worn->use) return;
-        const Equipment piece = *worn;
+        const core::Equipment piece = *worn;
         bag->ShowEquipment(true, &piece, nullptr, ItemState::OnBody, false, false);
     }
 };
@@ -184,9 +186,9 @@ void InstallItemsServices(services::GameServices& services) {
     services.panels().Add("DetailView", std::make_shared<DetailViewPanel>());
 }
 
-}  // namespace items
-
 Shop* FindShop() {
     auto* panel = dynamic_cast<items::ShopPanel*>(services::Services().panels().Find("Shop"));
     return panel ? panel->shop() : nullptr;
 }
+
+}  // namespace items

@@ -13,6 +13,8 @@
 #include "items/knapsack.hpp"
 #include "items/panel_nodes.hpp"
 
+namespace items {
+
 using items::Child;
 using items::FindNode;
 using items::Show;
@@ -50,9 +52,9 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-bool InSpellList(const Player& role, const std::string& name) {
+bool InSpellList(const core::Player& role, const std::string& name) {
     return std::any_of(role.mo.skillList.begin(), role.mo.skillList.end(),
-                       [&](const Skill& s) { return s.nickName == name; });
+                       [&](const core::Skill& s) { return s.nickName == name; });
 }
 
 Knapsack* LiveBag() { return services::Services().Live<Knapsack>(); }
@@ -62,7 +64,7 @@ bool InBag(const std::string& name) {
     return bag && bag->FindItem(name);
 }
 
-std::string NumShift(const Player& role) { return std::to_string(role.maxNum) + "次"; }
+std::string NumShift(const core::Player& role) { return std::to_string(role.maxNum) + "次"; }
 
 }  // namespace
 
@@ -86,9 +88,9 @@ int64_t Shop::ReadCount(const std::string& text) {
 
 std::vector<std::string> Shop::GodShopNames() {
     std::vector<std::string> names;
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role) return names;
-    const MMOrpg& mo = role->mo;
+    const core::MMOrpg& mo = role->mo;
     auto absent = [&](const std::string& n) { return !InSpellList(*role, n) && !InBag(n); };
     if (mo.soarCount <= 99) names.push_back("天灵丹");
     if (mo.gj98 > 0) names.push_back("攻击秘术");
@@ -115,7 +117,7 @@ std::vector<std::string> Shop::GodShopNames() {
 
 std::vector<std::string> Shop::BlackMarketNames() {
     std::vector<std::string> names;
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role) return names;
     if (role->mo.HJRound <= 99) names.push_back("玄灵丹");
     for (const char* n : {"神级宝石精华", "皇级宝石精华", "帝级宝石精华", "真级宝石精华",
@@ -129,7 +131,7 @@ std::vector<std::string> Shop::BlackMarketNames() {
 }
 
 std::vector<int32_t> Shop::SubTypes(int32_t category) const {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     return SubTypesFor(category, vip, !role || role->sex);
 }
 
@@ -211,7 +213,7 @@ std::string Shop::SubTypeCaption(int32_t code) {
 }
 
 int32_t Shop::NewMethod() {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     const int32_t bought = role ? role->mo.HJBC : 0;
     if (bought >= 0 && bought < 70) return kPillPrices[bought];
     return 2000000000;
@@ -220,10 +222,10 @@ int32_t Shop::NewMethod() {
 // Rebinding (not adding) keeps one listener per button when the start-up runs again on
 // the same screen; the pool is kept, as its entries still stand in the list.
 void Shop::Register(engine::Node&) {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     vip = role ? role->Vip() : 0;
     libray.clear();
-    services::Services().catalogue().FindItem([this](const Item& entry) {
+    services::Services().catalogue().FindItem([this](const core::Item& entry) {
         libray.push_back(entry);
         return false;
     });
@@ -233,7 +235,7 @@ void Shop::Register(engine::Node&) {
         items::Rebind(FindNode(std::string("UpFunction/FunctionBar_Shop/") + tab.node),
                       [this, category] {
                           OpenShop(category, 1, false, -1);
-                          const Player* r = LiveRole::Find();
+                          const core::Player* r = core::LiveRole::Find();
                           const int32_t opening = OpeningSubType(category, vip, !r || r->sex);
                           if (opening >= 0) OpenShop(category, 1, true, opening);
                       });
@@ -245,7 +247,8 @@ void Shop::Register(engine::Node&) {
 void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
     services::GameServices& s = services::Services();
     // Ingots past what a purchase can count are turned into notes first.
-    if (const Player* role = LiveRole::Find(); role && role->yB() > items::kShopIngotLimit) {
+    if (const core::Player* role = core::LiveRole::Find();
+        role && role->yB() > items::kShopIngotLimit) {
         s.hub().ShowTip("元宝过多，已经自动转化为元宝票放在背包");
         items::NewMethod6();
     }
@@ -261,14 +264,14 @@ void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
     }
     for (const engine::NodeHandle& h : poolShop) Show(h.get(), false);
     std::string outshop;
-    std::vector<Item> list;
+    std::vector<core::Item> list;
     if (_bigtype == 8 || _bigtype == 9) {
         for (const std::string& name : _bigtype == 9 ? GodShopNames() : BlackMarketNames()) {
             if (auto entry = s.catalogue().GetItem(name, 0)) list.push_back(*entry);
             outshop += name + "-";
         }
     } else {
-        for (const Item& entry : libray) {
+        for (const core::Item& entry : libray) {
             if (entry.getInShop == -1) continue;
             if (small ? entry.madeType == static_cast<float>(stype)
                       : entry.bigtype == static_cast<float>(_bigtype))
@@ -304,7 +307,7 @@ void Shop::OpenShop(int32_t bigtype, int32_t p, bool small, int32_t stype) {
         entry->name = "KnapsackItem (" + std::to_string(i) + ")";
         entry->SetActive(true);
         entry->SetSiblingIndex(i);
-        const Item& item = list[static_cast<std::size_t>(i)];
+        const core::Item& item = list[static_cast<std::size_t>(i)];
         items::SetLabel(Child(entry, "Count"), "");
         items::SetLabel(Child(entry, "Text"), items::Coloured(item.quality, item.nickName));
         items::SetIcon(entry, "icon/Item/" + item.id, item.quality, item.nickName);
@@ -330,11 +333,11 @@ void Shop::SelectType(int32_t now) {
     }
 }
 
-void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t category) {
-    Player* role = LiveRole::Find();
+void Shop::OpenItem(const core::Item& entry, const std::string& outshop, int32_t category) {
+    core::Player* role = core::LiveRole::Find();
     Knapsack* bag = LiveBag();
     if (!role || !bag) return;
-    Item item = entry;
+    core::Item item = entry;
     if (item.nickName == "纳戒")
         item.yBprice = 100.0f * std::pow(1.6f, static_cast<float>(role->log.buyBagcount));
     if (item.nickName == "浮舟袋")
@@ -350,8 +353,8 @@ void Shop::OpenItem(const Item& entry, const std::string& outshop, int32_t categ
     });
 }
 
-void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
-    Player* role = LiveRole::Find();
+void Shop::BuyItem(core::Item item, const std::string& outshop, int32_t bigt) {
+    core::Player* role = core::LiveRole::Find();
     Knapsack* bag = LiveBag();
     if (!role || !bag) return;
     services::GameServices& s = services::Services();
@@ -429,7 +432,7 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
         auto stone = s.catalogue().GetItem(xing ? "玄星石" : "极冰石胆", 0);
         granted = stone && bag->AddItem(*stone, true, (xing ? 50 : 10) * units, 1);
     } else if (!Contains(name, "亿金币") && !Contains(name, "颗")) {
-        const Item copy = item;
+        const core::Item copy = item;
         granted = bag->AddItem(copy, true, units, source);
     }
     if (!granted) return;
@@ -482,3 +485,5 @@ void Shop::BuyItem(Item item, const std::string& outshop, int32_t bigt) {
     }
     s.saves().SaveGame(false);
 }
+
+}  // namespace items

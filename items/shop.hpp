@@ -11,6 +11,8 @@
 #include "core/records/item.hpp"
 #include "engine/node.hpp"
 
+namespace items {
+
 class Shop {
 public:
     std::vector<engine::NodeHandle> poolShop;
@@ -34,7 +36,7 @@ public:
     // Buys the count typed in the detail view. `outshop` is the name list of a
     // black-market or god-shop page ("" for an ordinary category), `bigt` the category
     // the item was opened from.
-    void BuyItem(Item item, const std::string& outshop, int32_t bigt);
+    void BuyItem(core::Item item, const std::string& outshop, int32_t bigt);
 
     // The names of the god-shop and black-market lists for the live role, in order.
     static std::vector<std::string> GodShopNames();
@@ -54,12 +56,18 @@ public:
     int32_t Vip() const { return vip; }
 
 private:
-    std::vector<Item> libray;
+    std::vector<core::Item> libray;
     int32_t vip = 0;
     int32_t page = 1;
-    void OpenItem(const Item& entry, const std::string& outshop, int32_t category);
+    void OpenItem(const core::Item& entry, const std::string& outshop, int32_t category);
 };
 
 // The shop of the context's "Shop" panel, made when the game screen registers it; null
 // before.
 Shop* FindShop();
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::FindShop;
+using items::Shop;

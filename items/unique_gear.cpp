@@ -8,6 +8,8 @@
 #include "items/equipment_tables.hpp"
 #include "data/services/game_services.hpp"
 
+namespace items {
+
 namespace {
 
 const EquipmentTables* Tables() {
@@ -61,14 +63,14 @@ const SpecialInfo& Info(Special kind) {
     return kHidden;
 }
 
-void Wear(Player& player, int32_t slot, Equipment piece) {
+void Wear(core::Player& player, int32_t slot, core::Equipment piece) {
     if (player.equipmentlist.size() < 13) player.equipmentlist.resize(13);
-    Equipment& worn = player.equipmentlist[static_cast<std::size_t>(slot)];
+    core::Equipment& worn = player.equipmentlist[static_cast<std::size_t>(slot)];
     worn = std::move(piece);
     GetCe(worn, ItemState::OnBody, &player);
 }
 
-void BuildSpecial(Player& player, int32_t lv, Special kind) {
+void BuildSpecial(core::Player& player, int32_t lv, Special kind) {
     if (lv < 10) return;
     const EquipmentTables* tables = Tables();
     if (tables == nullptr) return;
@@ -78,7 +80,7 @@ void BuildSpecial(Player& player, int32_t lv, Special kind) {
     const GearRow& t = tables->SpecialBase2Row(statRow);
     const float g = lv <= 100 ? 1.0f : 0.011f * static_cast<float>(lv);
 
-    Equipment p;
+    core::Equipment p;
     if (lv < 1000) {
         p.nickName = tables->SpecialBase2Row(lv / 100 + info.nameBase).Text(2);
         if (lv >= 91) p.nickName = "+" + std::to_string((lv / 10) % 10) + p.nickName;
@@ -127,12 +129,12 @@ void BuildSpecial(Player& player, int32_t lv, Special kind) {
 
 }  // namespace
 
-void BaseEquipmentInit(Player& player, bool clear) {
+void BaseEquipmentInit(core::Player& player, bool clear) {
     const EquipmentTables* tables = Tables();
     if (tables == nullptr) return;
     const GearRow& t = tables->SpecialBaseRow(static_cast<int32_t>(player.level) + 1);
     if (clear) {
-        player.equipmentlist.assign(13, Equipment());
+        player.equipmentlist.assign(13, core::Equipment());
     }
 
     static constexpr float kStarFactor[10] = {1,    1.1f, 1.2f, 1.35f, 1.5f,
@@ -146,7 +148,7 @@ void BaseEquipmentInit(Player& player, bool clear) {
         b = 0.29f * static_cast<float>(stars) + 2.9f * static_cast<float>(plus);
     }
 
-    Equipment p;
+    core::Equipment p;
     p.level = t[0];
     p.nickName = prefix + t.Text(2);
     p.attack2 = b * t[8];
@@ -172,10 +174,12 @@ void BaseEquipmentInit(Player& player, bool clear) {
     Wear(player, 10, std::move(p));
 }
 
-void BaseHiddenWeapon(Player& player, int32_t lv) {
+void BaseHiddenWeapon(core::Player& player, int32_t lv) {
     BuildSpecial(player, lv, Special::HiddenWeapon);
 }
 
-void BaseArmor(Player& player, int32_t lv) { BuildSpecial(player, lv, Special::Fashion); }
+void BaseArmor(core::Player& player, int32_t lv) { BuildSpecial(player, lv, Special::Fashion); }
 
-void BaseMounts(Player& player, int32_t lv) { BuildSpecial(player, lv, Special::Mount); }
+void BaseMounts(core::Player& player, int32_t lv) { BuildSpecial(player, lv, Special::Mount); }
+
+}  // namespace items

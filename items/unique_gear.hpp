@@ -8,13 +8,25 @@
 
 #include <cstdint>
 
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace items {
 
 // Rebuilds the magic treasure for the role's level, stars (`artifact`) and "+" level
 // (`artifact2`); with `clear` all thirteen worn slots are emptied first.
-void BaseEquipmentInit(Player& player, bool clear);
+void BaseEquipmentInit(core::Player& player, bool clear);
 // Rebuild the hidden weapon, fashion and mount at level `lv`; below level 10 the slot
 // keeps its piece.
-void BaseHiddenWeapon(Player& player, int32_t lv);
-void BaseArmor(Player& player, int32_t lv);
-void BaseMounts(Player& player, int32_t lv);
+void BaseHiddenWeapon(core::Player& player, int32_t lv);
+void BaseArmor(core::Player& player, int32_t lv);
+void BaseMounts(core::Player& player, int32_t lv);
+
+}  // namespace items
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using items::BaseArmor;
+using items::BaseEquipmentInit;
+using items::BaseHiddenWeapon;
+using items::BaseMounts;

@@ -46,8 +46,8 @@ std::string Myriad(double v) { return services::Services().screen().ConvertNum2(
 
 std::string Whole(float v) { return std::to_string(static_cast<int64_t>(v)); }
 
-std::string PieceName(const Equipment& e) {
-    Item shown;
+std::string PieceName(const core::Equipment& e) {
+    core::Item shown;
     shown.nickName = e.nickName;
     shown.quality = e.quality;
     return Hub().GetQualityColor(shown);
@@ -57,8 +57,8 @@ const std::string kIntensify = "ShowObject/IntensifyEquipment/";
 const std::string kInlay = "ShowObject/InlayEquipment/";
 const std::string kInscription = "ShowObject/InscriptionEquipment/";
 
-void UpdateIntensifySituation(engine::Node& tran, Equipment& e, const std::string& speNick) {
-    const LevelUp* lu = IntensifyRow(e.intensifyLV);
+void UpdateIntensifySituation(engine::Node& tran, core::Equipment& e, const std::string& speNick) {
+    const core::LevelUp* lu = IntensifyRow(e.intensifyLV);
     Knapsack* bag = services::Services().Live<Knapsack>();
     const bool haveprop = bag && bag->FindItem("强化石");
     const float gold = lu ? lu->intensifyGold : 0;
@@ -73,7 +73,7 @@ void UpdateIntensifySituation(engine::Node& tran, Equipment& e, const std::strin
             haveprop ? "<color=yellow>强化该装备需要:</color>强化石"
                      : "<color=red>强化该装备需要:强化石</color>");
     SetText(tran, kIntensify + "CostGold", "<color=yellow>需要金币:</color>" + Myriad(gold));
-    const float mine = LiveRole::Get().Gold();
+    const float mine = core::LiveRole::Get().Gold();
     SetText(tran, kIntensify + "MyGold",
             (mine > gold ? "<color=yellow>拥有金币:</color>" : "<color=red>拥有金币</color>") +
                 Myriad(mine));
@@ -81,12 +81,13 @@ void UpdateIntensifySituation(engine::Node& tran, Equipment& e, const std::strin
             e.intensifyLV > 9 ? "<color=red>强化失败有机率会使装备消失</color>" : "");
 }
 
-void UpdateHole(engine::Node& tran, const Equipment& e, bool calculation) {
-    std::vector<Item>* holes = LiveRole::Get().holelist(static_cast<int32_t>(e.madeType));
+void UpdateHole(engine::Node& tran, const core::Equipment& e, bool calculation) {
+    std::vector<core::Item>* holes =
+        core::LiveRole::Get().holelist(static_cast<int32_t>(e.madeType));
     for (int k = 1; k <= 4; ++k) {
-        const Item* h = holes && static_cast<int>(holes->size()) >= k
-                            ? &(*holes)[static_cast<std::size_t>(k - 1)]
-                            : nullptr;
+        const core::Item* h = holes && static_cast<int>(holes->size()) >= k
+                                  ? &(*holes)[static_cast<std::size_t>(k - 1)]
+                                  : nullptr;
         const bool filled = h && h->use;
         SetText(tran, kInlay + "Hole" + std::to_string(k),
                 "孔" + std::to_string(k) + ":" +
@@ -96,7 +97,8 @@ void UpdateHole(engine::Node& tran, const Equipment& e, bool calculation) {
     if (calculation) services::Services().screen().UpdateTopUI(true, true);
 }
 
-void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>> show, int page) {
+void GemPage(engine::Node& tran, core::Equipment& e, std::shared_ptr<std::vector<core::Item>> show,
+             int page) {
     const int total = static_cast<int>(show->size());
     const int pages = (total + 11) / 12;
     for (int i = 0; i < 12; ++i) {
@@ -106,11 +108,11 @@ void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>
             Show(tran, entry, false);
             continue;
         }
-        const Item gem = (*show)[static_cast<std::size_t>(index)];
+        const core::Item gem = (*show)[static_cast<std::size_t>(index)];
         Show(tran, entry, true);
         SetText(tran, entry, Hub().GetQualityColor(gem) + "*" + Whole(gem.count));
         engine::Node* root = &tran;
-        Equipment* piece = &e;
+        core::Equipment* piece = &e;
         Bind(tran, entry, [root, piece, gem] {
             if (items::Inlay(*piece, gem)) {
                 Show(*root, kInlay + "SelectGem", false);
@@ -121,7 +123,7 @@ void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>
     Show(tran, kInlay + "SelectGem/Down", page < pages - 1);
     Show(tran, kInlay + "SelectGem/Up", page > 0);
     engine::Node* root = &tran;
-    Equipment* piece = &e;
+    core::Equipment* piece = &e;
     Bind(tran, kInlay + "SelectGem/Down",
          [root, piece, show, page] { GemPage(*root, *piece, show, page + 1); });
     Bind(tran, kInlay + "SelectGem/Up",
@@ -130,15 +132,15 @@ void GemPage(engine::Node& tran, Equipment& e, std::shared_ptr<std::vector<Item>
 
 }  // namespace
 
-void Intensify(engine::Node& tran, Equipment& piece) {
+void Intensify(engine::Node& tran, core::Equipment& piece) {
     auto session = std::make_shared<IntensifySession>(piece);
     if (!session->Open()) return;
     UpdateIntensifySituation(tran, piece, "无");
     engine::Node* root = &tran;
-    Equipment* e = &piece;
+    core::Equipment* e = &piece;
     Bind(tran, kIntensify + "AddSpecial", [root, session] {
         Show(*root, kIntensify + "AddPanel", true);
-        std::vector<Item*> aids = IntensifySession::AidCandidates();
+        std::vector<core::Item*> aids = IntensifySession::AidCandidates();
         if (aids.empty()) {
             Hub().ShowRollTip("没有可用的辅助道具");
             Show(*root, kIntensify + "AddPanel", false);
@@ -168,7 +170,7 @@ void Intensify(engine::Node& tran, Equipment& piece) {
     });
 }
 
-void Inlay(engine::Node& tran, Equipment& piece) {
+void Inlay(engine::Node& tran, core::Equipment& piece) {
     if (!InlayOpen(piece)) return;
     Show(tran, "ShowObject/InlayEquipment", true);
     SetText(tran, kInlay + "Introduce",
@@ -178,18 +180,19 @@ void Inlay(engine::Node& tran, Equipment& piece) {
     SetText(tran, kInlay + "Name", "目标装备:" + PieceName(piece));
     UpdateHole(tran, piece, false);
     engine::Node* root = &tran;
-    Equipment* e = &piece;
+    core::Equipment* e = &piece;
     Bind(tran, kInlay + "Sure", [root, e] {
-        std::vector<Item>* holes = LiveRole::Get().holelist(static_cast<int32_t>(e->madeType));
+        std::vector<core::Item>* holes =
+            core::LiveRole::Get().holelist(static_cast<int32_t>(e->madeType));
         int filled = 0;
         if (holes) {
-            for (const Item& h : *holes) filled += h.use ? 1 : 0;
+            for (const core::Item& h : *holes) filled += h.use ? 1 : 0;
         }
         if (filled > 3) {
             Hub().ShowRollTip("宝石已经放不下了");
             return;
         }
-        auto show = std::make_shared<std::vector<Item>>(GemCandidates());
+        auto show = std::make_shared<std::vector<core::Item>>(GemCandidates());
         if (show->empty()) {
             Hub().ShowRollTip("没有符合的宝石类型");
             return;
@@ -208,16 +211,16 @@ void Inlay(engine::Node& tran, Equipment& piece) {
     }
 }
 
-void Inscription(engine::Node& tran, Equipment& piece) {
+void Inscription(engine::Node& tran, core::Equipment& piece) {
     if (!InscriptionOpen(piece)) return;
     const float cost = InscriptionCost(piece);
     Show(tran, "ShowObject/InscriptionEquipment", true);
     SetText(tran, kInscription + "Equipment", "需要刻铭的装备:" + piece.nickName);
     SetText(tran, kInscription + "Prop", "强化该装备需要:刻铭符*" + Whole(piece.inscription + 1));
     SetText(tran, kInscription + "Cose", "需要花费:" + Myriad(cost));
-    SetText(tran, kInscription + "HaveGold", "拥有金币:" + Myriad(LiveRole::Get().Gold()));
+    SetText(tran, kInscription + "HaveGold", "拥有金币:" + Myriad(core::LiveRole::Get().Gold()));
     engine::Node* root = &tran;
-    Equipment* e = &piece;
+    core::Equipment* e = &piece;
     Bind(tran, kInscription + "Sure", [root, e, cost] {
         if (InscriptionAttempt(*e, cost)) Inscription(*root, *e);
     });

@@ -15,9 +15,9 @@ class Node;
 
 namespace items {
 
-void Intensify(engine::Node& tran, Equipment& piece);
-void Inlay(engine::Node& tran, Equipment& piece);
-void Inscription(engine::Node& tran, Equipment& piece);
+void Intensify(engine::Node& tran, core::Equipment& piece);
+void Inlay(engine::Node& tran, core::Equipment& piece);
+void Inscription(engine::Node& tran, core::Equipment& piece);
 // Hides the three sub-panels (the detail view does so whenever it shows a piece).
 void HideSubPanels(engine::Node& tran);
 // Binds the three help icons (`QuestionTip`).

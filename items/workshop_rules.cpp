@@ -39,11 +39,11 @@ bool BreakthroughShown(int32_t& rb, int32_t level) {
 
 const std::array<GodTier, 4>& GodTiers() { return kGodTiers; }
 
-const GodTier& GodTierFor(const std::vector<Equipment>& worn) {
+const GodTier& GodTierFor(const std::vector<core::Equipment>& worn) {
     int32_t g = 0;
     int32_t m = 305;
     for (std::size_t k = 0; k < 8 && k < worn.size(); ++k) {
-        const Equipment& e = worn[k];
+        const core::Equipment& e = worn[k];
         if (!IsGodGear(e)) continue;
         ++g;
         m = std::min(m, static_cast<int32_t>(std::trunc(e.level)));

@@ -30,7 +30,7 @@ struct GodTier {
 const std::array<GodTier, 4>& GodTiers();
 // The tier offered for the worn pieces of slots 0 to 7: the next tier when all eight are
 // god gear whose lowest level is exactly 105, 155 or 205; tier 1 otherwise.
-const GodTier& GodTierFor(const std::vector<Equipment>& worn);
+const GodTier& GodTierFor(const std::vector<core::Equipment>& worn);
 
 // --- Suits ------------------------------------------------------------------------------
 struct SuitCost {

@@ -13,6 +13,8 @@
 #include "engine/widgets.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace pets {
+
 namespace {
 
 services::GameServices& S() { return services::Services(); }
@@ -115,7 +117,7 @@ void Pet::Wire() {
     if (engine::Node* help = At("PetZhuZhan"); help && !help->GetComponent<PetHelp>())
         help->AddComponent<PetHelp>();
     // Entries 1, 3 and 5 at their top level when the panel is first shown.
-    if (Player* role = LiveRole::Find()) {
+    if (core::Player* role = core::LiveRole::Find()) {
         for (int i : {1, 3, 5}) {
             if (static_cast<std::size_t>(i) >= role->mo.LT.size() || role->mo.LT[i].lv != 100)
                 continue;
@@ -131,7 +133,7 @@ void Pet::Wire() {
 // --- Summons ------------------------------------------------------------------------------
 
 bool Pet::Summon(int32_t count, pets::Yield& yield) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     // A count below 1 would pay nothing (or give stones back).
     if (!role || count < 1) return false;
     engine::Runtime* rt = engine::Runtime::Current();
@@ -142,7 +144,7 @@ bool Pet::Summon(int32_t count, pets::Yield& yield) {
         return false;
     }
     role->LingShi(role->LingShi() - count);
-    PetInfo& info = role->mo.petinfo;
+    core::PetInfo& info = role->mo.petinfo;
     if (count == 10) ++info.a1;
     if (count == 100) ++info.a2;
     if (count == 1000) ++info.a3;
@@ -173,7 +175,7 @@ void Pet::GetPet(int32_t count) {
 }
 
 void Pet::TenThousand() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (role->LingShi() <= 100000) {
         GetPet(10000);
@@ -202,7 +204,7 @@ engine::Task Pet::waitSuoha(int32_t steps) {
 }
 
 void Pet::UpdatePetBag(bool refresh) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (engine::Node* bar = At("PetCall/CallResult/Scroll View (1)/Scrollbar Vertical"))
         if (auto* s = bar->GetComponent<engine::Scrollbar>()) s->SetValue(1);
@@ -211,7 +213,7 @@ void Pet::UpdatePetBag(bool refresh) {
     if (refresh)
         if (engine::Node* bar = At("PetCall/Scroll View/Scrollbar Vertical"))
             if (auto* s = bar->GetComponent<engine::Scrollbar>()) s->SetValue(1);
-    const Kennel1& kennel = role->mo.kenl;
+    const core::Kennel1& kennel = role->mo.kenl;
     for (int r = 1; r <= pets::kPets; ++r) {
         const int k = pets::kPets + 1 - r;
         engine::Node* row = At(std::string(kKennel) + "/One (" + std::to_string(r) + ")");
@@ -278,9 +280,9 @@ void Pet::PetLevelUP(int k) {
             Confirm(offer, [k](Pet& p) { p.QuickLevelUp(k); });
         }
     }
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || k < 1 || k > pets::kPets) return;
-    Kennel1& kennel = role->mo.kenl;
+    core::Kennel1& kennel = role->mo.kenl;
     switch (pets::LevelUpOnce(kennel, k)) {
         case pets::LevelStep::Full:
             reState_ = kMetFullLevel;
@@ -306,9 +308,9 @@ void Pet::PetLevelUP(int k) {
 
 void Pet::QuickLevelUp(int k) {
     for (int i = 0; i < 100; ++i) {
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!role) return;
-        const Kennel1& kennel = role->mo.kenl;
+        const core::Kennel1& kennel = role->mo.kenl;
         const int32_t food = role->mo.petinfo.kennel < 27000 ? kennel.gl : kennel.sgl;
         if (food < 1000) {
             S().hub().ShowTipALL("狗粮拥有1000颗以上才能使用快速升级");
@@ -348,7 +350,7 @@ void Pet::FightPet(int n) {
                                              " 为统帅\n该宠物作为统帅可提升所有宠物 " +
                                              std::to_string(2 * s) + "% 面板属性");
     Confirm(dialog, [n](Pet& p) {
-        Player* role = LiveRole::Find();
+        core::Player* role = core::LiveRole::Find();
         if (!role) return;
         role->mo.kenl.curP = n;
         S().hub().ShowTip("已经将" + pets::ColoredName(n) + "任命为统帅");
@@ -358,19 +360,19 @@ void Pet::FightPet(int n) {
 }
 
 void Pet::UpdatePetAtt() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
-    role->mo.petinfo.att = pets::PetBonus(role->mo.kenl, UIManager::GetPetHelp());
+    role->mo.petinfo.att = pets::PetBonus(role->mo.kenl, ui::UIManager::GetPetHelp());
 }
 
 std::string Pet::GetPetLevel(int pet) const {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || pet < 1 || pet > pets::kPets) return "";
     return std::to_string(role->mo.kenl.pl[static_cast<std::size_t>(pet - 1)]) + "级";
 }
 
 void Pet::PetBody() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const int32_t total = pets::TotalLevels(role->mo.kenl);
     if (total < 500) {
@@ -387,3 +389,5 @@ void Pet::PromoteWuxing() {
     OpenPanel("PetCall");
     S().hub().ShowTip("敬请期待");
 }
+
+}  // namespace pets

@@ -21,8 +21,12 @@
 namespace engine {
 class Node;
 }
+namespace core {
 struct Player;
 struct Item;
+}  // namespace core
+
+namespace pets {
 
 class Pet : public engine::Component {
 public:
@@ -41,7 +45,7 @@ public:
     void EaPetFignt(bool tip);
     void FeedAll();
     // Feeds one essence stack (more than 5 needed).
-    void NewMethod1(const Item* stack);
+    void NewMethod1(const core::Item* stack);
 
     // --- Summons (the page "PetCall") ----------------------------------------------
     void PetCall();
@@ -123,3 +127,9 @@ private:
     void Buy(int slot, engine::Node* button);
     static void Draw(engine::Node* button, bool owned);
 };
+
+}  // namespace pets
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using pets::Pet;
+using pets::PetHelp;

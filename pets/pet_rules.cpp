@@ -86,7 +86,7 @@ void Raise(int32_t& v) {
     if (v < std::numeric_limits<int32_t>::max()) ++v;
 }
 
-int32_t LevelOf(const std::vector<LianTi>& entries, int i) {
+int32_t LevelOf(const std::vector<core::LianTi>& entries, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < entries.size() ? entries[i].lv : 0;
 }
 
@@ -125,7 +125,7 @@ int ScheduledGrade(int32_t before) {
     return 0;
 }
 
-void SummonOnce(Kennel1& kennel, PetInfo& info, Yield& yield, engine::Random& random) {
+void SummonOnce(core::Kennel1& kennel, core::PetInfo& info, Yield& yield, engine::Random& random) {
     const int32_t before = info.kennel;
     Raise(info.kennel);
     const int stars = ScheduledGrade(before);
@@ -158,7 +158,7 @@ ResultText ResultOf(const Yield& yield) {
     return out;
 }
 
-LevelStep LevelUpOnce(Kennel1& kennel, int k) {
+LevelStep LevelUpOnce(core::Kennel1& kennel, int k) {
     if (k < 1 || k > kPets) return LevelStep::Short;
     int32_t& level = kennel.PL(k);
     if (level >= kMaxPetLevel) return LevelStep::Full;
@@ -171,25 +171,25 @@ LevelStep LevelUpOnce(Kennel1& kennel, int k) {
     return LevelStep::Short;
 }
 
-int32_t SpareCopies(const Kennel1& kennel, int k) {
+int32_t SpareCopies(const core::Kennel1& kennel, int k) {
     if (k < 1 || k > kPets) return 0;
     const auto i = static_cast<std::size_t>(k - 1);
     return Saturated(static_cast<int64_t>(kennel.p[i]) -
                      static_cast<int64_t>(kCopiesPerLevel) * kennel.pl[i]);
 }
 
-int32_t TotalLevels(const Kennel1& kennel) {
+int32_t TotalLevels(const core::Kennel1& kennel) {
     int64_t total = 0;
     for (int32_t level : kennel.pl) total += level;
     return Saturated(total);
 }
 
-float PetAtt(const Kennel1& kennel, int n) {
+float PetAtt(const core::Kennel1& kennel, int n) {
     if (n < 1 || n > kPets) return 0.0f;
     return static_cast<float>(kennel.pl[static_cast<std::size_t>(n - 1)]) * RateOf(n);
 }
 
-float PetBonus(const Kennel1& kennel, float assists) {
+float PetBonus(const core::Kennel1& kennel, float assists) {
     float sum = 0;
     for (int n = 1; n <= kPets; ++n) sum += PetAtt(kennel, n);
     const float s = static_cast<float>(StarOf(kennel.curP));
@@ -203,7 +203,7 @@ float TrainingNeed(int32_t level) {
     return static_cast<float>(need);
 }
 
-void TrainingLevelUp(PetInfo& info) {
+void TrainingLevelUp(core::PetInfo& info) {
     // A damaged level below 1 would need nothing and level forever.
     if (info.petLV < 1) info.petLV = 1;
     const float cap = TrainingNeed(std::numeric_limits<int32_t>::max());
@@ -239,7 +239,7 @@ float EssenceFactor(const std::string& name) {
     return 1;
 }
 
-int32_t DogFoodBudget(const Kennel1& kennel, const std::vector<LianTi>& entries) {
+int32_t DogFoodBudget(const core::Kennel1& kennel, const std::vector<core::LianTi>& entries) {
     int64_t budget = kennel.gl;
     for (int k = 1; k <= kPets; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
@@ -247,7 +247,7 @@ int32_t DogFoodBudget(const Kennel1& kennel, const std::vector<LianTi>& entries)
         budget += (int64_t{1} << StarOf(k)) *
                   (static_cast<int64_t>(kennel.p[i]) - kMaxPetLevel * kCopiesPerLevel);
     }
-    for (const LianTi& e : entries) budget -= static_cast<int64_t>(kTemperCost) * e.lv;
+    for (const core::LianTi& e : entries) budget -= static_cast<int64_t>(kTemperCost) * e.lv;
     return Saturated(budget);
 }
 
@@ -257,7 +257,8 @@ std::string TemperName(int entry) {
     return entry >= 0 && entry < kTemperEntries ? kTemperNames[entry] : "";
 }
 
-TemperResult TemperOnce(std::vector<LianTi>& entries, const Kennel1& kennel, int entry) {
+TemperResult TemperOnce(std::vector<core::LianTi>& entries, const core::Kennel1& kennel,
+                        int entry) {
     TemperResult r;
     if (entry < 0 || entry >= kTemperEntries || static_cast<std::size_t>(entry) >= entries.size()) {
         r.step = TemperStep::Capped;
@@ -301,10 +302,10 @@ TemperResult TemperOnce(std::vector<LianTi>& entries, const Kennel1& kennel, int
     return r;
 }
 
-std::string TemperText(const std::vector<LianTi>& entries, int entry) {
+std::string TemperText(const std::vector<core::LianTi>& entries, int entry) {
     if (entry < 0 || entry >= kTemperEntries || static_cast<std::size_t>(entry) >= entries.size())
         return "";
-    const LianTi& e = entries[entry];
+    const core::LianTi& e = entries[entry];
     const TemperShown& shown = kTemperShown[entry];
     const std::string value =
         shown.per > 0 ? General(static_cast<double>(e.lv) * shown.per, 15) : std::to_string(e.lv);

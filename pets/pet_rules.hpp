@@ -40,11 +40,11 @@ int LastOfGrade(int stars);
 int ScheduledGrade(int32_t before);
 
 // What summons yielded, kept as a kennel of a new role: dog food in `gl`, copies in `p`.
-using Yield = Kennel1;
+using Yield = core::Kennel1;
 
 // One summon: raises the counter, then grants dog food or one copy of a pet of the
 // scheduled grade (the pet drawn uniformly within the grade) to the kennel and `yield`.
-void SummonOnce(Kennel1& kennel, PetInfo& info, Yield& yield, engine::Random& random);
+void SummonOnce(core::Kennel1& kennel, core::PetInfo& info, Yield& yield, engine::Random& random);
 
 // The result list of a summon operation: the left and right texts and their line count.
 struct ResultText {
@@ -59,21 +59,21 @@ inline constexpr int32_t kCopiesPerLevel = 5;
 inline constexpr int32_t kFoodPerLevel = 10;
 enum class LevelStep { Raised, Full, Short };
 // One level for pet k (1..72): raises it when it can. `Short` for a number outside.
-LevelStep LevelUpOnce(Kennel1& kennel, int k);
+LevelStep LevelUpOnce(core::Kennel1& kennel, int k);
 // Copies not yet spent on levels: copies - 5 x level.
-int32_t SpareCopies(const Kennel1& kennel, int k);
+int32_t SpareCopies(const core::Kennel1& kennel, int k);
 // The sum of the 72 levels.
-int32_t TotalLevels(const Kennel1& kennel);
+int32_t TotalLevels(const core::Kennel1& kennel);
 
 // The commander's bonus: h x (sum of level x rate) x (commander's stars x 0.01), in
 // 32-bit floats; `assists` is the assist factor (1 + 0.08 per owned slot).
-float PetAtt(const Kennel1& kennel, int n);
-float PetBonus(const Kennel1& kennel, float assists);
+float PetAtt(const core::Kennel1& kennel, int n);
+float PetBonus(const core::Kennel1& kennel, float assists);
 
 // Training: the experience level L needs, min(L x 5e9, 5e11), as a 32-bit float.
 float TrainingNeed(int32_t level);
 // Turns experience into training levels while it is strictly above the need.
-void TrainingLevelUp(PetInfo& info);
+void TrainingLevelUp(core::PetInfo& info);
 // The experience one gem of a quality gives (its whole part looks it up; 0 outside 1..20).
 float GemValue(float quality);
 // One gem essence: 61,500,000 x the factor of its grade.
@@ -90,7 +90,7 @@ inline constexpr int32_t kCheckpoint = 10000;
 // The dog-food budget: dog food held, plus 2^stars per spare copy of every pet at the top
 // level, minus 1,000 per tempering level bought. Summed in 64 bits (three entries of a
 // million levels pass what 32 bits hold) and clamped to the 32-bit range it is kept in.
-int32_t DogFoodBudget(const Kennel1& kennel, const std::vector<LianTi>& entries);
+int32_t DogFoodBudget(const core::Kennel1& kennel, const std::vector<core::LianTi>& entries);
 bool GrowsLong(int entry);
 // The entry's name, from the table (the saved `nick` is only shown).
 std::string TemperName(int entry);
@@ -102,9 +102,9 @@ struct TemperResult {
     int32_t budget = 0;   // the budget the step read
 };
 // One level of entry i, decided on the budget the entries and the kennel give now.
-TemperResult TemperOnce(std::vector<LianTi>& entries, const Kennel1& kennel, int entry);
+TemperResult TemperOnce(std::vector<core::LianTi>& entries, const core::Kennel1& kennel, int entry);
 // The text of entry i on the tempering page.
-std::string TemperText(const std::vector<LianTi>& entries, int entry);
+std::string TemperText(const std::vector<core::LianTi>& entries, int entry);
 
 // Assists: 35 slots, slot i costs 700 + 216 x i "天晶石".
 inline constexpr int kAssistSlots = 35;

@@ -11,6 +11,8 @@
 #include "pets/pet.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace pets {
+
 namespace {
 
 services::GameServices& S() { return services::Services(); }
@@ -21,7 +23,7 @@ void Redraw(engine::Node* n) {
 
 std::string Myriad(double v) { return S().screen().ConvertNum2(v); }
 
-int32_t Temper(const Player& role, int i) {
+int32_t Temper(const core::Player& role, int i) {
     return static_cast<std::size_t>(i) < role.mo.LT.size() ? role.mo.LT[i].lv : 0;
 }
 
@@ -45,10 +47,10 @@ public:
 
 void Pet::UpdatePetUI(bool save, bool jump) {
     if (!wired_) Wire();
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (jump) EaPetFignt(false);
-    PetInfo& info = role->mo.petinfo;
+    core::PetInfo& info = role->mo.petinfo;
     pets::TrainingLevelUp(info);
     const float need = pets::TrainingNeed(info.petLV);
     if (engine::Node* bar = At("PetPeiYang/Exp/Image"))
@@ -73,7 +75,7 @@ void Pet::UpdatePetUI(bool save, bool jump) {
 }
 
 void Pet::EaPetFignt(bool tip) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const int c = role->mo.kenl.curP;
     if (engine::Node* icon = At("PetPeiYang/Icon"))
@@ -93,34 +95,34 @@ void Pet::EaPetFignt(bool tip) {
 }
 
 void Pet::FeedAll() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     services::Bag& bag = S().bag();
     if (!role) return;
     // Raw stones open into gems first, so the gems below include them; the number of
     // uses is fixed from the count before the first.
     for (const char* name : {"五级原石", "六级原石", "七级原石", "八级原石", "九级原石"}) {
-        const Item* stack = bag.GetBagItem(name);
+        const core::Item* stack = bag.GetBagItem(name);
         if (!stack || !(stack->count > 0)) continue;
-        const Item kept = *stack;
+        const core::Item kept = *stack;
         const int64_t calls = static_cast<int64_t>(std::floor(kept.count / 100000.0f)) + 1;
         for (int64_t c = 0; c < calls; ++c) {
-            if (Item* now = bag.GetBagItem(name)) {
+            if (core::Item* now = bag.GetBagItem(name)) {
                 bag.UseItem(*now, static_cast<int32_t>(std::min(now->count, 2.0e9f)));
             } else {
                 // The stack is used up: the bag's use says so on a copy of it.
-                Item empty = kept;
+                core::Item empty = kept;
                 empty.count = 0;
                 bag.UseItem(empty, 0);
             }
         }
     }
     // Every gem stack, in bag order, consumed by one removal of its usable count.
-    std::vector<Item> gems;
-    if (std::vector<Item>* list = bag.itemList())
-        for (const Item& i : *list)
+    std::vector<core::Item> gems;
+    if (std::vector<core::Item>* list = bag.itemList())
+        for (const core::Item& i : *list)
             if (i.bigtype == 3) gems.push_back(i);
-    PetInfo& info = role->mo.petinfo;
-    for (const Item& gem : gems) {
+    core::PetInfo& info = role->mo.petinfo;
+    for (const core::Item& gem : gems) {
         const std::string coloured = S().hub().GetQualityColor(gem);
         if (gem.lockItem) {
             S().hub().ShowRollTip(coloured + "为锁定状态，解锁后可喂养宠物");
@@ -146,10 +148,10 @@ void Pet::FeedAll() {
     S().screen().UpdateTopUI(true, true);
 }
 
-void Pet::NewMethod1(const Item* found) {
-    Player* role = LiveRole::Find();
+void Pet::NewMethod1(const core::Item* found) {
+    core::Player* role = core::LiveRole::Find();
     if (!role || !found || !(found->count > 5)) return;
-    const Item stack = *found;
+    const core::Item stack = *found;
     const std::string coloured = S().hub().GetQualityColor(stack);
     if (stack.lockItem) {
         S().hub().ShowRollTip(coloured + "为锁定状态，解锁后可喂养宠物");
@@ -167,7 +169,7 @@ void Pet::NewMethod1(const Item* found) {
 // --- Body tempering ----------------------------------------------------------------------
 
 int32_t Pet::GetPetMaxLevelChip() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return 0;
     const int32_t budget = pets::DogFoodBudget(role->mo.kenl, role->mo.LT);
     role->mo.kenl.sgl = budget;
@@ -190,7 +192,7 @@ void Pet::UpgradeLT(int entry) {
 }
 
 pets::TemperResult Pet::NewMethod(int entry) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return {pets::TemperStep::Capped, {}, 0};
     if (!holdRedraw_) GetPetMaxLevelChip();
     const pets::TemperResult r = pets::TemperOnce(role->mo.LT, role->mo.kenl, entry);
@@ -222,7 +224,7 @@ pets::TemperResult Pet::NewMethod(int entry) {
 }
 
 void Pet::TemperBatch(int entry, int32_t attempts) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     int32_t tried = 0, bought = 0;
     std::string refusal;
@@ -265,7 +267,7 @@ void Pet::TemperBatch(int entry, int32_t attempts) {
 }
 
 void Pet::UpdateLianTi() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     for (int i = 0; i < pets::kTemperEntries; ++i)
         Text("PetBody/TheHeart/HeartItem (" + std::to_string(i) + ")/Text",
@@ -277,7 +279,7 @@ void Pet::UpdateLianTi() {
 
 void PetHelp::OnCreated() {
     Header();
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     for (int i = 0; i < pets::kAssistSlots; ++i) {
         engine::Node* button =
             node()->Find("Scroll View/Viewport/Content/Item" + std::to_string(i));
@@ -310,12 +312,12 @@ void PetHelp::Header() {
     engine::Node* text = node() ? node()->Find("Text") : nullptr;
     auto* label = text ? text->GetComponent<engine::Text>() : nullptr;
     if (!label) return;
-    const float v = UIManager::GetPetHelp() * 100 - 100;
+    const float v = ui::UIManager::GetPetHelp() * 100 - 100;
     label->text = "当前宠物助战可使出战宠物增幅+" + pets::Fixed(v, 0) + "%";
 }
 
 void PetHelp::OpenPetHelp(int slot, engine::Node* button) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || slot < 0 || static_cast<std::size_t>(slot) >= role->xo.petHelp.size()) return;
     if (role->xo.petHelp[slot] != 0) return;
     engine::Node* dialog =
@@ -336,16 +338,16 @@ void PetHelp::OpenPetHelp(int slot, engine::Node* button) {
 }
 
 void PetHelp::Buy(int slot, engine::Node* button) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role || slot < 0 || static_cast<std::size_t>(slot) >= role->xo.petHelp.size()) return;
     const int32_t cost = pets::AssistCost(slot);
-    const Item* stack = S().bag().GetBagItem(pets::kAssistMaterial);
+    const core::Item* stack = S().bag().GetBagItem(pets::kAssistMaterial);
     // Strictly more than the cost, as the rule asks.
     if (!stack || !(stack->count > static_cast<float>(cost))) {
         S().hub().ShowTipALL("材料不足，可在仙界副本或者仙界商店获取");
         return;
     }
-    const Item copy = *stack;
+    const core::Item copy = *stack;
     if (!S().bag().AddItem(&copy, false, cost, 1000)) return;
     role->xo.petHelp[slot] = 2;
     if (Pet* pet = node()->GetComponentInParent<Pet>()) pet->UpdatePetAtt();
@@ -354,3 +356,5 @@ void PetHelp::Buy(int slot, engine::Node* button) {
     S().hub().ShowTipALL("恭喜你拥有了第" + std::to_string(slot + 1) + "个宠物助战");
     Header();
 }
+
+}  // namespace pets

@@ -20,7 +20,7 @@ Pet* PanelOfScreen() {
 
 class PetsOfScreen : public services::Pets {
 public:
-    void PetAssign(Player&) override { PanelOfScreen(); }
+    void PetAssign(core::Player&) override { PanelOfScreen(); }
     void UpdatePetUI(bool save, bool jump) override {
         if (Pet* pet = PanelOfScreen()) pet->UpdatePetUI(save, jump);
     }

@@ -222,9 +222,10 @@ int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::
             (p.positional[0] != "world-boss" && p.positional[0] != "brawl") ||
             (p.positional[1] != "open" && p.positional[1] != "closed"))
             return usage("say world-boss or brawl, then open or closed");
-        result = service.SetEventClosed(
-            p.positional[0] == "world-boss" ? SharedRecordKind::WorldBoss : SharedRecordKind::Brawl,
-            p.positional[1] == "closed");
+        result = service.SetEventClosed(p.positional[0] == "world-boss"
+                                            ? core::SharedRecordKind::WorldBoss
+                                            : core::SharedRecordKind::Brawl,
+                                        p.positional[1] == "closed");
     } else if (c == "credits") {
         int64_t role = 0;
         int add = 1;

@@ -105,7 +105,7 @@ std::map<std::string, std::string> DataFolder::FixedPasswords() const {
         }
     }
     bool added = false;
-    for (const FixedAccount& f : FixedAccounts()) {
+    for (const core::FixedAccount& f : core::FixedAccounts()) {
         if (!f.writable) continue;
         std::string name(f.account);
         if (passwords.count(name)) continue;

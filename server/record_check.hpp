@@ -46,7 +46,7 @@ namespace server {
 namespace recordcheck {
 
 class Walker;
-using CheckFn = bool (*)(Walker&, std::size_t& pos, const fields::Path& path);
+using CheckFn = bool (*)(Walker&, std::size_t& pos, const core::fields::Path& path);
 
 // One record type's keys with the check of each field's value, in declaration order
 // (the order our writer writes them, so a walk mostly finds the next key where it
@@ -142,7 +142,7 @@ struct KeyTable {
 class Walker {
 public:
     explicit Walker(std::string_view text) : in(text) {}
-    fields::TextInput in;
+    core::fields::TextInput in;
     bool checking = false;    // checking the JSON grammar on the way (see below)
     bool notJson = false;     // the checking walk met text that is not JSON
     bool inOrder = true;      // records may be tried in declaration order first (see below)
@@ -154,13 +154,14 @@ public:
 
 // The object at pos (a validated text) checked against table; pos moves past it. path:
 // where the object stands, null for the whole text.
-bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const fields::Path* path);
+bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table,
+                 const core::fields::Path* path);
 
 template <class T>
-bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path);
+bool CheckValue(Walker& w, std::size_t& pos, const core::fields::Path& path);
 
 template <class T>
-bool CheckRecord(Walker& w, std::size_t& pos, const fields::Path* path);
+bool CheckRecord(Walker& w, std::size_t& pos, const core::fields::Path* path);
 
 template <class T>
 const KeyTable& KeysOf();
@@ -173,7 +174,7 @@ public:
         Add(key, &CheckValue<F>, KindOf<F>());
     }
     template <class F>
-    void operator()(std::string_view key, std::vector<F>&, fields::PadTo) {
+    void operator()(std::string_view key, std::vector<F>&, core::fields::PadTo) {
         Add(key, &CheckValue<std::vector<F>>, FieldKind::Other);
     }
 
@@ -228,9 +229,9 @@ inline bool NotJson(Walker& w) {
 
 // A value of the wrong kind at pos: a refusal naming the field, unless the value is not
 // JSON at all.
-inline bool WrongKind(Walker& w, std::size_t pos, const fields::Path& path, const char* why) {
+inline bool WrongKind(Walker& w, std::size_t pos, const core::fields::Path& path, const char* why) {
     if (w.checking && !w.in.SkipCheckedValue(pos)) return NotJson(w);
-    return fields::FailAt(w.error, path, why);
+    return core::fields::FailAt(w.error, path, why);
 }
 
 // The literal null at pos (an absent list or record, the empty text).
@@ -304,7 +305,7 @@ XIUXIAN_WALK_INLINE inline std::size_t ShortWholeNumber(std::string_view text, s
 // at() gives the value's path, built only when the value is refused.
 template <class T, class At>
 XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const At& at) {
-    fields::TextInput& in = w.in;
+    core::fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (std::is_same_v<T, bool>) {
         if (w.checking) {
@@ -339,13 +340,13 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
         }
         std::string_view token;
         if (w.checking) {
-            fields::TextInput::Number number;
+            core::fields::TextInput::Number number;
             if (!in.CheckedNumber(pos, number)) return NotJson(w);
             token = number.token;
             if (number.whole) {
                 if (number.value < std::numeric_limits<I>::min() ||
                     number.value > std::numeric_limits<I>::max())
-                    return fields::FailAt(w.error, at(), fields::IntegerRangeText<I>());
+                    return core::fields::FailAt(w.error, at(), core::fields::IntegerRangeText<I>());
                 pos += token.size();
                 return true;
             }
@@ -354,9 +355,10 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
         }
         int64_t value = 0;
         const char* why = nullptr;
-        if (!fields::IntegerFromText(token, std::numeric_limits<I>::min(),
-                                     std::numeric_limits<I>::max(), value, why))
-            return fields::FailAt(w.error, at(), why ? why : fields::IntegerRangeText<I>());
+        if (!core::fields::IntegerFromText(token, std::numeric_limits<I>::min(),
+                                           std::numeric_limits<I>::max(), value, why))
+            return core::fields::FailAt(w.error, at(),
+                                        why ? why : core::fields::IntegerRangeText<I>());
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
@@ -370,7 +372,7 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
         }
         std::string_view token;
         if (w.checking) {
-            fields::TextInput::Number number;
+            core::fields::TextInput::Number number;
             if (!in.CheckedNumber(pos, number)) return NotJson(w);
             token = number.token;
             // Whole numbers of few digits are exact in the type: nothing to convert.
@@ -385,10 +387,10 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
         T value{};
         bool ok;
         if constexpr (std::is_same_v<T, float>)
-            ok = fields::FloatFromText(token, value, why);
+            ok = core::fields::FloatFromText(token, value, why);
         else
-            ok = fields::DoubleFromText(token, value, why);
-        if (!ok) return fields::FailAt(w.error, at(), why);
+            ok = core::fields::DoubleFromText(token, value, why);
+        if (!ok) return core::fields::FailAt(w.error, at(), why);
         pos += token.size();
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -436,12 +438,12 @@ XIUXIAN_WALK_INLINE inline bool CheckScalar(Walker& w, std::size_t& pos, const A
 }
 
 template <class T>
-bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
-    fields::TextInput& in = w.in;
+bool CheckValue(Walker& w, std::size_t& pos, const core::fields::Path& path) {
+    core::fields::TextInput& in = w.in;
     const char c = in.At(pos);
     if constexpr (kScalar<T>) {
         return CheckScalar<T>(w, pos, [&path] { return path; });
-    } else if constexpr (fields::IsVector<T>::value) {
+    } else if constexpr (core::fields::IsVector<T>::value) {
         if (c == 'n') return Null(w, pos);
         if (c != '[') return WrongKind(w, pos, path, "expected a list");
         using E = typename T::value_type;
@@ -450,7 +452,7 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         std::size_t index = 0;
         if (in.At(pos) != ']') {
             for (;;) {
-                fields::Path here{&path, {}, index++};
+                core::fields::Path here{&path, {}, index++};
                 if (!CheckValue<E>(w, pos, here)) return false;
                 pos = in.SkipSpace(pos);
                 const char d = in.At(pos);
@@ -462,7 +464,7 @@ bool CheckValue(Walker& w, std::size_t& pos, const fields::Path& path) {
         ++pos;
         if (w.checking) in.Leave();
         return true;
-    } else if constexpr (fields::Record<T>) {
+    } else if constexpr (core::fields::Record<T>) {
         if (c == 'n') return Null(w, pos);
         if (c != '{') return WrongKind(w, pos, path, "expected an object");
         return CheckRecord<T>(w, pos, &path);
@@ -484,7 +486,7 @@ enum class InOrderResult { Ok, Failed, Mismatch };
 // short loop that stays in the instruction cache, where code unrolled per field ran to
 // a hundred kilobytes for one record type. pos moves past the object when Ok.
 inline InOrderResult InOrderWalk(Walker& w, std::size_t& pos, const KeyTable& table,
-                                 const fields::Path* path) {
+                                 const core::fields::Path* path) {
     if (!w.in.Enter()) {
         NotJson(w);
         return InOrderResult::Failed;
@@ -499,7 +501,7 @@ inline InOrderResult InOrderWalk(Walker& w, std::size_t& pos, const KeyTable& ta
         }
         p += e.leadSize;
         if (p < text.size() && static_cast<unsigned char>(text[p]) <= ' ') p = w.in.SkipSpace(p);
-        const auto at = [path, &e] { return fields::Path{path, e.key, 0}; };
+        const auto at = [path, &e] { return core::fields::Path{path, e.key, 0}; };
         bool ok;
         switch (e.kind) {
             case FieldKind::Bool:
@@ -521,7 +523,7 @@ inline InOrderResult InOrderWalk(Walker& w, std::size_t& pos, const KeyTable& ta
                 ok = CheckScalar<std::string>(w, p, at);
                 break;
             default: {
-                const fields::Path here{path, e.key, 0};
+                const core::fields::Path here{path, e.key, 0};
                 ok = e.check(w, p, here);
                 break;
             }
@@ -539,7 +541,7 @@ inline InOrderResult InOrderWalk(Walker& w, std::size_t& pos, const KeyTable& ta
 
 // The record at pos (its opening brace).
 template <class T>
-bool CheckRecord(Walker& w, std::size_t& pos, const fields::Path* path) {
+bool CheckRecord(Walker& w, std::size_t& pos, const core::fields::Path* path) {
     const KeyTable& table = KeysOf<T>();
     // A key declared twice is checked against each declaration by the table walk only.
     if (!w.checking || !w.inOrder || table.repeated) return CheckObject(w, pos, table, path);

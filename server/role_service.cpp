@@ -95,32 +95,32 @@ bool HasControlCharacters(std::string_view text) {
 template <class T>
 std::string ParseRecord(std::string_view text, T& record, std::size_t maxDepth) {
     if (JsonTooDeep(text, maxDepth)) return "JSON nested too deeply";
-    JsonResult r = FromJson(text, record);
+    core::JsonResult r = core::FromJson(text, record);
     return r.ok ? std::string() : r.error;
 }
 
 std::string PCodeReply(std::string code, std::string message, int32_t time) {
-    PCode reply;
+    core::PCode reply;
     reply.code = std::move(code);
     reply.message = std::move(message);
     reply.time = time;
-    return ToJson(reply);
+    return core::ToJson(reply);
 }
 
 std::string LoginReply(int32_t code, std::string message, int32_t time) {
-    PGData reply;
+    core::PGData reply;
     reply.code = code;
     reply.message = std::move(message);
     reply.token = "";
     reply.time = time;
-    return ToJson(reply);
+    return core::ToJson(reply);
 }
 
 std::string RoleReply(std::string message, int32_t time) {
-    PlayerData reply;
+    core::PlayerData reply;
     reply.message = std::move(message);
     reply.time = time;
-    return ToJson(reply);
+    return core::ToJson(reply);
 }
 
 // The game reads a ranking reply of 30 characters or fewer as a failure and tells the
@@ -129,15 +129,15 @@ std::string RoleReply(std::string message, int32_t time) {
 std::string RankRefusal(const std::string& code) { return "{\"code\":\"" + code + "\"}"; }
 
 std::string NoticeJson(const RoleRecord& r) {
-    Notice n;
+    core::Notice n;
     n.currentDownLoad = static_cast<float>(r.currentDownLoad);
     n.maxDownLoad = static_cast<float>(r.maxDownLoad);
-    return ToJson(n);
+    return core::ToJson(n);
 }
 
 // The record as its owner sees it: everything but the password.
-PlayerData OwnView(const RoleRecord& r) {
-    PlayerData p;
+core::PlayerData OwnView(const RoleRecord& r) {
+    core::PlayerData p;
     p.account = r.account;
     p.password = "";
     p.roleId = static_cast<int32_t>(r.roleId);
@@ -160,9 +160,10 @@ PlayerData OwnView(const RoleRecord& r) {
 // role, and a viewer must see neither. Everything else stays as the owner saved it, so
 // the result reads as the same role. An unreadable save is not passed on at all.
 std::string WithoutOwnerIdentity(const std::string& saveString, const UploadLimits& limits) {
-    if (saveString.find(EncryptionCode::kCompressedMark) == std::string::npos) return saveString;
-    CodecResult<std::string> text =
-        EncryptionCode::TryDecompressString(saveString, limits.maxDecompressedBytes);
+    if (saveString.find(core::EncryptionCode::kCompressedMark) == std::string::npos)
+        return saveString;
+    core::CodecResult<std::string> text =
+        core::EncryptionCode::TryDecompressString(saveString, limits.maxDecompressedBytes);
     if (!text.ok || JsonTooDeep(text.value, limits.maxJsonDepth)) return {};
     nlohmann::ordered_json role = nlohmann::ordered_json::parse(text.value, nullptr, false);
     if (role.is_discarded() || !role.is_object()) return {};
@@ -179,29 +180,30 @@ std::string WithoutOwnerIdentity(const std::string& saveString, const UploadLimi
         blank(*pc, "passwor");
     }
     if (auto log = role.find("log"); log != role.end()) blank(*log, "account");
-    return EncryptionCode::CompressString(
+    return core::EncryptionCode::CompressString(
         role.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 // The record as anyone else sees it: no account, address or credits, neither beside
 // the save nor inside it. The records of the fixed accounts are the shared ones and go
 // out whole.
-PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
-    PlayerData p = OwnView(r);
+core::PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
+    core::PlayerData p = OwnView(r);
     p.account = "";
     p.notice = "";
     p.last_ip = "";
-    if (!FindFixedAccount(r.account)) p.playerData1 = WithoutOwnerIdentity(r.playerData1, limits);
+    if (!core::FindFixedAccount(r.account))
+        p.playerData1 = WithoutOwnerIdentity(r.playerData1, limits);
     return p;
 }
 
 using core::Split;
 
 std::string NoticeRecordText(const std::string& text, const std::string& version) {
-    PGSave notice;
-    notice.playerData1 = EncryptionCode::CompressString(text);
+    core::PGSave notice;
+    notice.playerData1 = core::EncryptionCode::CompressString(text);
     notice.playerData2 = version;
-    return EncryptionCode::CompressString(ToJson(notice));
+    return core::EncryptionCode::CompressString(core::ToJson(notice));
 }
 
 std::string FormatTime(int64_t t) { return std::to_string(t); }
@@ -318,10 +320,10 @@ std::string RoleService::Busy(std::string_view endpoint) {
 }
 
 std::string RoleService::Time() {
-    GTime reply;
+    core::GTime reply;
     reply.code = 200;
     reply.time = Now32();
-    return ToJson(reply);
+    return core::ToJson(reply);
 }
 
 std::optional<RoleRecord> RoleService::TokenOwner(const std::string& token) {
@@ -402,7 +404,7 @@ PasswordCheck RoleService::PasswordMatches(const RoleRecord& role, const std::st
 }
 
 std::string RoleService::Login(std::string_view body, const std::string& peer) {
-    PlayerData request;
+    core::PlayerData request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return LoginReply(400, kBadRequest + e, Now32());
     if (request.account.size() > settings_.maxTextField)
@@ -418,7 +420,7 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     // limit applies to them. A player's account counts its failures from everywhere,
     // and an account name nobody holds counts alike, so the answers tell a guesser
     // nothing; the owner's known devices are held only to their own count.
-    const bool fixed = role && FindFixedAccount(role->account) != nullptr;
+    const bool fixed = role && core::FindFixedAccount(role->account) != nullptr;
     const std::string accountKey = request.account + '\x1f' + std::to_string(request.areaId);
     const std::string deviceKey = accountKey + '\x1f' + peer;
     const bool known = role && !fixed && KnownDevice(*role, peer);
@@ -457,17 +459,17 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
         state_.BindLogin(Sha256(token), Sha256(role->playerData1), now + settings_.tokenLifetime);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
-    PGData reply;
+    core::PGData reply;
     reply.code = 200;
     reply.roleInfo = OwnView(*role);
     reply.message = "登录成功";
     reply.token = token;
     reply.time = Now32();
-    return ToJson(reply);
+    return core::ToJson(reply);
 }
 
 std::string RoleService::Register(std::string_view body, const std::string& peer) {
-    PlayerData request;
+    core::PlayerData request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
     auto bad = [&](const std::string& why) {
@@ -486,7 +488,8 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
         return bad("nick_name: longer than " + std::to_string(maxText) + " bytes");
     // The names of the fixed accounts are taken in every area, so no player can create,
     // say, the notice account of an area that has none yet.
-    if (FindFixedAccount(request.account)) return PCodeReply("403", "账号名称不可用", Now32());
+    if (core::FindFixedAccount(request.account))
+        return PCodeReply("403", "账号名称不可用", Now32());
     if (state_.RegistrationsBlocked(peer, settings_.maxRegistrationsPerAddress,
                                     settings_.registrationWindow, clock_.Now()))
         return PCodeReply("429", kTooManyRegistrations, Now32());
@@ -565,9 +568,9 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
     // is told from one naming a role id by that key alone; the mark below survives the
     // reading only when the key is absent.
     constexpr std::string_view kAbsent{"\0absent", 7};
-    PGRole named;
+    core::PGRole named;
     named.account = std::string(kAbsent);
-    if (JsonResult r = FromJson(body, named); !r.ok)
+    if (core::JsonResult r = core::FromJson(body, named); !r.ok)
         return RoleReply(kBadRequest + r.error, Now32());
     const bool byAccount = named.account != kAbsent;
     std::optional<RoleRecord> owner;
@@ -575,12 +578,12 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
     // The record, the reply's copy of it and the reply's text.
     MemoryBudget::Lease held(&budget_);
     if (byAccount) {
-        const PGRole& request = named;
+        const core::PGRole& request = named;
         int32_t area = 0;
         if (!ParseInt32(request.areaId, area))
             return RoleReply(std::string(kBadRequest) + "areaId: expected a whole number", Now32());
         // The notice of an area is what a client reads before it has logged in.
-        if (request.account != kNoticeAccount) {
+        if (request.account != core::kNoticeAccount) {
             owner = TokenOwner(request.token);
             if (!owner) return RoleReply(kBadToken, Now32());
         } else if (!request.token.empty()) {
@@ -589,8 +592,8 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
         if (!ReserveRecord(held)) return Busy("getRole");
         role = storage_.FindRole(request.account, area);
     } else {
-        PPR request;
-        if (JsonResult r = FromJson(body, request); !r.ok)
+        core::PPR request;
+        if (core::JsonResult r = core::FromJson(body, request); !r.ok)
             return RoleReply(kBadRequest + r.error, Now32());
         owner = TokenOwner(request.token);
         if (!owner) return RoleReply(kBadToken, Now32());
@@ -599,12 +602,13 @@ std::string RoleService::GetRole(std::string_view body, const std::string& /*pee
     }
     if (!role) return RoleReply(kUnknownAccount, Now32());
     if (!KeepRecord(held, *role, 3)) return Busy("getRole");
-    if (owner && !FindFixedAccount(owner->account) && FindFixedAccount(role->account))
+    if (owner && !core::FindFixedAccount(owner->account) && core::FindFixedAccount(role->account))
         NoteServed(role->roleId, owner->roleId, role->playerData1);
-    PlayerData reply = owner && owner->roleId == role->roleId ? OwnView(*role)
-                                                              : OtherView(*role, settings_.limits);
+    core::PlayerData reply = owner && owner->roleId == role->roleId
+                                 ? OwnView(*role)
+                                 : OtherView(*role, settings_.limits);
     reply.time = Now32();
-    return ToJson(reply);
+    return core::ToJson(reply);
 }
 
 std::string RoleService::Update(std::string_view body, const std::string& peer) {
@@ -651,18 +655,18 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
                                                       OwnSave& own) {
     // An upload of a shared record carries two fields more than one of an own save; an
     // own save's request reads the same with them left empty.
-    UpShared request;
+    core::UpShared request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
     std::optional<RoleRecord> owner = TokenOwner(request.token);
     if (!owner) return PCodeReply("401", kBadToken, Now32());
-    PGSave save;
+    core::PGSave save;
     if (std::string e = ParseRecord(request.update, save, settings_.limits.maxJsonDepth);
         !e.empty())
         return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
     int64_t now = clock_.Now();
 
-    if (const FixedAccount* fixed = FindFixedAccount(owner->account)) {
+    if (const core::FixedAccount* fixed = core::FindFixedAccount(owner->account)) {
         // A fixed account writes only the first save string of its own record, and only
         // under the name its update type gives it.
         if (!fixed->writable || request.account != fixed->alias)
@@ -677,7 +681,8 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
         std::optional<int64_t> player;
         if (!request.ownToken.empty()) {
             std::optional<RoleRecord> me = TokenOwner(request.ownToken);
-            if (!me || FindFixedAccount(me->account)) return PCodeReply("401", kBadToken, Now32());
+            if (!me || core::FindFixedAccount(me->account))
+                return PCodeReply("401", kBadToken, Now32());
             player = me->roleId;
         }
         // Every accepted upload keeps the value it replaced: the rates bound the disk.
@@ -747,14 +752,14 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
 }
 
 std::string RoleService::UpdateRank(std::string_view body, const std::string& /*peer*/) {
-    UpRole request;
+    core::UpRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", kBadRequest + e, Now32());
     std::optional<RoleRecord> owner = TokenOwner(request.token);
     if (!owner) return PCodeReply("401", kBadToken, Now32());
-    if (FindFixedAccount(owner->account) || request.account != owner->account)
+    if (core::FindFixedAccount(owner->account) || request.account != owner->account)
         return PCodeReply("403", kNoRight, Now32());
-    PCRank row;
+    core::PCRank row;
     if (std::string e = ParseRecord(request.update, row, settings_.limits.maxJsonDepth); !e.empty())
         return PCodeReply("400", std::string(kBadRequest) + "update: " + e, Now32());
     // The game files area 4 under area 3 (merged areas) except on iOS.
@@ -795,7 +800,7 @@ std::string RoleService::UpdateRank(std::string_view body, const std::string& /*
 }
 
 std::string RoleService::GetRankReply(std::string_view body) {
-    PGRank request;
+    core::PGRank request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return RankRefusal("400");
     if (!TokenValid(request.token)) return RankRefusal("401");
@@ -870,11 +875,11 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
     }
     // The reply as the writer writes it, cut before the time of the reply, which is the
     // last field: each request adds its own time and the closing brace.
-    QueryValue reply;
+    core::QueryValue reply;
     reply.code = "200";
     reply.rank = std::move(rows);
     reply.time = 0;
-    std::string text = ToJson(reply);
+    std::string text = core::ToJson(reply);
     constexpr std::string_view kTail = "\"time\":0}";
     if (text.size() < kTail.size() ||
         std::string_view(text).substr(text.size() - kTail.size()) != kTail)
@@ -899,7 +904,7 @@ std::string RoleService::AdminLogin() {
 }
 
 std::string RoleService::ListOrder(std::string_view body) {
-    PGRole request;
+    core::PGRole request;
     if (std::string e = ParseRecord(body, request, settings_.limits.maxJsonDepth); !e.empty())
         return RoleReply(kBadRequest + e, Now32());
     if (!TokenValid(request.token)) return RoleReply(kBadToken, Now32());
@@ -915,13 +920,13 @@ void RoleService::NoteServed(int64_t recordId, int64_t playerId, const std::stri
 }
 
 std::vector<std::string> RoleService::NoticeMasterIds(int32_t area) {
-    std::optional<RoleRecord> notice = storage_.FindRole(kNoticeAccount, area);
+    std::optional<RoleRecord> notice = storage_.FindRole(core::kNoticeAccount, area);
     if (!notice) return {};
-    CodecResult<std::string> outer = EncryptionCode::TryDecompressString(
+    core::CodecResult<std::string> outer = core::EncryptionCode::TryDecompressString(
         notice->playerData1, settings_.limits.maxDecompressedBytes);
-    PGSave save;
-    if (!outer.ok || !FromJson(std::string_view(outer.value), save).ok) return {};
-    CodecResult<std::string> text = EncryptionCode::TryDecompressString(
+    core::PGSave save;
+    if (!outer.ok || !core::FromJson(std::string_view(outer.value), save).ok) return {};
+    core::CodecResult<std::string> text = core::EncryptionCode::TryDecompressString(
         save.playerData1, settings_.limits.maxDecompressedBytes);
     if (!text.ok) return {};
     // The guild's leaders are the fourth piece at "￥", their ids joined by "-".
@@ -970,7 +975,7 @@ RoleService::Parse RoleService::ParseInflated(InflatedText& inflated, nlohmann::
     const std::size_t before = lease.Bytes();
     if (!lease.GrowTo(before + text.size() * kDocumentBytesPerTextByte, kSharedBudgetWait))
         return Parse::Busy;
-    const bool ok = fields::ParseJson(text, out, error);
+    const bool ok = core::fields::ParseJson(text, out, error);
     std::string().swap(text);
     inflated.lease.Release();
     if (!ok) {
@@ -1015,7 +1020,7 @@ std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
     }
     if (!entry->value.is_object()) return nullptr;
     entry->digest = Sha256(playerData1);
-    entry->tag = SaveStringTag(playerData1);
+    entry->tag = core::SaveStringTag(playerData1);
     // The cache is bounded by the bytes of its documents (which stay in the budget while
     // cached, and while any upload still holds them once dropped from it), the oldest
     // going first.
@@ -1036,7 +1041,7 @@ std::shared_ptr<const RoleService::ParsedEntry> RoleService::ParsedValue(
     return entry;
 }
 
-std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
+std::string RoleService::UpdateShared(const RoleRecord& owner, const core::FixedAccount& fixed,
                                       const std::string& token, const std::string& playerData1,
                                       std::optional<int64_t> player, const std::string& base,
                                       InflatedText& uploadText) {
@@ -1063,7 +1068,7 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
     Uploaders uploaders;
     if (player) uploaders.push_back(std::to_string(*player));
     std::vector<std::string> namedMasters;
-    if (player && fixed.kind == SharedRecordKind::Gang)
+    if (player && fixed.kind == core::SharedRecordKind::Gang)
         if (std::optional<RoleRecord> me = storage_.FindRoleById(*player))
             namedMasters = NoticeMasterIds(me->area);
     const std::unique_ptr<ServerState::Held> recordLock = state_.LockRecord(owner.roleId);
@@ -1101,7 +1106,7 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
                 std::string digest;
                 std::string tag;
             };
-            std::vector<Value> values{{&current, Sha256(stored), SaveStringTag(stored)}};
+            std::vector<Value> values{{&current, Sha256(stored), core::SaveStringTag(stored)}};
             const std::size_t beforeHistory = reading.Bytes();
             const std::size_t mostHistory = std::min(
                 settings_.mergeNewest * settings_.limits.maxSaveStringBytes, budget_.Limit() / 4);
@@ -1156,7 +1161,7 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const FixedAccoun
         std::optional<std::string> unmerged;
         if (conflicts) unmerged = playerData1;
         const std::string value =
-            mergedText.empty() ? playerData1 : EncryptionCode::CompressString(mergedText);
+            mergedText.empty() ? playerData1 : core::EncryptionCode::CompressString(mergedText);
         switch (storage_.SaveSharedIf(owner.roleId, stored, value, unmerged, now,
                                       settings_.sharedHistory)) {
             case SharedWrite::Saved:
@@ -1180,19 +1185,19 @@ void RoleService::Seed(const SeedSettings& seed,
     for (int32_t a = 1; a <= seed.newestArea; ++a) areas.push_back(a);
     areas.push_back(12345);
     for (int32_t area : areas) {
-        if (storage_.FindRole(kNoticeAccount, area)) continue;
+        if (storage_.FindRole(core::kNoticeAccount, area)) continue;
         RoleRecord r;
-        r.account = std::string(kNoticeAccount);
+        r.account = std::string(core::kNoticeAccount);
         r.area = area;
         r.playerData1 = NoticeRecordText(text, seed.newestVersion);
-        YCNotice switches;
+        core::YCNotice switches;
         switches.maxArea = seed.newestArea;
-        r.playerData2 = ToJson(switches);
+        r.playerData2 = core::ToJson(switches);
         r.time = now;
         r.created = now;
         storage_.CreateRole(r);
     }
-    for (const FixedAccount& f : FixedAccounts()) {
+    for (const core::FixedAccount& f : core::FixedAccounts()) {
         if (!f.writable) continue;
         auto pw = fixedPasswords.find(std::string(f.account));
         if (pw == fixedPasswords.end() || pw->second.empty())
@@ -1209,7 +1214,7 @@ void RoleService::Seed(const SeedSettings& seed,
         r.account = std::string(f.account);
         r.area = f.area;
         r.passwordHash = HashPassword(pw->second, settings_.passwordCost);
-        r.playerData1 = EncryptionCode::CompressString(InitialSharedRecordJson(f));
+        r.playerData1 = core::EncryptionCode::CompressString(InitialSharedRecordJson(f));
         r.time = now;
         r.created = now;
         storage_.CreateRole(r);
@@ -1230,19 +1235,19 @@ RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::stri
         int32_t newest = 0;
         ParseInt32(Split(text, "^")[1], newest);
         for (int32_t a = 2; a <= newest; ++a)
-            if (!storage_.FindRole(kNoticeAccount, a)) targets.push_back(a);
+            if (!storage_.FindRole(core::kNoticeAccount, a)) targets.push_back(a);
     }
     for (int32_t a : targets) {
-        std::optional<RoleRecord> existing = storage_.FindRole(kNoticeAccount, a);
+        std::optional<RoleRecord> existing = storage_.FindRole(core::kNoticeAccount, a);
         if (existing) {
             storage_.SaveShared(existing->roleId, record, std::nullopt, now,
                                 settings_.sharedHistory);
         } else {
             RoleRecord r;
-            r.account = std::string(kNoticeAccount);
+            r.account = std::string(core::kNoticeAccount);
             r.area = a;
             r.playerData1 = record;
-            r.playerData2 = ToJson(YCNotice{});
+            r.playerData2 = core::ToJson(core::YCNotice{});
             r.time = now;
             r.created = now;
             storage_.CreateRole(r);
@@ -1258,24 +1263,26 @@ RoleService::OperatorResult RoleService::SetMaintenance(
     std::optional<RoleRecord> suona = storage_.FindRole("SuoNa", 7);
     if (!suona)
         return {false, "the trumpet account SuoNa of area 7 is missing; start the server once"};
-    SuoNaType record;
-    CodecResult<std::string> text = EncryptionCode::TryDecompressString(suona->playerData1);
-    if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+    core::SuoNaType record;
+    core::CodecResult<std::string> text =
+        core::EncryptionCode::TryDecompressString(suona->playerData1);
+    if (!text.ok || !core::FromJson(std::string_view(text.value), record).ok)
         return {false, "the trumpet record does not read; roll it back first"};
     record.error = on;
-    storage_.SaveShared(suona->roleId, EncryptionCode::CompressString(ToJson(record)), std::nullopt,
-                        now, settings_.sharedHistory);
+    storage_.SaveShared(suona->roleId, core::EncryptionCode::CompressString(core::ToJson(record)),
+                        std::nullopt, now, settings_.sharedHistory);
     std::string out = std::string("maintenance switch ") + (on ? "on" : "off") + "\n";
     for (const RoleRecord& r : storage_.ListRoles(std::nullopt)) {
-        if (r.account != kNoticeAccount) continue;
-        YCNotice switches;
-        if (!FromJson(std::string_view(r.playerData2), switches).ok) switches = YCNotice{};
+        if (r.account != core::kNoticeAccount) continue;
+        core::YCNotice switches;
+        if (!core::FromJson(std::string_view(r.playerData2), switches).ok)
+            switches = core::YCNotice{};
         if (versions)
             switches.notVersionList = *versions;
         else if (on)
             continue;
         switches.notVersion = on;
-        storage_.SaveShared(r.roleId, r.playerData1, ToJson(switches), now,
+        storage_.SaveShared(r.roleId, r.playerData1, core::ToJson(switches), now,
                             settings_.sharedHistory);
         out += "area " + std::to_string(r.area) + ": versions \"" + switches.notVersionList +
                "\" " + (on ? "blocked" : "open") + "\n";
@@ -1283,39 +1290,42 @@ RoleService::OperatorResult RoleService::SetMaintenance(
     return {true, out};
 }
 
-RoleService::OperatorResult RoleService::SetEventClosed(SharedRecordKind kind, bool closed) {
-    const char* account = kind == SharedRecordKind::WorldBoss ? "YHYFGEKU3" : "SanGUO";
-    const int32_t area = kind == SharedRecordKind::WorldBoss ? 6 : 7;
+RoleService::OperatorResult RoleService::SetEventClosed(core::SharedRecordKind kind, bool closed) {
+    const char* account = kind == core::SharedRecordKind::WorldBoss ? "YHYFGEKU3" : "SanGUO";
+    const int32_t area = kind == core::SharedRecordKind::WorldBoss ? 6 : 7;
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
-    if (!role || (kind != SharedRecordKind::WorldBoss && kind != SharedRecordKind::Brawl))
+    if (!role ||
+        (kind != core::SharedRecordKind::WorldBoss && kind != core::SharedRecordKind::Brawl))
         return {false,
                 std::string("the record of ") + account + " is missing; start the server once"};
-    CodecResult<std::string> text = EncryptionCode::TryDecompressString(role->playerData1);
+    core::CodecResult<std::string> text =
+        core::EncryptionCode::TryDecompressString(role->playerData1);
     std::string updated;
-    if (kind == SharedRecordKind::WorldBoss) {
-        WorldBoss record;
-        if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+    if (kind == core::SharedRecordKind::WorldBoss) {
+        core::WorldBoss record;
+        if (!text.ok || !core::FromJson(std::string_view(text.value), record).ok)
             return {false, "the world boss record does not read; roll it back first"};
         record.sw = closed;
-        updated = ToJson(record);
+        updated = core::ToJson(record);
     } else {
-        ZhaTianBang record;
-        if (!text.ok || !FromJson(std::string_view(text.value), record).ok)
+        core::ZhaTianBang record;
+        if (!text.ok || !core::FromJson(std::string_view(text.value), record).ok)
             return {false, "the brawl record does not read; roll it back first"};
         record.error = closed;
-        updated = ToJson(record);
+        updated = core::ToJson(record);
     }
-    storage_.SaveShared(role->roleId, EncryptionCode::CompressString(updated), std::nullopt,
+    storage_.SaveShared(role->roleId, core::EncryptionCode::CompressString(updated), std::nullopt,
                         clock_.Now(), settings_.sharedHistory);
-    return {true, std::string(kind == SharedRecordKind::WorldBoss ? "world boss " : "brawl ") +
-                      (closed ? "closed" : "open") + "\n"};
+    return {true,
+            std::string(kind == core::SharedRecordKind::WorldBoss ? "world boss " : "brawl ") +
+                (closed ? "closed" : "open") + "\n"};
 }
 
 RoleService::OperatorResult RoleService::GrantCredits(int64_t roleId, double count) {
     if (!(count > 0) || !std::isfinite(count) || count > 1000)
         return {false, "count must be 1 to 1000"};
     std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
-    if (!role || FindFixedAccount(role->account))
+    if (!role || core::FindFixedAccount(role->account))
         return {false, "no player with role id " + std::to_string(roleId)};
     double max = role->maxDownLoad + count;
     storage_.SetCredits(roleId, role->currentDownLoad, max);
@@ -1342,7 +1352,7 @@ RoleService::OperatorResult RoleService::Impersonate(int64_t roleId) {
 
 RoleService::OperatorResult RoleService::ListHistory(const std::string& account, int32_t area) {
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
-    if (!role || !FindFixedAccount(account))
+    if (!role || !core::FindFixedAccount(account))
         return {false, "no shared record of " + account + " in area " + std::to_string(area)};
     std::string out;
     for (const HistoryEntry& h : storage_.History(role->roleId))
@@ -1355,7 +1365,7 @@ RoleService::OperatorResult RoleService::ListHistory(const std::string& account,
 RoleService::OperatorResult RoleService::RollBack(const std::string& account, int32_t area,
                                                   std::optional<int64_t> historyId) {
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
-    if (!role || !FindFixedAccount(account))
+    if (!role || !core::FindFixedAccount(account))
         return {false, "no shared record of " + account + " in area " + std::to_string(area)};
     std::vector<HistoryEntry> history = storage_.History(role->roleId);
     if (history.empty()) return {false, "no earlier value to roll back to"};
@@ -1378,7 +1388,7 @@ RoleService::OperatorResult RoleService::ListAccounts(std::optional<int32_t> are
 
 RoleService::OperatorResult RoleService::SetBanned(int64_t roleId, bool banned) {
     std::optional<RoleRecord> role = storage_.FindRoleById(roleId);
-    if (!role || FindFixedAccount(role->account))
+    if (!role || core::FindFixedAccount(role->account))
         return {false, "no player with role id " + std::to_string(roleId)};
     storage_.SetBanned(roleId, banned);
     return {true, "role " + std::to_string(roleId) + (banned ? " banned\n" : " unbanned\n")};

@@ -139,7 +139,7 @@ public:
     OperatorResult SetMaintenance(bool on, const std::optional<std::string>& versions);
     // The maintenance switch of the world boss ("sw") or of the brawl ("error"): while
     // closed, the game lets nobody fight. Clients cannot change it.
-    OperatorResult SetEventClosed(SharedRecordKind kind, bool closed);
+    OperatorResult SetEventClosed(core::SharedRecordKind kind, bool closed);
     OperatorResult GrantCredits(int64_t roleId, double count);
     OperatorResult Impersonate(int64_t roleId);
     OperatorResult ListHistory(const std::string& account, int32_t area);
@@ -160,7 +160,7 @@ private:
     std::string UpdateRank(std::string_view body, const std::string& peer);
     // player: the role id of the uploading player's own token (none from older clients);
     // base: the tag of the value the upload names as its origin ("" when it names none).
-    std::string UpdateShared(const RoleRecord& owner, const FixedAccount& fixed,
+    std::string UpdateShared(const RoleRecord& owner, const core::FixedAccount& fixed,
                              const std::string& token, const std::string& playerData1,
                              std::optional<int64_t> player, const std::string& base,
                              InflatedText& uploadText);

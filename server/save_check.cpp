@@ -16,8 +16,9 @@ namespace server {
 
 namespace recordcheck {
 
-bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const fields::Path* path) {
-    fields::TextInput& in = w.in;
+bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table,
+                 const core::fields::Path* path) {
+    core::fields::TextInput& in = w.in;
     if (w.checking && !in.Enter()) return NotJson(w);
     pos = in.SkipSpace(pos + 1);
     std::size_t next = 0;  // the entry after the last one found: usually the next key
@@ -70,14 +71,14 @@ bool CheckObject(Walker& w, std::size_t& pos, const KeyTable& table, const field
             } else {
                 const KeyTable::Entry& entry = table.entries[found];
                 next = found + 1;
-                fields::Path here{path, entry.key, 0};
+                core::fields::Path here{path, entry.key, 0};
                 if (!entry.check(w, end, here)) return false;
                 if (table.repeated) {
                     // The same key's other declarations read the same value.
                     for (std::size_t k = found + 1; k < table.entries.size(); ++k) {
                         if (table.entries[k].key != entry.key) continue;
                         std::size_t again = value;
-                        fields::Path other{path, entry.key, 0};
+                        core::fields::Path other{path, entry.key, 0};
                         if (!table.entries[k].check(w, again, other)) return false;
                     }
                 }
@@ -144,7 +145,7 @@ namespace {
 template <class Allocate>
 bool Inflate(std::string_view value, std::size_t maxBytes, MemoryBudget::Lease& lease,
              const Allocate& allocate, bool& busy, std::string& error) {
-    if (value.rfind(EncryptionCode::kCompressedPrefix, 0) != 0) {
+    if (value.rfind(core::EncryptionCode::kCompressedPrefix, 0) != 0) {
         error = "not a compressed save string";
         return false;
     }
@@ -153,7 +154,7 @@ bool Inflate(std::string_view value, std::size_t maxBytes, MemoryBudget::Lease& 
         busy = true;
         return false;
     }
-    CodecResult<std::string> raw = EncryptionCode::FromBase64(value);
+    core::CodecResult<std::string> raw = core::EncryptionCode::FromBase64(value);
     if (!raw.ok) {
         error = raw.error;
         return false;
@@ -209,14 +210,14 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
     };
     if (!Inflate(value, maxBytes, out.lease, allocate, out.busy, out.error)) return out;
     // As the game reads it: ill-formed UTF-8 becomes U+FFFD (unchanged when well formed).
-    out.text = asTheGameReads ? EncryptionCode::ReadAsUtf8(std::move(text)) : std::move(text);
+    out.text = asTheGameReads ? core::EncryptionCode::ReadAsUtf8(std::move(text)) : std::move(text);
     out.ok = true;
     return out;
 }
 
 std::string CheckBagText(SaveStringKind kind, std::string_view text) {
-    if (kind == SaveStringKind::EquipmentBag) return CheckBagRecords<Equipment>(text);
-    return CheckBagRecords<Item>(text);
+    if (kind == SaveStringKind::EquipmentBag) return CheckBagRecords<core::Equipment>(text);
+    return CheckBagRecords<core::Item>(text);
 }
 
 SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
@@ -248,7 +249,7 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
     auto check = [&](std::string_view json) {
-        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<Player>(json)
+        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<core::Player>(json)
                                             : CheckBagText(kind, json);
     };
     // The check takes only well-formed UTF-8 (JSON has no other bytes outside its texts,
@@ -257,10 +258,10 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // and checked again: a well-formed one reads unchanged, so its second check would
     // repeat the first (and would need a copy beyond the budgeted text).
     std::string error = check(text);
-    if (!error.empty() && !EncryptionCode::IsWellFormedUtf8(text)) {
+    if (!error.empty() && !core::EncryptionCode::IsWellFormedUtf8(text)) {
         std::string bytes(text);
         buffer.reset();
-        error = check(EncryptionCode::ReadAsUtf8(std::move(bytes)));
+        error = check(core::EncryptionCode::ReadAsUtf8(std::move(bytes)));
     }
     if (!error.empty()) return refuse(error);
     out.ok = true;

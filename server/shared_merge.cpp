@@ -48,7 +48,7 @@ std::set<std::string> RowResets(const std::string& list) {
     return out;
 }
 
-const Rules& RulesOf(SharedRecordKind kind) {
+const Rules& RulesOf(core::SharedRecordKind kind) {
     static const Rules gang = [] {
         Rules r;
         r.additive = RowCounters("gangNumberList");
@@ -141,23 +141,23 @@ const Rules& RulesOf(SharedRecordKind kind) {
         return r;
     }();
     switch (kind) {
-        case SharedRecordKind::Gang:
+        case core::SharedRecordKind::Gang:
             return gang;
-        case SharedRecordKind::WorldBoss:
+        case core::SharedRecordKind::WorldBoss:
             return worldBoss;
-        case SharedRecordKind::CityBoss:
+        case core::SharedRecordKind::CityBoss:
             return cityBoss;
-        case SharedRecordKind::TeamBoss:
+        case core::SharedRecordKind::TeamBoss:
             return teamBoss;
-        case SharedRecordKind::Deify:
+        case core::SharedRecordKind::Deify:
             return deify;
-        case SharedRecordKind::SuoNa:
+        case core::SharedRecordKind::SuoNa:
             return suona;
-        case SharedRecordKind::Brawl:
+        case core::SharedRecordKind::Brawl:
             return brawl;
-        case SharedRecordKind::FengYun:
+        case core::SharedRecordKind::FengYun:
             return fengYun;
-        case SharedRecordKind::NiHongBOSS:
+        case core::SharedRecordKind::NiHongBOSS:
             return niHong;
         default:
             return unknown;
@@ -579,7 +579,7 @@ bool SameValue(const json& a, const json& b) {
     return a == b;
 }
 
-std::size_t FindBase(SharedRecordKind kind, const json& upload,
+std::size_t FindBase(core::SharedRecordKind kind, const json& upload,
                      const std::vector<BaseCandidate>& candidates) {
     const Rules& rules = RulesOf(kind);
     const bool anyServed =
@@ -611,7 +611,7 @@ std::size_t FindBase(SharedRecordKind kind, const json& upload,
     return best;
 }
 
-MergeResult MergeUpload(SharedRecordKind kind, const json& base, const json& upload,
+MergeResult MergeUpload(core::SharedRecordKind kind, const json& base, const json& upload,
                         const json& current, const Uploaders& uploaders,
                         const std::vector<std::string>& namedMasters) {
     const Rules& rules = RulesOf(kind);

@@ -56,12 +56,12 @@ struct BaseCandidate {
 // login was given, which beats any other; then the oldest. (An upload made from an older
 // value and one made from a newer value that already holds another player's change can
 // differ from their values equally; what each player was handed tells them apart.)
-std::size_t FindBase(SharedRecordKind kind, const nlohmann::json& upload,
+std::size_t FindBase(core::SharedRecordKind kind, const nlohmann::json& upload,
                      const std::vector<BaseCandidate>& candidates);
 
 // Merges the upload, made from base, onto current, under the rules of the kind.
 // namedMasters: the master ids the operator's notice names for the uploader's area.
-MergeResult MergeUpload(SharedRecordKind kind, const nlohmann::json& base,
+MergeResult MergeUpload(core::SharedRecordKind kind, const nlohmann::json& base,
                         const nlohmann::json& upload, const nlohmann::json& current,
                         const Uploaders& uploaders,
                         const std::vector<std::string>& namedMasters = {});

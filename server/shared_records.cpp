@@ -14,7 +14,7 @@ namespace {
 template <class T>
 std::string ReadsAs(std::string_view text) {
     T record{};
-    JsonResult r = FromJson(text, record);
+    core::JsonResult r = core::FromJson(text, record);
     return r.ok ? std::string() : r.error;
 }
 
@@ -23,7 +23,7 @@ std::string ReadsAs(std::string_view text) {
 std::string ReadsAsObject(std::string_view text) {
     nlohmann::json parsed;
     std::string error;
-    if (!fields::ParseJson(text, parsed, error)) return error;
+    if (!core::fields::ParseJson(text, parsed, error)) return error;
     return parsed.is_object() ? std::string() : std::string("expected an object");
 }
 
@@ -32,10 +32,10 @@ std::string Decompressed(std::string_view field, std::string_view value, const U
     if (value.size() > limits.maxSaveStringBytes)
         return std::string(field) + ": save string of " + std::to_string(value.size()) +
                " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes);
-    if (value.find(EncryptionCode::kCompressedMark) == std::string_view::npos)
+    if (value.find(core::EncryptionCode::kCompressedMark) == std::string_view::npos)
         return std::string(field) + ": not a compressed save string";
-    CodecResult<std::string> r =
-        EncryptionCode::TryDecompressString(value, limits.maxDecompressedBytes);
+    core::CodecResult<std::string> r =
+        core::EncryptionCode::TryDecompressString(value, limits.maxDecompressedBytes);
     if (!r.ok) return std::string(field) + ": " + r.error;
     if (JsonTooDeep(r.value, limits.maxJsonDepth))
         return std::string(field) + ": JSON nested deeper than " +
@@ -90,7 +90,7 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
     if (!error.empty()) return error;
     nlohmann::json parsed;
     if (field != "playerData2" && field != "playerData3") {
-        if (!fields::ParseJson(text, parsed, error)) return std::string(field) + ": " + error;
+        if (!core::fields::ParseJson(text, parsed, error)) return std::string(field) + ": " + error;
         return {};
     }
     // A bag string is its records' JSON texts, each followed by "#"; a "#" inside a
@@ -111,7 +111,8 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
         if (c == '"') inString = true;
         if (c != '#') continue;
         std::string_view record = std::string_view(text).substr(start, i - start);
-        if (!(i == text.size() && record.empty()) && !fields::ParseJson(record, parsed, error))
+        if (!(i == text.size() && record.empty()) &&
+            !core::fields::ParseJson(record, parsed, error))
             return std::string(field) + ": record " + std::to_string(index) + ": " + error;
         start = i + 1;
         ++index;
@@ -119,32 +120,32 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
     return {};
 }
 
-std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field, std::string_view value,
-                              const UploadLimits& limits) {
+std::string CheckSharedRecord(core::SharedRecordKind kind, std::string_view field,
+                              std::string_view value, const UploadLimits& limits) {
     std::string text;
     std::string error = Decompressed(field, value, limits, text);
     if (!error.empty()) return error;
     switch (kind) {
-        case SharedRecordKind::Gang:
-            error = ReadsAs<Gang>(text);
+        case core::SharedRecordKind::Gang:
+            error = ReadsAs<core::Gang>(text);
             break;
-        case SharedRecordKind::WorldBoss:
-            error = ReadsAs<WorldBoss>(text);
+        case core::SharedRecordKind::WorldBoss:
+            error = ReadsAs<core::WorldBoss>(text);
             break;
-        case SharedRecordKind::Deify:
-            error = ReadsAs<DeifyBase>(text);
+        case core::SharedRecordKind::Deify:
+            error = ReadsAs<core::DeifyBase>(text);
             break;
-        case SharedRecordKind::SuoNa:
-            error = ReadsAs<SuoNaType>(text);
+        case core::SharedRecordKind::SuoNa:
+            error = ReadsAs<core::SuoNaType>(text);
             break;
-        case SharedRecordKind::Brawl:
-            error = ReadsAs<ZhaTianBang>(text);
+        case core::SharedRecordKind::Brawl:
+            error = ReadsAs<core::ZhaTianBang>(text);
             break;
-        case SharedRecordKind::Notice:
-        case SharedRecordKind::CityBoss:
-        case SharedRecordKind::TeamBoss:
-        case SharedRecordKind::FengYun:
-        case SharedRecordKind::NiHongBOSS:
+        case core::SharedRecordKind::Notice:
+        case core::SharedRecordKind::CityBoss:
+        case core::SharedRecordKind::TeamBoss:
+        case core::SharedRecordKind::FengYun:
+        case core::SharedRecordKind::NiHongBOSS:
             error = ReadsAsObject(text);
             break;
     }
@@ -156,26 +157,26 @@ namespace {
 template <class T>
 std::string Normalized(const nlohmann::json& value, std::string& text) {
     T record{};
-    JsonResult r = FromJson(value, record);
+    core::JsonResult r = core::FromJson(value, record);
     if (!r.ok) return r.error;
-    text = ToJson(record);
+    text = core::ToJson(record);
     return {};
 }
 }  // namespace
 
-std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& value,
+std::string NormalizedSharedRecord(core::SharedRecordKind kind, const nlohmann::json& value,
                                    std::string& text) {
     switch (kind) {
-        case SharedRecordKind::Gang:
-            return Normalized<Gang>(value, text);
-        case SharedRecordKind::WorldBoss:
-            return Normalized<WorldBoss>(value, text);
-        case SharedRecordKind::Deify:
-            return Normalized<DeifyBase>(value, text);
-        case SharedRecordKind::SuoNa:
-            return Normalized<SuoNaType>(value, text);
-        case SharedRecordKind::Brawl:
-            return Normalized<ZhaTianBang>(value, text);
+        case core::SharedRecordKind::Gang:
+            return Normalized<core::Gang>(value, text);
+        case core::SharedRecordKind::WorldBoss:
+            return Normalized<core::WorldBoss>(value, text);
+        case core::SharedRecordKind::Deify:
+            return Normalized<core::DeifyBase>(value, text);
+        case core::SharedRecordKind::SuoNa:
+            return Normalized<core::SuoNaType>(value, text);
+        case core::SharedRecordKind::Brawl:
+            return Normalized<core::ZhaTianBang>(value, text);
         default:
             if (!value.is_object()) return "expected an object";
             text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -183,29 +184,29 @@ std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& 
     }
 }
 
-std::string EmptySharedRecordJson(SharedRecordKind kind) {
+std::string EmptySharedRecordJson(core::SharedRecordKind kind) {
     switch (kind) {
-        case SharedRecordKind::Gang:
-            return ToJson(Gang{});
-        case SharedRecordKind::WorldBoss:
-            return ToJson(WorldBoss{});
-        case SharedRecordKind::Deify:
-            return ToJson(DeifyBase{});
-        case SharedRecordKind::SuoNa:
-            return ToJson(SuoNaType{});
-        case SharedRecordKind::Brawl:
-            return ToJson(ZhaTianBang{});
-        case SharedRecordKind::FengYun:
-            return ToJson(FengYun{});
-        case SharedRecordKind::NiHongBOSS:
-            return ToJson(NiHongBOSS{});
+        case core::SharedRecordKind::Gang:
+            return core::ToJson(core::Gang{});
+        case core::SharedRecordKind::WorldBoss:
+            return core::ToJson(core::WorldBoss{});
+        case core::SharedRecordKind::Deify:
+            return core::ToJson(core::DeifyBase{});
+        case core::SharedRecordKind::SuoNa:
+            return core::ToJson(core::SuoNaType{});
+        case core::SharedRecordKind::Brawl:
+            return core::ToJson(core::ZhaTianBang{});
+        case core::SharedRecordKind::FengYun:
+            return core::ToJson(core::FengYun{});
+        case core::SharedRecordKind::NiHongBOSS:
+            return core::ToJson(core::NiHongBOSS{});
         // The city boss at its first level (its level is the record creator's, and the
         // game uploads nothing while it is 0), and a raid record with no copies open (a
         // record without the list reads as a failed read).
-        case SharedRecordKind::CityBoss:
+        case core::SharedRecordKind::CityBoss:
             return R"({"numberlist":[],"lv":1,"cHp":1,"winNum":[],"maxHp":5000,"error":false,)"
                    R"("timer":[],"lastResetWeek":2})";
-        case SharedRecordKind::TeamBoss:
+        case core::SharedRecordKind::TeamBoss:
             return R"({"boss":[]})";
         default:
             return "{}";
@@ -216,13 +217,13 @@ std::string EmptySharedRecordJson(SharedRecordKind kind) {
 
 namespace server {
 
-std::string InitialSharedRecordJson(const FixedAccount& account) {
-    if (account.kind != SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);
-    Gang gang;
+std::string InitialSharedRecordJson(const core::FixedAccount& account) {
+    if (account.kind != core::SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);
+    core::Gang gang;
     const bool second = account.account == "HVCDK4310";
     gang.gangNickname = second ? "凌霄殿" : "青云阁";
     gang.gangId = second ? "1000004310" : "1000004309";
-    return ToJson(gang);
+    return core::ToJson(gang);
 }
 
 }  // namespace server

@@ -30,20 +30,20 @@ std::string CheckSaveString(std::string_view field, std::string_view value,
 
 // Checks the first save string of a shared record: as above, and its text reads as the
 // record type of kind. Returns "" or "<field>: <reason>".
-std::string CheckSharedRecord(SharedRecordKind kind, std::string_view field, std::string_view value,
-                              const UploadLimits& limits);
+std::string CheckSharedRecord(core::SharedRecordKind kind, std::string_view field,
+                              std::string_view value, const UploadLimits& limits);
 
 // The JSON text of a merged record: for a record type this build knows, read as that
 // type and written again, so it comes out exactly as a client would write it. Returns ""
 // or the reason the value does not read as the type.
-std::string NormalizedSharedRecord(SharedRecordKind kind, const nlohmann::json& value,
+std::string NormalizedSharedRecord(core::SharedRecordKind kind, const nlohmann::json& value,
                                    std::string& text);
 
 // The JSON text of an empty record of the kind, as the server seeds it.
-std::string EmptySharedRecordJson(SharedRecordKind kind);
+std::string EmptySharedRecordJson(core::SharedRecordKind kind);
 // The record a fixed account starts with: the empty record, except that each area
 // group's guild has a name and a 10-character id from the start (the game counts a role
 // as a member only while its guild id has ten characters, and reloads an unnamed guild).
-std::string InitialSharedRecordJson(const FixedAccount& account);
+std::string InitialSharedRecordJson(const core::FixedAccount& account);
 
 }  // namespace server

@@ -11,6 +11,8 @@
 #include "engine/services/random.hpp"
 #include "ui/screen_hub.hpp"
 
+namespace ui {
+
 CaptureScreenshotMgr* CaptureScreenshotMgr::Capture(engine::Node& on) {
     auto* capture = on.AddComponent<CaptureScreenshotMgr>();
     capture->CaptureScreenshot();
@@ -65,3 +67,5 @@ engine::Task CaptureScreenshotMgr::CutImage() {
     }
     written_ = file.string();
 }
+
+}  // namespace ui

@@ -15,6 +15,8 @@ namespace engine {
 class Node;
 }
 
+namespace ui {
+
 class CaptureScreenshotMgr : public engine::Component {
 public:
     static constexpr const char* kTypeName = "CaptureScreenshotMgr";
@@ -37,3 +39,8 @@ private:
     std::string written_;
     bool done_ = false;
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::CaptureScreenshotMgr;

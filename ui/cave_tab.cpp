@@ -61,7 +61,7 @@ void CaveTab::Register() {
         const std::string name = tab;
         Bind("UpFunction/FunctionBar_Other/" + name, [this, name] {
             if (name == "Pet") {
-                Player* p = LiveRole::Find();
+                core::Player* p = core::LiveRole::Find();
                 if (!p || p->level <= 398) {
                     Tip("399级开放宠物");
                     return;
@@ -140,7 +140,7 @@ void CaveTab::SelectNode(const std::string& nowselect) {
 }
 
 void CaveTab::FillSet() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     engine::Settings* stored = Stored();
     if (engine::InputField* f = InputAt(SetPath("SetResolution", "/InputField"))) {
         const bool has = stored && stored->HasKey("Resolution2");
@@ -170,7 +170,7 @@ void CaveTab::EndResolution(const std::string& text) {
 }
 
 void CaveTab::EndLogCount(const std::string& text) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     int value = ReadInt(text);
     if (value > 512) value = 512;
@@ -182,7 +182,7 @@ void CaveTab::EndLogCount(const std::string& text) {
 }
 
 void CaveTab::SetFam(bool state) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     p->log.famup = state;
     Roll("设置成功");
@@ -191,7 +191,7 @@ void CaveTab::SetFam(bool state) {
 }
 
 void CaveTab::SetMapFilter(bool state) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     Roll("设置成功");
     if (state) {
@@ -205,7 +205,7 @@ void CaveTab::SetMapFilter(bool state) {
 }
 
 void CaveTab::SetLogSwitch(bool state) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (selectC != 1) {
         ++selectC;
@@ -217,7 +217,7 @@ void CaveTab::SetLogSwitch(bool state) {
 }
 
 void CaveTab::SetSVIP(bool state) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (selectC != 1) {
         ++selectC;
@@ -232,7 +232,7 @@ void CaveTab::SetSVIP(bool state) {
 }
 
 void CaveTab::AutoUseYB(bool state) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     Roll("设置成功");
     Roll(std::string("得到的元宝票") + (state ? "" : "不") + "会自动使用");

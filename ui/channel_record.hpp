@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace ui {
+
 struct ChannelRecord {
     std::string plat;
     std::string prefix;
@@ -16,3 +18,8 @@ struct ChannelRecord {
     std::string url;     // the player group's join link
     std::string up;
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::ChannelRecord;

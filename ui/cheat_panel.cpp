@@ -14,6 +14,8 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 namespace {
 
 constexpr int32_t kReasonCheat = 121;
@@ -46,7 +48,7 @@ CheatPanel* CheatPanel::Install(engine::Node& canvas) {
     while (tools->ChildCount() > 0) tools->GetChild(0)->SetParent(panel);
     rt.Destroy(tools);
     auto* gf = panel->AddComponent<CheatPanel>();
-    gf->player = LiveRole::Find();
+    gf->player = core::LiveRole::Find();
     gf->Bind();
     if (auto* g = Widget<engine::Button>(keys->Find(std::string("G"))))
         g->onClick.AddListener([gf] { gf->GKey(); });
@@ -74,7 +76,7 @@ void CheatPanel::ChangeAlphaA(float f) {
 }
 
 void CheatPanel::Press(int position) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     ScreenHub* hub = services::Services().Live<ScreenHub>();
     UIManager* ui = services::Services().Live<UIManager>();
     if (!p) return;
@@ -96,7 +98,7 @@ void CheatPanel::Press(int position) {
             break;
         case 8:
             for (const char* name : {"小魔石", "棉布3级"}) {
-                Item* s = UIManager::GetBagItem(name, 0);
+                core::Item* s = UIManager::GetBagItem(name, 0);
                 if (s && s->count > 3e9f) s->count = runtime().services().random->Range(2e9f, 3e9f);
             }
             if (ui) ui->SaveGame(true);
@@ -116,7 +118,7 @@ void CheatPanel::Press(int position) {
             if (!p->log.signlist.empty()) p->log.signlist.pop_back();
             break;
         case 17:
-            if (std::optional<Item> voucher = UIManager::GetItem("6001339", 1)) {
+            if (std::optional<core::Item> voucher = UIManager::GetItem("6001339", 1)) {
                 for (int n = 0; n < 100 && p->yB() >= 350000000.0f; ++n) {
                     p->AddYB(-250000000, kReasonCheat);
                     if (!bag.AddItem(&*voucher, true, 25000, 1)) {
@@ -144,16 +146,16 @@ void CheatPanel::FoodButton(int position, const char* id) {
     auto* b = Widget<engine::Button>(button);
     if (!b) return;
     auto label = [button, id] {
-        Item* s = UIManager::GetBagItem(id, 1);
+        core::Item* s = UIManager::GetBagItem(id, 1);
         SetLabel(button,
                  s ? std::to_string(static_cast<int64_t>(s->count)) + s->nickName : std::string());
     };
     label();
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener([position, id, label] {
-        Item* s = UIManager::GetBagItem(id, 1);
+        core::Item* s = UIManager::GetBagItem(id, 1);
         if (s) {
-            const Item copy = *s;
+            const core::Item copy = *s;
             const int32_t n = position == 0 ? static_cast<int32_t>(s->count) - 1 : 1000;
             if (n > 0) services::Services().bag().AddItem(&copy, false, n, 1);
         }
@@ -162,7 +164,7 @@ void CheatPanel::FoodButton(int position, const char* id) {
 }
 
 void CheatPanel::GKey() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     p->skycount = 11;
     UIManager* ui = services::Services().Live<UIManager>();
@@ -183,7 +185,7 @@ void CheatPanel::GKey() {
 }
 
 void CheatPanel::Open() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     engine::Runtime& rt = runtime();
     rt.SetTimeScale(rt.time().timeScale == 0 ? 1 : 0);
@@ -205,7 +207,7 @@ void CheatPanel::Open() {
     if (auto* b = Widget<engine::Button>(editor->Find(std::string("Button")))) {
         b->onClick.RemoveAllListeners();
         b->onClick.AddListener([this, editor] {
-            Player* role = LiveRole::Find();
+            core::Player* role = core::LiveRole::Find();
             if (!role) return;
             float read[7];
             for (int k = 0; k < 7; ++k) {
@@ -239,7 +241,7 @@ void CheatPanel::Open() {
 void CheatPanel::AddAnyProp(std::string id) {
     if (UIManager* ui = services::Services().Live<UIManager>(); id.empty() && ui) id = ui->Paste();
     for (std::size_t at; (at = id.find("\r\n")) != std::string::npos;) id.erase(at, 2);
-    std::optional<Item> item = UIManager::GetItem(id, 1);
+    std::optional<core::Item> item = UIManager::GetItem(id, 1);
     if (item) {
         services::Services().bag().AddItem(&*item, true, 1, -1);
         services::Services().hub().ShowRollTip("得到" + item->nickName);
@@ -254,10 +256,12 @@ void CheatPanel::RemoveItem(bool all) {
     const std::string text = f->text();
     const std::size_t dash = text.rfind('-');
     const std::string name = text.substr(0, dash);
-    Item* s = UIManager::GetBagItem(name, 0);
+    core::Item* s = UIManager::GetBagItem(name, 0);
     if (!s) return;
     const int32_t n = all ? static_cast<int32_t>(s->count)
                           : (dash == std::string::npos ? 0 : std::atoi(text.c_str() + dash + 1));
-    const Item copy = *s;
+    const core::Item copy = *s;
     if (n > 0) services::Services().bag().AddItem(&copy, false, n, 1);
 }
+
+}  // namespace ui

@@ -11,10 +11,15 @@
 
 #include "engine/component.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
+
 namespace engine {
 class Node;
 }
+
+namespace ui {
 
 class CheatPanel : public engine::Component {
 public:
@@ -26,7 +31,7 @@ public:
     // "GoldFinger"; the panel starts hidden.
     static CheatPanel* Install(engine::Node& canvas);
 
-    Player* player = nullptr;
+    core::Player* player = nullptr;
 
     // The G key: the tower attempts, the cover lifted, the food stacks' buttons, and the
     // panel shown or hidden.
@@ -45,3 +50,8 @@ private:
     void FoodButton(int position, const char* id);
     engine::Node* Part(const std::string& path) const;
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::CheatPanel;

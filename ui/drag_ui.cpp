@@ -16,6 +16,8 @@
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 using namespace ui::kit;
 
 namespace {
@@ -78,13 +80,13 @@ DragUI* DragUI::Find() {
 }
 
 void DragUI::RestoreSaved() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     DragUI* button = Find();
     if (!button || !role) return;
     // A role that never moved its button keeps the screen's place for it, which covers
     // no control; the record's first value lies over the stage list.
-    const Vector3& stored = role->log.draguiposition;
-    const Vector3 first = LogSetting().draguiposition;
+    const core::Vector3& stored = role->log.draguiposition;
+    const core::Vector3 first = core::LogSetting().draguiposition;
     if (stored.x == first.x && stored.y == first.y) return;
     button->MoveTo({stored.x, stored.y});
 }
@@ -122,7 +124,7 @@ void DragUI::OnPointerUp(const engine::PointerData& data) {
 
 void DragUI::ResetLocal(bool mouse) {
     if (mouse) MoveTo(last_);
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const engine::Vec2 c = Centre();
     role->log.draguiposition = {c.x, c.y, node()->localPosition.z};
@@ -263,10 +265,10 @@ void DragUI::Setresoulution(float f) {
 
 // --- Monster look-up --------------------------------------------------------------------
 
-std::string DragUI::QueryText(const Monster& m) {
+std::string DragUI::QueryText(const core::Monster& m) {
     const std::string drops =
         ui::quick::DropText(m.droplist, [](std::string_view id) -> std::optional<std::string> {
-            std::optional<Item> item = services::Services().catalogue().GetItem(id, 1);
+            std::optional<core::Item> item = services::Services().catalogue().GetItem(id, 1);
             if (!item) return std::nullopt;
             return item->nickName;
         });
@@ -274,19 +276,20 @@ std::string DragUI::QueryText(const Monster& m) {
                        "\n攻击:" + std::to_string(static_cast<int64_t>(std::trunc(m.attack2))) +
                        "\n防御:" + std::to_string(static_cast<int64_t>(std::trunc(m.defence2))) +
                        "\n生命:" + UIManager::ConvertNum2(m.maxHp2);
-    if (Player* role = LiveRole::Find()) {
+    if (core::Player* role = core::LiveRole::Find()) {
         const services::Fight::Chances c = services::Services().fight().ChanceTexts(*role, m);
         text += "\n角色命中:" + c.hit + "\n角色暴击:" + c.crit + "\n角色闪避:" + c.dodge;
     }
     return text;
 }
 
-void DragUI::QueryMonster(const Monster* m, const std::string& nickname, engine::Node* input) {
+void DragUI::QueryMonster(const core::Monster* m, const std::string& nickname,
+                          engine::Node* input) {
     Show("DragPanel2/QueryDrop", true);
     Changed();
-    std::optional<Monster> found;
+    std::optional<core::Monster> found;
     if (!m) {
-        const LoadConfig* config = services::Services().catalogue().tables();
+        const data::LoadConfig* config = services::Services().catalogue().tables();
         std::string row;
         if (config && !nickname.empty()) {
             row = nickname;
@@ -321,3 +324,5 @@ void DragUI::QueryMonster(const Monster* m, const std::string& nickname, engine:
     }
     SetText("DragPanel2/QueryDrop/Text", QueryText(*m));
 }
+
+}  // namespace ui

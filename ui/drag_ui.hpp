@@ -24,8 +24,12 @@
 #include "engine/widgets.hpp"
 #include "ui/quick_tools.hpp"
 
+namespace core {
 struct Monster;
 struct Player;
+}  // namespace core
+
+namespace ui {
 
 class DragUI : public engine::Component {
 public:
@@ -67,9 +71,9 @@ public:
     // --- Monster look-up -----------------------------------------------------------
     // `m` the monster to show, or none: then the monster table row `nickname` names, or
     // the first row holding the input field's text.
-    void QueryMonster(const Monster* m, const std::string& nickname, engine::Node* input);
+    void QueryMonster(const core::Monster* m, const std::string& nickname, engine::Node* input);
     // The look-up's text for a monster against the live role.
-    static std::string QueryText(const Monster& m);
+    static std::string QueryText(const core::Monster& m);
 
     // --- Item tools (drag_ui_items.cpp) ------------------------------------------------
     // Plans eating food for energy: with `sure` it asks first, else it eats at once.
@@ -77,11 +81,11 @@ public:
     float QuickEatSure1(bool sure);
     // Eats a plan: each stack is checked again and what it still gives is taken first;
     // only the energy of the pieces taken is granted.
-    void QuickEatSure(Player& player, const ui::quick::EatPlan& plan);
+    void QuickEatSure(core::Player& player, const ui::quick::EatPlan& plan);
     void ChangeStone(const std::string& stone);
     // Converts one gem of the bag stack `item` to element `index` (1-5); with `use` it
     // only builds the converted gem and returns it.
-    static std::optional<Item> NewMethod(Item* item, int index, bool use);
+    static std::optional<core::Item> NewMethod(core::Item* item, int index, bool use);
     // Offers to recycle the bag's god gear.
     void FixMan();
     void Recycle();
@@ -95,3 +99,8 @@ private:
     engine::Vec2 last_{};         // the pointer's last place
     engine::Vec2 restingSize_{};  // the button's size before the press enlarged it
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::DragUI;

@@ -13,6 +13,8 @@
 #include "ui/panel_kit.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 using namespace ui::kit;
 namespace quick = ui::quick;
 
@@ -29,20 +31,20 @@ services::Bag& Bag() { return services::Services().bag(); }
 
 // Stacks of the bag that `accept` takes, ordered by quality (lowest first unless
 // `highest`), equal qualities in bag order.
-std::vector<Item*> Stacks(bool (*accept)(const Item&), bool highest) {
-    std::vector<Item*> out;
-    if (std::vector<Item>* list = Bag().itemList())
-        for (Item& i : *list)
+std::vector<core::Item*> Stacks(bool (*accept)(const core::Item&), bool highest) {
+    std::vector<core::Item*> out;
+    if (std::vector<core::Item>* list = Bag().itemList())
+        for (core::Item& i : *list)
             if (accept(i)) out.push_back(&i);
-    std::stable_sort(out.begin(), out.end(), [highest](const Item* a, const Item* b) {
+    std::stable_sort(out.begin(), out.end(), [highest](const core::Item* a, const core::Item* b) {
         return highest ? a->quality > b->quality : a->quality < b->quality;
     });
     return out;
 }
 
-Item* StackById(const std::string& id) {
-    if (std::vector<Item>* list = Bag().itemList())
-        for (Item& i : *list)
+core::Item* StackById(const std::string& id) {
+    if (std::vector<core::Item>* list = Bag().itemList())
+        for (core::Item& i : *list)
             if (i.id == id) return &i;
     return nullptr;
 }
@@ -62,7 +64,7 @@ engine::Button* ReturnOf(engine::Node* dialog) {
 // --- Eating for energy ----------------------------------------------------------------
 
 float DragUI::QuickEatSure1(bool sure) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return 0;
     const float M = role->Maxenergy(), E = role->Energy();
     if (M - E < quick::kEnoughMissing) {
@@ -70,7 +72,8 @@ float DragUI::QuickEatSure1(bool sure) {
         return 0;
     }
     std::vector<quick::FoodStack> foods;
-    for (Item* i : Stacks([](const Item& i) { return i.madeType == 26 && i.level == 20; }, false))
+    for (core::Item* i :
+         Stacks([](const core::Item& i) { return i.madeType == 26 && i.level == 20; }, false))
         foods.push_back({i->id, i->nickName, Pieces(i->count), i->lockItem,
                          quick::FoodEnergy(i->nickName, role->Excessenergy(), M)});
     const quick::EatPlan plan = quick::PlanEating(M, E, foods);
@@ -79,8 +82,8 @@ float DragUI::QuickEatSure1(bool sure) {
         return plan.sum;
     }
     const std::string text = quick::PlanText(plan, [](const quick::PlanEntry& e) {
-        Item shown;
-        if (Item* stack = StackById(e.id))
+        core::Item shown;
+        if (core::Item* stack = StackById(e.id))
             shown = *stack;
         else
             shown.nickName = e.name;
@@ -95,7 +98,7 @@ float DragUI::QuickEatSure1(bool sure) {
     if (engine::Button* confirm = ReturnOf(dialog)) {
         const engine::NodeHandle self(node());
         confirm->onClick.AddListener([self, plan] {
-            Player* p = LiveRole::Find();
+            core::Player* p = core::LiveRole::Find();
             if (!self || !p) return;
             if (auto* ui = self->GetComponent<DragUI>()) ui->QuickEatSure(*p, plan);
         });
@@ -103,16 +106,16 @@ float DragUI::QuickEatSure1(bool sure) {
     return plan.sum;
 }
 
-void DragUI::QuickEatSure(Player& player, const quick::EatPlan& plan) {
+void DragUI::QuickEatSure(core::Player& player, const quick::EatPlan& plan) {
     // The plan may be old: the bag changed meanwhile, or the dialog was confirmed twice.
     // Each stack gives what it still has and is not locked; only those pieces count.
     float eaten = 0;
     for (const quick::PlanEntry& e : plan.entries) {
-        Item* stack = StackById(e.id);
+        core::Item* stack = StackById(e.id);
         if (!stack || stack->lockItem) continue;
         const int32_t take = std::min(e.count, Pieces(stack->count));
         if (take <= 0) continue;
-        const Item copy = *stack;
+        const core::Item copy = *stack;
         if (!Bag().AddItem(&copy, false, take, kSourceEat)) continue;
         eaten += static_cast<float>(take) * static_cast<float>(e.energy);
     }
@@ -134,12 +137,12 @@ void DragUI::FightScore() {
     Bind(
         "DragPanel/FightScore",
         [] {
-            Player* role = LiveRole::Find();
+            core::Player* role = core::LiveRole::Find();
             if (!role) return;
             Show("DragPanel/FsPanle", true);
             std::vector<quick::CalcFood> foods;
-            for (Item* i : Stacks(
-                     [](const Item& i) {
+            for (core::Item* i : Stacks(
+                     [](const core::Item& i) {
                          return i.introduce.find("恢复精力") != std::string::npos;
                      },
                      false)) {
@@ -167,8 +170,10 @@ void DragUI::ChangeStone() {
         [this] {
             engine::Node* list = At("DragPanel2/ShopMan");
             if (!list) return;
-            const std::vector<Item*> gems = Stacks(
-                [](const Item& i) { return i.smalltype <= 2 && i.bigtype == 3 && i.lockItem; },
+            const std::vector<core::Item*> gems = Stacks(
+                [](const core::Item& i) {
+                    return i.smalltype <= 2 && i.bigtype == 3 && i.lockItem;
+                },
                 true);
             for (int k = 2; k <= 13 && k < list->ChildCount(); ++k)
                 list->GetChild(k)->SetActive(false);
@@ -195,7 +200,7 @@ void DragUI::ChangeStone() {
 }
 
 void DragUI::ChangeStone(const std::string& stone) {
-    Item* stack = UIManager::GetBagItem(stone, 0);
+    core::Item* stack = UIManager::GetBagItem(stone, 0);
     if (!stack || !(stack->count > 0)) return;
     engine::Node* choice = At("DragPanel2/ChangeStone");
     if (!choice) return;
@@ -209,14 +214,14 @@ void DragUI::ChangeStone(const std::string& stone) {
     Changed();
 }
 
-std::optional<Item> DragUI::NewMethod(Item* item, int index, bool use) {
+std::optional<core::Item> DragUI::NewMethod(core::Item* item, int index, bool use) {
     services::Hub& hub = services::Services().hub();
     if (!item || !(item->count > 0)) {
         hub.ShowTip("数量不足", 0);
         return std::nullopt;
     }
     if (!use) {
-        Item* converter = UIManager::GetBagItem(kConverter, 0);
+        core::Item* converter = UIManager::GetBagItem(kConverter, 0);
         if (!converter || !(converter->count >= 1)) {
             hub.ShowRollTip("需要消耗属性转换符一张");
             return std::nullopt;
@@ -225,7 +230,7 @@ std::optional<Item> DragUI::NewMethod(Item* item, int index, bool use) {
     // The converted gem is looked up before anything is taken: a gem without a twin of
     // that element keeps its stack and the converter.
     const std::optional<std::string> id = quick::ConvertedGemId(item->id, item->nickName, index);
-    std::optional<Item> converted =
+    std::optional<core::Item> converted =
         id ? services::Services().catalogue().GetItem(*id, 1) : std::nullopt;
     if (!converted) {
         hub.QuestionLog(27, "不存在的物品");
@@ -235,11 +240,12 @@ std::optional<Item> DragUI::NewMethod(Item* item, int index, bool use) {
         converted->use = true;
         return converted;
     }
-    const Item gem = *item;
+    const core::Item gem = *item;
     if (!Bag().AddItem(&gem, false, 1, kSourceGem)) return std::nullopt;
-    const std::optional<Item> converter = services::Services().catalogue().GetItem(kConverter, 0);
-    Item* own = UIManager::GetBagItem(kConverter, 0);
-    const Item spent = own ? *own : converter.value_or(Item{});
+    const std::optional<core::Item> converter =
+        services::Services().catalogue().GetItem(kConverter, 0);
+    core::Item* own = UIManager::GetBagItem(kConverter, 0);
+    const core::Item spent = own ? *own : converter.value_or(core::Item{});
     if (!Bag().AddItem(&spent, false, 1, kSourceConverter)) {
         Bag().AddItem(&gem, true, 1, kSourceGem);  // the gem goes back: nothing was converted
         return std::nullopt;
@@ -266,13 +272,13 @@ void DragUI::FixMan() {
 
 void DragUI::Recycle() {
     services::Hub& hub = services::Services().hub();
-    Player* role = LiveRole::Find();
-    std::vector<Equipment>* pieces = Bag().equipmentList();
+    core::Player* role = core::LiveRole::Find();
+    std::vector<core::Equipment>* pieces = Bag().equipmentList();
     if (!role || !pieces) return;
     const quick::RecyclePlan plan = quick::PlanRecycling(*pieces);
     for (const std::string& refusal : plan.refusals) hub.ShowTip(refusal, 0);
-    const std::optional<Item> star = services::Services().catalogue().GetItem("玄星石", 0);
-    const std::optional<Item> ice = services::Services().catalogue().GetItem("极冰石胆", 0);
+    const std::optional<core::Item> star = services::Services().catalogue().GetItem("玄星石", 0);
+    const std::optional<core::Item> ice = services::Services().catalogue().GetItem("极冰石胆", 0);
     if (!quick::CanPayRecycling(plan, role->yB()) || !star || !ice) {
         hub.ShowTip("背包内没有神装或者神装已经上锁", 0);
         return;
@@ -288,3 +294,5 @@ void DragUI::Recycle() {
     hub.ShowTip(done, 0);
     hub.ShowRollTip(done);
 }
+
+}  // namespace ui

@@ -2,6 +2,8 @@
 
 #include "engine/runtime.hpp"
 
+namespace ui {
+
 namespace {
 
 engine::Node* Search(engine::Node* node, std::string_view name) {
@@ -26,3 +28,5 @@ engine::Node* FindObject(std::string_view name) {
     }
     return nullptr;
 }
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 #include "engine/widgets.hpp"
 #include "data/services/game_services.hpp"
 
+namespace ui {
+
 namespace {
 
 void SetContent(const engine::NodeHandle& root, const std::string& text) {
@@ -55,3 +57,5 @@ engine::Task GroupLinkHelp::ShowLater() {
     });
     root->runtime()->MarkChanged();
 }
+
+}  // namespace ui

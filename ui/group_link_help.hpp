@@ -7,6 +7,8 @@
 
 #include "engine/component.hpp"
 
+namespace ui {
+
 class GroupLinkHelp : public engine::Component {
 public:
     // Registered under the type name its screens write.
@@ -19,3 +21,8 @@ protected:
 private:
     engine::Task ShowLater();
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::GroupLinkHelp;

@@ -29,7 +29,7 @@ public:
         if (!rt || !rt->services().resources || !rt->services().random) return {};
         auto packed = rt->services().resources->LoadText("Config/Names");
         if (!packed) return {};
-        auto text = EncryptionCode::TryDecompressString(*packed);
+        auto text = core::EncryptionCode::TryDecompressString(*packed);
         if (!text.ok) return {};
         std::vector<std::string> names = core::SplitCopies(text.value, '^');
         if (names.empty()) return {};
@@ -37,7 +37,7 @@ public:
         return TrimWhite(names[static_cast<std::size_t>(pick)]);
     }
     // With no item the default portrait of the role's sex (100 male, 200 female).
-    bool ChangeIcon(Player& p, const Item* item, bool changeIcon) override {
+    bool ChangeIcon(core::Player& p, const core::Item* item, bool changeIcon) override {
         int32_t number = p.sex ? 100 : 200;
         if (item) {
             number = item->smalltype;
@@ -54,7 +54,7 @@ public:
         return true;
     }
     // The first skill of the first manual learned and put into all five active slots.
-    void ResetSkill(Player& role) override {
+    void ResetSkill(core::Player& role) override {
         role.heart1.skill1.use = true;
         role.skill.assign(5, role.heart1.skill1);
         if (role.level > 10) services::Services().hub().ShowTip("技能已经重置", 0);

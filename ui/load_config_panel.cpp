@@ -14,6 +14,8 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 namespace {
 
 constexpr const char* kEnter = "StartGame/Enter";
@@ -37,15 +39,16 @@ void MarkChanged() {
 }  // namespace
 
 LoadConfigPanel::LoadConfigPanel()
-    : config_(std::make_unique<LoadConfig>([](std::string_view path) -> std::optional<std::string> {
-          engine::Runtime* rt = engine::Runtime::Current();
-          if (!rt || !rt->services().resources) return std::nullopt;
-          return rt->services().resources->LoadText(path);
-      })) {}
+    : config_(std::make_unique<data::LoadConfig>(
+          [](std::string_view path) -> std::optional<std::string> {
+              engine::Runtime* rt = engine::Runtime::Current();
+              if (!rt || !rt->services().resources) return std::nullopt;
+              return rt->services().resources->LoadText(path);
+          })) {}
 
 LoadConfigPanel::~LoadConfigPanel() = default;
 
-const ConfigResult& LoadConfigPanel::LoadTables() {
+const data::ConfigResult& LoadConfigPanel::LoadTables() {
     if (!tablesLoaded_) tablesLoaded_ = config_->Init();
     return *tablesLoaded_;
 }
@@ -102,7 +105,7 @@ std::vector<std::string> LoadConfigPanel::BannedWords(std::string* error) {
         if (error) *error = "Config/Names2: missing";
         return words;
     }
-    auto text = EncryptionCode::TryDecompressString(*packed);
+    auto text = core::EncryptionCode::TryDecompressString(*packed);
     if (!text.ok) {
         if (error) *error = "Config/Names2: " + text.error;
         return words;
@@ -130,7 +133,7 @@ std::string LoadConfigPanel::FindBannedWord(std::string_view name,
 }
 
 void LoadConfigPanel::NewGame() {
-    Player& role = LiveRole::Get();
+    core::Player& role = core::LiveRole::Get();
     BaseEquipmentInit(role, true);
 
     UIManager* ui = services::Services().Live<UIManager>();
@@ -175,7 +178,7 @@ void LoadConfigPanel::NewGame() {
 }
 
 void LoadConfigPanel::Register() {
-    Player& role = LiveRole::Get();
+    core::Player& role = core::LiveRole::Get();
     engine::Node* sexNode = Find(kSex);
     if (auto* toggle = sexNode ? sexNode->GetComponent<engine::Toggle>() : nullptr)
         role.sex = toggle->isOn();
@@ -220,11 +223,11 @@ void LoadConfigPanel::WaitMBU() {
     ui->Enter();
 
     services::Bag& bag = services::Services().bag();
-    if (std::vector<Equipment>* pieces = bag.equipmentList()) {
-        Equipment sword;
+    if (std::vector<core::Equipment>* pieces = bag.equipmentList()) {
+        core::Equipment sword;
         Customized(sword, 2, 260, -1, 0);
         if (!pieces->empty()) {
-            Equipment first = pieces->front();
+            core::Equipment first = pieces->front();
             bag.UseEquipment(first, true, true);
         } else {
             engine::Log::Error("new character: the starter sword did not reach the bag");
@@ -234,7 +237,7 @@ void LoadConfigPanel::WaitMBU() {
     }
 
     // The offline reward may have put another role in place.
-    services::Services().cloud().getDATA(LiveRole::Get());
+    services::Services().cloud().getDATA(core::LiveRole::Get());
     ui->SaveGame(false);
 }
 
@@ -244,3 +247,5 @@ engine::Task LoadConfigPanel::WaitRegister(engine::NodeHandle button) {
     if (engine::Button* b = ButtonOf(button.get())) b->interactable = true;
     MarkChanged();
 }
+
+}  // namespace ui

@@ -24,6 +24,8 @@
 #include "engine/task.hpp"
 #include "engine/widgets.hpp"
 
+namespace ui {
+
 class LoadConfigPanel : public engine::Component {
 public:
     static constexpr const char* kTypeName = "LoadConfig";
@@ -33,11 +35,11 @@ public:
     ~LoadConfigPanel() override;
 
     // The data loader; reads the packaged tables through the engine's resources.
-    LoadConfig& loader() { return *config_; }
+    data::LoadConfig& loader() { return *config_; }
     // Loads the tables into the loader once: the loader refuses keys it already holds,
     // so start-up running again (the player starting anew over an unreadable save)
     // gets the first load's outcome instead of a second load.
-    const ConfigResult& LoadTables();
+    const data::ConfigResult& LoadTables();
     bool TablesLoaded() const { return tablesLoaded_.has_value(); }
 
     engine::NodeHandle tran;  // the main canvas, taken when the panel opens
@@ -69,6 +71,11 @@ public:
 
 private:
     engine::Node* Find(std::string_view path) const;
-    std::unique_ptr<LoadConfig> config_;
-    std::optional<ConfigResult> tablesLoaded_;
+    std::unique_ptr<data::LoadConfig> config_;
+    std::optional<data::ConfigResult> tablesLoaded_;
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::LoadConfigPanel;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace ui {
+
 namespace {
 
 // The longest significant-digit run: 15 digits and one more from a carry.
@@ -347,3 +349,5 @@ std::string FormatFixedFloat(float value, int decimals) {
     AppendFixedFloat(out, value, decimals);
     return out;
 }
+
+}  // namespace ui

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+namespace ui {
+
 std::string FormatFixed(double value, int decimals);
 std::string FormatFixedFloat(float value, int decimals);
 void AppendFixed(std::string& out, double value, int decimals);
@@ -21,3 +23,14 @@ void AppendFixedFloat(std::string& out, float value, int decimals);
 inline constexpr std::size_t kDoesNotFit = static_cast<std::size_t>(-1);
 std::size_t WriteFixed(char* out, std::size_t room, double value, int decimals);
 std::size_t WriteFixedFloat(char* out, std::size_t room, float value, int decimals);
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::AppendFixed;
+using ui::AppendFixedFloat;
+using ui::FormatFixed;
+using ui::FormatFixedFloat;
+using ui::kDoesNotFit;
+using ui::WriteFixed;
+using ui::WriteFixedFloat;

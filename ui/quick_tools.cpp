@@ -100,7 +100,7 @@ std::string PlanText(const EatPlan& plan,
     std::string text = "消耗\n";
     for (const PlanEntry& e : plan.entries)
         text += colored(e) + "*" + std::to_string(e.count) + "\n";
-    text += "可恢复" + progression::FloatText(plan.sum) + "点精力";
+    text += "可恢复" + core::progression::FloatText(plan.sum) + "点精力";
     return text;
 }
 
@@ -133,7 +133,7 @@ std::string DropText(const std::vector<std::string>& droplist,
         double chance = 0;
         if (star != std::string::npos) {
             float parsed = 0;
-            if (progression::ParseFloat(std::string_view(entry).substr(star + 1), parsed))
+            if (core::progression::ParseFloat(std::string_view(entry).substr(star + 1), parsed))
                 chance = parsed;
         }
         AddStr(DropLabel(*known), text, i + 1 < droplist.size(), chance);
@@ -162,12 +162,12 @@ int32_t RecycleYield(float level) {
     return 0;
 }
 
-bool IsGodPiece(const Equipment& piece) { return Contains(piece.nickName, "の"); }
+bool IsGodPiece(const core::Equipment& piece) { return Contains(piece.nickName, "の"); }
 
-RecyclePlan PlanRecycling(const std::vector<Equipment>& pieces) {
+RecyclePlan PlanRecycling(const std::vector<core::Equipment>& pieces) {
     RecyclePlan plan;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const Equipment& e = pieces[i];
+        const core::Equipment& e = pieces[i];
         if (!IsGodPiece(e)) continue;
         if (e.lockItem) {
             plan.refusals.push_back("上锁的神装无法回收");
@@ -212,7 +212,7 @@ std::string FightScoreText(const std::vector<CalcFood>& foods, float maxenergy, 
     const int64_t all = locked + unlocked;
     auto n = [&](int64_t v) { return number(static_cast<double>(v)); };
     text += "\n当前精力上限：" + number(maxenergy) + "\n当前精力恢复：" +
-            progression::FloatText(excess) + "每秒\n单个魂魄消耗精力：" + std::to_string(c) +
+            core::progression::FloatText(excess) + "每秒\n单个魂魄消耗精力：" + std::to_string(c) +
             "\n单个魂魄所得战功：" + "70" + "\n上锁食物总精力：" + n(locked) +
             "\n非上锁食物总精力：" + n(unlocked) + "\n全部食物总精力：" + n(all) +
             "\n上锁食物总魂魄：" + n(locked / c) + "\n非上锁食物总魂魄：" + n(unlocked / c) +

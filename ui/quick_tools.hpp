@@ -85,7 +85,7 @@ inline constexpr int32_t kRecycleFeeTenThousands = 100;  // per piece, in 10,000
 inline constexpr float kRecycleMaxLevel = 250;
 // "玄星石" a god piece of that level yields: 105 gives 100, 155 gives 300, 205 gives 700.
 int32_t RecycleYield(float level);
-bool IsGodPiece(const Equipment& piece);
+bool IsGodPiece(const core::Equipment& piece);
 
 struct RecyclePlan {
     std::vector<std::size_t> pieces;    // positions in the bag's piece list, in list order
@@ -93,7 +93,7 @@ struct RecyclePlan {
     int32_t fee = 0;                    // in 10,000 ingots
     int32_t stones = 0;                 // "玄星石"; "极冰石胆" is a fifth of it
 };
-RecyclePlan PlanRecycling(const std::vector<Equipment>& pieces);
+RecyclePlan PlanRecycling(const std::vector<core::Equipment>& pieces);
 // The fee can be paid: the role holds more ingots than it.
 bool CanPayRecycling(const RecyclePlan& plan, float ingots);
 std::string RecycleDoneText(const RecyclePlan& plan);

@@ -29,7 +29,7 @@ std::string RowPath(int k, const char* part) {
 }
 
 bool IsOwnRow(const services::RankRow& row) {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role) return false;
     long long id = 0;
     const std::string& text = role->id;
@@ -80,7 +80,7 @@ void Ranking::Start() {
 }
 
 void Ranking::OpenRank() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     const auto now = Now();
     // An empty or unreadable sign-in list cannot hold the board back: the gate is open.
@@ -146,7 +146,7 @@ void Ranking::OnRows(int type, const Rows& rows, bool open) {
     if (board == 0) return;
     replies[board - 1] = rows;
     if (!open) return;
-    if (const Player* role = LiveRole::Find();
+    if (const core::Player* role = core::LiveRole::Find();
         role && (role->log.lv == 10010 || role->log.end == 10010))
         Tip("需要点击右上角的更新才会有签到奖励");
     // A reply for a board the player has left is kept for it, and the shown board stays.

@@ -12,6 +12,8 @@
 #include "ui/toast_return.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 void RegisterUiComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<ScreenHub>();
@@ -25,3 +27,5 @@ void RegisterUiComponents() {
     registry.Register<CheatPanel>();
 #endif
 }
+
+}  // namespace ui

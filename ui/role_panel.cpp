@@ -66,7 +66,7 @@ const std::array<const char*, 20> RolePanel::kQuestions = {
 namespace {
 
 std::string N(double x) { return UIManager::ConvertNum2(x); }
-std::string F(float x) { return progression::FloatText(x); }
+std::string F(float x) { return core::progression::FloatText(x); }
 
 // Whole days from now to the date in `text`, plus one; 0 when the text is no date.
 long long DaysLeft(std::chrono::local_seconds now, const std::string& text) {
@@ -91,14 +91,14 @@ int CountPortraitSprites() {
 
 }  // namespace
 
-int32_t RolePanel::GetSignt(const Player& role) {
+int32_t RolePanel::GetSignt(const core::Player& role) {
     for (const std::string& entry : role.log.signlist) {
         if (entry.size() <= 9) return 1;
     }
     return static_cast<int32_t>(role.log.signlist.size());
 }
 
-std::string RolePanel::GetVIPInfo(Player& role) {
+std::string RolePanel::GetVIPInfo(core::Player& role) {
     const std::string next = role.UpdateVIP(0);
     const int32_t s = GetSignt(role);
     long long earned = 0;
@@ -120,7 +120,7 @@ std::string RolePanel::HeartLabel(const std::string& nickName, float level) {
     return label;
 }
 
-std::string RolePanel::BlessingText(Player& p, const BlessingInputs& in) {
+std::string RolePanel::BlessingText(core::Player& p, const BlessingInputs& in) {
     std::string s;
     s += "黄金月卡:" +
          (p.cardlv ? std::to_string(DaysLeft(in.now, p.log.vipenddate30)) + "天"
@@ -162,7 +162,7 @@ std::string RolePanel::BlessingText(Player& p, const BlessingInputs& in) {
 }
 
 void RolePanel::Register() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (engine::Runtime* rt = Rt(); rt && rt->services().settings)
         role->addgr = rt->services().settings->GetInt("SetAddGroup", 0);
@@ -175,7 +175,7 @@ void RolePanel::Register() {
         Bind("Role/State/EquipmentItem" + std::to_string(n), [this, n] { ShowEquipment(n); });
     Bind("Top/DetailInfo", [this] {
         SelectNode("State");
-        if (Player* p = LiveRole::Find()) p->CalculateBaseAttribute();
+        if (core::Player* p = core::LiveRole::Find()) p->CalculateBaseAttribute();
         if (UIManager* ui = services::Services().Live<UIManager>())
             ui->UpdatePlayerInformation(true);
     });
@@ -235,16 +235,16 @@ void RolePanel::Register() {
 }
 
 void RolePanel::VIPPage(int page) {
-    if (Player* p = LiveRole::Find()) p->cvip = page;
+    if (core::Player* p = core::LiveRole::Find()) p->cvip = page;
     services::Services().panels().Open("VIP", {{-1}, {}});
 }
 
 void RolePanel::VIPViewUp() {
-    if (Player* p = LiveRole::Find()) VIPPage(p->cvip < 14 ? p->cvip + 1 : 14);
+    if (core::Player* p = core::LiveRole::Find()) VIPPage(p->cvip < 14 ? p->cvip + 1 : 14);
 }
 
 void RolePanel::VIPViewDown() {
-    if (Player* p = LiveRole::Find()) VIPPage(p->cvip > 0 ? p->cvip - 1 : 0);
+    if (core::Player* p = core::LiveRole::Find()) VIPPage(p->cvip > 0 ? p->cvip - 1 : 0);
 }
 
 void RolePanel::SelectNode(const std::string& nowselect) {
@@ -269,7 +269,7 @@ void RolePanel::SelectNode(const std::string& nowselect) {
     } else if (page == "Question") {
         RegisterQuestion();
     } else if (page == "Gang") {
-        Player* p = LiveRole::Find();
+        core::Player* p = core::LiveRole::Find();
         if (p && p->level < 130)
             Tip("130级才能加入帮派");
         else
@@ -282,11 +282,11 @@ void RolePanel::SelectNode(const std::string& nowselect) {
 }
 
 void RolePanel::FillHeart() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     engine::Node* heart = At("Role/TheHeart");
     if (!p || !heart) return;
-    Heart* hearts[9] = {&p->heart1, &p->heart2, &p->heart3, &p->heart4, &p->heart5,
-                        &p->heart6, &p->heart7, &p->heart8, &p->heart9};
+    core::Heart* hearts[9] = {&p->heart1, &p->heart2, &p->heart3, &p->heart4, &p->heart5,
+                              &p->heart6, &p->heart7, &p->heart8, &p->heart9};
     for (int k = 0; k < 9; ++k) {
         const std::string item = "Role/TheHeart/HeartItem (" + std::to_string(k) + ")";
         if (engine::Button* b = ButtonOf(At(item))) b->interactable = hearts[k]->use;
@@ -297,16 +297,17 @@ void RolePanel::FillHeart() {
 }
 
 void RolePanel::FillBlessing() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     BlessingInputs in;
     in.now = Now();
     in.testBuild = services::Services().build().testBuild;
-    if (Item* jade = services::Services().bag().GetBagItem("古兰玉")) in.gulanyu = jade->count;
+    if (core::Item* jade = services::Services().bag().GetBagItem("古兰玉"))
+        in.gulanyu = jade->count;
     if (p->log.iconlist.find('+') != std::string::npos) in.portraitSprites = CountPortraitSprites();
     if (!p->gang.empty()) {
         services::Guild& guild = services::Services().guild();
-        if (const Gang* gang = guild.joinedGang(); gang && guild.IsMaster())
+        if (const core::Gang* gang = guild.joinedGang(); gang && guild.IsMaster())
             in.guildLine = "\n<color=orange>" + gang->gangNickname + "</color>帮主:全属性+10%";
         else
             in.guildLine = guild.getATTSTR();
@@ -354,7 +355,7 @@ void RolePanel::ShowHelp(int num) {
 }
 
 void RolePanel::ShowEquipment(int id) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || id < 0 || id >= static_cast<int>(p->equipmentlist.size()) ||
         !p->equipmentlist[id].use) {
         Tip("当前部位还没有装备");
@@ -364,7 +365,7 @@ void RolePanel::ShowEquipment(int id) {
 }
 
 void RolePanel::CopyID() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     UIManager* ui = services::Services().Live<UIManager>();
     if (!p || !ui) return;
     ui->Copy(p->id);
@@ -388,7 +389,7 @@ int32_t RolePanel::GetPage(int32_t shift) {
 }
 
 void RolePanel::Act() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (p->level < kHallLevel) {
         Tip("10级开放活动");
@@ -408,7 +409,7 @@ void RolePanel::GangGate() {
     engine::Runtime* rt = Rt();
     if (rt && rt->services().random && rt->services().random->Range(0, 3) == 1)
         services::Services().saves().SaveGame(true);
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     // Without a readable first sign-in the hour has long passed: the gate opens.
     if (!p->log.signlist.empty()) {

@@ -10,7 +10,9 @@
 
 #include "engine/task.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
 
 namespace ui {
 
@@ -51,10 +53,10 @@ public:
         int portraitSprites = 0;
         std::string guildLine;  // the guild's line, already formatted, or empty
     };
-    static std::string BlessingText(Player& role, const BlessingInputs& in);
+    static std::string BlessingText(core::Player& role, const BlessingInputs& in);
     // `Player.GetSignt` and `Player.GetVIPInfo`.
-    static int32_t GetSignt(const Player& role);
-    static std::string GetVIPInfo(Player& role);
+    static int32_t GetSignt(const core::Player& role);
+    static std::string GetVIPInfo(core::Player& role);
     // "nickName Lv.level", with the full-level mark at 8192.
     static std::string HeartLabel(const std::string& nickName, float level);
 

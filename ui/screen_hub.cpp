@@ -18,6 +18,8 @@
 #include "ui/find_object.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 namespace {
 
 // A listener of a dialog or toast may outlive the hub's screen: it reaches the hub
@@ -206,11 +208,11 @@ int ScreenHub::StarCount(std::string_view qualityName) {
     return count;
 }
 
-std::string ScreenHub::GetQualityColor(const Equipment& e) {
+std::string ScreenHub::GetQualityColor(const core::Equipment& e) {
     return GetColor(StarCount(e.qualityName), e.nickName) + e.nickName + "</color>";
 }
 
-std::string ScreenHub::GetQualityColor(const Item& item) {
+std::string ScreenHub::GetQualityColor(const core::Item& item) {
     return GetColor(TruncQuality(item.quality), item.nickName) + item.nickName + "</color>";
 }
 
@@ -322,8 +324,8 @@ std::string ScreenHub::TrimLogText(const std::string& text, int maxlogcount, int
 void ScreenHub::NewMethod() {
     engine::Text* log = Content();
     if (!log) return;
-    const Player* role = LiveRole::Find();
-    const int maxlogcount = role ? role->log.maxlogcount : LogSetting{}.maxlogcount;
+    const core::Player* role = core::LiveRole::Find();
+    const int maxlogcount = role ? role->log.maxlogcount : core::LogSetting{}.maxlogcount;
     int count = 0;
     std::string trimmed = TrimLogText(log->text, maxlogcount, &count);
     if (count < 6) return;
@@ -388,10 +390,12 @@ void ScreenHub::Update() {
 }
 
 bool ScreenHub::MaxOrgan() {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role || role->equipmentlist.size() < 8) return false;
     for (std::size_t i = 0; i < 8; ++i) {
         if (role->equipmentlist[i].Organ() < 400) return false;
     }
     return true;
 }
+
+}  // namespace ui

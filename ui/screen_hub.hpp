@@ -34,8 +34,12 @@
 #include "engine/widgets.hpp"
 #include "ui/channel_record.hpp"
 
+namespace core {
 struct Equipment;
 struct Item;
+}  // namespace core
+
+namespace ui {
 
 class ScreenHub : public engine::Component {
 public:
@@ -99,8 +103,8 @@ public:
     void QuestionLog(int index, const std::string& content);
     static std::string GetColor(int q, std::string_view nick, bool only = false);
     static std::string GetQualityColor(bool onlyPrefix, float q, std::string_view nick);
-    static std::string GetQualityColor(const Equipment& e);
-    static std::string GetQualityColor(const Item& item);
+    static std::string GetQualityColor(const core::Equipment& e);
+    static std::string GetQualityColor(const core::Item& item);
     // Number of "★" in an equipment piece's quality name: the piece's quality.
     static int StarCount(std::string_view qualityName);
     void ClearLog();
@@ -121,11 +125,11 @@ public:
     // Writes the local save and, when asked, starts the cloud upload. Only
     // UIManager.SaveGame calls it. The result of the file write (ok when nothing was
     // due to be written).
-    SaveFileResult SaveGame(bool cloud);
+    data::SaveFileResult SaveGame(bool cloud);
     // The least level whose saves also go to the cloud.
     static constexpr float kCloudSaveLevel = 20;
     // The result of the last local write, for the developer tools and tests.
-    const SaveFileResult& lastSave() const { return lastSave_; }
+    const data::SaveFileResult& lastSave() const { return lastSave_; }
     // How many local saves reached the file since the hub started.
     uint64_t savesWritten() const { return savesWritten_; }
     // The minute timer: maintenance block, partner minute count, minute save.
@@ -176,8 +180,13 @@ private:
     bool DialogShows(const std::string& content) const;
 
     services::LiveAttachment<ScreenHub> live_;
-    SaveFileResult lastSave_;
+    data::SaveFileResult lastSave_;
     uint64_t savesWritten_ = 0;
     int updateTimer_ = 0;
     bool templateReported_ = false;
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::ScreenHub;

@@ -19,6 +19,8 @@
 #include "core/wire/wire_records.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 namespace {
 
 constexpr const char* kJumpDialog =
@@ -122,7 +124,7 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
     std::string packed;
     for (;;) {
         if (!t || !HubOf(self)) co_return;
-        const PGSave* notice = services::Services().cloud().notice();
+        const core::PGSave* notice = services::Services().cloud().notice();
         if (notice && !notice->playerData1.empty()) {
             packed = notice->playerData1;
             break;
@@ -150,7 +152,7 @@ engine::Task ScreenHub::ShowNotice(engine::NodeHandle t) {
 
     // A notice that cannot be read shows an empty board; the operator sees why in the log.
     std::string text;
-    CodecResult<std::string> decoded = EncryptionCode::TryDecompressString(packed);
+    core::CodecResult<std::string> decoded = core::EncryptionCode::TryDecompressString(packed);
     if (decoded.ok) {
         text = std::move(decoded.value);
     } else {
@@ -289,7 +291,7 @@ bool ScreenHub::ReadVersion(std::string_view text, int64_t& out) {
 
 void ScreenHub::CheckVersion(bool sign) {
     if (sign) services::Services().activities().Sign();
-    const PGSave* notice = services::Services().cloud().notice();
+    const core::PGSave* notice = services::Services().cloud().notice();
     if (!notice) {
         ShowTip("公告获取失败");
         return;
@@ -452,3 +454,5 @@ void ScreenHub::SetResolution() {
         runtime().MarkChanged();
     }
 }
+
+}  // namespace ui

@@ -11,22 +11,26 @@
 #include "core/wire/wire_records.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 namespace {
 // No level-up happens from this level on; a role above it is damaged and never written.
 constexpr float kMaxLV = 749;
 }  // namespace
 
-SaveFileResult ScreenHub::SaveGame(bool cloud) {
+data::SaveFileResult ScreenHub::SaveGame(bool cloud) {
     if (cloud && !saveeditor) return {};
-    Player* role = LiveRole::Find();
-    if (!role) return SaveFileResult::Fail("no role to save");
+    core::Player* role = core::LiveRole::Find();
+    if (!role) return data::SaveFileResult::Fail("no role to save");
     if (role->invalid)
-        return SaveFileResult::Fail("the role is the stand-in of a time anomaly: nothing saved");
-    if (PlayerCopy* partner = services::Services().partner().livePartner()) role->pc = *partner;
+        return data::SaveFileResult::Fail(
+            "the role is the stand-in of a time anomaly: nothing saved");
+    if (core::PlayerCopy* partner = services::Services().partner().livePartner())
+        role->pc = *partner;
     if (role->level > kMaxLV || oldversion || test) return {};
 
-    const SaveStrings strings = UIManager::GetSaveInfo();
-    SaveFileResult written =
+    const core::SaveStrings strings = UIManager::GetSaveInfo();
+    data::SaveFileResult written =
         services::Services().localSave().SaveGame(strings.player, strings.equipment, strings.bag);
     if (!written) {
         engine::Log::Error("local save not written: " + written.error);
@@ -42,7 +46,7 @@ SaveFileResult ScreenHub::SaveGame(bool cloud) {
 void ScreenHub::UpdateToTime() {
     // The operator's maintenance block for listed app versions: the player is held on
     // the About page, and again every minute while the switch stays on.
-    const YCNotice* kn = services::Services().cloud().kn();
+    const core::YCNotice* kn = services::Services().cloud().kn();
     if (kn && kn->notVersion &&
         kn->notVersionList.find("-" + services::Services().build().version + "-") !=
             std::string::npos) {
@@ -63,9 +67,9 @@ void ScreenHub::UpdateToTime() {
     // One minute of play for the partner. Before the partner interface exists the count
     // goes to the partner record saved inside the role, which is what a save would
     // store anyway.
-    PlayerCopy* partner = services::Services().partner().livePartner();
-    Player* role = LiveRole::Find();
-    PlayerCopy* counted = partner ? partner : (role ? &role->pc : nullptr);
+    core::PlayerCopy* partner = services::Services().partner().livePartner();
+    core::Player* role = core::LiveRole::Find();
+    core::PlayerCopy* counted = partner ? partner : (role ? &role->pc : nullptr);
     if (!counted) return;
     counted->log.alltime += 1;
     services::Services().partner().SaveGame(counted->log.alltime % 360 == 0);
@@ -83,3 +87,5 @@ void ScreenHub::BtnQuitClick(bool tip) {
         button->onClick.AddListener([] { services::Services().cloud().ReqQuitGame(); });
     }
 }
+
+}  // namespace ui

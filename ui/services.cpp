@@ -42,7 +42,7 @@ public:
     void QuestionLog(int32_t code, const std::string& content) override {
         if (ScreenHub* hub = Live()) hub->QuestionLog(code, content);
     }
-    std::string GetQualityColor(const Item& item) override {
+    std::string GetQualityColor(const core::Item& item) override {
         return ScreenHub::GetQualityColor(item);
     }
     std::string hof() override {
@@ -121,7 +121,7 @@ public:
     void UpdateTopUI(bool down, bool calculation) override {
         if (UIManager* ui = Manager()) {
             ui->UpdateTopUI(down, calculation);
-        } else if (Player* live = LiveRole::Find(); live && calculation) {
+        } else if (core::Player* live = core::LiveRole::Find(); live && calculation) {
             live->CalculateBaseAttribute();
         }
     }
@@ -134,19 +134,23 @@ public:
     }
     engine::Node* ScreenNode() override { return Manager() ? Manager()->node() : nullptr; }
     std::string GetID() override { return UIManager::GetID(); }
-    int32_t LimitCount(const Item& item) override { return UIManager::LimitCount(item); }
+    int32_t LimitCount(const core::Item& item) override { return UIManager::LimitCount(item); }
     int32_t limitlvskill() override { return Manager() ? Manager()->limitlvskill : limitlvskill_; }
     void SetLimitlvskill(int32_t budget) override {
         (Manager() ? Manager()->limitlvskill : limitlvskill_) = budget;
     }
     // The manager's getters read only the live role's records; without one, their
     // starting values.
-    float GetSacraments() override { return LiveRole::Find() ? UIManager::GetSacraments() : 1.0f; }
-    float GetHolyAtt() override { return LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; }
-    float GetFireInfinite() override {
-        return LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f;
+    float GetSacraments() override {
+        return core::LiveRole::Find() ? UIManager::GetSacraments() : 1.0f;
     }
-    float GetSzZhuling() override { return LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f; }
+    float GetHolyAtt() override { return core::LiveRole::Find() ? UIManager::GetHolyAtt() : 1.0f; }
+    float GetFireInfinite() override {
+        return core::LiveRole::Find() ? UIManager::GetFireInfinite() : 1.0f;
+    }
+    float GetSzZhuling() override {
+        return core::LiveRole::Find() ? UIManager::GetSzZhuling() : 0.0f;
+    }
     void SelectDownFuction(const std::string& nowselect) override {
         if (UIManager* ui = Manager()) ui->SelectDownFuction(nowselect);
     }
@@ -243,7 +247,7 @@ private:
 // The floating quick menu of the game screen: the monster look-up and eating for energy.
 class QuickMenuOfScreen : public services::QuickMenu {
 public:
-    void QueryMonster(const Monster& monster, const std::string& text,
+    void QueryMonster(const core::Monster& monster, const std::string& text,
                       engine::Node* input) override {
         DragUI* menu = DragUI::Find();
         if (!menu) return;

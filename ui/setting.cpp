@@ -76,7 +76,7 @@ void SwitchArea(int area) {
         // Area 2 plays on a screen of its own, which this build does not package.
         engine::Log::Warn("area 2 has its own game screen \"Start 6\", which is not packaged");
     }
-    SaveFileResult written = services::Services().localSave().SaveGame("", "", "");
+    data::SaveFileResult written = services::Services().localSave().SaveGame("", "", "");
     if (!written) engine::Log::Error("local save not emptied: " + written.error);
     ForgetLogin(area);
     Tip("已经切换到" + std::to_string(area) + "区，请重进游戏");
@@ -136,7 +136,7 @@ void Setting::SaveToCloud() {
         return;
     }
     // Below the cloud's level the save is local only: the player is told so.
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (role && role->level < ScreenHub::kCloudSaveLevel) Tip("20级开放云存档，已保存到本地");
     services::Services().saves().SaveGame(true);
 }
@@ -201,13 +201,13 @@ engine::Task CloseSele() {
 void SelectArea(int state) {
     if (state < 1) return;
     UIManager* ui = services::Services().Live<UIManager>();
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     // Switching empties the local save: the role must be safe in the cloud first.
     if (!ui || !role || role->invalid || !ui->save || ui->storedSaveBlocked) {
         Tip("当前角色无法保存，已取消换区，本机存档未改动");
         return;
     }
-    const SaveStrings strings = UIManager::GetSaveInfo();
+    const core::SaveStrings strings = UIManager::GetSaveInfo();
     const int area = state;
     const bool started = services::Services().cloud().UploadRole(strings, [area](bool ok) {
         if (UIManager* ui = services::Services().Live<UIManager>())
@@ -243,7 +243,7 @@ void ConfirmCClose2(const std::string& input) {
 }
 
 void SignButton() {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     const std::string today = Day(Now());
     if (role) {
         // Whole dates only: the creation stamp "yyyy-MM-dd HH:mm" that opens the list

@@ -4,6 +4,8 @@
 #include "engine/widgets.hpp"
 #include "ui/screen_hub.hpp"
 
+namespace ui {
+
 namespace {
 engine::Animator* AnimatorOf(engine::Node* toast) {
     return toast ? toast->GetComponentInChildren<engine::Animator>(true) : nullptr;
@@ -24,3 +26,5 @@ void ToastReturn::OnEnabled() {
     if (engine::Animator* anim = AnimatorOf(node())) anim->SetEnabled(false);
     node()->SetActive(false);
 }
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 
 #include "engine/component.hpp"
 
+namespace ui {
+
 class ToastReturn : public engine::Component {
 public:
     // Registered under the type name its screens write.
@@ -17,3 +19,8 @@ protected:
     void OnCreated() override;
     void OnEnabled() override;
 };
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::ToastReturn;

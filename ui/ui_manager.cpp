@@ -21,6 +21,8 @@
 #include "ui/screen_hub.hpp"
 #include "ui/number_format.hpp"
 
+namespace ui {
+
 const std::array<const char*, 19> UIManager::ChineseUnits = {
     "",   "万", "亿", "兆",     "京",     "垓",     "秭",       "穰",   "沟",   "涧",
     "正", "载", "极", "恒河沙", "阿僧祇", "那由他", "不可思议", "无量", "大数",
@@ -157,7 +159,7 @@ void UIManager::SaveGame(bool cloud) {
     // An unreadable stored save stays untouched on disk and in the cloud until the
     // player has agreed to start anew.
     if (!save || storedSaveBlocked) return;
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     // The blank stand-in of a time anomaly is never written, whatever it has gained since.
     if (!role || role->invalid) return;
     ++saveA;
@@ -192,19 +194,20 @@ int UIManager::StartSharedRecordTimer() {
     return InvokeRepeating(300, 300, [] { services::Services().cloud().SharedRecordCheck(); });
 }
 
-SaveStrings UIManager::GetSaveInfo() {
-    static const std::vector<Equipment> kNoEquipment;
-    static const std::vector<Item> kNoItems;
-    const std::vector<Equipment>* equipment = services::Services().bag().equipmentList();
-    const std::vector<Item>* items = services::Services().bag().itemList();
-    return BuildSaveStrings(LiveRole::Get(),
-                            std::span<const Equipment>(equipment ? *equipment : kNoEquipment),
-                            std::span<const Item>(items ? *items : kNoItems));
+core::SaveStrings UIManager::GetSaveInfo() {
+    static const std::vector<core::Equipment> kNoEquipment;
+    static const std::vector<core::Item> kNoItems;
+    const std::vector<core::Equipment>* equipment = services::Services().bag().equipmentList();
+    const std::vector<core::Item>* items = services::Services().bag().itemList();
+    return core::BuildSaveStrings(
+        core::LiveRole::Get(),
+        std::span<const core::Equipment>(equipment ? *equipment : kNoEquipment),
+        std::span<const core::Item>(items ? *items : kNoItems));
 }
 
 void UIManager::EnergyTick() {
     const float t = static_cast<float>(realTime ? realTime() : runtime().time().unscaledTime);
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (!role) {
         cTime = t;
         cTimeSet_ = true;
@@ -260,21 +263,21 @@ std::string UIManager::ToPercent(float num) { return FormatFixedFloat(num * 100.
 
 // --- Lookups and small services --------------------------------------------------------
 
-std::optional<Item> UIManager::GetItem(std::string_view nickname, int type) {
+std::optional<core::Item> UIManager::GetItem(std::string_view nickname, int type) {
     return services::Services().catalogue().GetItem(TrimWhite(nickname), type);
 }
 
-Item* UIManager::GetBagItem(std::string_view nickname, int type) {
-    std::vector<Item>* list = services::Services().bag().itemList();
+core::Item* UIManager::GetBagItem(std::string_view nickname, int type) {
+    std::vector<core::Item>* list = services::Services().bag().itemList();
     if (!list) return nullptr;
-    for (Item& item : *list) {
+    for (core::Item& item : *list) {
         if (type == 0 ? item.nickName == nickname : item.id == nickname) return &item;
     }
     return nullptr;
 }
 
 std::string UIManager::GetID() {
-    Player& role = LiveRole::Get();
+    core::Player& role = core::LiveRole::Get();
     const int32_t counter = role.log.makeitemcount;
     // The counter wraps as the stored 32-bit field always has.
     role.log.makeitemcount = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
@@ -304,7 +307,7 @@ int UIManager::GetWeek(bool week) {
     return static_cast<int>(value);
 }
 
-int UIManager::LimitCount(const Item& item) {
+int UIManager::LimitCount(const core::Item& item) {
     const float count = item.count;
     if (count > 2000000000.0f) return 1000000000;
     if (count > 9000000.0f) return TruncToInt32(count * 0.8f);
@@ -312,24 +315,24 @@ int UIManager::LimitCount(const Item& item) {
 }
 
 float UIManager::GetHolyAtt() {
-    const XianJieAtt& xo = LiveRole::Get().xo;
+    const core::XianJieAtt& xo = core::LiveRole::Get().xo;
     return CountState2(xo.holyatt2, 1.0f, 0.02f) + static_cast<float>(xo.szqh) * 0.02f;
 }
 
 float UIManager::GetSacraments() {
-    const XianJieAtt& xo = LiveRole::Get().xo;
+    const core::XianJieAtt& xo = core::LiveRole::Get().xo;
     return CountState2(xo.sacraments2, 1.0f, 0.02f) + static_cast<float>(xo.sqqh) * 0.02f;
 }
 
-float UIManager::GetPetHelp() { return CountState2(LiveRole::Get().xo.petHelp, 1.0f, 0.08f); }
+float UIManager::GetPetHelp() { return CountState2(core::LiveRole::Get().xo.petHelp, 1.0f, 0.08f); }
 
 float UIManager::GetFireInfinite() {
-    return CountState2(LiveRole::Get().xo.fireInfinite, 1.0f, 0.05f);
+    return CountState2(core::LiveRole::Get().xo.fireInfinite, 1.0f, 0.05f);
 }
 
 float UIManager::GetSzZhuling() {
     float f = 0;
-    for (bool on : LiveRole::Get().xo.szZhuLing) {
+    for (bool on : core::LiveRole::Get().xo.szZhuLing) {
         if (on) f += 0.03f;
     }
     return f;
@@ -359,3 +362,5 @@ void UIManager::UseText(engine::Text* path, const std::string& content) {
     path->text = content;
     if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
 }
+
+}  // namespace ui

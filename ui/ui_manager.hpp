@@ -27,9 +27,19 @@
 #include "engine/widgets.hpp"
 #include "items/item_state.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace items {
 class Knapsack;
+}  // namespace items
+
+namespace data {
 class LoadConfig;
+}  // namespace data
+
+namespace ui {
 
 class UIManager : public engine::Component {
 public:
@@ -72,7 +82,7 @@ public:
     // maintenance exit whatever the broadcast switch says, the trumpet poll while it is on.
     int StartSharedRecordTimer();
     // The three save strings of the live role and the bag.
-    static SaveStrings GetSaveInfo();
+    static core::SaveStrings GetSaveInfo();
     // The energy tick of one frame (run by Update).
     void EnergyTick();
 
@@ -90,15 +100,15 @@ public:
 
     // --- Lookups and small services --------------------------------------------------
     // The item definition of the item table by name (type 0) or id, as a fresh copy.
-    static std::optional<Item> GetItem(std::string_view nickname, int type);
+    static std::optional<core::Item> GetItem(std::string_view nickname, int type);
     // The player's own bag stack by name (type 0) or id: the live entry.
-    static Item* GetBagItem(std::string_view nickname, int type);
+    static core::Item* GetBagItem(std::string_view nickname, int type);
     // A new unique id for a generated equipment piece (raises the role's counter).
     static std::string GetID();
     void Copy(const std::string& info);
     std::string Paste();
     static int GetWeek(bool week);
-    static int LimitCount(const Item& item);
+    static int LimitCount(const core::Item& item);
     static float GetHolyAtt();
     static float GetSacraments();
     static float GetPetHelp();
@@ -116,8 +126,8 @@ public:
     // The sequence runs when the game screen opens, on a manager that has the table
     // loader (the LoadConfig component) beside it; a manager without one only offers
     // the services above.
-    Knapsack* knapsack = nullptr;
-    LoadConfig* Loadconfig = nullptr;
+    items::Knapsack* knapsack = nullptr;
+    data::LoadConfig* Loadconfig = nullptr;
     bool rese = false;      // the loaded role carried its reset flag
     float oldversion = 0;   // stored version with the dots removed (2.2.77 -> 2277)
     int32_t limitOut = 30;  // the cloud service's day count
@@ -125,7 +135,7 @@ public:
     std::vector<std::string> lh;  // hints of the Fight tab (37)
     int32_t fmhitrate = 1;
     int32_t iconstate = 1;
-    SuoNaType suona;
+    core::SuoNaType suona;
     int32_t testRate = 100;
     float cctimer = 1200;
     bool aabb = true;
@@ -157,7 +167,7 @@ public:
     // --- Navigation shell and top bar (ui_manager_navigation.cpp) ------------------
     std::string nows = "S";     // last selected bottom tab
     int32_t nowselectSign = 1;  // 1 while the Role tab is selected
-    ItemState itemstate = ItemState::Knapsack;
+    items::ItemState itemstate = items::ItemState::Knapsack;
 
     void UpdateTopUI(bool down, bool calculation);
     void RegisterDownFunction();
@@ -178,7 +188,7 @@ public:
     void NewMethod1();
     void RegisterTitle(int state);
     void SetTitle(engine::Dropdown* dr);
-    void ShowEquipment(const Player& player, int smalltype);
+    void ShowEquipment(const core::Player& player, int smalltype);
     void ViewVIP(int cv);
     // The realm label of a level and rebirth count.
     static std::string RealmLabel(int level, int rb);
@@ -215,3 +225,10 @@ private:
 std::string GetIDCounterText(int32_t counter);
 // White space trimmed from both ends, as item names typed or pasted are.
 std::string TrimWhite(std::string_view text);
+
+}  // namespace ui
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using ui::GetIDCounterText;
+using ui::TrimWhite;
+using ui::UIManager;

@@ -15,6 +15,8 @@
 #include "ui/ui_manager.hpp"
 #include "ui/strategy.hpp"
 
+namespace ui {
+
 namespace {
 
 const char* const kTabs[] = {"Fight", "Role", "Article", "Shop", "Other"};
@@ -45,7 +47,7 @@ std::string UIManager::MagicCoinText(float yB) {
 }
 
 void UIManager::UpdateTopUI(bool down, bool calculation) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (calculation) p->CalculateBaseAttribute();
     if (down) UpdatePlayerInformation(false);
@@ -79,7 +81,7 @@ void UIManager::RegisterDownFunction() {
     if (engine::Button* b = ButtonAt(FindNode("DownFunction/Partner"))) {
         b->onClick.AddListener([this] {
             SetTime(1);
-            Player* p = LiveRole::Find();
+            core::Player* p = core::LiveRole::Find();
             if (!p) return;
             if (p->level < 70) {
                 if (ScreenHub* hub = services::Services().Live<ScreenHub>())
@@ -96,7 +98,7 @@ void UIManager::RegisterDownFunction() {
             engine::Node* partner = FindNode("Partner");
             Show(partner, true);
             services::Partner& mode = services::Services().partner();
-            if (PlayerCopy* live = mode.livePartner()) live->nick = p->nickName;
+            if (core::PlayerCopy* live = mode.livePartner()) live->nick = p->nickName;
             mode.UpdateTopUI();
             if (partner) partner->localPosition = {0, 0, 0};
             Show(FindNode("ShowObject"), false);
@@ -109,7 +111,7 @@ void UIManager::RegisterDownFunction() {
     }
     if (engine::Button* b = ButtonAt(FindNode("DownFunction/Other"))) {
         b->onClick.AddListener([this] {
-            Player* p = LiveRole::Find();
+            core::Player* p = core::LiveRole::Find();
             if (!p) return;
             if (p->level < 50) {
                 if (ScreenHub* hub = services::Services().Live<ScreenHub>())
@@ -122,7 +124,7 @@ void UIManager::RegisterDownFunction() {
 }
 
 void UIManager::LeaveSoar() {
-    if (Player* p = LiveRole::Find()) p->mo.soarState = 0;
+    if (core::Player* p = core::LiveRole::Find()) p->mo.soarState = 0;
     Show(FindNode("Fight/BigLog/Soar"), true);
     Show(FindNode("Fight/BigLog/SoarOut"), false);
     for (const char* path : kFightBarButtons) {
@@ -134,7 +136,7 @@ void UIManager::LeaveSoar() {
 }
 
 void UIManager::SelectDownFuction(const std::string& nowselect) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     Show(FindNode("Activity"), false);
     std::string sprite = "Picture/blue";
@@ -183,10 +185,10 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
 
     ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (tab == "Article") {
-        itemstate = ItemState::Knapsack;
+        itemstate = items::ItemState::Knapsack;
         services::Services().panels().Open("Knapsack", {{false, 23, 1}, {}});
     } else if (tab == "Shop") {
-        itemstate = ItemState::YBShop;
+        itemstate = items::ItemState::YBShop;
         services::Services().panels().Open("Shop", {{2, 1, 0, -1}, {}});
     } else if (tab == "Fight") {
         Show(FindNode("Fight/BigLog/Soar"), p->level >= 255 && p->mo.soarState == 0);
@@ -300,3 +302,5 @@ engine::Task UIManager::SKK() {
     Show(FindNode("Activity/Main"), true);
     runtime().MarkChanged();
 }
+
+}  // namespace ui

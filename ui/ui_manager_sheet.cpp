@@ -14,6 +14,8 @@
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace ui {
+
 namespace {
 
 constexpr const char* kDropdown = "Role/State/BGClick/Dropdown";
@@ -69,14 +71,14 @@ std::string General(float value) {
     return negative ? "-" + out : out;
 }
 
-std::string TigerYear(const MMOrpg& mo) {
+std::string TigerYear(const core::MMOrpg& mo) {
     if (mo.HN3 >= 1) return "虎年专属[史诗]";
     if (mo.HN2 >= 1) return "虎年专属[传说]";
     if (mo.HN1 >= 1) return "虎年专属[稀有]";
     return "未获得虎年专属";
 }
 
-std::string RabbitYear(const MMOrpg& mo) {
+std::string RabbitYear(const core::MMOrpg& mo) {
     if (mo.TN7 >= 1) return "兔年专属[超脱]";
     if (mo.TN6 >= 1) return "兔年专属[神话]";
     if (mo.TN5 >= 1) return "兔年专属[唯一]";
@@ -87,7 +89,7 @@ std::string RabbitYear(const MMOrpg& mo) {
     return "未获得兔年专属";
 }
 
-int32_t TemperingLevel(const MMOrpg& mo, std::size_t index) {
+int32_t TemperingLevel(const core::MMOrpg& mo, std::size_t index) {
     return index < mo.LT.size() ? mo.LT[index].lv : 0;
 }
 
@@ -181,9 +183,9 @@ std::string UIManager::TitleText(int32_t number) {
 }
 
 void UIManager::UpdatePlayerInformation(bool details) {
-    Player* found = LiveRole::Find();
+    core::Player* found = core::LiveRole::Find();
     if (!found || found->id.empty()) return;
-    const Player& p = *found;
+    const core::Player& p = *found;
     const int level = static_cast<int>(Trunc64(p.level));
     const std::string realm = RealmLabel(level, static_cast<int>(p.rb));
     const std::string power = p.ce2 > 1e14 ? ConvertNum4(p.ce2) : std::to_string(Trunc64(p.ce2));
@@ -284,10 +286,10 @@ void UIManager::UpdatePlayerInformation(bool details) {
     runtime().MarkChanged();
 }
 
-void UIManager::ShowEquipment(const Player& player, int smalltype) {
+void UIManager::ShowEquipment(const core::Player& player, int smalltype) {
     std::string text = "空";
     if (smalltype >= 0 && static_cast<std::size_t>(smalltype) < player.equipmentlist.size()) {
-        const Equipment& e = player.equipmentlist[static_cast<std::size_t>(smalltype)];
+        const core::Equipment& e = player.equipmentlist[static_cast<std::size_t>(smalltype)];
         if (e.use) {
             const std::string suffix =
                 e.intensifyLV > 0 ? "+" + General(e.intensifyLV) : std::string();
@@ -306,7 +308,7 @@ void UIManager::ShowEquipment(const Player& player, int smalltype) {
 
 void UIManager::NewMethod1() {
     engine::Dropdown* dr = DropdownAt(FindNode(kDropdown));
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!dr || !p) return;
     dr->ClearOptions();
     // Repeated numbers go, the first of each stays.
@@ -345,7 +347,7 @@ void UIManager::NewMethod1() {
 }
 
 void UIManager::RegisterTitle(int state) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     p->title = state;
     engine::Dropdown* dr = DropdownAt(FindNode(kDropdown));
@@ -357,7 +359,7 @@ void UIManager::RegisterTitle(int state) {
 }
 
 void UIManager::SetTitle(engine::Dropdown* dr) {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!dr || !p) return;
     engine::Node* label = dr->node()->Find("LabelText");
     if (!label) return;
@@ -374,3 +376,5 @@ void UIManager::ViewVIP(int cv) {
     services::Services().panels().Open("VIP", {{cv}, {}});
     runtime().MarkChanged();
 }
+
+}  // namespace ui

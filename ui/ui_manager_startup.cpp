@@ -28,6 +28,8 @@
 #include "ui/cheat_panel.hpp"
 #endif
 
+namespace ui {
+
 namespace {
 
 constexpr const char* kLoadError = "LoadError";
@@ -113,16 +115,16 @@ void Note(std::string& error, const std::string& line) {
 bool BagUnreadable(const std::string& text, bool equipment, std::string& error) {
     if (IsBlank(text)) return false;
     const char* label = equipment ? "装备背包" : "物品背包";
-    if (!IsAcceptedSaveString(text)) {
+    if (!core::IsAcceptedSaveString(text)) {
         Note(error, std::string(label) + "：不是可识别的存档格式");
         return true;
     }
     if (equipment) {
-        auto read = ReadEquipmentBagString(text);
+        auto read = core::ReadEquipmentBagString(text);
         if (!read.ok) Note(error, std::string(label) + "：" + read.error);
         return !read.ok;
     }
-    auto read = ReadItemBagString(text);
+    auto read = core::ReadItemBagString(text);
     if (!read.ok) Note(error, std::string(label) + "：" + read.error);
     return !read.ok;
 }
@@ -171,20 +173,20 @@ void UIManager::Start() {
     // save file belongs to this run's data folder. The file is read once per start:
     // when the login read it, its outcome is the one shared here, so a file the login
     // could not read is just as unreadable for the game screen.
-    PlayerInfo& save = services::Services().localSave();
+    data::PlayerInfo& save = services::Services().localSave();
     if (save.Filepath().empty() && !save.ReadThisStart()) {
         save.ConfigureApp(runtime().services().dataFolder, runtime().services().settings,
                           runtime().services().files);
     }
     const bool readHere = !save.ReadThisStart();
-    const SaveFileResult read = save.ReadOnce();
+    const data::SaveFileResult read = save.ReadOnce();
     if (!read.ok)
         saveFileError_ = read.error;
     else if (readHere && !read.notice.empty())
         engine::Log::Info("local save: " + read.notice);
 
-    knapsack = node()->GetComponent<Knapsack>();
-    if (!knapsack) knapsack = node()->AddComponent<Knapsack>();
+    knapsack = node()->GetComponent<items::Knapsack>();
+    if (!knapsack) knapsack = node()->AddComponent<items::Knapsack>();
 
     if (!NewMethod2()) return;
     FinishStartUp();
@@ -219,13 +221,13 @@ bool UIManager::NewMethod2() {
             area->onClick.AddListener([] { services::Services().panels().Open("AreaSwitch"); });
         }
     }
-    services::Services().pets().PetAssign(LiveRole::Get());
+    services::Services().pets().PetAssign(core::LiveRole::Get());
     pgn.clear();
 
     // Fix-ups of old saves, on the live role (new or loaded).
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (p.yB() > 2000000000.0f) {
-        const std::optional<Item> voucher = GetItem("6001339", 1);
+        const std::optional<core::Item> voucher = GetItem("6001339", 1);
         if (!voucher || !knapsack) {
             // Without the voucher the ingots would simply vanish.
             engine::Log::Error(
@@ -250,11 +252,11 @@ bool UIManager::NewMethod2() {
         }
     }
     if (p.mo.skillList.empty()) {
-        Skill basic;
+        core::Skill basic;
         basic.nickName = "基本剑术";
         basic.level = 1;
         basic.use = true;
-        p.mo.alreadySkill = std::vector<Skill>(5, basic);
+        p.mo.alreadySkill = std::vector<core::Skill>(5, basic);
         p.mo.skillList.push_back(basic);
     }
     if (p.mo.vvn.empty()) {
@@ -269,7 +271,7 @@ bool UIManager::NewMethod2() {
                 const float oldLevel = p.level;
                 p.level = oldLevel - 1;
                 p.lvv -= oldLevel;
-                p.rb = Rebirth::Seven;
+                p.rb = core::Rebirth::Seven;
                 SaveGame(true);
             }
             p.log.sidelist.clear();
@@ -337,7 +339,7 @@ void UIManager::CreateGame() {
     if (!tables) return;
     Loadconfig = &tables->loader();
     const bool firstLoad = !tables->TablesLoaded();
-    if (const ConfigResult& loaded = tables->LoadTables(); !loaded && firstLoad) {
+    if (const data::ConfigResult& loaded = tables->LoadTables(); !loaded && firstLoad) {
         engine::Log::Error("tables: " + loaded.error);
         if (ScreenHub* hub = services::Services().Live<ScreenHub>())
             hub->ShowTip("配置表读取失败\n" + loaded.error);
@@ -349,17 +351,17 @@ void UIManager::CreateGame() {
     if (!ignoreStoredRole_) {
         StoredSaveCheck check;
         const std::string& roleText = services::Services().localSave().player;
-        std::shared_ptr<Player> stored;
+        std::shared_ptr<core::Player> stored;
         if (!saveFileError_.empty()) {
             // The file itself could not be read: the strings in it are unknown.
             check.roleUnreadable = true;
             Note(check.error, "存档文件：" + saveFileError_);
         } else if (!IsBlank(roleText)) {
-            if (!IsAcceptedSaveString(roleText)) {
+            if (!core::IsAcceptedSaveString(roleText)) {
                 check.roleUnreadable = true;
                 Note(check.error, "角色：不是可识别的存档格式");
             } else {
-                auto read = ReadRoleString(roleText);
+                auto read = core::ReadRoleString(roleText);
                 if (!read.ok || !read.value) {
                     check.roleUnreadable = true;
                     Note(check.error, "角色：" + (read.ok ? std::string("无法读取") : read.error));
@@ -382,11 +384,11 @@ void UIManager::CreateGame() {
             storedSaveError = check.error;
             roleUnreadable_ = check.roleUnreadable;
             engine::Log::Error("stored save not read, left untouched: " + check.error);
-            LiveRole::Set(nullptr);
+            core::LiveRole::Set(nullptr);
             return;
         }
         if (stored) {
-            LiveRole::Set(stored);
+            core::LiveRole::Set(stored);
             haveStored = true;
             newgame = false;
             rese = stored->reset;
@@ -395,11 +397,11 @@ void UIManager::CreateGame() {
 
     if (!haveStored || rese) {
         newgame = true;
-        LiveRole::Set(std::make_shared<Player>());
+        core::LiveRole::Set(std::make_shared<core::Player>());
         tables->NewGame();
     }
 
-    Player& role = LiveRole::Get();
+    core::Player& role = core::LiveRole::Get();
     if (engine::Utf8Length(role.id) == 10) role.log.id = role.id;
     services::Services().cloud().getDATA(role);
 
@@ -410,16 +412,16 @@ void UIManager::CreateGame() {
     }
     // A stored role, with or without a version stamp (without one it counts as version 0
     // in the repairs below).
-    Item portrait;
+    core::Item portrait;
     portrait.smalltype = role.iconpath;
     services::Services().identity().ChangeIcon(role, &portrait, true);
     Loadconfig->LoadSkill(0);
-    services::Services().fight().HeartInit(LiveRole::Get(), newgame);
+    services::Services().fight().HeartInit(core::LiveRole::Get(), newgame);
     Enter();
 }
 
 void UIManager::CG2() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const std::string now = FormatGameTime(services::Services().cloud().nowtime());
     p.log.exittime = now;
     p.log.birthtime = now;
@@ -436,19 +438,19 @@ void UIManager::CG2() {
 void UIManager::Enter() {
     ScreenHub* hub = services::Services().Live<ScreenHub>();
     if (hub) hub->ShowRollTip("正在进入 砚川大陆");
-    Player& role = LiveRole::Get();
+    core::Player& role = core::LiveRole::Get();
     role.InitArt();
     role.Setholelist();
 
     if (knapsack) {
         knapsack->equipmentList.clear();
-        if (IsAcceptedSaveString(services::Services().localSave().equipment)) {
-            auto pieces = ReadEquipmentBagString(services::Services().localSave().equipment);
+        if (core::IsAcceptedSaveString(services::Services().localSave().equipment)) {
+            auto pieces = core::ReadEquipmentBagString(services::Services().localSave().equipment);
             if (pieces.ok) knapsack->equipmentList = std::move(pieces.value);
         }
         knapsack->itemList.clear();
-        if (IsAcceptedSaveString(services::Services().localSave().bag)) {
-            auto stacks = ReadItemBagString(services::Services().localSave().bag);
+        if (core::IsAcceptedSaveString(services::Services().localSave().bag)) {
+            auto stacks = core::ReadItemBagString(services::Services().localSave().bag);
             if (stacks.ok) knapsack->itemList = std::move(stacks.value);
         }
         if (rese) {
@@ -492,7 +494,7 @@ void UIManager::Enter() {
 }
 
 void UIManager::CheckVersion() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (!p.log.version.empty()) {
         int64_t number = 0;
         oldversion =
@@ -533,9 +535,9 @@ void UIManager::CheckVersion() {
 }
 
 void UIManager::RecoveryProp(const std::string& name) {
-    Item* held = GetBagItem(name, 0);
+    core::Item* held = GetBagItem(name, 0);
     if (!held || !knapsack) return;
-    const Item stack = *held;
+    const core::Item stack = *held;
     if (ScreenHub* hub = services::Services().Live<ScreenHub>())
         hub->ShowTip(ScreenHub::GetQualityColor(stack) + "已经对你没什么用处了\n系统已经自动回收");
     const float whole = std::trunc(stack.count);
@@ -547,13 +549,13 @@ void UIManager::InheritGX() {
     const float limit = ScreenHub::IOS() ? 106.0f : 2186.0f;
     if (oldversion > limit) return;
     oldversion += 1;
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     if (auto contribution = services::Services().guild().Contribution(p.id))
         p.log.gx = *contribution;
 }
 
 void UIManager::RushSKY(bool rush) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     struct Row {
         double above;
         int64_t floor;
@@ -595,13 +597,13 @@ void UIManager::RushSKY(bool rush) {
 }
 
 void UIManager::OldVersion() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     services::Partner& partner = services::Services().partner();
     if (p.pet5 == 666) {
         if (ScreenHub* hub = services::Services().Live<ScreenHub>()) hub->ShowTip("已经领取过补偿");
     } else {
         // The partner in play; without its interface there is none, so no level.
-        PlayerCopy* live = partner.livePartner();
+        core::PlayerCopy* live = partner.livePartner();
         if (!live || live->level < 100) {
             partner.ShowTip("需要100级以上才可以领取版本补偿", true);
             return;
@@ -620,7 +622,7 @@ void UIManager::OldVersion() {
 void UIManager::SendLimit() {
     engine::Node* limit = FindNode("LimitLV");
     if (!limit) return;
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || services::Services().cloud().areaId() > 30 || p->level >= 100) return;
     limit->SetActive(true);
     UseText(limit, "1-30区已经停止新用户注册\r\n请换其他区");
@@ -633,7 +635,7 @@ engine::Task UIManager::SFD() {
 }
 
 void UIManager::SenBug() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p || storedSaveBlocked) return;
     if (p->log.signlist.size() <= 9 && p->level > 200) {
         const std::string day =
@@ -654,7 +656,7 @@ engine::Task UIManager::WaitUpdateUI() {
 
 engine::Task UIManager::WaitShowEnd() {
     co_await engine::WaitSeconds{1};
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) co_return;
     const bool old = p->level > 240;
     Show(FindNode("Other/About/AddGroup"), old);
@@ -723,3 +725,5 @@ bool UIManager::ConfirmNewGameOverUnreadableSave() {
     FinishStartUp();
     return true;
 }
+
+}  // namespace ui

@@ -25,10 +25,10 @@
 
 namespace {
 
-LoadConfig& Tables() {
+data::LoadConfig& Tables() {
     static engine::Resources res(XIUXIAN_RESOURCE_DIR);
-    static LoadConfig* config = [] {
-        auto* c = new LoadConfig([](std::string_view path) { return res.LoadText(path); });
+    static data::LoadConfig* config = [] {
+        auto* c = new data::LoadConfig([](std::string_view path) { return res.LoadText(path); });
         c->Init();
         return c;
     }();
@@ -36,8 +36,8 @@ LoadConfig& Tables() {
 }
 
 // A level-150 role of ordinary gear and manuals, with five named skills in its slots.
-std::shared_ptr<Player> MidGameRole() {
-    auto p = std::make_shared<Player>();
+std::shared_ptr<core::Player> MidGameRole() {
+    auto p = std::make_shared<core::Player>();
     p->nickName = "青云子";
     p->level = 150;
     p->attack2 = 2.2e6f;
@@ -66,7 +66,7 @@ std::shared_ptr<Player> MidGameRole() {
 }
 
 void BM_StageFight(benchmark::State& state) {
-    std::optional<Monster> table = Tables().GetMonster("1000121");  // of the level-150 stage
+    std::optional<core::Monster> table = Tables().GetMonster("1000121");  // of the level-150 stage
     if (!table) {
         state.SkipWithError("monster 1000121 missing from the packaged table");
         return;
@@ -75,7 +75,7 @@ void BM_StageFight(benchmark::State& state) {
     engine::SeededRandom random(42);
     combat::FightLog log;
     int64_t lines = 0;
-    const Monster& monster = *table;  // fought where it lies: a fight only reads it
+    const core::Monster& monster = *table;  // fought where it lies: a fight only reads it
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         combat::FightResult r = combat::Compute(*role, monster, 30, random, log);
@@ -98,7 +98,7 @@ BENCHMARK(BM_StageFight);
 // step by step and keeps the hit points after every blow, as the log's values do.
 class BareFight {
 public:
-    BareFight(Player& role, const Monster& monster, engine::Random& random)
+    BareFight(core::Player& role, const core::Monster& monster, engine::Random& random)
         : role_(role), monster_(monster), random_(random), rules_(role, monster, random) {}
     BareFight(const BareFight&) = delete;
     BareFight& operator=(const BareFight&) = delete;
@@ -110,7 +110,8 @@ public:
             values.push_back(foe.hp);
             return false;
         }
-        const Skill& skill = role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
+        const core::Skill& skill =
+            role_.skill[static_cast<std::size_t>(round - 1) % role_.skill.size()];
         float attack = role_.attack2;
         float bonus = 0;
         rules_.reversal = reversal_;
@@ -160,8 +161,8 @@ public:
     std::vector<float> values;
 
 private:
-    Player& role_;
-    const Monster& monster_;
+    core::Player& role_;
+    const core::Monster& monster_;
     engine::Random& random_;
     combat::StageFight rules_;
     float reversal_ = 0;
@@ -171,12 +172,12 @@ private:
 // it lies (a fight only reads its record). Counters: fight_us and bare_us per fight, and
 // "ratio" = fight / bare (goal: fight 1.0 us or less, ratio 3 or less).
 void BM_StageFightVersusBare(benchmark::State& state) {
-    std::optional<Monster> table = Tables().GetMonster("1000121");
+    std::optional<core::Monster> table = Tables().GetMonster("1000121");
     if (!table) {
         state.SkipWithError("monster 1000121 missing from the packaged table");
         return;
     }
-    const Monster& monster = *table;
+    const core::Monster& monster = *table;
     auto role = MidGameRole();
     engine::SeededRandom fightDraws(42);
     engine::SeededRandom bareDraws(42);
@@ -207,7 +208,7 @@ BENCHMARK(BM_StageFightVersusBare);
 void BM_StageFightTimeOut(benchmark::State& state) {
     auto role = MidGameRole();
     role->attack2 = 1;  // one point a blow: every fight runs to the round limit
-    Monster m;
+    core::Monster m;
     m.nickName = "木人桩";
     m.maxHp2 = 1e30f;
     m.hitRate = 1;
@@ -258,28 +259,28 @@ public:
 // restarting when its lines run out.
 void BM_PlaybackFrame(benchmark::State& state) {
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-    RegisterCombatComponents();
+    combat::RegisterCombatComponents();
     BenchResources resources;
     engine::SeededRandom random(42);
     engine::Services s;
     s.resources = &resources;
     s.random = &random;
     engine::Runtime rt(s);
-    LiveRole::Scope scope(MidGameRole());
+    core::LiveRole::Scope scope(MidGameRole());
     std::string error;
     if (!rt.LoadScreenNow("Bench", &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     rt.Step();
-    StartBattle* b = services::Services().Live<StartBattle>();
-    std::optional<Monster> table = Tables().GetMonster("1000121");
+    combat::StartBattle* b = services::Services().Live<combat::StartBattle>();
+    std::optional<core::Monster> table = Tables().GetMonster("1000121");
     if (!b || !table) {
         state.SkipWithError("no fight controller or monster");
         return;
     }
     b->Register();
-    Map stage;
+    core::Map stage;
     stage.id = "5010041";
     stage.maptype = 1;
     stage.clearup = true;  // the fight is computed without paying or chaining

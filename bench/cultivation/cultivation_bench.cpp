@@ -58,16 +58,16 @@ public:
 
 void BM_StageSweep1000(benchmark::State& state) {
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-    RegisterUiComponents();
-    RegisterItemsComponents();
-    RegisterCombatComponents();
+    ui::RegisterUiComponents();
+    items::RegisterItemsComponents();
+    combat::RegisterCombatComponents();
     // The game's faces as the app composes them, in a context of the benchmark's own.
     services::GameServices::Scope context;
     app::ComposeGame(*context);
     BenchResources resources;
-    auto config = std::make_unique<LoadConfig>(
+    auto config = std::make_unique<data::LoadConfig>(
         [&resources](std::string_view path) { return resources.LoadText(path); });
-    if (ConfigResult r = config->Init(); !r) {
+    if (data::ConfigResult r = config->Init(); !r) {
         state.SkipWithError(r.error.c_str());
         return;
     }
@@ -76,24 +76,24 @@ void BM_StageSweep1000(benchmark::State& state) {
     s.resources = &resources;
     s.random = &random;
     engine::Runtime rt(s);
-    auto role = std::make_shared<Player>();
+    auto role = std::make_shared<core::Player>();
     role->level = 59;
     role->MAXEXP = 1 << 30;
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     std::string error;
     if (!rt.LoadScreenNow("Bench", &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     rt.Step();
-    StartBattle* b = services::Services().Live<StartBattle>();
-    Sweeps* sweeps = b ? Sweeps::On(*b) : nullptr;
+    combat::StartBattle* b = services::Services().Live<combat::StartBattle>();
+    combat::Sweeps* sweeps = b ? combat::Sweeps::On(*b) : nullptr;
     engine::Node* count = rt.FindTopLevel("Canvas")->Find("Fight/ClearUp/InputField");
     if (!sweeps || !count) {
         state.SkipWithError("no fight controller or sweep panel");
         return;
     }
-    for (const Map& m : config->map) {
+    for (const core::Map& m : config->map) {
         if (m.id == "5010041") b->cMap = m;
     }
     if (!b->cMap) {

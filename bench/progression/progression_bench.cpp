@@ -30,26 +30,26 @@ namespace {
 // The two stacks the computation reads.
 class TwoStackBag : public services::NotBuiltBag {
 public:
-    Item* GetBagItem(std::string_view name) override {
-        for (Item& stack : stacks) {
+    core::Item* GetBagItem(std::string_view name) override {
+        for (core::Item& stack : stacks) {
             if (stack.nickName == name) return &stack;
         }
         return nullptr;
     }
-    std::vector<Item> stacks;
+    std::vector<core::Item> stacks;
 };
 
-std::shared_ptr<Player> LateGameRole() {
-    auto role = std::make_shared<Player>();
-    Player& r = *role;
+std::shared_ptr<core::Player> LateGameRole() {
+    auto role = std::make_shared<core::Player>();
+    core::Player& r = *role;
     r.id = "c1";
     r.level = 745;
-    r.rb = Rebirth::Seventeen;
-    r.art = Art::XingXiu;
+    r.rb = core::Rebirth::Seventeen;
+    r.art = core::Art::XingXiu;
     r.eMax = 19900000;
-    Heart* hearts[] = {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5,
-                       &r.heart6, &r.heart7, &r.heart8, &r.heart9};
-    for (Heart* h : hearts) {
+    core::Heart* hearts[] = {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5,
+                             &r.heart6, &r.heart7, &r.heart8, &r.heart9};
+    for (core::Heart* h : hearts) {
         h->currentLevel = 400;
         h->use = true;
     }
@@ -57,7 +57,7 @@ std::shared_ptr<Player> LateGameRole() {
                             "仙3阶·裤子", "仙3阶·衣服", "仙5阶·帽子", "仙5阶·靴子"};
     const char* gems[4] = {"五级攻击宝石", "五级生命宝石", "五级力量宝石", "五级会心暴击宝石"};
     for (int i = 0; i < 8; ++i) {
-        Equipment e;
+        core::Equipment e;
         e.id = "c" + std::to_string(i);
         e.nickName = names[i];
         e.madeType = static_cast<float>(i);
@@ -81,7 +81,7 @@ std::shared_ptr<Player> LateGameRole() {
         r.equipmentlist[i] = e;
     }
     for (int slot = 8; slot < 12; ++slot) {
-        Equipment special;
+        core::Equipment special;
         special.id = "s" + std::to_string(slot);
         special.nickName = "特殊装备";
         special.madeType = static_cast<float>(slot);
@@ -92,9 +92,9 @@ std::shared_ptr<Player> LateGameRole() {
         r.equipmentlist[slot] = special;
     }
     for (int slot = 0; slot < 12; ++slot) {
-        std::vector<Item>& holes = *r.holelist(slot);
+        std::vector<core::Item>& holes = *r.holelist(slot);
         for (const char* name : gems) {
-            Item gem;
+            core::Item gem;
             gem.id = "9001005";
             gem.nickName = name;
             gem.hole1 = 5000;
@@ -124,7 +124,8 @@ std::shared_ptr<Player> LateGameRole() {
 
 void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
     engine::Resources resources(XIUXIAN_RESOURCE_DIR);
-    LoadConfig config([&resources](std::string_view path) { return resources.LoadText(path); });
+    data::LoadConfig config(
+        [&resources](std::string_view path) { return resources.LoadText(path); });
     if (!config.Init()) {
         state.SkipWithError("packaged tables do not load");
         return;
@@ -137,7 +138,7 @@ void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
     ui::InstallUiServices(*context);
     cloud::InstallCloudServices(*context);
     combat::InstallCombatServices(*context);
-    progression::SetSectTableSource(
+    data::progression::SetSectTableSource(
         [&resources] { return resources.LoadText("Config/PlayerArt"); });
     auto bag = std::make_shared<TwoStackBag>();
     bag->stacks.resize(2);
@@ -152,13 +153,13 @@ void BM_CalculateBaseAttribute_LateGameRole(benchmark::State& state) {
     famous->hofFn = [] { return std::string("-a9-c1-b7-"); };
     context->Install(famous);
 
-    std::shared_ptr<Player> role = LateGameRole();
-    LiveRole::Scope scope(role);
+    std::shared_ptr<core::Player> role = LateGameRole();
+    core::LiveRole::Scope scope(role);
     for (auto _ : state) {
         role->CalculateBaseAttribute();
         benchmark::DoNotOptimize(role->ce2);
     }
-    progression::SetSectTableSource({});
+    data::progression::SetSectTableSource({});
 }
 BENCHMARK(BM_CalculateBaseAttribute_LateGameRole);
 

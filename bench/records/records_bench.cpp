@@ -13,8 +13,8 @@ namespace {
 
 // A role after years of play: long sign-in and claim lists, hundreds of stage
 // records, full gem holes, learned skills, expeditions and the partner's bags.
-Player LateGamePlayer() {
-    Player p;
+core::Player LateGamePlayer() {
+    core::Player p;
     p.id = "1234567890";
     p.nickName = "天下第一剑仙";
     p.level = 1200;
@@ -25,7 +25,7 @@ Player LateGamePlayer() {
     p.ce = 1e38f;
     p.ce2 = 7.77e45;
     p.attack4 = 1.234567e40;
-    p.rb = Rebirth::ThirtySix;
+    p.rb = core::Rebirth::ThirtySix;
     for (int i = 0; i < 120; ++i) p.titles.push_back(i);
     for (int day = 0; day < 1500; ++day) {
         p.log.signlist.push_back("2021-" + std::to_string(1 + day % 12) + "-" +
@@ -37,7 +37,7 @@ Player LateGamePlayer() {
         p.lr.push_back("lr" + std::to_string(i));
     }
     for (int i = 0; i < 600; ++i) {
-        LogCopy c;
+        core::LogCopy c;
         c.id = std::to_string(5070103 + i);
         c.maptype = 1 + i % 5;
         c.addcount = static_cast<float>(i * 37);
@@ -50,12 +50,12 @@ Player LateGamePlayer() {
         p.logCopy.push_back(c);
     }
     for (int i = 0; i < 5; ++i) p.logcollection.push_back(p.logCopy[static_cast<size_t>(i)]);
-    std::vector<Item>* holes[] = {&p.E1hole, &p.E2hole,  &p.E3hole,  &p.E4hole,
-                                  &p.E5hole, &p.E6hole,  &p.E7hole,  &p.E8hole,
-                                  &p.E9hole, &p.E10hole, &p.E11hole, &p.E12hole};
+    std::vector<core::Item>* holes[] = {&p.E1hole, &p.E2hole,  &p.E3hole,  &p.E4hole,
+                                        &p.E5hole, &p.E6hole,  &p.E7hole,  &p.E8hole,
+                                        &p.E9hole, &p.E10hole, &p.E11hole, &p.E12hole};
     for (auto* hole : holes) {
         for (int g = 0; g < 4; ++g) {
-            Item gem;
+            core::Item gem;
             gem.id = "30" + std::to_string(100 + g);
             gem.nickName = "神级攻击宝石";
             gem.introduce = "镶嵌后攻击增加1007";
@@ -68,7 +68,7 @@ Player LateGamePlayer() {
         }
     }
     for (std::size_t s = 0; s < p.equipmentlist.size(); ++s) {
-        Equipment& e = p.equipmentlist[s];
+        core::Equipment& e = p.equipmentlist[s];
         e.use = true;
         e.madeType = static_cast<float>(s);
         e.nickName = "仙9阶·至尊神兵";
@@ -77,7 +77,7 @@ Player LateGamePlayer() {
         e.inscription = 100;
     }
     for (int i = 0; i < 40; ++i) {
-        Skill k;
+        core::Skill k;
         k.nickName = "独孤九剑" + std::to_string(i);
         k.introduce = "被动：每回合有几率造成大量伤害，弟子可以学习";
         p.mo.skillList.push_back(k);
@@ -94,10 +94,10 @@ Player LateGamePlayer() {
 }
 
 void BM_WritePlayerJson(benchmark::State& state) {
-    Player p = LateGamePlayer();
+    core::Player p = LateGamePlayer();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = ToJson(p);
+        std::string text = core::ToJson(p);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -107,10 +107,10 @@ void BM_WritePlayerJson(benchmark::State& state) {
 BENCHMARK(BM_WritePlayerJson)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadPlayerJson(benchmark::State& state) {
-    const std::string text = ToJson(LateGamePlayer());
+    const std::string text = core::ToJson(LateGamePlayer());
     for (auto _ : state) {
-        Player p;
-        JsonResult r = FromJson(std::string_view(text), p);
+        core::Player p;
+        core::JsonResult r = core::FromJson(std::string_view(text), p);
         if (!r.ok) state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(&p);
     }
@@ -121,7 +121,7 @@ BENCHMARK(BM_ReadPlayerJson)->Unit(benchmark::kMicrosecond);
 
 // The floor: copying the same number of bytes.
 void BM_MemcpyPlayerJsonBytes(benchmark::State& state) {
-    const std::string text = ToJson(LateGamePlayer());
+    const std::string text = core::ToJson(LateGamePlayer());
     std::vector<char> target(text.size());
     for (auto _ : state) {
         std::memcpy(target.data(), text.data(), text.size());

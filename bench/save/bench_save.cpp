@@ -20,16 +20,16 @@ constexpr int kPieces = 300;
 constexpr int kStacks = 505;
 
 struct Fixture {
-    Player role = savetest::MakeLateGameRole();
-    std::vector<Equipment> pieces = savetest::MakeEquipmentBag(kPieces);
-    std::vector<Item> stacks = savetest::MakeItemBag(kStacks);
-    SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
+    core::Player role = savetest::MakeLateGameRole();
+    std::vector<core::Equipment> pieces = savetest::MakeEquipmentBag(kPieces);
+    std::vector<core::Item> stacks = savetest::MakeItemBag(kStacks);
+    core::SaveStrings strings = core::BuildSaveStrings(role, pieces, stacks);
     std::vector<std::string> json = JsonTexts();
 
     std::vector<std::string> JsonTexts() const {
-        std::vector<std::string> out{ToJson(role), "", ""};
-        for (const Equipment& e : pieces) out[1] += ToJson(e) + "#";
-        for (const Item& i : stacks) out[2] += ToJson(i) + "#";
+        std::vector<std::string> out{core::ToJson(role), "", ""};
+        for (const core::Equipment& e : pieces) out[1] += core::ToJson(e) + "#";
+        for (const core::Item& i : stacks) out[2] += core::ToJson(i) + "#";
         return out;
     }
     std::size_t JsonBytes() const { return json[0].size() + json[1].size() + json[2].size(); }
@@ -75,15 +75,16 @@ void ZlibRoundTrip(const Fixture& f) {
 }
 
 void SaveRoundTrip(const Fixture& f) {
-    SaveStrings strings = BuildSaveStrings(f.role, f.pieces, f.stacks);
-    LoadedSave loaded = ReadSaveStrings(strings);
+    core::SaveStrings strings = core::BuildSaveStrings(f.role, f.pieces, f.stacks);
+    core::LoadedSave loaded = core::ReadSaveStrings(strings);
     if (!loaded.ok) throw std::runtime_error(loaded.error);
     benchmark::DoNotOptimize(loaded);
 }
 
 void BM_BuildSaveStrings(benchmark::State& state) {
     const Fixture& f = Data();
-    for (auto _ : state) benchmark::DoNotOptimize(BuildSaveStrings(f.role, f.pieces, f.stacks));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::BuildSaveStrings(f.role, f.pieces, f.stacks));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
 }
 BENCHMARK(BM_BuildSaveStrings)->Unit(benchmark::kMillisecond);
@@ -91,7 +92,7 @@ BENCHMARK(BM_BuildSaveStrings)->Unit(benchmark::kMillisecond);
 void BM_ReadSaveStrings(benchmark::State& state) {
     const Fixture& f = Data();
     for (auto _ : state) {
-        LoadedSave loaded = ReadSaveStrings(f.strings);
+        core::LoadedSave loaded = core::ReadSaveStrings(f.strings);
         if (!loaded.ok) state.SkipWithError(loaded.error.c_str());
         benchmark::DoNotOptimize(loaded);
     }
@@ -103,15 +104,15 @@ BENCHMARK(BM_ReadSaveStrings)->Unit(benchmark::kMillisecond);
 void BM_JsonOnly(benchmark::State& state) {
     const Fixture& f = Data();
     for (auto _ : state) {
-        Player role;
-        benchmark::DoNotOptimize(FromJson(std::string_view(ToJson(f.role)), role));
-        for (const Equipment& e : f.pieces) {
-            Equipment copy;
-            benchmark::DoNotOptimize(FromJson(std::string_view(ToJson(e)), copy));
+        core::Player role;
+        benchmark::DoNotOptimize(core::FromJson(std::string_view(core::ToJson(f.role)), role));
+        for (const core::Equipment& e : f.pieces) {
+            core::Equipment copy;
+            benchmark::DoNotOptimize(core::FromJson(std::string_view(core::ToJson(e)), copy));
         }
-        for (const Item& i : f.stacks) {
-            Item copy;
-            benchmark::DoNotOptimize(FromJson(std::string_view(ToJson(i)), copy));
+        for (const core::Item& i : f.stacks) {
+            core::Item copy;
+            benchmark::DoNotOptimize(core::FromJson(std::string_view(core::ToJson(i)), copy));
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
@@ -123,8 +124,8 @@ void BM_CodecOnly(benchmark::State& state) {
     const Fixture& f = Data();
     for (auto _ : state) {
         for (const std::string& text : f.json) {
-            benchmark::DoNotOptimize(
-                EncryptionCode::TryDecompressString(EncryptionCode::CompressString(text)));
+            benchmark::DoNotOptimize(core::EncryptionCode::TryDecompressString(
+                core::EncryptionCode::CompressString(text)));
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.JsonBytes()));
@@ -154,7 +155,7 @@ void BM_SaveVersusZlib(benchmark::State& state) {
         ZlibRoundTrip(f);
         const auto t2 = Clock::now();
         for (const std::string& text : f.json)
-            benchmark::DoNotOptimize(EncryptionCode::Compress(text));
+            benchmark::DoNotOptimize(core::EncryptionCode::Compress(text));
         const auto t3 = Clock::now();
         save += t1 - t0;
         zlib += t2 - t1;
@@ -170,7 +171,7 @@ void BM_SaveVersusZlib(benchmark::State& state) {
     state.counters["json_kb"] = static_cast<double>(f.JsonBytes()) / 1024.0;
     double ours = 0, theirs = 0;
     for (const std::string& text : f.json) {
-        ours += static_cast<double>(EncryptionCode::Compress(text).size());
+        ours += static_cast<double>(core::EncryptionCode::Compress(text).size());
         theirs += static_cast<double>(Deflate(text).size());
     }
     state.counters["gz_ratio"] = ours / theirs;

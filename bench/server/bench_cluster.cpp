@@ -162,24 +162,25 @@ std::vector<Player> MakePlayers(server::Storage& storage, const server::DataFold
     for (int i = 0; i < kClients; ++i) {
         Player p;
         p.account = "load" + std::to_string(i);
-        PlayerData reg;
+        core::PlayerData reg;
         reg.account = p.account;
         reg.password = "pw-" + p.account;
         reg.areaId = 1;
-        service.Handle("role", ToJson(reg), "127.0.0.1");
-        PGData login;
-        FromJson(std::string_view(service.Handle("login", ToJson(reg), "127.0.0.1")), login);
+        service.Handle("role", core::ToJson(reg), "127.0.0.1");
+        core::PGData login;
+        core::FromJson(std::string_view(service.Handle("login", core::ToJson(reg), "127.0.0.1")),
+                       login);
         p.token = login.token;
-        PCRank row;
+        core::PCRank row;
         row.nick_name = p.account;
         row.icon_path = "1";
         row.level = 100 + i;
         row.areaId = 1;
-        UpRole up;
-        up.update = ToJson(row);
+        core::UpRole up;
+        up.update = core::ToJson(row);
         up.account = p.account;
         up.token = p.token;
-        service.Handle("updateRank", ToJson(up), "127.0.0.1");
+        service.Handle("updateRank", core::ToJson(up), "127.0.0.1");
         players.push_back(std::move(p));
     }
     return players;
@@ -206,18 +207,18 @@ void Measure(Route& route, const std::vector<int>& ports, const std::vector<Play
             const Player& p = players[i];
             std::string body;
             if (name == "saves") {
-                UpRole up;
+                core::UpRole up;
                 up.update = saveBody;
                 up.account = p.account;
                 up.token = p.token;
-                body = ToJson(up);
+                body = core::ToJson(up);
             } else if (name == "rankings") {
-                PGRank q;
+                core::PGRank q;
                 q.token = p.token;
                 q.areaId = "1";
                 q.rankType = "level";
                 q.limit = 100;
-                body = ToJson(q);
+                body = core::ToJson(q);
             }
             for (long n = 0; n < kMaxRequestsPerClient && std::chrono::steady_clock::now() < end;
                  ++n) {
@@ -255,7 +256,7 @@ void BM_ScaleOut(benchmark::State& state) {
     if (postgres && *postgres)
         for (int n : {1, 2, 4}) setups.push_back({"PostgreSQL", n});
     std::size_t jsonBytes = 0, packedBytes = 0;
-    const std::string saveBody = ToJson(LateGameSave(7, jsonBytes, packedBytes));
+    const std::string saveBody = core::ToJson(LateGameSave(7, jsonBytes, packedBytes));
     long failures = 0;
     for (auto _ : state) {
         std::printf("%-10s %5s | %10s %9s | %10s %9s | %10s %9s\n", "backend", "procs", "saves/s",

@@ -16,12 +16,12 @@ namespace {
 
 constexpr int kMembers = 130, kRevisions = 40;
 
-Gang FullGuild() {
-    Gang g;
+core::Gang FullGuild() {
+    core::Gang g;
     g.gangNickname = "青云门";
     g.gangGoldCurrent = 1e6;
     for (int i = 0; i < kMembers; ++i) {
-        GangGroup row;
+        core::GangGroup row;
         row.id = std::to_string(100000 + i);
         row.nickname = "弟子" + std::to_string(i);
         row.server = "1";
@@ -34,11 +34,11 @@ Gang FullGuild() {
     return g;
 }
 
-nlohmann::json Parsed(const Gang& g) { return nlohmann::json::parse(ToJson(g)); }
+nlohmann::json Parsed(const core::Gang& g) { return nlohmann::json::parse(core::ToJson(g)); }
 
 void BM_MergeGuildDonation(benchmark::State& state) {
     // Revision r is the guild after r donations by r different members.
-    Gang g = FullGuild();
+    core::Gang g = FullGuild();
     std::vector<nlohmann::json> revisions;
     for (int r = 0; r < kRevisions; ++r) {
         revisions.push_back(Parsed(g));
@@ -47,8 +47,8 @@ void BM_MergeGuildDonation(benchmark::State& state) {
     }
     const nlohmann::json current = Parsed(g);
     // A member read revision 5 and donates.
-    Gang local;
-    FromJson(revisions[5], local);
+    core::Gang local;
+    core::FromJson(revisions[5], local);
     local.gangGoldCurrent += 10;
     local.gangNumberList[100].contribution += 10;
     const nlohmann::json upload = Parsed(local);
@@ -60,14 +60,14 @@ void BM_MergeGuildDonation(benchmark::State& state) {
                               r == 5 ? server::Uploaders{uploader} : server::Uploaders{}, false});
     std::string text;
     for (auto _ : state) {
-        std::size_t base = server::FindBase(SharedRecordKind::Gang, upload, candidates);
+        std::size_t base = server::FindBase(core::SharedRecordKind::Gang, upload, candidates);
         server::MergeResult merged = server::MergeUpload(
-            SharedRecordKind::Gang, *candidates[base].value, upload, current, {uploader});
-        server::NormalizedSharedRecord(SharedRecordKind::Gang, merged.merged, text);
+            core::SharedRecordKind::Gang, *candidates[base].value, upload, current, {uploader});
+        server::NormalizedSharedRecord(core::SharedRecordKind::Gang, merged.merged, text);
         benchmark::DoNotOptimize(text);
     }
-    Gang result;
-    FromJson(std::string_view(text), result);
+    core::Gang result;
+    core::FromJson(std::string_view(text), result);
     if (result.gangGoldCurrent != g.gangGoldCurrent + 10 ||
         result.gangNumberList[100].contribution != 1010)
         state.SkipWithError("the donation was not merged");

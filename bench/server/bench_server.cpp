@@ -299,7 +299,7 @@ struct Usage {
 };
 
 struct Player_ {
-    PlayerData login;
+    core::PlayerData login;
     std::string token;
     std::string acknowledged;  // the last playerData1 the server answered "200" for
     // This player's requests, built once: escaping 30 KB into a request each time would
@@ -383,23 +383,24 @@ void BM_Routes(benchmark::State& state) {
                 p.login.password = "4850525456" + std::to_string(c);
                 p.login.areaId = 1;
                 auto& client = *clients[static_cast<std::size_t>(c)];
-                client.Post("/role", ToJson(p.login), kForm);
-                PGData d;
-                auto r = client.Post("/login", ToJson(p.login), kForm);
-                bool ok = r && FromJson(std::string_view(r->body), d).ok && d.code == 200;
+                client.Post("/role", core::ToJson(p.login), kForm);
+                core::PGData d;
+                auto r = client.Post("/login", core::ToJson(p.login), kForm);
+                bool ok = r && core::FromJson(std::string_view(r->body), d).ok && d.code == 200;
                 p.token = d.token;
-                UpRole up;
-                PCRank row;
+                core::UpRole up;
+                core::PCRank row;
                 row.areaId = 1;
                 row.nick_name = "道友" + std::to_string(c);
                 row.level = 100 + c % 97;  // the boards take levels 100 to 949
                 row.ce = c * 13.5;
-                up.update = ToJson(row);
+                up.update = core::ToJson(row);
                 up.account = p.login.account;
                 up.token = p.token;
-                auto u = client.Post("/updateRank", ToJson(up), kForm);
-                PCode code;
-                ok = ok && u && FromJson(std::string_view(u->body), code).ok && code.code == "200";
+                auto u = client.Post("/updateRank", core::ToJson(up), kForm);
+                core::PCode code;
+                ok = ok && u && core::FromJson(std::string_view(u->body), code).ok &&
+                     code.code == "200";
                 if (!ok) {
                     std::lock_guard lock(mutex);
                     if (++setupFailures == 1)
@@ -417,29 +418,29 @@ void BM_Routes(benchmark::State& state) {
         std::vector<std::string> uploads;  // prepared bodies, so clients spend no time building
         std::vector<std::string> firstStrings;
         for (unsigned v = 0; v < 8; ++v) {
-            PGSave save = LateGameSave(v + 1, jsonBytes, packedBytes);
+            core::PGSave save = LateGameSave(v + 1, jsonBytes, packedBytes);
             firstStrings.push_back(save.playerData1);
-            uploads.push_back(ToJson(save));
+            uploads.push_back(core::ToJson(save));
         }
         for (Player_& p : players) {
             for (const std::string& update : uploads) {
-                UpRole up;
+                core::UpRole up;
                 up.update = update;
                 up.account = p.login.account;
                 up.token = p.token;
-                p.uploadRequests.push_back(LeanClient::Post("/update", ToJson(up)));
+                p.uploadRequests.push_back(LeanClient::Post("/update", core::ToJson(up)));
             }
             for (int k = 0; k < 2; ++k) {
-                PGRank q;
+                core::PGRank q;
                 q.token = p.token;
                 q.areaId = "1";
                 q.rankType = k ? "level" : "ce";
-                p.rankRequests[k] = LeanClient::Post("/getRank", ToJson(q));
+                p.rankRequests[k] = LeanClient::Post("/getRank", core::ToJson(q));
             }
-            PGRole q;
+            core::PGRole q;
             q.token = p.token;
-            p.listOrderRequest = LeanClient::Post("/listOrder", ToJson(q));
-            p.loginRequest = LeanClient::Post("/login", ToJson(p.login));
+            p.listOrderRequest = LeanClient::Post("/listOrder", core::ToJson(q));
+            p.loginRequest = LeanClient::Post("/login", core::ToJson(p.login));
         }
         // The setup's connections go; the measured requests have their own.
         clients.clear();
@@ -468,9 +469,9 @@ void BM_Routes(benchmark::State& state) {
                  int status = 0;
                  std::string body;
                  const bool sent = c.Send(p.uploadRequests[v], status, body);
-                 PCode code;
-                 bool ok = sent && status == 200 && FromJson(std::string_view(body), code).ok &&
-                           code.code == "200";
+                 core::PCode code;
+                 bool ok = sent && status == 200 &&
+                           core::FromJson(std::string_view(body), code).ok && code.code == "200";
                  if (ok) p.acknowledged = firstStrings[v];
                  static std::atomic<bool> told{false};
                  if (!ok && !told.exchange(true))
@@ -487,8 +488,8 @@ void BM_Routes(benchmark::State& state) {
                  // rows costs a client more than the server spends answering).
                  if (body.rfind(R"({"code":"200","rank":[{"rank":1,)", 0) != 0) return false;
                  if (n % 64 != 0) return true;
-                 QueryValue v;
-                 return FromJson(std::string_view(body), v).ok && v.code == "200" &&
+                 core::QueryValue v;
+                 return core::FromJson(std::string_view(body), v).ok && v.code == "200" &&
                         !v.rank.empty();
              }},
             // The handler path's floor: a token check and a short reply.
@@ -502,9 +503,9 @@ void BM_Routes(benchmark::State& state) {
              [](LeanClient& c, Player_& p, long) {
                  int status = 0;
                  std::string body;
-                 PGData d;
+                 core::PGData d;
                  return c.Send(p.loginRequest, status, body) && status == 200 &&
-                        FromJson(std::string_view(body), d).ok && d.code == 200;
+                        core::FromJson(std::string_view(body), d).ok && d.code == 200;
              }},
         };
         long failures = setupFailures;
@@ -557,7 +558,7 @@ void BM_Routes(benchmark::State& state) {
 void BM_LateGameSaveCheck(benchmark::State& state) {
     server::SystemClock clock;
     std::size_t jsonBytes = 0, packedBytes = 0;
-    PGSave save = LateGameSave(7, jsonBytes, packedBytes);
+    core::PGSave save = LateGameSave(7, jsonBytes, packedBytes);
     server::MemoryBudget budget(std::size_t{1} << 30);
     server::UploadLimits limits;
     for (auto _ : state) {
@@ -576,7 +577,7 @@ void BM_LateGameSaveCheck(benchmark::State& state) {
 // the check is the walk over their text.
 void BM_LateGameSaveInflate(benchmark::State& state) {
     std::size_t jsonBytes = 0, packedBytes = 0;
-    PGSave save = LateGameSave(7, jsonBytes, packedBytes);
+    core::PGSave save = LateGameSave(7, jsonBytes, packedBytes);
     server::MemoryBudget budget(std::size_t{1} << 30);
     server::UploadLimits limits;
     for (auto _ : state) {
@@ -611,7 +612,7 @@ void BM_StorageOwnSaves(benchmark::State& state) {
         saves.clear();
         for (unsigned v = 0; v < 8; ++v) {
             std::size_t j = 0, p = 0;
-            PGSave s = LateGameSave(v + 1, j, p);
+            core::PGSave s = LateGameSave(v + 1, j, p);
             server::OwnSave o;
             o.playerData1 = s.playerData1;
             o.playerData2 = s.playerData2;

@@ -63,30 +63,32 @@ void Upload(benchmark::State& state, bool keepSaves) {
     server::RoleService service(storage, clock, settings);
     const std::string peer = "127.0.0.1";
 
-    PlayerData login;
+    core::PlayerData login;
     login.account = "bench1X";
     login.password = "48505254561";
     login.areaId = 1;
-    service.Handle("role", ToJson(login), peer);
-    PGData logged;
-    if (!FromJson(std::string_view(service.Handle("login", ToJson(login), peer)), logged).ok ||
+    service.Handle("role", core::ToJson(login), peer);
+    core::PGData logged;
+    if (!core::FromJson(std::string_view(service.Handle("login", core::ToJson(login), peer)),
+                        logged)
+             .ok ||
         logged.code != 200) {
         state.SkipWithError("login failed");
         return;
     }
     std::size_t jsonBytes = 0, packedBytes = 0;
-    const PGSave save = LateGameSave(7, jsonBytes, packedBytes);
-    UpRole up;
-    up.update = ToJson(save);
+    const core::PGSave save = LateGameSave(7, jsonBytes, packedBytes);
+    core::UpRole up;
+    up.update = core::ToJson(save);
     up.account = login.account;
     up.token = logged.token;
-    const std::string body = ToJson(up);
+    const std::string body = core::ToJson(up);
 
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         const std::string reply = service.Handle("update", body, peer);
-        PCode code;
-        if (!FromJson(std::string_view(reply), code).ok || code.code != "200") {
+        core::PCode code;
+        if (!core::FromJson(std::string_view(reply), code).ok || code.code != "200") {
             state.SkipWithError(reply.substr(0, 200).c_str());
             break;
         }

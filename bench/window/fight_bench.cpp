@@ -114,7 +114,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         // The server time a login brings, which no role server answers with here: the
         // moment of the benchmark's clock (2024-03-15 10:00). Without it the game clock
         // stays at its minimum and the new role's first save reads as a time anomaly.
-        if (LoginRole* login = services::Services().Live<LoginRole>())
+        if (cloud::LoginRole* login = services::Services().Live<cloud::LoginRole>())
             login->clock.ParseTime(1710496800);
         if (!runtime.LoadScreenNow("Start 2", &error)) {
             state.SkipWithError(error.c_str());
@@ -131,7 +131,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         }
         driver.Seconds(3);
         window->Render();
-        if (!services::Services().Live<StartBattle>() || !LiveRole::Find()) {
+        if (!services::Services().Live<combat::StartBattle>() || !core::LiveRole::Find()) {
             state.SkipWithError("no fight after naming the character");
             return;
         }
@@ -150,8 +150,8 @@ void BM_LoginThenFight(benchmark::State& state) {
             driver.Frames(2);
         }
         // The top speed: the role may use every multiplier.
-        LiveRole::Get().Fightspeed(20);
-        services::Services().Live<StartBattle>()->SetFightSpeed();
+        core::LiveRole::Get().Fightspeed(20);
+        services::Services().Live<combat::StartBattle>()->SetFightSpeed();
         // The first stage entered as a player does: its fights then follow one another.
         if (!driver.Click("UpFunction/FunctionBar_Fight/Button", &error) ||
             !driver.Click("Fight/NormalLevel/NormalLevelItem0", &error) ||
@@ -171,7 +171,7 @@ void BM_LoginThenFight(benchmark::State& state) {
         int moves = 0;
         app::window::LoopStats stats = window->Run(nullptr, [&] {
             // A player reads the guide dialogs that levels bring and closes them.
-            if (ScreenHub* hub = services::Services().Live<ScreenHub>(); hub && hub->go)
+            if (ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>(); hub && hub->go)
                 runtime.Destroy(hub->go.get());
             auto now = clock_type::now();
             if (watched && now >= nextMove) {

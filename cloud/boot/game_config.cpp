@@ -2,6 +2,8 @@
 
 #include "data/services/game_services.hpp"
 
+namespace cloud {
+
 int32_t GameConfig::channel = 3;
 
 bool GameConfig::isAndroid() { return false; }
@@ -16,3 +18,5 @@ std::string GameConfig::PlatformName() {
     if (services::Services().build().windowsDesktopPlayer) return "WindowsPlayer";
     return "LinuxPlayer";
 }
+
+}  // namespace cloud

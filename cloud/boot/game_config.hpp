@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 struct GameConfig {
     // The channel number of the build. Other features compare it with other channels;
     // 3 means that an Android build carries no native kit.
@@ -20,3 +22,8 @@ struct GameConfig {
     // ("2.2.80Android", "2.2.80LinuxPlayer").
     static std::string PlatformName();
 };
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::GameConfig;

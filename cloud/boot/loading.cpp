@@ -8,6 +8,8 @@
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
 
+namespace cloud {
+
 namespace {
 
 std::string Fixed(double value, int decimals) {
@@ -129,3 +131,5 @@ void Loading::ResetLoadState() {
 void Loading::ShowSimpleTip(const std::string& tip) { engine::Log::Info("[提示] " + tip); }
 
 void Loading::OnDestroyed() { ResetLoadState(); }
+
+}  // namespace cloud

@@ -12,6 +12,8 @@
 
 #include "engine/component.hpp"
 
+namespace cloud {
+
 class Loading : public engine::Component {
 public:
     static constexpr const char* kTypeName = "Loading";
@@ -52,3 +54,8 @@ private:
     // Which load the monitor watches, so a stale monitor ends when a new load starts.
     int generation_ = 0;
 };
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::Loading;

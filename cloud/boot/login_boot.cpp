@@ -16,6 +16,8 @@
 #include "engine/widgets.hpp"
 #include "ui/screen_hub.hpp"
 
+namespace cloud {
+
 bool LoginBoot::Configure(const engine::Attributes& attributes, std::string* error) {
     for (const auto& [key, value] : attributes) {
         if (key == "testSTR") {
@@ -28,7 +30,7 @@ bool LoginBoot::Configure(const engine::Attributes& attributes, std::string* err
     return true;
 }
 
-bool LoginBoot::ReadChannel(std::string_view table, std::string_view label, ChannelRecord& out,
+bool LoginBoot::ReadChannel(std::string_view table, std::string_view label, ui::ChannelRecord& out,
                             std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = std::string(label) + ": " + why;
@@ -47,7 +49,7 @@ bool LoginBoot::ReadChannel(std::string_view table, std::string_view label, Chan
     if (columns.size() < 7)
         return fail("line " + std::to_string(index) + " has " + std::to_string(columns.size()) +
                     " columns separated by \",\"; seven are needed");
-    ChannelRecord op;
+    ui::ChannelRecord op;
     op.plat = std::string(core::Trim(columns[0]));
     op.prefix = std::string(columns[1]);
     op.addGroup = columns[2] == "1";
@@ -61,11 +63,11 @@ bool LoginBoot::ReadChannel(std::string_view table, std::string_view label, Chan
 
 void LoginBoot::OnCreated() {
     engine::Runtime& rt = runtime();
-    ScreenHub* hub = node()->GetComponentInParent<ScreenHub>();
+    ui::ScreenHub* hub = node()->GetComponentInParent<ui::ScreenHub>();
     if (hub) hub->testSTR = testSTR;
 
     // The save file belongs to this run's data folder and settings.
-    PlayerInfo& save = services::Services().localSave();
+    data::PlayerInfo& save = services::Services().localSave();
     save.ConfigureApp(rt.services().dataFolder, rt.services().settings, rt.services().files);
     save.BeginStart();
 
@@ -77,7 +79,7 @@ void LoginBoot::OnCreated() {
     }
 
     const char* table = GameConfig::isIos() ? "T14" : "T2";
-    ChannelRecord op;
+    ui::ChannelRecord op;
     std::string error;
     std::optional<std::string> text =
         rt.services().resources ? rt.services().resources->LoadText(table) : std::nullopt;
@@ -138,3 +140,5 @@ bool KeptScreenValues::Configure(const engine::Attributes& attributes, std::stri
 }
 
 void KeptScreenValues::OnCreated() { node()->SetKept(true); }
+
+}  // namespace cloud

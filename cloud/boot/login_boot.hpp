@@ -13,6 +13,8 @@
 #include "engine/component.hpp"
 #include "ui/channel_record.hpp"
 
+namespace cloud {
+
 class LoginBoot : public engine::Component {
 public:
     // Registered under the type name its screens write.
@@ -27,7 +29,7 @@ public:
     // index of the selected element, whose "," columns are plat, prefix, addGroup,
     // addContackGM, gmQQ, ggroup and url. False, with the reason naming the table and
     // the element, when the selected element is missing or has fewer than seven columns.
-    static bool ReadChannel(std::string_view table, std::string_view label, ChannelRecord& out,
+    static bool ReadChannel(std::string_view table, std::string_view label, ui::ChannelRecord& out,
                             std::string* error);
 
 protected:
@@ -62,3 +64,10 @@ public:
 protected:
     void OnCreated() override;
 };
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::KeepAcrossScreens;
+using cloud::KeptScreenValues;
+using cloud::LoginBoot;

@@ -9,6 +9,8 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/settings.hpp"
 
+namespace cloud {
+
 NativeBridge::~NativeBridge() = default;
 
 void NativeBridge::OnDestroyed() { live_.Reset(); }
@@ -97,3 +99,5 @@ std::string NativeBridge::RequestReadClipboard() {
     if (engine::Clipboard* clipboard = runtime().services().clipboard) text = clipboard->Get();
     return text.empty() ? "log" : text;
 }
+
+}  // namespace cloud

@@ -15,6 +15,8 @@
 #include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 
+namespace cloud {
+
 class NativeBridge : public engine::Component {
 public:
     // Registered under the type name its screens write.
@@ -61,3 +63,8 @@ protected:
 private:
     services::LiveAttachment<NativeBridge> live_;
 };
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::NativeBridge;

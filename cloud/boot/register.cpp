@@ -6,6 +6,8 @@
 #include "cloud/login/login_role.hpp"
 #include "engine/component.hpp"
 
+namespace cloud {
+
 void RegisterCloudComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<LoginBoot>();
@@ -15,3 +17,5 @@ void RegisterCloudComponents() {
     registry.Register<KeepAcrossScreens>();
     registry.Register<KeptScreenValues>();
 }
+
+}  // namespace cloud

@@ -21,6 +21,8 @@
 #include "ui/load_config_panel.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace cloud {
+
 namespace {
 
 services::Hub& Hub() { return services::Services().hub(); }
@@ -46,7 +48,7 @@ bool Bind(engine::Node* node, std::function<void()> handler) {
 }
 
 void SetLabel(engine::Node* node, const std::string& text) {
-    if (node) UIManager::UseText(node, text);
+    if (node) ui::UIManager::UseText(node, text);
 }
 
 void SetSprite(engine::Node* node, const std::string& sprite) {
@@ -71,7 +73,7 @@ std::optional<std::string> PackedList(std::string_view path) {
         engine::Log::Error(std::string(path) + ": missing");
         return std::nullopt;
     }
-    auto text = EncryptionCode::TryDecompressString(*packed);
+    auto text = core::EncryptionCode::TryDecompressString(*packed);
     if (!text.ok) {
         engine::Log::Error(std::string(path) + ": " + text.error);
         return std::nullopt;
@@ -84,13 +86,13 @@ std::string PortraitSprite(bool male, int32_t id) {
 }
 
 struct SectButton {
-    Art art;
+    core::Art art;
     const char* name;
 };
 
 constexpr SectButton kSectButtons[] = {
-    {Art::ShaoLin, "Gold"},  {Art::XingXiu, "Wood"}, {Art::TianShan, "Water"},
-    {Art::MingJiao, "Fire"}, {Art::MuRong, "Soil"},  {Art::GaiBang, "All"},
+    {core::Art::ShaoLin, "Gold"},  {core::Art::XingXiu, "Wood"}, {core::Art::TianShan, "Water"},
+    {core::Art::MingJiao, "Fire"}, {core::Art::MuRong, "Soil"},  {core::Art::GaiBang, "All"},
 };
 
 // The skill flags a first choice gives the nine manuals (skill1 to skill4 of each).
@@ -99,12 +101,12 @@ constexpr bool kFirstSkills[9][4] = {
     {1, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 1, 1}, {0, 0, 0, 0},
 };
 
-void ApplyFirstSkills(Player& p) {
-    Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
-                       &p.heart6, &p.heart7, &p.heart8, &p.heart9};
+void ApplyFirstSkills(core::Player& p) {
+    core::Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
+                             &p.heart6, &p.heart7, &p.heart8, &p.heart9};
     for (int h = 0; h < 9; ++h) {
-        Skill* skills[] = {&hearts[h]->skill1, &hearts[h]->skill2, &hearts[h]->skill3,
-                           &hearts[h]->skill4};
+        core::Skill* skills[] = {&hearts[h]->skill1, &hearts[h]->skill2, &hearts[h]->skill3,
+                                 &hearts[h]->skill4};
         for (int s = 0; s < 4; ++s) skills[s]->use = kFirstSkills[h][s];
     }
 }
@@ -135,7 +137,7 @@ std::string CharacterIdentity::GetName() {
     if (rt && rt->services().random)
         pick = rt->services().random->Range(0, static_cast<int>(names.size()));
     pick = std::clamp(pick, 0, static_cast<int>(names.size()) - 1);
-    return TrimWhite(names[static_cast<std::size_t>(pick)]);
+    return ui::TrimWhite(names[static_cast<std::size_t>(pick)]);
 }
 
 bool CharacterIdentity::ContainDefaultName(std::string_view nick) {
@@ -181,15 +183,15 @@ bool CharacterIdentity::ConfirmName(const std::string& text) {
     }
     // A tag in a name would restyle every screen that shows it, other players' too.
     std::string error;
-    const std::vector<std::string> banned = LoadConfigPanel::BannedWords(&error);
+    const std::vector<std::string> banned = ui::LoadConfigPanel::BannedWords(&error);
     if (!error.empty())
         engine::Log::Error("banned-word list not read, names are not checked: " + error);
-    if (LoadConfigPanel::HasMarkup(text) ||
-        !LoadConfigPanel::FindBannedWord(text, banned).empty()) {
+    if (ui::LoadConfigPanel::HasMarkup(text) ||
+        !ui::LoadConfigPanel::FindBannedWord(text, banned).empty()) {
         Hub().ShowTip("包含敏感词汇，请重新输入");
         return false;
     }
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     p.nickName = text;
     p.mo.nickList += text + "^";
     SetActive(FindNode("TopPanel/BGClick"), false);
@@ -203,7 +205,7 @@ bool CharacterIdentity::ConfirmName(const std::string& text) {
 // --- Sex, portrait, head frame -----------------------------------------------------------
 
 void CharacterIdentity::ChangeSex() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     p.sex = !p.sex;
     Hub().ShowTip("更换性别成功");
     ChangeIcon(nullptr, true, "", nullptr);
@@ -211,9 +213,9 @@ void CharacterIdentity::ChangeSex() {
     services::Services().saves().SaveGame(false);
 }
 
-bool CharacterIdentity::ChangeIcon(const Item* item, bool changeIcon, std::string_view path,
-                                   Player* p) {
-    Player* role = p ? p : LiveRole::Find();
+bool CharacterIdentity::ChangeIcon(const core::Item* item, bool changeIcon, std::string_view path,
+                                   core::Player* p) {
+    core::Player* role = p ? p : core::LiveRole::Find();
     if (!role) return false;
     const bool female = !role->sex;
     int32_t id = female ? 200 : 100;
@@ -243,7 +245,7 @@ bool CharacterIdentity::ChangeIcon(const Item* item, bool changeIcon, std::strin
 }
 
 void CharacterIdentity::ChangeIconSide() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     engine::Node* first = FindNode("Top/iconSide");
     engine::Node* second = FindNode("Top/iconSide2");
@@ -260,21 +262,21 @@ void CharacterIdentity::ChangeIconSide() {
 
 // --- Sect ------------------------------------------------------------------------------
 
-Art CharacterIdentity::SectOf(int32_t index) {
-    return index >= 0 && index <= 4 ? kSectButtons[index].art : Art::GaiBang;
+core::Art CharacterIdentity::SectOf(int32_t index) {
+    return index >= 0 && index <= 4 ? kSectButtons[index].art : core::Art::GaiBang;
 }
 
-std::string CharacterIdentity::Description(Art art) {
+std::string CharacterIdentity::Description(core::Art art) {
     switch (art) {
-        case Art::ShaoLin:
+        case core::Art::ShaoLin:
             return "主属性-金\n命中、暴击成长较高\n「少林」";
-        case Art::XingXiu:
+        case core::Art::XingXiu:
             return "主属性-木\n攻击、防御、生命成长较高\n「星宿」";
-        case Art::TianShan:
+        case core::Art::TianShan:
             return "主属性-水\n攻击、暴击成长较高\n「天山」";
-        case Art::MingJiao:
+        case core::Art::MingJiao:
             return "主属性-火\n防御、生命成长较高\n「明教」";
-        case Art::MuRong:
+        case core::Art::MuRong:
             return "主属性-土\n命中、闪避、暴击成长较高\n「慕容」";
         default:
             return "主属性-金木水火土\n各项成长都一般\n「丐帮」";
@@ -294,12 +296,12 @@ void CharacterIdentity::ChangeArt(int32_t prop) {
 }
 
 void CharacterIdentity::SelectArt(int32_t index, int32_t prop) {
-    const Art art = SectOf(index);
+    const core::Art art = SectOf(index);
     // The first choice's skill pattern waits for the join: a preview that is closed
     // leaves the role as it was.
-    progression::SectRow row;
+    data::progression::SectRow row;
     std::string error;
-    if (progression::ReadSectRow(static_cast<int32_t>(art), row, error)) {
+    if (data::progression::ReadSectRow(static_cast<int32_t>(art), row, error)) {
         const float fills[7] = {row.attack / 30.0f,        row.defence / 17.0f, row.hp / 80.0f,
                                 row.hitRate / 17.0f,       row.dodge / 6.0f,    row.crit / 0.1f,
                                 row.critRisistance / 0.08f};
@@ -339,8 +341,8 @@ std::string CharacterIdentity::ConvertedGemId(const std::string& id, int32_t ele
     return out;
 }
 
-void CharacterIdentity::Join(Art art, int32_t index, int32_t prop) {
-    Player& p = LiveRole::Get();
+void CharacterIdentity::Join(core::Art art, int32_t index, int32_t prop) {
+    core::Player& p = core::LiveRole::Get();
     p.art = art;
     p.InitArt();
     SetActive(FindNode("SelectArt"), false);
@@ -353,13 +355,13 @@ void CharacterIdentity::Join(Art art, int32_t index, int32_t prop) {
         if (prop == 2 && index >= 0 && index <= 4) {
             services::Catalogue& catalogue = services::Services().catalogue();
             for (int slot = 0; slot < 12; ++slot) {
-                std::vector<Item>* holes = p.holelist(slot);
+                std::vector<core::Item>* holes = p.holelist(slot);
                 if (!holes) continue;
                 for (std::size_t h = 0; h < holes->size() && h < 4; ++h) {
-                    Item& gem = (*holes)[h];
+                    core::Item& gem = (*holes)[h];
                     const std::string to = ConvertedGemId(gem.id, index + 1);
                     if (to.empty() || to == gem.id) continue;
-                    std::optional<Item> converted = catalogue.GetItem(to, 1);
+                    std::optional<core::Item> converted = catalogue.GetItem(to, 1);
                     if (!converted) continue;
                     // The socket holds the converted gem: in use, with the amount the
                     // old one had, so it still counts, shows and can be taken out.
@@ -383,7 +385,7 @@ void CharacterIdentity::Join(Art art, int32_t index, int32_t prop) {
 }
 
 void CharacterIdentity::SpeInit() {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     services::Bag& bag = services::Services().bag();
     bag.BaseEquipmentInit(p, false);
     bag.BaseHiddenWeapon(p, static_cast<int32_t>(p.equipmentlist[11].level));
@@ -391,7 +393,7 @@ void CharacterIdentity::SpeInit() {
     bag.BaseArmor(p, static_cast<int32_t>(p.equipmentlist[8].level));
 }
 
-void CharacterIdentity::ResetSkill(Player& role) {
+void CharacterIdentity::ResetSkill(core::Player& role) {
     role.heart1.skill1.use = true;
     role.skill.assign(5, role.heart1.skill1);
     if (role.level > 10) Hub().ShowTip("技能已经重置");
@@ -399,17 +401,15 @@ void CharacterIdentity::ResetSkill(Player& role) {
 
 // --- The face ----------------------------------------------------------------------------
 
-namespace cloud {
-
 namespace {
 
 class IdentityService : public services::Identity {
 public:
     std::string GetName() override { return CharacterIdentity().GetName(); }
-    bool ChangeIcon(Player& role, const Item* item, bool changeIcon) override {
+    bool ChangeIcon(core::Player& role, const core::Item* item, bool changeIcon) override {
         return CharacterIdentity().ChangeIcon(item, changeIcon, "", &role);
     }
-    void ResetSkill(Player& role) override { CharacterIdentity().ResetSkill(role); }
+    void ResetSkill(core::Player& role) override { CharacterIdentity().ResetSkill(role); }
     void ChangeArt(int32_t mode) override { CharacterIdentity().ChangeArt(mode); }
     void ChangeSex() override { CharacterIdentity().ChangeSex(); }
     void ChangenickName() override { CharacterIdentity().ChangenickName(); }

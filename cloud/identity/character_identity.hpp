@@ -19,8 +19,12 @@
 #include "core/records/enums.hpp"
 #include "data/services/game_services.hpp"
 
+namespace core {
 struct Item;
 struct Player;
+}  // namespace core
+
+namespace cloud {
 
 class CharacterIdentity {
 public:
@@ -39,7 +43,8 @@ public:
     // the role `p` (none: the live role). With `changeIcon` it becomes that role's
     // portrait in the top bar; otherwise it is shown at `path` only. False when it was
     // refused (other sex) or has no sprite; nothing changes then.
-    bool ChangeIcon(const Item* item, bool changeIcon, std::string_view path, Player* p);
+    bool ChangeIcon(const core::Item* item, bool changeIcon, std::string_view path,
+                    core::Player* p);
     // Shows the live role's head frame in the slot its id belongs to.
     void ChangeIconSide();
 
@@ -49,16 +54,16 @@ public:
     // preview changes nothing of the role.
     void SelectArt(int32_t index, int32_t prop);
     // The confirm of the panel: joins the sect.
-    void Join(Art art, int32_t index, int32_t prop);
+    void Join(core::Art art, int32_t index, int32_t prop);
     // Rebuilds the magic treasure, hidden weapon, mount and fashion at their worn levels.
     void SpeInit();
     // The first skill of the first manual into all five active slots.
-    void ResetSkill(Player& role);
+    void ResetSkill(core::Player& role);
 
     // The sect of a button index: 0 to 4 the element sects, anything else the beggars.
-    static Art SectOf(int32_t index);
+    static core::Art SectOf(int32_t index);
     // The description the panel shows for a sect.
-    static std::string Description(Art art);
+    static std::string Description(core::Art art);
     // The gem of the same kind in the element `element` (1 to 5) for a socketed gem id
     // in 9008001-9012014 or 9018001-9022014; "" for any other id.
     static std::string ConvertedGemId(const std::string& id, int32_t element);
@@ -66,11 +71,12 @@ public:
     static std::size_t Utf16Length(std::string_view text);
 };
 
-namespace cloud {
-
 // The identity face of the services context, over `CharacterIdentity`.
 std::shared_ptr<services::Identity> MakeIdentity();
 // The panels of the identity: the portrait picker ("IconList").
 void InstallIdentityPanels(services::GameServices& services);
 
 }  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::CharacterIdentity;

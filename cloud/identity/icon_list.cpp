@@ -12,6 +12,8 @@
 #include "engine/widgets.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace cloud {
+
 namespace {
 
 constexpr int32_t kPerPage = 30;
@@ -65,7 +67,7 @@ int32_t IconList::Shown(int32_t page, int32_t count) {
 
 void IconList::OnEnabled() {
     if (pageindex == -100) {
-        if (Player* p = LiveRole::Find()) sex = p->sex;
+        if (core::Player* p = core::LiveRole::Find()) sex = p->sex;
         Bind(FindNode("Role/Blessing/IconList/Bar/Up"), [this] { Turn(-1); });
         Bind(FindNode("Role/Blessing/IconList/Bar/Down"), [this] { Turn(1); });
         Bind(FindNode("Role/Blessing/IconList/Bar/Sure"), [this] { Sure(); });
@@ -77,9 +79,9 @@ void IconList::OnEnabled() {
 
 void IconList::Offer() {
     if (engine::Node* label = FindNode("Role/Blessing/IconList/Bar/Sex"))
-        UIManager::UseText(label, sex ? "Boy" : "Girl");
+        ui::UIManager::UseText(label, sex ? "Boy" : "Girl");
     pageindex = 0;
-    const Player* p = LiveRole::Find();
+    const core::Player* p = core::LiveRole::Find();
     list = Owned(p ? std::string_view(p->log.iconlist) : std::string_view(), sex);
     DrawPage();
 }
@@ -102,7 +104,7 @@ void IconList::DrawPage() {
         button->SetActive(true);
         if (auto* image = button->GetComponent<engine::Image>()) image->sprite = Sprite(id);
         if (engine::Node* label = button->Find("Text"))
-            UIManager::UseText(label, "ID:" + std::to_string(id));
+            ui::UIManager::UseText(label, "ID:" + std::to_string(id));
         Bind(button, [this, k] { Preview(k); });
     }
     Changed();
@@ -119,7 +121,7 @@ void IconList::Preview(int32_t k) {
 }
 
 void IconList::Sure() {
-    Player* p = LiveRole::Find();
+    core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (sex != p->sex) {
         services::Services().hub().ShowRollTip("无法使用异性头像");
@@ -155,3 +157,5 @@ void IconList::FlipSex() {
     sex = !sex;
     Offer();
 }
+
+}  // namespace cloud

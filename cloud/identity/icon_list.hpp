@@ -13,6 +13,8 @@
 
 #include "engine/component.hpp"
 
+namespace cloud {
+
 class IconList : public engine::Component {
 public:
     static constexpr const char* kTypeName = "IconList";
@@ -50,3 +52,8 @@ private:
     // The id previewed last in the top bar; -1 when none was.
     int32_t previewed_ = -1;
 };
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::IconList;

@@ -27,20 +27,20 @@ void ClosePage() {
 
 }  // namespace
 
-int32_t DeifyRank::RankNum(const DeifyBase& db) {
+int32_t DeifyRank::RankNum(const core::DeifyBase& db) {
     const auto strong = std::count_if(db.numberlist.begin(), db.numberlist.end(),
-                                      [](const DeifyGroup& g) { return g.ce > kStrong; });
+                                      [](const core::DeifyGroup& g) { return g.ce > kStrong; });
     return static_cast<int32_t>(std::min<std::ptrdiff_t>(strong, kMostRows));
 }
 
-const DeifyGroup* DeifyRank::RowOf(const DeifyBase& db, int32_t roleId) {
-    for (const DeifyGroup& g : db.numberlist)
+const core::DeifyGroup* DeifyRank::RowOf(const core::DeifyBase& db, int32_t roleId) {
+    for (const core::DeifyGroup& g : db.numberlist)
         if (g.id == roleId) return &g;
     return nullptr;
 }
 
 void DeifyRank::OpenCity(LoginRole& login) {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role) return;
     if (role->level < kDoorLevel) {
         services::Services().hub().ShowTipALL(
@@ -64,9 +64,9 @@ void DeifyRank::OpenCity(LoginRole& login) {
 engine::Task DeifyRank::Rank(LoginRole& login, bool delay) {
     if (delay) co_await engine::WaitSeconds{1};
     co_await login.GetDeifyIEnumerator();
-    const DeifyBase db = login.deify.value_or(DeifyBase{});
+    const core::DeifyBase db = login.deify.value_or(core::DeifyBase{});
     const int32_t ranknum = RankNum(db);
-    const DeifyGroup* own = RowOf(db, login.pdd.roleId);
+    const core::DeifyGroup* own = RowOf(db, login.pdd.roleId);
     ui::kit::SetText(
         kText, LoginRole::DeifyText(db, own, ranknum, services::Services().build().testBuild));
     if (engine::Node* content = ui::kit::At(kContent))

@@ -9,9 +9,9 @@
 #include "core/records/shared_world.hpp"
 #include "engine/task.hpp"
 
-class LoginRole;
-
 namespace cloud {
+
+class LoginRole;
 
 class DeifyRank {
 public:
@@ -30,8 +30,8 @@ public:
     // fills the page.
     static engine::Task Rank(LoginRole& login, bool delay);
     // The number of rows counted and the role's own row (none without one).
-    static int32_t RankNum(const DeifyBase& db);
-    static const DeifyGroup* RowOf(const DeifyBase& db, int32_t roleId);
+    static int32_t RankNum(const core::DeifyBase& db);
+    static const core::DeifyGroup* RowOf(const core::DeifyBase& db, int32_t roleId);
 };
 
 }  // namespace cloud

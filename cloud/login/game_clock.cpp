@@ -5,6 +5,8 @@
 
 #include "core/text/text.hpp"
 
+namespace cloud {
+
 namespace {
 
 using namespace std::chrono;
@@ -135,3 +137,5 @@ std::optional<GameTime> ParseMinuteText(std::string_view text) {
     if (text.size() == 19 && (text[16] != ':' || !num(17, 2, s))) return std::nullopt;
     return Make(y, mo, d, h, mi, s);
 }
+
+}  // namespace cloud

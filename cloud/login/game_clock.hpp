@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace cloud {
+
 using GameTime = std::chrono::local_seconds;
 
 // Before the first accepted reply the clock holds the calendar's first day.
@@ -65,3 +67,19 @@ std::string FormatMinuteText(GameTime t);
 // The reverse of FormatMinuteText (seconds, when present, are read too); none for a
 // text of another shape.
 std::optional<GameTime> ParseMinuteText(std::string_view text);
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::FormatDashParts;
+using cloud::FormatDefaultDateTime;
+using cloud::FormatMinuteText;
+using cloud::FormatSlashDate;
+using cloud::FormatSlashDateTime;
+using cloud::FormatTimer;
+using cloud::FromServerSeconds;
+using cloud::GameClock;
+using cloud::GameTime;
+using cloud::kMinGameTime;
+using cloud::ParseDashParts;
+using cloud::ParseMinuteText;

@@ -18,6 +18,8 @@
 #include "data/services/game_services.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace cloud {
+
 namespace {
 
 // Every unencrypted web scheme becomes the encrypted one.
@@ -131,7 +133,7 @@ void LoginRole::Start() {
 void LoginRole::URI() {
     std::string base = services::Services().cloud().serverOverride();
     if (base.empty()) {
-        const int element = ScreenHub::IOS() ? 1 : 0;
+        const int element = ui::ScreenHub::IOS() ? 1 : 0;
         engine::Resources* resources = runtime().services().resources;
         std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
         std::string error;
@@ -142,8 +144,8 @@ void LoginRole::URI() {
             if (static_cast<std::size_t>(element) >= parts.size()) {
                 error = "\"T12\" has no element " + std::to_string(element);
             } else {
-                CodecResult<std::string> decoded =
-                    EncryptionCode::TryDecompressString(core::Trim(parts[element]));
+                core::CodecResult<std::string> decoded =
+                    core::EncryptionCode::TryDecompressString(core::Trim(parts[element]));
                 if (!decoded.ok)
                     error = "\"T12\" element " + std::to_string(element) + ": " + decoded.error;
                 else
@@ -237,8 +239,8 @@ engine::Task LoginRole::GoSeverEquipStrong(engine::NodeHandle gt) {
         runtime().MarkChanged();
         co_return;
     }
-    GTime t;
-    if (JsonResult r = FromJson(std::string_view(reply->text), t); !r.ok) {
+    core::GTime t;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), t); !r.ok) {
         engine::Log::Warn("time reply not read: " + r.error);
         co_return;
     }
@@ -252,8 +254,8 @@ engine::Task LoginRole::GetT() {
         Tip(reply->error);
         co_return;
     }
-    GTime t;
-    if (JsonResult r = FromJson(std::string_view(reply->text), t); !r.ok) {
+    core::GTime t;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), t); !r.ok) {
         engine::Log::Warn("time reply not read: " + r.error);
         co_return;
     }
@@ -270,7 +272,7 @@ void LoginRole::PlayMusicByName(const std::string& name) {
 }
 
 void LoginRole::MuteMusic(bool change) {
-    Player* role = LiveRole::Find();
+    core::Player* role = core::LiveRole::Find();
     if (change) {
         const bool muted = audiosource ? !audiosource->Muted() : !(role && role->log.music);
         if (audiosource) audiosource->SetMuted(muted);
@@ -285,3 +287,5 @@ void LoginRole::MuteMusic(bool change) {
 void LoginRole::MUTBG() {
     if (audiosource) audiosource->SetMuted(true);
 }
+
+}  // namespace cloud

@@ -35,7 +35,10 @@
 #include "engine/node.hpp"
 #include "engine/task.hpp"
 
+namespace core {
 struct Player;
+}  // namespace core
+
 namespace services {
 class Hub;
 }
@@ -43,6 +46,8 @@ class Hub;
 namespace engine {
 class Music;
 }
+
+namespace cloud {
 
 // The body and headers of a request.
 struct WebBody {
@@ -69,7 +74,7 @@ public:
         "戏";
 
     // --- Fields, in the service's order -----------------------------------------
-    HVNotice noticeHV;  // extra notice values; no request fills them
+    core::HVNotice noticeHV;  // extra notice values; no request fills them
     std::string getRoleURL = "getRole";
     std::string getRankURL = "getRank";
     std::string registerURL = "role";
@@ -78,13 +83,13 @@ public:
     std::string updateRoleURL = "update";
     std::string timeURL = "time";
     std::string roleidURL = "adminLogin";
-    GameClock clock;               // nowtime, ttttttime, av, ttt
-    std::optional<PGSave> notice;  // notice record of the player's area
-    std::optional<YCNotice> kn;    // switch record of the player's area
-    std::shared_ptr<Player> pl;    // role record last fetched by role id
-    std::vector<GetRank> lgr;      // rows of the last ranking reply
-    PlayerData pdd;                // the player's own account record
-    engine::NodeHandle tran;       // the hub's node
+    GameClock clock;                     // nowtime, ttttttime, av, ttt
+    std::optional<core::PGSave> notice;  // notice record of the player's area
+    std::optional<core::YCNotice> kn;    // switch record of the player's area
+    std::shared_ptr<core::Player> pl;    // role record last fetched by role id
+    std::vector<GetRank> lgr;            // rows of the last ranking reply
+    core::PlayerData pdd;                // the player's own account record
+    engine::NodeHandle tran;             // the hub's node
     std::string token;
     int32_t MaxArea = 1;
     engine::Music* audiosource = nullptr;
@@ -111,21 +116,21 @@ public:
     const std::string& baseAddress() const { return base_; }
     template <class T>
     static WebBody InitNet(const T& record) {
-        return WebBody{ToJson(record), FormHeaders()};
+        return WebBody{core::ToJson(record), FormHeaders()};
     }
     template <class T>
     WebBody UPInitNet(const T& payload, int32_t type, const std::string& token) const {
-        UpRole up;
-        up.account = UpdateTypeAccount(type, pdd.areaId, pdd.account);
+        core::UpRole up;
+        up.account = core::UpdateTypeAccount(type, pdd.areaId, pdd.account);
         up.token = token;
-        up.update = ToJson(payload);
-        return WebBody{ToJson(up), FormHeaders()};
+        up.update = core::ToJson(payload);
+        return WebBody{core::ToJson(up), FormHeaders()};
     }
     static engine::HttpHeaders FormHeaders();
     const std::string& GetupdateRoleURL() const { return updateRoleURL; }
     const std::string& GetloginURL() const { return loginURL; }
     int32_t Getol() const { return lo; }
-    const HVNotice& GetNoticeHV() const { return noticeHV; }
+    const core::HVNotice& GetNoticeHV() const { return noticeHV; }
 
     // Sends one request (a POST when body is set, else a GET) after the 0.05 s wait and
     // fills `out` when it has ended.
@@ -165,8 +170,8 @@ public:
     engine::Task GetNoticeIEnumerator();
     void UpdateNotice();
     engine::Task RegisterIEnumerator(std::string state);
-    void NewMethod(const PGData& reply);
-    void getDATA(Player& role) const;
+    void NewMethod(const core::PGData& reply);
+    void getDATA(core::Player& role) const;
     void GA();
     engine::Task GetAOI();
 
@@ -263,10 +268,10 @@ public:
     // --- Boss records ---------------------------------------------------------------
     // The copies the boss panels work on: the world boss, the city boss and the raid
     // boss (the last two carried as their JSON), and the guild document the raid needs.
-    std::optional<WorldBoss> wb;
+    std::optional<core::WorldBoss> wb;
     std::optional<std::string> cwb;
     std::optional<std::string> tboss;
-    std::optional<Gang> gang;
+    std::optional<core::Gang> gang;
     // One boss record: the fixed account holding it, the area it is read from and logged
     // into, the digit a broken read names ("-账号数据错误" + digit), the update type its
     // upload names, the tag of a refused upload, the level below which a role is refused
@@ -309,13 +314,13 @@ public:
     void GetVB();
 
     // --- Deification ranking, trumpet and maintenance -----------------------------
-    std::optional<DeifyBase> deify;  // the ranking panel's copy, replaced by each read
-    std::optional<SuoNaType> suona;  // the trumpet record of the last poll
-    bool maintenanceExit = false;    // the maintenance exit has begun
+    std::optional<core::DeifyBase> deify;  // the ranking panel's copy, replaced by each read
+    std::optional<core::SuoNaType> suona;  // the trumpet record of the last poll
+    bool maintenanceExit = false;          // the maintenance exit has begun
     // The ranking panel's text for the role's row cg (none without one) and the row
     // count ranknum; a test build lists the rows of area 0 only.
-    static std::string DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum,
-                                 bool testBuild);
+    static std::string DeifyText(const core::DeifyBase& db, const core::DeifyGroup* cg,
+                                 int32_t ranknum, bool testBuild);
     engine::Task GetDeifyIEnumerator();
     engine::Task UpdateDeifyEnumerator();
     void ResetDay() { StartCoroutine(UpdateDeifyEnumerator()); }
@@ -348,16 +353,16 @@ private:
     // refusal there is never silent.
     void RollTip(const std::string& text) const;
     engine::Node* HubNode(std::string_view path) const;
-    void LocalLoadAndAdopt(const PGData& reply);
-    void RestoreFromCloud(const PGData& reply);
+    void LocalLoadAndAdopt(const core::PGData& reply);
+    void RestoreFromCloud(const core::PGData& reply);
     // Copies the local save file aside before a cloud save replaces it (false, told to
     // the player, when no copy could be written).
     bool KeepLocalCopy();
     // The copies are "<save>.before-cloud", then ".before-cloud.1" and so on.
     static constexpr const char* kBeforeCloudTag = "before-cloud";
-    void PlayOneTimeLoginSave(const PGData& reply);
+    void PlayOneTimeLoginSave(const core::PGData& reply);
     void EndChain() { chainEnded_ = true; }
-    static Notice ReadCredits(const std::string& json);
+    static core::Notice ReadCredits(const std::string& json);
     // The address as the Android build has it (see LoginShared).
     std::string SwapPlatform(std::string url) const;
 
@@ -372,3 +377,10 @@ private:
     bool warnedNoPassword_ = false;  // a run without fixed accounts says so once
     services::LiveAttachment<LoginRole> live_;
 };
+
+}  // namespace cloud
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using cloud::LoginRole;
+using cloud::WebBody;
+using cloud::WebReply;

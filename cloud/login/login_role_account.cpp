@@ -22,9 +22,11 @@
 #include "ui/capture_screenshot.hpp"
 #include "ui/screen_hub.hpp"
 
+namespace cloud {
+
 namespace {
 
-constexpr std::string_view kSaveMarker = EncryptionCode::kCompressedMark;
+constexpr std::string_view kSaveMarker = core::EncryptionCode::kCompressedMark;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -42,8 +44,8 @@ void SetLabel(engine::Node* node, const std::string& text) {
 // --- Newest area -----------------------------------------------------------------------
 
 engine::Task LoginRole::GetMaxAreaIEnumerator() {
-    PGRole query;
-    query.account = std::string(kNoticeAccount);
+    core::PGRole query;
+    query.account = std::string(core::kNoticeAccount);
     query.areaId = "1";
     query.token = token;
     auto reply = std::make_shared<WebReply>();
@@ -57,8 +59,8 @@ engine::Task LoginRole::GetMaxAreaIEnumerator() {
         EndChain();
         co_return;
     }
-    PlayerData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PlayerData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("公告账号回复无法读取（getRole）：" + r.error);
         EndChain();
         co_return;
@@ -72,15 +74,16 @@ engine::Task LoginRole::GetMaxAreaIEnumerator() {
 
     // A notice that does not read leaves the newest area as it was; the operator learns
     // why from the log, and the player still gets in.
-    CodecResult<std::string> record = EncryptionCode::TryDecompressString(data.playerData1);
-    PGSave area1;
-    JsonResult read;
+    core::CodecResult<std::string> record =
+        core::EncryptionCode::TryDecompressString(data.playerData1);
+    core::PGSave area1;
+    core::JsonResult read;
     if (!record.ok) {
         engine::Log::Error("notice of area 1: playerData1: " + record.error);
-    } else if (read = FromJson(std::string_view(record.value), area1); !read.ok) {
+    } else if (read = core::FromJson(std::string_view(record.value), area1); !read.ok) {
         engine::Log::Error("notice of area 1: playerData1: " + read.error);
-    } else if (CodecResult<std::string> text =
-                   EncryptionCode::TryDecompressString(area1.playerData1);
+    } else if (core::CodecResult<std::string> text =
+                   core::EncryptionCode::TryDecompressString(area1.playerData1);
                !text.ok) {
         engine::Log::Error("notice of area 1: the notice's playerData1: " + text.error);
     } else {
@@ -111,7 +114,7 @@ void LoginRole::RetryLogin() {
 void LoginRole::GetAccountPass(bool re) {
     engine::Runtime& rt = runtime();
     engine::Settings* settings = SettingsOf(rt);
-    pdd = PlayerData{};
+    pdd = core::PlayerData{};
     const std::string device = NativeBridge::getDevideId();
     std::string account;
     std::string password;
@@ -156,7 +159,7 @@ void LoginRole::GetAccountPass(bool re) {
     pdd.password = password;
     pdd.areaId = area;
 
-    if (area == 2 && !ScreenHub::IOS()) {
+    if (area == 2 && !ui::ScreenHub::IOS()) {
         engine::Resources* resources = rt.services().resources;
         if (resources && resources->LoadXml("Screens/Start 6"))
             rt.LoadScreen("Start 6");
@@ -192,7 +195,7 @@ void LoginRole::GetAccountPass(bool re) {
 // --- Area rules --------------------------------------------------------------------------
 
 int32_t LoginRole::NewMethod1(int32_t area) {
-    if (ScreenHub::TestVersion()) return 0;
+    if (ui::ScreenHub::TestVersion()) return 0;
     if (area == 12345) {
         Tip("需要切换到测试区");
         return area;
@@ -202,11 +205,11 @@ int32_t LoginRole::NewMethod1(int32_t area) {
 }
 
 void LoginRole::Merge(int32_t& area) {
-    if (!ScreenHub::IOS() && area == 4) area = 3;
+    if (!ui::ScreenHub::IOS() && area == 4) area = 3;
 }
 
 void LoginRole::Merge(std::string& area, bool rank) {
-    if (ScreenHub::IOS()) return;
+    if (ui::ScreenHub::IOS()) return;
     if (area == "4") {
         area = rank ? "3,4" : "3";
     } else if (area == "2" && rank) {
@@ -232,8 +235,8 @@ engine::Task LoginRole::LoginIEnumerator() {
         EndChain();
         co_return;
     }
-    PGData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PGData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("登录回复无法读取（login）：" + r.error);
         EndChain();
         co_return;
@@ -286,11 +289,11 @@ engine::Task LoginRole::LoginIEnumerator() {
     pdd.last_ip = data.roleInfo.last_ip;
     pdd.roleId = data.roleInfo.roleId;
     lo = static_cast<int32_t>((int64_t{data.time} - int64_t{data.roleInfo.time}) / 84860);
-    NOC = data.roleInfo.notice.empty() ? ToJson(Notice{}) : data.roleInfo.notice;
+    NOC = data.roleInfo.notice.empty() ? core::ToJson(core::Notice{}) : data.roleInfo.notice;
 
     engine::TaskHandle noticeFetch = StartCoroutine(GetNoticeIEnumerator());
     if (Hub().hubNode()) {
-        tie = ScreenHub::GetVersion();
+        tie = ui::ScreenHub::GetVersion();
         SetLabel(HubNode("Version"), tie);
         runtime().MarkChanged();
     }
@@ -340,7 +343,7 @@ engine::Task LoginRole::LoginIEnumerator() {
     EndChain();
 }
 
-void LoginRole::NewMethod(const PGData& reply) {
+void LoginRole::NewMethod(const core::PGData& reply) {
     GetTime(reply.time, false);
     services::Hub& hub = Hub();
     if (!hub.hubNode()) {
@@ -357,8 +360,8 @@ engine::Task LoginRole::GetNoticeIEnumerator() {
     engine::Settings* settings = SettingsOf(runtime());
     int32_t area = NewMethod1(settings ? settings->GetInt("SERVER", 0) : 0);
     Merge(area);
-    PGRole query;
-    query.account = std::string(kNoticeAccount);
+    core::PGRole query;
+    query.account = std::string(core::kNoticeAccount);
     query.token = token;
     query.areaId = std::to_string(area);
     auto reply = std::make_shared<WebReply>();
@@ -368,8 +371,8 @@ engine::Task LoginRole::GetNoticeIEnumerator() {
         co_return;
     }
     if (engine::Utf8Length(reply->text) <= 30) co_return;
-    PlayerData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PlayerData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("公告回复无法读取（getRole）：" + r.error);
         co_return;
     }
@@ -379,19 +382,20 @@ engine::Task LoginRole::GetNoticeIEnumerator() {
     }
     GetTime(data.time, false);
     const std::string where = "notice of area " + query.areaId;
-    CodecResult<std::string> text = EncryptionCode::TryDecompressString(data.playerData1);
-    PGSave read;
+    core::CodecResult<std::string> text =
+        core::EncryptionCode::TryDecompressString(data.playerData1);
+    core::PGSave read;
     if (!text.ok) {
         engine::Log::Error(where + ": playerData1: " + text.error);
         co_return;
     }
-    if (JsonResult r = FromJson(std::string_view(text.value), read); !r.ok) {
+    if (core::JsonResult r = core::FromJson(std::string_view(text.value), read); !r.ok) {
         engine::Log::Error(where + ": playerData1: " + r.error);
         co_return;
     }
     notice = std::move(read);
-    YCNotice switches;
-    if (JsonResult r = FromJson(std::string_view(data.playerData2), switches); !r.ok) {
+    core::YCNotice switches;
+    if (core::JsonResult r = core::FromJson(std::string_view(data.playerData2), switches); !r.ok) {
         engine::Log::Error(where + ": playerData2 (switch record): " + r.error);
         co_return;
     }
@@ -405,7 +409,7 @@ void LoginRole::UpdateNotice() { StartCoroutine(GetNoticeIEnumerator()); }
 engine::Task LoginRole::RegisterIEnumerator(std::string state) {
     co_await engine::WaitSeconds{0.05};
     pdd.message = state;
-    const PlayerInfo& save = services::Services().localSave();
+    const data::PlayerInfo& save = services::Services().localSave();
     pdd.playerData1 = save.player;
     pdd.playerData2 = save.equipment;
     pdd.playerData3 = save.bag;
@@ -417,8 +421,8 @@ engine::Task LoginRole::RegisterIEnumerator(std::string state) {
         EndChain();
         co_return;
     }
-    PCode code;
-    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+    core::PCode code;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), code); !r.ok) {
         Tip("注册回复无法读取（role）：" + r.error);
         EndChain();
         co_return;
@@ -433,7 +437,7 @@ engine::Task LoginRole::RegisterIEnumerator(std::string state) {
         runtime().MarkChanged();
         // The player's account backup: a picture of the screen, with the account just
         // shown, in the gallery folder.
-        CaptureScreenshotMgr::Capture(*node());
+        ui::CaptureScreenshotMgr::Capture(*node());
         StartCoroutine(LoginIEnumerator());
         co_return;
     }
@@ -445,7 +449,7 @@ engine::Task LoginRole::RegisterIEnumerator(std::string state) {
     EndChain();
 }
 
-void LoginRole::getDATA(Player& role) const {
+void LoginRole::getDATA(core::Player& role) const {
     role.ip = pdd.last_ip;
     role.Server(pdd.areaId);
     role.id = std::to_string(pdd.roleId);
@@ -457,7 +461,7 @@ void LoginRole::getDATA(Player& role) const {
 void LoginRole::GA() { StartCoroutine(GetAOI()); }
 
 engine::Task LoginRole::GetAOI() {
-    PGRole query;
+    core::PGRole query;
     query.token = token;
     auto reply = std::make_shared<WebReply>();
     co_await Send(aodu, InitNet(query), reply, false);
@@ -465,10 +469,12 @@ engine::Task LoginRole::GetAOI() {
         Tip(reply->error);
         co_return;
     }
-    PlayerData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PlayerData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         engine::Log::Warn("order list reply not read: " + r.error);
         co_return;
     }
     if (!Contains(data.playerData1, kSaveMarker)) Tip(data.message + "-账号数据错误3");
 }
+
+}  // namespace cloud

@@ -19,31 +19,33 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace cloud {
+
 namespace {
 
-constexpr std::string_view kSaveMarker = EncryptionCode::kCompressedMark;
+constexpr std::string_view kSaveMarker = core::EncryptionCode::kCompressedMark;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-bool RestoreLeft(const Notice& n) { return n.maxDownLoad - n.currentDownLoad > 0; }
+bool RestoreLeft(const core::Notice& n) { return n.maxDownLoad - n.currentDownLoad > 0; }
 
 std::string FloatText(float value) {
     std::string out;
-    fields::AppendFloat(out, value);
+    core::fields::AppendFloat(out, value);
     return out;
 }
 
 // Whether the local role is older than the cloud one by their stored exit times. A
 // time that does not read proves nothing, and then the local save stands.
-bool LocalIsOlder(const Player& local, const Player& cloudRole) {
+bool LocalIsOlder(const core::Player& local, const core::Player& cloudRole) {
     std::optional<GameTime> l = ParseMinuteText(local.log.exittime);
     std::optional<GameTime> c = ParseMinuteText(cloudRole.log.exittime);
     return l && c && *l < *c;
 }
 
-void ReportSaveRead(const SaveFileResult& result) {
+void ReportSaveRead(const data::SaveFileResult& result) {
     if (!result.ok)
         engine::Log::Error("local save not read: " + result.error);
     else if (!result.notice.empty())
@@ -52,13 +54,13 @@ void ReportSaveRead(const SaveFileResult& result) {
 
 }  // namespace
 
-Notice LoginRole::ReadCredits(const std::string& json) {
-    Notice credits;
+core::Notice LoginRole::ReadCredits(const std::string& json) {
+    core::Notice credits;
     if (json.empty()) return credits;
-    if (JsonResult r = FromJson(std::string_view(json), credits); !r.ok) {
+    if (core::JsonResult r = core::FromJson(std::string_view(json), credits); !r.ok) {
         // Unreadable credits allow nothing, as the defaults do.
         engine::Log::Warn("restore credits not read: " + r.error);
-        return Notice{};
+        return core::Notice{};
     }
     return credits;
 }
@@ -74,15 +76,16 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
         if (done) std::exchange(done, nullptr)(ok);
     };
     co_await engine::WaitSeconds{0.05};
-    PGSave save;
+    core::PGSave save;
     save.playerData1 = std::move(player);
     save.playerData2 = std::move(equipment);
     save.playerData3 = std::move(bag);
     save.notice = NOC;
-    if (const Player* live = LiveRole::Find()) {
+    if (const core::Player* live = core::LiveRole::Find()) {
         save.version = live->nickName;
         save.reCloud = FloatText(live->level);
-    } else if (CodecResult<std::shared_ptr<Player>> role = ReadRoleString(save.playerData1);
+    } else if (core::CodecResult<std::shared_ptr<core::Player>> role =
+                   core::ReadRoleString(save.playerData1);
                role.ok && role.value) {
         // Before the game screen has a live role (the adoption at login), the role being
         // uploaded names itself.
@@ -99,8 +102,8 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
         report(false);
         co_return;
     }
-    PCode code;
-    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+    core::PCode code;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), code); !r.ok) {
         Tip("云存档回复无法读取（update）：" + r.error);
         report(false);
         co_return;
@@ -120,7 +123,7 @@ engine::Task LoginRole::UpdateRoleIEnumerator(std::string player, std::string eq
 // --- The login's save strings ------------------------------------------------------------
 
 bool LoginRole::KeepLocalCopy() {
-    const SaveFileResult kept = services::Services().localSave().KeepCopy(kBeforeCloudTag);
+    const data::SaveFileResult kept = services::Services().localSave().KeepCopy(kBeforeCloudTag);
     if (!kept.ok) {
         // Without a copy the local file is not replaced: the local save is played.
         engine::Log::Error("cloud save not taken: " + kept.error);
@@ -131,29 +134,30 @@ bool LoginRole::KeepLocalCopy() {
     return true;
 }
 
-void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
-    const SaveFileResult read = services::Services().localSave().ReadOnce();
+void LoginRole::LocalLoadAndAdopt(const core::PGData& reply) {
+    const data::SaveFileResult read = services::Services().localSave().ReadOnce();
     ReportSaveRead(read);
     // A local file that yields no role may hold a better role than the cloud: it is
     // neither replaced nor uploaded here. The game screen tells the player why and
     // waits for the choice to start anew.
     if (!read.ok) return;
-    if (ScreenHub::TestVersion()) return;
+    if (ui::ScreenHub::TestVersion()) return;
 
-    CodecResult<std::shared_ptr<Player>> local =
-        ReadRoleString(services::Services().localSave().player);
+    core::CodecResult<std::shared_ptr<core::Player>> local =
+        core::ReadRoleString(services::Services().localSave().player);
     if (!local.ok) {
         // A damaged local role is not replaced behind the player's back.
         engine::Log::Error("local save: role string: " + local.error);
         Tip("本地存档损坏：" + local.error);
         return;
     }
-    const std::shared_ptr<Player>& localRole = local.value;
+    const std::shared_ptr<core::Player>& localRole = local.value;
     if (localRole && localRole->log.yc2) return;
 
-    const PlayerData& cloudRecord = reply.roleInfo;
+    const core::PlayerData& cloudRecord = reply.roleInfo;
     if (engine::Utf8Length(cloudRecord.playerData1) < 100) return;
-    CodecResult<std::shared_ptr<Player>> cloudRole = ReadRoleString(cloudRecord.playerData1);
+    core::CodecResult<std::shared_ptr<core::Player>> cloudRole =
+        core::ReadRoleString(cloudRecord.playerData1);
     if (!cloudRole.ok || !cloudRole.value) {
         engine::Log::Error("cloud save: role string: " +
                            (cloudRole.ok ? std::string("not a save") : cloudRole.error));
@@ -168,27 +172,27 @@ void LoginRole::LocalLoadAndAdopt(const PGData& reply) {
     // The reply decides what replaces the local file; a copy of the file stays, so a
     // reply that was wrong (or tampered with) never costs the player the local role.
     if (!KeepLocalCopy()) return;
-    Player& adopted = *cloudRole.value;
+    core::Player& adopted = *cloudRole.value;
     adopted.log.yc2 = true;
-    const std::string roleString = BuildRoleString(adopted);
-    PlayerInfo& save = services::Services().localSave();
+    const std::string roleString = core::BuildRoleString(adopted);
+    data::PlayerInfo& save = services::Services().localSave();
     save.Adopt(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
-    SaveFileResult written =
+    data::SaveFileResult written =
         save.SaveGame(roleString, cloudRecord.playerData2, cloudRecord.playerData3);
     if (!written.ok) {
         engine::Log::Error("adopted cloud save not written: " + written.error);
         Tip("本地存档写入失败：" + written.error);
     }
-    Notice credits = ReadCredits(cloudRecord.notice);
+    core::Notice credits = ReadCredits(cloudRecord.notice);
     credits.currentDownLoad += 1;
-    NOC = ToJson(credits);
+    NOC = core::ToJson(credits);
     StartCoroutine(UpdateRoleIEnumerator(cloudRecord.playerData1, cloudRecord.playerData2,
                                          cloudRecord.playerData3, "", true));
 }
 
-void LoginRole::RestoreFromCloud(const PGData& reply) {
-    const PlayerData& cloudRecord = reply.roleInfo;
-    Notice credits = ReadCredits(cloudRecord.notice);
+void LoginRole::RestoreFromCloud(const core::PGData& reply) {
+    const core::PlayerData& cloudRecord = reply.roleInfo;
+    core::Notice credits = ReadCredits(cloudRecord.notice);
     if (!RestoreLeft(credits)) {
         // Without a restore left the cloud save is not taken: the local save is played.
         Tip(kNoCreditsText);
@@ -203,7 +207,7 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
     services::Services().localSave().Adopt(cloudRecord.playerData1, cloudRecord.playerData2,
                                            cloudRecord.playerData3);
     credits.currentDownLoad += 1;
-    NOC = ToJson(credits);
+    NOC = core::ToJson(credits);
     StartCoroutine(UpdateRoleIEnumerator(cloudRecord.playerData1, cloudRecord.playerData2,
                                          cloudRecord.playerData3, "", false));
 }
@@ -213,8 +217,8 @@ void LoginRole::RestoreFromCloud(const PGData& reply) {
 // nothing is uploaded (the cloud already holds these strings). This device's own save
 // file is left as it is: the game screen of this process saves the account's role into
 // a file of its own beside it, and the next ordinary boot plays the device's role again.
-void LoginRole::PlayOneTimeLoginSave(const PGData& reply) {
-    const PlayerData& cloudRecord = reply.roleInfo;
+void LoginRole::PlayOneTimeLoginSave(const core::PGData& reply) {
+    const core::PlayerData& cloudRecord = reply.roleInfo;
     const std::string path = services::Services().localSave().GetFilepath(
         "data2-role" + std::to_string(pdd.roleId) + ".xml");
     // Adopted as this start's read: the game screen plays these strings and reads no file.
@@ -240,8 +244,8 @@ engine::Task LoginRole::GetRoleInfoRead() {
     auto reply = std::make_shared<WebReply>();
     co_await Send(loginURL, InitNet(pdd), reply, false);
     if (!reply->error.empty() || engine::Utf8Length(reply->text) <= 30) co_return;
-    PGData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PGData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         engine::Log::Warn("restore login reply not read: " + r.error);
         co_return;
     }
@@ -276,7 +280,7 @@ engine::Task LoginRole::GetRoleInfoIEnumerator(std::string account) {
         engine::Log::Warn("role id \"" + account + "\" is not a whole number: nothing fetched");
         co_return;
     }
-    PPR query;
+    core::PPR query;
     query.token = token;
     query.roleId = *parsed;
     auto reply = std::make_shared<WebReply>();
@@ -285,8 +289,8 @@ engine::Task LoginRole::GetRoleInfoIEnumerator(std::string account) {
         Tip(reply->error);
         co_return;
     }
-    PlayerData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PlayerData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("玩家存档回复无法读取（getRole）：" + r.error);
         co_return;
     }
@@ -295,7 +299,7 @@ engine::Task LoginRole::GetRoleInfoIEnumerator(std::string account) {
         Tip("该玩家没有在服务器存档");
         co_return;
     }
-    CodecResult<std::shared_ptr<Player>> role = ReadRoleString(data.playerData1);
+    core::CodecResult<std::shared_ptr<core::Player>> role = core::ReadRoleString(data.playerData1);
     if (!role.ok || !role.value) {
         Tip("该玩家的存档无法读取：" + (role.ok ? std::string("not a save") : role.error));
         co_return;
@@ -310,13 +314,13 @@ void LoginRole::ResetGame() { StartCoroutine(ResetGameIE()); }
 engine::Task LoginRole::ResetGameIE() {
     // Block the game screen (it saves first).
     services::Services().saves().SaveGame(false);
-    if (!ScreenHub::IOS()) {
+    if (!ui::ScreenHub::IOS()) {
         services::GameScreen& screen = services::Services().screen();
         if (engine::Node* cover = screen.FindNode("Occlusion")) cover->SetActive(true);
         if (engine::Node* drag = screen.FindNode("DragUI")) drag->SetActive(false);
         runtime().MarkChanged();
     }
-    if (Player* role = LiveRole::Find()) role->reset = true;
+    if (core::Player* role = core::LiveRole::Find()) role->reset = true;
     services::Services().saves().SaveGame(false);
     Tip("清除数据完毕，3秒钟后退出游戏");
     co_await engine::WaitSeconds{3};
@@ -325,3 +329,5 @@ engine::Task LoginRole::ResetGameIE() {
     else if (engine::QuitRequest* quit = runtime().services().quit)
         quit->Request();
 }
+
+}  // namespace cloud

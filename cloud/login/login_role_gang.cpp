@@ -16,6 +16,8 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace cloud {
+
 namespace {
 
 // A member's last attack: "yyyy-MM-dd", with or without a time, or the slash form.
@@ -35,8 +37,8 @@ engine::Task LoginRole::GetGangIEnumerator() {
     co_await ReadShared(std::move(account), std::move(area), std::move(shortDigit),
                         std::move(dataDigit), out, true);
     if (!out->ok) co_return;
-    Gang read;
-    if (JsonResult r = FromJson(std::string_view(out->json), read); !r.ok) {
+    core::Gang read;
+    if (core::JsonResult r = core::FromJson(std::string_view(out->json), read); !r.ok) {
         engine::Log::Warn("guild document not read: " + r.error);
         co_return;
     }
@@ -44,7 +46,7 @@ engine::Task LoginRole::GetGangIEnumerator() {
     AddMaster();
     FixGang();
     services::Services().guild().NumPepole();
-    if (Player* role = LiveRole::Find(); role && gang) {
+    if (core::Player* role = core::LiveRole::Find(); role && gang) {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
@@ -56,7 +58,8 @@ void LoginRole::AddMaster() {
     if (!gang) return;
     std::vector<std::string> masterIds;
     if (notice) {
-        CodecResult<std::string> text = EncryptionCode::TryDecompressString(notice->playerData1);
+        core::CodecResult<std::string> text =
+            core::EncryptionCode::TryDecompressString(notice->playerData1);
         const std::vector<std::string> pieces =
             text.ok ? core::SplitCopies(text.value, "￥") : std::vector<std::string>{};
         // A notice without the masters' piece names no master.
@@ -66,7 +69,7 @@ void LoginRole::AddMaster() {
     }
     gang->Master.clear();
     const std::string chief = masterIds.empty() ? std::string() : masterIds.front();
-    for (const GangGroup& member : gang->gangNumberList) {
+    for (const core::GangGroup& member : gang->gangNumberList) {
         if (std::find(masterIds.begin(), masterIds.end(), member.id) == masterIds.end()) continue;
         std::string tag = member.id == chief ? "<color=red>" : "<color=orange>";
         if (gang->mIndex < 0.5f) {
@@ -76,7 +79,7 @@ void LoginRole::AddMaster() {
         gang->Master.push_back(tag + member.nickname + "</color>_" + member.id);
     }
     if (gang->Master.empty()) {
-        for (const GangGroup& member : gang->gangNumberList)
+        for (const core::GangGroup& member : gang->gangNumberList)
             if (member.allCon >= 1000001) {
                 gang->Master.push_back(member.nickname + "_" + member.id);
                 break;
@@ -92,9 +95,9 @@ void LoginRole::AddMaster() {
 }
 
 void LoginRole::FixGang() {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!gang || !role) return;
-    for (GangGroup& member : gang->gangNumberList)
+    for (core::GangGroup& member : gang->gangNumberList)
         if (member.id == role->log.id) {
             member.id = role->id;
             return;
@@ -102,7 +105,7 @@ void LoginRole::FixGang() {
 }
 
 engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> onAccepted, int32_t type) {
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 130) {
         Tip("130级以上才可以加入帮派");
         co_return;
@@ -113,26 +116,26 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> onAccepted, i
     std::string account = GangAccount(), digit = "8";
     co_await LoginShared(std::move(account), 1, std::move(digit), login, false, false);
     if (!login->ok) co_return;
-    Gang fresh;
-    if (!FromJson(std::string_view(login->json), fresh).ok) {
+    core::Gang fresh;
+    if (!core::FromJson(std::string_view(login->json), fresh).ok) {
         Tip(kGangDataError);
         co_return;
     }
     // The reply may come after another routine dropped the local copy.
     if (!gang) co_return;
-    live = LiveRole::Find();
+    live = core::LiveRole::Find();
     if (type == 3 && live) {
         // The join works on the login's fresh copy, which becomes the local copy.
         readBases_[GangAccount()] = login->base;
         const bool listed = std::any_of(fresh.gangNumberList.begin(), fresh.gangNumberList.end(),
-                                        [&](const GangGroup& m) { return m.id == live->id; });
+                                        [&](const core::GangGroup& m) { return m.id == live->id; });
         if (listed) {
             gang = std::move(fresh);
             if (onAccepted) onAccepted();
             JoinGang();
             co_return;
         }
-        GangGroup row(*live);
+        core::GangGroup row(*live);
         row.contribution = 0;
         row.kill = 0;
         row.aAttack = "2019-05-23";
@@ -148,7 +151,7 @@ engine::Task LoginRole::UpdateGangEnumerator(std::function<void()> onAccepted, i
         gang.reset();
         co_return;
     }
-    std::string json = ToJson(*gang), tag = "AAA\n";
+    std::string json = core::ToJson(*gang), tag = "AAA\n";
     auto accepted = std::make_shared<bool>(false);
     co_await UploadShared(std::move(json), 5, login->token, ReadBase(GangAccount()), std::move(tag),
                           0, false, accepted);
@@ -167,7 +170,7 @@ void LoginRole::JoinGang() {
     RollTip(kJoined);
     Tip(kJoined);
     ui::kit::Show("Role/Gang/Content/GangList/Join", false);
-    if (Player* role = LiveRole::Find(); role && gang) {
+    if (core::Player* role = core::LiveRole::Find(); role && gang) {
         role->gang = gang->gangId;
         role->gangnickname = gang->gangNickname;
     }
@@ -181,3 +184,5 @@ engine::Task LoginRole::IsJoinIE() {
     co_await GetGangIEnumerator();
     if (gang && !gang->Master.empty()) services::Services().guild().NewMethod4();
 }
+
+}  // namespace cloud

@@ -5,6 +5,8 @@
 #include "engine/rich_text.hpp"
 #include "engine/services/log.hpp"
 
+namespace cloud {
+
 namespace {
 
 // The board names the server knows, by board type 1 to 5.
@@ -19,10 +21,10 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
                           " does not exist: nothing asked");
         co_return;
     }
-    PGRank query;
+    core::PGRank query;
     query.token = token;
     // The live role's area, merged with its neighbour as the boards are kept.
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     std::string area = std::to_string(live ? live->Server() : pdd.areaId);
     Merge(area, true);
     query.areaId = area;
@@ -39,8 +41,8 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
         Tip(std::to_string(pdd.roleId) + "账号异常5\n如有疑问请截图此页面联系群主");
         co_return;
     }
-    QueryValue value;
-    if (JsonResult r = FromJson(std::string_view(reply->text), value); !r.ok) {
+    core::QueryValue value;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), value); !r.ok) {
         Tip("排行榜回复无法读取（getRank）：" + r.error);
         co_return;
     }
@@ -53,7 +55,7 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
             break;
         }
     }
-    if (Player* role = LiveRole::Find()) {
+    if (core::Player* role = core::LiveRole::Find()) {
         switch (tr) {
             case 1:
                 role->log.lv = place;
@@ -74,3 +76,5 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
     }
     if (onRows) onRows(tr, lgr);
 }
+
+}  // namespace cloud

@@ -25,6 +25,8 @@
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
 
+namespace cloud {
+
 std::optional<std::map<std::string, std::string>> LoginRole::ReadFixedPasswords(
     std::string_view json, std::string* error) {
     nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
@@ -45,7 +47,7 @@ std::optional<std::map<std::string, std::string>> LoginRole::ReadFixedPasswords(
 
 namespace {
 
-constexpr std::string_view kRecordMarker = EncryptionCode::kCompressedMark;
+constexpr std::string_view kRecordMarker = core::EncryptionCode::kCompressedMark;
 constexpr const char* kSuoNaAccount = "SuoNa";
 constexpr const char* kDeifyAccount = "DeifyRank";
 
@@ -78,14 +80,14 @@ int32_t Whole(double value) { return static_cast<int32_t>(std::trunc(value)); }
 // --- Requests -------------------------------------------------------------------------
 
 std::string LoginRole::SwapPlatform(std::string url) const {
-    if (!ScreenHub::IOS() || !services::Services().cloud().serverOverride().empty()) return url;
+    if (!ui::ScreenHub::IOS() || !services::Services().cloud().serverOverride().empty()) return url;
     engine::Resources* resources = runtime().services().resources;
     std::optional<std::string> text = resources ? resources->LoadText("T12") : std::nullopt;
     if (!text) return url;
     const std::vector<std::string> parts = core::SplitCopies(*text, '^');
     if (parts.size() < 2) return url;
-    CodecResult<std::string> android = EncryptionCode::TryDecompressString(parts[0]);
-    CodecResult<std::string> ios = EncryptionCode::TryDecompressString(parts[1]);
+    core::CodecResult<std::string> android = core::EncryptionCode::TryDecompressString(parts[0]);
+    core::CodecResult<std::string> ios = core::EncryptionCode::TryDecompressString(parts[1]);
     if (!android.ok || !ios.ok || ios.value.empty()) return url;
     for (std::size_t at = url.find(ios.value); at != std::string::npos;
          at = url.find(ios.value, at + android.value.size()))
@@ -96,7 +98,7 @@ std::string LoginRole::SwapPlatform(std::string url) const {
 engine::Task LoginRole::ReadShared(std::string account, std::string area, std::string shortDigit,
                                    std::string dataDigit, std::shared_ptr<SharedReply> out,
                                    bool wait) {
-    PGRole query;
+    core::PGRole query;
     query.account = std::move(account);
     query.areaId = std::move(area);
     query.token = token;
@@ -111,8 +113,8 @@ engine::Task LoginRole::ReadShared(std::string account, std::string area, std::s
         if (!shortDigit.empty()) Tip("账号异常" + shortDigit);
         co_return;
     }
-    PlayerData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PlayerData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("共享数据回复无法读取（getRole）：" + r.error);
         co_return;
     }
@@ -121,13 +123,14 @@ engine::Task LoginRole::ReadShared(std::string account, std::string area, std::s
         co_return;
     }
     GetTime(data.time, false);
-    CodecResult<std::string> json = EncryptionCode::TryDecompressString(data.playerData1);
+    core::CodecResult<std::string> json =
+        core::EncryptionCode::TryDecompressString(data.playerData1);
     if (!json.ok) {
         Tip(data.message + "-账号数据错误" + dataDigit);
         co_return;
     }
     out->json = std::move(json.value);
-    out->base = SaveStringTag(data.playerData1);
+    out->base = core::SaveStringTag(data.playerData1);
     readBases_[query.account] = out->base;
     out->ok = true;
 }
@@ -139,7 +142,7 @@ std::string LoginRole::ReadBase(const std::string& account) const {
 
 engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::string digit,
                                     std::shared_ptr<SharedReply> out, bool wait, bool swap) {
-    PlayerData login;
+    core::PlayerData login;
     login.account = account;
     std::optional<std::string> password = services::Services().cloud().fixedPassword(account);
     if (!password) {
@@ -167,8 +170,8 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
         Tip("账号异常" + digit);
         co_return;
     }
-    PGData data;
-    if (JsonResult r = FromJson(std::string_view(reply->text), data); !r.ok) {
+    core::PGData data;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), data); !r.ok) {
         Tip("共享数据回复无法读取（login）：" + r.error);
         co_return;
     }
@@ -177,41 +180,42 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
         co_return;
     }
     GetTime(data.time, false);
-    CodecResult<std::string> json = EncryptionCode::TryDecompressString(data.roleInfo.playerData1);
+    core::CodecResult<std::string> json =
+        core::EncryptionCode::TryDecompressString(data.roleInfo.playerData1);
     if (!json.ok) {
         Tip(data.message + "-账号数据错误" + digit);
         co_return;
     }
     out->json = std::move(json.value);
     out->token = data.token;
-    out->base = SaveStringTag(data.roleInfo.playerData1);
+    out->base = core::SaveStringTag(data.roleInfo.playerData1);
     out->ok = true;
 }
 
 engine::Task LoginRole::UploadShared(std::string json, int32_t type, std::string fixedToken,
                                      std::string base, std::string tag, std::size_t minLength,
                                      bool swap, std::shared_ptr<bool> accepted) {
-    PGSave envelope;
-    envelope.playerData1 = EncryptionCode::CompressString(json);
+    core::PGSave envelope;
+    envelope.playerData1 = core::EncryptionCode::CompressString(json);
     if (envelope.playerData1.empty() || !Has(envelope.playerData1, kRecordMarker) ||
         envelope.playerData1.size() < minLength)
         co_return;
     auto reply = std::make_shared<WebReply>();
     std::string url = swap ? SwapPlatform(updateRoleURL) : updateRoleURL;
-    UpShared up;
-    up.account = UpdateTypeAccount(type, pdd.areaId, pdd.account);
+    core::UpShared up;
+    up.account = core::UpdateTypeAccount(type, pdd.areaId, pdd.account);
     up.token = fixedToken;
     up.ownToken = token;
     up.base = std::move(base);
-    up.update = ToJson(envelope);
-    WebBody body{ToJson(up), FormHeaders()};
+    up.update = core::ToJson(envelope);
+    WebBody body{core::ToJson(up), FormHeaders()};
     co_await Send(std::move(url), std::move(body), reply, false);
     if (!reply->error.empty()) {
         Tip(reply->error);
         co_return;
     }
-    PCode code;
-    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+    core::PCode code;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), code); !r.ok) {
         Tip("共享数据上传回复无法读取（update）：" + r.error);
         co_return;
     }
@@ -237,7 +241,7 @@ engine::Task LoginRole::SharedCycle(std::string account, int32_t area, int32_t u
 }
 
 std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
-    const Player* role = LiveRole::Find();
+    const core::Player* role = core::LiveRole::Find();
     if (!role || role->log.signlist.empty()) return std::nullopt;
     // The first entry may be the creation stamp "yyyy-MM-dd HH:mm": its day counts.
     const std::string& first = role->log.signlist.front();
@@ -258,15 +262,15 @@ std::optional<double> LoginRole::HoursSinceFirstSignIn() const {
 
 engine::Task LoginRole::UpdateRankIEnumerator(bool up) {
     (void)up;
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 100 || live->level > 949) {
         Tip("100级以上才可以进入排行榜");
         co_return;
     }
     co_await engine::WaitSeconds{0.05};
-    live = LiveRole::Find();
+    live = core::LiveRole::Find();
     if (!live) co_return;
-    PCRank row;
+    core::PCRank row;
     row.nick_name = live->nickName;
     row.icon_path = std::to_string(live->iconpath);
     row.artstr = live->artstr;
@@ -285,8 +289,8 @@ engine::Task LoginRole::UpdateRankIEnumerator(bool up) {
         Tip(reply->error);
         co_return;
     }
-    PCode code;
-    if (JsonResult r = FromJson(std::string_view(reply->text), code); !r.ok) {
+    core::PCode code;
+    if (core::JsonResult r = core::FromJson(std::string_view(reply->text), code); !r.ok) {
         Tip("排行榜回复无法读取（updateRank）：" + r.error);
         co_return;
     }
@@ -347,7 +351,7 @@ engine::Task LoginRole::UploadBoss(const BossRecord& boss,
 }
 
 bool LoginRole::BossLevelMet(const BossRecord& boss) {
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (live && live->level >= boss.level) return true;
     Tip(std::to_string(static_cast<int32_t>(boss.level)) + "级以上才可以参加此活动");
     return false;
@@ -359,10 +363,11 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
         engine::Resources* resources = runtime().services().resources;
         std::optional<std::string> text =
             resources ? resources->LoadText("A_New_Config/OverloadNow") : std::nullopt;
-        CodecResult<std::string> json =
-            text ? EncryptionCode::TryDecompressString(*text) : CodecResult<std::string>{};
-        WorldBoss boss;
-        if (text && json.ok && FromJson(std::string_view(json.value), boss).ok)
+        core::CodecResult<std::string> json = text
+                                                  ? core::EncryptionCode::TryDecompressString(*text)
+                                                  : core::CodecResult<std::string>{};
+        core::WorldBoss boss;
+        if (text && json.ok && core::FromJson(std::string_view(json.value), boss).ok)
             wb = std::move(boss);
         else
             wb.reset();
@@ -371,8 +376,8 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
     auto out = std::make_shared<SharedReply>();
     co_await ReadBoss(kWorldBoss, out);
     if (!out->ok) co_return;
-    WorldBoss boss;
-    if (FromJson(std::string_view(out->json), boss).ok)
+    core::WorldBoss boss;
+    if (core::FromJson(std::string_view(out->json), boss).ok)
         wb = std::move(boss);
     else
         wb.reset();
@@ -387,7 +392,7 @@ engine::Task LoginRole::UpdateOverloadEnumerator() {
     }
     std::function<std::optional<std::string>()> copy = [this]() -> std::optional<std::string> {
         if (!wb) return std::nullopt;
-        return ToJson(*wb);
+        return core::ToJson(*wb);
     };
     auto accepted = std::make_shared<bool>(false);
     co_await UploadBoss(kWorldBoss, std::move(copy), accepted);
@@ -438,7 +443,7 @@ engine::Task LoginRole::UpdateBOSSEnumerator() {
     auto accepted = std::make_shared<bool>(false);
     co_await UploadBoss(kRaidBoss, std::move(copy), accepted);
     if (!*accepted) co_return;
-    if (Player* role = LiveRole::Find()) role->log.bcHelp -= 1;
+    if (core::Player* role = core::LiveRole::Find()) role->log.bcHelp -= 1;
     services::Services().saves().SaveGame(true);
 }
 
@@ -454,33 +459,34 @@ float LoginRole::CityReward(double ce2) {
 }
 
 void LoginRole::GetVB() {
-    if (Player* role = LiveRole::Find()) role->AddMB(CityReward(role->ce2));
+    if (core::Player* role = core::LiveRole::Find()) role->AddMB(CityReward(role->ce2));
 }
 
 // --- Deification ranking ---------------------------------------------------------------
 
-std::string LoginRole::DeifyText(const DeifyBase& db, const DeifyGroup* cg, int32_t ranknum,
-                                 bool testBuild) {
-    std::vector<const DeifyGroup*> candidates;
-    for (const DeifyGroup& g : db.numberlist)
+std::string LoginRole::DeifyText(const core::DeifyBase& db, const core::DeifyGroup* cg,
+                                 int32_t ranknum, bool testBuild) {
+    std::vector<const core::DeifyGroup*> candidates;
+    for (const core::DeifyGroup& g : db.numberlist)
         if ((testBuild ? g.server == 0 : g.server != 0) && g.ce > 9.6e18) candidates.push_back(&g);
     if (candidates.empty()) return "<color=red>NULL</color>";
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const DeifyGroup* a, const DeifyGroup* b) { return a->ce > b->ce; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const core::DeifyGroup* a, const core::DeifyGroup* b) { return a->ce > b->ce; });
     int32_t rank = 0;
     std::string lines;
     const std::size_t walked = std::min<std::size_t>(candidates.size(), 300);
     for (std::size_t i = 0; i < walked; ++i) {
-        const DeifyGroup& g = *candidates[i];
+        const core::DeifyGroup& g = *candidates[i];
         const int32_t n = static_cast<int32_t>(i) + 1;
         if (cg && g.id == cg->id) rank = n;
         if (n - 1 < ranknum) {
             std::string lv;
-            fields::AppendFloat(lv, g.lv);
+            core::fields::AppendFloat(lv, g.lv);
             lines += "\n第" + std::to_string(n) + "名 <color=red>" + std::to_string(g.server) +
                      "区</color>Lv." + lv + "<color=purple> " + g.nick + "</color>:" +
                      (g.ios ? "[<color=#ee0099>苹果</color>]" : "[<color=#00c0ffff>安卓</color>]") +
-                     "<color=red>" + UIManager::ConvertNum2(g.ce) + "</color>";
+                     "<color=red>" + ui::UIManager::ConvertNum2(g.ce) + "</color>";
         }
     }
     return std::string(27, ' ') +
@@ -490,7 +496,7 @@ std::string LoginRole::DeifyText(const DeifyBase& db, const DeifyGroup* cg, int3
 
 engine::Task LoginRole::GetDeifyIEnumerator() {
     co_await engine::WaitSeconds{0.05};
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 350) {
         Tip("350级以上才可以参加此活动");
         co_return;
@@ -499,8 +505,8 @@ engine::Task LoginRole::GetDeifyIEnumerator() {
     std::string account = kDeifyAccount, digit = "7";
     co_await LoginShared(std::move(account), 7, std::move(digit), login, false, true);
     if (!login->ok) co_return;
-    DeifyBase db;
-    if (JsonResult r = FromJson(std::string_view(login->json), db); !r.ok) {
+    core::DeifyBase db;
+    if (core::JsonResult r = core::FromJson(std::string_view(login->json), db); !r.ok) {
         deify.reset();
         co_return;
     }
@@ -509,20 +515,20 @@ engine::Task LoginRole::GetDeifyIEnumerator() {
 
 engine::Task LoginRole::UpdateDeifyEnumerator() {
     co_await engine::WaitSeconds{0.05};
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 500 || live->log.signCount < 30 || live->vipscore < 30000000)
         co_return;
     const int32_t roleId = pdd.roleId;
-    const bool ios = ScreenHub::IOS();
+    const bool ios = ui::ScreenHub::IOS();
     const double ce = live->ce2;
     const float lv = live->level;
     const int32_t server = pdd.areaId;
     const std::string nick = live->nickName;
     std::function<bool(std::string&)> change = [&](std::string& json) {
-        DeifyBase db;
-        if (JsonResult r = FromJson(std::string_view(json), db); !r.ok) return false;
-        DeifyGroup* row = nullptr;
-        for (DeifyGroup& g : db.numberlist)
+        core::DeifyBase db;
+        if (core::JsonResult r = core::FromJson(std::string_view(json), db); !r.ok) return false;
+        core::DeifyGroup* row = nullptr;
+        for (core::DeifyGroup& g : db.numberlist)
             if (g.id == roleId) {
                 row = &g;
                 break;
@@ -536,7 +542,7 @@ engine::Task LoginRole::UpdateDeifyEnumerator() {
         row->lv = lv;
         row->server = server;
         row->nick = nick;
-        json = ToJson(db);
+        json = core::ToJson(db);
         return true;
     };
     std::string account = kDeifyAccount, digit = "9", tag = "CCC\n";
@@ -549,14 +555,14 @@ engine::Task LoginRole::UpdateDeifyEnumerator() {
 
 engine::Task LoginRole::GetSuoNaIEnumerator() {
     co_await engine::WaitSeconds{0.05};
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 130) co_return;
     auto login = std::make_shared<SharedReply>();
     std::string account = kSuoNaAccount, digit = "7";
     co_await LoginShared(std::move(account), 7, std::move(digit), login, false, true);
     if (!login->ok) co_return;
-    SuoNaType record;
-    if (JsonResult r = FromJson(std::string_view(login->json), record); !r.ok) {
+    core::SuoNaType record;
+    if (core::JsonResult r = core::FromJson(std::string_view(login->json), record); !r.ok) {
         engine::Log::Warn("trumpet record not read: " + r.error);
         co_return;
     }
@@ -605,12 +611,13 @@ engine::Task LoginRole::GetSuoNaIEnumerator() {
 
 engine::Task LoginRole::UpdateSuoNaEnumerator() {
     co_await engine::WaitSeconds{0.05};
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (!live || live->level < 300 || live->log.signCount < 30) co_return;
     const std::string ownId = std::to_string(pdd.roleId);
     std::function<bool(std::string&)> change = [&](std::string& json) {
-        SuoNaType record;
-        if (JsonResult r = FromJson(std::string_view(json), record); !r.ok) return false;
+        core::SuoNaType record;
+        if (core::JsonResult r = core::FromJson(std::string_view(json), record); !r.ok)
+            return false;
         if (record.error) {
             Tip("系统正在维护中，请关注群内公告或者游戏公告14");
             RollTip("系统正在维护中，请关注群内公告或者游戏公告14");
@@ -627,7 +634,7 @@ engine::Task LoginRole::UpdateSuoNaEnumerator() {
             engine::Log::Info("id无法对接");
             return false;
         }
-        json = ToJson(record);
+        json = core::ToJson(record);
         return true;
     };
     std::string account = kSuoNaAccount, digit = "9", tag = "CCC\n";
@@ -642,8 +649,8 @@ engine::Task LoginRole::GetErrorIEnumerator() {
     std::string account = kSuoNaAccount, digit = "7";
     co_await LoginShared(std::move(account), 7, std::move(digit), login, false, true);
     if (!login->ok) co_return;
-    SuoNaType record;
-    if (JsonResult r = FromJson(std::string_view(login->json), record); !r.ok) {
+    core::SuoNaType record;
+    if (core::JsonResult r = core::FromJson(std::string_view(login->json), record); !r.ok) {
         engine::Log::Warn("trumpet record not read: " + r.error);
         co_return;
     }
@@ -663,6 +670,8 @@ engine::Task LoginRole::GetErrorIEnumerator() {
 engine::Task LoginRole::SharedTimerIEnumerator() {
     co_await GetErrorIEnumerator();
     if (maintenanceExit) co_return;
-    const Player* live = LiveRole::Find();
+    const core::Player* live = core::LiveRole::Find();
     if (live && live->xo.suona) co_await GetSuoNaIEnumerator();
 }
+
+}  // namespace cloud

@@ -16,6 +16,8 @@
 
 #include "core/text/utf8.hpp"
 
+namespace core {
+
 namespace {
 
 // ---------------------------------------------------------------------------------
@@ -732,3 +734,5 @@ std::int64_t EncryptionCode::GetDateTime(LocalDateTime dateTime) {
     if (rest > kHalf || (rest == kHalf && (seconds & 1) != 0)) ++seconds;
     return seconds;
 }
+
+}  // namespace core

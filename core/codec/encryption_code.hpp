@@ -26,6 +26,8 @@
 #include <string_view>
 #include <utility>
 
+namespace core {
+
 // A value, or the reason it could not be produced.
 template <class T>
 struct CodecResult {
@@ -135,3 +137,13 @@ public:
     // Whether ReadAsUtf8 leaves the bytes as they are.
     static bool IsWellFormedUtf8(std::string_view bytes);
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::CodecResult;
+using core::DateTimeTicks;
+using core::EncryptionCode;
+using core::EncryptionCodeError;
+using core::LegacyCipherSettings;
+using core::LocalDateTime;

@@ -11,6 +11,8 @@
 #include "core/text/text.hpp"
 #include "core/text/utf8.hpp"
 
+namespace core {
+
 namespace fields {
 
 namespace {
@@ -1006,3 +1008,5 @@ bool FailAt(std::string& error, const Path& path, std::string_view what) {
 }
 
 }  // namespace fields
+
+}  // namespace core

@@ -77,6 +77,8 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+
 namespace fields {
 
 // Marks a list field as fixed-length: padded to n after reading (see above).
@@ -1072,3 +1074,13 @@ T DepthClone(const T& record) {
     if (!result.ok) throw std::logic_error("DepthClone: " + result.error);
     return copy;
 }
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::DepthClone;
+using core::FromJson;
+using core::FromJsonNew;
+using core::JsonResult;
+using core::ToJson;
+namespace fields = core::fields;

@@ -12,6 +12,8 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 
+namespace core {
+
 namespace {
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -270,3 +272,5 @@ void BasePlayer::GetCE() {
     ce2 = sum;
     ce = ce2 > 1e38 ? 1e38f : static_cast<float>(ce2);
 }
+
+}  // namespace core

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+namespace core {
+
 namespace progression {
 
 using core::Trim;
@@ -102,3 +104,5 @@ std::string FloatText(float value) {
 }
 
 }  // namespace progression
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 namespace progression {
 
 // A whole number as the game's integer parse reads it: optional white space, an
@@ -33,3 +35,5 @@ std::string FloatText(float value);
 std::string VipLabel(int32_t vip);
 
 }  // namespace progression
+
+}  // namespace core

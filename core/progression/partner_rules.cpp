@@ -10,6 +10,8 @@
 #include "core/records/player.hpp"
 #include "core/records/player_copy.hpp"
 
+namespace core {
+
 namespace {
 
 // Factor of a level from 1 to the table's size; 0 outside.
@@ -113,3 +115,5 @@ std::string PlayerCopy::GetJobStr(bool prefix) const {
     }
     return "";
 }
+
+}  // namespace core

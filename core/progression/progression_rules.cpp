@@ -11,6 +11,8 @@
 #include "core/progression/number_text.hpp"
 #include "core/records/player.hpp"
 
+namespace core {
+
 namespace {
 
 // A float cut toward zero to a 32-bit integer; a value beyond the range is held at its
@@ -227,3 +229,5 @@ void Player::TotalScore() {
     const float s = static_cast<float>(sum);
     if (AnswerScore2 < s || AnswerScore2 > 6900) AnswerScore2 = s;
 }
+
+}  // namespace core

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace core {
+
 struct Active {
     int32_t luckPercent = 1;
     int32_t godreachPercent = 1;
@@ -57,3 +59,8 @@ struct Active {
         v("overloadreward", overloadreward);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Active;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct BaseItem {
     std::string id;
     int64_t sky = 1;
@@ -178,3 +180,8 @@ struct BaseItem {
         v("inscription", inscription);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::BaseItem;

@@ -15,6 +15,8 @@
 #include "core/records/item.hpp"
 #include "core/records/skill.hpp"
 
+namespace core {
+
 // The gem holes of worn slots 0-11 are the twelve saved lists E1hole ... E12hole; the
 // attribute and gem code walk them by slot through the list of lists rebuilt from them
 // before use, which is never saved.
@@ -183,3 +185,8 @@ struct BasePlayer : BaseRole {
         v("E12hole", E12hole);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::BasePlayer;

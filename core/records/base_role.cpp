@@ -1,5 +1,7 @@
 #include "core/records/base_role.hpp"
 
+namespace core {
+
 namespace {
 
 struct Tier {
@@ -70,3 +72,5 @@ void BaseRole::StrengthenExp(MonsterStrength ms) {
     Gold(Gold() * m);
     Exp(Exp() * factor);
 }
+
+}  // namespace core

@@ -17,6 +17,8 @@
 #include "core/records/mmorpg.hpp"
 #include "core/records/xianjie_att.hpp"
 
+namespace core {
+
 struct BaseRole : BaseItem {
     Log3 log3;
     LogSetting log;
@@ -216,3 +218,8 @@ struct BaseRole : BaseItem {
         v("Vipscore", Vipscore);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::BaseRole;

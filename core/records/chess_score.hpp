@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace core {
+
 struct ChessScore {
     std::vector<int32_t> list;
 
@@ -13,3 +15,8 @@ struct ChessScore {
         v("list", list);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::ChessScore;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 // Sect of the role (and of a monster, from its table column).
 enum class Art : int32_t {
     ShaoLin = 0,
@@ -65,3 +67,10 @@ enum class MonsterStrength : int32_t {
     Lord = 3,
     EVIL = 4,
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Art;
+using core::MonsterStrength;
+using core::Rebirth;

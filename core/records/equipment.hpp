@@ -14,6 +14,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/base_item.hpp"
 
+namespace core {
+
 struct Equipment : BaseItem {
     std::string madein;  // maker text: monster name, player nickname, fixed god-gear text
     bool playerMade = false;
@@ -113,3 +115,8 @@ struct Equipment : BaseItem {
         v("HuanHua", HuanHua);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Equipment;

@@ -8,6 +8,8 @@
 
 #include "core/json/fields.hpp"
 
+namespace core {
+
 struct Equipment2 {
     std::string id = "0";  // game-clock ticks, "-" and the partner's piece counter
     float ce = 0;          // combat power of the piece
@@ -74,3 +76,8 @@ struct Equipment2 {
         v("star", star);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Equipment2;

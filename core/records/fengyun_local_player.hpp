@@ -7,6 +7,8 @@
 
 #include "core/json/fields.hpp"
 
+namespace core {
+
 struct FengYunLocalPlayer {
     int32_t mvp = 0;
     int32_t score = 0;
@@ -25,3 +27,8 @@ struct FengYunLocalPlayer {
         v("join", join);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::FengYunLocalPlayer;

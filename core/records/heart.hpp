@@ -9,6 +9,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/skill.hpp"
 
+namespace core {
+
 struct Heart {
     std::string id;          // manual id from the skill table
     int32_t heartIndex = 0;  // the manual's number 1-9, given at construction
@@ -53,3 +55,8 @@ struct Heart {
         v("skill4", skill4);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Heart;

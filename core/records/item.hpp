@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace core {
+
 struct Item {
     std::string id;
     std::string gemid;
@@ -65,3 +67,8 @@ struct Item {
         v("lockItem", lockItem);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Item;

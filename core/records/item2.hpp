@@ -7,6 +7,8 @@
 
 #include "core/json/fields.hpp"
 
+namespace core {
+
 struct Item2 {
     std::string id;         // item id (table column 0); stacks are matched by it
     std::string nick;       // name (column 1)
@@ -51,3 +53,8 @@ struct Item2 {
         v("shop", shop);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Item2;

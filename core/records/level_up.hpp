@@ -1,6 +1,8 @@
 // One row of the level-up table (in memory only): per-level costs and rates.
 #pragma once
 
+namespace core {
+
 struct LevelUp {
     float level = 0;  // experience needed to reach the row's level
     float book135 = 0;
@@ -17,3 +19,8 @@ struct LevelUp {
     float book9 = 0;
     float book9gold = 0;
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::LevelUp;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace core {
+
 namespace {
 std::shared_ptr<Player>& Slot() {
     static std::shared_ptr<Player> player;
@@ -24,3 +26,5 @@ Player* LiveRole::Find() { return Slot().get(); }
 const std::shared_ptr<Player>& LiveRole::Shared() { return Slot(); }
 
 void LiveRole::Set(std::shared_ptr<Player> player) { Slot() = std::move(player); }
+
+}  // namespace core

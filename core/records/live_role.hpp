@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+namespace core {
+
 struct Player;
 
 class LiveRole {
@@ -32,3 +34,8 @@ public:
         std::shared_ptr<Player> previous_;
     };
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::LiveRole;

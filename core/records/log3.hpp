@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct Log3 {
     int32_t maxClearedXianJieLevel = 0;
     std::string clearedXianJieLevels;
@@ -68,3 +70,8 @@ struct Log3 {
         v("c0", c0);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Log3;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct LogCopy {
     std::string id;
     int32_t maptype = 0;
@@ -39,3 +41,8 @@ struct LogCopy {
         v("maxFloor", maxFloor);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::LogCopy;

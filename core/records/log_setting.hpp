@@ -8,6 +8,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/fengyun_local_player.hpp"
 
+namespace core {
+
 // A position in the interface (x, y, z), saved as an object with those three keys.
 struct Vector3 {
     float x = 0;
@@ -237,3 +239,9 @@ struct LogSetting {
         v("vs", vs);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::LogSetting;
+using core::Vector3;

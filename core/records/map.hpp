@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct Map {
     std::string id;
     std::string nickName = "新手村";
@@ -20,3 +22,8 @@ struct Map {
     float LimitCount() const { return limitCount; }
     void LimitCount(float value) { limitCount = value; }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Map;

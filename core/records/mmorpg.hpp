@@ -12,6 +12,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/skill.hpp"
 
+namespace core {
+
 // The commander pet (field `petinfo` of MMOrpg).
 struct PetInfo {
     int32_t petLV = 1;
@@ -329,3 +331,11 @@ struct MMOrpg {
         v("YB6", YB6);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Kennel1;
+using core::LianTi;
+using core::MMOrpg;
+using core::PetInfo;

@@ -10,6 +10,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/base_role.hpp"
 
+namespace core {
+
 struct BaseMonster : BaseRole {
     // Drop entries: an item id and a chance per million joined by "*".
     std::vector<std::string> droplist;
@@ -94,3 +96,13 @@ struct NewMonster {
     int64_t level = 0;
     bool boss = false;
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::BaseMonster;
+using core::MMonster;
+using core::Monster;
+using core::Monster3;
+using core::MonsterAttribute;
+using core::NewMonster;

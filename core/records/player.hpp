@@ -12,6 +12,8 @@
 #include "core/records/base_player.hpp"
 #include "core/records/player_copy.hpp"
 
+namespace core {
+
 struct Player : BasePlayer {
     int32_t rongyu = 0;
     PlayerCopy pc;
@@ -158,3 +160,8 @@ struct Player : BasePlayer {
         v("eCount", eCount);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Player;

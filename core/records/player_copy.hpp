@@ -14,6 +14,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/equipment2.hpp"
 
+namespace core {
+
 // Settings, totals and daily state of the partner (PlayerCopy.log).
 struct LogSetting2 {
     int32_t drop = 500;  // drop threshold of the partner fights
@@ -363,3 +365,14 @@ struct PlayerCopy {
         v("plant", plant);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::GemStone2;
+using core::LogPropAdd;
+using core::LogPropReduce;
+using core::LogSetting2;
+using core::PlantData;
+using core::PlayerCopy;
+using core::SkillInfo;

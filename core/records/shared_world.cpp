@@ -5,6 +5,8 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 
+namespace core {
+
 GangGroup::GangGroup(const Player& role)
     : server(std::to_string(role.Server())),
       nickname(role.nickName),
@@ -16,3 +18,5 @@ GangGroup GangGroup::FromLiveRole() {
     const Player* role = LiveRole::Find();
     return role != nullptr ? GangGroup(*role) : GangGroup();
 }
+
+}  // namespace core

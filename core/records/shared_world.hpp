@@ -12,6 +12,8 @@
 
 #include "core/json/fields.hpp"
 
+namespace core {
+
 struct Player;
 
 // The guild's building levels.
@@ -370,3 +372,17 @@ struct ZhaTianBang {
         v("pk", pk);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::DeifyBase;
+using core::DeifyGroup;
+using core::Gang;
+using core::GangBuild;
+using core::GangGroup;
+using core::SanGuo;
+using core::SanGuoPerson;
+using core::SuoNaType;
+using core::WorldBoss;
+using core::ZhaTianBang;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct Skill {
     std::string id = "001";
     int32_t heartIndex = 0;
@@ -29,3 +31,8 @@ struct Skill {
         v("level", level);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::Skill;

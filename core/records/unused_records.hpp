@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct PetMap {
     std::string id;
     std::string monsterNick = "新手村";
@@ -34,3 +36,11 @@ struct Transaction {
     std::string itemcount;
     std::string itemminprice;
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::CollcetionItem;
+using core::PetMap;
+using core::Reward;
+using core::Transaction;

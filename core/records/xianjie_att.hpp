@@ -8,6 +8,8 @@
 
 #include "core/json/fields.hpp"
 
+namespace core {
+
 struct XianJieAtt {
     int32_t gmc = 0;
     int32_t szsp = 0;
@@ -80,3 +82,9 @@ struct ShenZhou {
     template <class V>
     void Fields(V&) {}
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::ShenZhou;
+using core::XianJieAtt;

@@ -5,6 +5,8 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/json/fields.hpp"
 
+namespace core {
+
 namespace {
 
 // "#" is never structural in JSON, so it can only stand inside a text (a key or a
@@ -137,3 +139,5 @@ LoadedSave ReadSaveStrings(const SaveStrings& strings) {
     }
     return loaded;
 }
+
+}  // namespace core

@@ -22,6 +22,8 @@
 #include "core/records/item.hpp"
 #include "core/records/player.hpp"
 
+namespace core {
+
 struct SaveStrings {
     std::string player;     // role string
     std::string equipment;  // equipment-bag string
@@ -57,3 +59,18 @@ struct LoadedSave {
     std::vector<Item> itemList;
 };
 LoadedSave ReadSaveStrings(const SaveStrings& strings);
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::BuildEquipmentBagString;
+using core::BuildItemBagString;
+using core::BuildRoleString;
+using core::BuildSaveStrings;
+using core::IsAcceptedSaveString;
+using core::LoadedSave;
+using core::ReadEquipmentBagString;
+using core::ReadItemBagString;
+using core::ReadRoleString;
+using core::ReadSaveStrings;
+using core::SaveStrings;

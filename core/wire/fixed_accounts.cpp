@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace core {
+
 namespace {
 
 // The faction war and the sea boss log in as accounts of their own in area 222 but
@@ -70,3 +72,5 @@ std::string SaveStringTag(std::string_view saveString) {
     for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
     return out;
 }
+
+}  // namespace core

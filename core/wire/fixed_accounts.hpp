@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // Which record a fixed account's first save string holds.
 enum class SharedRecordKind {
     Notice,      // the notice of an area (compressed PGSave) plus the switch record
@@ -48,3 +50,14 @@ std::string UpdateTypeAccount(int32_t updateType, int32_t playerArea, std::strin
 // of a shared record names as the value it was made from. Not a secret and not proof of
 // anything; the server only looks among the values it handed to the uploader.
 std::string SaveStringTag(std::string_view saveString);
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::FindFixedAccount;
+using core::FixedAccount;
+using core::FixedAccounts;
+using core::kNoticeAccount;
+using core::SaveStringTag;
+using core::SharedRecordKind;
+using core::UpdateTypeAccount;

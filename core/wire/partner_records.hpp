@@ -10,6 +10,8 @@
 
 #include "core/json/fields.hpp"
 
+namespace core {
+
 struct FengYunPlayer {
     int32_t lv = 1;
     int32_t id = 2;  // role id
@@ -103,3 +105,11 @@ struct NiHongBOSS {
         v("erro", erro);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::FengYun;
+using core::FengYunPlayer;
+using core::NiHongBOSS;
+using core::NiHongPlayer;

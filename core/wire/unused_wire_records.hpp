@@ -10,6 +10,8 @@
 #include "core/json/fields.hpp"
 #include "core/records/base_role.hpp"
 
+namespace core {
+
 struct PGNotice {
     std::string version;
     std::string notice;
@@ -80,3 +82,11 @@ struct PlayerRank {
         v("answer", answer);
     }
 };
+
+}  // namespace core
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using core::PGNotice;
+using core::PlayerRank;
+using core::QueryKey;
+using core::READNUM;

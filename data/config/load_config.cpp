@@ -14,6 +14,8 @@
 #include "core/records/player.hpp"
 #include "core/text/text.hpp"
 
+namespace data {
+
 namespace {
 
 constexpr std::string_view kMonsterTable = "Config/MonsterTable";
@@ -256,8 +258,8 @@ std::string Duplicate(const Row& row, std::size_t column, std::string_view field
 
 // Fills one manual from its table rows: the manual columns on row r and the skill
 // columns on rows r to r + 3.
-bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_t r, Heart& heart,
-                float roleLevel, std::string& error) {
+bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_t r,
+                core::Heart& heart, float roleLevel, std::string& error) {
     if (r + 3 >= rows.size()) {
         error = std::string(kSkillTable) + ": manual " + std::to_string(index) + " needs rows " +
                 std::to_string(r) + " to " + std::to_string(r + 3) + ", the table has " +
@@ -271,7 +273,7 @@ bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_
         !head.Text(3, "introduce", introduce) || !head.Number(4, "learnLevel", learnLevel))
         return false;
 
-    Skill* skills[] = {&heart.skill1, &heart.skill2, &heart.skill3, &heart.skill4};
+    core::Skill* skills[] = {&heart.skill1, &heart.skill2, &heart.skill3, &heart.skill4};
     struct Parsed {
         std::string id, nickName, introduce, main;
         int32_t targetCount = 0;
@@ -292,7 +294,7 @@ bool ParseHeart(int index, const std::vector<std::string_view>& rows, std::size_
     heart.learnLevel = learnLevel;
     heart.maxLevel = roleLevel > 275 ? 8192.0f : 4096.0f;
     for (std::size_t j = 0; j < 4; ++j) {
-        Skill& s = *skills[j];
+        core::Skill& s = *skills[j];
         Parsed& p = parsed[j];
         s.heartIndex = heart.heartIndex;
         s.id = std::move(p.id);
@@ -413,13 +415,13 @@ ConfigResult LoadConfig::LoadLibrary() {
     std::string text, error;
     if (!ReadTable(source_, kItemTable, text, error)) return ConfigResult::Fail(error);
     std::vector<std::string_view> rows = Split(text, '#');
-    std::map<std::string, Item, std::less<>> loaded;
+    std::map<std::string, core::Item, std::less<>> loaded;
     std::map<std::string, std::size_t, std::less<>> firstRow;
     std::vector<std::string> order;
     for (std::size_t i = 3; i < rows.size(); ++i) {
         if (IsBlank(rows[i])) continue;
         Row row(kItemTable, i, rows[i], ',', error);
-        Item item;
+        core::Item item;
         std::string use;
         bool ok = row.Text(1, "id", item.id) && row.Text(2, "nickName", item.nickName) &&
                   row.Number(3, "level", item.level) && row.Number(4, "quality", item.quality) &&
@@ -464,11 +466,11 @@ ConfigResult LoadConfig::LoadMap() {
     std::string text, error;
     if (!ReadTable(source_, kMapTable, text, error)) return ConfigResult::Fail(error);
     std::vector<std::string_view> rows = Split(text, '#');
-    std::vector<Map> loaded;
+    std::vector<core::Map> loaded;
     for (std::size_t i = 2; i < rows.size(); ++i) {
         if (IsBlank(rows[i])) continue;
         Row row(kMapTable, i, rows[i], ',', error);
-        Map m;
+        core::Map m;
         std::string monsterID, introduce;
         float limit = 0;
         bool ok = row.Text(1, "id", m.id) && row.Text(2, "nickName", m.nickName) &&
@@ -538,11 +540,11 @@ ConfigResult LoadConfig::LoadProp() {
     std::string text, error;
     if (!ReadTable(source_, kPropTable, text, error)) return ConfigResult::Fail(error);
     std::vector<std::string_view> rows = Split(text, '&');
-    std::vector<Item2> loaded;
+    std::vector<core::Item2> loaded;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Row row(kPropTable, i, rows[i], '^', error);
         if (IsBlank(rows[i])) return ConfigResult::Fail(row.Where() + ": empty row");
-        Item2 it;
+        core::Item2 it;
         bool ok = row.Text(0, "id", it.id) && row.Text(1, "nick", it.nick) &&
                   row.Text(2, "introduce", it.introduce) && row.Whole(3, "LSprice", it.LSprice) &&
                   row.Whole(4, "YBprice", it.YBprice) && row.Whole(5, "MBprice", it.MBprice) &&
@@ -560,7 +562,7 @@ ConfigResult LoadConfig::LoadProp() {
     return {};
 }
 
-std::optional<Monster> LoadConfig::GetMonster(std::string_view id) const {
+std::optional<core::Monster> LoadConfig::GetMonster(std::string_view id) const {
     auto it = monster.find(id);
     if (it == monster.end()) return std::nullopt;
     std::string error;
@@ -568,7 +570,7 @@ std::optional<Monster> LoadConfig::GetMonster(std::string_view id) const {
     MonsterRow r;
     // Rows were checked at load; a row put into the map by hand may still be broken.
     if (!ParseMonsterRow(row, r)) return std::nullopt;
-    Monster m;
+    core::Monster m;
     m.id.assign(r.id);
     m.nickName.assign(r.nickName);
     m.ce = r.ce;
@@ -593,7 +595,7 @@ std::optional<Monster> LoadConfig::GetMonster(std::string_view id) const {
     m.Exp(r.exp);
     m.critTime = 1.5f;
     // The table numbers the sects from 1; 0 and anything else mean none.
-    if (r.art >= 1 && r.art <= 6) m.art = static_cast<Art>(r.art - 1);
+    if (r.art >= 1 && r.art <= 6) m.art = static_cast<core::Art>(r.art - 1);
     for (std::string_view piece : Split(r.drops, '^'))
         if (!piece.empty()) m.droplist.emplace_back(piece);
     m.skill.assign(r.skill);
@@ -614,7 +616,7 @@ std::optional<DropEntry> SplitDropEntry(std::string_view entry) {
     return DropEntry{std::string(entry), std::string(entry.substr(0, star)), value};
 }
 
-const Item* LoadConfig::FirstItemNamed(std::string_view name) const {
+const core::Item* LoadConfig::FirstItemNamed(std::string_view name) const {
     if (auto named = firstNamed_.find(name); named != firstNamed_.end()) {
         auto it = library.find(named->second);
         if (it != library.end() && it->second.nickName == name) return &it->second;
@@ -632,32 +634,32 @@ const std::vector<DropEntry>* LoadConfig::Drops(std::string_view id) const {
     return it == drops_.end() ? nullptr : &it->second;
 }
 
-std::optional<Item2> LoadConfig::GetItem(std::string_view id) const {
-    for (const Item2& it : itemlist)
-        if (it.id == id) return DepthClone(it);
+std::optional<core::Item2> LoadConfig::GetItem(std::string_view id) const {
+    for (const core::Item2& it : itemlist)
+        if (it.id == id) return core::DepthClone(it);
     return std::nullopt;
 }
 
 ConfigResult LoadConfig::LoadSkill(int load) {
-    Player* player = LiveRole::Find();
+    core::Player* player = core::LiveRole::Find();
     if (player == nullptr) return ConfigResult::Fail("LoadSkill: no live role is set");
     std::string text, error;
     if (!ReadTable(source_, kSkillTable, text, error)) return ConfigResult::Fail(error);
     std::vector<std::string_view> rows = Split(text, '#');
 
-    std::array<Heart*, 9> stored = {&player->heart1, &player->heart2, &player->heart3,
-                                    &player->heart4, &player->heart5, &player->heart6,
-                                    &player->heart7, &player->heart8, &player->heart9};
+    std::array<core::Heart*, 9> stored = {&player->heart1, &player->heart2, &player->heart3,
+                                          &player->heart4, &player->heart5, &player->heart6,
+                                          &player->heart7, &player->heart8, &player->heart9};
     // All nine are built first, so a broken table leaves the role as it was.
-    std::array<Heart, 9> built;
+    std::array<core::Heart, 9> built;
     for (int k = 1; k <= 9; ++k) {
-        Heart& h = built[k - 1];
+        core::Heart& h = built[k - 1];
         if (load == 1) {
-            h = Heart(k);
+            h = core::Heart(k);
             h.CurrentLevel(0);
             h.use = false;
         } else {
-            h = DepthClone(*stored[k - 1]);
+            h = core::DepthClone(*stored[k - 1]);
         }
         if (!ParseHeart(k, rows, 2 + 4 * static_cast<std::size_t>(k - 1), h, player->level, error))
             return ConfigResult::Fail(error);
@@ -671,7 +673,7 @@ ConfigResult LoadConfig::LoadSkill(int load) {
     player->heart8.skill1.nickName = name;
     player->heart8.skill1.introduce = intro;
     for (std::size_t i = 0; i < player->skill.size() && i < 5; ++i) {
-        Skill& s = player->skill[i];
+        core::Skill& s = player->skill[i];
         if (s.nickName.find("天罚") != std::string::npos) {
             s.nickName = name;
             s.introduce = intro;
@@ -680,3 +682,5 @@ ConfigResult LoadConfig::LoadSkill(int load) {
     }
     return {};
 }
+
+}  // namespace data

@@ -28,7 +28,11 @@
 namespace engine {
 class Node;
 }
+namespace core {
 struct Player;
+}  // namespace core
+
+namespace data {
 
 // A monster's drop entry split once: an item id and a chance per million, joined by
 // "*" in the entry's text.
@@ -64,14 +68,14 @@ public:
     // Per-level costs keyed by the level as text ("120").
     std::map<std::string, LevelUp, std::less<>> levelup;
     // The item catalogue keyed by item id.
-    std::map<std::string, Item, std::less<>> library;
+    std::map<std::string, core::Item, std::less<>> library;
     // The catalogue's ids in table order: a look-up by name takes the first row that
     // matches, as the table lists them.
     std::vector<std::string> libraryOrder;
     // All stages in table order.
-    std::vector<Map> map;
+    std::vector<core::Map> map;
     // The partner's item catalogue in table order.
-    std::vector<Item2> itemlist;
+    std::vector<core::Item2> itemlist;
     // Partner growth tables as raw rows; their users cut a row at "^" themselves and
     // index equiplist by equipment level / 10, ratelist by enhancement step, explist
     // by partner level and joblist by official rank.
@@ -80,7 +84,7 @@ public:
     std::vector<std::string> explist;
     std::vector<std::string> joblist;
     // Never filled; kept because other code may look into it.
-    std::map<std::string, Skill, std::less<>> skilllist;
+    std::map<std::string, core::Skill, std::less<>> skilllist;
     // The main canvas node, taken by the new-character screen.
     engine::Node* tran = nullptr;
 
@@ -101,16 +105,16 @@ public:
 
     // A newly parsed monster of that id, or none when the table has no such id. Each
     // call parses anew, so a fight may change the record freely.
-    std::optional<Monster> GetMonster(std::string_view id) const;
+    std::optional<core::Monster> GetMonster(std::string_view id) const;
     // The drop entries of the monster of that id as its table row lists them (the
     // droplist GetMonster gives it), split when the table was loaded; none for an id the
     // table did not load.
     const std::vector<DropEntry>* Drops(std::string_view id) const;
     // The first catalogue item of that name in table order, where the catalogue holds
     // it, or null.
-    const Item* FirstItemNamed(std::string_view name) const;
+    const core::Item* FirstItemNamed(std::string_view name) const;
     // A deep copy of the first partner catalogue entry with that id, or none.
-    std::optional<Item2> GetItem(std::string_view id) const;
+    std::optional<core::Item2> GetItem(std::string_view id) const;
 
     // Rebuilds heart1 to heart9 of the live role from "Config/Skill": with load 1 (a
     // new character) as new manuals at level 0, otherwise from deep copies of the
@@ -140,3 +144,11 @@ private:
     // loaded.
     std::unordered_map<std::string, std::string, IdHash, std::equal_to<>> firstNamed_;
 };
+
+}  // namespace data
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using data::ConfigResult;
+using data::DropEntry;
+using data::LoadConfig;
+using data::SplitDropEntry;

@@ -23,6 +23,8 @@
 #include "core/records/shared_world.hpp"
 #include "engine/services/log.hpp"
 
+namespace core {
+
 namespace {
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -40,14 +42,14 @@ struct Factor {
     double wide;
 };
 
-Factor TigerFactor(const MMOrpg& mo) {
+Factor TigerFactor(const core::MMOrpg& mo) {
     if (mo.HN3 >= 1) return {1.06f, 1.06};
     if (mo.HN2 >= 1) return {1.03f, 1.03};
     if (mo.HN1 >= 1) return {1.01f, 1.01};
     return {1, 1};
 }
 
-Factor RabbitFactor(const MMOrpg& mo) {
+Factor RabbitFactor(const core::MMOrpg& mo) {
     if (mo.TN7 >= 1) return {1.45f, 1.45};
     if (mo.TN6 >= 1) return {1.37f, 1.37};
     if (mo.TN5 >= 1) return {1.3f, 1.3};
@@ -62,7 +64,7 @@ Factor RabbitFactor(const MMOrpg& mo) {
 int64_t PartCount(std::string_view text) { return std::count(text.begin(), text.end(), '+') + 1; }
 
 float BagCount(std::string_view name) {
-    const Item* stack = services::Services().bag().GetBagItem(name);
+    const core::Item* stack = services::Services().bag().GetBagItem(name);
     return stack ? stack->count : 0;
 }
 
@@ -74,7 +76,7 @@ bool InHallOfFame(const std::string& id) {
 // Column 2 of the partner job row at `joblv`, the job's attribute factor; 0 (with a
 // report) when the job list does not have that row.
 float JobFactor(int32_t joblv) {
-    const LoadConfig* config = services::Services().Live<LoadConfig>();
+    const data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     if (!config) {
         engine::Log::Error("attributes: no table loader, partner job factor taken as 0");
         return 0;
@@ -85,7 +87,8 @@ float JobFactor(int32_t joblv) {
         return 0;
     }
     float value = 0;
-    if (!progression::RowColumn(config->joblist[static_cast<std::size_t>(joblv)], '^', 2, value)) {
+    if (!data::progression::RowColumn(config->joblist[static_cast<std::size_t>(joblv)], '^', 2,
+                                      value)) {
         engine::Log::Error("attributes: A_New_Config/JobPanel row " + std::to_string(joblv) +
                            " column 2 is not a number; job factor taken as 0");
         return 0;
@@ -110,12 +113,11 @@ Essence EssenceOf(float level) {
 }
 
 }  // namespace
-
 void Player::CalculateBaseAttribute() {
     // The sect row. A table that cannot be read leaves every result as it was.
-    progression::SectRow sect;
+    data::progression::SectRow sect;
     std::string error;
-    if (!progression::ReadSectRow(static_cast<int32_t>(art), sect, error)) {
+    if (!data::progression::ReadSectRow(static_cast<int32_t>(art), sect, error)) {
         engine::Log::Error("attributes not recomputed: " + error);
         return;
     }
@@ -522,3 +524,4 @@ bool BasePlayer::LearnHeart(Heart& heart, bool check) {
     services::Services().hub().ShowTip("你已经学会了此心法无需再学习");
     return false;
 }
+}  // namespace core

@@ -8,6 +8,8 @@
 #include "engine/runtime.hpp"
 #include "engine/services/resources.hpp"
 
+namespace data {
+
 namespace progression {
 
 namespace {
@@ -57,7 +59,7 @@ bool ParseSectRow(std::string_view table, int32_t art, SectRow& row, std::string
                     " is missing";
             return false;
         }
-        if (!ParseFloat(cells[column], *targets[k])) {
+        if (!core::progression::ParseFloat(cells[column], *targets[k])) {
             error = std::string(kSectTable) + " row " + std::to_string(index) + " column " +
                     std::to_string(column) + ": \"" + std::string(cells[column]) +
                     "\" is not a number";
@@ -117,9 +119,11 @@ bool RowColumn(std::string_view row, char separator, std::size_t column, float& 
         start = at + 1;
     }
     const std::size_t end = row.find(separator, start);
-    return ParseFloat(
+    return core::progression::ParseFloat(
         row.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
         out);
 }
 
 }  // namespace progression
+
+}  // namespace data

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace data {
+
 namespace progression {
 
 // Columns 10 to 16 of a sect row: the growth of attack, defence, hit points, hit rate,
@@ -43,3 +45,5 @@ void ForgetSectTable();
 bool RowColumn(std::string_view row, char separator, std::size_t column, float& out);
 
 }  // namespace progression
+
+}  // namespace data

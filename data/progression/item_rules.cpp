@@ -10,6 +10,7 @@
 #include "core/records/player.hpp"
 #include "engine/services/log.hpp"
 
+namespace core {
 Item& Item::SynChronization() {
     const std::optional<Item> entry = services::Services().catalogue().GetItem(id, 1);
     if (!entry) {
@@ -47,3 +48,4 @@ void Item::RecoveryGem() {
         services::Services().screen().ConvertNum2(v));
     if (Player* live = LiveRole::Find()) live->log.gemstoneScore += v;
 }
+}  // namespace core

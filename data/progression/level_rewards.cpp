@@ -17,6 +17,8 @@
 #include "engine/services/log.hpp"
 #include "engine/widgets.hpp"
 
+namespace data {
+
 namespace progression {
 
 namespace {
@@ -465,6 +467,10 @@ std::optional<GuideText> GuideTextOf(int level) {
 
 }  // namespace progression
 
+}  // namespace data
+
+namespace core {
+
 namespace {
 
 int LevelNumber(float level) {
@@ -473,7 +479,6 @@ int LevelNumber(float level) {
 }
 
 }  // namespace
-
 void Player::AddLibraryProp(const std::string& nick, float count) {
     const std::optional<Item> item = services::Services().catalogue().GetItem(nick, 0);
     const int32_t whole = count >= 2147483647.0f ? 2147483647 : static_cast<int32_t>(count);
@@ -497,8 +502,8 @@ void Player::EnterArt() {
 }
 
 void Player::NewPlayerTip() {
-    const std::optional<progression::GuideText> guide =
-        progression::GuideTextOf(LevelNumber(level));
+    const std::optional<data::progression::GuideText> guide =
+        data::progression::GuideTextOf(LevelNumber(level));
     if (!guide) return;
     if (!guide->once.empty()) {
         if (t.find(guide->once) != std::string::npos) return;
@@ -526,7 +531,7 @@ void Player::Levelup() {
     tip.clear();
     services::Services().bag().BaseEquipmentInit(*this, false);
 
-    const progression::LevelReward reward = progression::RewardOf(a);
+    const data::progression::LevelReward reward = data::progression::RewardOf(a);
     if (!reward.starterSlots.empty()) {
         services::Services().bag().BaseHiddenWeapon(*this, 10);
         for (int32_t slot : reward.starterSlots)
@@ -550,7 +555,8 @@ void Player::Levelup() {
     if (reward.gemSet) {
         // A new role has no holes yet: they are made first, so the set has its places.
         MakeFourHoles();
-        const std::vector<std::string> ids = progression::GemSetIds(static_cast<int32_t>(art));
+        const std::vector<std::string> ids =
+            data::progression::GemSetIds(static_cast<int32_t>(art));
         for (std::size_t k = 0; k < ids.size() && k < 48; ++k) {
             std::optional<Item> gem = services::Services().catalogue().GetItem(ids[k], 1);
             if (!gem) {
@@ -561,7 +567,8 @@ void Player::Levelup() {
             (*holelist(static_cast<int>(k / 4)))[k % 4] = std::move(*gem);
         }
     }
-    for (const progression::LevelReward::Grant& g : reward.grants) AddLibraryProp(g.name, g.count);
+    for (const data::progression::LevelReward::Grant& g : reward.grants)
+        AddLibraryProp(g.name, g.count);
     if (!reward.tipAfterGrants.empty()) tip = reward.tipAfterGrants;
     if (reward.enterArt) EnterArt();
     if (reward.armor) services::Services().bag().BaseArmor(*this, 10);
@@ -593,3 +600,4 @@ void Player::Levelup() {
     services::Services().screen().UpdateTopUI(true, true);
     services::Services().saves().SaveGame(level > 50);
 }
+}  // namespace core

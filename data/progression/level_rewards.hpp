@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace data {
+
 namespace progression {
 
 struct LevelReward {
@@ -43,3 +45,5 @@ struct GuideText {
 std::optional<GuideText> GuideTextOf(int level);
 
 }  // namespace progression
+
+}  // namespace data

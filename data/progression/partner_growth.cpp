@@ -16,6 +16,8 @@
 #include "engine/services/log.hpp"
 #include "engine/widgets.hpp"
 
+namespace core {
+
 namespace {
 
 // One numeric cell of a partner table row; 0, with a report naming the table, row and
@@ -28,7 +30,7 @@ float Cell(const std::vector<std::string>* rows, const char* table, int64_t row,
                            "; taken as 0");
         return 0;
     }
-    if (!progression::RowColumn((*rows)[static_cast<std::size_t>(row)], '^', column, value)) {
+    if (!data::progression::RowColumn((*rows)[static_cast<std::size_t>(row)], '^', column, value)) {
         engine::Log::Error(std::string("partner: ") + table + " row " + std::to_string(row) +
                            " column " + std::to_string(column) + " is not a number; taken as 0");
         return 0;
@@ -36,7 +38,7 @@ float Cell(const std::vector<std::string>* rows, const char* table, int64_t row,
     return value;
 }
 
-const LoadConfig* Config() { return services::Services().Live<LoadConfig>(); }
+const data::LoadConfig* Config() { return services::Services().Live<data::LoadConfig>(); }
 const std::vector<std::string>* ExpRows() { return Config() ? &Config()->explist : nullptr; }
 const std::vector<std::string>* RateRows() { return Config() ? &Config()->ratelist : nullptr; }
 const std::vector<std::string>* JobRows() { return Config() ? &Config()->joblist : nullptr; }
@@ -61,7 +63,6 @@ int32_t WholePart(float value) {
 }
 
 }  // namespace
-
 void PlayerCopy::Init() {
     const float points = Cell(ExpRows(), kExp, level, 2);
     levelAttack = levelHP = levelDefence = WholePart(points);
@@ -285,3 +286,4 @@ void PlayerCopy::LevelUp() {
     services::Services().partner().AddChat("   ", false);
     if (level == 25) services::Services().partner().AddChat("   ", false);
 }
+}  // namespace core

@@ -11,6 +11,7 @@
 #include "core/records/player.hpp"
 #include "engine/services/log.hpp"
 
+namespace core {
 void Player::AddExp(float count, int32_t type) {
     (void)type;
     // A loss is applied as it is; only a gain is scaled.
@@ -18,7 +19,7 @@ void Player::AddExp(float count, int32_t type) {
     Exp(Exp() + count);
 
     const std::string next = progression::FloatText(level + 1);
-    const LoadConfig* config = services::Services().Live<LoadConfig>();
+    const data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     const LevelUp* row = nullptr;
     if (config) {
         if (auto it = config->levelup.find(next); it != config->levelup.end()) row = &it->second;
@@ -99,3 +100,4 @@ std::string Player::getME() const {
     return services::Services().screen().ConvertNum2(static_cast<double>(int64_t{MAXEXP} * 100)) +
            "%";
 }
+}  // namespace core

@@ -8,6 +8,8 @@
 
 #include "engine/services/settings.hpp"
 
+namespace data {
+
 namespace {
 
 constexpr const char* kSaveFileName = "data2.xml";
@@ -372,3 +374,5 @@ SaveFileResult PlayerInfo::DeletePath() {
     if (!Files().Delete(filepath, &why)) return SaveFileResult::Fail(why);
     return {};
 }
+
+}  // namespace data

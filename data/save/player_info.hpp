@@ -28,6 +28,8 @@ namespace engine {
 class Settings;
 }
 
+namespace data {
+
 // Outcome of a save-file operation. `notice` carries what the caller may want to log
 // even on success (no file yet, a damaged file set aside).
 struct SaveFileResult {
@@ -137,3 +139,10 @@ private:
     engine::Files* files_ = nullptr;
     engine::DiskFiles disk_;  // files_ null: the real file system
 };
+
+}  // namespace data
+
+// The names as they were before the namespace; kept while uses move to qualified names.
+using data::PlayerInfo;
+using data::SaveFileResult;
+using data::SaveSettings;

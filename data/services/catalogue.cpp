@@ -5,22 +5,22 @@
 
 namespace services {
 
-LoadConfig* TableCatalogue::tables() { return Services().Live<LoadConfig>(); }
+data::LoadConfig* TableCatalogue::tables() { return Services().Live<data::LoadConfig>(); }
 
-std::optional<Item> TableCatalogue::GetItem(std::string_view key, int type) {
-    const LoadConfig* config = tables();
+std::optional<core::Item> TableCatalogue::GetItem(std::string_view key, int type) {
+    const data::LoadConfig* config = tables();
     if (!config) return std::nullopt;
     if (type != 0) {
         auto it = config->library.find(key);
         if (it == config->library.end()) return std::nullopt;
-        return DepthClone(it->second);
+        return core::DepthClone(it->second);
     }
-    if (const Item* found = config->FirstItemNamed(key)) return DepthClone(*found);
+    if (const core::Item* found = config->FirstItemNamed(key)) return core::DepthClone(*found);
     return std::nullopt;
 }
 
-const Item* TableCatalogue::FindItem(const std::function<bool(const Item&)>& accept) {
-    const LoadConfig* config = tables();
+const core::Item* TableCatalogue::FindItem(const std::function<bool(const core::Item&)>& accept) {
+    const data::LoadConfig* config = tables();
     if (!config) return nullptr;
     for (const std::string& id : config->libraryOrder) {
         auto it = config->library.find(id);

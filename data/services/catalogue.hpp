@@ -7,9 +7,9 @@ namespace services {
 
 class TableCatalogue : public Catalogue {
 public:
-    std::optional<Item> GetItem(std::string_view key, int type) override;
-    const Item* FindItem(const std::function<bool(const Item&)>& accept) override;
-    LoadConfig* tables() override;
+    std::optional<core::Item> GetItem(std::string_view key, int type) override;
+    const core::Item* FindItem(const std::function<bool(const core::Item&)>& accept) override;
+    data::LoadConfig* tables() override;
 };
 
 // The data subsystem's faces: the catalogue.

@@ -23,7 +23,7 @@ GameServices*& CurrentSlot() {
 
 }  // namespace
 
-GameServices::GameServices() : localSave_(std::make_shared<PlayerInfo>()) {
+GameServices::GameServices() : localSave_(std::make_shared<data::PlayerInfo>()) {
     std::apply(
         [](auto&... slot) {
             ((slot = std::make_shared<typename StandIn<
@@ -78,10 +78,10 @@ Panel* PanelRegistry::Find(std::string_view name) {
 
 void NotBuiltGameScreen::UpdateTopUI(bool, bool calculation) {
     if (!calculation) return;
-    if (Player* live = LiveRole::Find()) live->CalculateBaseAttribute();
+    if (core::Player* live = core::LiveRole::Find()) live->CalculateBaseAttribute();
 }
 
-int32_t NotBuiltGameScreen::LimitCount(const Item& item) {
+int32_t NotBuiltGameScreen::LimitCount(const core::Item& item) {
     // Without the manager's rule, the whole stack as far as the range goes.
     const double whole = static_cast<double>(item.count);
     if (!(whole > 0)) return 0;

@@ -36,14 +36,22 @@ namespace engine {
 class Component;
 class Node;
 }  // namespace engine
+namespace data {
 class LoadConfig;
+}  // namespace data
+namespace core {
 struct Gang;
+}  // namespace core
+namespace data {
 class PlayerInfo;
+}  // namespace data
+namespace core {
 struct Monster;
 struct Player;
 struct PlayerCopy;
 struct PGSave;
 struct YCNotice;
+}  // namespace core
 
 namespace services {
 
@@ -82,7 +90,7 @@ public:
     // The red error dialog with its three-digit code.
     virtual void QuestionLog(int32_t code, const std::string& content) = 0;
     // The coloured name of an item.
-    virtual std::string GetQualityColor(const Item& item) = 0;
+    virtual std::string GetQualityColor(const core::Item& item) = 0;
     // The hall-of-fame text of the player's area; "" without one.
     virtual std::string hof() = 0;
     // Recycling and sale tips are shown.
@@ -146,7 +154,7 @@ public:
     // A new piece id; raises the role's `makeitemcount`.
     virtual std::string GetID() = 0;
     // The units of a stack that may be taken at once.
-    virtual int32_t LimitCount(const Item& item) = 0;
+    virtual int32_t LimitCount(const core::Item& item) = 0;
     // The click budget of manual level-ups (`UIManager.limitlvskill`).
     virtual int32_t limitlvskill() = 0;
     virtual void SetLimitlvskill(int32_t budget) = 0;
@@ -175,12 +183,12 @@ class Catalogue : public Service {
 public:
     std::string Name() const override { return "catalogue"; }
     // A fresh copy of the item with that trimmed name (type 0) or id (type 1).
-    virtual std::optional<Item> GetItem(std::string_view key, int type) = 0;
+    virtual std::optional<core::Item> GetItem(std::string_view key, int type) = 0;
     // The first item, in table order, that `accept` takes; null when none does.
-    virtual const Item* FindItem(const std::function<bool(const Item&)>& accept) = 0;
+    virtual const core::Item* FindItem(const std::function<bool(const core::Item&)>& accept) = 0;
     // The other tables of the game screen behind the catalogue (monsters, level costs,
     // stages, the partner's tables, packaged table texts); null before they are loaded.
-    virtual LoadConfig* tables() = 0;
+    virtual data::LoadConfig* tables() = 0;
 };
 
 // The bag (`Knapsack`) and the equipment builders.
@@ -188,31 +196,31 @@ class Bag : public Service {
 public:
     std::string Name() const override { return "bag"; }
     // The bag stacks and unworn pieces; null while no bag exists.
-    virtual std::vector<Item>* itemList() = 0;
-    virtual std::vector<Equipment>* equipmentList() = 0;
+    virtual std::vector<core::Item>* itemList() = 0;
+    virtual std::vector<core::Equipment>* equipmentList() = 0;
     // The one grant and spend path; true when the bag carried it out. A null item is
     // refused with the bag's own message.
-    virtual bool AddItem(const Item* item, bool add, int32_t count, int32_t source) = 0;
+    virtual bool AddItem(const core::Item* item, bool add, int32_t count, int32_t source) = 0;
     // Whether a grant of every one of `grants` (library copies) finds its place; a
     // refusal shows `refusal`, the places missing and "个空间". Nothing is changed.
-    virtual bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) = 0;
+    virtual bool HasRoomFor(const std::vector<core::Item>& grants, const std::string& refusal) = 0;
     // Uses `count` units of the bag's own stack, as the detail view's use button does.
-    virtual void UseItem(Item& stack, int32_t count) = 0;
+    virtual void UseItem(core::Item& stack, int32_t count) = 0;
     // Puts a piece into the bag (`add`) or takes it out; true when the bag changed.
-    virtual bool AddEquipment(const Equipment& piece, bool add) = 0;
+    virtual bool AddEquipment(const core::Equipment& piece, bool add) = 0;
     // The player's own stack of that name; null when the bag holds none.
-    virtual Item* GetBagItem(std::string_view name) = 0;
+    virtual core::Item* GetBagItem(std::string_view name) = 0;
     // The count of the stack with this id; 0 when the bag holds none.
     virtual float BagCountById(std::string_view id) = 0;
     // Wears (or takes off) a bag piece; with `refresh` recomputes the attributes.
-    virtual void UseEquipment(Equipment& piece, bool use, bool refresh) = 0;
+    virtual void UseEquipment(core::Equipment& piece, bool use, bool refresh) = 0;
     // A starter piece of slot `madeType` at level `lv`, added to the bag.
     virtual void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) = 0;
     // The magic treasure of the role's level (slot 10); with `clear` every slot first.
-    virtual void BaseEquipmentInit(Player& role, bool clear) = 0;
-    virtual void BaseHiddenWeapon(Player& role, int32_t lv) = 0;
-    virtual void BaseArmor(Player& role, int32_t lv) = 0;
-    virtual void BaseMounts(Player& role, int32_t lv) = 0;
+    virtual void BaseEquipmentInit(core::Player& role, bool clear) = 0;
+    virtual void BaseHiddenWeapon(core::Player& role, int32_t lv) = 0;
+    virtual void BaseArmor(core::Player& role, int32_t lv) = 0;
+    virtual void BaseMounts(core::Player& role, int32_t lv) = 0;
 };
 
 // The workshop and the merchants of the cave-abode tab (`CaveWorkshop`): its recycling, run by
@@ -254,17 +262,17 @@ public:
     // The game clock `nowtime` (server seconds on the UTC+8 wall clock).
     virtual std::chrono::local_seconds nowtime() = 0;
     // The notice records; null until read after login.
-    virtual const PGSave* notice() = 0;
-    virtual const YCNotice* kn() = 0;
+    virtual const core::PGSave* notice() = 0;
+    virtual const core::YCNotice* kn() = 0;
     // `pdd.areaId` and `pdd.roleId`.
     virtual int32_t areaId() = 0;
     virtual int32_t roleId() = 0;
     // `Merge`: the area as shown.
     virtual int32_t Merge(int32_t area) = 0;
     // Starts the upload of the three save strings as the player's cloud save.
-    virtual void UpdateRole(const SaveStrings& strings) = 0;
+    virtual void UpdateRole(const core::SaveStrings& strings) = 0;
     // The login's data written into the role.
-    virtual void getDATA(Player& role) = 0;
+    virtual void getDATA(core::Player& role) = 0;
     // The day count since the previous login.
     virtual int32_t lo() = 0;
     virtual void MuteMusic(bool change) = 0;
@@ -326,7 +334,7 @@ public:
     virtual bool UpdateRank() { return false; }
     // Uploads the three save strings as the cloud save and tells `done` whether the
     // server took them. False (and `done` never called) when no upload can start.
-    virtual bool UploadRole(const SaveStrings& strings, std::function<void(bool ok)> done) {
+    virtual bool UploadRole(const core::SaveStrings& strings, std::function<void(bool ok)> done) {
         (void)strings;
         (void)done;
         return false;
@@ -399,22 +407,22 @@ public:
     // The equipment drop band after a breakthrough.
     virtual void SetEquipmentLV() = 0;
     // `Heart.Init` of the role's manual pages.
-    virtual void HeartInit(Player& role, bool newgame) = 0;
+    virtual void HeartInit(core::Player& role, bool newgame) = 0;
     // `Heart.UpdateSkill`: the skill page's ten slot labels, filled from the role.
     virtual void UpdateSkill() = 0;
     // Whether one more essence of kind `state` may be used; a refusal shows its tip.
-    virtual bool CheckMaxOri(const Player& role, int32_t state) = 0;
+    virtual bool CheckMaxOri(const core::Player& role, int32_t state) = 0;
     // Rebuilds the fight screen's speed choices up to the role's fight speed.
     virtual void SetFightSpeed() = 0;
     // The realm breakthrough at the role's level (`Player.Transfer`): a missing
     // requirement is told to the player; true when the count was raised.
-    virtual bool Transfer(Player& role) = 0;
+    virtual bool Transfer(core::Player& role) = 0;
     // The stage fight's chance texts of the role against a monster, as the fight shows
     // them: the role's hit, its critical hit and its dodge. Empty without the fight.
     struct Chances {
         std::string hit, crit, dodge;
     };
-    virtual Chances ChanceTexts(const Player& role, const Monster& monster) {
+    virtual Chances ChanceTexts(const core::Player& role, const core::Monster& monster) {
         (void)role;
         (void)monster;
         return {};
@@ -425,7 +433,7 @@ public:
 class QuickMenu : public Service {
 public:
     std::string Name() const override { return "quick menu"; }
-    virtual void QueryMonster(const Monster& monster, const std::string& text,
+    virtual void QueryMonster(const core::Monster& monster, const std::string& text,
                               engine::Node* input) = 0;
     // Eating for energy (`DragUI.QuickEatSure1(false)`).
     virtual void QuickEat() = 0;
@@ -439,8 +447,8 @@ public:
     virtual std::string GetName() = 0;
     // The portrait of the item, or with none the default of the role's sex; false when
     // the portrait was refused.
-    virtual bool ChangeIcon(Player& role, const Item* item, bool changeIcon) = 0;
-    virtual void ResetSkill(Player& role) = 0;
+    virtual bool ChangeIcon(core::Player& role, const core::Item* item, bool changeIcon) = 0;
+    virtual void ResetSkill(core::Player& role) = 0;
     virtual void ChangeArt(int32_t mode) = 0;
     // Flips the role's sex (with its own dialog and save).
     virtual void ChangeSex() = 0;
@@ -471,7 +479,7 @@ class Pets : public Service {
 public:
     std::string Name() const override { return "pets"; }
     // The game-screen start-up gives the panel the live role before it is used.
-    virtual void PetAssign(Player& role) = 0;
+    virtual void PetAssign(core::Player& role) = 0;
     // Refreshes the panel (`Pet.UpdatePetUI`): the Other panel's Pet tab opens it with
     // (false, true), the training page with the commander.
     virtual void UpdatePetUI(bool save, bool jump) = 0;
@@ -500,7 +508,7 @@ public:
     std::string Name() const override { return "guild"; }
     // The copy of the guild the role has joined; null without one. Its building levels
     // reach the role's attributes.
-    virtual const Gang* joinedGang() = 0;
+    virtual const core::Gang* joinedGang() = 0;
     // The role's id stands among the guild's masters.
     virtual bool IsMaster() = 0;
     // `all` times the factor of the role's post (guardian 1.08, elder 1.06, hall master
@@ -553,8 +561,8 @@ public:
 // partner got them. The partner save packs them into the role as `Player.bagLoad` and
 // `Player.equipmentLoad`; worn pieces stay in the partner record (`PlayerCopy.equipList`).
 struct PartnerBag {
-    std::vector<Item2> itemlist;
-    std::vector<Equipment2> equipmentlist;
+    std::vector<core::Item2> itemlist;
+    std::vector<core::Equipment2> equipmentlist;
 };
 
 // The partner mode: the second character, open from level 70, played in its own
@@ -577,7 +585,7 @@ public:
     // --- The partner's record and bag ------------------------------------------------
     // The live partner record (the partner fight's `player`); null until the partner
     // interface has started. Every main save copies it into `Player.pc`.
-    virtual PlayerCopy* livePartner() = 0;
+    virtual core::PlayerCopy* livePartner() = 0;
     // The partner's bag; null until the partner interface has started.
     virtual PartnerBag* bag() = 0;
     // The partner save (`Knapsack2.SaveGame`): packs the partner's bag into the role,
@@ -595,7 +603,7 @@ public:
     // (`Knapsack2.AddItem`): a copy of the item is stacked by id, the record's gained or
     // spent log grows, a toast tells it. It neither saves nor redraws. False when
     // nothing changed (a spend of a stack the partner does not hold, or no partner).
-    virtual bool AddItem(const Item2& item, int64_t count) = 0;
+    virtual bool AddItem(const core::Item2& item, int64_t count) = 0;
     // Redraws the partner's top bar (`UpdateTopUI`), or every view of the partner's
     // sheet (`UpdateALLUI`).
     virtual void UpdateTopUI() = 0;
@@ -604,7 +612,7 @@ public:
     virtual void ShowNode(std::string_view path) = 0;
     // Turns a fresh piece into the level-1 magic treasure of "A_New_Config/Artifact"
     // (`Equipment2.CreatArtifact(true)`): slot "法宝", a new id from the live record.
-    virtual void CreatArtifact(Equipment2& piece) = 0;
+    virtual void CreatArtifact(core::Equipment2& piece) = 0;
 };
 
 // A list of faces.
@@ -759,7 +767,7 @@ public:
     void SetBuild(BuildSettings settings) { build_ = std::move(settings); }
     // The local save of this context's game: the save file and the strings cached
     // between the login and the game screen.
-    PlayerInfo& localSave() { return *localSave_; }
+    data::PlayerInfo& localSave() { return *localSave_; }
 
     // The live component of class T, or null while none runs.
     template <class T>
@@ -801,7 +809,7 @@ private:
     detail::Slots<AllFaces>::type slots_;
     std::shared_ptr<LiveComponents> live_ = std::make_shared<LiveComponents>();
     BuildSettings build_;
-    std::shared_ptr<PlayerInfo> localSave_;
+    std::shared_ptr<data::PlayerInfo> localSave_;
 };
 
 // Sets the hub's silence switch for the scope's lifetime and puts back what it was,

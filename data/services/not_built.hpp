@@ -19,7 +19,7 @@ public:
     void ShowRollTip(const std::string&) override {}
     engine::Node* ShowTipALL(const std::string&) override { return nullptr; }
     void QuestionLog(int32_t, const std::string&) override {}
-    std::string GetQualityColor(const Item& item) override { return item.nickName; }
+    std::string GetQualityColor(const core::Item& item) override { return item.nickName; }
     std::string hof() override { return {}; }
     bool selllog() override { return true; }
     bool noshowtip() override { return noshowtip_; }
@@ -59,7 +59,7 @@ public:
     engine::Node* FindNode(std::string_view) override { return nullptr; }
     engine::Node* ScreenNode() override { return nullptr; }
     std::string GetID() override { return {}; }
-    int32_t LimitCount(const Item& item) override;
+    int32_t LimitCount(const core::Item& item) override;
     int32_t limitlvskill() override { return limitlvskill_; }
     void SetLimitlvskill(int32_t budget) override { limitlvskill_ = budget; }
     float GetSacraments() override { return 1.0f; }
@@ -78,28 +78,30 @@ private:
 class NotBuiltCatalogue : public Catalogue {
 public:
     Built Status() const override { return Built::No; }
-    std::optional<Item> GetItem(std::string_view, int) override { return std::nullopt; }
-    const Item* FindItem(const std::function<bool(const Item&)>&) override { return nullptr; }
-    LoadConfig* tables() override { return nullptr; }
+    std::optional<core::Item> GetItem(std::string_view, int) override { return std::nullopt; }
+    const core::Item* FindItem(const std::function<bool(const core::Item&)>&) override {
+        return nullptr;
+    }
+    data::LoadConfig* tables() override { return nullptr; }
 };
 
 class NotBuiltBag : public Bag {
 public:
     Built Status() const override { return Built::No; }
-    std::vector<Item>* itemList() override { return nullptr; }
-    std::vector<Equipment>* equipmentList() override { return nullptr; }
-    bool AddItem(const Item*, bool, int32_t, int32_t) override { return false; }
-    bool HasRoomFor(const std::vector<Item>&, const std::string&) override { return false; }
-    void UseItem(Item&, int32_t) override {}
-    bool AddEquipment(const Equipment&, bool) override { return false; }
-    Item* GetBagItem(std::string_view) override { return nullptr; }
+    std::vector<core::Item>* itemList() override { return nullptr; }
+    std::vector<core::Equipment>* equipmentList() override { return nullptr; }
+    bool AddItem(const core::Item*, bool, int32_t, int32_t) override { return false; }
+    bool HasRoomFor(const std::vector<core::Item>&, const std::string&) override { return false; }
+    void UseItem(core::Item&, int32_t) override {}
+    bool AddEquipment(const core::Equipment&, bool) override { return false; }
+    core::Item* GetBagItem(std::string_view) override { return nullptr; }
     float BagCountById(std::string_view) override { return 0; }
-    void UseEquipment(Equipment&, bool, bool) override {}
+    void UseEquipment(core::Equipment&, bool, bool) override {}
     void Customized(int32_t, int32_t, int32_t, int32_t) override {}
-    void BaseEquipmentInit(Player&, bool) override {}
-    void BaseHiddenWeapon(Player&, int32_t) override {}
-    void BaseArmor(Player&, int32_t) override {}
-    void BaseMounts(Player&, int32_t) override {}
+    void BaseEquipmentInit(core::Player&, bool) override {}
+    void BaseHiddenWeapon(core::Player&, int32_t) override {}
+    void BaseArmor(core::Player&, int32_t) override {}
+    void BaseMounts(core::Player&, int32_t) override {}
 };
 
 class NotBuiltWorkshop : public Workshop {
@@ -122,13 +124,13 @@ public:
     std::chrono::local_seconds nowtime() override {
         return std::chrono::local_seconds{} + std::chrono::hours(8);
     }
-    const PGSave* notice() override { return nullptr; }
-    const YCNotice* kn() override { return nullptr; }
+    const core::PGSave* notice() override { return nullptr; }
+    const core::YCNotice* kn() override { return nullptr; }
     int32_t areaId() override { return 0; }
     int32_t roleId() override { return 0; }
     int32_t Merge(int32_t area) override { return area; }
-    void UpdateRole(const SaveStrings&) override {}
-    void getDATA(Player&) override {}
+    void UpdateRole(const core::SaveStrings&) override {}
+    void getDATA(core::Player&) override {}
     int32_t lo() override { return 30; }
     void MuteMusic(bool) override {}
     void PlayMusicByName(const std::string&) override {}
@@ -173,19 +175,19 @@ public:
     Built Status() const override { return Built::No; }
     bool hangup() override { return false; }
     void SetEquipmentLV() override {}
-    void HeartInit(Player&, bool) override {}
+    void HeartInit(core::Player&, bool) override {}
     void UpdateSkill() override {}
     // Without the cultivation rules no essence may be taken.
-    bool CheckMaxOri(const Player&, int32_t) override { return false; }
+    bool CheckMaxOri(const core::Player&, int32_t) override { return false; }
     void SetFightSpeed() override {}
     // Without the cultivation rules no breakthrough is made.
-    bool Transfer(Player&) override { return false; }
+    bool Transfer(core::Player&) override { return false; }
 };
 
 class NotBuiltQuickMenu : public QuickMenu {
 public:
     Built Status() const override { return Built::No; }
-    void QueryMonster(const Monster&, const std::string&, engine::Node*) override {}
+    void QueryMonster(const core::Monster&, const std::string&, engine::Node*) override {}
     void QuickEat() override {}
 };
 
@@ -193,8 +195,8 @@ class NotBuiltIdentity : public Identity {
 public:
     Built Status() const override { return Built::No; }
     std::string GetName() override { return {}; }
-    bool ChangeIcon(Player&, const Item*, bool) override { return false; }
-    void ResetSkill(Player&) override {}
+    bool ChangeIcon(core::Player&, const core::Item*, bool) override { return false; }
+    void ResetSkill(core::Player&) override {}
     void ChangeArt(int32_t) override {}
     void ChangeSex() override {}
     void ChangenickName() override {}
@@ -215,7 +217,7 @@ public:
 class NotBuiltPets : public Pets {
 public:
     Built Status() const override { return Built::No; }
-    void PetAssign(Player&) override {}
+    void PetAssign(core::Player&) override {}
     void UpdatePetUI(bool, bool) override {}
 };
 
@@ -230,7 +232,7 @@ public:
 class NotBuiltGuild : public Guild {
 public:
     Built Status() const override { return Built::No; }
-    const Gang* joinedGang() override { return nullptr; }
+    const core::Gang* joinedGang() override { return nullptr; }
     bool IsMaster() override { return false; }
     float GetATT(float all) override { return all; }
     std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
@@ -258,16 +260,16 @@ public:
 class NotBuiltPartner : public Partner {
 public:
     Built Status() const override { return Built::No; }
-    PlayerCopy* livePartner() override { return nullptr; }
+    core::PlayerCopy* livePartner() override { return nullptr; }
     PartnerBag* bag() override { return nullptr; }
     void SaveGame(bool cloud) override;
     engine::Node* ShowTip(const std::string&, bool) override { return nullptr; }
     void AddChat(const std::string&, bool) override {}
-    bool AddItem(const Item2&, int64_t) override { return false; }
+    bool AddItem(const core::Item2&, int64_t) override { return false; }
     void UpdateTopUI() override {}
     void UpdateALLUI() override {}
     void ShowNode(std::string_view) override {}
-    void CreatArtifact(Equipment2&) override {}
+    void CreatArtifact(core::Equipment2&) override {}
 };
 
 // The stand-in of each face; a face listed in AllFaces without one here does not compile.

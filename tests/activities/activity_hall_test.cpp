@@ -143,7 +143,7 @@ TEST(HallLadders, TheSevenLadders) {
 }
 
 TEST(HallLadders, MeasuresAndRefusals) {
-    Player p;
+    core::Player p;
     p.equipmentlist[0].nickName = "神罚永恒之戒";
     p.equipmentlist[1].nickName = "星光项链";
     p.equipmentlist[9].nickName = "浮舟坐骑";  // not one of the eight gear slots
@@ -158,7 +158,7 @@ TEST(HallLadders, MeasuresAndRefusals) {
     EXPECT_EQ(activities::Refusal(p, d, d.tiers[0]), "已击杀199999/200000");
     p.Killcount(200000);
     EXPECT_EQ(activities::Refusal(p, d, d.tiers[0]), "");
-    LogCopy c;
+    core::LogCopy c;
     c.id = "5070063";
     c.addcount = 35;
     p.logCopy.push_back(c);
@@ -173,7 +173,7 @@ TEST(HallLadders, MeasuresAndRefusals) {
 }
 
 TEST(HallMember, TheLadderClimbsOneStepADayAndTheLastThreeDaysLater) {
-    Player p;
+    core::Player p;
     EXPECT_EQ(activities::Climb(p, At(2024, 3, 1)), "恭喜你成为白金会员");
     EXPECT_EQ(p.xo.vip, 1);
     EXPECT_EQ(p.artAttribute, "2024-3-1+");
@@ -199,17 +199,17 @@ TEST(HallMember, TheLadderClimbsOneStepADayAndTheLastThreeDaysLater) {
 
 class HallTest : public GameScreenTest {
 protected:
-    void OpenRole(const std::function<void(Player&)>& edit = {}) {
+    void OpenRole(const std::function<void(core::Player&)>& edit = {}) {
         // Online: the hall's time check finds the server (the offline test says not).
         game->cloud->GoSeverEquipStrongFn = [this](engine::Node&) { ++timeChecks; };
-        Player p = StoredRole(300);
+        core::Player p = StoredRole(300);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
         WriteSave(p);
         Open();
         ASSERT_FALSE(ui().newgame);
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
@@ -222,7 +222,7 @@ protected:
         ASSERT_TRUE(Active("Role/Activity/Main"));
     }
     float Count(const std::string& name) {
-        Item* it = services::Services().bag().GetBagItem(name);
+        core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;
     }
     bool HasKey(const std::string& key) {
@@ -245,7 +245,7 @@ TEST_F(HallTest, TheHallOpensFromLevelTenAndChecksItIsOnline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        OpenRole([&c](Player& p) { p.level = c.level; });
+        OpenRole([&c](core::Player& p) { p.level = c.level; });
         timeChecks = 0;
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");
@@ -343,7 +343,7 @@ TEST_F(HallTest, TheGodGearLadderRebuildsAfterEachClaim) {
 
 TEST_F(HallTest, TheDailyWelfareShiftsUnclaimedTiersUpAndReturnsNextDay) {
     gameNow = At(2024, 3, 13);
-    OpenRole([this](Player& p) {
+    OpenRole([this](core::Player& p) {
         p.active = {activities::DailyKey("白金会员", gameNow),
                     activities::DailyKey("王者会员", gameNow)};
         p.xo.gmc = 0;
@@ -375,10 +375,10 @@ TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
     OpenRole();
     Role().vip = 5;
     // A bag with every place taken by stacks none of the rewards can join.
-    std::vector<Item>& stacks = *services::Services().bag().itemList();
+    std::vector<core::Item>& stacks = *services::Services().bag().itemList();
     stacks.clear();
     for (int k = 0; k < 500; ++k) {
-        Item filler;
+        core::Item filler;
         filler.id = "F" + std::to_string(k);
         filler.nickName = "纪念品" + std::to_string(k);
         filler.count = 1;
@@ -415,7 +415,7 @@ TEST_F(HallTest, AClaimTheBagRefusesStaysOpenAndCountsNothing) {
 }
 
 TEST_F(HallTest, TheSwitchOffClosesTheHallAndNoClaimIsWrittenWithoutItsWeek) {
-    YCNotice off;
+    core::YCNotice off;
     off.openActive = false;
     game->cloud->knFn = [&off] { return &off; };
     OpenRole();
@@ -457,7 +457,7 @@ TEST_F(HallTest, TheMonthGiftPaysTodaysDayOfTheWindow) {
 
 TEST_F(HallTest, TheMemberLadderPanelClimbs) {
     gameNow = At(2024, 3, 5);
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.xo.vip = 0;
         p.artAttribute.clear();
     });

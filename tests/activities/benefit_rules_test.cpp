@@ -198,12 +198,12 @@ TEST(Vip, ThresholdsAndLabel) {
                 {500000, 12, "1000000"},
                 {999999, 12, "1000000"}};
     for (const auto& r : rows) {
-        Player p;
+        core::Player p;
         p.Vipscore2(r.score);
         EXPECT_EQ(p.UpdateVIP(0), r.next) << r.score;
         EXPECT_EQ(p.Vip(), r.vip) << r.score;
     }
-    Player top;
+    core::Player top;
     top.Vipscore2(1000000);
     top.UpdateVIP(0);
     EXPECT_EQ(top.Vip(), 13);

@@ -32,7 +32,7 @@ TEST(MonthlyHubWindow, TheHubRunsToThe29thOrThe27thOfFebruary) {
 class MonthlyHubTest : public GameScreenTest {
 protected:
     void OpenHub(float level) {
-        Player p = StoredRole(level);
+        core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
@@ -49,9 +49,9 @@ protected:
         ASSERT_NE(ret, nullptr);
         ASSERT_TRUE(ret->GetComponent<engine::Button>()->Press());
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     float Count(const std::string& name) {
-        Item* it = services::Services().bag().GetBagItem(name);
+        core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;
     }
 };

@@ -22,7 +22,7 @@ class NineCellDrawTest : public GameScreenTest {
 protected:
     engine::ScriptedRandom scripted;
     void OpenDraw(float ingots) {
-        Player p = StoredRole(300);
+        core::Player p = StoredRole(300);
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
@@ -47,9 +47,9 @@ protected:
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     float Count(const std::string& name) {
-        Item* it = services::Services().bag().GetBagItem(name);
+        core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;
     }
     bool Pressable(const std::string& child) {

@@ -23,9 +23,9 @@ std::chrono::local_seconds Day(int y, unsigned m, unsigned d, int h = 10) {
 class SignInTest : public GameScreenTest {
 protected:
     std::vector<int32_t> rankAsks;
-    void OpenRole(const std::function<void(Player&)>& edit = {},
-                  const std::vector<Item>& stacks = {}) {
-        Player p = StoredRole(120);
+    void OpenRole(const std::function<void(core::Player&)>& edit = {},
+                  const std::vector<core::Item>& stacks = {}) {
+        core::Player p = StoredRole(120);
         p.log.signlist = {"2024-01-01 08:00"};
         p.log.exittime = cal::MinuteText(gameNow);
         if (edit) edit(p);
@@ -34,9 +34,9 @@ protected:
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     float Count(const std::string& name) {
-        Item* it = services::Services().bag().GetBagItem(name);
+        core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;
     }
     float CountId(const std::string& id) { return services::Services().bag().BagCountById(id); }
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(SignInTest, AFirstSignInPaysDayThirtyThenResetsTheDay) {
     gameNow = Day(2024, 3, 22);  // a Friday, no holiday
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.skycount = 0;
         p.log.battleGang = 0;
         p.log.battleHH = 0;
@@ -68,7 +68,7 @@ TEST_F(SignInTest, AFirstSignInPaysDayThirtyThenResetsTheDay) {
         p.xo.mobai = true;
     });
     Sign();
-    Player& p = Role();
+    core::Player& p = Role();
     ASSERT_EQ(p.log.signlist.size(), 2u);
     EXPECT_EQ(p.log.signlist.back(), "2024-03-22");
     EXPECT_EQ(p.log.signCount, 2);
@@ -111,27 +111,27 @@ TEST_F(SignInTest, AFirstSignInPaysDayThirtyThenResetsTheDay) {
 TEST_F(SignInTest, EveryRefusalLeavesTheRoleUnchanged) {
     struct Case {
         const char* why;
-        std::function<void(Player&)> edit;
+        std::function<void(core::Player&)> edit;
         int stacks;
         std::chrono::local_seconds now;
         const char* tip;
     };
     const Case cases[] = {
-        {"level 34", [](Player& p) { p.level = 34; }, 0, Day(2024, 3, 15),
+        {"level 34", [](core::Player& p) { p.level = 34; }, 0, Day(2024, 3, 15),
          "当前需要35级才可以签到"},
-        {"no sign-in list", [](Player& p) { p.log.signlist.clear(); }, 0, Day(2024, 3, 15),
+        {"no sign-in list", [](core::Player& p) { p.log.signlist.clear(); }, 0, Day(2024, 3, 15),
          "签到异常"},
         {"4 free bag slots", {}, 496, Day(2024, 3, 15), "至少需要5个格子才能领取"},
-        {"already signed today", [](Player& p) { p.log.signlist.push_back("2024-03-15"); }, 0,
+        {"already signed today", [](core::Player& p) { p.log.signlist.push_back("2024-03-15"); }, 0,
          Day(2024, 3, 15), "你已经签到过了"},
         {"clock before any reply", {}, 0, Day(2017, 12, 31), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         gameNow = c.now;
-        std::vector<Item> stacks;
+        std::vector<core::Item> stacks;
         for (int i = 0; i < c.stacks; ++i) {
-            Item it;
+            core::Item it;
             it.id = std::to_string(6000101 + i);
             it.nickName = "堆" + std::to_string(i);
             stacks.push_back(it);
@@ -139,17 +139,17 @@ TEST_F(SignInTest, EveryRefusalLeavesTheRoleUnchanged) {
         TearDown();
         SetUp();
         OpenRole(
-            [&](Player& p) {
+            [&](core::Player& p) {
                 p.log.exittime = "2024-03-15 09:00";
                 if (c.edit) c.edit(p);
             },
             stacks);
         gameNow = c.now;
         ui::kit::Show("SignPanel", true);
-        const std::string before = ToJson(Role());
+        const std::string before = core::ToJson(Role());
         const std::size_t bagBefore = services::Services().bag().itemList()->size();
         services::Services().activities().Sign();
-        EXPECT_EQ(ToJson(Role()), before);
+        EXPECT_EQ(core::ToJson(Role()), before);
         EXPECT_EQ(services::Services().bag().itemList()->size(), bagBefore);
         EXPECT_FALSE(Active("SignPanel"));
         if (*c.tip) {
@@ -160,7 +160,7 @@ TEST_F(SignInTest, EveryRefusalLeavesTheRoleUnchanged) {
 
 TEST_F(SignInTest, CardsAdvanceByPaidDaysAndExpire) {
     OpenRole();
-    Player& p = Role();
+    core::Player& p = Role();
     p.cardlv = true;
     p.log.vipstartdate30 = "2024-03-01";
     p.log.vipenddate30 = "2024-03-03";
@@ -180,7 +180,7 @@ TEST_F(SignInTest, CardsAdvanceByPaidDaysAndExpire) {
 
 TEST_F(SignInTest, ACardWithAnEmptyOrUnreadableDateExpiresInsteadOfHanging) {
     OpenRole();
-    Player& p = Role();
+    core::Player& p = Role();
     for (const char* bad : {"", "03/01/2024"}) {
         p.cardLV = true;
         p.log.vipstartdate60 = bad;
@@ -192,7 +192,7 @@ TEST_F(SignInTest, ACardWithAnEmptyOrUnreadableDateExpiresInsteadOfHanging) {
 }
 
 TEST_F(SignInTest, TheFollowUpPaysFromStoredPlacesWhenTheRankReplyNeverComes) {
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.log.lv = 1;
         p.log.ce = 20;
         p.log.sky = 100;
@@ -233,7 +233,7 @@ TEST_P(RankHintTest, TheRankingHintsAreForARoleTheRankingsTake) {
         ++uploads;
         return true;
     };
-    OpenRole([&](Player& p) { p.level = c.level; });
+    OpenRole([&](core::Player& p) { p.level = c.level; });
     std::vector<std::string> dialogs;
     ui::kit::Show("SignPanel", true);
     services::Services().activities().Sign();
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, RankHintTest,
                                            RankHintCase{120, 1, true, 1}));
 
 TEST_F(SignInTest, ThreeConsecutiveGameDaysThroughTheSignButton) {
-    OpenRole([](Player& p) { p.xo.logl = true; });
+    OpenRole([](core::Player& p) { p.xo.logl = true; });
     const std::chrono::local_seconds days[] = {Day(2024, 3, 20), Day(2024, 3, 21),
                                                Day(2024, 3, 22)};
     int signs = 1;
@@ -285,7 +285,7 @@ TEST_F(SignInTest, ThreeConsecutiveGameDaysThroughTheSignButton) {
     EXPECT_EQ(CountId("6001403"), 1);
     EXPECT_EQ(CountId("6001394"), 2);
     EXPECT_EQ(Count("神器の碎片"), 30);
-    const std::shared_ptr<Player> stored = StoredNow();
+    const std::shared_ptr<core::Player> stored = StoredNow();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->log.signlist.size(), 4u) << "each day's follow-up saved";
 }
@@ -306,7 +306,7 @@ TEST_F(SignInTest, OfflineGapTable) {
         SCOPED_TRACE(c.gapSeconds);
         TearDown();
         SetUp();
-        OpenRole([&](Player& p) {
+        OpenRole([&](core::Player& p) {
             p.log.exittime = cal::MinuteText(gameNow - std::chrono::seconds(c.gapSeconds));
             p.Excessenergy(1);
             p.Energy(0);
@@ -314,7 +314,7 @@ TEST_F(SignInTest, OfflineGapTable) {
         });
         // The minute texts drop the seconds, so the gap is set again in whole minutes or
         // run through the clock.
-        Player& p = Role();
+        core::Player& p = Role();
         const auto last = *cal::ReadDate(p.log.exittime);
         gameNow = last + std::chrono::seconds(c.gapSeconds);
         p.Energy(0);
@@ -330,9 +330,9 @@ TEST_F(SignInTest, OfflineGapTable) {
 }
 
 TEST_F(SignInTest, ATimeAnomalyMarksTheRoleInvalidForEverySavePath) {
-    OpenRole([](Player& p) { p.log.exittime = "2017-06-01 10:00"; });
+    OpenRole([](core::Player& p) { p.log.exittime = "2017-06-01 10:00"; });
     const std::string stored = ReadFile(SavePath());
-    Player& blank = Role();
+    core::Player& blank = Role();
     EXPECT_TRUE(blank.invalid);
     EXPECT_EQ(blank.level, 1);
     // Whatever it gains, the stand-in is never written: not even with a magic treasure.
@@ -351,7 +351,7 @@ TEST_F(SignInTest, ATimeAnomalyMarksTheRoleInvalidForEverySavePath) {
 TEST_F(SignInTest, AnExitTimeOf1970PaysNothingAndKeepsTheRole) {
     // Stamped while the clock had no server time: the version step renews it, the
     // offline reward must not treat it as an anomaly (the role would be lost at every entry).
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.log.exittime = "1970-01-01 08:00";
         p.Energy(0);
     });
@@ -386,8 +386,8 @@ TEST_F(SignInTest, ThePackagedVipTablesNameRealItemsAndCoverEveryPage) {
 }
 
 TEST_F(SignInTest, GodRewardsEveryFiveMillion) {
-    OpenRole([](Player& p) { p.Vipscore2(12000000); });
-    Player& p = Role();
+    OpenRole([](core::Player& p) { p.Vipscore2(12000000); });
+    core::Player& p = Role();
     ASSERT_FALSE(p.mo.vvn.empty());
     activities::MV(p, 0);
     EXPECT_NE(Dialog().find("已经领取过10神奖励\n下次领取需要达到15神("), std::string::npos)
@@ -439,7 +439,7 @@ TEST_F(SignInTest, TheMultiplierScalesTheDayItemsAndTheVipBundle) {
         TearDown();
         SetUp();
         gameNow = c.day;
-        OpenRole([&](Player& p) { p.Vipscore2(c.score); });
+        OpenRole([&](core::Player& p) { p.Vipscore2(c.score); });
         const float dishes = Count("青椒肉丝"), stones = c.stone ? Count(c.stone) : 0,
                     dragon = Count("青龙宝珠");
         services::Services().activities().Sign();
@@ -456,7 +456,7 @@ TEST_F(SignInTest, TheMultiplierScalesTheDayItemsAndTheVipBundle) {
 
 TEST_F(SignInTest, TheThirtiethSignInPaysTheBonusAndStartsTheCards) {
     gameNow = Day(2024, 3, 20);
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.log.signlist = {"2024-01-01 08:00"};
         for (int d = 1; d <= 29; ++d)
             p.log.signlist.push_back("2024-02-" + std::string(d < 10 ? "0" : "") +
@@ -480,7 +480,7 @@ TEST_F(SignInTest, TheThirtiethSignInPaysTheBonusAndStartsTheCards) {
 }
 
 TEST_F(SignInTest, TheVipViewShowsPagesAndClaimsOnce) {
-    OpenRole([](Player& p) { p.Vipscore2(200); });
+    OpenRole([](core::Player& p) { p.Vipscore2(200); });
     ASSERT_EQ(Role().Vip(), 1);
     ui().ViewVIP(1);
     EXPECT_TRUE(Active("VIPViewPanel"));
@@ -522,7 +522,7 @@ TEST_F(SignInTest, TheWeeklyStepsFollowTheWeekdayOfTheGameClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
         gameNow = Day(2024, 3, c.day);
-        Player& p = Role();
+        core::Player& p = Role();
         p.log.bossCopy3 = "0";
         p.log.ol = "1-2-";
         p.xo.mobai = true;
@@ -534,11 +534,11 @@ TEST_F(SignInTest, TheWeeklyStepsFollowTheWeekdayOfTheGameClock) {
 }
 
 TEST_F(SignInTest, TheResetCountsSignInsForItsFifthAndThirtiethSteps) {
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.xo.vip = 5;
         p.Vipscore2(1500000);
     });
-    Player& p = Role();
+    core::Player& p = Role();
     p.UpdateVIP(0);
     const struct {
         int32_t signCount;

@@ -30,8 +30,8 @@ class StakeTest : public GameScreenTest {
 protected:
     engine::ScriptedRandom scripted;
     // The menu never shows the stake games' entries; their doors open the panels.
-    void OpenHall(int32_t door, const std::function<void(Player&)>& edit = {}) {
-        Player p = StoredRole(300);
+    void OpenHall(int32_t door, const std::function<void(core::Player&)>& edit = {}) {
+        core::Player p = StoredRole(300);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
         WriteSave(p);
@@ -50,7 +50,7 @@ protected:
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     const std::string ingot = "Role/Activity/Node/Panle_8/";
     const std::string gold = "Role/Activity/Node/Panle_17/";
 };
@@ -62,7 +62,7 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
     } cases[] = {{1.05f, 19832}, {1.61f, 30409}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.roll);
-        OpenHall(8, [](Player& p) { p.activity.godreachPercent = 1; });
+        OpenHall(8, [](core::Player& p) { p.activity.godreachPercent = 1; });
         Role().yB(18888);
         Role().MB = 0;
         EXPECT_EQ(Text(ingot + "Text"), "投入<color=red>18888</color>元宝");
@@ -87,7 +87,7 @@ TEST_F(StakeTest, TheIngotGamePaysAtBothEndsOfTheRollAndRevealsNineDigits) {
 }
 
 TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
-    OpenHall(8, [](Player& p) { p.activity.godreachPercent = 2; });
+    OpenHall(8, [](core::Player& p) { p.activity.godreachPercent = 2; });
     Role().yB(188887);
     Dismiss();
     Press(ingot + "Luck");
@@ -110,7 +110,7 @@ TEST_F(StakeTest, TooFewIngotsAndTheEndOfTheLadderRefuseThePlay) {
 }
 
 TEST_F(StakeTest, TheGoldGameBooksTheGainBeforeItsRollAndEndsAfterNineStakes) {
-    OpenHall(17, [](Player& p) { p.activity.luckPercent = 1; });
+    OpenHall(17, [](core::Player& p) { p.activity.luckPercent = 1; });
     Role().Gold(1e12f);
     Role().speGold = 2;
     scripted.Float(1.61f);

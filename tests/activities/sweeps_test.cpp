@@ -12,7 +12,7 @@ namespace {
 class SweepsTest : public GameScreenTest {
 protected:
     void OpenRole(float ingots) {
-        Player p = StoredRole(300);
+        core::Player p = StoredRole(300);
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
@@ -20,14 +20,14 @@ protected:
         Role().yB(ingots);
         Role().MB = 0;
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     void Give(const std::string& name, int32_t count) {
-        std::optional<Item> item = services::Services().catalogue().GetItem(name, 0);
+        std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
         ASSERT_TRUE(item) << name;
         ASSERT_TRUE(services::Services().bag().AddItem(&*item, true, count, 1));
     }
     float Count(const std::string& name) {
-        Item* it = services::Services().bag().GetBagItem(name);
+        core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;
     }
     services::Sweeps& Sweeps() { return services::Services().sweeps(); }

@@ -22,10 +22,10 @@ protected:
         http.SetHandler([](const engine::HttpRequest&) { return engine::FakeHttpClient::Hang(); });
     }
     // A service on a node of its own, never started: derivation only.
-    LoginRole& Service(Device& d) {
+    cloud::LoginRole& Service(Device& d) {
         d.StartProcess(http);
         engine::Node* n = d.runtime().CreateNode("sdk");
-        return *n->AddComponent<LoginRole>();
+        return *n->AddComponent<cloud::LoginRole>();
     }
     engine::FakeHttpClient http;
 };
@@ -50,7 +50,7 @@ TEST_F(AccountTest, DerivationTakesByteCodesAlternatelyUntilBothPassSixCharacter
     };
     for (const Row& r : rows) {
         Device d(r.device);
-        LoginRole& role = Service(d);
+        cloud::LoginRole& role = Service(d);
         role.GetAccountPass(false);
         EXPECT_EQ(role.pdd.account, r.account) << r.why;
         EXPECT_EQ(role.pdd.password, r.password) << r.why;
@@ -60,14 +60,14 @@ TEST_F(AccountTest, DerivationTakesByteCodesAlternatelyUntilBothPassSixCharacter
 
 TEST_F(AccountTest, SecondAccountIsTheFirstWithThePasswordCutToFifteen) {
     Device d;
-    LoginRole& role = Service(d);
+    cloud::LoginRole& role = Service(d);
     role.GetAccountPass(true);
     EXPECT_EQ(role.pdd.account, "48505254X495153");
     EXPECT_EQ(role.pdd.password, "49515355");
     EXPECT_EQ(role.shownAccount(), "48505254X") << "the screen never shows password characters";
 
     Device shortId("abc");
-    LoginRole& other = Service(shortId);
+    cloud::LoginRole& other = Service(shortId);
     other.rere = true;  // a wrong password asked for it once: every later derivation too
     other.GetAccountPass(false);
     EXPECT_EQ(other.pdd.account, "9799X98") << "shorter than 15: nothing cut";
@@ -77,7 +77,7 @@ TEST_F(AccountTest, OneShotOverrideIsUsedOnceAndCleared) {
     Device d;
     d.settings.SetString("Macc", "77777777X123456");
     d.settings.SetString("Mpas", "one-time-pass");
-    LoginRole& role = Service(d);
+    cloud::LoginRole& role = Service(d);
     role.GetAccountPass(false);
     EXPECT_EQ(role.pdd.account, "77777777X123456");
     EXPECT_EQ(role.pdd.password, "one-time-pass");
@@ -122,7 +122,7 @@ TEST_F(AccountTest, AreaRules) {
         Device d;
         testsupport::ChangeBuild([&](services::BuildSettings& b) { b.testBuild = r.testBuild; });
         d.settings.SetInt("SERVER", r.stored);
-        LoginRole& role = Service(d);
+        cloud::LoginRole& role = Service(d);
         role.MaxArea = 57;
         role.GetAccountPass(false);
         EXPECT_EQ(role.pdd.areaId, r.expected)
@@ -139,17 +139,17 @@ TEST_F(AccountTest, AreaRules) {
                                {"2", false, "2"},  {"5", true, "5"},  {"3", true, "3"}};
     for (const MergeRow& m : merges) {
         std::string a = m.area;
-        LoginRole::Merge(a, m.rank);
+        cloud::LoginRole::Merge(a, m.rank);
         EXPECT_EQ(a, m.merged) << m.area << (m.rank ? " rank" : "");
     }
     int32_t four = 4, five = 5;
-    LoginRole::Merge(four);
-    LoginRole::Merge(five);
+    cloud::LoginRole::Merge(four);
+    cloud::LoginRole::Merge(five);
     EXPECT_EQ(four, 3);
     EXPECT_EQ(five, 5);
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.iPhone = true; });
     int32_t ios = 4;
-    LoginRole::Merge(ios);
+    cloud::LoginRole::Merge(ios);
     EXPECT_EQ(ios, 4) << "iOS keeps its areas apart";
     services::Services().SetBuild(app::ShippedBuild());
 }
@@ -160,7 +160,7 @@ TEST_F(AccountTest, LoginScreenShowsAndCopiesOnlyTheFirstAccount) {
     Device d;
     d.StartProcess(http);
     d.Boot();
-    LoginRole* role = services::Services().Live<LoginRole>();
+    cloud::LoginRole* role = services::Services().Live<cloud::LoginRole>();
     ASSERT_NE(role, nullptr);
     role->GetAccountPass(true);
     engine::Runtime& rt = d.runtime();
@@ -191,10 +191,10 @@ TEST_F(AccountTest, HubTestTextFollowsTheMarkInBothAccounts) {
     }());
     d.StartProcess(http);
     d.Boot();
-    EXPECT_EQ(services::Services().Live<ScreenHub>()->testSTR, "qz");
-    services::Services().Live<LoginRole>()->GetAccountPass(true);
-    EXPECT_EQ(services::Services().Live<LoginRole>()->pdd.account, "48505254Xqz4951");
-    EXPECT_EQ(services::Services().Live<LoginRole>()->shownAccount(), "48505254Xqz");
+    EXPECT_EQ(services::Services().Live<ui::ScreenHub>()->testSTR, "qz");
+    services::Services().Live<cloud::LoginRole>()->GetAccountPass(true);
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->pdd.account, "48505254Xqz4951");
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->shownAccount(), "48505254Xqz");
 }
 
 TEST_F(AccountTest, StoredTestAreaAsksToSwitch) {
@@ -202,19 +202,19 @@ TEST_F(AccountTest, StoredTestAreaAsksToSwitch) {
     d.settings.SetInt("SERVER", 12345);
     d.StartProcess(http);
     d.Boot();
-    services::Services().Live<LoginRole>()->GetAccountPass(false);
-    EXPECT_EQ(services::Services().Live<LoginRole>()->pdd.areaId, 12345);
+    services::Services().Live<cloud::LoginRole>()->GetAccountPass(false);
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->pdd.areaId, 12345);
     EXPECT_EQ(d.LastDialog(), "需要切换到测试区");
 }
 
 TEST_F(AccountTest, RoleRecordTakesTheLoginData) {
     Device d;
-    LoginRole& role = Service(d);
+    cloud::LoginRole& role = Service(d);
     role.pdd.last_ip = "127.0.0.1";
     role.pdd.areaId = 3;
     role.pdd.roleId = 1024;
     role.pdd.account = "48505254X495153";
-    Player p;
+    core::Player p;
     role.getDATA(p);
     EXPECT_EQ(p.ip, "127.0.0.1");
     EXPECT_EQ(p.Server(), 3);

@@ -34,9 +34,10 @@ protected:
 };
 
 TEST(ChannelTable, SelectedLineFillsTheChannelRecord) {
-    ChannelRecord op;
+    ui::ChannelRecord op;
     std::string error;
-    ASSERT_TRUE(LoginBoot::ReadChannel("2#x,y,0,0,1,2,3# c ,p ,1,1, 7 ,g,l\n", "T2", op, &error))
+    ASSERT_TRUE(
+        cloud::LoginBoot::ReadChannel("2#x,y,0,0,1,2,3# c ,p ,1,1, 7 ,g,l\n", "T2", op, &error))
         << error;
     EXPECT_EQ(op.plat, "c");
     EXPECT_EQ(op.prefix, "p ") << "the prefix is kept as written";
@@ -47,7 +48,7 @@ TEST(ChannelTable, SelectedLineFillsTheChannelRecord) {
     EXPECT_EQ(op.url, "l");
     EXPECT_EQ(op.up, "");
 
-    ASSERT_TRUE(LoginBoot::ReadChannel("1#a,b,true,2,q,g,u", "T2", op, &error));
+    ASSERT_TRUE(cloud::LoginBoot::ReadChannel("1#a,b,true,2,q,g,u", "T2", op, &error));
     EXPECT_FALSE(op.addGroup) << "only \"1\" switches a button on";
     EXPECT_FALSE(op.addContackGM);
 }
@@ -64,10 +65,10 @@ TEST(ChannelTable, BrokenTablesNameTheTableAndTheLine) {
         {"", "element 0 \"\" is not the index"},
     };
     for (const Row& r : rows) {
-        ChannelRecord op;
+        ui::ChannelRecord op;
         op.plat = "unchanged";
         std::string error;
-        EXPECT_FALSE(LoginBoot::ReadChannel(r.text, "T2", op, &error)) << r.text;
+        EXPECT_FALSE(cloud::LoginBoot::ReadChannel(r.text, "T2", op, &error)) << r.text;
         EXPECT_EQ(error.rfind("T2: ", 0), 0u) << error;
         EXPECT_NE(error.find(r.reason), std::string::npos) << r.text << ": " << error;
         EXPECT_EQ(op.plat, "unchanged");
@@ -80,8 +81,10 @@ TEST(AddressTable, PackedAddressIsTheLocalRoleServerOnBothPlatforms) {
     ASSERT_TRUE(text);
     const std::size_t caret = text->find('^');
     ASSERT_NE(caret, std::string::npos) << "other platforms, then iOS";
-    EXPECT_EQ(EncryptionCode::DecompressString(text->substr(0, caret)), "https://127.0.0.1:8443/");
-    EXPECT_EQ(EncryptionCode::DecompressString(text->substr(caret + 1)), "https://127.0.0.1:8443/");
+    EXPECT_EQ(core::EncryptionCode::DecompressString(text->substr(0, caret)),
+              "https://127.0.0.1:8443/");
+    EXPECT_EQ(core::EncryptionCode::DecompressString(text->substr(caret + 1)),
+              "https://127.0.0.1:8443/");
 }
 
 TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
@@ -90,23 +93,26 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
     engine::Node* sdk = rt.keptRoot()->Find("sdk");
     ASSERT_NE(sdk, nullptr);
     EXPECT_TRUE(sdk->kept());
-    EXPECT_EQ(services::Services().Live<NativeBridge>(), sdk->GetComponent<NativeBridge>());
-    EXPECT_EQ(services::Services().Live<LoginRole>(), sdk->GetComponent<LoginRole>());
-    ASSERT_NE(services::Services().Live<ScreenHub>(), nullptr);
-    EXPECT_EQ(services::Services().Live<ScreenHub>()->node()->name, "Canvas");
-    EXPECT_EQ(services::Services().Live<ScreenHub>()->op.plat, "PC") << "from the packaged T2";
-    EXPECT_EQ(services::Services().Live<LoginRole>()->tran.get(),
-              services::Services().Live<ScreenHub>()->node());
+    EXPECT_EQ(services::Services().Live<cloud::NativeBridge>(),
+              sdk->GetComponent<cloud::NativeBridge>());
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>(), sdk->GetComponent<cloud::LoginRole>());
+    ASSERT_NE(services::Services().Live<ui::ScreenHub>(), nullptr);
+    EXPECT_EQ(services::Services().Live<ui::ScreenHub>()->node()->name, "Canvas");
+    EXPECT_EQ(services::Services().Live<ui::ScreenHub>()->op.plat, "PC") << "from the packaged T2";
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->tran.get(),
+              services::Services().Live<ui::ScreenHub>()->node());
 
     // The music starts muted on the normal clip; the game screen applies the choice.
     EXPECT_EQ(device.music.Playing(), "Music/Normal");
     EXPECT_TRUE(device.music.Muted());
 
     // The addresses come from T12, every one on the encrypted scheme.
-    EXPECT_EQ(services::Services().Live<LoginRole>()->GetloginURL(),
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->GetloginURL(),
               "https://127.0.0.1:8443/login");
-    EXPECT_EQ(services::Services().Live<LoginRole>()->timeURL, "https://127.0.0.1:8443/time");
-    EXPECT_EQ(services::Services().Live<LoginRole>()->aodu, "https://127.0.0.1:8443/listOrder");
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->timeURL,
+              "https://127.0.0.1:8443/time");
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->aodu,
+              "https://127.0.0.1:8443/listOrder");
 
     // The splash goes after one second.
     engine::Node* splash = rt.Find("Canvas/FirstShow");
@@ -118,30 +124,32 @@ TEST_F(BootTest, FirstBootBuildsTheKeptObjectAndSetsTheHubUp) {
 
 TEST_F(BootTest, ReloadKeepsTheServiceAndRestoreDestructionBuildsANewOne) {
     device.Boot();
-    LoginRole* first = services::Services().Live<LoginRole>();
-    services::Services().Live<ScreenHub>()->op.plat = "changed";
+    cloud::LoginRole* first = services::Services().Live<cloud::LoginRole>();
+    services::Services().Live<ui::ScreenHub>()->op.plat = "changed";
     device.Boot();  // the login screen again, the kept object untouched
-    EXPECT_EQ(services::Services().Live<LoginRole>(), first);
-    EXPECT_EQ(services::Services().Live<ScreenHub>()->op.plat, "PC")
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>(), first);
+    EXPECT_EQ(services::Services().Live<ui::ScreenHub>()->op.plat, "PC")
         << "the channel record is rebuilt on every boot";
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 
     device.runtime().Destroy(first->node());
     device.runtime().Step();
-    EXPECT_EQ(services::Services().Live<NativeBridge>(), nullptr)
+    EXPECT_EQ(services::Services().Live<cloud::NativeBridge>(), nullptr)
         << "a destroyed bridge counts as absent";
-    EXPECT_EQ(services::Services().Live<LoginRole>(), nullptr);
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>(), nullptr);
     device.Boot();
-    ASSERT_NE(services::Services().Live<LoginRole>(), nullptr);
-    EXPECT_NE(services::Services().Live<NativeBridge>(), nullptr);
+    ASSERT_NE(services::Services().Live<cloud::LoginRole>(), nullptr);
+    EXPECT_NE(services::Services().Live<cloud::NativeBridge>(), nullptr);
     EXPECT_EQ(device.runtime().keptRoot()->ChildCount(), 1);
 }
 
 TEST_F(BootTest, ServerOptionReplacesThePackedAddressAndIsEncrypted) {
     services::Services().cloud().SetServerOverride("http://10.0.0.5:9000");
     device.Boot();
-    EXPECT_EQ(services::Services().Live<LoginRole>()->baseAddress(), "https://10.0.0.5:9000/");
-    EXPECT_EQ(services::Services().Live<LoginRole>()->getRoleURL, "https://10.0.0.5:9000/getRole");
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->baseAddress(),
+              "https://10.0.0.5:9000/");
+    EXPECT_EQ(services::Services().Live<cloud::LoginRole>()->getRoleURL,
+              "https://10.0.0.5:9000/getRole");
     device.runtime().RunSeconds(0.1);
     ASSERT_FALSE(http.Requests().empty());
     EXPECT_EQ(http.Requests()[0]->Url(), "https://10.0.0.5:9000/getRole");
@@ -158,7 +166,7 @@ TEST_F(BootTest, MissingOrGarbledAddressTableIsReportedAndNothingIsSent) {
         device.runtime().RunSeconds(0.5);
         const std::string label = t12 ? t12 : "(missing)";
         EXPECT_TRUE(http.Requests().empty()) << label;
-        EXPECT_TRUE(services::Services().Live<LoginRole>()->chainEnded()) << label;
+        EXPECT_TRUE(services::Services().Live<cloud::LoginRole>()->chainEnded()) << label;
         EXPECT_EQ(device.LastDialog().rfind("服务器地址读取失败：\"T12\"", 0), 0u)
             << label << ": " << device.LastDialog();
     }
@@ -166,7 +174,7 @@ TEST_F(BootTest, MissingOrGarbledAddressTableIsReportedAndNothingIsSent) {
 
 TEST_F(BootTest, MusicSwitchesOnlyWhenTheClipChanges) {
     device.Boot();
-    LoginRole* role = services::Services().Live<LoginRole>();
+    cloud::LoginRole* role = services::Services().Live<cloud::LoginRole>();
     ASSERT_EQ(device.music.Started().size(), 1u);
     role->PlayMusicByName("Normal");
     EXPECT_EQ(device.music.Started().size(), 1u) << "the normal clip is not restarted";
@@ -186,7 +194,7 @@ TEST_F(BootTest, MusicSwitchesOnlyWhenTheClipChanges) {
 
 TEST_F(BootTest, BridgeAnswersAtOnceOnTheDesktop) {
     device.Boot();
-    NativeBridge* sdk = services::Services().Live<NativeBridge>();
+    cloud::NativeBridge* sdk = services::Services().Live<cloud::NativeBridge>();
     ASSERT_NE(sdk, nullptr);
     int calls = 0;
     std::string got = "unset";
@@ -209,21 +217,22 @@ TEST_F(BootTest, BridgeAnswersAtOnceOnTheDesktop) {
     EXPECT_FALSE(device.quit.Requested());
     sdk->ReqQuitGame();
     EXPECT_TRUE(device.quit.Requested());
-    EXPECT_FALSE(GameConfig::androidHaveSdk());
-    EXPECT_EQ(GameConfig::channel, 3);
+    EXPECT_FALSE(cloud::GameConfig::androidHaveSdk());
+    EXPECT_EQ(cloud::GameConfig::channel, 3);
 }
 
 TEST_F(BootTest, DeviceIdentifierStoredOnceWinsOverTheSystem) {
     device.Boot();
-    EXPECT_EQ(NativeBridge::getDevideId(), device.deviceId);
+    EXPECT_EQ(cloud::NativeBridge::getDevideId(), device.deviceId);
     EXPECT_EQ(device.settings.GetString(engine::kDeviceIdSetting), device.deviceId);
     device.runtime().services().deviceId = "another-machine";
-    EXPECT_EQ(NativeBridge::getDevideId(), device.deviceId);
+    EXPECT_EQ(cloud::NativeBridge::getDevideId(), device.deviceId);
 }
 
 TEST_F(BootTest, GuardedLoadRunsOnceAndReportsAMissingScreen) {
     device.Boot();
-    auto* loading = services::Services().Live<ScreenHub>()->node()->GetComponent<Loading>();
+    auto* loading =
+        services::Services().Live<ui::ScreenHub>()->node()->GetComponent<cloud::Loading>();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->loadName, "Start 2");
 

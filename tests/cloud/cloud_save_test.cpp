@@ -30,33 +30,33 @@ constexpr const char* kSecond = "48505254X495153";
 
 // A role with something in both bags, so a lost bag shows.
 struct Role {
-    std::shared_ptr<Player> player = std::make_shared<Player>();
-    std::vector<Equipment> equipment;
-    std::vector<Item> items;
+    std::shared_ptr<core::Player> player = std::make_shared<core::Player>();
+    std::vector<core::Equipment> equipment;
+    std::vector<core::Item> items;
 
     Role(const std::string& nick, float level, const std::string& exittime) {
         player->nickName = nick;
         player->level = level;
         player->log.exittime = exittime;
         player->LingShi(12345);
-        Equipment sword;
+        core::Equipment sword;
         sword.id = "e-1";
         sword.nickName = "青锋剑";
         sword.qualityName = "★★★☆☆☆☆☆☆";
         sword.madein = "#3 试炼";
         equipment.push_back(sword);
-        Item pill;
+        core::Item pill;
         pill.id = "1001";
         pill.nickName = "筑基丹";
         pill.count = 7;
         items.push_back(pill);
-        Item stone;
+        core::Item stone;
         stone.id = "52001";
         stone.nickName = "1级宝石";
         stone.count = 3.5f;
         items.push_back(stone);
     }
-    SaveStrings Strings() const { return BuildSaveStrings(*player, equipment, items); }
+    core::SaveStrings Strings() const { return core::BuildSaveStrings(*player, equipment, items); }
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -64,9 +64,9 @@ std::string ReadText(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-Notice CreditsOf(const std::string& json) {
-    Notice n;
-    EXPECT_TRUE(FromJson(std::string_view(json), n).ok) << json;
+core::Notice CreditsOf(const std::string& json) {
+    core::Notice n;
+    EXPECT_TRUE(core::FromJson(std::string_view(json), n).ok) << json;
     return n;
 }
 
@@ -100,18 +100,19 @@ protected:
     }
     // The role as the game screen would play it, uploaded as the cloud save.
     void Upload(Device& d, const Role& role) {
-        LiveRole::Set(role.player);
-        const SaveStrings s = role.Strings();
+        core::LiveRole::Set(role.player);
+        const core::SaveStrings s = role.Strings();
         d.service()->StartCoroutine(
             d.service()->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
         ASSERT_TRUE(d.RunLogin());
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         std::vector<std::shared_ptr<engine::HttpRequest>> ups;
         for (const auto& r : http->Requests())
             if (r->Url().ends_with("/update")) ups.push_back(r);
         ASSERT_FALSE(ups.empty());
-        PCode reply;
-        ASSERT_TRUE(FromJson(std::string_view(ups.back()->Text()), reply).ok) << ups.back()->Text();
+        core::PCode reply;
+        ASSERT_TRUE(core::FromJson(std::string_view(ups.back()->Text()), reply).ok)
+            << ups.back()->Text();
         ASSERT_EQ(reply.code, "200") << reply.message;
     }
     server::RoleRecord Stored() {
@@ -125,8 +126,8 @@ protected:
         (void)unused;
         services::Services().localSave().Configure(d.data.Path().string(), nullptr);
         services::Services().localSave().GetFilepath("data2.xml");
-        const SaveStrings s = role.Strings();
-        SaveFileResult written =
+        const core::SaveStrings s = role.Strings();
+        data::SaveFileResult written =
             services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
         services::Services().localSave().Reset();
@@ -145,13 +146,13 @@ TEST_F(CloudSaveTest, UploadCarriesTheRoleBothBagsAndTheClock) {
 
     std::vector<std::string> bodies = http->BodiesTo("update");
     ASSERT_EQ(bodies.size(), 1u);
-    UpRole up;
-    ASSERT_TRUE(FromJson(std::string_view(bodies[0]), up).ok);
+    core::UpRole up;
+    ASSERT_TRUE(core::FromJson(std::string_view(bodies[0]), up).ok);
     EXPECT_EQ(up.account, kSecond);
     EXPECT_EQ(up.token, phone.service()->token);
-    PGSave save;
-    ASSERT_TRUE(FromJson(std::string_view(up.update), save).ok);
-    const SaveStrings s = role.Strings();
+    core::PGSave save;
+    ASSERT_TRUE(core::FromJson(std::string_view(up.update), save).ok);
+    const core::SaveStrings s = role.Strings();
     EXPECT_EQ(save.playerData1, s.player);
     EXPECT_EQ(save.playerData2, s.equipment);
     EXPECT_EQ(save.playerData3, s.bag);
@@ -178,25 +179,25 @@ TEST_F(CloudSaveTest, FreshDataFolderAdoptsTheCloudSaveWithBothBags) {
     const std::size_t before = http->BodiesTo("update").size();
 
     BootAndLogin(tablet);
-    LoadedSave loaded = ReadSaveStrings(SaveStrings{services::Services().localSave().player,
-                                                    services::Services().localSave().equipment,
-                                                    services::Services().localSave().bag});
+    core::LoadedSave loaded = core::ReadSaveStrings(core::SaveStrings{
+        services::Services().localSave().player, services::Services().localSave().equipment,
+        services::Services().localSave().bag});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_TRUE(loaded.player);
     EXPECT_TRUE(loaded.player->log.yc2);
-    Player expected = *role.player;
+    core::Player expected = *role.player;
     expected.log.yc2 = true;
-    EXPECT_EQ(ToJson(*loaded.player), ToJson(expected));
+    EXPECT_EQ(core::ToJson(*loaded.player), core::ToJson(expected));
     ASSERT_EQ(loaded.equipmentList.size(), 1u);
-    EXPECT_EQ(ToJson(loaded.equipmentList[0]), ToJson(role.equipment[0]));
+    EXPECT_EQ(core::ToJson(loaded.equipmentList[0]), core::ToJson(role.equipment[0]));
     ASSERT_EQ(loaded.itemList.size(), 2u);
-    EXPECT_EQ(ToJson(loaded.itemList[1]), ToJson(role.items[1]));
+    EXPECT_EQ(core::ToJson(loaded.itemList[1]), core::ToJson(role.items[1]));
 
     // The local file holds the adopted role.
     services::Services().localSave().Reset();
     ASSERT_TRUE(services::Services().localSave().ReadGame(true).ok);
-    CodecResult<std::shared_ptr<Player>> onDisk =
-        ReadRoleString(services::Services().localSave().player);
+    core::CodecResult<std::shared_ptr<core::Player>> onDisk =
+        core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(onDisk.ok && onDisk.value);
     EXPECT_TRUE(onDisk.value->log.yc2);
     EXPECT_EQ(services::Services().localSave().bag, role.Strings().bag);
@@ -204,10 +205,10 @@ TEST_F(CloudSaveTest, FreshDataFolderAdoptsTheCloudSaveWithBothBags) {
     // The upload of the adoption: the cloud strings as they came, one more credit used.
     std::vector<std::string> bodies = http->BodiesTo("update");
     ASSERT_EQ(bodies.size(), before + 1);
-    UpRole up;
-    ASSERT_TRUE(FromJson(std::string_view(bodies.back()), up).ok);
-    PGSave save;
-    ASSERT_TRUE(FromJson(std::string_view(up.update), save).ok);
+    core::UpRole up;
+    ASSERT_TRUE(core::FromJson(std::string_view(bodies.back()), up).ok);
+    core::PGSave save;
+    ASSERT_TRUE(core::FromJson(std::string_view(up.update), save).ok);
     EXPECT_EQ(save.playerData1, role.Strings().player) << "without the adoption mark";
     EXPECT_EQ(save.version, "青云子") << "no live role yet: the uploaded role names itself";
     EXPECT_EQ(save.reCloud, "25");
@@ -228,8 +229,8 @@ TEST_F(CloudSaveTest, AdoptedDeviceKeepsItsLocalSaveAtTheNextLogin) {
     phone.EndProcess();
     const std::size_t uploads = http->BodiesTo("update").size();
     BootAndLogin(tablet);
-    CodecResult<std::shared_ptr<Player>> local =
-        ReadRoleString(services::Services().localSave().player);
+    core::CodecResult<std::shared_ptr<core::Player>> local =
+        core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(local.ok && local.value);
     EXPECT_EQ(local.value->level, 25);
     EXPECT_EQ(http->BodiesTo("update").size(), uploads) << "nothing adopted, nothing uploaded";
@@ -255,8 +256,8 @@ TEST_F(CloudSaveTest, LocalRoleWithoutTheMarkIsReplacedOnlyWhenOlder) {
         const std::filesystem::path save = d.data.Path() / "data2.xml";
         const std::string local = ReadText(save);
         BootAndLogin(d);
-        CodecResult<std::shared_ptr<Player>> played =
-            ReadRoleString(services::Services().localSave().player);
+        core::CodecResult<std::shared_ptr<core::Player>> played =
+            core::ReadRoleString(services::Services().localSave().player);
         ASSERT_TRUE(played.ok && played.value) << r.localExit;
         EXPECT_EQ(played.value->nickName, r.adopted ? "云端" : "本地")
             << "local exit \"" << r.localExit << "\"";
@@ -279,7 +280,7 @@ TEST_F(CloudSaveTest, RestoreWithinCreditsPlaysTheCloudSaveOnTheNextBoot) {
     // Default credits {1, 1}: no restore.
     phone.service()->StartCoroutine(phone.service()->GetRoleInfoRead());
     ASSERT_TRUE(phone.RunLogin());
-    EXPECT_EQ(phone.LastDialog(), LoginRole::kNoCreditsText);
+    EXPECT_EQ(phone.LastDialog(), cloud::LoginRole::kNoCreditsText);
     EXPECT_FALSE(services::Services().cloud().restoring());
 
     ASSERT_TRUE(service_->GrantCredits(Stored().roleId, 1).ok);  // {1, 2}: one restore
@@ -288,7 +289,7 @@ TEST_F(CloudSaveTest, RestoreWithinCreditsPlaysTheCloudSaveOnTheNextBoot) {
     PlantLocalSave(phone, Role("本地", 30, "2026-01-02 10:00"));
     BootAndLogin(phone);
     ASSERT_EQ(CreditsOf(phone.service()->NOC).maxDownLoad, 2);
-    LoginRole* before = phone.service();
+    cloud::LoginRole* before = phone.service();
     before->StartCoroutine(before->GetRoleInfoRead());
     ASSERT_TRUE(phone.RunUntil([&] { return services::Services().cloud().restoring(); }));
     phone.runtime().Step();  // the login screen again, with a new kept object
@@ -296,8 +297,8 @@ TEST_F(CloudSaveTest, RestoreWithinCreditsPlaysTheCloudSaveOnTheNextBoot) {
     EXPECT_EQ(phone.runtime().keptRoot()->ChildCount(), 1);
     ASSERT_TRUE(phone.RunLogin());
     ASSERT_TRUE(phone.OnGameScreen()) << phone.LastDialog();
-    CodecResult<std::shared_ptr<Player>> played =
-        ReadRoleString(services::Services().localSave().player);
+    core::CodecResult<std::shared_ptr<core::Player>> played =
+        core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(played.ok && played.value);
     EXPECT_EQ(played.value->nickName, "云端") << "the restore plays the cloud save";
     EXPECT_EQ(services::Services().localSave().bag, cloudRole.Strings().bag);
@@ -317,8 +318,8 @@ TEST_F(CloudSaveTest, RestoringLoginWithoutCreditsKeepsTheLocalSave) {
     phone.Boot();
     ASSERT_TRUE(phone.RunLogin());
     ASSERT_TRUE(phone.OnGameScreen());
-    CodecResult<std::shared_ptr<Player>> played =
-        ReadRoleString(services::Services().localSave().player);
+    core::CodecResult<std::shared_ptr<core::Player>> played =
+        core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(played.ok && played.value);
     EXPECT_EQ(played.value->nickName, "本地");
     EXPECT_EQ(Stored().currentDownLoad, 1) << "no credit used";
@@ -328,13 +329,13 @@ TEST_F(CloudSaveTest, AnotherRolesSaveIsFetchedByRoleId) {
     BootAndLogin(phone);
     Upload(phone, Role("青云子", 25, "2026-01-01 10:00"));
     const int32_t id = Stored().roleId;
-    LoginRole* role = phone.service();
+    cloud::LoginRole* role = phone.service();
     role->StartCoroutine(role->GetRoleInfoIEnumerator(std::to_string(id)));
     ASSERT_TRUE(phone.RunLogin());
     ASSERT_TRUE(role->pl);
     EXPECT_EQ(role->pl->nickName, "青云子");
-    PPR asked;
-    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRole").back()), asked).ok);
+    core::PPR asked;
+    ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("getRole").back()), asked).ok);
     EXPECT_EQ(asked.roleId, id);
 
     role->StartCoroutine(role->GetRoleInfoIEnumerator("999999"));
@@ -346,14 +347,15 @@ TEST_F(CloudSaveTest, AnotherRolesSaveIsFetchedByRoleId) {
 // --- Scripted replies ----------------------------------------------------------------
 
 std::string NoticeAccountReply() {
-    PGSave notice;
-    notice.playerData1 = EncryptionCode::CompressString("公告^3^2020-1-1-2020-1-2^^^￥0￥￥0￥0");
+    core::PGSave notice;
+    notice.playerData1 =
+        core::EncryptionCode::CompressString("公告^3^2020-1-1-2020-1-2^^^￥0￥￥0￥0");
     notice.playerData2 = "2.2.80";
-    PlayerData record;
-    record.playerData1 = EncryptionCode::CompressString(ToJson(notice));
-    record.playerData2 = ToJson(YCNotice{});
+    core::PlayerData record;
+    record.playerData1 = core::EncryptionCode::CompressString(core::ToJson(notice));
+    record.playerData2 = core::ToJson(core::YCNotice{});
     record.time = 1767225600;
-    return ToJson(record);
+    return core::ToJson(record);
 }
 
 class ScriptedCloudTest : public ::testing::Test {
@@ -374,15 +376,15 @@ protected:
         device.EndProcess();
         cloudtest::ResetProcessState();
     }
-    PGSave LastUpload() {
+    core::PGSave LastUpload() {
         std::vector<std::shared_ptr<engine::HttpRequest>> ups =
             fake.RequestsTo("https://role.test/update");
         EXPECT_FALSE(ups.empty());
-        UpRole up;
-        PGSave save;
+        core::UpRole up;
+        core::PGSave save;
         if (ups.empty()) return save;
-        EXPECT_TRUE(FromJson(std::string_view(ups.back()->Body()), up).ok);
-        EXPECT_TRUE(FromJson(std::string_view(up.update), save).ok);
+        EXPECT_TRUE(core::FromJson(std::string_view(ups.back()->Body()), up).ok);
+        EXPECT_TRUE(core::FromJson(std::string_view(up.update), save).ok);
         return save;
     }
     engine::FakeHttpClient fake;
@@ -391,11 +393,11 @@ protected:
 
 TEST_F(ScriptedCloudTest, UploadBeforeAnyClockSendsNoReadNumAndRefusalIsShown) {
     BootHanging();
-    PCode refused;
+    core::PCode refused;
     refused.code = "400";
     refused.message = "存档数据错误：playerData1";
-    fake.Answer("https://role.test/update", engine::FakeHttpClient::Ok(ToJson(refused)));
-    LoginRole* role = device.service();
+    fake.Answer("https://role.test/update", engine::FakeHttpClient::Ok(core::ToJson(refused)));
+    cloud::LoginRole* role = device.service();
     role->StartCoroutine(role->UpdateRoleIEnumerator("a", "b", "c", "", false));
     device.runtime().RunSeconds(0.2);
     EXPECT_EQ(LastUpload().readNum, "");
@@ -404,18 +406,18 @@ TEST_F(ScriptedCloudTest, UploadBeforeAnyClockSendsNoReadNumAndRefusalIsShown) {
 
 TEST_F(ScriptedCloudTest, OnlyTheOwnUploadTakesTheReplysTime) {
     Boot();
-    PCode ok;
+    core::PCode ok;
     ok.code = "200";
     ok.message = "上传成功";
     ok.time = 1767225600;
-    fake.AnswerAlways("https://role.test/update", engine::FakeHttpClient::Ok(ToJson(ok)));
-    LoginRole* role = device.service();
+    fake.AnswerAlways("https://role.test/update", engine::FakeHttpClient::Ok(core::ToJson(ok)));
+    cloud::LoginRole* role = device.service();
     role->StartCoroutine(role->UpdateRoleIEnumerator("a", "b", "c", "", true));
     device.runtime().RunSeconds(0.2);
     EXPECT_EQ(role->clock.ttttttime, 0) << "the adoption's upload leaves the clock alone";
     role->StartCoroutine(role->UpdateRoleIEnumerator("a", "b", "c", "", false));
     device.runtime().RunSeconds(0.2);
-    EXPECT_EQ(role->nowtime(), FromServerSeconds(1767225600));
+    EXPECT_EQ(role->nowtime(), cloud::FromServerSeconds(1767225600));
 }
 
 // A cloud role string of 99 characters is not even looked at; from 100 on it is read
@@ -423,7 +425,7 @@ TEST_F(ScriptedCloudTest, OnlyTheOwnUploadTakesTheReplysTime) {
 TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) {
     for (std::size_t length : {99u, 100u}) {
         fake = engine::FakeHttpClient{};
-        PGData reply;
+        core::PGData reply;
         reply.code = 200;
         reply.message = "登录成功";
         reply.token = "t";
@@ -432,7 +434,8 @@ TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) 
         reply.roleInfo.playerData2 = "H4sIAA" + std::string(200, 'B');
         fake.AnswerAlways("https://role.test/getRole",
                           engine::FakeHttpClient::Ok(NoticeAccountReply()));
-        fake.AnswerAlways("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(reply)));
+        fake.AnswerAlways("https://role.test/login",
+                          engine::FakeHttpClient::Ok(core::ToJson(reply)));
         engine::LogCapture log;
         Boot();
         ASSERT_TRUE(device.RunLogin()) << length;
@@ -447,8 +450,8 @@ TEST_F(ScriptedCloudTest, CloudRoleShorterThanAHundredCharactersIsNeverAdopted) 
 
 TEST_F(ScriptedCloudTest, AccountWipeMarksTheRoleAndQuitsThreeSecondsLater) {
     BootHanging();
-    auto player = std::make_shared<Player>();
-    LiveRole::Scope scope(player);
+    auto player = std::make_shared<core::Player>();
+    core::LiveRole::Scope scope(player);
     device.service()->ResetGame();
     device.runtime().Step();
     EXPECT_TRUE(player->reset);
@@ -468,8 +471,8 @@ namespace {
 TEST_F(CloudSaveTest, AnUploadTellsItsWaiterAndRankRepliesNameTheirBoard) {
     BootAndLogin(phone);
     const Role role("青云子", 120, "2026-01-01 10:00");
-    LiveRole::Set(role.player);
-    const SaveStrings s = role.Strings();
+    core::LiveRole::Set(role.player);
+    const core::SaveStrings s = role.Strings();
     std::optional<bool> uploaded;
     phone.service()->StartCoroutine(phone.service()->UpdateRoleIEnumerator(
         s.player, s.equipment, s.bag, "", false, [&](bool ok) { uploaded = ok; }));
@@ -491,7 +494,7 @@ TEST_F(CloudSaveTest, AnUploadTellsItsWaiterAndRankRepliesNameTheirBoard) {
         s.player, s.equipment, s.bag, "", false, [&](bool ok) { uploaded = ok; }));
     ASSERT_TRUE(phone.RunUntil([&] { return uploaded.has_value(); }));
     EXPECT_FALSE(*uploaded);
-    LiveRole::Set(nullptr);
+    core::LiveRole::Set(nullptr);
 }
 
 }  // namespace

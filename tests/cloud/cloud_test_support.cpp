@@ -103,10 +103,10 @@ void ResetProcessState() {
     game = std::make_unique<testsupport::ComposedGame>();
     // The simulated devices are players' devices, logging in to the players' areas.
     testsupport::UsePlayersBuild();
-    LiveRole::Set(nullptr);
+    core::LiveRole::Set(nullptr);
     services::Services().localSave().Reset();
-    RegisterUiComponents();
-    RegisterCloudComponents();
+    ui::RegisterUiComponents();
+    cloud::RegisterCloudComponents();
 }
 
 Device::Device(std::string id) : deviceId(std::move(id)) {}
@@ -117,7 +117,7 @@ void Device::StartProcess(engine::HttpClient& client) {
     EndProcess();
     // What a process starts with: nothing of the last one but the disk and settings.
     services::Services().cloud().SetRestoring(false);
-    LiveRole::Set(nullptr);
+    core::LiveRole::Set(nullptr);
     services::Services().localSave().Reset();
     services::Services().localSave().SetPath("");
     engine::Services s;
@@ -160,7 +160,7 @@ bool Device::RunUntil(const std::function<bool()>& done, double maxRealSeconds) 
 bool Device::RunLogin(double maxRealSeconds) {
     return RunUntil(
         [this] {
-            LoginRole* s = service();
+            cloud::LoginRole* s = service();
             return (!s || s->chainEnded()) && runtime_->PendingRequests() == 0 &&
                    runtime_->scheduler().Count() == 0;
         },
@@ -169,7 +169,7 @@ bool Device::RunLogin(double maxRealSeconds) {
 
 std::vector<std::string> Device::Dialogs() const {
     std::vector<std::string> out;
-    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
     if (!hub) return out;
     for (const engine::NodeHandle& h : hub->lg) {
         engine::Node* d = h.get();

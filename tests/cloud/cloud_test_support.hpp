@@ -108,7 +108,7 @@ public:
     bool RunLogin(double maxRealSeconds = 30);
 
     engine::Runtime& runtime() { return *runtime_; }
-    LoginRole* service() const { return services::Services().Live<LoginRole>(); }
+    cloud::LoginRole* service() const { return services::Services().Live<cloud::LoginRole>(); }
     // Texts of the hub's dialogs still on screen, oldest first.
     std::vector<std::string> Dialogs() const;
     std::string LastDialog() const;

@@ -39,20 +39,20 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // A role as an earlier run left it, with its magic treasure worn as every real role has.
-SaveStrings OldRole(const std::string& nick, const std::string& exittime) {
-    Player p;
+core::SaveStrings OldRole(const std::string& nick, const std::string& exittime) {
+    core::Player p;
     p.nickName = nick;
     p.level = 120;
     p.log.version = "2.2.80";
     p.log.exittime = exittime;
-    Equipment treasure;
+    core::Equipment treasure;
     treasure.id = "T1";
     treasure.type = "法宝";
     treasure.nickName = "青铜宝镜";
     treasure.madeType = 10;
     treasure.use = true;
     p.equipmentlist[10] = treasure;
-    return BuildSaveStrings(p, {}, {});
+    return core::BuildSaveStrings(p, {}, {});
 }
 
 class DamagedSaveLoginTest : public servertest::ServerFixture {
@@ -74,8 +74,8 @@ protected:
         // The settings of this run belong to the composition just made.
         services::Services().cloud().SetServerOverride(
             "https://127.0.0.1:" + std::to_string(port_) + "/");
-        RegisterItemsComponents();
-        RegisterCombatComponents();
+        items::RegisterItemsComponents();
+        combat::RegisterCombatComponents();
     }
     void TearDown() override {
         device.EndProcess();
@@ -89,10 +89,10 @@ protected:
     std::filesystem::path SavePath() const { return device.data.Path() / "data2.xml"; }
 
     // The save file as the game writes it, left in the device's folder.
-    std::string PlantSave(const SaveStrings& s) {
+    std::string PlantSave(const core::SaveStrings& s) {
         services::Services().localSave().Configure(device.data.Path().string(), nullptr);
         services::Services().localSave().GetFilepath("data2.xml");
-        const SaveFileResult written =
+        const data::SaveFileResult written =
             services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         EXPECT_TRUE(written.ok) << written.error;
         services::Services().localSave().Reset();
@@ -143,8 +143,8 @@ protected:
     void ExpectNothingUploaded(const std::string& what) {
         EXPECT_TRUE(http->BodiesTo("update").empty()) << what;
         for (const std::string& body : http->BodiesTo("role")) {
-            PlayerData sent;
-            ASSERT_TRUE(FromJson(std::string_view(body), sent).ok) << what;
+            core::PlayerData sent;
+            ASSERT_TRUE(core::FromJson(std::string_view(body), sent).ok) << what;
             EXPECT_EQ(sent.playerData1, "") << what;
         }
     }
@@ -157,7 +157,7 @@ protected:
         EXPECT_EQ(Text("LoadError/NewGame/Text"), "重新开始") << what;
         EXPECT_FALSE(Active("StartGame"))
             << what << ": no new character without the player's choice";
-        EXPECT_EQ(LiveRole::Find(), nullptr) << what;
+        EXPECT_EQ(core::LiveRole::Find(), nullptr) << what;
     }
 
     std::unique_ptr<engine::CurlHttpClient> curl;
@@ -197,11 +197,11 @@ TEST_P(DamagedSaveKindTest, LoginRoadAsksBeforeAnythingReplacesTheFile) {
     ASSERT_TRUE(driver.Type("StartGame/SureNickname/InputFieldName", "新的开始", &error)) << error;
     ASSERT_TRUE(driver.Click("StartGame/Enter", &error)) << error;
     Settle(1);
-    ASSERT_NE(LiveRole::Find(), nullptr);
-    EXPECT_EQ(LiveRole::Get().nickName, "新的开始");
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
+    EXPECT_EQ(core::LiveRole::Get().nickName, "新的开始");
     services::Services().localSave().Reset();
     ASSERT_TRUE(services::Services().localSave().ReadGame(true).ok) << "the new character's save";
-    auto saved = ReadRoleString(services::Services().localSave().player);
+    auto saved = core::ReadRoleString(services::Services().localSave().player);
     ASSERT_TRUE(saved.ok && saved.value) << saved.error;
     EXPECT_EQ(saved.value->nickName, "新的开始");
     EXPECT_EQ(ReadFile(device.data.Path() / "data2.xml.unreadable"), row.content) << row.name;
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSaveKindTest,
 // An account whose cloud save would be adopted over a missing local role: a damaged
 // local file is not a missing one, so the cloud save is not taken over it either.
 TEST_F(DamagedSaveLoginTest, CloudSaveIsNotAdoptedOverADamagedFile) {
-    const SaveStrings cloudRole = OldRole("云上的角色", "2026-01-01 09:00");
+    const core::SaveStrings cloudRole = OldRole("云上的角色", "2026-01-01 09:00");
     ASSERT_EQ(
         Register(kSecond, kPassword, 3, cloudRole.player, cloudRole.equipment, cloudRole.bag).code,
         "200");
@@ -239,8 +239,8 @@ TEST_F(DamagedSaveLoginTest, GoodFileLoadsAndNoFileIsANewPlayer) {
     PlantSave(OldRole("老玩家", "2026-01-01 07:00"));
     BootToTheGameScreen();
     EXPECT_FALSE(Active("LoadError"));
-    ASSERT_NE(LiveRole::Find(), nullptr);
-    EXPECT_EQ(LiveRole::Get().nickName, "老玩家");
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
+    EXPECT_EQ(core::LiveRole::Get().nickName, "老玩家");
     EXPECT_FALSE(Active("StartGame"));
     device.EndProcess();
 

@@ -41,8 +41,8 @@ protected:
         // The settings of this run belong to the composition just made.
         services::Services().cloud().SetServerOverride(
             "https://127.0.0.1:" + std::to_string(port_) + "/");
-        RegisterItemsComponents();
-        RegisterCombatComponents();
+        items::RegisterItemsComponents();
+        combat::RegisterCombatComponents();
     }
     void TearDown() override {
         phone.EndProcess();
@@ -104,10 +104,10 @@ TEST_F(EndToEndTest, RoleNamedOnOneDataFolderIsPlayedOnAnotherOfTheSameDevice) {
          "click Fight/Tip/Sure\n"
          "expect-active Fight/BGClick\n",
          "first data folder");
-    ASSERT_NE(LiveRole::Find(), nullptr);
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
     // The cloud save starts at level 20, a good hour of fights away for a new character;
     // the role is put there while it fights its first stage.
-    LiveRole::Get().level = 20;
+    core::LiveRole::Get().level = 20;
     const std::size_t uploadsBefore = http->BodiesTo("update").size();
     Play(phone, "wait 50\nsettle\nexpect-active Fight/BGClick\n",
          "first data folder, fighting to the periodic save");
@@ -122,10 +122,10 @@ TEST_F(EndToEndTest, RoleNamedOnOneDataFolderIsPlayedOnAnotherOfTheSameDevice) {
          "expect-inactive StartGame\n"
          "expect-contains Top/nickname 青云子\n",
          "second data folder");
-    ASSERT_NE(LiveRole::Find(), nullptr);
-    EXPECT_EQ(LiveRole::Get().nickName, "青云子");
-    EXPECT_EQ(LiveRole::Get().level, 20);
-    EXPECT_TRUE(LiveRole::Get().log.yc2) << "adopted from the cloud";
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
+    EXPECT_EQ(core::LiveRole::Get().nickName, "青云子");
+    EXPECT_EQ(core::LiveRole::Get().level, 20);
+    EXPECT_TRUE(core::LiveRole::Get().log.yc2) << "adopted from the cloud";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 using namespace std::chrono;
 
-GameTime At(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
+cloud::GameTime At(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
     return local_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s};
 }
 
@@ -15,7 +15,7 @@ GameTime At(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
 constexpr int32_t kStamp = 1767225600;
 
 TEST(GameClock, StartsAtTheCalendarsFirstDayAndReadsStampsAsUtcPlus8) {
-    GameClock c;
+    cloud::GameClock c;
     EXPECT_EQ(c.nowtime, At(1, 1, 1));
     c.GetTime(kStamp, false);
     EXPECT_EQ(c.nowtime, At(2026, 1, 1, 8));
@@ -35,27 +35,28 @@ TEST(GameClock, RepeatGuardTakesAStampOnlyFiveSecondsAfterTheLastValue) {
         {"earlier", kStamp - 60, false},  {"the same", kStamp, false},
     };
     for (const Row& r : rows) {
-        GameClock c;
+        cloud::GameClock c;
         c.GetTime(kStamp, false);
-        EXPECT_EQ(c.GetTime(r.next, false), GameClock::Action::None) << r.name;
-        EXPECT_EQ(c.nowtime, r.moves ? FromServerSeconds(r.next) : FromServerSeconds(kStamp))
+        EXPECT_EQ(c.GetTime(r.next, false), cloud::GameClock::Action::None) << r.name;
+        EXPECT_EQ(c.nowtime,
+                  r.moves ? cloud::FromServerSeconds(r.next) : cloud::FromServerSeconds(kStamp))
             << r.name;
         EXPECT_EQ(c.ttttttime, r.moves ? r.next : kStamp) << r.name;
     }
 }
 
 TEST(GameClock, RefusedStampAsksForASaveOnlyWhenTold) {
-    GameClock c;
+    cloud::GameClock c;
     c.GetTime(kStamp, false);
-    EXPECT_EQ(c.GetTime(kStamp + 1, true), GameClock::Action::Save);
-    EXPECT_EQ(c.GetTime(kStamp + 1, false), GameClock::Action::None);
+    EXPECT_EQ(c.GetTime(kStamp + 1, true), cloud::GameClock::Action::Save);
+    EXPECT_EQ(c.GetTime(kStamp + 1, false), cloud::GameClock::Action::None);
 }
 
 TEST(GameClock, ZeroCountsAndEveryTenthFetches) {
-    GameClock c;
+    cloud::GameClock c;
     int fetches = 0;
     for (int i = 1; i <= 20; ++i) {
-        const bool fetched = c.GetTime(0, false) == GameClock::Action::Fetch;
+        const bool fetched = c.GetTime(0, false) == cloud::GameClock::Action::Fetch;
         fetches += fetched;
         EXPECT_EQ(fetched, i == 10 || i == 20) << "call " << i;
     }
@@ -65,41 +66,41 @@ TEST(GameClock, ZeroCountsAndEveryTenthFetches) {
 }
 
 TEST(GameClock, TwoFetchesAtOnceAndOneOnlyOpensTheGuard) {
-    GameClock c;
+    cloud::GameClock c;
     c.GetTime(kStamp, false);
-    EXPECT_EQ(c.GetTime(2, false), GameClock::Action::Fetch);
-    EXPECT_EQ(c.nowtime, FromServerSeconds(kStamp));
+    EXPECT_EQ(c.GetTime(2, false), cloud::GameClock::Action::Fetch);
+    EXPECT_EQ(c.nowtime, cloud::FromServerSeconds(kStamp));
 
-    GameClock d;
+    cloud::GameClock d;
     d.GetTime(kStamp, false);
-    EXPECT_EQ(d.GetTime(1, false), GameClock::Action::None);
-    EXPECT_EQ(d.nowtime, FromServerSeconds(kStamp));
+    EXPECT_EQ(d.GetTime(1, false), cloud::GameClock::Action::None);
+    EXPECT_EQ(d.nowtime, cloud::FromServerSeconds(kStamp));
     // The small code replaced the guard's last value: a stamp 1 s later passes.
     d.GetTime(kStamp + 1, false);
-    EXPECT_EQ(d.nowtime, FromServerSeconds(kStamp + 1));
+    EXPECT_EQ(d.nowtime, cloud::FromServerSeconds(kStamp + 1));
 }
 
 TEST(GameClock, OtherSmallValuesSetTheClockLikeAStamp) {
-    GameClock c;
+    cloud::GameClock c;
     c.GetTime(50, false);
     EXPECT_EQ(c.nowtime, At(1970, 1, 1, 8, 0, 50));
     EXPECT_EQ(c.ttttttime, 50);
     // A reply without a time carries 0 (PCode) or 1 (GTime): neither moves the clock.
-    GameClock d;
+    cloud::GameClock d;
     d.GetTime(1, false);
     EXPECT_EQ(d.nowtime, At(1, 1, 1));
 }
 
 TEST(GameClock, ExtremeValuesNeitherOverflowTheGuardNorTheClock) {
-    GameClock c;
+    cloud::GameClock c;
     c.GetTime(INT32_MIN, false);  // sets the guard to the lowest value
     c.GetTime(INT32_MAX, false);
-    EXPECT_EQ(c.nowtime, FromServerSeconds(INT32_MAX));
-    EXPECT_EQ(FormatDashParts(c.nowtime), "2038-1-19-11-14-7");
+    EXPECT_EQ(c.nowtime, cloud::FromServerSeconds(INT32_MAX));
+    EXPECT_EQ(cloud::FormatDashParts(c.nowtime), "2038-1-19-11-14-7");
 }
 
 TEST(GameClock, ParseTimeSetsTheClockWithoutTouchingTheGuard) {
-    GameClock c;
+    cloud::GameClock c;
     c.GetTime(kStamp, false);
     c.ParseTime(kStamp - 86400);
     EXPECT_EQ(c.nowtime, At(2025, 12, 31, 8));
@@ -108,17 +109,17 @@ TEST(GameClock, ParseTimeSetsTheClockWithoutTouchingTheGuard) {
 }
 
 TEST(GameClockTexts, PatternsPadOnlyWhereTheyShouldAndReadBack) {
-    const GameTime t = At(2024, 3, 5, 14, 3, 9);
-    EXPECT_EQ(FormatTimer(t), "2024/3/5");
-    EXPECT_EQ(FormatSlashDateTime(t), "2024/03/05/14:03:09");
-    EXPECT_EQ(FormatSlashDate(t), "2024/03/05");
-    EXPECT_EQ(FormatDashParts(t), "2024-3-5-14-3-9");
-    EXPECT_EQ(FormatDefaultDateTime(t), "2024/3/5 14:03:09");
-    EXPECT_EQ(FormatMinuteText(t), "2024-03-05 14:03");
-    EXPECT_EQ(ParseDashParts("2024-3-5-14-3-9"), t);
-    EXPECT_EQ(ParseDashParts(FormatDashParts(At(1, 1, 1))), At(1, 1, 1));
-    EXPECT_EQ(ParseMinuteText("2024-03-05 14:03"), At(2024, 3, 5, 14, 3));
-    EXPECT_EQ(ParseMinuteText("2024-03-05 14:03:09"), t);
+    const cloud::GameTime t = At(2024, 3, 5, 14, 3, 9);
+    EXPECT_EQ(cloud::FormatTimer(t), "2024/3/5");
+    EXPECT_EQ(cloud::FormatSlashDateTime(t), "2024/03/05/14:03:09");
+    EXPECT_EQ(cloud::FormatSlashDate(t), "2024/03/05");
+    EXPECT_EQ(cloud::FormatDashParts(t), "2024-3-5-14-3-9");
+    EXPECT_EQ(cloud::FormatDefaultDateTime(t), "2024/3/5 14:03:09");
+    EXPECT_EQ(cloud::FormatMinuteText(t), "2024-03-05 14:03");
+    EXPECT_EQ(cloud::ParseDashParts("2024-3-5-14-3-9"), t);
+    EXPECT_EQ(cloud::ParseDashParts(cloud::FormatDashParts(At(1, 1, 1))), At(1, 1, 1));
+    EXPECT_EQ(cloud::ParseMinuteText("2024-03-05 14:03"), At(2024, 3, 5, 14, 3));
+    EXPECT_EQ(cloud::ParseMinuteText("2024-03-05 14:03:09"), t);
 }
 
 TEST(GameClockTexts, BadDashTextsAreRefusedWithTheReason) {
@@ -136,11 +137,11 @@ TEST(GameClockTexts, BadDashTextsAreRefusedWithTheReason) {
     };
     for (const Row& r : rows) {
         std::string error;
-        EXPECT_FALSE(ParseDashParts(r.text, &error)) << r.text;
+        EXPECT_FALSE(cloud::ParseDashParts(r.text, &error)) << r.text;
         EXPECT_NE(error.find(r.reason), std::string::npos) << r.text << ": " << error;
     }
-    EXPECT_FALSE(ParseMinuteText("2024-3-5 14:03"));
-    EXPECT_FALSE(ParseMinuteText("1970-01-01 08:00x"));
+    EXPECT_FALSE(cloud::ParseMinuteText("2024-3-5 14:03"));
+    EXPECT_FALSE(cloud::ParseMinuteText("1970-01-01 08:00x"));
 }
 
 }  // namespace

@@ -64,14 +64,14 @@ TEST_F(LoginFlowTest, NewDeviceRegistersTheSecondAccountAndEntersTheGame) {
               (Endpoints{"getRole", "login", "getRole", "role", "login", "getRole"}))
         << "newest area, unknown first account, notice, registration, login, notice";
     EXPECT_TRUE(device.OnGameScreen()) << device.LastDialog();
-    LoginRole* role = device.service();
+    cloud::LoginRole* role = device.service();
     ASSERT_NE(role, nullptr);
     EXPECT_EQ(role->pdd.account, kSecond);
     EXPECT_EQ(role->pdd.areaId, 3) << "the newest area of the notice";
     EXPECT_GT(role->pdd.roleId, 1);
     EXPECT_EQ(role->pdd.last_ip, "127.0.0.1");
     EXPECT_FALSE(role->token.empty());
-    EXPECT_EQ(role->nowtime(), FromServerSeconds(kStart));
+    EXPECT_EQ(role->nowtime(), cloud::FromServerSeconds(kStart));
     EXPECT_EQ(role->MaxArea, 3);
     ASSERT_TRUE(role->notice);
     EXPECT_EQ(role->notice->playerData2, "2.2.80");
@@ -84,8 +84,8 @@ TEST_F(LoginFlowTest, NewDeviceRegistersTheSecondAccountAndEntersTheGame) {
     // The registration carries the second account and this process's state.
     std::vector<std::string> registrations = http->BodiesTo("role");
     ASSERT_EQ(registrations.size(), 1u);
-    PlayerData sent;
-    ASSERT_TRUE(FromJson(std::string_view(registrations[0]), sent).ok);
+    core::PlayerData sent;
+    ASSERT_TRUE(core::FromJson(std::string_view(registrations[0]), sent).ok);
     EXPECT_EQ(sent.account, kSecond);
     EXPECT_EQ(sent.password, kPassword);
     EXPECT_EQ(sent.message, "1");
@@ -112,8 +112,9 @@ TEST_F(LoginFlowTest, LaterBootFindsTheAccountTakenAndLogsInAsTheSecondAccount) 
     BootAndLogin();
     EXPECT_EQ(Since(firstBoot),
               (Endpoints{"getRole", "login", "getRole", "role", "login", "getRole"}));
-    PCode duplicate;
-    ASSERT_TRUE(FromJson(std::string_view(http->Requests()[firstBoot + 3]->Text()), duplicate).ok);
+    core::PCode duplicate;
+    ASSERT_TRUE(
+        core::FromJson(std::string_view(http->Requests()[firstBoot + 3]->Text()), duplicate).ok);
     EXPECT_NE(duplicate.message.find("账号重复"), std::string::npos) << duplicate.message;
     EXPECT_TRUE(device.OnGameScreen()) << device.LastDialog();
     EXPECT_EQ(device.service()->pdd.roleId, roleId) << "the same role";
@@ -172,15 +173,16 @@ TEST_F(LoginFlowTest, OperatorOneTimeLoginEntersThatRoleOnce) {
 // --- Scripted replies ----------------------------------------------------------------
 
 std::string NoticeAccountReply(int32_t time) {
-    PGSave notice;
-    notice.playerData1 = EncryptionCode::CompressString("公告^3^2020-1-1-2020-1-2^^^￥0￥￥0￥0");
+    core::PGSave notice;
+    notice.playerData1 =
+        core::EncryptionCode::CompressString("公告^3^2020-1-1-2020-1-2^^^￥0￥￥0￥0");
     notice.playerData2 = "2.2.80";
-    PlayerData record;
+    core::PlayerData record;
     record.account = "MpxkrdLaetzeg";
-    record.playerData1 = EncryptionCode::CompressString(ToJson(notice));
-    record.playerData2 = ToJson(YCNotice{});
+    record.playerData1 = core::EncryptionCode::CompressString(core::ToJson(notice));
+    record.playerData2 = core::ToJson(core::YCNotice{});
     record.time = time;
-    return ToJson(record);
+    return core::ToJson(record);
 }
 
 class ScriptedLoginTest : public ::testing::Test {
@@ -209,7 +211,7 @@ TEST_F(ScriptedLoginTest, UnansweredRequestIsATransportErrorAfterTwentySeconds) 
     EXPECT_FALSE(device.service()->chainEnded());
     device.clock.Advance(100);
     device.runtime().Step();
-    EXPECT_EQ(device.LastDialog(), LoginRole::kTimeoutText);
+    EXPECT_EQ(device.LastDialog(), cloud::LoginRole::kTimeoutText);
     EXPECT_TRUE(device.service()->chainEnded());
 }
 
@@ -220,7 +222,7 @@ TEST_F(ScriptedLoginTest, TransportTimeoutOfTheClientReadsTheSame) {
     device.StartProcess(fake);
     device.Boot();
     ASSERT_TRUE(device.RunLogin());
-    EXPECT_EQ(device.LastDialog(), LoginRole::kTimeoutText);
+    EXPECT_EQ(device.LastDialog(), cloud::LoginRole::kTimeoutText);
 }
 
 // A login reply of 30 characters or fewer is a refusal; from 31 on it is read as a
@@ -256,24 +258,24 @@ TEST_F(ScriptedLoginTest, LoginRepliesByLength) {
 // While the server holds logins from this place back, the player reads the server's own
 // words, not a data error, and a click on the dialog tries again.
 TEST_F(ScriptedLoginTest, TooManyFailedLoginsShowTheServersTextAndOfferARetry) {
-    PGData held;
+    core::PGData held;
     held.code = 429;
-    held.message = LoginRole::kTooManyFailures;
+    held.message = cloud::LoginRole::kTooManyFailures;
     held.time = 1767225600;
     const std::string thirtyOne = R"({"code":5,"message":"abcdefgh"})";
     fake.AnswerAlways("https://role.test/getRole",
                       engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
-    fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(held)));
+    fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(core::ToJson(held)));
     fake.Answer("https://role.test/login", engine::FakeHttpClient::Ok(thirtyOne));
     device.StartProcess(fake);
     device.Boot();
     ASSERT_TRUE(device.RunLogin());
-    EXPECT_EQ(device.LastDialog(),
-              std::string(LoginRole::kTooManyFailures) + "\n" + LoginRole::kTapToRetry);
+    EXPECT_EQ(device.LastDialog(), std::string(cloud::LoginRole::kTooManyFailures) + "\n" +
+                                       cloud::LoginRole::kTapToRetry);
     EXPECT_EQ(device.LastDialog().find("数据错误"), std::string::npos);
     EXPECT_EQ(fake.RequestsTo("https://role.test/login").size(), 1u);
 
-    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
     engine::Node* dialog = hub ? hub->go.get() : nullptr;
     ASSERT_NE(dialog, nullptr);
     dialog->GetComponent<engine::Button>()->onClick.Invoke();
@@ -284,10 +286,10 @@ TEST_F(ScriptedLoginTest, TooManyFailedLoginsShowTheServersTextAndOfferARetry) {
 }
 
 TEST_F(ScriptedLoginTest, NoticeAccountWithoutASaveStringStopsTheChain) {
-    PlayerData bare;
+    core::PlayerData bare;
     bare.message = "维护中";
     bare.time = 1767225600;
-    fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(ToJson(bare)));
+    fake.AnswerAlways("https://role.test/getRole", engine::FakeHttpClient::Ok(core::ToJson(bare)));
     device.StartProcess(fake);
     device.Boot();
     ASSERT_TRUE(device.RunLogin());
@@ -298,16 +300,16 @@ TEST_F(ScriptedLoginTest, NoticeAccountWithoutASaveStringStopsTheChain) {
 // Registration refused for another reason: on the login screen, where no rolling tip
 // can show, the refusal is a dialog.
 TEST_F(ScriptedLoginTest, RefusedRegistrationIsShownOnTheLoginScreen) {
-    PGData unknown;
+    core::PGData unknown;
     unknown.code = 404;
     unknown.message = "服务器查询异常";
-    PCode refused;
+    core::PCode refused;
     refused.code = "400";
     refused.message = "请求格式错误：account";
     fake.AnswerAlways("https://role.test/getRole",
                       engine::FakeHttpClient::Ok(NoticeAccountReply(1767225600)));
-    fake.AnswerAlways("https://role.test/login", engine::FakeHttpClient::Ok(ToJson(unknown)));
-    fake.AnswerAlways("https://role.test/role", engine::FakeHttpClient::Ok(ToJson(refused)));
+    fake.AnswerAlways("https://role.test/login", engine::FakeHttpClient::Ok(core::ToJson(unknown)));
+    fake.AnswerAlways("https://role.test/role", engine::FakeHttpClient::Ok(core::ToJson(refused)));
     device.StartProcess(fake);
     device.Boot();
     ASSERT_TRUE(device.RunLogin());

@@ -74,8 +74,8 @@ protected:
             "https://127.0.0.1:" + std::to_string(port_) + "/");
         // The game screen checks the trumpet record every 300 s as the fixed account.
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        RegisterItemsComponents();
-        RegisterCombatComponents();
+        items::RegisterItemsComponents();
+        combat::RegisterCombatComponents();
     }
     void TearDown() override {
         player.EndProcess();
@@ -130,7 +130,7 @@ protected:
         if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
         Click("UpFunction/FunctionBar_Fight/Button");
         FirstPage();
-        const float level = LiveRole::Get().level;
+        const float level = core::LiveRole::Get().level;
         int bestPage = -1, bestItem = -1, bestLevel = -1;
         for (int page = 0; page < 40; ++page) {
             bool any = false;
@@ -176,7 +176,7 @@ protected:
     // The pet panel once the role reaches its gate (level 399): the cave abode's Pet tab,
     // its training page, back to the fight.
     void EnterPetsAtTheGate() {
-        if (petsEntered || LiveRole::Get().level < 399) return;
+        if (petsEntered || core::LiveRole::Get().level < 399) return;
         petsEntered = true;
         if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Pet")) {
             EXPECT_TRUE(Active("Other/Pet/PetPeiYang")) << "the pet panel at level 399";
@@ -189,7 +189,7 @@ protected:
 
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
-        Player& p = LiveRole::Get();
+        core::Player& p = core::LiveRole::Get();
         if (p.level > lastLevel) {
             // A level-up: the surplus stays (never more than the new level's cap).
             EXPECT_GE(p.Exp(), 0.0f) << when;
@@ -201,7 +201,7 @@ protected:
         lastExp = p.Exp();
         EXPECT_GE(p.gold, 0.0f) << when;
         EXPECT_GE(p.Energy(), 0.0f) << when;
-        if (ScreenHub* hub = services::Services().Live<ScreenHub>()) {
+        if (ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>()) {
             // Toasts land in the big log; only the lines added since the last look.
             for (std::size_t i = logSeen < hub->loglist.size() ? logSeen : 0;
                  i < hub->loglist.size(); ++i) {
@@ -224,7 +224,7 @@ protected:
         // The first "mission" holds the role string.
         const std::string roleText =
             doc.child("PLAYER").child("messages").child("mission").child_value();
-        auto role = ReadRoleString(roleText);
+        auto role = core::ReadRoleString(roleText);
         ASSERT_TRUE(role.ok && role.value) << when << ": " << role.error;
         ++savesRead;
     }
@@ -255,8 +255,8 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         "expect-inactive StartGame\n"
         "expect-contains Top/nickname 长行客\n",
         "naming");
-    ASSERT_NE(LiveRole::Find(), nullptr);
-    Player& fresh = LiveRole::Get();
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
+    core::Player& fresh = core::LiveRole::Get();
     EXPECT_EQ(fresh.MAXEXP, 100) << "the experience cap of a new role";
     EXPECT_EQ(fresh.log.maxItemBagCount, 500.0f) << "the bag's places";
     lastLevel = fresh.level;
@@ -269,12 +269,12 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         Check("after " + std::to_string(t) + " s");
         if (t % 120 == 0) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
-            if (LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
+            if (core::LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
             EnterPetsAtTheGate();
             EnterBestStage();
         }
     }
-    const Player& p = LiveRole::Get();
+    const core::Player& p = core::LiveRole::Get();
     std::printf(
         "long play: %.1f h of game time, level %.0f reached, %d stages entered (last monster level "
         "%d), "
@@ -285,8 +285,8 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
     // The game screen's check of the trumpet record ran as the fixed account.
     int trumpetLogins = 0;
     for (const std::string& body : http->BodiesTo("login")) {
-        PlayerData login;
-        if (FromJson(std::string_view(body), login).ok && login.account == "SuoNa" &&
+        core::PlayerData login;
+        if (core::FromJson(std::string_view(body), login).ok && login.account == "SuoNa" &&
             login.areaId == 7)
             ++trumpetLogins;
     }

@@ -28,8 +28,8 @@ using cloudtest::Device;
 using cloudtest::RecordingHttp;
 
 struct Role {
-    std::shared_ptr<Player> player = std::make_shared<Player>();
-    std::vector<Item> items;
+    std::shared_ptr<core::Player> player = std::make_shared<core::Player>();
+    std::vector<core::Item> items;
 
     Role(const std::string& nick, float level, const std::string& exittime) {
         player->nickName = nick;
@@ -38,13 +38,13 @@ struct Role {
         // A role the game screen saves wears its magic treasure.
         player->equipmentlist.resize(11);
         player->equipmentlist[10].use = true;
-        Item pill;
+        core::Item pill;
         pill.id = "1001";
         pill.nickName = nick + "的丹药";
         pill.count = level;
         items.push_back(pill);
     }
-    SaveStrings Strings() const { return BuildSaveStrings(*player, {}, items); }
+    core::SaveStrings Strings() const { return core::BuildSaveStrings(*player, {}, items); }
 };
 
 // What the operator's command printed.
@@ -63,7 +63,7 @@ std::string LineAfter(const std::string& text, const std::string& label) {
 
 // The role's name in a role string, or why there is none.
 std::string NickOf(const std::string& roleString) {
-    CodecResult<std::shared_ptr<Player>> role = ReadRoleString(roleString);
+    core::CodecResult<std::shared_ptr<core::Player>> role = core::ReadRoleString(roleString);
     if (!role.ok || !role.value) return "(none: " + role.error + ")";
     return role.value->nickName;
 }
@@ -73,7 +73,7 @@ std::string NickOnDisk(Device& d, const std::string& file) {
     services::Services().localSave().Configure(d.data.Path().string(), nullptr);
     services::Services().localSave().SetPath((d.data.Path() / file).string());
     services::Services().localSave().Reset();
-    SaveFileResult read = services::Services().localSave().ReadGame(false);
+    data::SaveFileResult read = services::Services().localSave().ReadGame(false);
     EXPECT_TRUE(read.ok) << read.error;
     const std::string nick = NickOf(services::Services().localSave().player);
     services::Services().localSave().Reset();
@@ -113,30 +113,30 @@ protected:
     // The role as the game screen plays it: saved to the current local save file and
     // uploaded as the cloud save.
     void PlayAndSave(Device& d, const Role& role) {
-        LiveRole::Set(role.player);
-        const SaveStrings s = role.Strings();
-        SaveFileResult written =
+        core::LiveRole::Set(role.player);
+        const core::SaveStrings s = role.Strings();
+        data::SaveFileResult written =
             services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
         const std::size_t before = http->BodiesTo("update").size();
         d.service()->StartCoroutine(
             d.service()->UpdateRoleIEnumerator(s.player, s.equipment, s.bag, "", false));
         ASSERT_TRUE(d.RunLogin());
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         ASSERT_EQ(http->BodiesTo("update").size(), before + 1);
         std::shared_ptr<engine::HttpRequest> last;
         for (const auto& r : http->Requests())
             if (r->Url().ends_with("/update")) last = r;
-        PCode reply;
-        ASSERT_TRUE(FromJson(std::string_view(last->Text()), reply).ok) << last->Text();
+        core::PCode reply;
+        ASSERT_TRUE(core::FromJson(std::string_view(last->Text()), reply).ok) << last->Text();
         ASSERT_EQ(reply.code, "200") << reply.message;
     }
     // A local save in the device's data folder before its next boot.
     static void PlantLocalSave(Device& d, const Role& role) {
         services::Services().localSave().Configure(d.data.Path().string(), nullptr);
         services::Services().localSave().GetFilepath("data2.xml");
-        const SaveStrings s = role.Strings();
-        SaveFileResult written =
+        const core::SaveStrings s = role.Strings();
+        data::SaveFileResult written =
             services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
         ASSERT_TRUE(written.ok) << written.error;
         services::Services().localSave().Reset();
@@ -206,7 +206,7 @@ TEST_F(OneTimeLoginTest, DeviceWithItsOwnSavePlaysTheTargetsRoleAndNeverUploadsI
     const std::size_t uploads = http->BodiesTo("update").size();
     BootAndLogin(phone);
 
-    LoginRole& service = *phone.service();
+    cloud::LoginRole& service = *phone.service();
     EXPECT_TRUE(service.oneTimeLogin());
     EXPECT_EQ(service.pdd.account, before.account);
     EXPECT_EQ(service.pdd.roleId, before.roleId);
@@ -224,8 +224,8 @@ TEST_F(OneTimeLoginTest, DeviceWithItsOwnSavePlaysTheTargetsRoleAndNeverUploadsI
     // The play of this process: saved and uploaded under the owner's account.
     const Role played("目标", 46, "2026-01-04 10:00");
     PlayAndSave(phone, played);
-    UpRole up;
-    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("update").back()), up).ok);
+    core::UpRole up;
+    ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("update").back()), up).ok);
     EXPECT_EQ(up.account, before.account);
     const server::RoleRecord after = Record(t.account, t.area);
     EXPECT_EQ(NickOf(after.playerData1), "目标");
@@ -236,10 +236,10 @@ TEST_F(OneTimeLoginTest, DeviceWithItsOwnSavePlaysTheTargetsRoleAndNeverUploadsI
         << "the device's own record is not touched either";
     // Every upload that reached the owner's record carried the owner's role.
     for (const std::string& body : http->BodiesTo("update")) {
-        UpRole each;
-        ASSERT_TRUE(FromJson(std::string_view(body), each).ok);
-        PGSave save;
-        ASSERT_TRUE(FromJson(std::string_view(each.update), save).ok);
+        core::UpRole each;
+        ASSERT_TRUE(core::FromJson(std::string_view(body), each).ok);
+        core::PGSave save;
+        ASSERT_TRUE(core::FromJson(std::string_view(each.update), save).ok);
         if (each.account == before.account) {
             EXPECT_EQ(save.version, "目标");
         }
@@ -316,8 +316,8 @@ TEST_F(OneTimeLoginTest, RealGameScreenPlaysTheTargetsRoleAndKeepsTheDevicesSave
     const server::RoleRecord target = OwnerWithCloudSave(Role("目标", 45, "2026-01-01 10:00"));
     PlantLocalSave(phone, Role("本机", 30, "2026-01-03 10:00"));
     phone.resources.RemoveXml("Screens/Start 2");
-    RegisterItemsComponents();
-    RegisterCombatComponents();
+    items::RegisterItemsComponents();
+    combat::RegisterCombatComponents();
 
     Store(phone, Impersonate(target.roleId));
     phone.StartProcess(*http);
@@ -327,10 +327,10 @@ TEST_F(OneTimeLoginTest, RealGameScreenPlaysTheTargetsRoleAndKeepsTheDevicesSave
     engine::ScriptResult r = engine::RunScript(driver, "wait 2\n", "game screen");
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(phone.runtime().screenName(), "Start 2") << phone.LastDialog();
-    ASSERT_NE(LiveRole::Find(), nullptr);
-    EXPECT_EQ(LiveRole::Get().nickName, "目标");
-    ASSERT_NE(services::Services().Live<UIManager>(), nullptr);
-    services::Services().Live<UIManager>()->SaveGame(false);
+    ASSERT_NE(core::LiveRole::Find(), nullptr);
+    EXPECT_EQ(core::LiveRole::Get().nickName, "目标");
+    ASSERT_NE(services::Services().Live<ui::UIManager>(), nullptr);
+    services::Services().Live<ui::UIManager>()->SaveGame(false);
     phone.EndProcess();
     EXPECT_EQ(NickOnDisk(phone, "data2.xml"), "本机");
     EXPECT_EQ(NickOnDisk(phone, "data2-role" + std::to_string(target.roleId) + ".xml"), "目标");

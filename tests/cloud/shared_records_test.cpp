@@ -51,10 +51,10 @@ protected:
         role->nickName = "青云子";
         role->level = 600;
         role->Server(phone.service()->pdd.areaId);
-        LiveRole::Set(role);
+        core::LiveRole::Set(role);
     }
     void TearDown() override {
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         phone.EndProcess();
         cloudtest::ResetProcessState();
         http.reset();
@@ -71,29 +71,31 @@ protected:
     std::string StoredJson(const std::string& account, int32_t area) {
         std::optional<server::RoleRecord> r = storage_->FindRole(account, area);
         EXPECT_TRUE(r) << account;
-        return r ? EncryptionCode::DecompressString(r->playerData1) : std::string();
+        return r ? core::EncryptionCode::DecompressString(r->playerData1) : std::string();
     }
     // What the operator's maintenance command leaves in the trumpet record.
     void SetMaintenance(bool on) {
         std::optional<server::RoleRecord> r = storage_->FindRole("SuoNa", 7);
         ASSERT_TRUE(r);
-        SuoNaType record;
+        core::SuoNaType record;
         ASSERT_TRUE(
-            FromJson(std::string_view(EncryptionCode::DecompressString(r->playerData1)), record)
+            core::FromJson(std::string_view(core::EncryptionCode::DecompressString(r->playerData1)),
+                           record)
                 .ok);
         record.error = on;
-        ASSERT_TRUE(storage_->SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)),
+        ASSERT_TRUE(storage_->SaveShared(r->roleId,
+                                         core::EncryptionCode::CompressString(core::ToJson(record)),
                                          std::nullopt, kStart, server::HistoryKeep{}));
     }
     std::string LastUploadAccount() {
-        std::vector<UpRole> ups = Uploads();
+        std::vector<core::UpRole> ups = Uploads();
         return ups.empty() ? std::string() : ups.back().account;
     }
-    std::vector<UpRole> Uploads() {
-        std::vector<UpRole> out;
+    std::vector<core::UpRole> Uploads() {
+        std::vector<core::UpRole> out;
         for (const std::string& body : http->BodiesTo("update")) {
-            UpRole up;
-            EXPECT_TRUE(FromJson(std::string_view(body), up).ok);
+            core::UpRole up;
+            EXPECT_TRUE(core::FromJson(std::string_view(body), up).ok);
             out.push_back(up);
         }
         return out;
@@ -102,13 +104,13 @@ protected:
     std::unique_ptr<engine::CurlHttpClient> curl;
     std::unique_ptr<RecordingHttp> http;
     Device phone;
-    std::shared_ptr<Player> role = std::make_shared<Player>();
+    std::shared_ptr<core::Player> role = std::make_shared<core::Player>();
 };
 
 // Every writable fixed account: the login as that account returns its record, and the
 // upload of that record, unchanged, under its update type is taken and stored again.
 TEST_F(SharedRecordsTest, CycleOfEveryFixedAccountLogsInAndUploadsItsRecord) {
-    for (const FixedAccount& fixed : FixedAccounts()) {
+    for (const core::FixedAccount& fixed : core::FixedAccounts()) {
         if (!fixed.writable) continue;
         SCOPED_TRACE(std::string(fixed.account));
         const std::string before = StoredJson(std::string(fixed.account), fixed.area);
@@ -128,11 +130,11 @@ TEST_F(SharedRecordsTest, CycleOfEveryFixedAccountLogsInAndUploadsItsRecord) {
         ASSERT_TRUE(result);
         EXPECT_TRUE(*result) << phone.LastDialog();
         EXPECT_EQ(LastUploadAccount(),
-                  UpdateTypeAccount(fixed.updateType, phone.service()->pdd.areaId,
-                                    phone.service()->pdd.account));
+                  core::UpdateTypeAccount(fixed.updateType, phone.service()->pdd.areaId,
+                                          phone.service()->pdd.account));
         phone.service()->pdd.areaId = ownArea;
         EXPECT_EQ(seen, before) << "the login hands out the stored record";
-        std::vector<UpRole> ups = Uploads();
+        std::vector<core::UpRole> ups = Uploads();
         ASSERT_EQ(ups.size(), uploads + 1);
         EXPECT_NE(ups.back().token, phone.service()->token)
             << "the fixed login's token, not the player's";
@@ -163,7 +165,7 @@ TEST_F(SharedRecordsTest, OwnTokenReadsReturnTheStoredRecords) {
     for (const Case& c : {Case{"HVCDK4309", "1"}, Case{"YHYFGEKU3", "6"},
                           Case{"48207316X9City2", "1"}, Case{"30918427X208813", "1"}}) {
         SCOPED_TRACE(c.account);
-        auto out = std::make_shared<LoginRole::SharedReply>();
+        auto out = std::make_shared<cloud::LoginRole::SharedReply>();
         Run(phone.service()->ReadShared(c.account, c.area, "7", "7", out, true));
         ASSERT_TRUE(out->ok) << phone.LastDialog();
         EXPECT_EQ(out->json, StoredJson(c.account, std::stoi(c.area)));
@@ -178,17 +180,17 @@ TEST_F(SharedRecordsTest, ClientUploadThatFlipsTheMaintenanceSwitchIsRefused) {
     Run(phone.service()->SharedCycle(
         "SuoNa", 7, 10, "9", "CCC\n", 0, false,
         [](std::string& json) {
-            SuoNaType record;
-            if (!FromJson(std::string_view(json), record).ok) return false;
+            core::SuoNaType record;
+            if (!core::FromJson(std::string_view(json), record).ok) return false;
             record.error = true;
-            json = ToJson(record);
+            json = core::ToJson(record);
             return true;
         },
         [&](bool accepted) { result = accepted; }));
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
-    SuoNaType stored;
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
+    core::SuoNaType stored;
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
     EXPECT_FALSE(stored.error);
 }
 
@@ -254,10 +256,10 @@ TEST_F(SharedRecordsTest, RankUploadGatesOnTheLevel) {
     }
     role->level = 150.7f;
     Run(phone.service()->UpdateRankIEnumerator(false));
-    UpRole up;
-    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
-    PCRank row;
-    ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
+    core::UpRole up;
+    ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
+    core::PCRank row;
+    ASSERT_TRUE(core::FromJson(std::string_view(up.update), row).ok);
     EXPECT_EQ(row.level, 150);
     EXPECT_EQ(row.nick_name, "青云子");
 }
@@ -273,10 +275,10 @@ TEST_F(SharedRecordsTest, TheRankFacesUploadSendsTheOwnRow) {
                phone.runtime().PendingRequests() == 0 &&
                phone.LastDialog().rfind("更新成功", 0) == 0;
     })) << phone.LastDialog();
-    UpRole up;
-    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
-    PCRank row;
-    ASSERT_TRUE(FromJson(std::string_view(up.update), row).ok);
+    core::UpRole up;
+    ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("updateRank").back()), up).ok);
+    core::PCRank row;
+    ASSERT_TRUE(core::FromJson(std::string_view(up.update), row).ok);
     EXPECT_EQ(row.level, 320);
     Run(phone.service()->GetRankEnumerator(1, nullptr));
     ASSERT_EQ(phone.service()->lgr.size(), 1u);
@@ -298,17 +300,17 @@ TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
 
     // A stronger player of area 4 uploads its row; area 4 is ranked as area 3.
     const std::string other = NewPlayer("other-player-4", 4);
-    PCRank stronger;
+    core::PCRank stronger;
     stronger.nick_name = "强者";
     stronger.level = 800;
     stronger.areaId = 3;
-    PCode taken = Upload(other, "other-player-4", ToJson(stronger), "updateRank");
+    core::PCode taken = Upload(other, "other-player-4", core::ToJson(stronger), "updateRank");
     ASSERT_EQ(taken.code, "200") << taken.message;
 
     role->Server(4);
     Run(phone.service()->GetRankEnumerator(1, nullptr));
-    PGRank query;
-    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRank").back()), query).ok);
+    core::PGRank query;
+    ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("getRank").back()), query).ok);
     EXPECT_EQ(query.areaId, "3,4");
     EXPECT_EQ(query.rankType, "level");
     EXPECT_EQ(query.limit, 100);
@@ -327,7 +329,7 @@ TEST_F(SharedRecordsTest, RankQueryKeepsTheOwnPlaceAndMergesAreas) {
 
 // --- Boss records ---------------------------------------------------------------------
 
-GameTime LocalTime(int y, unsigned m, unsigned d, int h, int min) {
+cloud::GameTime LocalTime(int y, unsigned m, unsigned d, int h, int min) {
     return std::chrono::local_days{std::chrono::year{y} / m / d} + std::chrono::hours{h} +
            std::chrono::minutes{min};
 }
@@ -348,13 +350,13 @@ TEST_F(SharedRecordsTest, WorldBossOfTheFirstWeekIsThePackagedOne) {
     Run(phone.service()->GetOverloadIEnumerator());
     std::vector<std::string> bodies = http->BodiesTo("getRole");
     ASSERT_EQ(bodies.size(), reads + 1);
-    PGRole query;
-    ASSERT_TRUE(FromJson(std::string_view(bodies.back()), query).ok);
+    core::PGRole query;
+    ASSERT_TRUE(core::FromJson(std::string_view(bodies.back()), query).ok);
     EXPECT_EQ(query.account, "YHYFGEKU3");
     EXPECT_EQ(query.areaId, "6");
     EXPECT_EQ(query.token, phone.service()->token);
     ASSERT_TRUE(phone.service()->wb);
-    EXPECT_EQ(ToJson(*phone.service()->wb), StoredJson("YHYFGEKU3", 6));
+    EXPECT_EQ(core::ToJson(*phone.service()->wb), StoredJson("YHYFGEKU3", 6));
 }
 
 // The upload of the panel's copy: refused below level 150 and for a copy below level
@@ -363,7 +365,7 @@ TEST_F(SharedRecordsTest, WorldBossUploadGuardsAndStoresThePanelsCopy) {
     role->log.signlist = {"2025-12-01"};
     Run(phone.service()->GetOverloadIEnumerator());
     ASSERT_TRUE(phone.service()->wb);
-    WorldBoss& wb = *phone.service()->wb;
+    core::WorldBoss& wb = *phone.service()->wb;
     // A notice long enough that the compressed record passes the 500-character floor.
     std::string notice;
     for (int i = 0; i < 200; ++i) notice += std::to_string(i * 7919 % 1009) + "道";
@@ -382,8 +384,8 @@ TEST_F(SharedRecordsTest, WorldBossUploadGuardsAndStoresThePanelsCopy) {
     Run(phone.service()->UpdateOverloadEnumerator());
     ASSERT_EQ(Uploads().size(), 1u);
     EXPECT_EQ(Uploads().back().account, "YHYFGEKU3");
-    WorldBoss stored;
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("YHYFGEKU3", 6)), stored).ok);
+    core::WorldBoss stored;
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("YHYFGEKU3", 6)), stored).ok);
     EXPECT_EQ(stored.copyLV, 10);
     EXPECT_EQ(stored.gangNotice, notice);
 }
@@ -394,7 +396,8 @@ TEST_F(SharedRecordsTest, CityBossWaitsOutTheFirstSignInHour) {
     // A record whose level its creator has not set yet.
     std::optional<server::RoleRecord> city = storage_->FindRole("48207316X9City2", 1);
     ASSERT_TRUE(city);
-    ASSERT_TRUE(storage_->SaveShared(city->roleId, EncryptionCode::CompressString(R"({"lv":0})"),
+    ASSERT_TRUE(storage_->SaveShared(city->roleId,
+                                     core::EncryptionCode::CompressString(R"({"lv":0})"),
                                      std::nullopt, kStart, server::HistoryKeep{}));
     const std::size_t reads = http->BodiesTo("getRole").size();
     phone.service()->clock.nowtime = LocalTime(2026, 1, 1, 0, 40);
@@ -413,12 +416,12 @@ TEST_F(SharedRecordsTest, CityBossWaitsOutTheFirstSignInHour) {
 }
 
 TEST(CityBossReward, FollowsTheCombatPowerBands) {
-    EXPECT_FLOAT_EQ(LoginRole::CityReward(1e9), 25);
-    EXPECT_NEAR(LoginRole::CityReward(1e11), (std::pow(100.0, 1000.0 / 2300 + 1) + 127) * 0.25,
-                0.01);
-    EXPECT_NEAR(LoginRole::CityReward(1e11), 216.89, 0.01);
-    EXPECT_FLOAT_EQ(LoginRole::CityReward(1e31), LoginRole::CityReward(1e30));
-    EXPECT_FLOAT_EQ(LoginRole::CityReward(2e12), (20000.0f / 50 + 3279) * 0.25f);
+    EXPECT_FLOAT_EQ(cloud::LoginRole::CityReward(1e9), 25);
+    EXPECT_NEAR(cloud::LoginRole::CityReward(1e11),
+                (std::pow(100.0, 1000.0 / 2300 + 1) + 127) * 0.25, 0.01);
+    EXPECT_NEAR(cloud::LoginRole::CityReward(1e11), 216.89, 0.01);
+    EXPECT_FLOAT_EQ(cloud::LoginRole::CityReward(1e31), cloud::LoginRole::CityReward(1e30));
+    EXPECT_FLOAT_EQ(cloud::LoginRole::CityReward(2e12), (20000.0f / 50 + 3279) * 0.25f);
 }
 
 // The raid boss needs the guild copy; with it an accepted upload uses one participation.
@@ -434,7 +437,7 @@ TEST_F(SharedRecordsTest, RaidBossNeedsTheGuildAndUsesAParticipation) {
     EXPECT_TRUE(Uploads().empty());
     EXPECT_EQ(phone.Dialogs().size(), dialogs);
 
-    phone.service()->gang = Gang{};
+    phone.service()->gang = core::Gang{};
     Run(phone.service()->GetBOSSIEnumerator());
     ASSERT_TRUE(phone.service()->tboss);
     EXPECT_EQ(role->log.bcHelp, 5);
@@ -450,8 +453,8 @@ TEST_F(SharedRecordsTest, RaidBossNeedsTheGuildAndUsesAParticipation) {
 
 // --- Guild sync ---------------------------------------------------------------------------
 
-GangGroup Member(const std::string& id, const std::string& nick, int32_t allCon = 0) {
-    GangGroup m;
+core::GangGroup Member(const std::string& id, const std::string& nick, int32_t allCon = 0) {
+    core::GangGroup m;
     m.id = id;
     m.nickname = nick;
     m.allCon = allCon;
@@ -464,12 +467,12 @@ TEST_F(SharedRecordsTest, GuildReadFollowsTheAreaGroup) {
     for (const auto& [area, account] : {std::pair{30, "HVCDK4309"}, std::pair{31, "HVCDK4310"}}) {
         phone.service()->pdd.areaId = area;
         Run(phone.service()->GetGangIEnumerator());
-        PGRole query;
-        ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("getRole").back()), query).ok);
+        core::PGRole query;
+        ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("getRole").back()), query).ok);
         EXPECT_EQ(query.account, account);
         EXPECT_EQ(query.areaId, "1");
         ASSERT_TRUE(phone.service()->gang) << phone.LastDialog();
-        EXPECT_EQ(ToJson(*phone.service()->gang), StoredJson(account, 1));
+        EXPECT_EQ(core::ToJson(*phone.service()->gang), StoredJson(account, 1));
     }
 }
 
@@ -492,11 +495,11 @@ TEST_F(SharedRecordsTest, GuildUploadLevelGuard) {
         Run(phone.service()->UpdateGangEnumerator({}, 0));
         EXPECT_EQ(Uploads().size(), before + (c.sent ? 1 : 0));
         if (c.sent) {
-            Gang stored;
-            ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+            core::Gang stored;
+            ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
             EXPECT_EQ(stored.gangBuild.Level, server + c.ahead);
         } else {
-            EXPECT_EQ(phone.LastDialog(), LoginRole::kGangDataError);
+            EXPECT_EQ(phone.LastDialog(), cloud::LoginRole::kGangDataError);
             EXPECT_FALSE(phone.service()->gang) << "a refused copy is dropped";
         }
     }
@@ -511,8 +514,8 @@ TEST_F(SharedRecordsTest, GuildJoinAddsTheRowOnceAndCompletesOnTheRole) {
     ASSERT_TRUE(phone.service()->gang);
     Run(phone.service()->UpdateGangEnumerator({}, 3));
     ASSERT_EQ(Uploads().size(), 1u);
-    Gang stored;
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+    core::Gang stored;
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
     ASSERT_EQ(stored.gangNumberList.size(), 1u);
     EXPECT_EQ(stored.gangNumberList[0].id, role->id);
     EXPECT_EQ(stored.gangNumberList[0].idt, 1);
@@ -522,17 +525,17 @@ TEST_F(SharedRecordsTest, GuildJoinAddsTheRowOnceAndCompletesOnTheRole) {
 
     Run(phone.service()->UpdateGangEnumerator({}, 3));
     EXPECT_EQ(Uploads().size(), 1u) << "already listed: nothing uploaded";
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("HVCDK4309", 1)), stored).ok);
     EXPECT_EQ(stored.gangNumberList.size(), 1u);
 }
 
 // The masters come from the notice's fourth piece, the chief's entry first.
 TEST_F(SharedRecordsTest, MastersFollowTheNoticeWithTheChiefFirst) {
-    PGSave notice;
-    notice.playerData1 = EncryptionCode::CompressString("a￥b￥c￥ 12-34 ￥e");
+    core::PGSave notice;
+    notice.playerData1 = core::EncryptionCode::CompressString("a￥b￥c￥ 12-34 ￥e");
     phone.service()->notice = notice;
-    phone.service()->gang = Gang{};
-    Gang& g = *phone.service()->gang;
+    phone.service()->gang = core::Gang{};
+    core::Gang& g = *phone.service()->gang;
     g.mIndex = 1;
     g.gangNumberList = {Member("34", "乙"), Member("12", "甲"), Member("56", "丙", 2000000)};
     phone.service()->AddMaster();
@@ -555,11 +558,12 @@ void PutTrumpet(server::Storage& storage, const std::vector<std::string>& member
                 const std::string& radioID, const std::string& effectiveTime) {
     std::optional<server::RoleRecord> r = storage.FindRole("SuoNa", 7);
     ASSERT_TRUE(r);
-    SuoNaType record;
+    core::SuoNaType record;
     record.numberlist = members;
     record.radioID = radioID;
     record.effectiveTime = effectiveTime;
-    ASSERT_TRUE(storage.SaveShared(r->roleId, EncryptionCode::CompressString(ToJson(record)),
+    ASSERT_TRUE(storage.SaveShared(r->roleId,
+                                   core::EncryptionCode::CompressString(core::ToJson(record)),
                                    std::nullopt, 1767225600, server::HistoryKeep{}));
 }
 
@@ -605,8 +609,8 @@ TEST_F(SharedRecordsTest, NamedMemberAnnouncesItselfOncePerRun) {
     ASSERT_TRUE(phone.RunUntil(
         [&] { return Uploads().size() == 1 && phone.runtime().PendingRequests() == 0; }));
     ASSERT_TRUE(phone.RunLogin());
-    SuoNaType stored;
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
+    core::SuoNaType stored;
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("SuoNa", 7)), stored).ok);
     EXPECT_EQ(stored.radioID, own);
     EXPECT_EQ(stored.effectiveTime, "2026-1-1-8-1-0");
     EXPECT_EQ(stored.numberlist.size(), 2u);
@@ -635,11 +639,11 @@ TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
         Run(phone.service()->UpdateDeifyEnumerator());
         EXPECT_EQ(Uploads().size(), before + (c.enters ? 1 : 0));
     }
-    DeifyBase stored;
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
-    const auto own =
-        std::find_if(stored.numberlist.begin(), stored.numberlist.end(),
-                     [&](const DeifyGroup& g) { return g.id == phone.service()->pdd.roleId; });
+    core::DeifyBase stored;
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
+    const auto own = std::find_if(
+        stored.numberlist.begin(), stored.numberlist.end(),
+        [&](const core::DeifyGroup& g) { return g.id == phone.service()->pdd.roleId; });
     ASSERT_NE(own, stored.numberlist.end());
     EXPECT_EQ(own->nick, "青云子");
     EXPECT_DOUBLE_EQ(own->ce, 1e20);
@@ -648,20 +652,20 @@ TEST_F(SharedRecordsTest, DeificationRowEntersAtTheThresholds) {
 
     role->ce2 = 2e20;
     Run(phone.service()->UpdateDeifyEnumerator());
-    ASSERT_TRUE(FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(StoredJson("DeifyRank", 7)), stored).ok);
     EXPECT_EQ(stored.numberlist.size(), rows) << "refreshed, not added again";
 
     // The read fills the panel's copy; below level 350 it is refused.
     Run(phone.service()->GetDeifyIEnumerator());
     ASSERT_TRUE(phone.service()->deify);
-    EXPECT_EQ(ToJson(*phone.service()->deify), StoredJson("DeifyRank", 7));
+    EXPECT_EQ(core::ToJson(*phone.service()->deify), StoredJson("DeifyRank", 7));
     role->level = 349;
     Run(phone.service()->GetDeifyIEnumerator());
     EXPECT_EQ(phone.LastDialog(), "350级以上才可以参加此活动");
 }
 
-DeifyGroup Deified(int32_t id, int32_t server, double ce, const std::string& nick) {
-    DeifyGroup g;
+core::DeifyGroup Deified(int32_t id, int32_t server, double ce, const std::string& nick) {
+    core::DeifyGroup g;
     g.id = id;
     g.server = server;
     g.ce = ce;
@@ -673,11 +677,11 @@ DeifyGroup Deified(int32_t id, int32_t server, double ce, const std::string& nic
 // The ranking text: rows above 9.6e18 only, highest first with ties in list order, the
 // role's rank in the header, test builds showing area 0 alone.
 TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
-    DeifyBase db;
+    core::DeifyBase db;
     db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"),
                      Deified(3, 4, 3e19, "乙"), Deified(4, 5, 2e19, "丙"),
                      Deified(5, 0, 5e19, "测")};
-    const std::string text = LoginRole::DeifyText(db, &db.numberlist[3], 3, false);
+    const std::string text = cloud::LoginRole::DeifyText(db, &db.numberlist[3], 3, false);
     EXPECT_EQ(text.rfind(std::string(27, ' ') + "<size=60><color=orange>封神榜</color></size>", 0),
               0u);
     EXPECT_NE(text.find("当前全服战力排行为第 3 名"), std::string::npos) << text;
@@ -693,22 +697,24 @@ TEST(DeifyText, RanksTheStrongRowsAndNamesTheRolesPlace) {
     EXPECT_EQ(text.find("测"), std::string::npos) << "area 0 only in a test build";
     EXPECT_NE(text.find("[<color=#00c0ffff>安卓</color>]"), std::string::npos);
 
-    EXPECT_NE(LoginRole::DeifyText(db, nullptr, 3, false).find("第 0 名"), std::string::npos);
-    EXPECT_NE(LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"),
+    EXPECT_NE(cloud::LoginRole::DeifyText(db, nullptr, 3, false).find("第 0 名"),
               std::string::npos);
-    EXPECT_EQ(LoginRole::DeifyText(DeifyBase{}, nullptr, 0, false), "<color=red>NULL</color>");
+    EXPECT_NE(cloud::LoginRole::DeifyText(db, &db.numberlist[4], 3, true).find("第 1 名"),
+              std::string::npos);
+    EXPECT_EQ(cloud::LoginRole::DeifyText(core::DeifyBase{}, nullptr, 0, false),
+              "<color=red>NULL</color>");
 }
 
 // The page counts the rows above 9.6e18, at most 3000 (the scroll is 35 units a row),
 // and finds the role's own row by its id.
 TEST(DeifyRankPage, CountsTheStrongRowsAndFindsTheOwnRow) {
-    DeifyBase db;
+    core::DeifyBase db;
     db.numberlist = {Deified(1, 2, 9.6e18, "平"), Deified(2, 3, 2e19, "甲"),
                      Deified(3, 4, 3e19, "乙")};
     EXPECT_EQ(cloud::DeifyRank::RankNum(db), 2) << "exactly 9.6e18 is not counted";
     EXPECT_EQ(cloud::DeifyRank::RowOf(db, 3), &db.numberlist[2]);
     EXPECT_EQ(cloud::DeifyRank::RowOf(db, 9), nullptr);
-    DeifyBase many;
+    core::DeifyBase many;
     many.numberlist.assign(3005, Deified(7, 1, 2e19, "众"));
     EXPECT_EQ(cloud::DeifyRank::RankNum(many), 3000);
 }
@@ -718,7 +724,7 @@ TEST(DeifyRankPage, CountsTheStrongRowsAndFindsTheOwnRow) {
 // it changed, and is taken; a forged change of another's row by the same client is not.
 TEST_F(SharedRecordsTest, TheGamesOwnUploadsOfEveryRecordKindAreTaken) {
     role->log.signlist = {"2025-12-01"};
-    LoginRole& service = *phone.service();
+    cloud::LoginRole& service = *phone.service();
     const std::string me = std::to_string(service.pdd.roleId);
     auto parsed = [](const std::string& text) { return nlohmann::json::parse(text); };
 
@@ -741,8 +747,8 @@ TEST_F(SharedRecordsTest, TheGamesOwnUploadsOfEveryRecordKindAreTaken) {
     EXPECT_NE(StoredJson("48207316X9City2", 1).find(role->nickName), std::string::npos)
         << phone.LastDialog();
     ASSERT_FALSE(Uploads().empty());
-    UpShared sent;
-    ASSERT_TRUE(FromJson(std::string_view(http->BodiesTo("update").back()), sent).ok);
+    core::UpShared sent;
+    ASSERT_TRUE(core::FromJson(std::string_view(http->BodiesTo("update").back()), sent).ok);
     EXPECT_EQ(sent.ownToken, service.token) << "the player's own token goes with the upload";
     EXPECT_EQ(sent.base.size(), 16u) << "and the tag of the value it changed";
 
@@ -753,9 +759,9 @@ TEST_F(SharedRecordsTest, TheGamesOwnUploadsOfEveryRecordKindAreTaken) {
         R"({"boss":[{"nickname":"10级","mIndex":1,"id":0,"title":"甲队","maxPeople":6,)"
         R"("minPeople":3,"kill":"","lsp":[],"captain":{"id":"cap","masterNick":"甲","ce":0,)"
         R"("area":1},"error":false,"cTime":"2026-01-01 08:00:00"}]})";
-    ASSERT_TRUE(storage_->SaveShared(raid->roleId, EncryptionCode::CompressString(copy),
+    ASSERT_TRUE(storage_->SaveShared(raid->roleId, core::EncryptionCode::CompressString(copy),
                                      std::nullopt, kStart, server::HistoryKeep{}));
-    service.gang = Gang{};
+    service.gang = core::Gang{};
     Run(service.GetBOSSIEnumerator());
     ASSERT_TRUE(service.tboss);
     nlohmann::json team = parsed(*service.tboss);

@@ -28,50 +28,56 @@ TEST(WireGolden, DefaultRecordsWriteTheirAgreedText) {
     const std::string fyText =
         R"({"lv":1,"id":2,"ce":0,"nick":"","kill":0,"server":0,"sign":0,"icon":"1"})";
     const Golden rows[] = {
-        {"PlayerData", [] { return ToJson(PlayerData{}); }, kPlayerData},
-        {"PGRole", [] { return ToJson(PGRole{}); },
+        {"PlayerData", [] { return core::ToJson(core::PlayerData{}); }, kPlayerData},
+        {"PGRole", [] { return core::ToJson(core::PGRole{}); },
          R"({"type":0,"roleId":2,"account":"1","areaId":"1","token":"1"})"},
-        {"PPR", [] { return ToJson(PPR{}); }, R"({"token":"1","roleId":2})"},
-        {"PGData", [] { return ToJson(PGData{}); },
+        {"PPR", [] { return core::ToJson(core::PPR{}); }, R"({"token":"1","roleId":2})"},
+        {"PGData", [] { return core::ToJson(core::PGData{}); },
          R"({"code":1,"roleInfo":)" + kPlayerData + R"(,"message":"1","token":"1","time":1})"},
-        {"PGLogin", [] { return ToJson(PGLogin{}); },
+        {"PGLogin", [] { return core::ToJson(core::PGLogin{}); },
          R"({"code":1,"roleInfo":)" + kPlayerData + R"(,"message":"1","token":"1","time":1})"},
-        {"PGSave", [] { return ToJson(PGSave{}); },
+        {"PGSave", [] { return core::ToJson(core::PGSave{}); },
          R"({"playerData1":"","playerData2":"","playerData3":"","notice":"","nick_name":"","version":"",)"
          R"("reCloud":"","reward":"","readNum":""})"},
-        {"UpRole", [] { return ToJson(UpRole{}); }, R"({"update":"","account":"1","token":"1"})"},
-        {"PCode", [] { return ToJson(PCode{}); }, R"({"code":"","message":"","time":0})"},
-        {"GTime", [] { return ToJson(GTime{}); }, R"({"code":2,"time":1})"},
-        {"Notice", [] { return ToJson(Notice{}); }, R"({"currentDownLoad":1,"maxDownLoad":1})"},
-        {"YCNotice", [] { return ToJson(YCNotice{}); },
+        {"UpRole", [] { return core::ToJson(core::UpRole{}); },
+         R"({"update":"","account":"1","token":"1"})"},
+        {"PCode", [] { return core::ToJson(core::PCode{}); },
+         R"({"code":"","message":"","time":0})"},
+        {"GTime", [] { return core::ToJson(core::GTime{}); }, R"({"code":2,"time":1})"},
+        {"Notice", [] { return core::ToJson(core::Notice{}); },
+         R"({"currentDownLoad":1,"maxDownLoad":1})"},
+        {"YCNotice", [] { return core::ToJson(core::YCNotice{}); },
          R"({"openActive":true,"maxArea":0,"iosCheck":true,"openFYZB":true,"notVersionList":"","notVersion":false})"},
-        {"HVNotice", [] { return ToJson(HVNotice{}); },
+        {"HVNotice", [] { return core::ToJson(core::HVNotice{}); },
          R"({"version":"","iosVersion":"","notice":"","morePlayerVersion":0,"maxArea":3,"error":0,)"
          R"("maxce":100000,"maxlv":200,"maxkb":20000,"iosCheck":true,"niHongDao":1,"nihongLimitHit":0,)"
          R"("NHMaxHp":0,"PMHP":10086000000000,"moreExp":0,"manghe":0,"openWorld":true,)"
          R"("worldHp":100860000000,"openFYZB":true,"strongList":[]})"},
-        {"PGRank", [] { return ToJson(PGRank{}); },
+        {"PGRank", [] { return core::ToJson(core::PGRank{}); },
          R"({"token":"","areaId":"a","roleType":0,"rankType":"","limit":100})"},
-        {"PCRank", [] { return ToJson(PCRank{}); },
+        {"PCRank", [] { return core::ToJson(core::PCRank{}); },
          R"({"nick_name":"","icon_path":"","artstr":"","level":0,"ce":0,"pvp":0,"endles":0,"answer":0,)"
          R"("areaId":12345})"},
-        {"GetRank", [] { return ToJson(GetRank{}); },
+        {"GetRank", [] { return core::ToJson(GetRank{}); },
          R"({"rank":0,"roleId":0,"areaId":12345,"nickName":"","iconPath":0,"value":0,"artstr":""})"},
-        {"QueryValue", [] { return ToJson(QueryValue{}); }, R"({"code":"","rank":[],"time":0})"},
-        {"DataDelete", [] { return ToJson(DataDelete{}); }, R"({"roleId":"","secret":""})"},
-        {"PGNotice", [] { return ToJson(PGNotice{}); }, R"({"version":"","notice":"","mod":""})"},
-        {"QueryKey", [] { return ToJson(QueryKey{}); }, R"({"roleType":0,"token":""})"},
-        {"READNUM", [] { return ToJson(READNUM{}); }, R"({"list":[]})"},
-        {"PlayerRank", [] { return ToJson(PlayerRank{}); },
+        {"QueryValue", [] { return core::ToJson(core::QueryValue{}); },
+         R"({"code":"","rank":[],"time":0})"},
+        {"DataDelete", [] { return core::ToJson(core::DataDelete{}); },
+         R"({"roleId":"","secret":""})"},
+        {"PGNotice", [] { return core::ToJson(core::PGNotice{}); },
+         R"({"version":"","notice":"","mod":""})"},
+        {"QueryKey", [] { return core::ToJson(core::QueryKey{}); }, R"({"roleType":0,"token":""})"},
+        {"READNUM", [] { return core::ToJson(core::READNUM{}); }, R"({"list":[]})"},
+        {"PlayerRank", [] { return core::ToJson(core::PlayerRank{}); },
          R"({"account":"","nick_name":"","icon_path":1,"artstr":"a","level":21,"ce":0,"pvp":0,"endles":0,)"
          R"("answer":0})"},
-        {"FengYunPlayer", [] { return ToJson(FengYunPlayer{}); }, fyText},
-        {"FengYun", [] { return ToJson(FengYun{}); },
+        {"FengYunPlayer", [] { return core::ToJson(core::FengYunPlayer{}); }, fyText},
+        {"FengYun", [] { return core::ToJson(core::FengYun{}); },
          R"({"lv":1,"reset":false,"erro":false,"first":)" + fyText + R"(,"second":)" + fyText +
              R"(,"third":)" + fyText + R"(,"upCount":0,"win":0,"log":[],"player":[],"logWin":[]})"},
-        {"NiHongPlayer", [] { return ToJson(NiHongPlayer{}); },
+        {"NiHongPlayer", [] { return core::ToJson(core::NiHongPlayer{}); },
          R"({"lv":1,"id":2,"nick":"","score":0,"server":0,"round":0,"Whit":0,"time":[]})"},
-        {"NiHongBOSS", [] { return ToJson(NiHongBOSS{}); },
+        {"NiHongBOSS", [] { return core::ToJson(core::NiHongBOSS{}); },
          R"({"lv":1,"hp":0,"nick":"","maxhp":0,"player":[],"erro":false})"},
     };
     for (const Golden& g : rows) EXPECT_EQ(g.write(), g.text) << g.record;
@@ -80,35 +86,36 @@ TEST(WireGolden, DefaultRecordsWriteTheirAgreedText) {
 // A login reply's code is a number and an upload reply's a text: a server that swapped
 // them must be refused with the field named, not read as a failure code.
 TEST(WireGolden, CodeKindsAreKeptApartWhenRead) {
-    PGData login;
+    core::PGData login;
     ASSERT_TRUE(
-        FromJson(std::string_view(R"({"code":200,"message":"登录成功","token":"t","time":5})"),
-                 login)
+        core::FromJson(
+            std::string_view(R"({"code":200,"message":"登录成功","token":"t","time":5})"), login)
             .ok);
     EXPECT_EQ(login.code, 200);
     EXPECT_EQ(login.roleInfo.areaId, 12345) << "a missing roleInfo keeps its defaults";
-    JsonResult wrong = FromJson(std::string_view(R"({"code":"200"})"), login);
+    core::JsonResult wrong = core::FromJson(std::string_view(R"({"code":"200"})"), login);
     EXPECT_FALSE(wrong.ok);
     EXPECT_NE(wrong.error.find("code"), std::string::npos) << wrong.error;
 
-    PCode upload;
-    ASSERT_TRUE(FromJson(std::string_view(R"({"code":"200","message":"上传成功"})"), upload).ok);
+    core::PCode upload;
+    ASSERT_TRUE(
+        core::FromJson(std::string_view(R"({"code":"200","message":"上传成功"})"), upload).ok);
     EXPECT_EQ(upload.code, "200");
     EXPECT_EQ(upload.time, 0) << "a reply without time passes 0 to the clock";
-    JsonResult number = FromJson(std::string_view(R"({"code":200})"), upload);
+    core::JsonResult number = core::FromJson(std::string_view(R"({"code":200})"), upload);
     EXPECT_FALSE(number.ok);
     EXPECT_NE(number.error.find("code"), std::string::npos) << number.error;
 }
 
 TEST(WireGolden, FilledRecordsNestAndEscape) {
-    PGData reply;
+    core::PGData reply;
     reply.code = 200;
     reply.roleInfo.account = "48505254X495153";
     reply.roleInfo.roleId = 7;
     reply.roleInfo.notice = R"({"currentDownLoad":1,"maxDownLoad":2})";
     reply.token = "abc";
     reply.time = 1767225600;
-    const std::string text = ToJson(reply);
+    const std::string text = core::ToJson(reply);
     EXPECT_NE(
         text.find(
             R"("code":200,"roleInfo":{"account":"48505254X495153","password":"","roleId":7,)"),
@@ -117,21 +124,21 @@ TEST(WireGolden, FilledRecordsNestAndEscape) {
     EXPECT_NE(text.find(R"("notice":"{\"currentDownLoad\":1,\"maxDownLoad\":2}")"),
               std::string::npos)
         << text;
-    PGData back;
-    ASSERT_TRUE(FromJson(std::string_view(text), back).ok);
-    EXPECT_EQ(ToJson(back), text);
+    core::PGData back;
+    ASSERT_TRUE(core::FromJson(std::string_view(text), back).ok);
+    EXPECT_EQ(core::ToJson(back), text);
 
-    QueryValue ranks;
+    core::QueryValue ranks;
     ranks.code = "200";
     ranks.rank.push_back(GetRank{1, 9, 3, "道友", 101, 88.5f, "少林"});
     EXPECT_EQ(
-        ToJson(ranks),
+        core::ToJson(ranks),
         R"({"code":"200","rank":[{"rank":1,"roleId":9,"areaId":3,"nickName":"道友","iconPath":101,)"
         R"("value":88.5,"artstr":"少林"}],"time":0})");
 }
 
 TEST(WireGolden, PlayerRankIsMadeFromTheRole) {
-    Player p;
+    core::Player p;
     p.id = "42";
     p.nickName = "青云子";
     p.iconpath = 201;
@@ -142,7 +149,7 @@ TEST(WireGolden, PlayerRankIsMadeFromTheRole) {
     p.EndlessScore2 = 12;
     p.AnswerScore2 = 3;
     EXPECT_EQ(
-        ToJson(PlayerRank(p)),
+        core::ToJson(core::PlayerRank(p)),
         R"({"account":"42","nick_name":"青云子","icon_path":201,"artstr":"明教","level":130,"ce":5e+06,)"
         R"("pvp":77,"endles":12,"answer":3})");
 }
@@ -152,20 +159,20 @@ TEST(WireGolden, PlayerRankIsMadeFromTheRole) {
 TEST(RequestBuilders, InitNetAndUPInitNetBuildTheAgreedBodies) {
     engine::Runtime rt;
     engine::Node* n = rt.CreateNode("sdk");
-    LoginRole* role = n->AddComponent<LoginRole>();
+    cloud::LoginRole* role = n->AddComponent<cloud::LoginRole>();
     role->pdd.account = "own";
 
-    PGRole query;
+    core::PGRole query;
     query.account = "MpxkrdLaetzeg";
     query.token = "";
-    WebBody plain = LoginRole::InitNet(query);
+    cloud::WebBody plain = cloud::LoginRole::InitNet(query);
     EXPECT_EQ(plain.body,
               R"({"type":0,"roleId":2,"account":"MpxkrdLaetzeg","areaId":"1","token":""})");
     ASSERT_EQ(plain.headers.size(), 1u);
     EXPECT_EQ(plain.headers.at("Content-Type"), "application/x-www-form-urlencoded");
 
-    Notice n1;
-    WebBody up = role->UPInitNet(n1, 0, "tok");
+    core::Notice n1;
+    cloud::WebBody up = role->UPInitNet(n1, 0, "tok");
     EXPECT_EQ(
         up.body,
         R"({"update":"{\"currentDownLoad\":1,\"maxDownLoad\":1}","account":"own","token":"tok"})");
@@ -195,9 +202,10 @@ TEST(RequestBuilders, InitNetAndUPInitNetBuildTheAgreedBodies) {
     };
     for (const Row& r : rows) {
         role->pdd.areaId = r.area;
-        UpRole read;
-        ASSERT_TRUE(
-            FromJson(std::string_view(role->UPInitNet(Notice{}, r.type, "t").body), read).ok);
+        core::UpRole read;
+        ASSERT_TRUE(core::FromJson(
+                        std::string_view(role->UPInitNet(core::Notice{}, r.type, "t").body), read)
+                        .ok);
         EXPECT_EQ(read.account, r.account) << "type " << r.type << " area " << r.area;
     }
 }

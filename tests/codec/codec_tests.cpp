@@ -93,30 +93,30 @@ TEST(CompressString, RoundTripsEveryKindOfText) {
         {"large bag", big},
     };
     for (const auto& [name, text] : rows) {
-        const std::string packed = EncryptionCode::CompressString(text);
-        EXPECT_EQ(packed.substr(0, 11), EncryptionCode::kCompressedPrefix) << name;
+        const std::string packed = core::EncryptionCode::CompressString(text);
+        EXPECT_EQ(packed.substr(0, 11), core::EncryptionCode::kCompressedPrefix) << name;
         // The readers' shorter marks are openings of every packed string; a save string is
         // accepted on holding "H4sIAAAA", as saves on disk were always checked.
-        static_assert(EncryptionCode::kCompressedMark == "H4sIAA");
-        static_assert(EncryptionCode::kSaveStringMark == "H4sIAAAA");
-        EXPECT_EQ(packed.rfind(EncryptionCode::kCompressedMark, 0), 0u) << name;
-        EXPECT_EQ(packed.rfind(EncryptionCode::kSaveStringMark, 0), 0u) << name;
+        static_assert(core::EncryptionCode::kCompressedMark == "H4sIAA");
+        static_assert(core::EncryptionCode::kSaveStringMark == "H4sIAAAA");
+        EXPECT_EQ(packed.rfind(core::EncryptionCode::kCompressedMark, 0), 0u) << name;
+        EXPECT_EQ(packed.rfind(core::EncryptionCode::kSaveStringMark, 0), 0u) << name;
         EXPECT_EQ(packed.find_first_of("\r\n"), std::string::npos) << name << ": no line breaks";
-        const auto back = EncryptionCode::TryDecompressString(packed);
+        const auto back = core::EncryptionCode::TryDecompressString(packed);
         ASSERT_TRUE(back.ok) << name << ": " << back.error;
         EXPECT_EQ(back.value, text) << name;
-        EXPECT_EQ(EncryptionCode::DecompressString(packed), text) << name;
+        EXPECT_EQ(core::EncryptionCode::DecompressString(packed), text) << name;
     }
 }
 
 TEST(Compress, WritesAGzipHeaderWithoutFlagsAndWithMtimeZero) {
     for (const std::string& text : {""s, "修仙"s, std::string(100000, 'x')}) {
-        const std::string gz = EncryptionCode::Compress(text);
+        const std::string gz = core::EncryptionCode::Compress(text);
         ASSERT_GE(gz.size(), 18u);
         EXPECT_EQ(gz.substr(0, 8), "\x1F\x8B\x08\x00\x00\x00\x00\x00"s);
         const auto xfl = static_cast<unsigned char>(gz[8]);
         EXPECT_TRUE(xfl == 0 || xfl == 2 || xfl == 4) << int(xfl);
-        const auto back = EncryptionCode::TryDecompress(gz);
+        const auto back = core::EncryptionCode::TryDecompress(gz);
         ASSERT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.value, text);
     }
@@ -125,35 +125,37 @@ TEST(Compress, WritesAGzipHeaderWithoutFlagsAndWithMtimeZero) {
 TEST(Compress, RoundTripsArbitraryBytes) {
     std::string bytes;
     for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131) & 0xFF);
-    const auto back = EncryptionCode::TryDecompress(EncryptionCode::Compress(bytes));
+    const auto back = core::EncryptionCode::TryDecompress(core::EncryptionCode::Compress(bytes));
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.value, bytes);
 }
 
 // Written by the gzip command line (gzip -n), not by our compressor.
 TEST(DecompressString, ReadsAMemberFromAnotherWriter) {
-    const auto text = EncryptionCode::TryDecompressString(
+    const auto text = core::EncryptionCode::TryDecompressString(
         "H4sIAAAAAAACA6tWystMzs5LzE1VslJ6Nrfv6ezZSjpKiUUlxSVFQJGnS1Y+3bhRqRYAykXkjycAAAA=");
     ASSERT_TRUE(text.ok) << text.error;
     EXPECT_EQ(text.value, R"({"nickname":"李四","artstr":"天山"})");
 }
 
 TEST(DecompressString, EmptyTextGivesEmptyText) {
-    const auto text = EncryptionCode::TryDecompressString("");
+    const auto text = core::EncryptionCode::TryDecompressString("");
     EXPECT_TRUE(text.ok);
     EXPECT_EQ(text.value, "");
-    EXPECT_EQ(EncryptionCode::DecompressString(""), "");
+    EXPECT_EQ(core::EncryptionCode::DecompressString(""), "");
 }
 
 TEST(Decompress, ReadsConcatenatedMembersAsOneContent) {
-    const std::string two = EncryptionCode::Compress("修") + EncryptionCode::Compress("仙");
-    const auto back = EncryptionCode::TryDecompress(two);
+    const std::string two =
+        core::EncryptionCode::Compress("修") + core::EncryptionCode::Compress("仙");
+    const auto back = core::EncryptionCode::TryDecompress(two);
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.value, "修仙");
 }
 
 TEST(Decompress, RefusesDamagedData) {
-    const std::string good = EncryptionCode::Compress(std::string(3000, 'q') + "修仙者的储物袋");
+    const std::string good =
+        core::EncryptionCode::Compress(std::string(3000, 'q') + "修仙者的储物袋");
     std::string flippedBody = good;
     flippedBody[12] = static_cast<char>(flippedBody[12] ^ 0x55);
     std::string flippedCrc = good;
@@ -176,19 +178,20 @@ TEST(Decompress, RefusesDamagedData) {
         {"zeros after the member", good + std::string(32, '\0'), "incorrect header check"},
     };
     for (const Row& row : rows) {
-        const auto result = EncryptionCode::TryDecompress(row.bytes);
+        const auto result = core::EncryptionCode::TryDecompress(row.bytes);
         EXPECT_FALSE(result.ok) << row.name;
         EXPECT_NE(result.error.find(row.reason), std::string::npos)
             << row.name << ": " << result.error;
-        EXPECT_THROW(EncryptionCode::Decompress(row.bytes), EncryptionCodeError) << row.name;
+        EXPECT_THROW(core::EncryptionCode::Decompress(row.bytes), core::EncryptionCodeError)
+            << row.name;
     }
 }
 
 TEST(DecompressString, CorruptBase64IsAnErrorNotAnEmptyText) {
-    const std::string good = EncryptionCode::CompressString("储物袋");
+    const std::string good = core::EncryptionCode::CompressString("储物袋");
     for (const std::string& bad : {Replace(good, "H4sI", "H4s*"), good.substr(0, good.size() - 1),
                                    good.substr(0, good.size() - 4) + "!!!!"}) {
-        const auto result = EncryptionCode::TryDecompressString(bad);
+        const auto result = core::EncryptionCode::TryDecompressString(bad);
         EXPECT_FALSE(result.ok) << bad;
         EXPECT_EQ(result.error.rfind("Base64:", 0), 0u) << result.error;
         EXPECT_EQ(result.value, "");
@@ -197,26 +200,26 @@ TEST(DecompressString, CorruptBase64IsAnErrorNotAnEmptyText) {
 
 // The limit is on the output: a few kilobytes of gzip must not turn into gigabytes.
 TEST(DecompressString, StopsAtTheSizeLimit) {
-    const std::string bomb = EncryptionCode::CompressString(
-        std::string(EncryptionCode::kMaxDecompressedBytes + 1, '\0'));
+    const std::string bomb = core::EncryptionCode::CompressString(
+        std::string(core::EncryptionCode::kMaxDecompressedBytes + 1, '\0'));
     EXPECT_LT(bomb.size(), 200000u);
-    const auto result = EncryptionCode::TryDecompressString(bomb);
+    const auto result = core::EncryptionCode::TryDecompressString(bomb);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("exceeds the limit of 67108864 bytes"), std::string::npos)
         << result.error;
-    EXPECT_THROW(EncryptionCode::DecompressString(bomb), EncryptionCodeError);
+    EXPECT_THROW(core::EncryptionCode::DecompressString(bomb), core::EncryptionCodeError);
 }
 
 TEST(Decompress, LimitIsInclusive) {
-    const std::string exact = EncryptionCode::Compress(std::string(1000, 'z'));
-    EXPECT_TRUE(EncryptionCode::TryDecompress(exact, 1000).ok);
-    const auto over = EncryptionCode::TryDecompress(exact, 999);
+    const std::string exact = core::EncryptionCode::Compress(std::string(1000, 'z'));
+    EXPECT_TRUE(core::EncryptionCode::TryDecompress(exact, 1000).ok);
+    const auto over = core::EncryptionCode::TryDecompress(exact, 999);
     EXPECT_FALSE(over.ok);
     EXPECT_NE(over.error.find("limit of 999"), std::string::npos) << over.error;
     // Several small members that only together pass the limit.
     const std::string members = exact + exact;
-    EXPECT_TRUE(EncryptionCode::TryDecompress(members, 2000).ok);
-    EXPECT_FALSE(EncryptionCode::TryDecompress(members, 1999).ok);
+    EXPECT_TRUE(core::EncryptionCode::TryDecompress(members, 2000).ok);
+    EXPECT_FALSE(core::EncryptionCode::TryDecompress(members, 1999).ok);
 }
 
 // What is written now is what zlib reads, and no larger than what zlib wrote at the
@@ -232,12 +235,13 @@ TEST(Compress, ZlibReadsItAndItIsNoLargerThanZlibAtTheDefaultLevel) {
         {"long run", std::string(200000, 'x')},
     };
     for (const auto& [name, text] : rows) {
-        const std::string ours = EncryptionCode::Compress(text);
+        const std::string ours = core::EncryptionCode::Compress(text);
         const std::string theirs = ZlibGzip(text);
         EXPECT_LE(ours.size(), theirs.size()) << name;
         EXPECT_EQ(ours.substr(0, 10), theirs.substr(0, 10)) << name << ": the same header";
         EXPECT_EQ(ZlibGunzip(ours, text.size()), text) << name;
-        const auto old = EncryptionCode::TryDecompressString(EncryptionCode::ToBase64(theirs));
+        const auto old =
+            core::EncryptionCode::TryDecompressString(core::EncryptionCode::ToBase64(theirs));
         ASSERT_TRUE(old.ok) << name << ": " << old.error;
         EXPECT_EQ(old.value, text) << name;
     }
@@ -248,25 +252,26 @@ TEST(Compress, ZlibReadsItAndItIsNoLargerThanZlibAtTheDefaultLevel) {
 TEST(Decompress, StatedSizeIsOnlyAHint) {
     const std::string big = BagJson(500);
     // A first member larger than the last one's stated size.
-    const auto both = EncryptionCode::TryDecompress(EncryptionCode::Compress(big) +
-                                                    EncryptionCode::Compress("尾"));
+    const auto both = core::EncryptionCode::TryDecompress(core::EncryptionCode::Compress(big) +
+                                                          core::EncryptionCode::Compress("尾"));
     ASSERT_TRUE(both.ok) << both.error;
     EXPECT_EQ(both.value, big + "尾");
     // A member whose trailer states another size is damaged, whichever way it lies.
-    const std::string good = EncryptionCode::Compress(big);
+    const std::string good = core::EncryptionCode::Compress(big);
     for (const std::uint32_t stated : {0u, static_cast<std::uint32_t>(big.size() - 1),
                                        static_cast<std::uint32_t>(big.size() + 1), 0xFFFFFFFFu}) {
         std::string lying = good;
         PutLe32(lying, lying.size() - 4, stated);
-        const auto result = EncryptionCode::TryDecompress(lying);
+        const auto result = core::EncryptionCode::TryDecompress(lying);
         EXPECT_FALSE(result.ok) << stated;
         EXPECT_NE(result.error.find("incorrect length check"), std::string::npos)
             << stated << ": " << result.error;
     }
     // Two members against a limit: the second's stated size is no verdict on the first.
-    const std::string two = EncryptionCode::Compress("abc") + EncryptionCode::Compress(big);
-    EXPECT_TRUE(EncryptionCode::TryDecompress(two, big.size() + 3).ok);
-    const auto over = EncryptionCode::TryDecompress(two, big.size() + 2);
+    const std::string two =
+        core::EncryptionCode::Compress("abc") + core::EncryptionCode::Compress(big);
+    EXPECT_TRUE(core::EncryptionCode::TryDecompress(two, big.size() + 3).ok);
+    const auto over = core::EncryptionCode::TryDecompress(two, big.size() + 2);
     EXPECT_FALSE(over.ok);
     EXPECT_NE(over.error.find("exceeds the limit"), std::string::npos) << over.error;
 }
@@ -275,7 +280,7 @@ TEST(Decompress, StatedSizeIsOnlyAHint) {
 // be right).
 TEST(Decompress, ReadsHeaderFieldsOfOtherWriters) {
     const std::string text = BagJson(50);
-    const std::string body = EncryptionCode::Compress(text).substr(10);
+    const std::string body = core::EncryptionCode::Compress(text).substr(10);
     const std::string plain = "\x1F\x8B\x08"s;
     const std::string rest = "\0\0\0\0\0\3"s;  // mtime, XFL, OS
     const std::string named = plain + "\x08" + rest + "save.json" + '\0' + body;
@@ -288,11 +293,11 @@ TEST(Decompress, ReadsHeaderFieldsOfOtherWriters) {
     checked +=
         std::string{static_cast<char>(crc & 0xFF), static_cast<char>((crc >> 8) & 0xFF)} + body;
     for (const std::string& gz : {named, extra, checked}) {
-        const auto back = EncryptionCode::TryDecompress(gz);
+        const auto back = core::EncryptionCode::TryDecompress(gz);
         ASSERT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.value, text);
     }
-    const auto bad = EncryptionCode::TryDecompress(wrongCrc);
+    const auto bad = core::EncryptionCode::TryDecompress(wrongCrc);
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find("header crc mismatch"), std::string::npos) << bad.error;
 }
@@ -312,23 +317,23 @@ TEST(Base64, MatchesTheStandardVectors) {
         {"\xFF\xFE\xFD", "//79"},
     };
     for (const auto& [plain, encoded] : rows) {
-        EXPECT_EQ(EncryptionCode::ToBase64(plain), encoded);
-        const auto back = EncryptionCode::FromBase64(encoded);
+        EXPECT_EQ(core::EncryptionCode::ToBase64(plain), encoded);
+        const auto back = core::EncryptionCode::FromBase64(encoded);
         ASSERT_TRUE(back.ok) << encoded << ": " << back.error;
         EXPECT_EQ(back.value, plain);
     }
 }
 
 TEST(Base64, SkipsLineBreaksAndSpacesOnly) {
-    const auto spaced = EncryptionCode::FromBase64(" Zm9v\r\nYm\tFy\n");
+    const auto spaced = core::EncryptionCode::FromBase64(" Zm9v\r\nYm\tFy\n");
     ASSERT_TRUE(spaced.ok) << spaced.error;
     EXPECT_EQ(spaced.value, "foobar");
     // Lines of 76 characters, as mail-style writers break them, after a long clean run.
     const std::string bytes = BagJson(40);
-    const std::string flat = EncryptionCode::ToBase64(bytes);
+    const std::string flat = core::EncryptionCode::ToBase64(bytes);
     std::string broken = flat.substr(0, 4000);
     for (std::size_t i = 4000; i < flat.size(); i += 76) broken += "\r\n" + flat.substr(i, 76);
-    const auto back = EncryptionCode::FromBase64(broken);
+    const auto back = core::EncryptionCode::FromBase64(broken);
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.value, bytes);
 }
@@ -350,7 +355,7 @@ TEST(Base64, RefusesMalformedText) {
         {"Zm9v\x01", "invalid byte 0x01"},
     };
     for (const Row& row : rows) {
-        const auto result = EncryptionCode::FromBase64(row.text);
+        const auto result = core::EncryptionCode::FromBase64(row.text);
         EXPECT_FALSE(result.ok) << row.text;
         EXPECT_NE(result.error.find(row.reason), std::string::npos)
             << row.text << ": " << result.error;
@@ -381,12 +386,13 @@ TEST(ReadAsUtf8, ReplacesEachIllFormedSequenceOnce) {
         {"\xED\x9F\xBF", "\xED\x9F\xBF"},      // the last before the surrogates
         {"\xEF\xBF", fffd},                    // cut at the end of the text
     };
-    for (const auto& [in, out] : rows) EXPECT_EQ(EncryptionCode::ReadAsUtf8(in), out) << in;
+    for (const auto& [in, out] : rows) EXPECT_EQ(core::EncryptionCode::ReadAsUtf8(in), out) << in;
     // The same inside longer text, where whole words of plain bytes are skipped at once.
     const std::string before = "{\"nickName\":\"玄铁剑";
     const std::string after = "\",\"count\":12345678}";
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(EncryptionCode::ReadAsUtf8(before + in + after), before + out + after) << in;
+        EXPECT_EQ(core::EncryptionCode::ReadAsUtf8(before + in + after), before + out + after)
+            << in;
 }
 
 // ---------------------------------------------------------------------------------
@@ -399,7 +405,8 @@ TEST(GetMD5, GivesLowerCaseHexDigests) {
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"修仙", "7134682e80df106110ec52f774a49d57"},  // the UTF-8 bytes, as md5sum sees them
     };
-    for (const auto& [text, digest] : rows) EXPECT_EQ(EncryptionCode::GetMD5(text), digest) << text;
+    for (const auto& [text, digest] : rows)
+        EXPECT_EQ(core::EncryptionCode::GetMD5(text), digest) << text;
 }
 
 // ---------------------------------------------------------------------------------
@@ -426,7 +433,7 @@ TEST(Decrption, ReadsCipherTextsOfTheOpensslTool) {
     const std::vector<DesRow> rows = LoadDesFixture();
     ASSERT_EQ(rows.size(), 6u) << "fixture not found or changed";
     for (const DesRow& row : rows) {
-        const auto result = EncryptionCode::TryDecrption(row.cipher);
+        const auto result = core::EncryptionCode::TryDecrption(row.cipher);
         if (row.expected == "FAIL") {
             EXPECT_FALSE(result.ok) << row.name;
             EXPECT_NE(result.error.find("wrong padding"), std::string::npos)
@@ -435,7 +442,7 @@ TEST(Decrption, ReadsCipherTextsOfTheOpensslTool) {
             ASSERT_TRUE(result.ok) << row.name << ": " << result.error;
             EXPECT_EQ(result.value, row.expected) << row.name;
             // The dispatcher sends these to the legacy path too.
-            EXPECT_EQ(EncryptionCode::Decrypt(row.cipher), row.expected) << row.name;
+            EXPECT_EQ(core::EncryptionCode::Decrypt(row.cipher), row.expected) << row.name;
         }
     }
 }
@@ -445,8 +452,8 @@ TEST(Decrption, KeyIsASettingNotAConstant) {
     ASSERT_FALSE(rows.empty());
     const DesRow& otherKey = rows.back();
     ASSERT_EQ(otherKey.name, "other-key");
-    const auto result =
-        EncryptionCode::TryDecrption(otherKey.cipher, LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
+    const auto result = core::EncryptionCode::TryDecrption(
+        otherKey.cipher, core::LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.value, R"({"nickname":"张三"})");
 }
@@ -455,7 +462,7 @@ TEST(Decrption, RefusesBadInputWithAReason) {
     struct Row {
         const char* name;
         std::string text;
-        LegacyCipherSettings legacy;
+        core::LegacyCipherSettings legacy;
         const char* reason;
     };
     const std::vector<Row> rows = {
@@ -466,25 +473,25 @@ TEST(Decrption, RefusesBadInputWithAReason) {
         {"long vector", "EgzLvXSO+Vk=", {"MarbleJw", "Vexal9Pu!"}, "must be 8 bytes"},
     };
     for (const Row& row : rows) {
-        const auto result = EncryptionCode::TryDecrption(row.text, row.legacy);
+        const auto result = core::EncryptionCode::TryDecrption(row.text, row.legacy);
         EXPECT_FALSE(result.ok) << row.name;
         EXPECT_NE(result.error.find(row.reason), std::string::npos)
             << row.name << ": " << result.error;
     }
-    EXPECT_THROW(EncryptionCode::Decrption("EgzLvXSO"), EncryptionCodeError);
+    EXPECT_THROW(core::EncryptionCode::Decrption("EgzLvXSO"), core::EncryptionCodeError);
 }
 
 // ---------------------------------------------------------------------------------
 // The dispatcher
 
 TEST(Decrypt, FirstMatchingFormWins) {
-    const std::string packed = EncryptionCode::CompressString(R"({"nickName":"储物戒"})");
+    const std::string packed = core::EncryptionCode::CompressString(R"({"nickName":"储物戒"})");
     const std::string rankWithPrefix = R"({"id":"9","a":"H4sIAAAAAAA","b":"k"})";
     // Base64 of a gzip header whose modification time is not zero: only "H4sIAAAA" is left.
-    std::string timed = EncryptionCode::Compress("x");
+    std::string timed = core::EncryptionCode::Compress("x");
     timed[7] = 1;
-    const std::string timedText = EncryptionCode::ToBase64(timed);
-    ASSERT_EQ(timedText.find(EncryptionCode::kCompressedPrefix), std::string::npos);
+    const std::string timedText = core::EncryptionCode::ToBase64(timed);
+    ASSERT_EQ(timedText.find(core::EncryptionCode::kCompressedPrefix), std::string::npos);
     ASSERT_EQ(timedText.rfind("H4sIAAAA", 0), 0u);
 
     struct Row {
@@ -504,15 +511,16 @@ TEST(Decrypt, FirstMatchingFormWins) {
         {"plain text goes to the legacy cipher", "not a stored form", false, "Base64:"},
     };
     for (const Row& row : rows) {
-        const auto result = EncryptionCode::TryDecrypt(row.text);
+        const auto result = core::EncryptionCode::TryDecrypt(row.text);
         EXPECT_EQ(result.ok, row.ok) << row.name << ": " << result.error;
         if (row.ok) {
             EXPECT_EQ(result.value, row.expected) << row.name;
-            EXPECT_EQ(EncryptionCode::Decrypt(row.text), row.expected) << row.name;
+            EXPECT_EQ(core::EncryptionCode::Decrypt(row.text), row.expected) << row.name;
         } else {
             EXPECT_NE(result.error.find(row.expected), std::string::npos)
                 << row.name << ": " << result.error;
-            EXPECT_THROW(EncryptionCode::Decrypt(row.text), EncryptionCodeError) << row.name;
+            EXPECT_THROW(core::EncryptionCode::Decrypt(row.text), core::EncryptionCodeError)
+                << row.name;
         }
     }
 }
@@ -520,8 +528,8 @@ TEST(Decrypt, FirstMatchingFormWins) {
 TEST(Decrypt, PassesTheLegacySettingsThrough) {
     const std::vector<DesRow> rows = LoadDesFixture();
     ASSERT_FALSE(rows.empty());
-    const auto result = EncryptionCode::TryDecrypt(rows.back().cipher,
-                                                   LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
+    const auto result = core::EncryptionCode::TryDecrypt(
+        rows.back().cipher, core::LegacyCipherSettings{"OtherKey", "Vexal9Pu"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.value, R"({"nickname":"张三"})");
 }
@@ -543,7 +551,8 @@ TEST(DecryptionRank, ExpandsEveryShortTokenInOrder) {
         {"", ""},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(EncryptionCode::DecryptionRank(rows[i].first), rows[i].second) << "row " << i;
+        EXPECT_EQ(core::EncryptionCode::DecryptionRank(rows[i].first), rows[i].second)
+            << "row " << i;
     }
 }
 
@@ -565,10 +574,11 @@ TEST(GetDateTime, UnixSecondsToTheLocalWallClock) {
         {253402300799 - 28800, kUtc8, local_days{9999y / 12 / 31} + 23h + 59min + 59s},
     };
     for (const Row& row : rows) {
-        const auto result = EncryptionCode::TryGetDateTime(row.stamp, row.offset);
+        const auto result = core::EncryptionCode::TryGetDateTime(row.stamp, row.offset);
         ASSERT_TRUE(result.ok) << row.stamp << ": " << result.error;
         EXPECT_EQ(result.value, row.expected) << row.stamp;
-        EXPECT_EQ(EncryptionCode::GetDateTime(row.stamp, row.offset), row.expected) << row.stamp;
+        EXPECT_EQ(core::EncryptionCode::GetDateTime(row.stamp, row.offset), row.expected)
+            << row.stamp;
     }
 }
 
@@ -576,19 +586,19 @@ TEST(GetDateTime, RefusesStampsOutsideTheCalendar) {
     for (const std::int64_t stamp :
          {std::int64_t{253402300800} - 28800, std::int64_t{-62135596800} - 28800 - 1,
           std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
-        const auto result = EncryptionCode::TryGetDateTime(stamp, kUtc8);
+        const auto result = core::EncryptionCode::TryGetDateTime(stamp, kUtc8);
         EXPECT_FALSE(result.ok) << stamp;
         EXPECT_NE(result.error.find("outside the years 1 to 9999"), std::string::npos)
             << result.error;
-        EXPECT_THROW(EncryptionCode::GetDateTime(stamp, kUtc8), EncryptionCodeError);
+        EXPECT_THROW(core::EncryptionCode::GetDateTime(stamp, kUtc8), core::EncryptionCodeError);
     }
 }
 
 TEST(GetDateTime, DateTimeToSecondsRoundsHalvesToEven) {
-    const LocalDateTime epoch{local_days{1970y / 1 / 1}};
+    const core::LocalDateTime epoch{local_days{1970y / 1 / 1}};
     struct Row {
         const char* name;
-        LocalDateTime when;
+        core::LocalDateTime when;
         std::int64_t expected;
     };
     const std::vector<Row> rows = {
@@ -597,8 +607,8 @@ TEST(GetDateTime, DateTimeToSecondsRoundsHalvesToEven) {
         {"0.5 to even 0", epoch + 500ms, 0},
         {"1.5 to even 2", epoch + 1500ms, 2},
         {"2.5 to even 2", epoch + 2500ms, 2},
-        {"just under a half", epoch + 1s + DateTimeTicks{4999999}, 1},
-        {"just over a half", epoch + 2s + DateTimeTicks{5000001}, 3},
+        {"just under a half", epoch + 1s + core::DateTimeTicks{4999999}, 1},
+        {"just over a half", epoch + 2s + core::DateTimeTicks{5000001}, 3},
         {"-0.5 to even 0", epoch - 500ms, 0},
         {"-1.5 to even -2", epoch - 1500ms, -2},
         {"-2.5 to even -2", epoch - 2500ms, -2},
@@ -608,15 +618,17 @@ TEST(GetDateTime, DateTimeToSecondsRoundsHalvesToEven) {
         {"first day of the calendar", local_days{1y / 1 / 1}, -62135596800},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(EncryptionCode::GetDateTime(row.when), row.expected) << row.name;
+        EXPECT_EQ(core::EncryptionCode::GetDateTime(row.when), row.expected) << row.name;
 }
 
 TEST(GetDateTime, BothDirectionsAgreeOnTheSameClock) {
     for (const std::int64_t stamp :
          {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{1700000000}}) {
-        EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, 0s)), stamp);
-        EXPECT_EQ(EncryptionCode::GetDateTime(EncryptionCode::GetDateTime(stamp, kUtc8)),
-                  stamp + 28800);
+        EXPECT_EQ(core::EncryptionCode::GetDateTime(core::EncryptionCode::GetDateTime(stamp, 0s)),
+                  stamp);
+        EXPECT_EQ(
+            core::EncryptionCode::GetDateTime(core::EncryptionCode::GetDateTime(stamp, kUtc8)),
+            stamp + 28800);
     }
 }
 
@@ -631,7 +643,7 @@ TEST(DecrptionDeathTest, NamesAMissingLegacyProvider) {
     EXPECT_EXIT(
         {
             ::setenv("OPENSSL_MODULES", "/nonexistent-openssl-modules", 1);
-            const auto result = EncryptionCode::TryDecrption("EgzLvXSO+Vk=");
+            const auto result = core::EncryptionCode::TryDecrption("EgzLvXSO+Vk=");
             std::fprintf(stderr, "%s\n", result.error.c_str());
             std::exit(result.ok ? 1 : 0);
         },

@@ -8,11 +8,11 @@
 
 namespace combattest {
 
-LoadConfig& Tables() {
+data::LoadConfig& Tables() {
     static engine::Resources res(XIUXIAN_RESOURCE_DIR);
-    static LoadConfig* config = [] {
-        auto* c = new LoadConfig([](std::string_view path) { return res.LoadText(path); });
-        ConfigResult result = c->Init();
+    static data::LoadConfig* config = [] {
+        auto* c = new data::LoadConfig([](std::string_view path) { return res.LoadText(path); });
+        data::ConfigResult result = c->Init();
         if (!result) ADD_FAILURE() << "packaged tables: " << result.error;
         return c;
     }();
@@ -23,8 +23,8 @@ void FightStage::ComposeNeighbours() {
     game.reset();  // a scope must end before the next one begins
     game = std::make_unique<testsupport::ComposedGame>();
     game->catalogue->FindItemFn =
-        [](const std::function<bool(const Item&)>& accept) -> const Item* {
-        const LoadConfig* tables = services::Services().catalogue().tables();
+        [](const std::function<bool(const core::Item&)>& accept) -> const core::Item* {
+        const data::LoadConfig* tables = services::Services().catalogue().tables();
         if (!tables) return nullptr;
         for (const auto& [id, item] : tables->library)
             if (accept(item)) return &item;
@@ -113,8 +113,8 @@ std::string GameScreenXml() {
            "<node name=\"Main Camera\"><UIManager/><HelloBmob/><Knapsack/></node></screen>";
 }
 
-std::shared_ptr<Player> FighterRole() {
-    auto p = std::make_shared<Player>();
+std::shared_ptr<core::Player> FighterRole() {
+    auto p = std::make_shared<core::Player>();
     p->nickName = "青云子";
     p->artstr = "少林";
     p->level = 40;
@@ -138,15 +138,15 @@ std::shared_ptr<Player> FighterRole() {
     p->Energy(86400);
     p->Maxenergy(86400);
     // Plain attacks at level 0: no level factor on the attack.
-    for (Skill& s : p->skill) {
-        s = Skill{};
+    for (core::Skill& s : p->skill) {
+        s = core::Skill{};
         s.Level(0);
     }
     return p;
 }
 
-Monster PlainMonster() {
-    Monster m;
+core::Monster PlainMonster() {
+    core::Monster m;
     m.id = "1000001";
     m.nickName = "野兔";
     m.level = 1;
@@ -167,9 +167,9 @@ Monster PlainMonster() {
 
 void FightStage::SetUp() {
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-    RegisterUiComponents();
-    RegisterItemsComponents();
-    RegisterCombatComponents();
+    ui::RegisterUiComponents();
+    items::RegisterItemsComponents();
+    combat::RegisterCombatComponents();
     ComposeNeighbours();
     Tables().MakeCurrent();
     game->cloud->nowtimeFn = [this] { return now; };
@@ -195,7 +195,7 @@ void FightStage::SetUp() {
     s.deviceId = "a1b2c3d4e5f6a7b8";
     runtime = std::make_unique<engine::Runtime>(s);
     driver = std::make_unique<engine::Driver>(*runtime);
-    scope = std::make_unique<LiveRole::Scope>(FighterRole());
+    scope = std::make_unique<core::LiveRole::Scope>(FighterRole());
 }
 
 void FightStage::TearDown() {
@@ -210,17 +210,17 @@ void FightStage::TearDown() {
     engine::Log::SetSink(nullptr);
 }
 
-StartBattle& FightStage::Open() {
+combat::StartBattle& FightStage::Open() {
     std::string error;
     EXPECT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
-    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
     EXPECT_NE(hub, nullptr);
     if (hub) hub->Init();
     // The manager's paths start at the main canvas, as game start sets them.
-    if (UIManager* ui = services::Services().Live<UIManager>())
+    if (ui::UIManager* ui = services::Services().Live<ui::UIManager>())
         ui->tran = runtime->FindTopLevel("Canvas");
     runtime->Step();
-    StartBattle* b = services::Services().Live<StartBattle>();
+    combat::StartBattle* b = services::Services().Live<combat::StartBattle>();
     EXPECT_NE(b, nullptr);
     b->Register();
     return *b;
@@ -231,11 +231,11 @@ void FightStage::Play(double seconds) {
     while (runtime->time().time + 1e-9 < until) runtime->Step();
 }
 
-const Map& FightStage::Stage(const std::string& id) {
-    for (const Map& m : Tables().map)
+const core::Map& FightStage::Stage(const std::string& id) {
+    for (const core::Map& m : Tables().map)
         if (m.id == id) return m;
     ADD_FAILURE() << "no stage " << id << " in the packaged table";
-    static Map none;
+    static core::Map none;
     return none;
 }
 
@@ -250,7 +250,7 @@ bool FightStage::Active(const std::string& path) {
 }
 
 std::string FightStage::LastDialog() {
-    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
     engine::Node* dialog = hub ? hub->go.get() : nullptr;
     if (!dialog || !dialog->activeSelf()) return "";
     engine::Node* label = dialog->Find("Image/Text");
@@ -259,14 +259,14 @@ std::string FightStage::LastDialog() {
 }
 
 std::string FightStage::BigLog() {
-    ScreenHub* hub = services::Services().Live<ScreenHub>();
+    ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
     engine::Text* log = hub ? hub->Content() : nullptr;
     return log ? log->text : "";
 }
 
-Item* FightStage::Bag(const std::string& name) {
-    if (!services::Services().Live<Knapsack>()) return nullptr;
-    for (Item& it : services::Services().Live<Knapsack>()->itemList)
+core::Item* FightStage::Bag(const std::string& name) {
+    if (!services::Services().Live<items::Knapsack>()) return nullptr;
+    for (core::Item& it : services::Services().Live<items::Knapsack>()->itemList)
         if (it.nickName == name) return &it;
     return nullptr;
 }

@@ -42,14 +42,14 @@
 namespace combattest {
 
 // The packaged tables, loaded once for the whole test program.
-LoadConfig& Tables();
+data::LoadConfig& Tables();
 
 // The fight node and its lists, as the game screen lays them out.
 std::string FightPanelXml();
 // A whole game screen around it.
 std::string GameScreenXml();
 
-class MemorySaveSettings : public SaveSettings {
+class MemorySaveSettings : public data::SaveSettings {
 public:
     std::map<std::string, std::string> strings;
     std::string GetString(const std::string& key, const std::string& fallback) override {
@@ -78,9 +78,9 @@ private:
 
 // A role that may be saved (its magic treasure worn) with plain fight numbers: it hits
 // hard enough to matter and the chance terms are neutral.
-std::shared_ptr<Player> FighterRole();
+std::shared_ptr<core::Player> FighterRole();
 // A monster with plain numbers.
-Monster PlainMonster();
+core::Monster PlainMonster();
 
 class FightStage : public ::testing::Test {
 protected:
@@ -88,14 +88,14 @@ protected:
     void TearDown() override;
 
     // Opens the game screen and registers the fight tab as game start does.
-    StartBattle& Open();
+    combat::StartBattle& Open();
     // Runs frames until the scaled play clock has moved on by this many seconds.
     void Play(double seconds);
 
     // The table row of a stage, by id.
-    static const Map& Stage(const std::string& id);
-    Player& role() { return LiveRole::Get(); }
-    StartBattle& battle() { return *services::Services().Live<StartBattle>(); }
+    static const core::Map& Stage(const std::string& id);
+    core::Player& role() { return core::LiveRole::Get(); }
+    combat::StartBattle& battle() { return *services::Services().Live<combat::StartBattle>(); }
     engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
     std::string Label(const std::string& path);
     bool Active(const std::string& path);
@@ -113,7 +113,7 @@ protected:
     }
     std::string BigLog();
     // The bag stack of that name, or null.
-    Item* Bag(const std::string& name);
+    core::Item* Bag(const std::string& name);
 
     std::filesystem::path folder;
     LayeredResources resources;
@@ -129,7 +129,7 @@ protected:
         std::chrono::local_days{std::chrono::year{2024} / 6 / 1} + std::chrono::hours(12);
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::Driver> driver;
-    std::unique_ptr<LiveRole::Scope> scope;
+    std::unique_ptr<core::LiveRole::Scope> scope;
     std::unique_ptr<testsupport::ComposedGame> game;
     // The real neighbours of the fight in a context of this test's own.
     void ComposeNeighbours();

@@ -17,7 +17,7 @@ using engine::ScriptedRandom;
 class Drops : public FightStage {
 protected:
     ScriptedRandom scripted;
-    Monster mon = combattest::PlainMonster();
+    core::Monster mon = combattest::PlainMonster();
 
     void SetUp() override {
         FightStage::SetUp();
@@ -27,7 +27,7 @@ protected:
         runtime->services().random = &scripted;
     }
     float Count(const std::string& name) {
-        Item* stack = Bag(name);
+        core::Item* stack = Bag(name);
         return stack ? stack->count : 0;
     }
 };
@@ -37,7 +37,7 @@ TEST_F(Drops, AChanceOfAMillionAlwaysDropsAndZeroNever) {
     scripted.Int(999999).Int(0);
     battle().GetReward(&mon, true);
     EXPECT_FLOAT_EQ(Count("碎石头"), 1);
-    EXPECT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 1u);
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->itemList.size(), 1u);
     EXPECT_FLOAT_EQ(role().Killcount(), 1);
     EXPECT_NE(BigLog().find("战胜野兔在新手村得到 "), std::string::npos);
     EXPECT_EQ(scripted.CallLog(), "Range(int 0, 1000000) -> 999999\nRange(int 0, 1000000) -> 0\n");
@@ -45,13 +45,13 @@ TEST_F(Drops, AChanceOfAMillionAlwaysDropsAndZeroNever) {
 
 TEST_F(Drops, ATableMonsterRollsItsRowsEntriesAndAChangedListItsOwn) {
     // "野兔" of the packaged table: seven entries, none of a million.
-    std::optional<Monster> table = combattest::Tables().GetMonster("1000001");
+    std::optional<core::Monster> table = combattest::Tables().GetMonster("1000001");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->droplist.size(), 7u);
     for (int i = 0; i < 7; ++i) scripted.Int(999999);
     battle().GetReward(&*table, true);
     EXPECT_EQ(scripted.Calls().size(), 7u) << "one draw per entry of the row";
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty());
+    EXPECT_TRUE(services::Services().Live<items::Knapsack>()->itemList.empty());
     // The same monster with its list changed rolls the list it now has.
     table->droplist = {"6000501*1000000"};
     scripted.Int(999999);
@@ -64,7 +64,7 @@ TEST_F(Drops, ABrokenEntryOrAnUnknownItemIsSkipped) {
     scripted.Int(0).Int(0);  // the unknown item still rolls; the broken entries do not
     battle().GetReward(&mon, true);
     EXPECT_FLOAT_EQ(Count("碎石头"), 1);
-    EXPECT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 1u);
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->itemList.size(), 1u);
 }
 
 TEST_F(Drops, EquipmentFollowsTheLevelBandOfTheRebirths) {
@@ -79,15 +79,16 @@ TEST_F(Drops, EquipmentFollowsTheLevelBandOfTheRebirths) {
         {0, 70, 50}, {0, 60, 50}, {0, 45, 40}, {2, 100, 100}, {2, 130, 110}};
     runtime->services().random = &seeded;
     for (const Row& row : rows) {
-        role().rb = static_cast<Rebirth>(row.rb);
+        role().rb = static_cast<core::Rebirth>(row.rb);
         battle().SetEquipmentLV();
-        services::Services().Live<Knapsack>()->equipmentList.clear();
+        services::Services().Live<items::Knapsack>()->equipmentList.clear();
         mon.level = row.monsterLevel;
         mon.droplist = {"70002*1000000"};
         battle().GetReward(&mon, true);
-        ASSERT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 1u)
+        ASSERT_EQ(services::Services().Live<items::Knapsack>()->equipmentList.size(), 1u)
             << row.monsterLevel;
-        const Equipment& piece = services::Services().Live<Knapsack>()->equipmentList.front();
+        const core::Equipment& piece =
+            services::Services().Live<items::Knapsack>()->equipmentList.front();
         EXPECT_FLOAT_EQ(piece.level, row.pieceLevel)
             << "rb " << row.rb << " monster " << row.monsterLevel;
         EXPECT_FLOAT_EQ(piece.madeType, 2);
@@ -101,7 +102,7 @@ TEST_F(Drops, AMonsterBelowLevelTenDropsNoPiece) {
     mon.level = 9;
     mon.droplist = {"70000*1000000"};
     battle().GetReward(&mon, true);
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->equipmentList.empty());
+    EXPECT_TRUE(services::Services().Live<items::Knapsack>()->equipmentList.empty());
 }
 
 TEST_F(Drops, TheGemDropPicksOneOfTwentyItems) {
@@ -112,16 +113,17 @@ TEST_F(Drops, TheGemDropPicksOneOfTwentyItems) {
     const std::vector<Row> rows = {
         {1, "9001001"}, {17, "9017001"}, {18, nullptr}, {22, nullptr}, {23, "9023001"}};
     for (const Row& row : rows) {
-        services::Services().Live<Knapsack>()->itemList.clear();
+        services::Services().Live<items::Knapsack>()->itemList.clear();
         mon.droplist = {"9001001*1000000"};
         scripted.Int(0).Int(row.r);
         battle().GetReward(&mon, true);
         if (!row.id) {
-            EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty()) << row.r;
+            EXPECT_TRUE(services::Services().Live<items::Knapsack>()->itemList.empty()) << row.r;
             continue;
         }
-        ASSERT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 1u) << row.r;
-        EXPECT_EQ(services::Services().Live<Knapsack>()->itemList.front().id, row.id) << row.r;
+        ASSERT_EQ(services::Services().Live<items::Knapsack>()->itemList.size(), 1u) << row.r;
+        EXPECT_EQ(services::Services().Live<items::Knapsack>()->itemList.front().id, row.id)
+            << row.r;
     }
     EXPECT_EQ(scripted.Calls().back().min, 1);
     EXPECT_EQ(scripted.Calls().back().max, 26);
@@ -150,16 +152,16 @@ TEST_F(Drops, FoodWithinTheDailyCap) {
 }
 
 TEST_F(Drops, FoodEnergyValues) {
-    Player& p = role();
+    core::Player& p = role();
     p.Maxenergy(10000);
     p.Excessenergy(2);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "饺子"), 6000);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "鱼香肉丝"), 5000);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "青椒肉丝"), 86400.5f);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "咖喱饭"), 57600.5f);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "牛排"), 57600.21f);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "面包"), 1800.25f);
-    EXPECT_FLOAT_EQ(StartBattle::FoodEnergy(p, "别的"), 6000000);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "饺子"), 6000);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "鱼香肉丝"), 5000);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "青椒肉丝"), 86400.5f);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "咖喱饭"), 57600.5f);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "牛排"), 57600.21f);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "面包"), 1800.25f);
+    EXPECT_FLOAT_EQ(combat::StartBattle::FoodEnergy(p, "别的"), 6000000);
 }
 
 TEST_F(Drops, IngotItemsBecomeIngotsWhenTheSettingSaysSo) {
@@ -187,7 +189,7 @@ TEST_F(Drops, ABossPaysIngotsByItsLevel) {
     };
     battle().cMap = Stage("5050001");
     for (const Row& row : std::vector<Row>{{89, 1}, {90, 2}, {10, 1}}) {
-        services::Services().Live<Knapsack>()->itemList.clear();
+        services::Services().Live<items::Knapsack>()->itemList.clear();
         mon.boss = true;
         mon.level = row.level;
         mon.droplist.clear();

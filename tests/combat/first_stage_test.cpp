@@ -55,12 +55,12 @@ protected:
 
     void SetUp() override {
         engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-        RegisterUiComponents();
-        RegisterItemsComponents();
+        ui::RegisterUiComponents();
+        items::RegisterItemsComponents();
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
-        RegisterCombatComponents();
-        LiveRole::Set(nullptr);
+        combat::RegisterCombatComponents();
+        core::LiveRole::Set(nullptr);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::temp_directory_path() /
                  ("xiuxian_first_stage_" + std::to_string(::getpid()) + "_" + info->name());
@@ -72,7 +72,7 @@ protected:
         game->cloud->nowtimeFn = [this] { return now; };
     }
     void TearDown() override {
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         services::Services().localSave().Reset();
         services::Services().localSave().SetPath("");
         services::Services().localSave().Configure("", nullptr, nullptr);
@@ -101,13 +101,13 @@ TEST_F(FirstStage, ANewCharacterFightsItsFirstStageForAMinuteAndGainsALevel) {
     engine::ScriptResult result = engine::RunScript(driver, kScript, "first stage");
     ASSERT_TRUE(result.ok) << "line " << result.line << ": " << result.message;
 
-    ASSERT_NE(services::Services().Live<StartBattle>(), nullptr);
-    Player& p = LiveRole::Get();
+    ASSERT_NE(services::Services().Live<combat::StartBattle>(), nullptr);
+    core::Player& p = core::LiveRole::Get();
     EXPECT_GE(p.level, 2) << "a minute of the first stage gains a level";
     EXPECT_GT(p.Gold(), 0);
     EXPECT_GE(p.Killcount(), 10) << "the chain went on by itself";
     EXPECT_LT(p.Energy(), p.Maxenergy()) << "every fight paid its energy";
-    EXPECT_NE(services::Services().Live<StartBattle>()->log.front().find("即将挑战 "),
+    EXPECT_NE(services::Services().Live<combat::StartBattle>()->log.front().find("即将挑战 "),
               std::string::npos);
     EXPECT_NE(driver.ReadRawText("Top/nickname")
                   .value_or("")
@@ -115,11 +115,11 @@ TEST_F(FirstStage, ANewCharacterFightsItsFirstStageForAMinuteAndGainsALevel) {
               std::string::npos);
     // The local save follows the fights.
     ASSERT_TRUE(services::Services().localSave().ReadGame(true).ok);
-    Player saved;
-    ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
-                 saved)
-            .ok);
+    core::Player saved;
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::Decrypt(
+                                   services::Services().localSave().player)),
+                               saved)
+                    .ok);
     EXPECT_GE(saved.level, 2);
 }
 

@@ -119,7 +119,7 @@ std::string OldConvertNum2(double number) {
         number /= 10000;
         ++k;
     }
-    return OldFixed(number, 1) + UIManager::ChineseUnits[k];
+    return OldFixed(number, 1) + ui::UIManager::ChineseUnits[k];
 }
 
 // ---- the cases ----------------------------------------------------------------------
@@ -224,13 +224,13 @@ TEST(NumberTextTable, DamageNumbersMatchTheOldTexts) {
 TEST(NumberTextTable, FixedTextsMatchTheOldTexts) {
     for (int decimals = -1; decimals <= 4; ++decimals) {
         for (float x : EdgeFloats()) {
-            EXPECT_EQ(FormatFixedFloat(x, decimals), OldFixedFloat(x, decimals)) << x;
-            EXPECT_EQ(FormatFixed(x, decimals), OldFixed(x, decimals)) << x;
+            EXPECT_EQ(ui::FormatFixedFloat(x, decimals), OldFixedFloat(x, decimals)) << x;
+            EXPECT_EQ(ui::FormatFixed(x, decimals), OldFixed(x, decimals)) << x;
         }
         for (double x : EdgeDoubles())
-            EXPECT_EQ(FormatFixed(x, decimals), OldFixed(x, decimals)) << x;
+            EXPECT_EQ(ui::FormatFixed(x, decimals), OldFixed(x, decimals)) << x;
     }
-    for (double x : EdgeDoubles()) EXPECT_EQ(UIManager::ConvertNum2(x), OldConvertNum2(x)) << x;
+    for (double x : EdgeDoubles()) EXPECT_EQ(ui::UIManager::ConvertNum2(x), OldConvertNum2(x)) << x;
 }
 
 // Beyond the edges: many values of every size and of random bits.
@@ -255,10 +255,11 @@ TEST(NumberTextTable, RandomValuesMatchTheOldTexts) {
             ADD_FAILURE() << "value " << x << " decimals " << decimals << ": " << now << " vs "
                           << before;
         };
-        check(FormatFixed(scaled, decimals), OldFixed(scaled, decimals), scaled);
-        check(FormatFixed(anyDouble, decimals), OldFixed(anyDouble, decimals), anyDouble);
-        check(FormatFixedFloat(f, decimals), OldFixedFloat(f, decimals), f);
-        check(FormatFixedFloat(anyFloat, decimals), OldFixedFloat(anyFloat, decimals), anyFloat);
+        check(ui::FormatFixed(scaled, decimals), OldFixed(scaled, decimals), scaled);
+        check(ui::FormatFixed(anyDouble, decimals), OldFixed(anyDouble, decimals), anyDouble);
+        check(ui::FormatFixedFloat(f, decimals), OldFixedFloat(f, decimals), f);
+        check(ui::FormatFixedFloat(anyFloat, decimals), OldFixedFloat(anyFloat, decimals),
+              anyFloat);
         check(combat::ConvertNum(f), OldConvertNum(f), f);
         check(combat::ConvertNum(anyFloat), OldConvertNum(anyFloat), anyFloat);
     }

@@ -30,8 +30,8 @@ ScriptedRandom& MonsterMisses(ScriptedRandom& r) { return r.Int(99999); }
 ScriptedRandom& MonsterHits(ScriptedRandom& r) { return r.Int(0).Int(50000).Float(1.0f); }
 
 struct Fight {
-    std::shared_ptr<Player> role = FighterRole();
-    Monster monster = PlainMonster();
+    std::shared_ptr<core::Player> role = FighterRole();
+    core::Monster monster = PlainMonster();
     ScriptedRandom random;
     FightLog log;
     combat::FightResult Run(int rounds) {
@@ -183,7 +183,7 @@ TEST(StageFight, AFightReadsItsMonsterInPlaceAndReportsWhatItWoreDown) {
     role->skill[0].Level(2);
     role->skill[1].nickName = "化功大法";
     role->skill[1].Level(2);
-    const Monster record = PlainMonster();
+    const core::Monster record = PlainMonster();
     ScriptedRandom random;
     for (int round = 0; round < 2; ++round) {
         RoleHits(random);
@@ -198,7 +198,7 @@ TEST(StageFight, AFightReadsItsMonsterInPlaceAndReportsWhatItWoreDown) {
     EXPECT_NEAR(r.foe.attack2, 50 * 0.991f, 1e-4f);
     EXPECT_FLOAT_EQ(r.foe.hp, log.logvalue[2]) << "the hit points of its last line";
     // The controller's form writes the same numbers back into its monster.
-    Monster shown = PlainMonster();
+    core::Monster shown = PlainMonster();
     ScriptedRandom again;
     for (int round = 0; round < 2; ++round) {
         RoleHits(again);
@@ -215,7 +215,7 @@ TEST(StageFight, AFightReadsItsMonsterInPlaceAndReportsWhatItWoreDown) {
 TEST(StageFight, ALogReusedForTheNextFightGivesTheSameLines) {
     // The second fight builds its lines in the first one's buffers.
     auto role = FighterRole();
-    const Monster record = PlainMonster();
+    const core::Monster record = PlainMonster();
     engine::SeededRandom first(7), second(7);
     FightLog reused, fresh;
     combat::Compute(*role, record, 30, first, reused);
@@ -451,7 +451,7 @@ TEST(StageFightInvariants, ManySeededFightsKeepTheTurnLogShape) {
     for (int n = 0; n < 400; ++n) {
         engine::SeededRandom draws(static_cast<std::uint64_t>(1000 + n));
         auto role = FighterRole();
-        Monster m = PlainMonster();
+        core::Monster m = PlainMonster();
         role->attack2 = stats.Range(1.0f, 400.0f);
         role->defence2 = stats.Range(0.0f, 60.0f);
         role->maxHp2 = stats.Range(50.0f, 2000.0f);

@@ -33,8 +33,10 @@ protected:
         std::string error;
         ASSERT_TRUE(driver->Click("Fight/Tip/Sure", &error)) << error;
     }
-    LogCopy* Record(const std::string& id) { return StartBattle::FindCopy(role(), id); }
-    std::string Decoded(const std::string& stored) { return EncryptionCode::Decrypt(stored); }
+    core::LogCopy* Record(const std::string& id) {
+        return combat::StartBattle::FindCopy(role(), id);
+    }
+    std::string Decoded(const std::string& stored) { return core::EncryptionCode::Decrypt(stored); }
 };
 
 TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
@@ -60,7 +62,7 @@ TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
     EXPECT_FLOAT_EQ(role().Gold(), 3);
     EXPECT_FLOAT_EQ(role().Exp(), 0.0002f + 7);
     EXPECT_FLOAT_EQ(role().Killcount(), 1);
-    Item* stone = Bag("碎石头");
+    core::Item* stone = Bag("碎石头");
     ASSERT_NE(stone, nullptr);
     EXPECT_FLOAT_EQ(stone->count, 1);
     EXPECT_EQ(Label("Top/gold"), "金币:3") << "the top bar is refreshed";
@@ -70,15 +72,15 @@ TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
     ASSERT_TRUE(std::filesystem::exists(folder / "data2.xml"));
     services::Services().localSave().player.clear();
     ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
-    Player saved;
-    ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
-                 saved)
-            .ok);
+    core::Player saved;
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::Decrypt(
+                                   services::Services().localSave().player)),
+                               saved)
+                    .ok);
     EXPECT_FLOAT_EQ(saved.Gold(), 3);
     EXPECT_FLOAT_EQ(saved.Energy(), 86400 - 60);
     ASSERT_FALSE(services::Services().localSave().bag.empty());
-    EXPECT_NE(EncryptionCode::Decrypt(services::Services().localSave().bag).find("碎石头"),
+    EXPECT_NE(core::EncryptionCode::Decrypt(services::Services().localSave().bag).find("碎石头"),
               std::string::npos);
 
     // Nothing is on the fight log yet: the first line waits one step.
@@ -88,7 +90,7 @@ TEST_F(Battle, ANormalWinPaysAtOnceAndSavesBeforeTheFirstLineIsShown) {
 }
 
 TEST_F(Battle, PlaybackShowsALinePerStepAndTheNextFightFollowsOneSecondLater) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     ASSERT_FLOAT_EQ(b.speed, 0.08f);  // a new role's speed limit 10
     Enter("5010001");
     ASSERT_TRUE(b.thiswin);
@@ -116,7 +118,7 @@ TEST_F(Battle, PlaybackShowsALinePerStepAndTheNextFightFollowsOneSecondLater) {
 }
 
 TEST_F(Battle, TheChainGoesOnBehindOtherTabs) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     Enter("5010001");
     // The entry hides the hang-up button; the screen offers it again elsewhere.
     Find("Fight/BGClick/HangUp")->SetActive(true);
@@ -130,7 +132,7 @@ TEST_F(Battle, TheChainGoesOnBehindOtherTabs) {
 }
 
 TEST_F(Battle, LeavingTheFightStopsTheChainAfterThePlayback) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     Enter("5010001");
     ASSERT_TRUE(driver->Click("Fight/BGClick/Return"));
     EXPECT_TRUE(b.stopChallenge);
@@ -141,7 +143,7 @@ TEST_F(Battle, LeavingTheFightStopsTheChainAfterThePlayback) {
 }
 
 TEST_F(Battle, ALossShowsTheDefeatAndStartsNothing) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     role().maxHp2 = 1;
     role().hitRate = 0;  // never hits, falls to the first blow
     Enter("5010001");
@@ -164,11 +166,11 @@ TEST_F(Battle, ALossShowsTheDefeatAndStartsNothing) {
 }
 
 TEST_F(Battle, ANormalFightNeedsSixtyEnergy) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     role().Energy(59.9f);
     Enter("5010001");
     EXPECT_EQ(LastDialog(), "精力不足");
-    engine::Node* dialog = services::Services().Live<ScreenHub>()->go.get();
+    engine::Node* dialog = services::Services().Live<ui::ScreenHub>()->go.get();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->GetComponent<engine::Button>()->interactable)
         << "the player is held on the dialog";
@@ -202,7 +204,7 @@ TEST_F(Battle, EntryRefusalsOfDungeonsSecretRealmsAndBosses) {
         role().logCopy.clear();
         role().Energy(row.energy);
         if (row.used > 0) {
-            LogCopy rec;
+            core::LogCopy rec;
             rec.id = row.stage;
             rec.maptype = Stage(row.stage).maptype;
             rec.LimitCount(3);
@@ -222,11 +224,11 @@ TEST_F(Battle, EntryRefusalsOfDungeonsSecretRealmsAndBosses) {
 }
 
 TEST_F(Battle, ADungeonEntryChargesAndCountsAndItsWavesFollowEachOther) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     role().attack2 = 1e7f;
     role().maxHp2 = 1e9f;
     Enter("5030001");
-    LogCopy* rec = Record("5030001");
+    core::LogCopy* rec = Record("5030001");
     ASSERT_NE(rec, nullptr);
     EXPECT_FLOAT_EQ(rec->AlreadyCount(), 1);
     EXPECT_FLOAT_EQ(rec->LimitCount(), 3);
@@ -247,7 +249,7 @@ TEST_F(Battle, TheBossRespawnTimeIsStoredInOneFixedFormAndSurvivesASave) {
     Open();
     role().level = 40;
     Enter("5050001");
-    LogCopy* rec = Record("5050001");
+    core::LogCopy* rec = Record("5050001");
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(Decoded(rec->dietime), "2024-06-01 12:00:00");
     EXPECT_EQ(Decoded(rec->birthtime), "2024-06-01 13:00:00");
@@ -255,15 +257,15 @@ TEST_F(Battle, TheBossRespawnTimeIsStoredInOneFixedFormAndSurvivesASave) {
     const float energy = role().Energy();
 
     // The role goes through the save file and back.
-    services::Services().Live<UIManager>()->SaveGame(false);
+    services::Services().Live<ui::UIManager>()->SaveGame(false);
     services::Services().localSave().player.clear();
     ASSERT_TRUE(services::Services().localSave().ReadGame(false).ok);
-    auto reloaded = std::make_shared<Player>();
-    ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::Decrypt(services::Services().localSave().player)),
-                 *reloaded)
-            .ok);
-    LiveRole::Set(reloaded);
+    auto reloaded = std::make_shared<core::Player>();
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::Decrypt(
+                                   services::Services().localSave().player)),
+                               *reloaded)
+                    .ok);
+    core::LiveRole::Set(reloaded);
 
     now += std::chrono::minutes(59);
     battle().log.clear();
@@ -295,16 +297,18 @@ TEST_F(Battle, RespawnTimesOfOlderSavesAreReadAndUnreadableOnesNeverLockTheBoss)
         bool held;
     };
     const std::vector<Row> rows = {
-        {"the device's Chinese form", EncryptionCode::CompressString("2024/6/1 12:30:00"), true},
-        {"the minute form", EncryptionCode::CompressString("2024-06-01 12:30"), true},
-        {"a time already past", EncryptionCode::CompressString("2024-06-01 11:59:59"), false},
-        {"a form of another locale", EncryptionCode::CompressString("6/1/2024 12:30:00 PM"), false},
+        {"the device's Chinese form", core::EncryptionCode::CompressString("2024/6/1 12:30:00"),
+         true},
+        {"the minute form", core::EncryptionCode::CompressString("2024-06-01 12:30"), true},
+        {"a time already past", core::EncryptionCode::CompressString("2024-06-01 11:59:59"), false},
+        {"a form of another locale", core::EncryptionCode::CompressString("6/1/2024 12:30:00 PM"),
+         false},
         {"not even a compressed text", "%%%", false},
     };
     Open();
     for (const Row& row : rows) {
         role().logCopy.clear();
-        LogCopy rec;
+        core::LogCopy rec;
         rec.id = "5050001";
         rec.maptype = 4;
         rec.birthtime = row.stored;
@@ -360,8 +364,8 @@ TEST_F(Battle, TheEliteAndLordRoll) {
     role().level = 31;
     UseScript();
     for (const Row& row : rows) {
-        Monster m = combattest::PlainMonster();
-        const Monster before = m;
+        core::Monster m = combattest::PlainMonster();
+        const core::Monster before = m;
         scripted.Int(row.r);
         if (row.b) scripted.Int(row.b);
         battle().RollElite(m);
@@ -375,7 +379,7 @@ TEST_F(Battle, TheEliteAndLordRoll) {
     }
     EXPECT_NE(BigLog().find("即将挑战领主:野兔[精英]"), std::string::npos);
     role().level = 30;
-    Monster m = combattest::PlainMonster();
+    core::Monster m = combattest::PlainMonster();
     scripted.Int(4859);
     battle().RollElite(m);
     EXPECT_EQ(scripted.Calls().back().max, 4860) << "up to level 30 elites are rarer";
@@ -394,7 +398,7 @@ TEST_F(Battle, MonsterWaves) {
         {"5070103", 102, "5025000", "5025101"},
         {"5050001", 1, "3000001", "3000001"},
     };
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     for (const Row& row : rows) {
         b.cMap = Stage(row.stage);
         b.GetMonsters();
@@ -413,8 +417,8 @@ TEST_F(Battle, MonsterWaves) {
 }
 
 TEST_F(Battle, ABrokenWaveEntryIsSkippedAndAHugeCountIsCut) {
-    StartBattle& b = Open();
-    Map broken = Stage("5030001");
+    combat::StartBattle& b = Open();
+    core::Map broken = Stage("5030001");
     broken.monsterID = "2000001/2+nonsense+9999999/1+2000002/100000000";
     b.cMap = broken;
     b.GetMonsters();
@@ -436,7 +440,7 @@ TEST_F(Battle, TheSpeedListFollowsTheRolesLimit) {
         {1.5f, 3, "1.5倍速", 0.8f / 1.5f},
         {0.1f, 1, "0.2倍速", 4.0f},
     };
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     auto* list = Find("Fight/BGClick/CutSpeed")->GetComponent<engine::Dropdown>();
     for (const Row& row : rows) {
         role().Fightspeed(row.limit);
@@ -456,7 +460,7 @@ TEST_F(Battle, TheSpeedListFollowsTheRolesLimit) {
 }
 
 TEST_F(Battle, TheFightLogGrowsWithItsLinesAndLongFightsGetTheFixedHeight) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     engine::Node* box = Find("Fight/BGClick/FightLog/Viewport/Content");
     b.roundNum = 30;
     for (int i = 0; i < 20; ++i) b.ShowRollTip("line");
@@ -470,7 +474,7 @@ TEST_F(Battle, TheFightLogGrowsWithItsLinesAndLongFightsGetTheFixedHeight) {
 }
 
 TEST_F(Battle, BuyingDungeonAttemptsAndFood) {
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     role().yB(5000);
     // Food on a normal stage: purchase 1 costs 800.
     b.SelectMap(&Stage("5010001"), 2, "");
@@ -490,7 +494,7 @@ TEST_F(Battle, BuyingDungeonAttemptsAndFood) {
     ASSERT_TRUE(driver->Click("Fight/Tip/Add"));
     EXPECT_EQ(LastDialog(), "次数还有很多呢(・-・*)");
     Dismiss();
-    LogCopy rec;
+    core::LogCopy rec;
     rec.id = "5030001";
     rec.maptype = 2;
     role().logCopy.push_back(rec);
@@ -508,18 +512,18 @@ TEST_F(Battle, BuyingDungeonAttemptsAndFood) {
 TEST_F(Battle, StageListsPageByTwelve) {
     // A table of its own: 13 normal stages within reach.
     static engine::Resources packaged(XIUXIAN_RESOURCE_DIR);
-    LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
+    data::LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
     ASSERT_TRUE(local.Init().ok);
     local.map.clear();
     for (int i = 0; i < 13; ++i) {
-        Map m;
+        core::Map m;
         m.id = std::to_string(6000000 + i);
         m.nickName = "关" + std::to_string(i);
         m.level = static_cast<float>(13 - i);  // listed by level
         m.maptype = 1;
         local.map.push_back(m);
     }
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     local.MakeCurrent();
     b.SelectNode("NormalLevel");
     EXPECT_EQ(Label("Fight/NormalLevel/NormalLevelItem0/Text"), "关12");
@@ -543,23 +547,23 @@ TEST_F(Battle, StageListsPageByTwelve) {
 TEST_F(Battle, SecretRealmFloorsOpenOneAfterAnother) {
     // A table of its own: the list changes the levels of the loaded stages.
     static engine::Resources packaged(XIUXIAN_RESOURCE_DIR);
-    LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
+    data::LoadConfig local([](std::string_view path) { return packaged.LoadText(path); });
     ASSERT_TRUE(local.Init().ok);
-    StartBattle& b = Open();
+    combat::StartBattle& b = Open();
     local.MakeCurrent();
     auto level = [&](const std::string& id) {
-        for (const Map& m : local.map)
+        for (const core::Map& m : local.map)
             if (m.id == id) return m.level;
         return -1.0f;
     };
-    Player& p = role();
+    core::Player& p = role();
     p.level = 300;
     p.maxfloor = 5070134;
-    LogCopy first;  // the first floor cleared once
+    core::LogCopy first;  // the first floor cleared once
     first.id = "5070103";
     first.maptype = 3;
     first.addcount = 1;
-    LogCopy last;  // the last floor of the first tier, all 100 waves
+    core::LogCopy last;  // the last floor of the first tier, all 100 waves
     last.id = "5070133";
     last.maptype = 3;
     last.addcount = 1;

@@ -39,7 +39,7 @@ std::string Join(const std::vector<std::string>& parts, const std::string& sep) 
 // Tables held in memory, keyed by resource path.
 struct Tables {
     std::map<std::string, std::string> texts;
-    LoadConfig::TextSource Source() {
+    data::LoadConfig::TextSource Source() {
         return [this](std::string_view path) -> std::optional<std::string> {
             auto it = texts.find(std::string(path));
             if (it == texts.end()) return std::nullopt;
@@ -146,30 +146,30 @@ engine::Resources& RealResources() {
     return resources;
 }
 
-LoadConfig::TextSource RealSource() {
+data::LoadConfig::TextSource RealSource() {
     return [](std::string_view path) { return RealResources().LoadText(path); };
 }
 
 // The real tables, loaded once for the content tests.
-LoadConfig& RealConfig() {
-    static LoadConfig* config = [] {
-        auto* c = new LoadConfig(RealSource());
+data::LoadConfig& RealConfig() {
+    static data::LoadConfig* config = [] {
+        auto* c = new data::LoadConfig(RealSource());
         OwnContext own;
-        ConfigResult r = c->Init();
+        data::ConfigResult r = c->Init();
         EXPECT_TRUE(r.ok) << r.error;
         return c;
     }();
     return *config;
 }
 
-std::shared_ptr<Player> NewRole(float level = 1, int vip = 0) {
-    auto p = std::make_shared<Player>();
+std::shared_ptr<core::Player> NewRole(float level = 1, int vip = 0) {
+    auto p = std::make_shared<core::Player>();
     p->level = level;
     p->Vip(vip);
     return p;
 }
 
-std::vector<Heart*> Hearts(Player& p) {
+std::vector<core::Heart*> Hearts(core::Player& p) {
     return {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
             &p.heart6, &p.heart7, &p.heart8, &p.heart9};
 }
@@ -180,10 +180,10 @@ std::vector<Heart*> Hearts(Player& p) {
 
 TEST(PackagedTables, EveryTableLoadsFromTheResourceFolder) {
     OwnContext own;
-    LoadConfig config(RealSource());
-    ConfigResult r = config.Init();
+    data::LoadConfig config(RealSource());
+    data::ConfigResult r = config.Init();
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(services::Services().Live<LoadConfig>(), &config);
+    EXPECT_EQ(services::Services().Live<data::LoadConfig>(), &config);
     EXPECT_GT(config.monster.size(), 7000u);  // the floor maps alone hold 7140
     EXPECT_GE(config.levelup.size(), 1026u);
     EXPECT_GT(config.library.size(), 400u);
@@ -195,27 +195,27 @@ TEST(PackagedTables, EveryTableLoadsFromTheResourceFolder) {
     EXPECT_GE(config.joblist.size(), 2u);
     EXPECT_TRUE(config.skilllist.empty());
 
-    LiveRole::Scope role(NewRole());
-    ConfigResult s = config.LoadSkill(1);
+    core::LiveRole::Scope role(NewRole());
+    data::ConfigResult s = config.LoadSkill(1);
     EXPECT_TRUE(s.ok) << s.error;
 }
 
 // One row per name or id that a rule of the game uses literally.
 TEST(PackagedTables, EveryLiterallyNamedThingExists) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     auto role = NewRole();
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     ASSERT_TRUE(config.LoadSkill(1).ok);
 
     std::set<std::string> itemNames, stageNames, stageIds, skillNames, manualNames;
     for (auto& [id, item] : config.library) itemNames.insert(item.nickName);
-    for (const Map& m : config.map) {
+    for (const core::Map& m : config.map) {
         stageNames.insert(m.nickName);
         stageIds.insert(m.id);
     }
-    for (Heart* h : Hearts(*role)) {
+    for (core::Heart* h : Hearts(*role)) {
         manualNames.insert(h->nickName);
-        for (Skill* s : {&h->skill1, &h->skill2, &h->skill3, &h->skill4})
+        for (core::Skill* s : {&h->skill1, &h->skill2, &h->skill3, &h->skill4})
             skillNames.insert(s->nickName);
     }
     std::vector<std::string> sectRows =
@@ -267,10 +267,10 @@ TEST(PackagedTables, EveryLiterallyNamedThingExists) {
 
 // Every stage resolves to monsters, and every drop names an item or a special id.
 TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     std::set<int> kinds;
     const int startfloor = 5070103;
-    for (const Map& m : config.map) {
+    for (const core::Map& m : config.map) {
         SCOPED_TRACE(m.id + " " + m.nickName);
         kinds.insert(m.maptype);
         EXPECT_TRUE(m.maptype >= 1 && m.maptype <= 5);
@@ -302,7 +302,7 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
             EXPECT_LT(f, startfloor);
         }
         for (const std::string& id : ids) {
-            std::optional<Monster> mon = config.GetMonster(id);
+            std::optional<core::Monster> mon = config.GetMonster(id);
             ASSERT_TRUE(mon.has_value()) << "monster " << id;
             EXPECT_GT(mon->maxHp2, 0) << id;
             for (const std::string& drop : mon->droplist) {
@@ -325,9 +325,9 @@ TEST(PackagedTables, EveryStageMonsterAndDropResolves) {
 
 // Each stage kind opens at a level the player reaches in order.
 TEST(PackagedTables, StageKindsHaveSensibleEntryLevels) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     std::map<int, float> lowest;
-    for (const Map& m : config.map) {
+    for (const core::Map& m : config.map) {
         if (m.id == "5070000") continue;  // the free training dummy is level 1 by design
         auto [it, fresh] = lowest.emplace(m.maptype, m.level);
         if (!fresh) it->second = std::min(it->second, m.level);
@@ -340,7 +340,7 @@ TEST(PackagedTables, StageKindsHaveSensibleEntryLevels) {
 }
 
 TEST(PackagedTables, LevelTableCoversEveryLevelAndManualCost) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     float previous = 0;
     for (int level = 2; level <= 750; ++level) {
         auto it = config.levelup.find(std::to_string(level));
@@ -394,10 +394,10 @@ TEST(PackagedTables, SectTableHasSixRowsOfGrowthFactors) {
 TEST(PackagedTables, NameListsDecompressAndNoDefaultNameIsBanned) {
     std::string banned = *RealResources().LoadText("Config/Names2");
     std::string names = *RealResources().LoadText("Config/Names");
-    EXPECT_EQ(banned.rfind(EncryptionCode::kCompressedPrefix, 0), 0u);
-    EXPECT_EQ(names.rfind(EncryptionCode::kCompressedPrefix, 0), 0u);
-    auto words = core::SplitCopies(EncryptionCode::DecompressString(banned), '+');
-    auto list = core::SplitCopies(EncryptionCode::DecompressString(names), '^');
+    EXPECT_EQ(banned.rfind(core::EncryptionCode::kCompressedPrefix, 0), 0u);
+    EXPECT_EQ(names.rfind(core::EncryptionCode::kCompressedPrefix, 0), 0u);
+    auto words = core::SplitCopies(core::EncryptionCode::DecompressString(banned), '+');
+    auto list = core::SplitCopies(core::EncryptionCode::DecompressString(names), '^');
     ASSERT_GT(words.size(), 10u);
     ASSERT_GT(list.size(), 50u);
     for (const std::string& w : words)
@@ -414,11 +414,11 @@ TEST(PackagedTables, NameListsDecompressAndNoDefaultNameIsBanned) {
 }
 
 TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     auto role = NewRole();
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     ASSERT_TRUE(config.LoadSkill(1).ok);
-    Player& p = *role;
+    core::Player& p = *role;
     EXPECT_NE(p.heart8.nickName.find("阴阳"), std::string::npos);
     EXPECT_EQ(p.heart8.skill1.nickName, "天罚");
     EXPECT_EQ(p.heart9.skill1.nickName, "不死之身");
@@ -429,7 +429,7 @@ TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
     // The sect skills of the skill page: three per sect, marked for disciples.
     struct SectSkill {
         int art;
-        const Skill* skill;
+        const core::Skill* skill;
     } sect[] = {
         {0, &p.heart2.skill1}, {0, &p.heart3.skill3}, {0, &p.heart5.skill1}, {1, &p.heart2.skill2},
         {1, &p.heart8.skill2}, {1, &p.heart3.skill4}, {2, &p.heart7.skill1}, {2, &p.heart4.skill1},
@@ -437,7 +437,7 @@ TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
         {4, &p.heart3.skill1}, {4, &p.heart4.skill3}, {4, &p.heart8.skill3}, {5, &p.heart4.skill4},
         {5, &p.heart3.skill2}, {5, &p.heart8.skill4},
     };
-    std::set<const Skill*> sectSet;
+    std::set<const core::Skill*> sectSet;
     for (auto& s : sect) {
         SCOPED_TRACE(s.skill->nickName);
         sectSet.insert(s.skill);
@@ -445,10 +445,10 @@ TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
         EXPECT_NE(s.skill->introduce.find("弟子可以学习"), std::string::npos);
     }
     int k = 0;
-    for (Heart* h : Hearts(p)) {
+    for (core::Heart* h : Hearts(p)) {
         ++k;
         EXPECT_EQ(h->heartIndex, k);
-        for (Skill* s : {&h->skill1, &h->skill2, &h->skill3, &h->skill4}) {
+        for (core::Skill* s : {&h->skill1, &h->skill2, &h->skill3, &h->skill4}) {
             EXPECT_EQ(s->heartIndex, k) << s->nickName;
             if (!sectSet.count(s)) {
                 EXPECT_EQ(s->targetCount, -1) << s->nickName;
@@ -465,7 +465,7 @@ TEST(PackagedTables, ManualsCarryTheSkillsTheRulesName) {
 }
 
 TEST(PackagedTables, FoodsMatchTheQuickEatFilter) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     std::set<std::string> quick = {"面包", "汉堡",   "炒面",   "煎饼",     "烧鸡",
                                    "牛排", "蛋炒饭", "咖喱饭", "青椒肉丝", "鱼香肉丝"};
     int foods = 0;
@@ -480,13 +480,13 @@ TEST(PackagedTables, FoodsMatchTheQuickEatFilter) {
 }
 
 TEST(PackagedTables, GemsFollowTheIdRuleAndShowTheirValues) {
-    LoadConfig& config = RealConfig();
+    data::LoadConfig& config = RealConfig();
     for (int kind = 1; kind <= 25; ++kind) {
         for (int level = 1; level <= 15; ++level) {
             std::string id = std::to_string(9000000 + 1000 * kind + level);
             auto it = config.library.find(id);
             ASSERT_NE(it, config.library.end()) << id;
-            const Item& gem = it->second;
+            const core::Item& gem = it->second;
             EXPECT_EQ(gem.bigtype, 3) << id;
             EXPECT_EQ(gem.quality, level) << id;
             EXPECT_GT(gem.hole1, 0) << id;
@@ -510,7 +510,7 @@ TEST(MonsterTable, RowsBelowThirtyColumnsAreSkipped) {
     Tables t;
     t.texts["Config/MonsterTable"] =
         "h#h#h#" + MonsterLine("1", {}, 29) + "#" + MonsterLine("2") + "#";
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
     EXPECT_FALSE(config.GetMonster("1").has_value());
     EXPECT_TRUE(config.GetMonster("2").has_value());
@@ -522,7 +522,7 @@ TEST(MonsterTable, HeaderRowsAreNotData) {
     Tables t;
     t.texts["Config/MonsterTable"] =
         MonsterLine("1") + "#" + MonsterLine("2") + "#" + MonsterLine("3") + "#" + MonsterLine("4");
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
     EXPECT_EQ(config.monster.size(), 1u);
     EXPECT_TRUE(config.GetMonster("4").has_value());
@@ -536,7 +536,7 @@ TEST(MonsterTable, BossFromQuality495) {
     for (const Case& c : cases) {
         Tables t;
         t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("1", {{5, c.quality}});
-        LoadConfig config(t.Source());
+        data::LoadConfig config(t.Source());
         ASSERT_TRUE(config.LoadMonster().ok);
         EXPECT_EQ(config.GetMonster("1")->boss, c.boss) << "quality " << c.quality;
     }
@@ -545,16 +545,16 @@ TEST(MonsterTable, BossFromQuality495) {
 TEST(MonsterTable, SectColumnCountsFromOne) {
     struct Case {
         const char* column;
-        Art art;
-    } cases[] = {{"0", Art::NONE},
-                 {"7", Art::NONE},
-                 {"-1", Art::NONE},
-                 {"1", Art::ShaoLin},
-                 {"6", Art::GaiBang}};
+        core::Art art;
+    } cases[] = {{"0", core::Art::NONE},
+                 {"7", core::Art::NONE},
+                 {"-1", core::Art::NONE},
+                 {"1", core::Art::ShaoLin},
+                 {"6", core::Art::GaiBang}};
     for (const Case& c : cases) {
         Tables t;
         t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("1", {{33, c.column}});
-        LoadConfig config(t.Source());
+        data::LoadConfig config(t.Source());
         ASSERT_TRUE(config.LoadMonster().ok);
         EXPECT_EQ(config.GetMonster("1")->art, c.art) << "sect column " << c.column;
     }
@@ -571,9 +571,9 @@ TEST(MonsterTable, GetMonsterReadsEachColumnIntoItsField) {
     cells[37] = "烈焰吐息";
     Tables t;
     t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("x", cells);
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
-    std::optional<Monster> m = config.GetMonster("77");
+    std::optional<core::Monster> m = config.GetMonster("77");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->id, "77");
     EXPECT_EQ(m->nickName, "赤炎狼");
@@ -596,7 +596,7 @@ TEST(MonsterTable, GetMonsterReadsEachColumnIntoItsField) {
     EXPECT_EQ(m->yB(), 130);
     EXPECT_EQ(m->MB, 131);
     EXPECT_EQ(m->friendValue, 132);
-    EXPECT_EQ(m->art, Art::TianShan);
+    EXPECT_EQ(m->art, core::Art::TianShan);
     EXPECT_EQ(m->Exp(), 134);
     EXPECT_EQ(m->critTime, 1.5f);
     EXPECT_TRUE(m->boss);
@@ -610,12 +610,12 @@ TEST(MonsterTable, DropEntriesAreSplitOnceAtLoadAsGetMonsterListsThem) {
     Tables t;
     t.texts["Config/MonsterTable"] =
         "h#h#h#" + MonsterLine("7", {{36, "6000101*500000^^9001001*+20^70002*1000000"}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
-    const std::vector<DropEntry>* drops = config.Drops("7");
+    const std::vector<data::DropEntry>* drops = config.Drops("7");
     ASSERT_NE(drops, nullptr);
     std::vector<std::string> texts;
-    for (const DropEntry& e : *drops) texts.push_back(e.text);
+    for (const data::DropEntry& e : *drops) texts.push_back(e.text);
     EXPECT_EQ(texts, config.GetMonster("7")->droplist) << "the same entries in the same order";
     ASSERT_EQ(drops->size(), 3u);
     EXPECT_EQ((*drops)[1].id, "9001001");
@@ -640,13 +640,14 @@ TEST(MonsterTable, ADropEntryIsAnIdAndAWholeChance) {
         {"6000501*6.5", false, "a chance that is not whole"},
         {"6000501* 5", false, "a space before the chance"},
     };
-    for (const Row& r : rows) EXPECT_EQ(SplitDropEntry(r.entry).has_value(), r.splits) << r.why;
+    for (const Row& r : rows)
+        EXPECT_EQ(data::SplitDropEntry(r.entry).has_value(), r.splits) << r.why;
 }
 
 TEST(MonsterTable, EmptyDropColumnGivesNoDrops) {
     Tables t;
     t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("1", {{36, ""}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
     EXPECT_TRUE(config.GetMonster("1")->droplist.empty());
 }
@@ -654,13 +655,13 @@ TEST(MonsterTable, EmptyDropColumnGivesNoDrops) {
 TEST(MonsterTable, EachCallParsesAFreshRecord) {
     Tables t;
     t.texts["Config/MonsterTable"] = "h#h#h#" + MonsterLine("1", {{10, "500"}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMonster().ok);
-    Monster a = *config.GetMonster("1");
+    core::Monster a = *config.GetMonster("1");
     a.hp = 1;
     a.defence2 = 99;
     a.droplist.push_back("x*1");
-    Monster b = *config.GetMonster("1");
+    core::Monster b = *config.GetMonster("1");
     EXPECT_EQ(b.hp, 500);
     EXPECT_EQ(b.defence2, 0);
     EXPECT_TRUE(b.droplist.empty());
@@ -675,9 +676,9 @@ TEST(ItemTable, AnItemByNameIsTheFirstRowOfThatName) {
     t.texts["Config/BaseProp"] = "h#h#h#" + ItemLine({{1, "6000102"}, {2, "回春丹"}}) + "#" +
                                  ItemLine({{1, "6000101"}, {2, "五行金刚符"}}) + "#" +
                                  ItemLine({{1, "6000100"}, {2, "五行金刚符"}}) + "#";
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadLibrary().ok);
-    const Item* first = config.FirstItemNamed("五行金刚符");
+    const core::Item* first = config.FirstItemNamed("五行金刚符");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->id, "6000101") << "table order, not id order";
     EXPECT_EQ(config.FirstItemNamed("无名"), nullptr);
@@ -702,11 +703,11 @@ TEST(ItemTable, GemHoleValuesAndPlaceholders) {
         "#" +
         ItemLine({{1, "9006005"}, {5, "攻击ef1 ef2"}, {14, "3"}, {18, "1"}, {19, "1000"}}, 20) +
         "#" + ItemLine({{1, "6000101"}, {5, "恢复ef1"}, {14, "2"}, {18, "2"}}, 19) + "#";
-    LoadConfig config(t.Source());
-    ConfigResult r = config.LoadLibrary();
+    data::LoadConfig config(t.Source());
+    data::ConfigResult r = config.LoadLibrary();
     ASSERT_TRUE(r.ok) << r.error;
 
-    const Item& two = config.library.at("9002005");
+    const core::Item& two = config.library.at("9002005");
     EXPECT_FLOAT_EQ(two.hole1, 100 * 1.007235f);
     EXPECT_FLOAT_EQ(two.hole2, 200 * 1.007235f);
     EXPECT_NEAR(two.hole1, 100.7235, 1e-4);
@@ -714,13 +715,13 @@ TEST(ItemTable, GemHoleValuesAndPlaceholders) {
     EXPECT_EQ(two.introduce, "攻击100，防御201，再次100");
 
     // One value only: column 20 is not read and "ef2" stays as written.
-    const Item& one = config.library.at("9006005");
+    const core::Item& one = config.library.at("9006005");
     EXPECT_NEAR(one.hole1, 1007.235, 1e-3);
     EXPECT_EQ(one.hole2, -1);
     EXPECT_EQ(one.introduce, "攻击1007 ef2");
 
     // Not a gem: no hole values, no replacement, column 19 not needed.
-    const Item& food = config.library.at("6000101");
+    const core::Item& food = config.library.at("6000101");
     EXPECT_EQ(food.hole1, -1);
     EXPECT_EQ(food.hole2, -1);
     EXPECT_EQ(food.introduce, "恢复ef1");
@@ -743,9 +744,9 @@ TEST(ItemTable, ColumnsBecomeTheirFields) {
                                                       {15, "25"},
                                                       {16, "特殊"},
                                                       {18, "12"}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadLibrary().ok);
-    const Item& it = config.library.at("6000301");
+    const core::Item& it = config.library.at("6000301");
     EXPECT_EQ(it.id, "6000301");
     EXPECT_EQ(it.nickName, "神行の散");
     EXPECT_EQ(it.level, 60);
@@ -776,10 +777,10 @@ TEST(MapTable, ReadsStagesInTableOrder) {
                                          {8, "第一行\\n第二行"},
                                          {9, "3"}}) +
                                 "#\n#" + MapLine({{1, "5010001"}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.LoadMap().ok);
     ASSERT_EQ(config.map.size(), 2u);
-    const Map& m = config.map[0];
+    const core::Map& m = config.map[0];
     EXPECT_EQ(m.id, "5030001");
     EXPECT_EQ(m.nickName, "英雄墓园");
     EXPECT_EQ(m.maptype, 2);
@@ -797,8 +798,8 @@ TEST(LevelTable, KeysAreTrimmedAndNumbersReadLikeThePlatform) {
         "h#\n 2 ," +
         Join({"1e3", " 5 ", "+7", "0.5", "-3", "1", "1", "1", "1", "1", "1", "1", "1", "1"}, ",") +
         "#\n";
-    LoadConfig config(t.Source());
-    ConfigResult r = config.LoadLeveUp();
+    data::LoadConfig config(t.Source());
+    data::ConfigResult r = config.LoadLeveUp();
     ASSERT_TRUE(r.ok) << r.error;
     const LevelUp& lu = config.levelup.at("2");
     EXPECT_EQ(lu.level, 1000);
@@ -864,8 +865,8 @@ TEST(LoadErrors, BrokenRowNamesTableRowAndColumn) {
             t.texts.erase(c.path);
         else
             t.texts[c.path] = c.text;
-        LoadConfig config(t.Source());
-        ConfigResult r = config.Init();
+        data::LoadConfig config(t.Source());
+        data::ConfigResult r = config.Init();
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << "error was: " << r.error;
     }
@@ -890,8 +891,8 @@ TEST(LoadErrors, DuplicateIdsFail) {
         OwnContext own;
         Tables t = MinimalTables();
         t.texts[c.path] = c.text;
-        LoadConfig config(t.Source());
-        ConfigResult r = config.Init();
+        data::LoadConfig config(t.Source());
+        data::ConfigResult r = config.Init();
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << "error was: " << r.error;
     }
@@ -900,9 +901,9 @@ TEST(LoadErrors, DuplicateIdsFail) {
 TEST(LoadErrors, SecondInitFailsOnItsOwnKeys) {
     OwnContext own;
     Tables t = MinimalTables();
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.Init().ok);
-    ConfigResult again = config.Init();
+    data::ConfigResult again = config.Init();
     EXPECT_FALSE(again.ok);
     EXPECT_NE(again.error.find("duplicate id \"1000001\", already loaded"), std::string::npos)
         << again.error;
@@ -914,12 +915,12 @@ TEST(LoadErrors, FailedTableKeepsWhatTheLoaderHeld) {
     Tables t = MinimalTables();
     t.texts["Config/BaseProp"] =
         "h#h#h#" + ItemLine({{1, "1"}}) + "#" + ItemLine({{1, "2"}, {4, "?"}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     EXPECT_FALSE(config.Init().ok);
     EXPECT_EQ(config.monster.size(), 1u);  // loaded before the catalogue
     EXPECT_TRUE(config.library.empty());   // the good first row is not kept either
     EXPECT_TRUE(config.map.empty());       // never reached
-    EXPECT_EQ(services::Services().Live<LoadConfig>(), nullptr);
+    EXPECT_EQ(services::Services().Live<data::LoadConfig>(), nullptr);
 }
 
 TEST(LoadErrors, InitMakesTheLoaderCurrentBeforeThePartnerCatalogue) {
@@ -927,14 +928,14 @@ TEST(LoadErrors, InitMakesTheLoaderCurrentBeforeThePartnerCatalogue) {
     Tables t = MinimalTables();
     t.texts["A_New_Config/Prop"] = PropLine("1", {{7, "x"}});
     {
-        LoadConfig config(t.Source());
+        data::LoadConfig config(t.Source());
         EXPECT_FALSE(config.Init().ok);
-        EXPECT_EQ(services::Services().Live<LoadConfig>(), &config);
+        EXPECT_EQ(services::Services().Live<data::LoadConfig>(), &config);
         EXPECT_EQ(config.joblist.size(), 2u);
         EXPECT_TRUE(config.itemlist.empty());
     }
     // A loader that goes away is no longer the current one.
-    EXPECT_EQ(services::Services().Live<LoadConfig>(), nullptr);
+    EXPECT_EQ(services::Services().Live<data::LoadConfig>(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -945,10 +946,10 @@ TEST(PartnerCatalogue, GetItemReturnsIndependentCopies) {
     OwnContext own;
     Tables t = MinimalTables();
     t.texts["A_New_Config/Prop"] = PropLine("50101") + "&" + PropLine("50101", {{1, "第二个"}});
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     ASSERT_TRUE(config.Init().ok);
-    std::optional<Item2> a = config.GetItem("50101");
-    std::optional<Item2> b = config.GetItem("50101");
+    std::optional<core::Item2> a = config.GetItem("50101");
+    std::optional<core::Item2> b = config.GetItem("50101");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->nick, "强化石");  // the first entry with the id
     a->count = 99;
@@ -974,18 +975,18 @@ TEST(LoadSkill, MaxLevelFollowsTheRoleLevel) {
     } cases[] = {{275, 4096}, {276, 8192}, {1, 4096}};
     for (const Case& c : cases) {
         Tables t = MinimalTables();
-        LoadConfig config(t.Source());
+        data::LoadConfig config(t.Source());
         auto role = NewRole(c.level);
-        LiveRole::Scope scope(role);
+        core::LiveRole::Scope scope(role);
         ASSERT_TRUE(config.LoadSkill(0).ok);
-        for (Heart* h : Hearts(*role))
+        for (core::Heart* h : Hearts(*role))
             EXPECT_EQ(h->maxLevel, c.maxLevel) << "role level " << c.level;
     }
 }
 
 TEST(LoadSkill, StoredManualsKeepLevelsAndLearnedFlags) {
     Tables t = MinimalTables();
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     auto role = NewRole(100);
     role->heart3.CurrentLevel(321);
     role->heart3.use = true;
@@ -993,9 +994,9 @@ TEST(LoadSkill, StoredManualsKeepLevelsAndLearnedFlags) {
     role->heart3.skill2.level = 33;
     role->heart3.skill2.use = true;
     role->heart3.cMin = 1024;  // page state is not saved, so the deep copy drops it
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     ASSERT_TRUE(config.LoadSkill(0).ok);
-    const Heart& h = role->heart3;
+    const core::Heart& h = role->heart3;
     EXPECT_EQ(h.CurrentLevel(), 321);
     EXPECT_TRUE(h.use);
     EXPECT_EQ(h.nickName, "心法3");
@@ -1017,15 +1018,15 @@ TEST(LoadSkill, StoredManualsKeepLevelsAndLearnedFlags) {
 
 TEST(LoadSkill, NewCharacterStartsEveryManualAtLevelZero) {
     Tables t = MinimalTables();
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     auto role = NewRole();
     role->heart1.CurrentLevel(50);
     role->heart1.use = true;
     role->heart1.skill1.level = 9;
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     ASSERT_TRUE(config.LoadSkill(1).ok);
     int k = 0;
-    for (Heart* h : Hearts(*role)) {
+    for (core::Heart* h : Hearts(*role)) {
         ++k;
         EXPECT_EQ(h->CurrentLevel(), 0);
         EXPECT_FALSE(h->use);
@@ -1045,12 +1046,12 @@ TEST(LoadSkill, HeavenPunishmentIsNamedByVipLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vip);
         Tables t = MinimalTables();
-        LoadConfig config(t.Source());
+        data::LoadConfig config(t.Source());
         auto role = NewRole(100, c.vip);
         role->skill[1].nickName = "技能1-1";
         role->skill[2].nickName = "天罚";
         role->skill[4].nickName = "天罚";
-        LiveRole::Scope scope(role);
+        core::LiveRole::Scope scope(role);
         ASSERT_TRUE(config.LoadSkill(0).ok);
         EXPECT_EQ(role->heart8.skill1.nickName, c.name);
         EXPECT_EQ(role->heart8.skill1.introduce.rfind(c.introStart, 0), 0u);
@@ -1063,11 +1064,11 @@ TEST(LoadSkill, HeavenPunishmentIsNamedByVipLevel) {
 
 TEST(LoadSkill, FirstSkillNamedForHeavenKeepsItsName) {
     Tables t = MinimalTables();
-    LoadConfig config(t.Source());
+    data::LoadConfig config(t.Source());
     auto role = NewRole();
     role->heart2.skill1.nickName = "真·天罚";
     role->heart2.skill2.nickName = "天罚";
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     ASSERT_TRUE(config.LoadSkill(0).ok);
     EXPECT_EQ(role->heart2.skill1.nickName, "真·天罚");
     EXPECT_EQ(role->heart2.skill2.nickName, "技能2-2");  // only the first skill keeps it
@@ -1105,12 +1106,12 @@ TEST(LoadSkill, BrokenTableLeavesTheRoleUnchanged) {
         SCOPED_TRACE(c.name);
         Tables t = MinimalTables();
         t.texts["Config/Skill"] = c.table;
-        LoadConfig config(t.Source());
+        data::LoadConfig config(t.Source());
         auto role = NewRole(300);
         role->heart1.CurrentLevel(12);
         role->heart1.nickName = "旧";
-        LiveRole::Scope scope(role);
-        ConfigResult r = config.LoadSkill(1);
+        core::LiveRole::Scope scope(role);
+        data::ConfigResult r = config.LoadSkill(1);
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
         EXPECT_EQ(role->heart1.CurrentLevel(), 12);
@@ -1121,9 +1122,9 @@ TEST(LoadSkill, BrokenTableLeavesTheRoleUnchanged) {
 
 TEST(LoadSkill, NeedsALiveRole) {
     Tables t = MinimalTables();
-    LoadConfig config(t.Source());
-    LiveRole::Scope scope(nullptr);
-    ConfigResult r = config.LoadSkill(1);
+    data::LoadConfig config(t.Source());
+    core::LiveRole::Scope scope(nullptr);
+    data::ConfigResult r = config.LoadSkill(1);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("no live role"), std::string::npos);
 }

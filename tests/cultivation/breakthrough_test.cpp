@@ -28,15 +28,16 @@ protected:
     // step taken from the level table as the add operation leaves it.
     void AtCap(float level, int32_t rb) {
         role->level = level;
-        role->rb = static_cast<Rebirth>(rb);
+        role->rb = static_cast<core::Rebirth>(rb);
         auto it = Tables().levelup.find(std::to_string(static_cast<int>(level) + 1));
         ASSERT_NE(it, Tables().levelup.end());
         role->maxExp = it->second.level;
         role->exp = 0;
     }
     void Manuals(float level) {
-        for (Heart* h : {&role->heart1, &role->heart2, &role->heart3, &role->heart4, &role->heart5,
-                         &role->heart6, &role->heart7, &role->heart8, &role->heart9}) {
+        for (core::Heart* h :
+             {&role->heart1, &role->heart2, &role->heart3, &role->heart4, &role->heart5,
+              &role->heart6, &role->heart7, &role->heart8, &role->heart9}) {
             h->CurrentLevel(level);
         }
     }
@@ -48,9 +49,9 @@ TEST_F(BreakthroughTest, NoRowBelowOrBetweenCaps) {
         SCOPED_TRACE(level);
         shown.clear();
         role->level = level;
-        EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+        EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
         EXPECT_EQ(shown, std::vector<std::string>{"error:26:暂未开放，敬请期待！"});
-        EXPECT_EQ(role->rb, Rebirth::Zero);
+        EXPECT_EQ(role->rb, core::Rebirth::Zero);
         EXPECT_EQ(Held("筑基丹"), 1) << "nothing is spent";
         EXPECT_EQ(role->level, level);
     }
@@ -60,8 +61,8 @@ TEST_F(BreakthroughTest, PillReplacesEveryNeed) {
     AtCap(59, 0);
     Give("筑基丹", 1);
     Give("虚灵丹", 1);
-    ASSERT_TRUE(PlayerCultivation::Transfer(*role));
-    EXPECT_EQ(role->rb, Rebirth::One);
+    ASSERT_TRUE(combat::PlayerCultivation::Transfer(*role));
+    EXPECT_EQ(role->rb, core::Rebirth::One);
     EXPECT_EQ(Held("筑基丹"), 0) << "the first valid pill in order is spent";
     EXPECT_EQ(Held("虚灵丹"), 1);
     EXPECT_EQ(spends, (std::vector<std::string>{"take 筑基丹 1 #174", "add 神行の散 5 #-1",
@@ -86,7 +87,7 @@ TEST_F(BreakthroughTest, PillOutgrownByRebirth) {
     AtCap(89, 1);
     Give("筑基丹", 1);
     role->equipmentlist[11].level = 1;  // the first requirement of rb 1 fails
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     EXPECT_EQ(Held("筑基丹"), 1);
     EXPECT_EQ(Shown("roll:"), std::vector<std::string>{"突破要求1:需要将暗器等级提升至30级"});
 }
@@ -103,8 +104,8 @@ TEST_F(BreakthroughTest, SameMaterialInThreeSlotsCostsThree) {
         role->Killcount(10000);
         role->Killbosscount(5);
         Give("精金石", held);
-        EXPECT_FALSE(PlayerCultivation::Transfer(*role));
-        EXPECT_EQ(role->rb, Rebirth::Zero);
+        EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
+        EXPECT_EQ(role->rb, core::Rebirth::Zero);
         EXPECT_EQ(Held("精金石"), held);
         EXPECT_TRUE(spends.empty());
         ASSERT_FALSE(shown.empty());
@@ -117,7 +118,7 @@ TEST_F(BreakthroughTest, SameMaterialInThreeSlotsCostsThree) {
     }
     bag.clear();
     Give("精金石", 3);
-    ASSERT_TRUE(PlayerCultivation::Transfer(*role));
+    ASSERT_TRUE(combat::PlayerCultivation::Transfer(*role));
     EXPECT_EQ(Held("精金石"), 0);
     EXPECT_EQ(spends, (std::vector<std::string>{"take 精金石 1 #101", "take 精金石 1 #102",
                                                 "take 精金石 1 #103", "add 神行の散 5 #-1",
@@ -139,8 +140,8 @@ TEST_F(BreakthroughTest, RefusedSpendUndoesTheAttempt) {
     Give("天罚残页", 1000);
     Give("玄星石", 10);
     refuseCall = 2;  // the second spend is refused
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
-    EXPECT_EQ(role->rb, Rebirth::Three);
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
+    EXPECT_EQ(role->rb, core::Rebirth::Three);
     EXPECT_EQ(Held("小魔石"), 1000);
     EXPECT_EQ(Held("天罚残页"), 1000);
     EXPECT_EQ(Held("玄星石"), 10);
@@ -153,7 +154,7 @@ TEST_F(BreakthroughTest, CostMessage) {
     role->Killcount(9999);
     role->Killbosscount(5);
     Give("精金石", 3);
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     // Without stacks of 魂魄 and 魔核: plain names, dialog and toast.
     ASSERT_EQ(Shown("roll:").size(), 1u);
     const std::string plain = Shown("roll:")[0];
@@ -167,7 +168,7 @@ TEST_F(BreakthroughTest, CostMessage) {
     shown.clear();
     Give("魂魄", 1);
     Give("魔核", 1);
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     ASSERT_EQ(Shown("white:").size(), 1u);
     const std::string white = Shown("white:")[0];
     EXPECT_NE(white.find("魔核</color>:5/5"), std::string::npos) << white;
@@ -184,7 +185,7 @@ TEST_F(BreakthroughTest, CostMessageListsDistinctMaterialsInSlotOrder) {
     role->EndlessScore2 = 85;
     Give("小魔石", 999);
     Give("天罚残页", 1000);
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     ASSERT_EQ(Shown("roll:").size(), 1u);
     const std::string text = Shown("roll:")[0];
     EXPECT_NE(text.find("\n小魔石:999/1000\n天罚残页:1000/1000\n玄星石:0/10"), std::string::npos)
@@ -199,8 +200,8 @@ TEST_F(BreakthroughTest, ArenaFloorsLowerTheKillNeedBelowZero) {
     role->Killcount(0);
     role->Killbosscount(2888);
     Give("精金石", 3);
-    ASSERT_TRUE(PlayerCultivation::Transfer(*role));
-    EXPECT_EQ(role->rb, Rebirth::Three);
+    ASSERT_TRUE(combat::PlayerCultivation::Transfer(*role));
+    EXPECT_EQ(role->rb, core::Rebirth::Three);
     const std::vector<std::string> rolls = Shown("roll:");
     EXPECT_EQ(rolls, (std::vector<std::string>{"恭喜你突破成功", "突破成功，获得三转属性加成",
                                                kSpeedPowderToast,
@@ -232,7 +233,7 @@ TEST_F(BreakthroughTest, RequirementMessages) {
         Manuals(c.manuals);
         if (c.rb == 12) role->heart9.CurrentLevel(8191);
         role->EndlessScore2 = 0;
-        EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+        EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), c.expected);
         EXPECT_EQ(static_cast<int32_t>(role->rb), c.rb);
@@ -243,7 +244,7 @@ TEST_F(BreakthroughTest, TheNinthManualOfRebirthThreeIsToldInTwoRollingTips) {
     AtCap(149, 3);
     Manuals(120);
     role->heart9.CurrentLevel(99);
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     EXPECT_EQ(Shown("roll:"), (std::vector<std::string>{"突破要求1:需要将前八本心法等级提升至120级",
                                                         "第九本心法提升至100级"}));
     EXPECT_TRUE(spends.empty());
@@ -253,10 +254,10 @@ TEST_F(BreakthroughTest, WithoutItsTableNothingIsBrokenThrough) {
     AtCap(119, 2);
     Manuals(90);
     role->EndlessScore2 = 45;
-    LoadConfig noTables(
+    data::LoadConfig noTables(
         [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     noTables.MakeCurrent();
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     Tables().MakeCurrent();
     ASSERT_FALSE(Shown("tip:").empty());
     EXPECT_EQ(Shown("tip:").back(), "突破条件读取失败");
@@ -268,7 +269,7 @@ TEST_F(BreakthroughTest, ThreeLineRequirementOfRebirthSeven) {
     AtCap(255, 7);
     Manuals(2000);  // 18000 >= 12306
     role->ce = 1e9f;
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     ASSERT_EQ(Shown("tip:").size(), 1u);
     EXPECT_EQ(
         Shown("tip:")[0],
@@ -346,7 +347,7 @@ TEST(BreakthroughTable, ALineReadsIntoItsConditionsAndMessage) {
 TEST_F(BreakthroughTest, LastRebirthsAreRefusedSilently) {
     AtCap(749, 24);
     Give("龙纹黑金", 9999999);
-    EXPECT_FALSE(PlayerCultivation::Transfer(*role));
+    EXPECT_FALSE(combat::PlayerCultivation::Transfer(*role));
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(spends.empty());
 }
@@ -359,9 +360,9 @@ TEST_F(BreakthroughTest, HighLevelPieces) {
     role->equipmentlist[2].nickName = "神仙12阶";  // not at the start
     role->equipmentlist[2].level = 5;
     role->equipmentlist[9].nickName = "仙3阶";  // slot 9 is not counted
-    EXPECT_EQ(PlayerCultivation::GetHighLevelEquipCount(*role, 1199), 2);
-    EXPECT_EQ(PlayerCultivation::GetHighLevelEquipCount(*role, 1888), 1);
-    EXPECT_EQ(PlayerCultivation::GetHighLevelEquipCount(*role, 1889), 0);
+    EXPECT_EQ(combat::PlayerCultivation::GetHighLevelEquipCount(*role, 1199), 2);
+    EXPECT_EQ(combat::PlayerCultivation::GetHighLevelEquipCount(*role, 1888), 1);
+    EXPECT_EQ(combat::PlayerCultivation::GetHighLevelEquipCount(*role, 1889), 0);
 }
 
 }  // namespace

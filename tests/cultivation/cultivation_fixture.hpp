@@ -28,11 +28,12 @@
 namespace cultivationtest {
 
 // The packaged tables, loaded once for the whole test program.
-inline LoadConfig& Tables() {
+inline data::LoadConfig& Tables() {
     static engine::Resources resources(XIUXIAN_RESOURCE_DIR);
-    static LoadConfig* config = [] {
-        auto* c = new LoadConfig([](std::string_view path) { return resources.LoadText(path); });
-        ConfigResult result = c->Init();
+    static data::LoadConfig* config = [] {
+        auto* c =
+            new data::LoadConfig([](std::string_view path) { return resources.LoadText(path); });
+        data::ConfigResult result = c->Init();
         if (!result) ADD_FAILURE() << "packaged tables: " << result.error;
         return c;
     }();
@@ -66,7 +67,7 @@ public:
     }
     engine::Node* ScreenNode() override { return base_->ScreenNode(); }
     std::string GetID() override { return base_->GetID(); }
-    int32_t LimitCount(const Item& item) override { return base_->LimitCount(item); }
+    int32_t LimitCount(const core::Item& item) override { return base_->LimitCount(item); }
     // The click budget the fixture's context keeps, as it is while no manager runs.
     int32_t limitlvskill() override { return limitlvskill_; }
     void SetLimitlvskill(int32_t budget) override { limitlvskill_ = budget; }
@@ -95,30 +96,32 @@ class ListBag : public services::Bag {
 public:
     ListBag(CultivationFixture& fixture, std::shared_ptr<services::Bag> base)
         : fixture_(fixture), base_(std::move(base)) {}
-    std::vector<Item>* itemList() override;
-    std::vector<Equipment>* equipmentList() override { return base_->equipmentList(); }
-    bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override;
+    std::vector<core::Item>* itemList() override;
+    std::vector<core::Equipment>* equipmentList() override { return base_->equipmentList(); }
+    bool AddItem(const core::Item* item, bool add, int32_t count, int32_t source) override;
     // The fixture's list has no capacity.
-    bool HasRoomFor(const std::vector<Item>&, const std::string&) override { return true; }
+    bool HasRoomFor(const std::vector<core::Item>&, const std::string&) override { return true; }
     // Item use and pieces are the composed bag's.
-    void UseItem(Item& stack, int32_t count) override { base_->UseItem(stack, count); }
-    bool AddEquipment(const Equipment& piece, bool add) override {
+    void UseItem(core::Item& stack, int32_t count) override { base_->UseItem(stack, count); }
+    bool AddEquipment(const core::Equipment& piece, bool add) override {
         return base_->AddEquipment(piece, add);
     }
-    Item* GetBagItem(std::string_view name) override;
+    core::Item* GetBagItem(std::string_view name) override;
     float BagCountById(std::string_view id) override;
-    void UseEquipment(Equipment& piece, bool use, bool refresh) override {
+    void UseEquipment(core::Equipment& piece, bool use, bool refresh) override {
         base_->UseEquipment(piece, use, refresh);
     }
     void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
         base_->Customized(madeType, lv, made, suit);
     }
-    void BaseEquipmentInit(Player& role, bool clear) override {
+    void BaseEquipmentInit(core::Player& role, bool clear) override {
         base_->BaseEquipmentInit(role, clear);
     }
-    void BaseHiddenWeapon(Player& role, int32_t lv) override { base_->BaseHiddenWeapon(role, lv); }
-    void BaseArmor(Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
-    void BaseMounts(Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
+    void BaseHiddenWeapon(core::Player& role, int32_t lv) override {
+        base_->BaseHiddenWeapon(role, lv);
+    }
+    void BaseArmor(core::Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
+    void BaseMounts(core::Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
 
 private:
     CultivationFixture& fixture_;
@@ -130,9 +133,9 @@ class CultivationFixture : public ::testing::Test {
 
 protected:
     std::unique_ptr<services::GameServices::Scope> context;
-    std::shared_ptr<Player> role = std::make_shared<Player>();
-    std::unique_ptr<LiveRole::Scope> scope;
-    std::vector<Item> bag;
+    std::shared_ptr<core::Player> role = std::make_shared<core::Player>();
+    std::unique_ptr<core::LiveRole::Scope> scope;
+    std::vector<core::Item> bag;
     std::vector<std::string> shown;
     bool silenced = false;            // the hub's silence switch `noshowtip`
     std::vector<std::string> spends;  // "take name count #source" / "add ..."
@@ -182,7 +185,7 @@ protected:
             Context().Install(std::shared_ptr<services::Bag>());
         Context().Install(std::make_shared<ListBag>(*this, composedBag));
         Tables().MakeCurrent();
-        scope = std::make_unique<LiveRole::Scope>(role);
+        scope = std::make_unique<core::LiveRole::Scope>(role);
         // Manuals as a loaded role has them: names, ids and caps from the skill table.
         ASSERT_TRUE(Tables().LoadSkill(1)) << "skill table";
         // At the first level cap with room for experience: spending experience moves no
@@ -198,31 +201,31 @@ protected:
 
     services::GameServices& Context() { return **context; }
 
-    static Item Catalogue(const std::string& name) {
+    static core::Item Catalogue(const std::string& name) {
         for (const auto& [id, item] : Tables().library) {
             if (item.nickName == name) return item;
         }
         ADD_FAILURE() << "no catalogue item " << name;
-        Item missing;
+        core::Item missing;
         missing.nickName = name;
         missing.id = "missing:" + name;
         return missing;
     }
 
     void Give(const std::string& name, float count) {
-        for (Item& stack : bag) {
+        for (core::Item& stack : bag) {
             if (stack.nickName == name) {
                 stack.count += count;
                 return;
             }
         }
-        Item stack = Catalogue(name);
+        core::Item stack = Catalogue(name);
         stack.count = count;
         bag.push_back(stack);
     }
 
     float Held(const std::string& name) const {
-        for (const Item& stack : bag) {
+        for (const core::Item& stack : bag) {
             if (stack.nickName == name) return stack.count;
         }
         return 0;
@@ -237,29 +240,29 @@ protected:
     }
 };
 
-inline std::vector<Item>* ListBag::itemList() { return &fixture_.bag; }
+inline std::vector<core::Item>* ListBag::itemList() { return &fixture_.bag; }
 
-inline Item* ListBag::GetBagItem(std::string_view name) {
-    for (Item& stack : fixture_.bag) {
+inline core::Item* ListBag::GetBagItem(std::string_view name) {
+    for (core::Item& stack : fixture_.bag) {
         if (stack.nickName == name) return &stack;
     }
     return nullptr;
 }
 
 inline float ListBag::BagCountById(std::string_view id) {
-    for (const Item& stack : fixture_.bag) {
+    for (const core::Item& stack : fixture_.bag) {
         if (stack.id == id) return stack.count;
     }
     return 0;
 }
 
-inline bool ListBag::AddItem(const Item* item, bool add, int32_t count, int32_t source) {
+inline bool ListBag::AddItem(const core::Item* item, bool add, int32_t count, int32_t source) {
     if (item == nullptr) {
         // The bag's own refusal of no item at all.
         services::Services().hub().QuestionLog(27, "不存在的物品");
         return false;
     }
-    std::vector<Item>& bag = fixture_.bag;
+    std::vector<core::Item>& bag = fixture_.bag;
     fixture_.spends.push_back(std::string(add ? "add " : "take ") + item->nickName + " " +
                               std::to_string(count) + " #" + std::to_string(source));
     ++fixture_.bagCalls;
@@ -276,7 +279,7 @@ inline bool ListBag::AddItem(const Item* item, bool add, int32_t count, int32_t 
         return true;
     }
     if (!add) return false;
-    Item stack = *item;
+    core::Item stack = *item;
     stack.count = static_cast<float>(count);
     bag.push_back(stack);
     return true;

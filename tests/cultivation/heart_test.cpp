@@ -21,7 +21,7 @@ protected:
         static LevelUp none;
         return it == Tables().levelup.end() ? none : it->second;
     }
-    void Learned(Heart& h, float level) {
+    void Learned(core::Heart& h, float level) {
         h.use = true;
         h.CurrentLevel(level);
     }
@@ -53,7 +53,7 @@ TEST_F(HeartTest, CostsAtLevelBoundaries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Heart& h = role->heart2;  // book135 columns
+        core::Heart& h = role->heart2;  // book135 columns
         h.CurrentLevel(c.level);
         h.maxLevel = c.maxLevel;
         EXPECT_EQ(combat::CostRowKey(h, combat::kRuleLevel), c.row);
@@ -85,7 +85,7 @@ TEST_F(HeartTest, EachManualPaysItsColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("manual " + std::to_string(c.index));
-        Heart& h = *combat::HeartAt(*role, c.index);
+        core::Heart& h = *combat::HeartAt(*role, c.index);
         h.CurrentLevel(1);
         ASSERT_TRUE(combat::GetHeartExp(*role, h, Tables().levelup, combat::kRuleLevel));
         EXPECT_EQ(h.exp, c.exp);
@@ -95,7 +95,7 @@ TEST_F(HeartTest, EachManualPaysItsColumns) {
 
 TEST_F(HeartTest, MissingRowKeepsCostsAndSaysSo) {
     combat::LevelTable empty;
-    Heart& h = role->heart1;
+    core::Heart& h = role->heart1;
     Learned(h, 5);
     h.exp = 11;
     h.gold = 22;
@@ -109,7 +109,7 @@ TEST_F(HeartTest, MissingRowKeepsCostsAndSaysSo) {
 
 // Gold is tested before experience; a refused step changes nothing.
 TEST_F(HeartTest, PaymentRefusals) {
-    Heart& h = role->heart1;
+    core::Heart& h = role->heart1;
     Learned(h, 10);
     ASSERT_TRUE(combat::GetHeartExp(*role, h, Tables().levelup, combat::kRuleLevel));
     const float exp = h.exp;
@@ -147,7 +147,7 @@ TEST_F(HeartTest, PaymentRefusals) {
 
 // A late cost is far beyond 32-bit integers; it must be taken whole, not wrapped.
 TEST_F(HeartTest, LateCostsAreTakenWhole) {
-    Heart& h = role->heart9;
+    core::Heart& h = role->heart9;
     Learned(h, 4097);
     h.maxLevel = 8192;
     role->gold = 1e15f;
@@ -163,7 +163,7 @@ TEST_F(HeartTest, LateCostsAreTakenWhole) {
 }
 
 TEST_F(HeartTest, CapRefusesWithoutGrowth) {
-    Heart& h = role->heart1;
+    core::Heart& h = role->heart1;
     Learned(h, 4096);
     h.maxLevel = 4096;
     Rich();
@@ -176,7 +176,7 @@ TEST_F(HeartTest, CapRefusesWithoutGrowth) {
 }
 
 TEST_F(HeartTest, ScrollPaysBeforeMoney) {
-    Heart& h = role->heart1;
+    core::Heart& h = role->heart1;
     Learned(h, 10);
     Give(combat::kScroll, 2);
     EXPECT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
@@ -199,7 +199,7 @@ TEST_F(HeartTest, ScrollPaysBeforeMoney) {
 }
 
 TEST_F(HeartTest, LockedScrollIsNotUsed) {
-    Heart& h = role->heart1;
+    core::Heart& h = role->heart1;
     Learned(h, 10);
     Give(combat::kScroll, 1);
     bag[0].lockItem = true;
@@ -210,7 +210,7 @@ TEST_F(HeartTest, LockedScrollIsNotUsed) {
 
 // A scroll the bag will not give up must not pay for a level.
 TEST_F(HeartTest, RefusedScrollRaisesNothing) {
-    Heart& h = role->heart1;
+    core::Heart& h = role->heart1;
     Learned(h, 10);
     Give(combat::kScroll, 1);
     refuseCall = 1;
@@ -225,14 +225,14 @@ TEST_F(HeartTest, RefusedScrollRaisesNothing) {
 // at 19; active slots holding a manual's skill take its new level.
 TEST_F(HeartTest, SkillLevelsFollowTheManual) {
     Rich();
-    Heart& h = role->heart7;
+    core::Heart& h = role->heart7;
     ASSERT_EQ(h.skill4.nickName, "浮舟一掷");
     Learned(h, 188);
     role->skill[2] = h.skill1;
     role->skill[4] = h.skill4;
     ASSERT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
               combat::StepResult::Raised);
-    for (const Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4})
+    for (const core::Skill* s : {&h.skill1, &h.skill2, &h.skill3, &h.skill4})
         EXPECT_EQ(s->Level(), 19) << s->nickName;
     ASSERT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
               combat::StepResult::Raised);
@@ -260,7 +260,7 @@ TEST_F(HeartTest, SkillLevelTable) {
 
 class PressTest : public HeartTest {
 protected:
-    HeartController pages;
+    combat::HeartController pages;
     void SetUp() override {
         HeartTest::SetUp();
         pages.Init(false);
@@ -272,7 +272,7 @@ protected:
     void MoneyFor(int levels) {
         role->gold = 0;
         role->exp = 0;
-        Heart probe = role->heart1;
+        core::Heart probe = role->heart1;
         for (int i = 0; i < levels; ++i) {
             ASSERT_TRUE(combat::GetHeartExp(*role, probe, Tables().levelup, combat::kRuleLevel));
             role->gold += std::trunc(probe.gold);
@@ -326,7 +326,7 @@ TEST_F(PressTest, FifthPressWithinASecondIsTooFast) {
 }
 
 TEST_F(PressTest, YinYangManualNeedsLevel350Past4096) {
-    Heart& h = role->heart8;
+    core::Heart& h = role->heart8;
     ASSERT_NE(h.nickName.find("阴阳"), std::string::npos);
     Learned(h, 4097);
     h.maxLevel = 8192;
@@ -345,17 +345,17 @@ TEST_F(PressTest, YinYangManualNeedsLevel350Past4096) {
 // --- Choosing skills ----------------------------------------------------------------------
 
 TEST_F(HeartTest, ChooseChecks) {
-    role->art = Art::XingXiu;
+    role->art = core::Art::XingXiu;
     role->artstr = "星宿";
     role->skill.assign(5, role->heart1.skill1);  // 破坏 in every slot
-    Skill basic;
+    core::Skill basic;
     basic.nickName = "基本剑术";
-    Skill punish = role->heart8.skill1;  // 天罚
-    Skill truePunish = punish;
+    core::Skill punish = role->heart8.skill1;  // 天罚
+    core::Skill truePunish = punish;
     truePunish.nickName = "仙法·真天罚";
     struct Case {
         const char* name;
-        Skill skill;
+        core::Skill skill;
         std::vector<std::string> refusals;
     };
     const std::vector<Case> cases = {
@@ -384,7 +384,7 @@ TEST_F(HeartTest, ChooseChecks) {
     role->skill.assign(5, basic);
     EXPECT_TRUE(combat::ChooseChecks(*role, basic).empty());
 
-    role->art = Art::MuRong;
+    role->art = core::Art::MuRong;
     role->artstr = "慕容";
     EXPECT_TRUE(combat::ChooseChecks(*role, role->heart1.skill3).empty())
         << "慕容 may take 即死魔法";
@@ -393,12 +393,12 @@ TEST_F(HeartTest, ChooseChecks) {
 }
 
 TEST_F(HeartTest, SelectSkillRule) {
-    Skill s = role->heart3.skill2;
+    core::Skill s = role->heart3.skill2;
     EXPECT_EQ(combat::SelectSkillRule(*role, 1, s, true).text,
               "只有学习了" + role->heart3.nickName + "才可使用该技能");
     role->heart3.use = true;
     EXPECT_EQ(combat::SelectSkillRule(*role, 1, s, false).text, "你还没有学会这个技能");
-    Skill orphan = s;
+    core::Skill orphan = s;
     orphan.heartIndex = 12;
     EXPECT_EQ(combat::SelectSkillRule(*role, 1, orphan, true).text, "此技能书暂未开放");
     EXPECT_FALSE(combat::SelectSkillRule(*role, 1, s, true));
@@ -407,7 +407,7 @@ TEST_F(HeartTest, SelectSkillRule) {
 
 TEST_F(HeartTest, SecondSetRule) {
     auto named = [](const char* name) {
-        Skill s;
+        core::Skill s;
         s.nickName = name;
         return s;
     };

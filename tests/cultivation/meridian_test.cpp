@@ -201,7 +201,7 @@ TEST_F(EssenceTest, LevelGatesAndCaps) {
         shown.clear();
         Counts(c.each, c.each, c.each, c.each);
         role->level = c.level;
-        EXPECT_EQ(PlayerCultivation::CheckMaxOri(*role, 0), c.allowed);
+        EXPECT_EQ(combat::PlayerCultivation::CheckMaxOri(*role, 0), c.allowed);
         if (c.tip) {
             EXPECT_EQ(Shown("tip:"), std::vector<std::string>{c.tip});
         } else {
@@ -213,30 +213,30 @@ TEST_F(EssenceTest, LevelGatesAndCaps) {
 TEST_F(EssenceTest, BalanceHoldsTheLeadingKind) {
     role->level = 500;
     Counts(40, 10, 10, 10);
-    EXPECT_FALSE(PlayerCultivation::CheckMaxOri(*role, 0));
+    EXPECT_FALSE(combat::PlayerCultivation::CheckMaxOri(*role, 0));
     EXPECT_EQ(Shown("tip:"), std::vector<std::string>{
                                  "所有本质数量需要达到80才可以进入下一阶段，当前进度：70/80"});
     shown.clear();
-    EXPECT_TRUE(PlayerCultivation::CheckMaxOri(*role, 1))
+    EXPECT_TRUE(combat::PlayerCultivation::CheckMaxOri(*role, 1))
         << "a kind that does not lead is not held";
     EXPECT_TRUE(shown.empty());
 
     // Leading at 25 needs nothing yet; at 26 the total must reach 80.
     Counts(25, 0, 0, 0);
-    EXPECT_TRUE(PlayerCultivation::CheckMaxOri(*role, 0));
+    EXPECT_TRUE(combat::PlayerCultivation::CheckMaxOri(*role, 0));
     Counts(26, 18, 18, 18);
-    EXPECT_TRUE(PlayerCultivation::CheckMaxOri(*role, 0));
+    EXPECT_TRUE(combat::PlayerCultivation::CheckMaxOri(*role, 0));
     Counts(26, 18, 18, 17);
-    EXPECT_FALSE(PlayerCultivation::CheckMaxOri(*role, 0));
+    EXPECT_FALSE(combat::PlayerCultivation::CheckMaxOri(*role, 0));
 }
 
 // On a tie the earlier kind leads: only it runs the balance check.
 TEST_F(EssenceTest, TieLeadsWithTheEarlierKind) {
     role->level = 500;
     Counts(30, 30, 0, 0);
-    EXPECT_FALSE(PlayerCultivation::CheckMaxOri(*role, 0));
-    EXPECT_TRUE(PlayerCultivation::CheckMaxOri(*role, 1));
-    EXPECT_FALSE(PlayerCultivation::CheckMaxOri(*role, 7)) << "no such kind";
+    EXPECT_FALSE(combat::PlayerCultivation::CheckMaxOri(*role, 0));
+    EXPECT_TRUE(combat::PlayerCultivation::CheckMaxOri(*role, 1));
+    EXPECT_FALSE(combat::PlayerCultivation::CheckMaxOri(*role, 7)) << "no such kind";
 }
 
 }  // namespace

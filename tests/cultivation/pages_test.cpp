@@ -19,13 +19,13 @@ class PagesTest : public startuptest::GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
-        RegisterCombatComponents();
-        RegisterCultivation();
+        combat::RegisterCombatComponents();
+        combat::RegisterCultivation();
         Open(false);
         NameAndEnter("修士");
-        ASSERT_NE(LiveRole::Find(), nullptr);
+        ASSERT_NE(core::LiveRole::Find(), nullptr);
     }
-    Player& role() { return LiveRole::Get(); }
+    core::Player& role() { return core::LiveRole::Get(); }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error))
@@ -44,12 +44,12 @@ protected:
 };
 
 TEST_F(PagesTest, ManualDetailAndLevelUp) {
-    Player& r = role();
+    core::Player& r = role();
     r.heart4.use = true;
     r.heart4.CurrentLevel(1);
     // Ten steps paid by scrolls from the real bag.
-    Item scroll = *UIManager::GetItem("心法直升卷", 0);
-    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(scroll, true, 10, 0));
+    core::Item scroll = *ui::UIManager::GetItem("心法直升卷", 0);
+    ASSERT_TRUE(services::Services().Live<items::Knapsack>()->AddItem(scroll, true, 10, 0));
     Show("Role");
     Show("Role/TheHeart");
     Dismiss();
@@ -66,7 +66,7 @@ TEST_F(PagesTest, ManualDetailAndLevelUp) {
     Press("Role/ShowHeart/10");
     Press("Role/ShowHeart/Learn");
     EXPECT_EQ(r.heart4.CurrentLevel(), 11);
-    EXPECT_EQ(UIManager::GetBagItem("心法直升卷", 0), nullptr) << "all ten scrolls used";
+    EXPECT_EQ(ui::UIManager::GetBagItem("心法直升卷", 0), nullptr) << "all ten scrolls used";
     EXPECT_NE(BigLog().find(r.heart4.nickName + "已经提升至11级"), std::string::npos);
     EXPECT_FALSE(hub().noshowtip);
     EXPECT_TRUE(ui().save);
@@ -78,8 +78,8 @@ TEST_F(PagesTest, ManualDetailAndLevelUp) {
 }
 
 TEST_F(PagesTest, ChoosingAnActiveSkill) {
-    Player& r = role();
-    r.art = Art::XingXiu;
+    core::Player& r = role();
+    r.art = core::Art::XingXiu;
     r.artstr = "星宿";
     r.heart1.use = true;
     r.heart1.skill2.use = true;
@@ -117,14 +117,14 @@ TEST_F(PagesTest, ChoosingAnActiveSkill) {
 }
 
 TEST_F(PagesTest, SecondSet) {
-    Player& r = role();
-    Skill cure;
+    core::Player& r = role();
+    core::Skill cure;
     cure.nickName = "仙法·治疗术";
     cure.level = 3;
-    Skill holy = cure;
+    core::Skill holy = cure;
     holy.nickName = "仙法·圣疗术";
     r.mo.skillList = {cure, holy};
-    r.mo.alreadySkill.assign(5, Skill());
+    r.mo.alreadySkill.assign(5, core::Skill());
     Show("Role");
     Show("Role/Skill");
     Dismiss();
@@ -144,11 +144,11 @@ TEST_F(PagesTest, SecondSet) {
 }
 
 TEST_F(PagesTest, MeridianPanel) {
-    Player& r = role();
-    ASSERT_NE(ui().FindNode("Role/Meridians")->GetComponent<Meridians>(), nullptr)
+    core::Player& r = role();
+    ASSERT_NE(ui().FindNode("Role/Meridians")->GetComponent<combat::Meridians>(), nullptr)
         << "start-up puts the panel on its node";
-    Item herb = *UIManager::GetItem("阴阳玄龙丹", 0);
-    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(herb, true, 4, 0));
+    core::Item herb = *ui::UIManager::GetItem("阴阳玄龙丹", 0);
+    ASSERT_TRUE(services::Services().Live<items::Knapsack>()->AddItem(herb, true, 4, 0));
     Show("Role");
     Show("Role/Meridians");
     driver->Frames(1);

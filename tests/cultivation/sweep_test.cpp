@@ -108,7 +108,7 @@ protected:
         sweeps = Sweeps::On(battle());
         ASSERT_NE(sweeps, nullptr);
         // A role that wins every fight, at its level cap so experience is only counted.
-        Player& p = role();
+        core::Player& p = role();
         p.level = 59;
         p.MAXEXP = 1 << 30;
         p.attack2 = 1e9f;
@@ -124,12 +124,12 @@ protected:
         auto* field = Find("Fight/ClearUp/InputField")->GetComponent<engine::InputField>();
         field->SetText(count);
     }
-    UIManager& Manager() { return *services::Services().Live<UIManager>(); }
+    ui::UIManager& Manager() { return *services::Services().Live<ui::UIManager>(); }
     int Saves() { return Manager().saveA; }
     // A dialog made since the screen opened holds this text (a later guide dialog may
     // cover it).
     bool AnyDialog(const std::string& part) {
-        for (const engine::NodeHandle& d : services::Services().Live<ScreenHub>()->lg) {
+        for (const engine::NodeHandle& d : services::Services().Live<ui::ScreenHub>()->lg) {
             engine::Node* label = d.get() ? d->Find("Image/Text") : nullptr;
             auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
             if (t && t->text.find(part) != std::string::npos) return true;
@@ -153,7 +153,7 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     OnStage("5010013");
     // One kind of monster, so every fight is against the monster the sweep counts.
     battle().cMap->monsterID = "1000037/1";
-    Player& p = role();
+    core::Player& p = role();
     const int n = 40;
 
     // N fights won one by one, paying as fights do.
@@ -183,7 +183,7 @@ TEST_F(SweepTest, StageSweepPaysWhatWonFightsPay) {
     EXPECT_EQ(p.Energy(), energy1 - n * 40.0f);
     EXPECT_EQ(Saves() - saves, 1);
     EXPECT_TRUE(Manager().save);
-    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ui::ScreenHub>()->noshowtip);
     EXPECT_TRUE(AnyDialog("扫荡结束。获得奖励:\n经验+"));
 }
 
@@ -197,7 +197,7 @@ TEST_F(SweepTest, SweptDropsReachTheBag) {
     public:
         GrantLog(std::shared_ptr<services::Bag> base, std::vector<std::string>& granted)
             : ScriptedBag(std::move(base)), granted_(granted) {}
-        bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
+        bool AddItem(const core::Item* item, bool add, int32_t count, int32_t source) override {
             if (source == 11 && item) granted_.push_back(item->id + "*" + std::to_string(count));
             return ScriptedBag::AddItem(item, add, count, source);
         }
@@ -214,7 +214,7 @@ TEST_F(SweepTest, SweptDropsReachTheBag) {
     sweeps->MoppingUp_1(1, 0, false, nullptr, nullptr);
     Play(1.0);
     ASSERT_FALSE(granted.empty());
-    const std::optional<Monster> m = combattest::Tables().GetMonster("1000037");
+    const std::optional<core::Monster> m = combattest::Tables().GetMonster("1000037");
     ASSERT_TRUE(m);
     std::set<std::string> seen;
     for (const std::string& g : granted) {
@@ -232,7 +232,7 @@ TEST_F(SweepTest, SweptDropsReachTheBag) {
 
 TEST_F(SweepTest, StageSweepRefusals) {
     OnStage("5010013");
-    Player& p = role();
+    core::Player& p = role();
     struct Case {
         const char* typed;
         float energy;
@@ -267,7 +267,7 @@ TEST_F(SweepTest, StageSweepRefusals) {
 // makes its one save; so does a continuous sweep, which also ends its silence.
 TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     OnStage("5010013");
-    Player& p = role();
+    core::Player& p = role();
     p.Energy(1e7f);
     p.Maxenergy(1e7f);
     Type("4500");
@@ -281,19 +281,19 @@ TEST_F(SweepTest, InterruptedSweepRestoresTheSwitches) {
     EXPECT_EQ(Saves() - saves, 1);
 
     sweeps->QuickClear(3);
-    EXPECT_TRUE(services::Services().Live<ScreenHub>()->noshowtip);
+    EXPECT_TRUE(services::Services().Live<ui::ScreenHub>()->noshowtip);
     EXPECT_FALSE(Manager().save);
-    std::shared_ptr<const BatchHolds> batches = sweeps->batches();
+    std::shared_ptr<const combat::BatchHolds> batches = sweeps->batches();
     runtime->Destroy(sweeps);
     runtime->Step();
-    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ui::ScreenHub>()->noshowtip);
     EXPECT_TRUE(Manager().save);
     EXPECT_EQ(batches->Depth(), 0);
 }
 
 TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
     OnStage("5010013");
-    Player& p = role();
+    core::Player& p = role();
     p.Energy(2000);
     // Each meal fills the energy up again.
     class Meals : public services::NotBuiltQuickMenu {
@@ -301,7 +301,7 @@ TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
         explicit Meals(int& eaten) : eaten_(eaten) {}
         void QuickEat() override {
             ++eaten_;
-            LiveRole::Get().Energy(2000);
+            core::LiveRole::Get().Energy(2000);
         }
 
     private:
@@ -315,7 +315,7 @@ TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
     EXPECT_EQ(eaten, 2);
     EXPECT_EQ(sweeps->Running(), 0);
     EXPECT_EQ(Saves() - saves, 1);
-    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ui::ScreenHub>()->noshowtip);
     EXPECT_EQ(LastDialog(), "扫荡完毕");
     EXPECT_LT(p.Energy(), 2000) << "the second cycle swept";
 }
@@ -323,8 +323,8 @@ TEST_F(SweepTest, ContinuousSweepRunsEveryCycle) {
 // A dungeon proposes at most its remaining attempts and at most ten.
 TEST_F(SweepTest, DungeonProposal) {
     OnStage("5030002");
-    Player& p = role();
-    LogCopy lc;
+    core::Player& p = role();
+    core::LogCopy lc;
     lc.id = "5030002";
     lc.maptype = 2;
     lc.die = true;
@@ -366,11 +366,11 @@ TEST_F(SweepTest, SecretRealmStillNeedsEnergyToOpenThePanel) {
 
 // Only the floors 5070103 and 5070104 qualify: their table rewards, kills, items.
 TEST_F(SweepTest, OneKeySecretRealmByTable) {
-    Player& p = role();
+    core::Player& p = role();
     p.level = 999;
     p.logCopy.clear();
     for (const char* id : {"5070103", "5070104"}) {
-        LogCopy lc;
+        core::LogCopy lc;
         lc.id = id;
         lc.maptype = 3;
         lc.die = true;
@@ -404,9 +404,9 @@ TEST_F(SweepTest, OneKeySecretRealmByTable) {
 
 // A one-key boss sweep that runs out of energy stops there and leaves saving on.
 TEST_F(SweepTest, OneKeyBossOutOfEnergy) {
-    Player& p = role();
+    core::Player& p = role();
     p.Energy(1600);
-    LogCopy lc;
+    core::LogCopy lc;
     lc.id = "5050002";
     lc.maptype = 4;
     lc.die = true;
@@ -418,20 +418,20 @@ TEST_F(SweepTest, OneKeyBossOutOfEnergy) {
     EXPECT_LT(p.Energy(), 1500.23f);
     EXPECT_EQ(LastDialog(), "挑战需要1500点精力");
     EXPECT_TRUE(Manager().save);
-    EXPECT_FALSE(services::Services().Live<ScreenHub>()->noshowtip);
+    EXPECT_FALSE(services::Services().Live<ui::ScreenHub>()->noshowtip);
     EXPECT_EQ(Saves() - saves, 1);
 }
 
 TEST_F(SweepTest, DungeonResetCardOnlyOpensTheList) {
-    Player& p = role();
-    std::optional<Item> card = UIManager::GetItem("副本重置卡", 0);
+    core::Player& p = role();
+    std::optional<core::Item> card = ui::UIManager::GetItem("副本重置卡", 0);
     ASSERT_TRUE(card);
-    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(*card, true, 2, 0));
+    ASSERT_TRUE(services::Services().Live<items::Knapsack>()->AddItem(*card, true, 2, 0));
     p.logCopy.clear();
     sweeps->AutoEjectRefresh("副本重置卡");
     ASSERT_NE(LastDialog().find("是否要使用"), std::string::npos) << LastDialog();
     std::string error;
-    engine::Node* dialog = services::Services().Live<ScreenHub>()->go.get();
+    engine::Node* dialog = services::Services().Live<ui::ScreenHub>()->go.get();
     ASSERT_TRUE(dialog->Find("Return")->GetComponent<engine::Button>()->Press());
     EXPECT_TRUE(Active("Fight/Copy"));
     EXPECT_EQ(sweeps->Running(), 0);

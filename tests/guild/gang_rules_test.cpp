@@ -14,9 +14,9 @@ namespace {
 
 using namespace guild;
 
-GangGroup Row(const std::string& id, float cycleHit = 0,
-              const std::string& aAttack = "2019-05-23") {
-    GangGroup m;
+core::GangGroup Row(const std::string& id, float cycleHit = 0,
+                    const std::string& aAttack = "2019-05-23") {
+    core::GangGroup m;
     m.id = id;
     m.nickname = "n" + id;
     m.cycleHit = cycleHit;
@@ -72,7 +72,7 @@ TEST(GangRules, MasterCheckTable) {
         {"an empty role id", {"<color=red>甲</color>_1001"}, {"1001"}, "", false},
     };
     for (const Case& c : cases) {
-        Gang g;
+        core::Gang g;
         g.Master = c.masters;
         for (const std::string& id : c.members) g.gangNumberList.push_back(Row(id));
         EXPECT_EQ(IsMaster(&g, c.role), c.master) << c.why;
@@ -80,10 +80,11 @@ TEST(GangRules, MasterCheckTable) {
     EXPECT_FALSE(IsMaster(nullptr, "1001")) << "no document";
 }
 
-Gang WithSnapshot(const std::vector<GangGroup>& ranked, const std::vector<std::string>& masters) {
-    Gang snapshot;
+core::Gang WithSnapshot(const std::vector<core::GangGroup>& ranked,
+                        const std::vector<std::string>& masters) {
+    core::Gang snapshot;
     snapshot.gangNumberList = ranked;
-    Gang g;
+    core::Gang g;
     g.old = Setgangdata(snapshot);
     g.Master = masters;
     return g;
@@ -92,10 +93,10 @@ Gang WithSnapshot(const std::vector<GangGroup>& ranked, const std::vector<std::s
 // Fifty non-masters ranked by the kill snapshot's damage fill 2, 5, 7, 12 and 20 posts;
 // the last four get none, and a master ranked first takes no guardian place.
 TEST(GangRules, PostsFollowTheSnapshotRanking) {
-    std::vector<GangGroup> rows;
+    std::vector<core::GangGroup> rows;
     rows.push_back(Row("m", 1e9f));  // the master, first by damage
     for (int i = 1; i <= 50; ++i) rows.push_back(Row(std::to_string(i), 1000.0f - i));
-    const Gang g = WithSnapshot(rows, {"<color=red>主</color>_m"});
+    const core::Gang g = WithSnapshot(rows, {"<color=red>主</color>_m"});
     Posts posts;
     GetPost(g, posts);
     EXPECT_EQ(posts.hf, (std::vector<std::string>{"1", "2"}));
@@ -126,20 +127,20 @@ TEST(GangRules, PostsFollowTheSnapshotRanking) {
 
 TEST(GangRules, PostsNeedASnapshotAndEqualDamageKeepItsOrder) {
     Posts posts;
-    GetPost(Gang{}, posts);
+    GetPost(core::Gang{}, posts);
     EXPECT_TRUE(posts.hf.empty() && posts.nm.empty()) << "no kill yet: no posts";
-    const Gang g = WithSnapshot({Row("b", 5), Row("a", 5), Row("c", 9)}, {});
+    const core::Gang g = WithSnapshot({Row("b", 5), Row("a", 5), Row("c", 9)}, {});
     GetPost(g, posts);
     EXPECT_EQ(posts.hf, (std::vector<std::string>{"c", "b"}));
     EXPECT_EQ(posts.zl, (std::vector<std::string>{"a"}));
-    Gang broken;
+    core::Gang broken;
     broken.old = "H4sIAAAAnot-a-document";
     GetPost(broken, posts);
     EXPECT_TRUE(posts.hf.empty()) << "an unreadable snapshot gives no posts";
 }
 
 TEST(GangRules, IdentityLabels) {
-    Gang g;
+    core::Gang g;
     g.Master = {"<color=red>甲</color>_1", "<color=orange>乙</color>_2"};
     Posts posts;
     posts.hf = {"2", "3"};
@@ -156,7 +157,7 @@ TEST(GangRules, CapsOfTheLevels) {
     EXPECT_EQ(MemberCap(2), 10029);
     EXPECT_EQ(MemberCap(10), 10549);
     EXPECT_EQ(TreasuryCap(1), 102000003907584.0);
-    Gang g;
+    core::Gang g;
     StatisticsPopulation(g, false);
     EXPECT_EQ(g.gangBuild.Level, 1) << "without add nothing changes";
     StatisticsPopulation(g, true);
@@ -168,7 +169,7 @@ TEST(GangRules, CapsOfTheLevels) {
 }
 
 TEST(GangRules, BuildingTextsAndCosts) {
-    Gang g;
+    core::Gang g;
     const Building& level = *BuildingByHandler("LevelEvent");
     const Building& attack = *BuildingByHandler("AttackEvent");
     const Building& reduce = *BuildingByHandler("ReduceEvent");
@@ -227,7 +228,7 @@ TEST(GangRules, ContributionOfADonation) {
 }
 
 TEST(GangRules, OverviewShowsTheNoticeWithoutItsTags) {
-    Gang g;
+    core::Gang g;
     EXPECT_EQ(OverviewText(g), "") << "no master entry: nothing";
     g.Master = {"<color=red>甲</color>_1", "<color=orange>乙</color>_2", "丙_3"};
     g.gangNotice = "<size=80><color=red>今晚</color></size>打BOSS";
@@ -268,11 +269,11 @@ TEST(GangRules, OnlyWebAddressesOpen) {
 }
 
 TEST(GangRules, MemberOrderPutsTheRoleFirstAndKeepsAHundred) {
-    Gang g;
+    core::Gang g;
     for (int i = 0; i < 250; ++i)
         g.gangNumberList.push_back(
             Row(std::to_string(i), 0, "2024-03-" + std::to_string(10 + i % 10)));
-    const std::vector<const GangGroup*> rows = MemberOrder(g, "5");
+    const std::vector<const core::GangGroup*> rows = MemberOrder(g, "5");
     ASSERT_EQ(rows.size(), kMaxMemberRows);
     EXPECT_EQ(rows[0]->id, "5");
     EXPECT_EQ(rows[1]->aAttack, "2024-03-19");
@@ -299,20 +300,20 @@ TEST(GangRules, SettingsChecks) {
     EXPECT_EQ(ReadLevel("129"), 129);
     EXPECT_EQ(ReadLevel(" 130 "), 130);
     EXPECT_EQ(ReadLevel("13a"), 0);
-    Gang g;
+    core::Gang g;
     g.gangNumberList = {Row("1"), Row("2"), Row("1"), Row("1")};
     RemoveDuplicateRows(g);
     std::vector<std::string> ids;
-    for (const GangGroup& m : g.gangNumberList) ids.push_back(m.id);
+    for (const core::GangGroup& m : g.gangNumberList) ids.push_back(m.id);
     // Each row removes the first other row of its id, counted from the start: the third
     // row's look-up finds the first row.
     EXPECT_EQ(ids, (std::vector<std::string>{"2", "1"}));
 }
 
 TEST(GangRules, DocumentText) {
-    Gang g;
+    core::Gang g;
     g.gangNickname = "青云阁";
-    const std::optional<Gang> back = Getgangdata(Setgangdata(g));
+    const std::optional<core::Gang> back = Getgangdata(Setgangdata(g));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->gangNickname, "青云阁");
     EXPECT_TRUE(Getgangdata(R"({"gangNickname":"x"})"));

@@ -59,20 +59,23 @@ inline std::string TableText(int rows, int columns, int headerRows, const std::s
     return text;
 }
 
-inline std::shared_ptr<EquipmentTables> FixtureTables() {
-    auto tables = std::make_shared<EquipmentTables>();
+inline std::shared_ptr<items::EquipmentTables> FixtureTables() {
+    auto tables = std::make_shared<items::EquipmentTables>();
     // 40 rows: row 26 is the reward pieces' row, row 32 the first god-gear row.
-    EXPECT_TRUE(EquipmentTables::ParseEquipment(TableText(40, 19, 0, "行"), tables->equipment).ok);
     EXPECT_TRUE(
-        EquipmentTables::ParseSpecialBase(TableText(22, 34, 1, "宝"), tables->specialBase).ok);
+        items::EquipmentTables::ParseEquipment(TableText(40, 19, 0, "行"), tables->equipment).ok);
     EXPECT_TRUE(
-        EquipmentTables::ParseSpecialBase2(TableText(32, 34, 2, "器"), tables->specialBase2).ok);
+        items::EquipmentTables::ParseSpecialBase(TableText(22, 34, 1, "宝"), tables->specialBase)
+            .ok);
+    EXPECT_TRUE(
+        items::EquipmentTables::ParseSpecialBase2(TableText(32, 34, 2, "器"), tables->specialBase2)
+            .ok);
     return tables;
 }
 
-inline Item LibraryItem(std::string id, std::string name, float yBprice = 0, float bigtype = 2,
-                        float madeType = 0) {
-    Item item;
+inline core::Item LibraryItem(std::string id, std::string name, float yBprice = 0,
+                              float bigtype = 2, float madeType = 0) {
+    core::Item item;
     item.id = std::move(id);
     item.nickName = std::move(name);
     item.introduce = "介绍:" + item.nickName;
@@ -85,24 +88,24 @@ inline Item LibraryItem(std::string id, std::string name, float yBprice = 0, flo
 // The test's own small library, in its order.
 class LibraryCatalogue : public services::Catalogue {
 public:
-    explicit LibraryCatalogue(std::vector<Item>& library) : library_(library) {}
-    std::optional<Item> GetItem(std::string_view key, int type) override {
-        for (const Item& item : library_) {
+    explicit LibraryCatalogue(std::vector<core::Item>& library) : library_(library) {}
+    std::optional<core::Item> GetItem(std::string_view key, int type) override {
+        for (const core::Item& item : library_) {
             if ((type == 0 ? item.nickName : item.id) == key) return item;
         }
         return std::nullopt;
     }
-    const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
-        for (const Item& item : library_) {
+    const core::Item* FindItem(const std::function<bool(const core::Item&)>& accept) override {
+        for (const core::Item& item : library_) {
             if (accept(item)) return &item;
         }
         return nullptr;
     }
     // The tables a test made current (`LoadConfig::MakeCurrent`); none by default.
-    LoadConfig* tables() override { return services::Services().Live<LoadConfig>(); }
+    data::LoadConfig* tables() override { return services::Services().Live<data::LoadConfig>(); }
 
 private:
-    std::vector<Item>& library_;
+    std::vector<core::Item>& library_;
 };
 
 // Piece ids "id-1", "id-2", ...; the units of a stack that may be taken at once by the
@@ -112,7 +115,7 @@ public:
     CountingScreen(int& idCounter, std::shared_ptr<services::GameScreen> base)
         : idCounter_(idCounter), base_(std::move(base)) {}
     std::string GetID() override { return "id-" + std::to_string(++idCounter_); }
-    int32_t LimitCount(const Item& item) override { return base_->LimitCount(item); }
+    int32_t LimitCount(const core::Item& item) override { return base_->LimitCount(item); }
 
 private:
     int& idCounter_;
@@ -192,10 +195,10 @@ protected:
     std::shared_ptr<testsupport::ScriptedHub> hub;
     engine::ScriptedRandom random;
     std::unique_ptr<engine::Runtime> runtime;
-    std::shared_ptr<Player> player = std::make_shared<Player>();
-    std::unique_ptr<LiveRole::Scope> scope;
-    std::unique_ptr<Knapsack> bag;
-    std::vector<Item> library;
+    std::shared_ptr<core::Player> player = std::make_shared<core::Player>();
+    std::unique_ptr<core::LiveRole::Scope> scope;
+    std::unique_ptr<items::Knapsack> bag;
+    std::vector<core::Item> library;
     std::vector<std::string> shown;  // "Q025 数量不足", "tip:...", "roll:..."
     int gemRecycling = 0;
     int equipmentRecycling = 0;
@@ -213,11 +216,11 @@ protected:
         engine::Services services;
         services.random = &random;
         runtime = std::make_unique<engine::Runtime>(services);
-        scope = std::make_unique<LiveRole::Scope>(player);
+        scope = std::make_unique<core::LiveRole::Scope>(player);
         player->nickName = "张三";
         player->log.maxItemBagCount = 500;
-        bag = std::make_unique<Knapsack>();
-        EquipmentTables::Set(FixtureTables());
+        bag = std::make_unique<items::Knapsack>();
+        items::EquipmentTables::Set(FixtureTables());
 
         library = {
             LibraryItem("6000101", "面包"),
@@ -253,15 +256,15 @@ protected:
         Context().Install(std::make_shared<RecordingSaves>(panelCalls));
         Context().panels().Add("DetailView", std::make_shared<ClosingCounter>(detailClosed));
         Context().panels().Add("Knapsack", std::make_shared<RecordingKnapsackPanel>(panelCalls));
-        progression::SetSectTableSource([this]() -> std::optional<std::string> {
+        data::progression::SetSectTableSource([this]() -> std::optional<std::string> {
             ++attributeRuns;
             return std::nullopt;
         });
     }
 
     void TearDown() override {
-        progression::SetSectTableSource(nullptr);
-        EquipmentTables::Set(nullptr);
+        data::progression::SetSectTableSource(nullptr);
+        items::EquipmentTables::Set(nullptr);
         bag.reset();
         scope.reset();
         runtime.reset();
@@ -270,21 +273,21 @@ protected:
     }
 
     services::GameServices& Context() { return **context; }
-    const Item& Lib(const std::string& name) const {
-        for (const Item& item : library) {
+    const core::Item& Lib(const std::string& name) const {
+        for (const core::Item& item : library) {
             if (item.nickName == name) return item;
         }
         throw std::runtime_error("no library item " + name);
     }
     // A stack in the bag, as it would be after earlier grants.
-    Item& Stack(const std::string& name, float count) {
-        Item s = Lib(name);
+    core::Item& Stack(const std::string& name, float count) {
+        core::Item s = Lib(name);
         s.count = count;
         bag->itemList.push_back(s);
         return bag->itemList.back();
     }
-    const Item* Find(const std::string& name) const {
-        for (const Item& s : bag->itemList) {
+    const core::Item* Find(const std::string& name) const {
+        for (const core::Item& s : bag->itemList) {
             if (s.nickName == name) return &s;
         }
         return nullptr;
@@ -296,8 +299,9 @@ protected:
     }
 };
 
-inline Equipment Piece(const std::string& id, const std::string& name, int slot, float level) {
-    Equipment e;
+inline core::Equipment Piece(const std::string& id, const std::string& name, int slot,
+                             float level) {
+    core::Equipment e;
     e.id = id;
     e.nickName = name;
     e.madeType = static_cast<float>(slot);

@@ -41,8 +41,8 @@ TEST_P(StarBoundTable, Row) {
     random.Float(c.roll);
     if (!c.god) random.Float(1.0f);
     random.Int(0);
-    Equipment e;
-    CreatEquipment(e, 0, 50, "", c.mq, c.god, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 0, 50, "", c.mq, c.god, -1, -1);
     EXPECT_EQ(StarCount(e.qualityName), c.stars);
     EXPECT_EQ(e.qualityName.size(), 9u * 3u);  // nine three-byte characters
     EXPECT_EQ(e.quality, c.god ? c.factor * 1.05f : c.factor);
@@ -93,8 +93,8 @@ TEST_F(EquipmentTest, StarRollBoundsByClass) {
         engine::Services s;
         s.random = &r;
         engine::Runtime rt(s);
-        Equipment e;
-        CreatEquipment(e, 1, 20, "", mq, false, -1, -1);
+        core::Equipment e;
+        items::CreatEquipment(e, 1, 20, "", mq, false, -1, -1);
         ASSERT_FALSE(r.Calls().empty());
         EXPECT_EQ(r.Calls()[0].max, bound) << "mq " << mq;
         EXPECT_EQ(r.Calls()[1].min, 0.9995f);
@@ -110,14 +110,14 @@ TEST(KeptAffixCount, Bands) {
         {3451, 8},  {6549, 8},  {6550, 13}, {6551, 9},  {8550, 13},  {8551, 10},  {9550, 13},
         {9551, 11}, {9850, 13}, {9851, 12}, {9999, 12}, {10000, 13}, {10014, 13},
     };
-    for (auto [n, kept] : rows) EXPECT_EQ(KeptAffixCount(n), kept) << n;
+    for (auto [n, kept] : rows) EXPECT_EQ(items::KeptAffixCount(n), kept) << n;
 }
 
 TEST_F(EquipmentTest, ThreeKeptCodesLeaveOnePerList) {
     // n = 25 keeps three: four, two and four removals, each at index 0.
     random.Float(100).Float(1).Int(25).Ints({0, 0, 0, 0}).Ints({0, 0}).Ints({0, 0, 0, 0});
-    Equipment e;
-    CreatEquipment(e, 0, 50, "", 1, false, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 0, 50, "", 1, false, -1, -1);
     ExpectScriptUsed();
     const float q = e.quality;
     EXPECT_EQ(e.attack2, 0);
@@ -133,8 +133,8 @@ TEST_F(EquipmentTest, ThreeKeptCodesLeaveOnePerList) {
 TEST_F(EquipmentTest, PointsWithoutStrengthStillUseTheStrengthColumn) {
     // n = 9900 keeps twelve: one removal, from the point list (2), its first code (14).
     random.Float(100).Float(1).Int(9900).Ints({2, 0});
-    Equipment e;
-    CreatEquipment(e, 4, 50, "", 1, false, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 4, 50, "", 1, false, -1, -1);
     ExpectScriptUsed();
     const float q = e.quality;
     EXPECT_EQ(e.strongPoint, 0);
@@ -151,8 +151,8 @@ TEST_F(EquipmentTest, AListWithOneCodeLeftIsSkippedWithoutADraw) {
     random.Ints({1, 0, 1, 0, 1});           // extra list twice, then a skipped try
     random.Ints({0, 0, 0, 0, 0, 0, 0, 0});  // first list: four removals
     random.Ints({2, 0, 2, 0, 2, 0});        // point list: three removals
-    Equipment e;
-    CreatEquipment(e, 1, 50, "", 1, false, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 1, 50, "", 1, false, -1, -1);
     ExpectScriptUsed();
     const float q = e.quality;
     EXPECT_EQ(e.attack2, 0);
@@ -166,15 +166,15 @@ TEST_F(EquipmentTest, AListWithOneCodeLeftIsSkippedWithoutADraw) {
 TEST_F(EquipmentTest, ReduceListElementNeverTakesTheLastCode) {
     std::vector<int32_t> list{1, 2, 3};
     random.Ints({2, 0});
-    ReduceListElement(list, 5);
+    items::ReduceListElement(list, 5);
     EXPECT_EQ(list, std::vector<int32_t>{2});
     ExpectScriptUsed();
 }
 
 TEST_F(EquipmentTest, GeneratedRingOfLevel35) {
     ScriptPlain(300);
-    Equipment e;
-    CreatEquipment(e, 0, 35, "野猪王", 1, false, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 0, 35, "野猪王", 1, false, -1, -1);
     ExpectScriptUsed();
     EXPECT_EQ(e.level, 35);  // base 30 + 5
     EXPECT_EQ(e.nickName, "行3戒指");
@@ -195,17 +195,17 @@ TEST_F(EquipmentTest, GeneratedRingOfLevel35) {
     EXPECT_EQ(e.crit, Cell(10, 3) * q);
     EXPECT_EQ(e.strongPoint, Cell(14, 3) * q);
     EXPECT_EQ(e.baseDefence, 0);
-    Equipment again = e;
-    GetCe(again, ItemState::MBShop);
+    core::Equipment again = e;
+    items::GetCe(again, items::ItemState::MBShop);
     EXPECT_EQ(e.ce, again.ce);
     EXPECT_GT(e.ce, 0);
 }
 
 TEST_F(EquipmentTest, SwordAndNecklaceStats) {
     ScriptPlain(100);
-    Equipment sword;
-    CreatEquipment(sword, 2, 48, "", 1, false, 4,
-                   1.0f);  // stars given: the roll is drawn, not used
+    core::Equipment sword;
+    items::CreatEquipment(sword, 2, 48, "", 1, false, 4,
+                          1.0f);  // stars given: the roll is drawn, not used
     EXPECT_EQ(sword.level, 40);
     EXPECT_EQ(sword.nickName, "行4长剑");
     EXPECT_EQ(StarCount(sword.qualityName), 4);
@@ -213,8 +213,8 @@ TEST_F(EquipmentTest, SwordAndNecklaceStats) {
     EXPECT_EQ(sword.baseAttack, Cell(3, 4) * 4.0f * 1.0f * 1.67f);
 
     ScriptPlain(100);
-    Equipment necklace;
-    CreatEquipment(necklace, 3, 40, "", 1, false, 4, 1.0f);
+    core::Equipment necklace;
+    items::CreatEquipment(necklace, 3, 40, "", 1, false, 4, 1.0f);
     EXPECT_EQ(necklace.level, 48);
     EXPECT_EQ(necklace.baseHitrate, Cell(7, 4) * 1.0f * 1.67f);
     EXPECT_EQ(necklace.baseDodge, Cell(6, 4));  // no quality factor
@@ -225,8 +225,8 @@ TEST_F(EquipmentTest, SwordAndNecklaceStats) {
 
 TEST_F(EquipmentTest, GodGearClothes) {
     random.Float(0).Int(3000);  // the affix count is drawn and then ignored
-    Equipment e;
-    CreatEquipment(e, 5, 320, "砚川福洲", 105, true, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 5, 320, "砚川福洲", 105, true, -1, -1);
     ExpectScriptUsed();
     EXPECT_EQ(e.type, "铠甲");
     EXPECT_EQ(e.nickName, "行32铠甲");
@@ -263,8 +263,8 @@ TEST_F(EquipmentTest, SlotWordsAndFactorsOfEveryArmourSlot) {
     };
     for (const Row& r : rows) {
         ScriptPlain(100);
-        Equipment e;
-        CreatEquipment(e, r.slot, 20, "", r.mq, false, 5, 1.0f);
+        core::Equipment e;
+        items::CreatEquipment(e, r.slot, 20, "", r.mq, false, 5, 1.0f);
         EXPECT_EQ(e.type, r.word) << r.slot << " " << r.mq;
         EXPECT_EQ(e.level, r.level) << r.slot << " " << r.mq;
         if (r.factor > 0) {
@@ -276,17 +276,17 @@ TEST_F(EquipmentTest, SlotWordsAndFactorsOfEveryArmourSlot) {
 
 TEST_F(EquipmentTest, LevelBeyondTheTableUsesTheLastRow) {
     ScriptPlain(100);
-    Equipment e;
-    CreatEquipment(e, 0, 990, "", 1, false, 5, 1.0f);
+    core::Equipment e;
+    items::CreatEquipment(e, 0, 990, "", 1, false, 5, 1.0f);
     EXPECT_EQ(e.nickName, "行39戒指");
     EXPECT_EQ(e.level, 995);
     EXPECT_EQ(e.baseAttack, Cell(3, 39) * 1.67f);
 }
 
 TEST_F(EquipmentTest, BelowLevelTenNothingHappens) {
-    Equipment e;
+    core::Equipment e;
     e.madein = "旧";
-    CreatEquipment(e, 0, 9, "新", 1, true, -1, -1);
+    items::CreatEquipment(e, 0, 9, "新", 1, true, -1, -1);
     EXPECT_TRUE(random.Calls().empty());
     EXPECT_EQ(e.madein, "旧");
     EXPECT_EQ(e.nickName, "空");
@@ -295,9 +295,9 @@ TEST_F(EquipmentTest, BelowLevelTenNothingHappens) {
 
 TEST_F(EquipmentTest, EmptyMakerKeepsThePiecesOwn) {
     ScriptPlain(100);
-    Equipment e;
+    core::Equipment e;
     e.madein = "旧";
-    CreatEquipment(e, 0, 10, "", 1, false, -1, -1);
+    items::CreatEquipment(e, 0, 10, "", 1, false, -1, -1);
     EXPECT_EQ(e.madein, "旧");
 }
 
@@ -305,8 +305,8 @@ TEST_F(EquipmentTest, QualityOutsideItsRangeIsReplacedAtTheFirstAffix) {
     // A reforge of a piece whose quality was damaged: 2.0 is kept for the base stats,
     // then replaced once by a draw from 0.61 to 0.7.
     random.Float(100).Float(1).Int(0).Float(0.65f);
-    Equipment e;
-    CreatEquipment(e, 0, 30, "", -1, false, 3, 2.0f);
+    core::Equipment e;
+    items::CreatEquipment(e, 0, 30, "", -1, false, 3, 2.0f);
     ExpectScriptUsed();
     EXPECT_EQ(e.baseAttack, Cell(3, 3) * 2.0f * 1.67f);
     EXPECT_EQ(e.attack2, Cell(8, 3) * 0.65f);
@@ -318,23 +318,23 @@ TEST_F(EquipmentTest, QualityOutsideItsRangeIsReplacedAtTheFirstAffix) {
 
 TEST_F(EquipmentTest, BadSlotMakesNothing) {
     engine::LogCapture log;
-    Equipment e;
-    CreatEquipment(e, 8, 50, "", 1, false, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 8, 50, "", 1, false, -1, -1);
     EXPECT_TRUE(random.Calls().empty());
     EXPECT_TRUE(e.id.empty());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "slot 8 is not a gear slot")) << log.Text();
 }
 
 TEST_F(EquipmentTest, BrokenTablesMakeNothingAndSayWhy) {
-    EquipmentTables::Set(nullptr);
+    items::EquipmentTables::Set(nullptr);
     engine::MemoryResources resources;  // no tables at all
     engine::Services services;
     services.random = &random;
     services.resources = &resources;
     engine::Runtime rt(services);
     engine::LogCapture log;
-    Equipment e;
-    CreatEquipment(e, 0, 50, "", 1, false, -1, -1);
+    core::Equipment e;
+    items::CreatEquipment(e, 0, 50, "", 1, false, -1, -1);
     BaseHiddenWeapon(*player, 50);
     EXPECT_TRUE(e.id.empty());
     EXPECT_TRUE(player->equipmentlist[11].id.empty());
@@ -346,11 +346,11 @@ TEST_F(EquipmentTest, BrokenTablesMakeNothingAndSayWhy) {
 // --- Fixed pieces ------------------------------------------------------------------
 
 TEST_F(EquipmentTest, StarterSword) {
-    Equipment e;
+    core::Equipment e;
     Customized(e, 2, 260, -1, 0);
     EXPECT_TRUE(random.Calls().empty());
     ASSERT_EQ(bag->equipmentList.size(), 1u);
-    const Equipment& s = bag->equipmentList[0];
+    const core::Equipment& s = bag->equipmentList[0];
     EXPECT_EQ(s.nickName, "行26宝剑");
     EXPECT_EQ(s.type, "宝剑");
     EXPECT_EQ(s.level, 0);
@@ -373,10 +373,10 @@ TEST_F(EquipmentTest, StarterSword) {
 }
 
 TEST_F(EquipmentTest, RewardClothesCarryTheMakersName) {
-    Equipment e;
+    core::Equipment e;
     Customized(e, 5, 260, 0, 0);
     ASSERT_EQ(bag->equipmentList.size(), 1u);
-    const Equipment& c = bag->equipmentList[0];
+    const core::Equipment& c = bag->equipmentList[0];
     EXPECT_EQ(c.nickName, "行26衣服");
     EXPECT_EQ(c.level, 8);
     EXPECT_EQ(c.madein, "张三");
@@ -395,7 +395,7 @@ TEST_F(EquipmentTest, RewardPiecesOfEverySlotLevel) {
                                                      {6, "头盔"}, {7, "鞋子"}};
     const float levels[] = {5, 5, 0, 8, 6, 8, 2, 4};
     for (auto [slot, word] : words) {
-        Equipment e;
+        core::Equipment e;
         Customized(e, slot, 260, -1, 0);
         EXPECT_EQ(bag->equipmentList.back().type, word);
         EXPECT_EQ(bag->equipmentList.back().level, levels[slot]) << word;
@@ -406,7 +406,7 @@ TEST_F(EquipmentTest, RewardPiecesOfEverySlotLevel) {
 // --- Combat power -------------------------------------------------------------------
 
 TEST_F(EquipmentTest, CombatPowerOfAKnownPiece) {
-    Equipment e;
+    core::Equipment e;
     e.intensifyHp = 1000;
     e.maxHp2 = 200;
     e.allPoint = 10;
@@ -425,35 +425,35 @@ TEST_F(EquipmentTest, CombatPowerOfAKnownPiece) {
     e.IntensifyDodge(40);
     e.dodge = 10;
     e.baseAttack = 1e6f;  // base stats do not count, only the enhanced ones
-    GetCe(e, ItemState::Knapsack);
+    items::GetCe(e, items::ItemState::Knapsack);
     // 60 + 33.3 + 65 + 31.08 + 26.64 + 162 + 94.5 + 25 + 24.9975 + 37
     EXPECT_NEAR(e.ce, 559.5175, 1e-3);
 }
 
 TEST_F(EquipmentTest, WornPiecesCountTheGemsOfTheirSlot) {
-    Equipment e;
+    core::Equipment e;
     e.madeType = 5;
     player->heart9.CurrentLevel(0);
-    Item gem;
+    core::Item gem;
     gem.nickName = "5级土防石";
     gem.hole1 = 100;
-    Item emptyHole;  // no gem: name "" and value -1
+    core::Item emptyHole;  // no gem: name "" and value -1
     player->E6hole = {gem, emptyHole};
-    GetCe(e, ItemState::OnBody);
+    items::GetCe(e, items::ItemState::OnBody);
     EXPECT_FLOAT_EQ(e.ce, 304);
     player->heart9.CurrentLevel(100);
-    GetCe(e, ItemState::OnBody);
+    items::GetCe(e, items::ItemState::OnBody);
     EXPECT_FLOAT_EQ(e.ce, 608);
-    GetCe(e, ItemState::MBShop);
+    items::GetCe(e, items::ItemState::MBShop);
     EXPECT_EQ(e.ce, 0);
     // At most four holes are read.
     player->heart9.CurrentLevel(0);
     player->E6hole = {gem, gem, gem, gem, gem};
-    GetCe(e, ItemState::OnBody);
+    items::GetCe(e, items::ItemState::OnBody);
     EXPECT_FLOAT_EQ(e.ce, 4 * 304);
     // Slot 12 has no holes.
     e.madeType = 12;
-    GetCe(e, ItemState::OnBody);
+    items::GetCe(e, items::ItemState::OnBody);
     EXPECT_EQ(e.ce, 0);
 }
 
@@ -476,8 +476,8 @@ TEST_F(EquipmentTest, GemFactorsByKind) {
         {"石头", 0},
     };
     for (auto [name, factor] : rows) {
-        Equipment e;
-        GetGemCe(e, name, 10, nullptr);
+        core::Equipment e;
+        items::GetGemCe(e, name, 10, nullptr);
         EXPECT_FLOAT_EQ(e.ce, 10 * factor) << name;
     }
 }
@@ -486,7 +486,7 @@ TEST_F(EquipmentTest, GemFactorsByKind) {
 
 TEST_F(EquipmentTest, HiddenWeaponNamesAndRows) {
     BaseHiddenWeapon(*player, 95);
-    const Equipment& w = player->equipmentlist[11];
+    const core::Equipment& w = player->equipmentlist[11];
     EXPECT_EQ(w.nickName, "+9器2");
     EXPECT_EQ(StarCount(w.qualityName), 9);
     EXPECT_EQ(w.level, 95);
@@ -517,7 +517,7 @@ TEST_F(EquipmentTest, HiddenWeaponNamesAndRows) {
 
 TEST_F(EquipmentTest, SpecialPiecesFromLevel1000AreNamedByTheirBand) {
     struct Row {
-        void (*build)(Player&, int32_t);
+        void (*build)(core::Player&, int32_t);
         int32_t slot;
         int32_t lv;
         const char* name;
@@ -537,7 +537,7 @@ TEST_F(EquipmentTest, SpecialPiecesFromLevel1000AreNamedByTheirBand) {
 
 TEST_F(EquipmentTest, FashionAndMountStats) {
     BaseArmor(*player, 55);
-    const Equipment& f = player->equipmentlist[8];
+    const core::Equipment& f = player->equipmentlist[8];
     EXPECT_EQ(f.nickName, "器12");
     EXPECT_EQ(f.type, "时装");
     EXPECT_EQ(f.defence2, Cell(4, 16) + Cell(11, 16));
@@ -546,7 +546,7 @@ TEST_F(EquipmentTest, FashionAndMountStats) {
     EXPECT_EQ(StarCount(f.qualityName), 5);
 
     BaseMounts(*player, 120);
-    const Equipment& m = player->equipmentlist[9];
+    const core::Equipment& m = player->equipmentlist[9];
     const float g = 0.011f * 120.0f;
     EXPECT_EQ(m.nickName, "+2器23");
     EXPECT_EQ(m.type, "坐骑");
@@ -563,10 +563,10 @@ TEST_F(EquipmentTest, SpecialPiecesBelowLevelTenKeepTheSlot) {
 
 TEST_F(EquipmentTest, MagicTreasure) {
     player->level = 5;
-    player->artifact = Rebirth::Three;
+    player->artifact = core::Rebirth::Three;
     player->equipmentlist[2] = Piece("sword", "长剑", 2, 1);
     BaseEquipmentInit(*player, false);
-    const Equipment& t = player->equipmentlist[10];
+    const core::Equipment& t = player->equipmentlist[10];
     EXPECT_EQ(t.nickName, "宝6");  // row = level + 1
     EXPECT_EQ(t.level, 6);
     EXPECT_EQ(t.qualityName, "★★★☆☆☆☆☆☆");
@@ -580,7 +580,7 @@ TEST_F(EquipmentTest, MagicTreasure) {
     EXPECT_TRUE(t.use);
     EXPECT_EQ(player->equipmentlist[2].id, "sword");
 
-    player->artifact2 = Rebirth::Two;
+    player->artifact2 = core::Rebirth::Two;
     BaseEquipmentInit(*player, true);
     const float b = 0.29f * 3 + 2.9f * 2;
     EXPECT_FLOAT_EQ(b, 6.67f);
@@ -596,14 +596,14 @@ TEST_F(EquipmentTest, MagicTreasure) {
 
 TEST_F(EquipmentTest, TreasureCountsTheGemsOfItsSlot) {
     player->level = 1;
-    Item gem;
+    core::Item gem;
     gem.nickName = "1级暴击宝石";
     gem.hole1 = 2;
     player->E11hole = {gem};
     player->heart9.CurrentLevel(0);
     BaseEquipmentInit(*player, false);
-    Equipment plain = player->equipmentlist[10];
-    GetCe(plain, ItemState::MBShop);
+    core::Equipment plain = player->equipmentlist[10];
+    items::GetCe(plain, items::ItemState::MBShop);
     EXPECT_NEAR(player->equipmentlist[10].ce - plain.ce, 2 * 33.33f, 0.05f);
 }
 

@@ -78,7 +78,7 @@ public:
         BagFixture::TearDown();
     }
     float Left(const std::string& name) const {
-        const Item* s = Find(name);
+        const core::Item* s = Find(name);
         return s ? s->count : 0;
     }
     bool ShownLine(const std::string& line) const {
@@ -87,7 +87,7 @@ public:
     // Fills the bag with `n` stacks of items no package holds.
     void FillBag(int n) {
         for (int k = 0; k < n; ++k) {
-            Item filler = LibraryItem("F" + std::to_string(k), "杂物" + std::to_string(k));
+            core::Item filler = LibraryItem("F" + std::to_string(k), "杂物" + std::to_string(k));
             filler.count = 1;
             bag->itemList.push_back(filler);
         }
@@ -119,7 +119,7 @@ TEST_F(GiftTest, AVipPackageGrantsItsTableColumnsAndItsLevelsPill) {
         EXPECT_TRUE(bag->itemList.empty()) << "a test grants nothing";
         EXPECT_FALSE(bag->OpenVIPGift(c.level, false));
         std::map<std::string, float> got;
-        for (const Item& s : bag->itemList) got[s.nickName] = s.count;
+        for (const core::Item& s : bag->itemList) got[s.nickName] = s.count;
         EXPECT_EQ(got, c.granted) << Shown();
     }
     bag->itemList.clear();
@@ -222,7 +222,7 @@ TEST_F(GiftTest, ALuxuryPackWhoseItemsAllHaveStacksOpensInAFullBag) {
 
 TEST_F(GiftTest, ALuxuryPackWithAnItemMissingFromTheLibraryStaysClosed) {
     library.erase(std::remove_if(library.begin(), library.end(),
-                                 [](const Item& i) { return i.nickName == "空冥石"; }),
+                                 [](const core::Item& i) { return i.nickName == "空冥石"; }),
                   library.end());
     Stack("神壕礼包", 2);
     bag->OpenShenHao(0);
@@ -320,7 +320,7 @@ TEST_F(GiftTest, ALuxuryPackTotalIsWorkedOutIn64Bits) {
     EXPECT_TRUE(ShownLine("roll:消耗了 10226112 个神壕礼包")) << Shown();
     EXPECT_TRUE(ShownLine("roll:打开神壕礼包,获得 青龙宝珠*2147483520"));
     EXPECT_TRUE(ShownLine("roll:打开神壕礼包,获得 BOSS刷新卡*81808896"));
-    for (const Item& s : bag->itemList) EXPECT_GT(s.count, 0) << s.nickName;
+    for (const core::Item& s : bag->itemList) EXPECT_GT(s.count, 0) << s.nickName;
     EXPECT_GT(Left("神壕礼包"), 9000000) << "the packs beyond the limit stay";
 }
 
@@ -368,7 +368,7 @@ TEST_F(GiftTest, ADuskPackageRollsForLuckFromTheSavedQueue) {
         SCOPED_TRACE(c.label);
         bag->itemList.clear();
         shown.clear();
-        *player = Player();
+        *player = core::Player();
         player->mo.uhhL = {c.queued, 555};
         for (int r : c.rolls) random.Int(r);
         bag->OpenDusk(c.level);

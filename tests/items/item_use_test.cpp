@@ -16,7 +16,7 @@ class EssenceFight : public services::NotBuiltFight {
 public:
     bool allow = true;
     int speedRebuilds = 0;
-    bool CheckMaxOri(const Player&, int32_t) override { return allow; }
+    bool CheckMaxOri(const core::Player&, int32_t) override { return allow; }
     void SetFightSpeed() override { ++speedRebuilds; }
 };
 
@@ -28,7 +28,7 @@ public:
         BagFixture::SetUp();
         Context().Install(std::shared_ptr<services::Fight>(fight));
         int id = 6100000;
-        for (const std::string& name : Knapsack::EffectNames()) {
+        for (const std::string& name : items::Knapsack::EffectNames()) {
             if (!HasLib(name)) library.push_back(LibraryItem(std::to_string(++id), name));
         }
         for (const char* hid : {"6001565", "6001229", "6001230", "6001333", "6001334", "6001335",
@@ -47,13 +47,13 @@ public:
         player->level = 300;
     }
     bool HasLib(const std::string& name) const {
-        for (const Item& item : library) {
+        for (const core::Item& item : library) {
             if (item.nickName == name) return true;
         }
         return false;
     }
     float Left(const std::string& name) const {
-        const Item* s = Find(name);
+        const core::Item* s = Find(name);
         return s ? s->count : 0;
     }
     void Use(const std::string& name, int32_t count) {
@@ -73,73 +73,76 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
         const char* name;
         float units;
         int32_t use;
-        std::function<void(Player&)> before;
+        std::function<void(core::Player&)> before;
         float left;  // units of the stack left after the use
-        std::function<void(ItemUseTest&, Player&)> check;
+        std::function<void(ItemUseTest&, core::Player&)> check;
         const char* lastShown;  // the last message, "" for none
     };
     const Case cases[] = {
         {"ingot notes add face value times count", "1000元宝", 5, 3, nullptr, 2,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 3000); }, "roll:消耗了 1000元宝*3"},
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.yB(), 3000); }, "roll:消耗了 1000元宝*3"},
         {"a million-ingot note use stops where one grant is full", "1000000元宝", 3000, 3000,
-         nullptr, 853, [](ItemUseTest&, Player& p) { EXPECT_EQ(p.yB(), 2147000000.0f); },
+         nullptr, 853, [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.yB(), 2147000000.0f); },
          "roll:消耗了 1000000元宝*2147"},
         {"one score card of a big stack adds one point", "vip积分卡", 250000, 1, nullptr, 249999,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 1); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.Vipscore2(), 1); },
          "roll:使用成功，VIP积分增加"},
         {"score cards use exactly the count asked", "VIP积分卡", 250000, 100000, nullptr, 150000,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.Vipscore2(), 10000000); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.Vipscore2(), 10000000); },
          "roll:消耗了 VIP积分卡*100000"},
         {"a year buff is single use", "兔年专属[稀有]", 5, 5, nullptr, 4,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.TN2, 1); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.mo.TN2, 1); },
          "roll:使用成功，获得兔年专属[稀有]BUFF，兔年专属[稀有]增加角色攻防血15%"},
-        {"the god-gear exchange pill", "藏天丹", 2, 2, [](Player& p) { p.exchangeE = false; }, 1,
-         [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.exchangeE); }, "roll:神装兑换次数已经重置"},
+        {"the god-gear exchange pill", "藏天丹", 2, 2, [](core::Player& p) { p.exchangeE = false; },
+         1, [](ItemUseTest&, core::Player& p) { EXPECT_TRUE(p.exchangeE); },
+         "roll:神装兑换次数已经重置"},
         {"the speed powder", "神行の散", 1, 2, nullptr, 0,
-         [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.quickFight); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_TRUE(p.quickFight); },
          "roll:使用成功，战斗速度大幅提升"},
         {"the boss card resets the bosses", "BOSS刷新卡", 3, 1,
-         [](Player& p) {
-             LogCopy boss;
+         [](core::Player& p) {
+             core::LogCopy boss;
              boss.id = "9001";
              boss.maptype = 4;
              boss.birthtime = "2024-06-01 12:00:00";
              p.logCopy.push_back(boss);
          },
-         2, [](ItemUseTest&, Player& p) { EXPECT_TRUE(p.logCopy.back().birthtime.empty()); },
+         2, [](ItemUseTest&, core::Player& p) { EXPECT_TRUE(p.logCopy.back().birthtime.empty()); },
          "roll:BOSS刷新时间已经重置"},
         {"bag rings, per unit", "纳戒", 4, 3, nullptr, 1,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.log.maxBagCount, 115); }, "roll:消耗了 纳戒*3"},
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.log.maxBagCount, 115); },
+         "roll:消耗了 纳戒*3"},
         {"the illusion pill", "玄灵丹", 1, 1, nullptr, 0,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.HJRound, 31); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.mo.HJRound, 31); },
          "roll:使用成功，当前幻境战斗回合数为:31"},
         {"the experience-cap pill stops at the cap on every unit", "三纹清灵丹", 5, 5,
-         [](Player& p) { p.mo.maxExp = 49.85f; }, 3,
-         [](ItemUseTest&, Player& p) { EXPECT_GE(p.mo.maxExp, 50.0f); }, "tip:最多可使用500颗"},
+         [](core::Player& p) { p.mo.maxExp = 49.85f; }, 3,
+         [](ItemUseTest&, core::Player& p) { EXPECT_GE(p.mo.maxExp, 50.0f); },
+         "tip:最多可使用500颗"},
         {"the experience-cap pill refused in its gate", "三纹清灵丹", 5, 5,
-         [](Player& p) { p.mo.maxExp = 50; }, 5, nullptr, "tip:最多可使用500颗"},
+         [](core::Player& p) { p.mo.maxExp = 50; }, 5, nullptr, "tip:最多可使用500颗"},
         {"ten meridian pills", "10颗阴阳玄龙丹", 2, 2, nullptr, 0,
-         [](ItemUseTest& t, Player&) { EXPECT_EQ(t.Left("阴阳玄龙丹"), 20); },
+         [](ItemUseTest& t, core::Player&) { EXPECT_EQ(t.Left("阴阳玄龙丹"), 20); },
          "roll:消耗了 10颗阴阳玄龙丹*2"},
         {"a fifth element pill is refused at 70", "五行潜能丹", 3, 1,
-         [](Player& p) { p.fiveP = 70; }, 3, nullptr, "tip:最多只能使用70个"},
+         [](core::Player& p) { p.fiveP = 70; }, 3, nullptr, "tip:最多只能使用70个"},
         {"an essence, single use", "力量の本质", 5, 5, nullptr, 4,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.strongOrigin, 1); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.strongOrigin, 1); },
          "roll:使用成功，力量素质得到提高"},
         {"an essence at 160 needs the origin", "力量の本质", 5, 5,
-         [](Player& p) { p.strongOrigin = 160; }, 5, nullptr,
+         [](core::Player& p) { p.strongOrigin = 160; }, 5, nullptr,
          "tip:本质160以上需要在仙界商店购买本源才能使用"},
         {"an origin below 160 is refused", "力量の本源", 1, 1, nullptr, 1, nullptr,
          "tip:力量本质吃满160个才能吃本源"},
         {"an origin at 160 takes its allowance", "生命の本源", 2, 1,
-         [](Player& p) { p.heathOrigin = 160; }, 1,
-         [](ItemUseTest&, Player& p) {
+         [](core::Player& p) { p.heathOrigin = 160; }, 1,
+         [](ItemUseTest&, core::Player& p) {
              EXPECT_EQ(p.heathOrigin, 161);
              EXPECT_EQ(p.mo.lb2, 19);
          },
          "roll:使用成功，生命素质得到提高"},
         {"origins at level 549 stop when the allowance is used up", "身法の本源", 2, 1,
-         [](Player& p) {
+         [](core::Player& p) {
              p.level = 549;
              p.bodyOrigin = 170;
              p.mo.lb3 = 0;
@@ -148,17 +151,17 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
         {"a spell book needs its first spell", "仙法·真天罚", 1, 1, nullptr, 1, nullptr,
          "tip:需要先学习 仙法·天罚"},
         {"two spell books give two entries", "仙法·麻痹", 2, 2, nullptr, 0,
-         [](ItemUseTest&, Player& p) { EXPECT_EQ(p.mo.skillList.size(), 2u); },
+         [](ItemUseTest&, core::Player& p) { EXPECT_EQ(p.mo.skillList.size(), 2u); },
          "roll:消耗了 仙法·麻痹*2"},
         {"a second skill book of a learned skill stays", "技能·破坏", 3, 3,
-         [](Player& p) { p.heart2.skill1.targetCount = -1; }, 2,
-         [](ItemUseTest&, Player& p) {
+         [](core::Player& p) { p.heart2.skill1.targetCount = -1; }, 2,
+         [](ItemUseTest&, core::Player& p) {
              EXPECT_TRUE(p.heart2.skill1.use);
              EXPECT_EQ(p.heart2.skill1.nickName, "破坏");
          },
          "roll:无需重复学习"},
         {"a skill book of another sect", "技能·破坏", 1, 1,
-         [](Player& p) { p.heart2.skill1.targetCount = 3; }, 1, nullptr,
+         [](core::Player& p) { p.heart2.skill1.targetCount = 3; }, 1, nullptr,
          "roll:无法学习其他门派的技能"},
         {"a name without an effect takes nothing", "玄星石", 4, 2, nullptr, 4, nullptr,
          "Q015 不能直接使用"},
@@ -168,7 +171,7 @@ TEST_F(ItemUseTest, EveryNamedEffectGrantsCostsOrRefuses) {
         bag->itemList.clear();
         shown.clear();
         panelCalls.clear();
-        *player = Player();
+        *player = core::Player();
         player->level = 300;
         player->log.maxItemBagCount = 500;
         if (c.before) c.before(*player);
@@ -215,7 +218,7 @@ TEST_F(ItemUseTest, TheDungeonHarvestChecksTheIngotsFirst) {
     player->level = 241;
     player->yB(100000);
     // A dungeon with all its attempts used, to see which use resets it.
-    LogCopy dungeon;
+    core::LogCopy dungeon;
     dungeon.id = "3001";
     dungeon.maptype = 2;
     dungeon.AlreadyCount(3);
@@ -311,15 +314,15 @@ TEST_F(ItemUseTest, TheCountIsOneAtLeastAndTheStackAtMost) {
 
 // --- Learning items ---------------------------------------------------------------------
 
-Skill& SlotAt(Player& p, int heart, int slot) {
-    Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
-                       &p.heart6, &p.heart7, &p.heart8, &p.heart9};
-    Skill* slots[] = {&hearts[heart - 1]->skill1, &hearts[heart - 1]->skill2,
-                      &hearts[heart - 1]->skill3, &hearts[heart - 1]->skill4};
+core::Skill& SlotAt(core::Player& p, int heart, int slot) {
+    core::Heart* hearts[] = {&p.heart1, &p.heart2, &p.heart3, &p.heart4, &p.heart5,
+                             &p.heart6, &p.heart7, &p.heart8, &p.heart9};
+    core::Skill* slots[] = {&hearts[heart - 1]->skill1, &hearts[heart - 1]->skill2,
+                            &hearts[heart - 1]->skill3, &hearts[heart - 1]->skill4};
     return *slots[slot - 1];
 }
 
-void OpenEverySlot(Player& p) {
+void OpenEverySlot(core::Player& p) {
     for (int h = 1; h <= 9; ++h)
         for (int s = 1; s <= 4; ++s) SlotAt(p, h, s).targetCount = -1;
 }
@@ -347,7 +350,7 @@ TEST_F(ItemUseTest, EverySkillBookTeachesItsOwnSlot) {
     for (const Book& b : books) {
         SCOPED_TRACE(b.name);
         bag->itemList.clear();
-        *player = Player();
+        *player = core::Player();
         player->level = 300;
         OpenEverySlot(*player);
         Stack(b.name, 1);
@@ -356,7 +359,7 @@ TEST_F(ItemUseTest, EverySkillBookTeachesItsOwnSlot) {
         const std::string skill = std::string(b.name).substr(std::string("技能·").size());
         for (int h = 1; h <= 9; ++h) {
             for (int s = 1; s <= 4; ++s) {
-                const Skill& slot = SlotAt(*player, h, s);
+                const core::Skill& slot = SlotAt(*player, h, s);
                 const bool target = h == b.heart && s == b.slot;
                 EXPECT_EQ(slot.use, target) << h << "." << s;
                 if (target) {
@@ -426,7 +429,7 @@ TEST_F(ItemUseTest, OneShotLearningItemsUsedSeveralTimesTeachOnceAndCostOne) {
         SCOPED_TRACE(c.name);
         bag->itemList.clear();
         shown.clear();
-        *player = Player();
+        *player = core::Player();
         player->level = 300;
         OpenEverySlot(*player);
         Stack(c.name, 5);
@@ -446,7 +449,7 @@ TEST_F(ItemUseTest, OriginAllowancesGrowWithEveryFiftyLevelsFrom550) {
         SCOPED_TRACE(b.level);
         bag->itemList.clear();
         shown.clear();
-        *player = Player();
+        *player = core::Player();
         player->level = b.level;
         player->strongOrigin = 160;
         Stack("力量の本源", 200);

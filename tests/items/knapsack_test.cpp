@@ -31,9 +31,9 @@ struct AddCase {
     int32_t ljday3 = 0;
 };
 
-std::string Describe(const std::vector<Item>& list) {
+std::string Describe(const std::vector<core::Item>& list) {
     std::string out;
-    for (const Item& s : list) {
+    for (const core::Item& s : list) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(s.count));
         out += s.nickName + "=" + buf + " ";
@@ -50,7 +50,7 @@ TEST_P(AddItemTable, Row) {
     SCOPED_TRACE(c.label);
     for (const StackRow& s : c.before) Stack(s.name, s.count);
     player->mo.LJDAY3 = c.ljday3;
-    const Item* item = c.item ? &Lib(c.item) : nullptr;
+    const core::Item* item = c.item ? &Lib(c.item) : nullptr;
 
     EXPECT_EQ(bag->AddItem(item, c.add, c.count, 7), c.result);
 
@@ -251,7 +251,7 @@ TEST_F(KnapsackTest, NegativeCountQuitsWithoutTouchingTheBag) {
 
 TEST_F(KnapsackTest, TheBagsOwnStackMayBeTheItemSpent) {
     // The stack passed in is the one removed: its fields must be read before that.
-    Item& own = Stack("面包", 2);
+    core::Item& own = Stack("面包", 2);
     EXPECT_TRUE(bag->AddItem(own, false, 2, 55));
     EXPECT_TRUE(bag->itemList.empty());
     EXPECT_EQ(detailClosed, 1);
@@ -259,14 +259,14 @@ TEST_F(KnapsackTest, TheBagsOwnStackMayBeTheItemSpent) {
 
 TEST_F(KnapsackTest, AGrantTakesTheGivenDescription) {
     Stack("面包", 1).introduce = "旧的";
-    Item item = Lib("面包");
+    core::Item item = Lib("面包");
     item.introduce = "新的";
     EXPECT_TRUE(bag->AddItem(item, true, 1, 0));
     EXPECT_EQ(bag->itemList[0].introduce, "新的");
 }
 
 TEST_F(KnapsackTest, NewStackComesFromTheLibraryByName) {
-    Item item;  // only the id and name of the caller's record count
+    core::Item item;  // only the id and name of the caller's record count
     item.id = "6000101";
     item.nickName = "面包";
     item.introduce = "调用者的";
@@ -278,7 +278,7 @@ TEST_F(KnapsackTest, NewStackComesFromTheLibraryByName) {
 }
 
 TEST_F(KnapsackTest, UnknownNameIsRefused) {
-    Item stranger = LibraryItem("7777777", "无名之物");
+    core::Item stranger = LibraryItem("7777777", "无名之物");
     EXPECT_FALSE(bag->AddItem(stranger, true, 1, 0));
     EXPECT_TRUE(bag->itemList.empty());
     EXPECT_EQ(shown, std::vector<std::string>{"Q029 未知物品"});
@@ -305,7 +305,7 @@ TEST_F(KnapsackTest, CountersStopAtTheTopOfTheirRange) {
 
 TEST_F(KnapsackTest, MissingTalismanKeepsTheStackAsItWas) {
     library.erase(library.begin() + 2);  // "五行金刚符"
-    Item item = LibraryItem("6000101", "面包");
+    core::Item item = LibraryItem("6000101", "面包");
     Stack("面包", 2e9f);
     EXPECT_FALSE(bag->AddItem(item, true, 100000000, 0));
     ASSERT_EQ(bag->itemList.size(), 1u);
@@ -321,7 +321,7 @@ TEST_F(KnapsackTest, FullBagRecyclesThenAcceptsUntilFiveOver) {
     library.push_back(LibraryItem("81", "新物"));
     // 3, 4, 5, 6 and 7 stacks: each new stack past the capacity runs the recycling again.
     for (int held = 3; held < 8; ++held) {
-        Item fresh = LibraryItem("9" + std::to_string(held), "新" + std::to_string(held));
+        core::Item fresh = LibraryItem("9" + std::to_string(held), "新" + std::to_string(held));
         library.push_back(fresh);
         EXPECT_TRUE(bag->AddItem(fresh, true, 1, 0)) << held;
     }
@@ -346,16 +346,16 @@ TEST_F(KnapsackTest, RecyclingThatMakesRoomIsUsed) {
     // The workshop's recycling takes stacks out through the bag itself.
     class TakingWorkshop : public CountingWorkshop {
     public:
-        TakingWorkshop(int& gems, int& equipment, Knapsack& bag)
+        TakingWorkshop(int& gems, int& equipment, items::Knapsack& bag)
             : CountingWorkshop(gems, equipment), bag_(bag) {}
         void ClearGemsAuto() override {
             ++gems_;
-            Item first = bag_.itemList.front();
+            core::Item first = bag_.itemList.front();
             bag_.AddItem(first, false, 1, 55);
         }
 
     private:
-        Knapsack& bag_;
+        items::Knapsack& bag_;
     };
     Context().Install(std::make_shared<TakingWorkshop>(gemRecycling, equipmentRecycling, *bag));
     EXPECT_TRUE(bag->AddItem(Lib("面包"), true, 1, 0));
@@ -388,17 +388,17 @@ TEST(DecimalSubtract, WorksOnTheAmountRoundedToSevenDigits) {
     };
     for (const Row& r : rows) {
         bool enough = !r.enough;
-        float left = DecimalSubtract(r.amount, r.count, &enough);
+        float left = items::DecimalSubtract(r.amount, r.count, &enough);
         EXPECT_EQ(left, r.left) << r.amount << " - " << r.count;
         EXPECT_EQ(enough, r.enough) << r.amount << " - " << r.count;
     }
     bool enough = false;
-    EXPECT_TRUE(std::isinf(DecimalSubtract(INFINITY, 5, &enough)));
+    EXPECT_TRUE(std::isinf(items::DecimalSubtract(INFINITY, 5, &enough)));
     EXPECT_TRUE(enough);
-    EXPECT_EQ(WholeAmount(INFINITY), INT64_MIN);
-    EXPECT_EQ(WholeAmount(NAN), INT64_MIN);
-    EXPECT_EQ(WholeAmount(-2.7f), -2);
-    EXPECT_EQ(WholeAmount(2147483648.0f), 2147483648LL);
+    EXPECT_EQ(items::WholeAmount(INFINITY), INT64_MIN);
+    EXPECT_EQ(items::WholeAmount(NAN), INT64_MIN);
+    EXPECT_EQ(items::WholeAmount(-2.7f), -2);
+    EXPECT_EQ(items::WholeAmount(2147483648.0f), 2147483648LL);
 }
 
 TEST_F(KnapsackTest, AddITEMGrantsTheLibraryEntryOfAnId) {
@@ -441,7 +441,7 @@ TEST_F(KnapsackTest, FullPieceBagTellsOfTheCleanUpOnlyWhenTheRecyclingTookPieces
     player->log.maxBagCount = 2;
     class TakingWorkshop : public CountingWorkshop {
     public:
-        TakingWorkshop(int& gems, int& equipment, Knapsack& bag)
+        TakingWorkshop(int& gems, int& equipment, items::Knapsack& bag)
             : CountingWorkshop(gems, equipment), bag_(bag) {}
         void ClearEquipmentAuto() override {
             ++equipment_;
@@ -449,7 +449,7 @@ TEST_F(KnapsackTest, FullPieceBagTellsOfTheCleanUpOnlyWhenTheRecyclingTookPieces
         }
 
     private:
-        Knapsack& bag_;
+        items::Knapsack& bag_;
     };
     Context().Install(std::make_shared<TakingWorkshop>(gemRecycling, equipmentRecycling, *bag));
     EXPECT_TRUE(bag->AddEquipment(Piece("a", "甲戒指", 0, 10), true));
@@ -464,7 +464,7 @@ TEST_F(KnapsackTest, FullPieceBagTellsOfTheCleanUpOnlyWhenTheRecyclingTookPieces
 
 TEST_F(KnapsackTest, DuplicateIdsAreRenewedAndTheCounterMovesOn) {
     player->log.makeitemcount = 1000;
-    Equipment piece = Piece("same", "甲戒指", 0, 10);
+    core::Equipment piece = Piece("same", "甲戒指", 0, 10);
     EXPECT_TRUE(bag->AddEquipment(piece, true));
     EXPECT_TRUE(bag->AddEquipment(piece, true));
     EXPECT_TRUE(bag->AddEquipment(piece, true));
@@ -558,7 +558,7 @@ TEST_F(KnapsackTest, WearingAPieceNotInTheBagIsRefused) {
 
 TEST_F(KnapsackTest, SwapPutsTheOldPieceBackAndRefreshes) {
     player->level = 100;
-    Equipment old = Piece("old", "旧长剑", 2, 10);
+    core::Equipment old = Piece("old", "旧长剑", 2, 10);
     old.use = true;
     player->equipmentlist[2] = old;
     bag->equipmentList = {Piece("other", "甲戒指", 0, 10), Piece("new", "新长剑", 2, 90)};
@@ -577,7 +577,7 @@ TEST_F(KnapsackTest, SwapPutsTheOldPieceBackAndRefreshes) {
 TEST_F(KnapsackTest, SwapWithAFullBagKeepsThePieceTakenOff) {
     player->level = 100;
     player->log.maxBagCount = 2;
-    Equipment old = Piece("old", "旧长剑", 2, 10);
+    core::Equipment old = Piece("old", "旧长剑", 2, 10);
     old.use = true;
     player->equipmentlist[2] = old;
     // One more than the capacity, as the bag allows.
@@ -627,7 +627,7 @@ TEST_F(KnapsackTest, ItemUseChecksComeBeforeAnyEffect) {
         shown.clear();
         library[1].level = r.itemLevel;
         bag->itemList.clear();
-        Item& stack = Stack("玄星石", r.count);
+        core::Item& stack = Stack("玄星石", r.count);
         stack.lockItem = r.locked;
         bag->UseItem(true, stack, 1);
         EXPECT_EQ(shown, std::vector<std::string>{r.shown}) << r.label;
@@ -686,7 +686,7 @@ TEST_F(KnapsackTest, IngotsTheBagRefusesAreNotPaid) {
     class OverLimit : public CountingScreen {
     public:
         using CountingScreen::CountingScreen;
-        int32_t LimitCount(const Item& s) override {
+        int32_t LimitCount(const core::Item& s) override {
             return s.nickName == "1000元宝" ? 3 : static_cast<int32_t>(s.count);
         }
     };
@@ -716,14 +716,14 @@ TEST_F(KnapsackTest, MinSuitLVOfTheWornGear) {
 TEST_F(KnapsackTest, BagStringsRoundTrip) {
     Stack("面包", 3.5f);
     Stack("玄星石", 2e9f);
-    Equipment piece = Piece("p#1", "甲#戒指", 0, 15);
+    core::Equipment piece = Piece("p#1", "甲#戒指", 0, 15);
     piece.GetQualityName(4);
     bag->equipmentList.push_back(piece);
     std::string pieces = bag->EquipmentBagString();
     std::string stacks = bag->ItemBagString();
-    EXPECT_TRUE(IsAcceptedSaveString(pieces));
+    EXPECT_TRUE(core::IsAcceptedSaveString(pieces));
 
-    Knapsack other;
+    items::Knapsack other;
     auto loaded = other.LoadBagStrings(pieces, stacks);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(other.itemList.size(), 2u);
@@ -737,7 +737,7 @@ TEST_F(KnapsackTest, ABrokenBagStringChangesNothing) {
     Stack("面包", 1);
     bag->equipmentList.push_back(Piece("p", "甲戒指", 0, 15));
     std::string good = bag->ItemBagString();
-    std::string broken = EncryptionCode::CompressString("{\"id\":\"1\",\"count\":\"many\"}#");
+    std::string broken = core::EncryptionCode::CompressString("{\"id\":\"1\",\"count\":\"many\"}#");
     auto loaded = bag->LoadBagStrings(broken, good);
     EXPECT_FALSE(loaded.ok);
     EXPECT_NE(loaded.error.find("equipment-bag string"), std::string::npos) << loaded.error;
@@ -746,12 +746,12 @@ TEST_F(KnapsackTest, ABrokenBagStringChangesNothing) {
 }
 
 TEST_F(KnapsackTest, OneBagInstance) {
-    EXPECT_EQ(services::Services().Live<Knapsack>(), bag.get());
+    EXPECT_EQ(services::Services().Live<items::Knapsack>(), bag.get());
     {
-        Knapsack second;
-        EXPECT_EQ(services::Services().Live<Knapsack>(), &second);
+        items::Knapsack second;
+        EXPECT_EQ(services::Services().Live<items::Knapsack>(), &second);
     }
-    EXPECT_EQ(services::Services().Live<Knapsack>(), nullptr);
+    EXPECT_EQ(services::Services().Live<items::Knapsack>(), nullptr);
 }
 
 // Without a running screen the game screen's and the hub's faces still answer as the
@@ -760,15 +760,15 @@ TEST(KnapsackServices, TheInterfaceManagersServicesWithoutAScreen) {
     services::GameServices::Scope context;
     ui::InstallUiServices(*context);
     engine::Runtime runtime;
-    auto role = std::make_shared<Player>();
+    auto role = std::make_shared<core::Player>();
     role->log.makeitemcount = 1000;
-    LiveRole::Scope scope(role);
+    core::LiveRole::Scope scope(role);
     std::string first = context->screen().GetID();
     std::string second = context->screen().GetID();
     EXPECT_NE(first, second);
     EXPECT_EQ(role->log.makeitemcount, 1002);
 
-    Item stack;
+    core::Item stack;
     for (auto [amount, units] : std::vector<std::pair<float, int32_t>>{{5.9f, 5},
                                                                        {9000000, 9000000},
                                                                        {10000000, 8000000},
@@ -788,7 +788,7 @@ TEST_F(KnapsackTest, TheHubReachesTheBagsLists) {
     services::GameServices::Scope composed;
     items::InstallItemsServices(*composed);
     // The fixture's bag, live in this context too.
-    services::LiveAttachment<Knapsack> live;
+    services::LiveAttachment<items::Knapsack> live;
     composed->Attach(live, bag.get());
     ASSERT_NE(composed->bag().itemList(), nullptr);
     EXPECT_EQ(composed->bag().itemList(), &bag->itemList);
@@ -813,7 +813,7 @@ TEST_F(KnapsackTest, TheBagPanelKeepsTheBoughtCapacityAtGameStart) {
         SCOPED_TRACE(c.label);
         services::GameServices::Scope composed;
         items::InstallItemsServices(*composed);
-        services::LiveAttachment<Knapsack> live;
+        services::LiveAttachment<items::Knapsack> live;
         composed->Attach(live, bag.get());
         player->log.maxItemBagCount = c.stored;
         engine::Node canvas("Canvas");

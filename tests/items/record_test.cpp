@@ -11,20 +11,20 @@ namespace {
 TEST(EquipmentRecord, BlessingBonus) {
     const std::pair<int32_t, float> rows[] = {{0, 0}, {1, 0.30f}, {2, 0.61f}, {10, 3.50f}, {-3, 0}};
     for (auto [level, bonus] : rows) {
-        Equipment e;
+        core::Equipment e;
         e.Organ(level);
         EXPECT_NEAR(e.GetOrgan(), bonus, 1e-5) << level;
     }
     // The price-shaped terms end at 210; from 211 each term is 15 more.
     // 61^2.68 = 60909.x: half of 60909 in hundredths.
-    EXPECT_EQ(Equipment::OrganTerm(210), 30454 * 0.01f);
-    EXPECT_EQ(Equipment::OrganTerm(211), 315);
-    EXPECT_EQ(Equipment::OrganTerm(212), 330);
-    EXPECT_EQ(Equipment::OrganTerm(399), 3135);
-    EXPECT_EQ(Equipment::OrganTerm(500), 315 + 15 * 289);
-    EXPECT_EQ(Equipment::OrganTerm(501), 0);
+    EXPECT_EQ(core::Equipment::OrganTerm(210), 30454 * 0.01f);
+    EXPECT_EQ(core::Equipment::OrganTerm(211), 315);
+    EXPECT_EQ(core::Equipment::OrganTerm(212), 330);
+    EXPECT_EQ(core::Equipment::OrganTerm(399), 3135);
+    EXPECT_EQ(core::Equipment::OrganTerm(500), 315 + 15 * 289);
+    EXPECT_EQ(core::Equipment::OrganTerm(501), 0);
     // Summed in order: level 212 is level 211 plus the term of 211.
-    Equipment a, b;
+    core::Equipment a, b;
     a.Organ(211);
     b.Organ(212);
     EXPECT_EQ(b.GetOrgan(), a.GetOrgan() + 315.0f);
@@ -35,37 +35,37 @@ TEST(EquipmentRecord, BlessingBonus) {
 TEST(EquipmentRecord, BlessingBonusEqualsTheLevelByLevelSum) {
     float sum = 0;
     for (int32_t level = 0; level <= 700; ++level) {
-        Equipment e;
+        core::Equipment e;
         e.Organ(level);
         ASSERT_EQ(e.GetOrgan(), sum) << "level " << level;
-        sum += Equipment::OrganTerm(level);
+        sum += core::Equipment::OrganTerm(level);
     }
     // Levels past 500 add nothing, however high a save claims the level to be.
-    Equipment top;
+    core::Equipment top;
     top.Organ(500);
-    const float last = top.GetOrgan() + Equipment::OrganTerm(500);
+    const float last = top.GetOrgan() + core::Equipment::OrganTerm(500);
     for (int32_t level : {501, 502, 100000, std::numeric_limits<int32_t>::max()}) {
-        Equipment e;
+        core::Equipment e;
         e.Organ(level);
         EXPECT_EQ(e.GetOrgan(), last) << "level " << level;
     }
     for (int32_t level : {-1, -400, std::numeric_limits<int32_t>::min()}) {
-        Equipment e;
+        core::Equipment e;
         e.Organ(level);
         EXPECT_EQ(e.GetOrgan(), 0.0f) << "level " << level;
     }
 }
 
 TEST(EquipmentRecord, SpecialPieceBonus) {
-    EXPECT_FLOAT_EQ(Equipment::GetAdder(10), 0.1045f);
-    EXPECT_EQ(Equipment::GetAdder(0), 0);
-    EXPECT_EQ(Equipment::GetAdder(-1), 0);
-    EXPECT_FLOAT_EQ(Equipment::GetAdder(1), 0.01f);
-    EXPECT_NEAR(Equipment::GetAdder(255), (255 + 0.01 * 255 * 254 / 2) / 100, 1e-3);
+    EXPECT_FLOAT_EQ(core::Equipment::GetAdder(10), 0.1045f);
+    EXPECT_EQ(core::Equipment::GetAdder(0), 0);
+    EXPECT_EQ(core::Equipment::GetAdder(-1), 0);
+    EXPECT_FLOAT_EQ(core::Equipment::GetAdder(1), 0.01f);
+    EXPECT_NEAR(core::Equipment::GetAdder(255), (255 + 0.01 * 255 * 254 / 2) / 100, 1e-3);
 }
 
 TEST(EquipmentRecord, EnhancementSuffix) {
-    Equipment e;
+    core::Equipment e;
     EXPECT_EQ(e.NewName(), "");
     e.intensifyLV = 12;
     EXPECT_EQ(e.NewName(), "+12");
@@ -77,16 +77,16 @@ TEST(EquipmentRecord, StarText) {
     const std::pair<int32_t, const char*> rows[] = {
         {0, "☆☆☆☆☆☆☆☆☆"}, {1, "★☆☆☆☆☆☆☆☆"}, {9, "★★★★★★★★★"}, {12, "★★★★★★★★★"}, {-2, "☆☆☆☆☆☆☆☆☆"}};
     for (auto [stars, text] : rows) {
-        Equipment e;
+        core::Equipment e;
         e.GetQualityName(stars);
         EXPECT_EQ(e.qualityName, text) << stars;
         EXPECT_EQ(StarCount(e.qualityName), std::clamp(stars, 0, 9));
     }
-    Equipment god;
+    core::Equipment god;
     god.nickName = "霸王の长剑";
-    EXPECT_TRUE(IsGodGear(god));
+    EXPECT_TRUE(items::IsGodGear(god));
     god.nickName = "霸王长剑";
-    EXPECT_FALSE(IsGodGear(god));
+    EXPECT_FALSE(items::IsGodGear(god));
 }
 
 }  // namespace

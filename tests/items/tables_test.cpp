@@ -17,37 +17,39 @@ TEST(EquipmentTables, ErrorsNameTheTableRowAndColumn) {
     struct Row {
         const char* label;
         std::string text;
-        TableLoadResult (*parse)(std::string_view, std::vector<GearRow>&);
+        items::TableLoadResult (*parse)(std::string_view, std::vector<items::GearRow>&);
         std::string error;
     };
     std::string good = TableText(3, 19, 0, "行");
     std::string badNumber = good;
     badNumber.replace(badNumber.find("5001"), 4, "5x01");
     const Row rows[] = {
-        {"a cell that is no number", badNumber, &EquipmentTables::ParseEquipment,
+        {"a cell that is no number", badNumber, &items::EquipmentTables::ParseEquipment,
          "Config/Equipment: row 1, column 5: \"5x01\" is not a number"},
-        {"a short row", good + "9,90,短#", &EquipmentTables::ParseEquipment,
+        {"a short row", good + "9,90,短#", &items::EquipmentTables::ParseEquipment,
          "Config/Equipment: row 3 has 3 columns, 19 needed"},
-        {"no rows", " \n", &EquipmentTables::ParseEquipment,
+        {"no rows", " \n", &items::EquipmentTables::ParseEquipment,
          "Config/Equipment: has 0 rows, 1 needed"},
         {"an empty row inside", TableText(1, 19, 0, "行") + "#" + TableText(1, 19, 0, "行"),
-         &EquipmentTables::ParseEquipment, "Config/Equipment: row 1 has 1 columns, 19 needed"},
+         &items::EquipmentTables::ParseEquipment,
+         "Config/Equipment: row 1 has 1 columns, 19 needed"},
         {"infinity is no number", "0,0,行0,inf,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
-         &EquipmentTables::ParseEquipment,
+         &items::EquipmentTables::ParseEquipment,
          "Config/Equipment: row 0, column 3: \"inf\" is not a number"},
         {"a treasure row without crit resistance", TableText(3, 33, 1, "宝"),
-         &EquipmentTables::ParseSpecialBase,
+         &items::EquipmentTables::ParseSpecialBase,
          "Config/Special_Base: row 1 has 33 columns, 34 needed"},
         {"a treasure level that is no number",
          TableText(2, 34, 1, "宝").replace(TableText(1, 34, 1, "宝").size(), 1, "L"),
-         &EquipmentTables::ParseSpecialBase,
+         &items::EquipmentTables::ParseSpecialBase,
          "Config/Special_Base: row 1, column 0: \"L\" is not a number"},
-        {"too few special rows", TableText(31, 34, 2, "器"), &EquipmentTables::ParseSpecialBase2,
+        {"too few special rows", TableText(31, 34, 2, "器"),
+         &items::EquipmentTables::ParseSpecialBase2,
          "Config/Special_Base2: has 31 rows, 32 needed"},
     };
     for (const Row& r : rows) {
-        std::vector<GearRow> out;
-        TableLoadResult result = r.parse(r.text, out);
+        std::vector<items::GearRow> out;
+        items::TableLoadResult result = r.parse(r.text, out);
         EXPECT_FALSE(result.ok) << r.label;
         EXPECT_EQ(result.error.substr(0, r.error.size()), r.error)
             << r.label << ": " << result.error;
@@ -55,9 +57,9 @@ TEST(EquipmentTables, ErrorsNameTheTableRowAndColumn) {
 }
 
 TEST(EquipmentTables, CellsAreTrimmedAndTheTrailingRowIgnored) {
-    std::vector<GearRow> rows;
+    std::vector<items::GearRow> rows;
     std::string text = TableText(2, 19, 0, "行");
-    ASSERT_TRUE(EquipmentTables::ParseEquipment(" " + text + "\r\n", rows).ok);
+    ASSERT_TRUE(items::EquipmentTables::ParseEquipment(" " + text + "\r\n", rows).ok);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Text(2), "行1");
     EXPECT_EQ(rows[1][4], Cell(4, 1));
@@ -69,14 +71,14 @@ TEST(EquipmentTables, LoadIsAllOrNothing) {
     resources.AddText("Config/Equipment", TableText(3, 19, 0, "行"));
     resources.AddText("Config/Special_Base", TableText(3, 34, 1, "宝"));
     auto source = [&](std::string_view path) { return resources.LoadText(path); };
-    EquipmentTables tables;
+    items::EquipmentTables tables;
     tables.equipment.resize(7);
-    TableLoadResult r = EquipmentTables::Load(source, tables);
+    items::TableLoadResult r = items::EquipmentTables::Load(source, tables);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "Config/Special_Base2: the table is missing");
     EXPECT_EQ(tables.equipment.size(), 7u);
     resources.AddText("Config/Special_Base2", TableText(32, 34, 2, "器"));
-    r = EquipmentTables::Load(source, tables);
+    r = items::EquipmentTables::Load(source, tables);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(tables.equipment.size(), 3u);
     EXPECT_EQ(tables.EquipmentRow(5).Text(2), "行0");
@@ -85,23 +87,23 @@ TEST(EquipmentTables, LoadIsAllOrNothing) {
 }
 
 TEST(EquipmentTables, TheGameLoadsThemFromItsResourcesOnFirstUse) {
-    EquipmentTables::Set(nullptr);
+    items::EquipmentTables::Set(nullptr);
     engine::MemoryResources resources;
     engine::Services services;
     services.resources = &resources;
     engine::Runtime runtime(services);
     std::string error;
     engine::LogCapture log;
-    EXPECT_EQ(EquipmentTables::Current(&error), nullptr);
+    EXPECT_EQ(items::EquipmentTables::Current(&error), nullptr);
     EXPECT_EQ(error, "Config/Equipment: the table is missing");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, error));
     resources.AddText("Config/Equipment", TableText(3, 19, 0, "行"));
     resources.AddText("Config/Special_Base", TableText(3, 34, 1, "宝"));
     resources.AddText("Config/Special_Base2", TableText(32, 34, 2, "器"));
-    const EquipmentTables* tables = EquipmentTables::Current(&error);
+    const items::EquipmentTables* tables = items::EquipmentTables::Current(&error);
     ASSERT_NE(tables, nullptr) << error;
     EXPECT_EQ(tables->equipment.size(), 3u);
-    EquipmentTables::Set(nullptr);
+    items::EquipmentTables::Set(nullptr);
 }
 
 // --- The packaged content ------------------------------------------------------------
@@ -111,11 +113,11 @@ protected:
     void SetUp() override {
         resources = std::make_unique<engine::Resources>(XIUXIAN_RESOURCE_DIR);
         auto source = [this](std::string_view path) { return resources->LoadText(path); };
-        TableLoadResult r = EquipmentTables::Load(source, tables);
+        items::TableLoadResult r = items::EquipmentTables::Load(source, tables);
         ASSERT_TRUE(r.ok) << r.error;
     }
     std::unique_ptr<engine::Resources> resources;
-    EquipmentTables tables;
+    items::EquipmentTables tables;
 };
 
 TEST_F(PackagedTables, RowsTheGameNamesLiterally) {
@@ -175,17 +177,17 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
     engine::Services services;
     services.random = &random;
     engine::Runtime runtime(services);
-    auto player = std::make_shared<Player>();
-    LiveRole::Scope scope(player);
+    auto player = std::make_shared<core::Player>();
+    core::LiveRole::Scope scope(player);
     services::GameServices::Scope context;
     class FixedIds : public services::NotBuiltGameScreen {
     public:
         std::string GetID() override { return "x"; }
     };
     context->Install(std::make_shared<FixedIds>());
-    EquipmentTables::Set(std::make_shared<EquipmentTables>(tables));
-    Knapsack bag;
-    Equipment sword;
+    items::EquipmentTables::Set(std::make_shared<items::EquipmentTables>(tables));
+    items::Knapsack bag;
+    core::Equipment sword;
     Customized(sword, 2, 260, -1, 0);
     ASSERT_EQ(bag.equipmentList.size(), 1u);
     EXPECT_EQ(bag.equipmentList[0].nickName, "村里的宝剑");
@@ -194,11 +196,11 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
 
     // A god-gear exchange of the first tier is god gear.
     random.Float(3).Int(0);
-    Equipment god;
-    CreatEquipment(god, 5, 320, "砚川福洲", 105, true, -1, -1);
-    EXPECT_TRUE(IsGodGear(god));
+    core::Equipment god;
+    items::CreatEquipment(god, 5, 320, "砚川福洲", 105, true, -1, -1);
+    EXPECT_TRUE(items::IsGodGear(god));
     EXPECT_EQ(god.level, 105);
-    EquipmentTables::Set(nullptr);
+    items::EquipmentTables::Set(nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace {
 
 class UpgradeTest : public BagFixture {
 public:
-    LoadConfig tables{[](std::string_view) -> std::optional<std::string> { return std::nullopt; }};
+    data::LoadConfig tables{
+        [](std::string_view) -> std::optional<std::string> { return std::nullopt; }};
 
     void SetUp() override {
         BagFixture::SetUp();
@@ -29,7 +30,7 @@ public:
         }
         tables.MakeCurrent();
         auto aid = [this](std::string id, std::string name, int32_t small) {
-            Item item = LibraryItem(std::move(id), std::move(name), 0, 5);
+            core::Item item = LibraryItem(std::move(id), std::move(name), 0, 5);
             item.smalltype = small;
             library.push_back(item);
         };
@@ -42,7 +43,7 @@ public:
         aid("6000421", "刻铭符", 0);
         aid("6000504", "极冰石胆", 0);
         aid("6001249", "九星精魄", 0);
-        Item gem = LibraryItem("9006001", "一级攻击宝石", 0, 3, 52);
+        core::Item gem = LibraryItem("9006001", "一级攻击宝石", 0, 3, 52);
         gem.smalltype = 4;
         gem.quality = 1;
         gem.hole1 = 10;
@@ -53,7 +54,7 @@ public:
         player->MakeFourHoles();
     }
     float Left(const std::string& name) const {
-        const Item* s = Find(name);
+        const core::Item* s = Find(name);
         return s ? s->count : 0;
     }
 };
@@ -99,7 +100,7 @@ TEST_F(UpgradeTest, EnhancementOutcomesByLevel) {
         player->Gold(1e9f);
         Stack("强化石", 5);
         if (*c.aid) Stack(c.aid, 3);
-        Equipment piece = Piece("p", "铁剑", 2, 100);
+        core::Equipment piece = Piece("p", "铁剑", 2, 100);
         piece.baseAttack = 10;
         piece.intensifyLV = c.level;
         items::IntensifyFinish(piece);
@@ -148,7 +149,7 @@ TEST_F(UpgradeTest, ScrollsSetTheLevelAndRefusalsCostNothing) {
         player->Gold(1e9f);
         Stack("强化石", 5);
         Stack(c.scroll, 2);
-        Equipment piece = Piece("p", "铁剑", 2, 100);
+        core::Equipment piece = Piece("p", "铁剑", 2, 100);
         piece.intensifyLV = c.level;
         items::IntensifySession session(piece);
         ASSERT_TRUE(session.Open());
@@ -164,14 +165,14 @@ TEST_F(UpgradeTest, ScrollsSetTheLevelAndRefusalsCostNothing) {
 }
 
 TEST_F(UpgradeTest, OpeningGates) {
-    Equipment special = Piece("s", "坐骑", 9, 100);
+    core::Equipment special = Piece("s", "坐骑", 9, 100);
     EXPECT_FALSE(items::IntensifySession(special).Open());
     EXPECT_EQ(shown.back(), "roll:特殊装备不能强化");
     EXPECT_TRUE(items::InlayOpen(special)) << "a special piece takes gems";
-    Equipment low = Piece("l", "木剑", 2, 34);
+    core::Equipment low = Piece("l", "木剑", 2, 34);
     EXPECT_FALSE(items::IntensifySession(low).Open());
     EXPECT_EQ(shown.back(), "roll:35级以上的装备才能强化");
-    Equipment young = Piece("y", "木剑", 2, 29);
+    core::Equipment young = Piece("y", "木剑", 2, 29);
     EXPECT_FALSE(items::InlayOpen(young));
     player->level = 29;
     EXPECT_FALSE(items::InlayOpen(special));
@@ -179,7 +180,7 @@ TEST_F(UpgradeTest, OpeningGates) {
 }
 
 TEST_F(UpgradeTest, InscriptionCostsAndStats) {
-    Equipment piece = Piece("p", "铁甲", 5, 60);
+    core::Equipment piece = Piece("p", "铁甲", 5, 60);
     piece.baseDefence = 100;
     piece.baseHp = 200;
     Stack("刻铭符", 10);
@@ -206,7 +207,7 @@ TEST_F(UpgradeTest, InscriptionCostsAndStats) {
 }
 
 TEST_F(UpgradeTest, SellingANineStarPiece) {
-    Equipment piece = Piece("p", "神剑", 2, 100);
+    core::Equipment piece = Piece("p", "神剑", 2, 100);
     piece.quality = 2;
     piece.intensifyLV = 10;
     piece.GetQualityName(9);
@@ -219,22 +220,22 @@ TEST_F(UpgradeTest, SellingANineStarPiece) {
     EXPECT_EQ(Left("九星精魄"), 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"roll:获得强化石*7", "roll:获得九星精魄*1"}));
 
-    Equipment god = Piece("g", "破天の剑", 2, 700);
+    core::Equipment god = Piece("g", "破天の剑", 2, 700);
     EXPECT_FALSE(items::Recovery(god, true, false));
     EXPECT_EQ(shown.back(), "roll:终极装备不能出售，749级后可继续操作");
-    Equipment locked = Piece("k", "铁剑", 2, 10);
+    core::Equipment locked = Piece("k", "铁剑", 2, 10);
     locked.lockItem = true;
     EXPECT_FALSE(items::Recovery(locked, true, false));
 }
 
 TEST_F(UpgradeTest, AHoleHoldsACopyOfTheGem) {
-    Equipment worn = Piece("w", "铁剑", 2, 100);
+    core::Equipment worn = Piece("w", "铁剑", 2, 100);
     Stack("一级攻击宝石", 3);
     auto candidates = items::GemCandidates();
     ASSERT_EQ(candidates.size(), 1u);
     ASSERT_TRUE(items::Inlay(worn, candidates[0]));
     EXPECT_EQ(Left("一级攻击宝石"), 2);
-    const Item& hole = player->E3hole[0];
+    const core::Item& hole = player->E3hole[0];
     EXPECT_TRUE(hole.use);
     EXPECT_EQ(hole.count, 1);
     bag->itemList[0].count = 99;  // the bag's stack changes later
@@ -262,17 +263,17 @@ TEST_F(UpgradeTest, BlessingCostsAndBonusesAtTheirBoundaries) {
     EXPECT_EQ(items::BlessingCost(305).first, 6 * items::ReduceStone(305));
     EXPECT_EQ(items::BlessingCost(310).first, 7 * items::ReduceStone(310));
     EXPECT_EQ(items::BlessingCost(310).second, 7 * items::ReduceStone(310) / 5);
-    EXPECT_FLOAT_EQ(Equipment::OrganBonus(1), 0.30f);
-    EXPECT_FLOAT_EQ(Equipment::OrganBonus(2), 0.61f);
-    EXPECT_NEAR(Equipment::OrganBonus(10), 3.50f, 1e-5);
-    EXPECT_EQ(Equipment::OrganTerm(211), 315);
-    EXPECT_EQ(Equipment::OrganTerm(212), 330);
-    EXPECT_NEAR(Equipment::GetAdder(10), 0.1045f, 1e-6);
+    EXPECT_FLOAT_EQ(core::Equipment::OrganBonus(1), 0.30f);
+    EXPECT_FLOAT_EQ(core::Equipment::OrganBonus(2), 0.61f);
+    EXPECT_NEAR(core::Equipment::OrganBonus(10), 3.50f, 1e-5);
+    EXPECT_EQ(core::Equipment::OrganTerm(211), 315);
+    EXPECT_EQ(core::Equipment::OrganTerm(212), 330);
+    EXPECT_NEAR(core::Equipment::GetAdder(10), 0.1045f, 1e-6);
 }
 
 TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
     for (int i = 0; i < 8; ++i) {
-        Equipment g = Piece("g" + std::to_string(i), "天の剑", i, 600);
+        core::Equipment g = Piece("g" + std::to_string(i), "天の剑", i, 600);
         g.Organ(i == 7 ? 15 : 10);
         g.use = true;
         player->equipmentlist[static_cast<std::size_t>(i)] = g;
@@ -290,7 +291,7 @@ TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
     EXPECT_TRUE(tt);
 
     // Gates: 170 at level 600 passes the first entry, not the other two.
-    Equipment& piece = player->equipmentlist[1];
+    core::Equipment& piece = player->equipmentlist[1];
     piece.Organ(170);
     for (auto& worn : player->equipmentlist) {
         if (!worn.id.empty()) worn.Organ(170);
@@ -300,7 +301,7 @@ TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
     EXPECT_EQ(shown.back(), "tip:神装需要升级到 霸圣 才可以继续升级神佑");
     EXPECT_FALSE(tt);
 
-    Equipment plain = Piece("p", "铁剑", 2, 600);
+    core::Equipment plain = Piece("p", "铁剑", 2, 600);
     tt = true;
     EXPECT_FALSE(items::Bless(plain, items::BlessingEntry::UpgradeE, true, tt));
     EXPECT_FALSE(tt);
@@ -308,7 +309,7 @@ TEST_F(UpgradeTest, BlessingGatesAndTheFiveLevelSpread) {
 }
 
 TEST_F(UpgradeTest, ABlessingRaisesTheLevelOnlyWhenBothMaterialsAreTaken) {
-    Equipment piece = Piece("g", "天の剑", 0, 600);
+    core::Equipment piece = Piece("g", "天の剑", 0, 600);
     Stack("玄星石", 100);
     Stack("极冰石胆", 5);
     EXPECT_FALSE(items::NewMethod1(piece, 61, 12));
@@ -325,7 +326,7 @@ TEST_F(UpgradeTest, ABlessingRaisesTheLevelOnlyWhenBothMaterialsAreTaken) {
 }
 
 TEST_F(UpgradeTest, AConfirmedBlessingWaitsForTheDialog) {
-    Equipment piece = Piece("g", "天の剑", 0, 600);
+    core::Equipment piece = Piece("g", "天の剑", 0, 600);
     player->equipmentlist[0] = piece;
     Stack("玄星石", 100);
     Stack("极冰石胆", 100);
@@ -395,7 +396,7 @@ public:
 TEST_F(UpgradePanelTest, EnhancementPanelShowsTheSituationAndAttempts) {
     Stack("强化石", 5);
     Stack("防爆符", 3);
-    Equipment piece = Piece("p", "铁剑", 2, 100);
+    core::Equipment piece = Piece("p", "铁剑", 2, 100);
     piece.intensifyLV = 5;
     items::Intensify(*root, piece);
     const std::string panel = "ShowObject/IntensifyEquipment/";
@@ -421,7 +422,7 @@ TEST_F(UpgradePanelTest, EnhancementPanelShowsTheSituationAndAttempts) {
 TEST_F(UpgradePanelTest, GemPanelPagesAndInlays) {
     player->equipmentlist[2] = Piece("w", "铁剑", 2, 100);
     for (int i = 0; i < 13; ++i) {
-        Item gem = Lib("一级攻击宝石");
+        core::Item gem = Lib("一级攻击宝石");
         gem.id = "gem" + std::to_string(i);
         gem.nickName = "宝石" + std::to_string(i);
         gem.quality = static_cast<float>(i);
@@ -452,7 +453,7 @@ TEST_F(UpgradePanelTest, GemPanelPagesAndInlays) {
 
 TEST_F(UpgradePanelTest, InscriptionPanelAndHelpIcons) {
     Stack("刻铭符", 3);
-    Equipment piece = Piece("p", "铁甲", 5, 60);
+    core::Equipment piece = Piece("p", "铁甲", 5, 60);
     items::Inscription(*root, piece);
     const std::string panel = "ShowObject/InscriptionEquipment/";
     EXPECT_EQ(Label(panel + "Prop"), "强化该装备需要:刻铭符*1");

@@ -16,9 +16,9 @@
 namespace startuptest {
 namespace {
 
-Item Stack(const std::string& id, const std::string& name, float count, float quality,
-           float bigtype, bool locked = false) {
-    Item i;
+core::Item Stack(const std::string& id, const std::string& name, float count, float quality,
+                 float bigtype, bool locked = false) {
+    core::Item i;
     i.id = id;
     i.nickName = name;
     i.count = count;
@@ -33,8 +33,9 @@ class PetPanelTest : public GameScreenTest {
 protected:
     // A role of level 420 whose pets 1 to 12 stand at level 50 (600 levels: tempering
     // is open), with `edit` applied, opened on the pet panel from the cave abode.
-    void OpenPanel(const std::function<void(Player&)>& edit, const std::vector<Item>& stacks = {}) {
-        Player p = StoredRole(420);
+    void OpenPanel(const std::function<void(core::Player&)>& edit,
+                   const std::vector<core::Item>& stacks = {}) {
+        core::Player p = StoredRole(420);
         p.log.signlist = {"2024-01-01 08:00"};
         for (int k = 1; k <= 12; ++k) {
             p.mo.kenl.P(k) = 300;
@@ -59,14 +60,14 @@ protected:
             << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
-    Player& role() { return LiveRole::Get(); }
+    core::Player& role() { return core::LiveRole::Get(); }
     float Held(const std::string& id) { return services::Services().bag().BagCountById(id); }
     static constexpr const char* kTemper = "Other/Pet/PetBody/TheHeart/HeartItem (";
 };
 
 TEST_F(PetPanelTest, FeedAllOpensTheStonesThenFeedsGemsScoreAndEssencesInOrder) {
     OpenPanel(
-        [](Player& p) {
+        [](core::Player& p) {
             p.log.gemstoneScore = 1.5f;
             p.Vipscore2(1000000);
         },
@@ -111,7 +112,7 @@ TEST_F(PetPanelTest, FeedAllOpensTheStonesThenFeedsGemsScoreAndEssencesInOrder) 
 
 TEST_F(PetPanelTest, ATemperingBatchReportsTheLevelsItBought) {
     // Budget 20,000: twenty attempts, silenced; entry 1 stands five below its top.
-    OpenPanel([](Player& p) {
+    OpenPanel([](core::Player& p) {
         p.mo.kenl.gl = 20000 + 95 * 1000;  // the levels bought count against it
         p.mo.LT[1].lv = 95;
     });
@@ -131,7 +132,7 @@ TEST_F(PetPanelTest, ATemperingBatchReportsTheLevelsItBought) {
 }
 
 TEST_F(PetPanelTest, ATemperingBatchOfOnlyRefusalsSaysWhyNotSuccess) {
-    OpenPanel([](Player& p) {
+    OpenPanel([](core::Player& p) {
         p.mo.kenl.gl = 20000 + 100 * 1000;
         p.mo.LT[7].lv = 100;
     });
@@ -146,7 +147,7 @@ TEST_F(PetPanelTest, ATemperingBatchOfOnlyRefusalsSaysWhyNotSuccess) {
 
 TEST_F(PetPanelTest, ACheckpointStopsTheBatchAndItsDialogStays) {
     // 星芒 at 19,995 with the other two at 0: four levels, then the checkpoint of 20,000.
-    OpenPanel([](Player& p) {
+    OpenPanel([](core::Player& p) {
         p.mo.kenl.gl = 19995 * 1000 + 20000;
         p.mo.LT[0].lv = 19995;
     });
@@ -162,7 +163,7 @@ TEST_F(PetPanelTest, ACheckpointStopsTheBatchAndItsDialogStays) {
 }
 
 TEST_F(PetPanelTest, ASummonBatchCutShortGivesSavingBack) {
-    OpenPanel([](Player& p) { p.LingShi(300000); });
+    OpenPanel([](core::Player& p) { p.LingShi(300000); });
     Press("Other/Pet/Tabs/Button (1)");
     Press("Other/Pet/PetCall/Cost/Thousand");
     EXPECT_NE(Dialog().find("是否消耗30万灵石召唤30万次"), std::string::npos) << Dialog();
@@ -180,7 +181,7 @@ TEST_F(PetPanelTest, ASummonBatchCutShortGivesSavingBack) {
 }
 
 TEST_F(PetPanelTest, ASummonBatchShowsOneResultOfAllItsSteps) {
-    OpenPanel([](Player& p) {
+    OpenPanel([](core::Player& p) {
         p.LingShi(120000);
         p.mo.petinfo.kennel = 1;
     });
@@ -200,7 +201,7 @@ TEST_F(PetPanelTest, ASummonBatchShowsOneResultOfAllItsSteps) {
 }
 
 TEST_F(PetPanelTest, ALevelRefusalShowsTheDogFoodTheRuleTested) {
-    OpenPanel([](Player& p) {
+    OpenPanel([](core::Player& p) {
         p.mo.kenl.gl = 5;
         p.mo.kenl.sgl = 99999;  // a stale budget must not be shown as dog food
     });
@@ -210,7 +211,7 @@ TEST_F(PetPanelTest, ALevelRefusalShowsTheDogFoodTheRuleTested) {
 }
 
 TEST_F(PetPanelTest, TheTrainingTextsShowTheBonusInPercent) {
-    OpenPanel([](Player& p) {
+    OpenPanel([](core::Player& p) {
         p.mo.petinfo.att = 0.162f;
         p.mo.petinfo.petLV = 10;
         p.mo.LT[0].lv = 10;

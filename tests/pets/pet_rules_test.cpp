@@ -13,7 +13,7 @@
 
 namespace {
 
-MMOrpg NewRecord() { return MMOrpg{}; }
+core::MMOrpg NewRecord() { return core::MMOrpg{}; }
 
 TEST(PetRoster, LookupsAndTheirEdges) {
     EXPECT_EQ(pets::ColoredName(0), "<color=#808a87>狗粮</color>");
@@ -79,7 +79,7 @@ TEST(PetSummons, TheScheduleTable) {
 }
 
 TEST(PetSummons, TheFirstTenThousandOfANewRole) {
-    MMOrpg mo = NewRecord();
+    core::MMOrpg mo = NewRecord();
     engine::SeededRandom random(7);
     pets::Yield yield;
     for (int i = 0; i < 10000; ++i) pets::SummonOnce(mo.kenl, mo.petinfo, yield, random);
@@ -132,7 +132,7 @@ TEST(PetLevels, TheGateTable) {
         {5000, 100, 1000, pets::LevelStep::Full, "level 100 is the top"},
     };
     for (const auto& row : kRows) {
-        Kennel1 k;
+        core::Kennel1 k;
         k.P(7) = row.copies;
         k.PL(7) = row.level;
         k.gl = row.food;
@@ -142,7 +142,7 @@ TEST(PetLevels, TheGateTable) {
         EXPECT_EQ(k.gl, row.food - (raised ? 10 : 0)) << row.why;
         EXPECT_EQ(k.P(7), row.copies) << row.why;
     }
-    Kennel1 k;
+    core::Kennel1 k;
     EXPECT_EQ(pets::LevelUpOnce(k, 0), pets::LevelStep::Short);
     EXPECT_EQ(pets::LevelUpOnce(k, 73), pets::LevelStep::Short);
     k.P(7) = 12;
@@ -151,7 +151,7 @@ TEST(PetLevels, TheGateTable) {
 }
 
 TEST(PetBonus, TheCommander) {
-    Kennel1 k;
+    core::Kennel1 k;
     EXPECT_EQ(pets::PetBonus(k, 1.0f), 0.0f);  // a new record
     k.PL(72) = 100;
     k.curP = 72;
@@ -175,13 +175,13 @@ TEST(PetBonus, TheCommander) {
 }
 
 TEST(PetTraining, LevelsAndFeedValues) {
-    PetInfo info;
+    core::PetInfo info;
     info.petExp = 12e9f;
     pets::TrainingLevelUp(info);
     EXPECT_EQ(info.petLV, 2);
     EXPECT_EQ(info.petExp, 12e9f - 5e9f);
     // Experience equal to the need does not level.
-    info = PetInfo{};
+    info = core::PetInfo{};
     info.petExp = 5e9f;
     pets::TrainingLevelUp(info);
     EXPECT_EQ(info.petLV, 1);
@@ -190,7 +190,7 @@ TEST(PetTraining, LevelsAndFeedValues) {
     EXPECT_EQ(pets::TrainingNeed(99), 4.95e11f);
     // Far past the cap the levels are counted at once: no endless loop on a float that
     // no longer shrinks by one need.
-    info = PetInfo{};
+    info = core::PetInfo{};
     info.petLV = 100;
     info.petExp = 1e21f;
     pets::TrainingLevelUp(info);
@@ -213,7 +213,7 @@ TEST(PetTraining, LevelsAndFeedValues) {
 }
 
 TEST(BodyTempering, TheBudget) {
-    MMOrpg mo = NewRecord();
+    core::MMOrpg mo = NewRecord();
     mo.kenl.gl = 999;
     EXPECT_EQ(pets::DogFoodBudget(mo.kenl, mo.LT), 999);
     mo.kenl.gl = 0;
@@ -232,7 +232,7 @@ TEST(BodyTempering, TheBudget) {
     // 64-bit and clamps instead of wrapping to a large budget.
     mo.LT[0].lv = mo.LT[2].lv = mo.LT[4].lv = 1000000;
     EXPECT_EQ(pets::DogFoodBudget(mo.kenl, mo.LT), std::numeric_limits<int32_t>::min());
-    MMOrpg rich = NewRecord();
+    core::MMOrpg rich = NewRecord();
     for (int k = 1; k <= pets::kPets; ++k) {
         rich.kenl.PL(k) = 100;
         rich.kenl.P(k) = std::numeric_limits<int32_t>::max();
@@ -241,7 +241,7 @@ TEST(BodyTempering, TheBudget) {
 }
 
 TEST(BodyTempering, TheLimits) {
-    Kennel1 fed;
+    core::Kennel1 fed;
     fed.gl = 2000000000;
     const struct {
         int entry;
@@ -264,7 +264,7 @@ TEST(BodyTempering, TheLimits) {
          "<color=yellow>星芒</color>突破至20000级需\n炼体、神威均达到10000级"},
     };
     for (const auto& row : kRows) {
-        std::vector<LianTi> entries = MMOrpg{}.LT;
+        std::vector<core::LianTi> entries = core::MMOrpg{}.LT;
         for (int o : {0, 2, 4}) entries[o].lv = row.others;
         entries[row.entry].lv = row.level;
         const pets::TemperResult r = pets::TemperOnce(entries, fed, row.entry);
@@ -274,9 +274,9 @@ TEST(BodyTempering, TheLimits) {
             << row.message;
     }
     // Too little dog food: the budget the step read is shown.
-    Kennel1 poor;
+    core::Kennel1 poor;
     poor.gl = 999;
-    std::vector<LianTi> entries = MMOrpg{}.LT;
+    std::vector<core::LianTi> entries = core::MMOrpg{}.LT;
     const pets::TemperResult r = pets::TemperOnce(entries, poor, 2);
     EXPECT_EQ(r.step, pets::TemperStep::NoFood);
     EXPECT_EQ(r.message, "升级炼体需消耗 999/1000 狗粮");
@@ -284,7 +284,7 @@ TEST(BodyTempering, TheLimits) {
 }
 
 TEST(BodyTempering, TheEntryTexts) {
-    std::vector<LianTi> entries = MMOrpg{}.LT;
+    std::vector<core::LianTi> entries = core::MMOrpg{}.LT;
     entries[0].lv = 3;
     entries[6].lv = 40;
     EXPECT_EQ(pets::TemperText(entries, 0), "星芒   Lv.3   增加0.9%攻击");

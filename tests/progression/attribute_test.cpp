@@ -18,9 +18,9 @@ namespace {
 class Attributes : public RoleFixture {
 protected:
     // A plain role with round points from one worn ring, no sect bonus yet.
-    void Plain(Player& r) {
+    void Plain(core::Player& r) {
         r.level = 100;
-        Equipment ring;
+        core::Equipment ring;
         ring.id = "r0";
         ring.use = true;
         ring.level = 100;
@@ -43,33 +43,35 @@ protected:
 TEST_F(Attributes, SectFactorFollowsTheRebirthCount) {
     struct Row {
         const char* name;
-        Art art;
-        Rebirth rb;
+        core::Art art;
+        core::Rebirth rb;
         float attack, defence, hp, hitRate, crit, dodge;  // expected ratios to rebirth 0
     };
     const Row rows[] = {
-        {"rebirth 0, 星宿: nothing", Art::XingXiu, Rebirth::Zero, 1, 1, 1, 1, 1, 1},
-        {"rebirth 1, 少林: hit and crit", Art::ShaoLin, Rebirth::One, 1, 1, 1, 1.05f, 1.05f, 1},
-        {"rebirth 1, 星宿: all six totals", Art::XingXiu, Rebirth::One, 1.07f, 1.07f, 1.07f, 1, 1,
-         1},
-        {"rebirth 1, 天山: attack and crit", Art::TianShan, Rebirth::One, 1.07f, 1, 1, 1, 1.05f, 1},
-        {"rebirth 1, 明教: defence and hit points", Art::MingJiao, Rebirth::One, 1, 1.105f, 1.105f,
-         1, 1, 1},
-        {"rebirth 1, 慕容: dodge, hit, crit", Art::MuRong, Rebirth::One, 1, 1, 1, 1.04f, 1.035f,
-         1.04f},
-        {"rebirth 1, 丐帮: nine values", Art::GaiBang, Rebirth::One, 1.02f, 1.02f, 1.02f, 1.02f,
-         1.02f, 1.02f},
-        {"rebirth 1, no sect: nothing", Art::NONE, Rebirth::One, 1, 1, 1, 1, 1, 1},
+        {"rebirth 0, 星宿: nothing", core::Art::XingXiu, core::Rebirth::Zero, 1, 1, 1, 1, 1, 1},
+        {"rebirth 1, 少林: hit and crit", core::Art::ShaoLin, core::Rebirth::One, 1, 1, 1, 1.05f,
+         1.05f, 1},
+        {"rebirth 1, 星宿: all six totals", core::Art::XingXiu, core::Rebirth::One, 1.07f, 1.07f,
+         1.07f, 1, 1, 1},
+        {"rebirth 1, 天山: attack and crit", core::Art::TianShan, core::Rebirth::One, 1.07f, 1, 1,
+         1, 1.05f, 1},
+        {"rebirth 1, 明教: defence and hit points", core::Art::MingJiao, core::Rebirth::One, 1,
+         1.105f, 1.105f, 1, 1, 1},
+        {"rebirth 1, 慕容: dodge, hit, crit", core::Art::MuRong, core::Rebirth::One, 1, 1, 1, 1.04f,
+         1.035f, 1.04f},
+        {"rebirth 1, 丐帮: nine values", core::Art::GaiBang, core::Rebirth::One, 1.02f, 1.02f,
+         1.02f, 1.02f, 1.02f, 1.02f},
+        {"rebirth 1, no sect: nothing", core::Art::NONE, core::Rebirth::One, 1, 1, 1, 1, 1, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
-        r = Player();
+        core::Player& r = *role;
+        r = core::Player();
         Plain(r);
         r.art = row.art;
-        r.rb = Rebirth::Zero;
+        r.rb = core::Rebirth::Zero;
         r.CalculateBaseAttribute();
-        const Player base = r;
+        const core::Player base = r;
         r.rb = row.rb;
         r.CalculateBaseAttribute();
         EXPECT_FLOAT_EQ(r.attack2 / base.attack2, row.attack);
@@ -84,14 +86,14 @@ TEST_F(Attributes, SectFactorFollowsTheRebirthCount) {
 }
 
 TEST_F(Attributes, FiveRebirthsAddAFifthToHitPoints) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
-    r.art = Art::NONE;
-    r.rb = Rebirth::Four;
+    r.art = core::Art::NONE;
+    r.rb = core::Rebirth::Four;
     r.CalculateBaseAttribute();
     const float four = r.maxHp2;
     const double fourWide = r.maxHp4;
-    r.rb = Rebirth::Five;  // no other rule changes between four and five rebirths
+    r.rb = core::Rebirth::Five;  // no other rule changes between four and five rebirths
     r.CalculateBaseAttribute();
     EXPECT_FLOAT_EQ(r.maxHp2 / four, 1.2f);
     EXPECT_DOUBLE_EQ(r.maxHp4 / fourWide, 1.2);
@@ -100,18 +102,18 @@ TEST_F(Attributes, FiveRebirthsAddAFifthToHitPoints) {
 // Without a counted piece in slots 0-7 the lowest blessing stays at 255, so a special
 // piece takes the bonus of 255 levels; one blessed gear piece of level 0 takes it away.
 TEST_F(Attributes, SpecialPiecesTakeTheLowestGearBlessing) {
-    Player& r = *role;
-    Equipment mount;
+    core::Player& r = *role;
+    core::Equipment mount;
     mount.id = "m9";
     mount.use = true;
     mount.strongPoint = 100;
     r.equipmentlist[9] = mount;
     r.sky = 0;  // no all points, so the mount's strength shows alone
     r.CalculateBaseAttribute();
-    EXPECT_EQ(r.strongPoint, 100 * (Equipment::GetAdder(255) + 1));
-    EXPECT_GT(Equipment::GetAdder(255), 2.0f);
+    EXPECT_EQ(r.strongPoint, 100 * (core::Equipment::GetAdder(255) + 1));
+    EXPECT_GT(core::Equipment::GetAdder(255), 2.0f);
 
-    Equipment ring;
+    core::Equipment ring;
     ring.id = "r0";
     ring.use = true;
     r.equipmentlist[0] = ring;  // blessing 0
@@ -122,7 +124,7 @@ TEST_F(Attributes, SpecialPiecesTakeTheLowestGearBlessing) {
 // The spread of the first numbers in the gear names counts from level 741: 2 and 7
 // differ by 5, which counts as 3: points x 1.3.
 TEST_F(Attributes, NameSpreadStartsAboveLevel740) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.sky = 10;
     r.equipmentlist[0].nickName = "天2级戒指";
     r.equipmentlist[5].nickName = "地7品衣服";
@@ -140,7 +142,7 @@ TEST_F(Attributes, NameSpreadStartsAboveLevel740) {
 }
 
 TEST_F(Attributes, GuildBuildingsAndPosts) {
-    Gang gang;
+    core::Gang gang;
     gang.gangNickname = "青云门";
     gang.gangBuild.Attack = 4;
     gang.gangBuild.Defence = 2;
@@ -156,22 +158,22 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
     gang.gangBuild.BattleCry = 1;
     gang.gangBuild.NoDie = 2;
     gang.gangBuild.GreenFire = 3;
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.Vip(4);
     r.heart7.currentLevel = 500;
     r.heart8.currentLevel = 10;
     r.CalculateBaseAttribute();
-    const Player alone = r;
+    const core::Player alone = r;
 
     // The guild the role joined, with its post.
     class JoinedGuild : public services::Guild {
     public:
-        const Gang* joinedGang() override { return gang; }
+        const core::Gang* joinedGang() override { return gang; }
         bool IsMaster() override { return master; }
         float GetATT(float all) override { return all * post; }
         std::optional<int32_t> Contribution(const std::string&) override { return std::nullopt; }
-        const Gang* gang = nullptr;
+        const core::Gang* gang = nullptr;
         bool master = false;
         float post = 1.04f;
     };
@@ -219,13 +221,13 @@ TEST_F(Attributes, GuildBuildingsAndPosts) {
 // While the partner battle screen exists its record is the partner in use, and its job
 // quality multiplies attack (by 1.61 more for the dragon speaker).
 TEST_F(Attributes, PartnerBattleScreenRecord) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.pc.attack = 0;
     r.CalculateBaseAttribute();
     const float without = r.attack2;
 
-    PlayerCopy battle;
+    core::PlayerCopy battle;
     battle.attack = 0;
     battle.defence = r.pc.defence;
     battle.maxHp = r.pc.maxHp;
@@ -245,10 +247,10 @@ TEST_F(Attributes, PartnerBattleScreenRecord) {
 }
 
 TEST_F(Attributes, PeerageHolyAttireAndFire) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.CalculateBaseAttribute();
-    const Player before = r;
+    const core::Player before = r;
     class Peerage : public services::Domain {
     public:
         float GetNobilityATT(float c) override { return c + 0.5f; }
@@ -264,7 +266,7 @@ TEST_F(Attributes, PeerageHolyAttireAndFire) {
 }
 
 TEST_F(Attributes, TowerOfHeavenAddsAQuarterOfStrengthToHealth) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.healthPoint, 1100.0f);
@@ -274,7 +276,7 @@ TEST_F(Attributes, TowerOfHeavenAddsAQuarterOfStrengthToHealth) {
 }
 
 TEST_F(Attributes, TestBuildDoublesTheGainFactors) {
-    Player& r = *role;
+    core::Player& r = *role;
     testBuild = true;
     r.CalculateBaseAttribute();
     EXPECT_EQ(r.speExp, 2.0f);
@@ -284,7 +286,7 @@ TEST_F(Attributes, TestBuildDoublesTheGainFactors) {
 // attack4 beyond 1e38 sets attack2 to 1e38 before the fame factor; the combat power is
 // capped at 1e38 while ce2 keeps the whole value.
 TEST_F(Attributes, HugeAttackIsCapped) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.equipmentlist[0].attack2 = 3e38f;
     r.CalculateBaseAttribute();
@@ -300,8 +302,8 @@ TEST_F(Attributes, HugeAttackIsCapped) {
 }
 
 TEST_F(Attributes, EnergyMaximumNeverPassesTheLimit) {
-    Player& r = *role;
-    for (Heart* h :
+    core::Player& r = *role;
+    for (core::Heart* h :
          {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6, &r.heart7, &r.heart8})
         h->currentLevel = 10000;
     r.heart9.currentLevel = 99999;  // the ninth manual does not count
@@ -316,14 +318,14 @@ TEST_F(Attributes, EnergyMaximumNeverPassesTheLimit) {
 
 // Gems count only in a piece of level 30 or more, and only holes whose gem is in use.
 TEST_F(Attributes, GemsNeedAPieceOfLevelThirty) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.sky = 0;
-    Item gem;
+    core::Item gem;
     gem.nickName = "五级力量宝石";
     gem.hole1 = 500;
     gem.use = true;
-    Item idle = gem;
+    core::Item idle = gem;
     idle.use = false;
     r.E1hole = {gem, idle};
     r.equipmentlist[0].level = 29;
@@ -342,28 +344,29 @@ TEST_F(Attributes, DamagedSectTableLeavesTheRoleUnchanged) {
     struct Row {
         const char* name;
         std::string table;
-        Art art;
+        core::Art art;
         const char* reported;
     };
     const std::string header = "h,h,h,h,h,h,h,h,h,h,h,h,h,h,h,h,h#";
     const std::string good = "0,x,x,x,0,0,0,0,0,0,20,11,55,15,3.5,0.085,0.05#";
     const Row rows[] = {
-        {"too few rows for no sect", header + good + good, Art::NONE,
+        {"too few rows for no sect", header + good + good, core::Art::NONE,
          "row 6 (sect -100) is missing"},
-        {"short row", header + "0,x,x,x,0,0,0,0,0,0,20,11,55#", Art::ShaoLin,
+        {"short row", header + "0,x,x,x,0,0,0,0,0,0,20,11,55#", core::Art::ShaoLin,
          "row 1: 13 columns, column 13 is missing"},
         {"not a number", header + "0,x,x,x,0,0,0,0,0,0,20,11,五十五,15,3.5,0.085,0.05#",
-         Art::ShaoLin, "row 1 column 12: \"五十五\" is not a number"},
+         core::Art::ShaoLin, "row 1 column 12: \"五十五\" is not a number"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
-        r = Player();
+        core::Player& r = *role;
+        r = core::Player();
         Plain(r);
         r.art = row.art;
         r.attack2 = 123;
         r.ce = 456;
-        progression::SetSectTableSource([&row] { return std::optional<std::string>(row.table); });
+        data::progression::SetSectTableSource(
+            [&row] { return std::optional<std::string>(row.table); });
         engine::LogCapture log;
         r.CalculateBaseAttribute();
         EXPECT_EQ(r.attack2, 123.0f);
@@ -374,7 +377,7 @@ TEST_F(Attributes, DamagedSectTableLeavesTheRoleUnchanged) {
         EXPECT_NE(log.Entries()[0].message.find(row.reported), std::string::npos)
             << log.Entries()[0].message;
     }
-    progression::SetSectTableSource([] { return std::optional<std::string>(); });
+    data::progression::SetSectTableSource([] { return std::optional<std::string>(); });
     engine::LogCapture log;
     role->CalculateBaseAttribute();
     ASSERT_EQ(log.Entries().size(), 1u);
@@ -401,7 +404,7 @@ TEST_F(Attributes, LearnHeart) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         shown.clear();
-        Heart heart(4);
+        core::Heart heart(4);
         heart.learnLevel = 30;
         heart.use = row.learned;
         role->level = row.level;
@@ -418,7 +421,7 @@ TEST_F(Attributes, LearnHeart) {
 // The computation ends with the rank-pattern bonus on the double set, after the combat
 // power was taken, and with the two refreshes.
 TEST_F(Attributes, RankBonusComesAfterTheCombatPower) {
-    Player& r = *role;
+    core::Player& r = *role;
     Plain(r);
     r.CalculateBaseAttribute();
     const double plainCe = r.ce2;

@@ -10,8 +10,8 @@
 namespace progressiontest {
 namespace {
 
-Equipment SetPiece(const std::string& id, const std::string& name, int slot, int suit = 1) {
-    Equipment e;
+core::Equipment SetPiece(const std::string& id, const std::string& name, int slot, int suit = 1) {
+    core::Equipment e;
     e.id = id;
     e.nickName = name;
     e.madeType = static_cast<float>(slot);
@@ -43,8 +43,8 @@ TEST_F(Bonuses, SetBonusBySizeAndTier) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
-        r = Player();
+        core::Player& r = *role;
+        r = core::Player();
         for (int i = 0; i < row.pieces; ++i)
             r.equipmentlist[i] =
                 SetPiece("p" + std::to_string(i), std::string("仙") + row.tierText + "阶·甲", i);
@@ -60,7 +60,7 @@ TEST_F(Bonuses, SetBonusBySizeAndTier) {
 // A piece of slot kind 8 or more, or without a suit, is no set piece; both still count
 // for the rank pattern. Unworn pieces in the slots count for both.
 TEST_F(Bonuses, SetCandidatesAndRankPattern) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.equipmentlist[0] = SetPiece("a", "仙2阶·戒指", 0);
     r.equipmentlist[1] = SetPiece("b", "仙2阶·护符", 8);
     r.equipmentlist[2] = SetPiece("c", "仙2阶·宝剑", 2, 0);
@@ -95,8 +95,8 @@ TEST_F(Bonuses, RankPatternSingles) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
-        r = Player();
+        core::Player& r = *role;
+        r = core::Player();
         r.equipmentlist[0] = SetPiece("a", row.pieceName, 0, 0);
         r.attack4 = r.defence4 = r.maxHp4 = 1;
         r.CalculateAndUpdateBonus();
@@ -130,7 +130,7 @@ TEST_F(Bonuses, SingleRankPropertyBonusTable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.count << " pieces of rank " << row.rank);
         double a = -1, d = -1, h = -1;
-        BasePlayer::GetSingleRankPropertyBonus(row.count, row.rank, a, d, h);
+        core::BasePlayer::GetSingleRankPropertyBonus(row.count, row.rank, a, d, h);
         EXPECT_DOUBLE_EQ(a, row.a);
         EXPECT_DOUBLE_EQ(d, row.d);
         EXPECT_DOUBLE_EQ(h, row.h);
@@ -139,7 +139,7 @@ TEST_F(Bonuses, SingleRankPropertyBonusTable) {
 
 // With show set, nothing changes, whether the piece is in a set or not.
 TEST_F(Bonuses, SetTextChangesNothing) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.equipmentlist[0] = SetPiece("a", "仙2阶·戒指", 0);
     r.equipmentlist[1] = SetPiece("b", "仙2阶·护符", 1);
     r.suitAttack = 0.7f;
@@ -167,7 +167,7 @@ TEST_F(Bonuses, AllPointsOfTheVipScore) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "score " << row.score);
-        Player& r = *role;
+        core::Player& r = *role;
         r.vipscore = row.score;
         r.sky = row.sky;
         const float s = static_cast<float>(row.score);
@@ -189,7 +189,7 @@ TEST_F(Bonuses, MembershipTiersOfTheLiveRole) {
         {3, 0.06f, 0.3f, 1.5f}, {4, 0.1f, 0.5f, 2.0f},  {5, 0.2f, 1.0f, 3.0f},
         {6, 0, 0, 7},           {-1, 0, 0, 7},
     };
-    Player other;
+    core::Player other;
     other.xo.vip = 5;
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tier " << row.tier);
@@ -213,36 +213,36 @@ TEST_F(Bonuses, MembershipTiersOfTheLiveRole) {
 TEST_F(Bonuses, GemTargetsAndTheNinthManual) {
     struct Row {
         const char* name;
-        float BasePlayer::*target;
+        float core::BasePlayer::*target;
     };
     const Row rows[] = {
-        {"五级生命宝石", &BasePlayer::maxHp2},
-        {"五级体力宝石", &BasePlayer::healthPoint},
-        {"五级身法宝石", &BasePlayer::bodyPoint},
-        {"五级力量宝石", &BasePlayer::strongPoint},
-        {"五级耐力宝石", &BasePlayer::staminaPoint},
-        {"五级攻击宝石", &BasePlayer::attack2},
-        {"五级防御宝石", &BasePlayer::defence2},
-        {"五级命中宝石", &BasePlayer::hitRate},
-        {"五级会心暴击宝石", &BasePlayer::crit},
-        {"五级闪避宝石", &BasePlayer::dodge},
+        {"五级生命宝石", &core::BasePlayer::maxHp2},
+        {"五级体力宝石", &core::BasePlayer::healthPoint},
+        {"五级身法宝石", &core::BasePlayer::bodyPoint},
+        {"五级力量宝石", &core::BasePlayer::strongPoint},
+        {"五级耐力宝石", &core::BasePlayer::staminaPoint},
+        {"五级攻击宝石", &core::BasePlayer::attack2},
+        {"五级防御宝石", &core::BasePlayer::defence2},
+        {"五级命中宝石", &core::BasePlayer::hitRate},
+        {"五级会心暴击宝石", &core::BasePlayer::crit},
+        {"五级闪避宝石", &core::BasePlayer::dodge},
         // Both names: the first in the rule's order decides.
-        {"攻击宝石生命宝石", &BasePlayer::maxHp2},
+        {"攻击宝石生命宝石", &core::BasePlayer::maxHp2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
-        r = Player();
-        Item gem;
+        core::Player& r = *role;
+        r = core::Player();
+        core::Item gem;
         gem.nickName = row.name;
         gem.hole1 = 250;
         r.AddGems(gem);
         EXPECT_EQ(r.*row.target, 250.0f);
     }
     // A name with none of the kinds adds nothing.
-    Player& r = *role;
-    r = Player();
-    Item plain;
+    core::Player& r = *role;
+    r = core::Player();
+    core::Item plain;
     plain.nickName = "原石";
     plain.hole1 = 250;
     r.AddGems(plain);
@@ -250,7 +250,7 @@ TEST_F(Bonuses, GemTargetsAndTheNinthManual) {
 
     // The ninth manual of the live role raises every gem: 1 % a level below role level
     // 350, from 350 by 0.04 % more for each level above 349.
-    Item gem;
+    core::Item gem;
     gem.nickName = "五级攻击宝石";
     gem.hole1 = 1000;
     r.heart9.use = true;
@@ -272,9 +272,9 @@ TEST_F(Bonuses, GemQualitiesAddPoints) {
     const Row rows[] = {{16, 0}, {17, 1e15f}, {18, 5e15f}, {19, 2.5e16f}, {20, 1.25e17f}, {21, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "quality " << row.quality);
-        Player& r = *role;
-        r = Player();
-        Item gem;
+        core::Player& r = *role;
+        r = core::Player();
+        core::Item gem;
         gem.nickName = "神级宝石";
         gem.quality = row.quality;
         r.AddGems(gem);
@@ -286,7 +286,7 @@ TEST_F(Bonuses, GemQualitiesAddPoints) {
 }
 
 TEST_F(Bonuses, CombatPowerSumsInDouble) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.maxHp4 = 1e6;
     r.healthPoint = 10;
     r.bodyPoint = 20;
@@ -309,16 +309,16 @@ TEST_F(Bonuses, CombatPowerSumsInDouble) {
 }
 
 TEST_F(Bonuses, HoleListIsTheSavedListsThemselves) {
-    Player& r = *role;
+    core::Player& r = *role;
     ASSERT_NE(r.holelist(0), nullptr);
     EXPECT_EQ(r.holelist(0), &r.E1hole);
     EXPECT_EQ(r.holelist(11), &r.E12hole);
     EXPECT_EQ(r.holelist(12), nullptr);
     EXPECT_EQ(r.holelist(-1), nullptr);
     // A copy of the role has its own holes.
-    Player copy = r;
+    core::Player copy = r;
     EXPECT_EQ(copy.holelist(3), &copy.E4hole);
-    r.E2hole = {Item()};
+    r.E2hole = {core::Item()};
     r.MakeFourHoles();
     for (int s = 0; s < 12; ++s) EXPECT_EQ(r.holelist(s)->size(), 4u) << "slot " << s;
     EXPECT_FALSE((*r.holelist(1))[0].use);

@@ -31,7 +31,7 @@ struct BareSheet {
 // A role with no gear, gems, guild, pet training, artifacts or side features, whose
 // every point is the 100 of the tower floor. Sect row 1 (星宿): 24, 14, 66, 11, 3,
 // 0.06, 0.05; the partner's defaults 20, 2, 100 go into the single set x 100.
-BareSheet ByHand(const Player& r) {
+BareSheet ByHand(const core::Player& r) {
     const float col10 = 24, col11 = 14, col12 = 66, col13 = 11, col14 = 3, col15 = 0.06f,
                 col16 = 0.05f;
     const float points = 100;
@@ -92,7 +92,7 @@ BareSheet ByHand(const Player& r) {
 }
 
 #define EXPECT_BARE(field) EXPECT_EQ(r.field, want.field) << #field
-void ExpectBare(const Player& r, const BareSheet& want) {
+void ExpectBare(const core::Player& r, const BareSheet& want) {
     EXPECT_BARE(baseAttack);
     EXPECT_BARE(baseDefence);
     EXPECT_BARE(baseHp);
@@ -135,11 +135,11 @@ protected:
 
         // The manuals of a new character, with their ids: the ids choose the cost columns.
         ASSERT_TRUE(Tables().LoadSkill(1));
-        Player& r = *role;
+        core::Player& r = *role;
         r.level = 59;
-        r.art = Art::XingXiu;
-        for (Heart* h : {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6,
-                         &r.heart7, &r.heart8, &r.heart9}) {
+        r.art = core::Art::XingXiu;
+        for (core::Heart* h : {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5, &r.heart6,
+                               &r.heart7, &r.heart8, &r.heart9}) {
             h->currentLevel = 0;
         }
         auto next = Tables().levelup.find("60");
@@ -150,7 +150,7 @@ protected:
 };
 
 TEST_F(CultivationGolden, ManualMeridianAndRealm) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.CalculateBaseAttribute();
     // The bare role, worked by hand: base attack 100 x 24 = 2400, defence 1400, hit
     // points 6600; attack2 = (2000 + 2400) x 1.01 x 1.002.
@@ -193,8 +193,8 @@ TEST_F(CultivationGolden, ManualMeridianAndRealm) {
         SCOPED_TRACE("realm");
         const BareSheet before = ByHand(r);
         GiveBag("筑基丹", 1);
-        ASSERT_TRUE(PlayerCultivation::Transfer(r));
-        EXPECT_EQ(r.rb, Rebirth::One);
+        ASSERT_TRUE(combat::PlayerCultivation::Transfer(r));
+        EXPECT_EQ(r.rb, core::Rebirth::One);
         EXPECT_EQ(r.level, 60);
         r.CalculateBaseAttribute();
         const BareSheet want = ByHand(r);

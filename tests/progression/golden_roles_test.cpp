@@ -52,7 +52,7 @@ struct Sheet {
 // The sheet worked out by hand for a role with no guild, no partner screen, no peerage,
 // outside the tower of heaven, in a release build. Straight from the rules, in their
 // order; only the lines these three roles need.
-Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefence,
+Sheet ByHand(const core::Player& r, const Outside& o, float suitAttack, float suitDefence,
              float healthAdd, double rankA, double rankD, double rankH) {
     Sheet s{};
     const float h1 = r.heart1.currentLevel, h2 = r.heart2.currentLevel, h3 = r.heart3.currentLevel;
@@ -69,7 +69,7 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
     float gemAttack = 0, gemDefence = 0, gemHp = 0, gemHit = 0, gemCrit = 0, gemDodge = 0;
     int adder = 255;
     for (int i = 0; i < 13; ++i) {
-        const Equipment& e = r.equipmentlist[i];
+        const core::Equipment& e = r.equipmentlist[i];
         if (e.id.empty() || !e.use) continue;
         // Blessing 2: the terms 30 and 31 hundredths (half of 61 and of 63 stones).
         float organ = e.Organ() == 0 ? 0 : e.Organ() == 2 ? 30 * 0.01f + 31 * 0.01f : -1000;
@@ -94,11 +94,11 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
         critTime += e.critTime;
         hpAbsorb += e.hpAbsorb;
         if (e.level >= 30 && i < 12) {
-            const std::vector<Item>* holes[] = {&r.E1hole, &r.E2hole,  &r.E3hole,  &r.E4hole,
-                                                &r.E5hole, &r.E6hole,  &r.E7hole,  &r.E8hole,
-                                                &r.E9hole, &r.E10hole, &r.E11hole, &r.E12hole};
+            const std::vector<core::Item>* holes[] = {
+                &r.E1hole, &r.E2hole, &r.E3hole, &r.E4hole,  &r.E5hole,  &r.E6hole,
+                &r.E7hole, &r.E8hole, &r.E9hole, &r.E10hole, &r.E11hole, &r.E12hole};
             for (std::size_t hole = 0; hole < holes[i]->size() && hole < 4; ++hole) {
-                const Item& g = (*holes[i])[hole];
+                const core::Item& g = (*holes[i])[hole];
                 if (!g.use) continue;
                 const float add = k * g.hole1;
                 const std::string& n = g.nickName;
@@ -210,11 +210,11 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
         s.maxHp2 *= 1.2f;
         m4 *= 1.2;
     }
-    if (rb >= 1 && r.art == Art::XingXiu) {
+    if (rb >= 1 && r.art == core::Art::XingXiu) {
         s.attack2 *= 1.07f, s.defence2 *= 1.07f, s.maxHp2 *= 1.07f;
         a4 *= 1.07, d4 *= 1.07, m4 *= 1.07;
     }
-    if (rb >= 1 && r.art == Art::TianShan) {
+    if (rb >= 1 && r.art == core::Art::TianShan) {
         s.attack2 *= 1.07f;
         a4 *= 1.07;
         s.crit *= 1.05f;
@@ -305,7 +305,7 @@ Sheet ByHand(const Player& r, const Outside& o, float suitAttack, float suitDefe
 }
 
 #define EXPECT_SHEET_FIELD(field) EXPECT_EQ(r.field, want.field) << #field
-void ExpectSheet(const Player& r, const Sheet& want) {
+void ExpectSheet(const core::Player& r, const Sheet& want) {
     EXPECT_SHEET_FIELD(strongPoint);
     EXPECT_SHEET_FIELD(healthPoint);
     EXPECT_SHEET_FIELD(staminaPoint);
@@ -360,8 +360,8 @@ void ExpectSheet(const Player& r, const Sheet& want) {
 }
 #undef EXPECT_SHEET_FIELD
 
-Equipment Piece(const std::string& id, const std::string& name, int slot, float level) {
-    Equipment e;
+core::Equipment Piece(const std::string& id, const std::string& name, int slot, float level) {
+    core::Equipment e;
     e.id = id;
     e.nickName = name;
     e.madeType = static_cast<float>(slot);
@@ -370,8 +370,8 @@ Equipment Piece(const std::string& id, const std::string& name, int slot, float 
     return e;
 }
 
-Item Gem(const std::string& name, float hole1, float quality = 5) {
-    Item g;
+core::Item Gem(const std::string& name, float hole1, float quality = 5) {
+    core::Item g;
     g.id = "gem";
     g.nickName = name;
     g.hole1 = hole1;
@@ -380,9 +380,9 @@ Item Gem(const std::string& name, float hole1, float quality = 5) {
     return g;
 }
 
-void SetHearts(Player& r, std::initializer_list<float> levels) {
-    Heart* hearts[] = {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5,
-                       &r.heart6, &r.heart7, &r.heart8, &r.heart9};
+void SetHearts(core::Player& r, std::initializer_list<float> levels) {
+    core::Heart* hearts[] = {&r.heart1, &r.heart2, &r.heart3, &r.heart4, &r.heart5,
+                             &r.heart6, &r.heart7, &r.heart8, &r.heart9};
     int i = 0;
     for (float level : levels) hearts[i++]->currentLevel = level;
 }
@@ -390,27 +390,27 @@ void SetHearts(Player& r, std::initializer_list<float> levels) {
 class GoldenRoles : public RoleFixture {
 public:
     void MidRole() {
-        Player& r = *role;
+        core::Player& r = *role;
         r.id = "mid";
         r.level = 120;
-        r.rb = Rebirth::Three;
-        r.art = Art::TianShan;
+        r.rb = core::Rebirth::Three;
+        r.art = core::Art::TianShan;
         SetHearts(r, {50, 50, 50, 50, 50, 50, 50, 50, 0});
-        Equipment ring = Piece("b0", "仙2阶·戒指", 0, 100);
+        core::Equipment ring = Piece("b0", "仙2阶·戒指", 0, 100);
         ring.suit = 1;
         ring.strongPoint = 120;
         ring.attack2 = 3000;
         ring.intensifyAttack = 500;
         ring.crit = 2;
         ring.hitRate = 40;
-        Equipment amulet = Piece("b1", "仙2阶·护符", 1, 100);
+        core::Equipment amulet = Piece("b1", "仙2阶·护符", 1, 100);
         amulet.suit = 1;
         amulet.healthPoint = 150;
         amulet.maxHp2 = 20000;
         amulet.intensifyHp = 4000;
         amulet.critRisistance = 3;
         amulet.dodge = 30;
-        Equipment sword = Piece("b2", "仙2阶·宝剑", 2, 100);
+        core::Equipment sword = Piece("b2", "仙2阶·宝剑", 2, 100);
         sword.suit = 1;
         sword.strongPoint = 200;
         sword.staminaPoint = 80;
@@ -418,7 +418,7 @@ public:
         sword.intensifyAttack = 1500;
         sword.critTime = 0.2f;
         sword.intensifyCrit = 1;
-        Equipment necklace = Piece("b3", "灵玉项链", 3, 100);
+        core::Equipment necklace = Piece("b3", "灵玉项链", 3, 100);
         necklace.bodyPoint = 60;
         necklace.allPoint = 40;
         necklace.defence2 = 2500;
@@ -426,10 +426,10 @@ public:
         necklace.intensifyDodge = 5;
         necklace.intensifyHitrate = 8;
         necklace.hpAbsorb = 0.05f;
-        Equipment unworn = Piece("b4", "未穿戴的裤子", 4, 100);
+        core::Equipment unworn = Piece("b4", "未穿戴的裤子", 4, 100);
         unworn.use = false;  // a slot whose piece is not worn counts for nothing
         unworn.strongPoint = 999;
-        Equipment mount = Piece("b9", "白马", 9, 10);
+        core::Equipment mount = Piece("b9", "白马", 9, 10);
         mount.strongPoint = 30;
         mount.allPoint = 10;
         r.equipmentlist[0] = ring;
@@ -464,7 +464,7 @@ public:
         GiveBag("神兽精华", 50);
     }
     void ExpectMidSheet() {
-        Player& r = *role;
+        core::Player& r = *role;
         r.CalculateBaseAttribute();
 
         // Sect row 3 (天山): 27, 10, 52, 12, 3.5, 0.09, 0.045; job row 3: 0.075.
@@ -494,7 +494,7 @@ public:
 // other factor is 1. hp = 16000, hp4 = 6000, then the double set x 1.61.
 // Energy: the manuals' level sum 0 gives 86400.23 and a regeneration of 1.
 TEST_F(GoldenRoles, NewCharacter) {
-    Player& r = *role;
+    core::Player& r = *role;
     SetHearts(r, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     r.CalculateBaseAttribute();
 
@@ -539,14 +539,14 @@ TEST_F(GoldenRoles, MidGameRole) {
 // as the blessing bonus 0.30 + 0.31 on its points.
 TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
     MidRole();
-    Player& r = *role;
+    core::Player& r = *role;
     engine::ScriptedRandom random;
     engine::Services platform;
     platform.random = &random;
     engine::Runtime runtime(platform);
-    Knapsack knapsack;
+    items::Knapsack knapsack;
     auto stock = [&](const std::string& name, float count) {
-        Item s = Catalogue(name);
+        core::Item s = Catalogue(name);
         s.count = count;
         knapsack.itemList.push_back(s);
     };
@@ -556,7 +556,7 @@ TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
     stock("极冰石胆", 1000);
     r.Gold(1e6f);
 
-    Equipment& sword = r.equipmentlist[2];
+    core::Equipment& sword = r.equipmentlist[2];
     sword.baseAttack = 1500;
     items::IntensifySession session(sword);
     ASSERT_TRUE(session.Open());
@@ -566,12 +566,12 @@ TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
     EXPECT_EQ(sword.intensifyAttack, 1500.0f * 1.12f);
     EXPECT_EQ(r.Gold(), 1e6f - 2000);
 
-    const Item gem = items::GemCandidates().at(0);
+    const core::Item gem = items::GemCandidates().at(0);
     ASSERT_TRUE(items::Inlay(sword, gem));
     ASSERT_TRUE(r.E3hole.at(0).use);
     EXPECT_EQ(r.E3hole[0].hole1, Catalogue("五级攻击宝石").hole1);
 
-    Equipment& necklace = r.equipmentlist[3];
+    core::Equipment& necklace = r.equipmentlist[3];
     necklace.nickName = "灵玉の项链";
     bool blessable = true;
     ASSERT_TRUE(items::Bless(necklace, items::BlessingEntry::UpgradeE, false, blessable));
@@ -587,18 +587,18 @@ TEST_F(GoldenRoles, MidGameRoleAfterEnhancementGemsAndBlessing) {
 // manual, high manuals, VIP 10 with membership tier 3, the hall of fame, both yearly
 // buffs, five artifacts, a talisman multiplier and every side-feature multiplier.
 TEST_F(GoldenRoles, LateGameRole) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.id = "c1";
     r.level = 745;
-    r.rb = Rebirth::Seventeen;
-    r.art = Art::XingXiu;
+    r.rb = core::Rebirth::Seventeen;
+    r.art = core::Art::XingXiu;
     r.eMax = 19900000;
     SetHearts(r, {300, 300, 300, 400, 400, 400, 400, 300, 200});
     r.heart9.use = true;
     const char* names[8] = {"仙3阶·戒指", "仙3阶·护符", "仙3阶·宝剑", "仙3阶·项链",
                             "仙3阶·裤子", "仙3阶·衣服", "仙5阶·帽子", "仙5阶·靴子"};
     for (int i = 0; i < 8; ++i) {
-        Equipment e = Piece("c" + std::to_string(i), names[i], i, 700);
+        core::Equipment e = Piece("c" + std::to_string(i), names[i], i, 700);
         e.suit = 3;
         e.Organ(2);
         e.strongPoint = 40000.0f + 1000 * i;
@@ -623,11 +623,11 @@ TEST_F(GoldenRoles, LateGameRole) {
         e.hpAbsorb = 0.01f;
         r.equipmentlist[i] = e;
     }
-    Equipment treasure = Piece("c10", "法宝", 10, 745);
+    core::Equipment treasure = Piece("c10", "法宝", 10, 745);
     treasure.strongPoint = 5000;
     treasure.attack2 = 1e6f;
     r.equipmentlist[10] = treasure;
-    r.E1hole = {Gem("五级攻击宝石", 5000), Gem("五级力量宝石", 100), Item(),
+    r.E1hole = {Gem("五级攻击宝石", 5000), Gem("五级力量宝石", 100), core::Item(),
                 Gem("五级生命宝石", 20000)};
     r.E1hole[3].use = false;  // an empty hole keeps a gem record that is not in use
     r.E2hole = {Gem("五级命中宝石", 300), Gem("五级会心暴击宝石", 120), Gem("五级闪避宝石", 200),
@@ -670,7 +670,7 @@ TEST_F(GoldenRoles, LateGameRole) {
     // The blessing bonus the rules take from the piece: level 2 is 0.30 + 0.31; the
     // special piece gets (1 + 1.01) / 100 from the lowest worn blessing, 2.
     ASSERT_EQ(r.equipmentlist[0].GetOrgan(), 30 * 0.01f + 31 * 0.01f);
-    ASSERT_EQ(Equipment::GetAdder(2), (1.0f + (1.0f + 0.01f)) / 100.0f);
+    ASSERT_EQ(core::Equipment::GetAdder(2), (1.0f + (1.0f + 0.01f)) / 100.0f);
 
     r.CalculateBaseAttribute();
 
@@ -699,7 +699,7 @@ TEST_F(GoldenRoles, LateGameRole) {
 // gives the bonus the hand computation expects, and the sheet carries it.
 TEST_F(GoldenRoles, MidGameRoleWithAKennel) {
     MidRole();
-    Player& r = *role;
+    core::Player& r = *role;
     for (int k = 1; k <= 12; ++k) r.mo.kenl.PL(k) = 50;
     for (int k = 69; k <= 72; ++k) r.mo.kenl.PL(k) = 100;
     r.mo.kenl.curP = 70;

@@ -25,7 +25,7 @@ protected:
     // Reaches `level` from the level below through an experience gain.
     void Reach(float level) {
         role->level = level - 1;
-        role->rb = Rebirth::TwentyTwo;  // no cap in the way
+        role->rb = core::Rebirth::TwentyTwo;  // no cap in the way
         role->MAXEXP = 100;
         role->Exp(0);
         role->AddExp(Tables().levelup.at(std::to_string(static_cast<int>(level))).level, 1);
@@ -41,17 +41,17 @@ protected:
 };
 
 TEST(LevelRewardCatalogue, EveryGrantedItemExists) {
-    LoadConfig& tables = Tables();
+    data::LoadConfig& tables = Tables();
     std::set<std::string> names;
     for (const auto& [id, item] : tables.library) names.insert(item.nickName);
     for (int a = 1; a <= 999; ++a) {
-        for (const progression::LevelReward::Grant& g : progression::RewardOf(a).grants)
+        for (const data::progression::LevelReward::Grant& g : data::progression::RewardOf(a).grants)
             EXPECT_TRUE(names.count(g.name)) << "level " << a << " grants " << g.name;
     }
     for (const char* name : {"神行の散", "咖喱饭", "青椒肉丝", "鱼香肉丝"})
         EXPECT_TRUE(names.count(name)) << name;
     for (int art : {-100, 0, 1, 2, 3, 4, 5}) {
-        const std::vector<std::string> ids = progression::GemSetIds(art);
+        const std::vector<std::string> ids = data::progression::GemSetIds(art);
         ASSERT_EQ(ids.size(), 48u) << "sect " << art;
         for (const std::string& id : ids)
             EXPECT_TRUE(tables.library.count(id)) << "sect " << art << " gem " << id;
@@ -130,13 +130,13 @@ TEST_F(LevelRewards, FoodByLevelBand) {
 // A new role has no gem holes at level 30: they are made, then the sect's set fills
 // all 48; and the role without a sect is offered one.
 TEST_F(LevelRewards, LevelThirtyGemSetIntoANewRole) {
-    Player& r = *role;
+    core::Player& r = *role;
     ASSERT_TRUE(r.E1hole.empty());
     r.level = 30;
     r.Levelup();
-    const std::vector<std::string> ids = progression::GemSetIds(-100);
+    const std::vector<std::string> ids = data::progression::GemSetIds(-100);
     for (int k = 0; k < 48; ++k) {
-        const std::vector<Item>& holes = *r.holelist(k / 4);
+        const std::vector<core::Item>& holes = *r.holelist(k / 4);
         ASSERT_EQ(holes.size(), 4u) << "slot " << k / 4;
         EXPECT_EQ(holes[k % 4].id, ids[k]) << "hole " << k;
         EXPECT_TRUE(holes[k % 4].use) << "hole " << k;
@@ -148,14 +148,14 @@ TEST_F(LevelRewards, LevelThirtyGemSetIntoANewRole) {
 }
 
 TEST_F(LevelRewards, LevelThirtyGemSetOfASect) {
-    Player& r = *role;
-    r.art = Art::MingJiao;
-    Item old;
+    core::Player& r = *role;
+    r.art = core::Art::MingJiao;
+    core::Item old;
     old.id = "old";
     r.E3hole = {old, old};
     r.level = 30;
     r.Levelup();
-    const std::vector<std::string> ids = progression::GemSetIds(3);
+    const std::vector<std::string> ids = data::progression::GemSetIds(3);
     EXPECT_EQ(ids.front(), "9021005");
     for (int k = 0; k < 48; ++k) EXPECT_EQ((*r.holelist(k / 4))[k % 4].id, ids[k]) << "hole " << k;
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "sect choice 0"), calls.end());
@@ -167,11 +167,11 @@ TEST_F(LevelRewards, SectChoiceOnlyWithoutASect) {
     for (float level : {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}) {
         SCOPED_TRACE(level);
         calls.clear();
-        role->art = Art::TianShan;
+        role->art = core::Art::TianShan;
         role->level = level;
         role->Levelup();
         EXPECT_EQ(std::find(calls.begin(), calls.end(), "sect choice 0"), calls.end());
-        role->art = Art::NONE;
+        role->art = core::Art::NONE;
         calls.clear();
         role->Levelup();
         EXPECT_NE(std::find(calls.begin(), calls.end(), "sect choice 0"), calls.end());
@@ -208,7 +208,7 @@ TEST_F(LevelRewards, MountsManualsAndBottlenecks) {
 
     role->level = 15;
     role->Levelup();
-    for (const Heart* h : {&role->heart1, &role->heart5, &role->heart9}) EXPECT_TRUE(h->use);
+    for (const core::Heart* h : {&role->heart1, &role->heart5, &role->heart9}) EXPECT_TRUE(h->use);
 
     for (float level : {59.0f, 255.0f, 749.0f, 999.0f}) {
         shown.clear();
@@ -309,17 +309,17 @@ TEST_F(LevelRewards, GuideDialogIsTheOneJustMade) {
 TEST(LevelRewardTable, SpotChecks) {
     // Every grant is of a whole count.
     for (int a = 1; a <= 999; ++a) {
-        for (const progression::LevelReward::Grant& g : progression::RewardOf(a).grants)
+        for (const data::progression::LevelReward::Grant& g : data::progression::RewardOf(a).grants)
             EXPECT_EQ(g.count, static_cast<float>(static_cast<int>(g.count))) << a;
     }
-    EXPECT_EQ(progression::RewardOf(150).grants.size(), 1u);
-    EXPECT_EQ(progression::RewardOf(179).grants.size(), 0u);
-    EXPECT_EQ(progression::RewardOf(250).grants[0].name, "技能·驾轻就熟");
-    EXPECT_EQ(progression::RewardOf(400).grants[0].count, 50.0f);
-    EXPECT_TRUE(progression::RewardOf(401).grants.empty());
-    EXPECT_EQ(progression::RewardOf(145).grants[0].count, 9.0f);
-    EXPECT_EQ(progression::RewardOf(95).grants[0].name, "棉布4级");
-    EXPECT_EQ(progression::RewardOf(95).grants.size(), 1u);
+    EXPECT_EQ(data::progression::RewardOf(150).grants.size(), 1u);
+    EXPECT_EQ(data::progression::RewardOf(179).grants.size(), 0u);
+    EXPECT_EQ(data::progression::RewardOf(250).grants[0].name, "技能·驾轻就熟");
+    EXPECT_EQ(data::progression::RewardOf(400).grants[0].count, 50.0f);
+    EXPECT_TRUE(data::progression::RewardOf(401).grants.empty());
+    EXPECT_EQ(data::progression::RewardOf(145).grants[0].count, 9.0f);
+    EXPECT_EQ(data::progression::RewardOf(95).grants[0].name, "棉布4级");
+    EXPECT_EQ(data::progression::RewardOf(95).grants.size(), 1u);
 }
 
 }  // namespace

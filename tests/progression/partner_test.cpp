@@ -17,13 +17,14 @@ namespace {
 
 float Column(const std::vector<std::string>& rows, std::size_t row, std::size_t column) {
     float value = -1;
-    EXPECT_TRUE(progression::RowColumn(rows.at(row), '^', column, value)) << row << "/" << column;
+    EXPECT_TRUE(data::progression::RowColumn(rows.at(row), '^', column, value))
+        << row << "/" << column;
     return value;
 }
 
 class Partner : public RoleFixture {
 protected:
-    PlayerCopy& pc = role->pc;
+    core::PlayerCopy& pc = role->pc;
     void SetUp() override {
         RoleFixture::SetUp();
         role->nickName = "李四";
@@ -46,12 +47,12 @@ TEST_F(Partner, FreshPartner) {
     EXPECT_EQ(pc.hp, pc.maxHp);
     ASSERT_EQ(pc.equipList.size(), 12u);
     ASSERT_EQ(pc.gemList.size(), 12u);
-    for (GemStone2& g : pc.gemList) {
+    for (core::GemStone2& g : pc.gemList) {
         for (int s = 1; s <= 9; ++s) EXPECT_EQ(g.GemId(s), "0");
     }
     EXPECT_EQ(pc.strongList, std::vector<int32_t>(12, 0));
     ASSERT_EQ(pc.skilllist.size(), 5u);
-    for (const SkillInfo& s : pc.skilllist) EXPECT_EQ(s.id, "0");
+    for (const core::SkillInfo& s : pc.skilllist) EXPECT_EQ(s.id, "0");
 }
 
 // With no gear, level 1, job row factor j, no VIP and no membership:
@@ -79,7 +80,7 @@ TEST_F(Partner, SheetWithoutGear) {
 
 TEST_F(Partner, GearEnhancementGemsJobAndVip) {
     pc.Init();
-    Equipment2& sword = pc.equipList[0];
+    core::Equipment2& sword = pc.equipList[0];
     sword.baseAttack = 100;
     sword.baseDefence = -5;  // a base value of 0 or less is not enhanced
     sword.attack = 40;
@@ -134,7 +135,7 @@ TEST_F(Partner, JobBonuses) {
     };
     pc.Init();
     pc.UpdateATT();
-    const PlayerCopy plain = pc;
+    const core::PlayerCopy plain = pc;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.job);
         pc.jobs = row.job;
@@ -283,7 +284,7 @@ TEST_F(Partner, MissingTableRow) {
 class ItemRules : public RoleFixture {};
 
 TEST_F(ItemRules, SynChronizationKeepsCountAndLock) {
-    Item stack = Catalogue("面包");
+    core::Item stack = Catalogue("面包");
     stack.count = 5;
     stack.lockItem = true;
     stack.nickName = "旧名字";
@@ -291,7 +292,7 @@ TEST_F(ItemRules, SynChronizationKeepsCountAndLock) {
     stack.yBprice = 1;
     stack.price = 77;
     stack.SynChronization();
-    const Item entry = Catalogue("面包");
+    const core::Item entry = Catalogue("面包");
     EXPECT_EQ(stack.count, 5.0f);
     EXPECT_TRUE(stack.lockItem);
     EXPECT_EQ(stack.nickName, "面包");
@@ -299,7 +300,7 @@ TEST_F(ItemRules, SynChronizationKeepsCountAndLock) {
     EXPECT_EQ(stack.yBprice, entry.yBprice);
     EXPECT_EQ(stack.price, 77.0f) << "the gold price stays";
 
-    Item gone;
+    core::Item gone;
     gone.id = "no-such-id";
     gone.nickName = "旧";
     gone.SynChronization();
@@ -307,11 +308,11 @@ TEST_F(ItemRules, SynChronizationKeepsCountAndLock) {
 }
 
 TEST_F(ItemRules, RecoveryGemCreditsWhatTheBagRemoved) {
-    Item gem = Catalogue("五级攻击宝石");
+    core::Item gem = Catalogue("五级攻击宝石");
     gem.yBprice = 2000;
     gem.count = 3;
     bag.push_back(gem);
-    Item copy = gem;
+    core::Item copy = gem;
     role->log.gemstoneScore = 10;
     copy.RecoveryGem();
     EXPECT_EQ(BagCount("五级攻击宝石"), 0.0f);
@@ -333,8 +334,8 @@ TEST_F(ItemRules, RecoveryGemCreditsWhatTheBagRemoved) {
     class TrimmingBag : public RecordingBag {
     public:
         using RecordingBag::RecordingBag;
-        bool AddItem(const Item* item, bool, int32_t count, int32_t) override {
-            for (Item& s : *itemList()) {
+        bool AddItem(const core::Item* item, bool, int32_t count, int32_t) override {
+            for (core::Item& s : *itemList()) {
                 if (s.id == item->id) s.count -= static_cast<float>(count) - 100000;
             }
             return true;

@@ -23,7 +23,7 @@ protected:
         class LevelCounter : public RecordingBag {
         public:
             LevelCounter(RoleFixture& f, int& levelups) : RecordingBag(f), levelups_(levelups) {}
-            void BaseEquipmentInit(Player&, bool) override { ++levelups_; }
+            void BaseEquipmentInit(core::Player&, bool) override { ++levelups_; }
 
         private:
             int& levelups_;
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(Progression, OneLevelPerGain) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.level = 5;
     r.Exp(0);
     // Enough for three levels: one level, the rest kept (below the cap of 100 levels).
@@ -53,7 +53,7 @@ TEST_F(Progression, OneLevelPerGain) {
 }
 
 TEST_F(Progression, GainsAreScaledAndLossesAreNot) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.level = 59;  // at the cap of no rebirth, so nothing levels
     r.speExp = 2;
     r.Exp(100);
@@ -69,7 +69,7 @@ TEST_F(Progression, GainsAreScaledAndLossesAreNot) {
 
 // After a gain that reached the level's need, the experience is held at need x MAXEXP.
 TEST_F(Progression, ExperienceCap) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.level = 59;  // the cap of no rebirth: no level-up
     r.MAXEXP = 3;
     r.AddExp(Need(60) * 10, 123);
@@ -84,39 +84,39 @@ TEST_F(Progression, ExperienceCap) {
 TEST_F(Progression, RebirthCaps) {
     struct Row {
         const char* name;
-        Rebirth rb;
+        core::Rebirth rb;
         float level;
         bool rises;
     };
     const Row rows[] = {
-        {"no rebirth stops at 59", Rebirth::Zero, 59, false},
-        {"no rebirth below 59", Rebirth::Zero, 58, true},
-        {"one rebirth at 88", Rebirth::One, 88, true},
-        {"one rebirth stops at 89", Rebirth::One, 89, false},
-        {"seven stop at 255", Rebirth::Seven, 255, false},
-        {"seven below 255", Rebirth::Seven, 254, true},
-        {"sixteen stop at 699", Rebirth::SixTeen, 699, false},
-        {"seventeen at 748", Rebirth::Seventeen, 748, true},
-        {"twenty-two: 749 is the last level anyway", Rebirth::TwentyTwo, 749, false},
-        {"twenty-three has the default cap 59", Rebirth::TwentyThree, 59, false},
+        {"no rebirth stops at 59", core::Rebirth::Zero, 59, false},
+        {"no rebirth below 59", core::Rebirth::Zero, 58, true},
+        {"one rebirth at 88", core::Rebirth::One, 88, true},
+        {"one rebirth stops at 89", core::Rebirth::One, 89, false},
+        {"seven stop at 255", core::Rebirth::Seven, 255, false},
+        {"seven below 255", core::Rebirth::Seven, 254, true},
+        {"sixteen stop at 699", core::Rebirth::SixTeen, 699, false},
+        {"seventeen at 748", core::Rebirth::Seventeen, 748, true},
+        {"twenty-two: 749 is the last level anyway", core::Rebirth::TwentyTwo, 749, false},
+        {"twenty-three has the default cap 59", core::Rebirth::TwentyThree, 59, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
+        core::Player& r = *role;
         r.rb = row.rb;
         r.level = row.level;
         r.Exp(0);
         r.AddExp(Need(static_cast<int>(row.level) + 1), 1);
         EXPECT_EQ(r.level, row.rises ? row.level + 1 : row.level);
     }
-    EXPECT_EQ(Player::maxLV(), 749);
-    EXPECT_EQ(Player::LevelCap(22), 999);
-    EXPECT_EQ(Player::LevelCap(0), 59);
+    EXPECT_EQ(core::Player::maxLV(), 749);
+    EXPECT_EQ(core::Player::LevelCap(22), 999);
+    EXPECT_EQ(core::Player::LevelCap(0), 59);
 }
 
 // A level the table has no next row for cannot move: the gain is kept and reported.
 TEST_F(Progression, MissingLevelRow) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.level = 5.5f;
     r.Exp(0);
     engine::LogCapture log;
@@ -147,7 +147,7 @@ TEST_F(Progression, IngotsAndTheSpendingTally) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.count << " for code " << row.type);
-        Player& r = *role;
+        core::Player& r = *role;
         r.yB(1000000);
         r.MB = 0;
         topRefreshes = 0;
@@ -167,7 +167,7 @@ TEST_F(Progression, MagicCoinsWithTheMembershipMultiplier) {
     const Row rows[] = {{0, 10, 10}, {3, 10, 15}, {5, 10, 30}, {5, 0.5f, 0.5f}, {5, -4, -4}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tier " << row.tier << ", " << row.count);
-        Player& r = *role;
+        core::Player& r = *role;
         r.xo.vip = row.tier;
         r.kkb(100);
         r.AddMB(row.count);
@@ -176,7 +176,7 @@ TEST_F(Progression, MagicCoinsWithTheMembershipMultiplier) {
 }
 
 TEST_F(Progression, GoldSpiritStonesAndKills) {
-    Player& r = *role;
+    core::Player& r = *role;
     r.speGold = 1.5f;
     r.Gold(100);
     r.AddGold(10, 143);
@@ -216,7 +216,7 @@ TEST_F(Progression, EnergyAndItsTips) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         shown.clear();
-        Player& r = *role;
+        core::Player& r = *role;
         r.level = row.level;
         r.Maxenergy(10000);
         r.Energy(row.energy);
@@ -257,24 +257,24 @@ TEST_F(Progression, BonusPercentCurve) {
 TEST_F(Progression, ExperienceCapMultiplier) {
     struct Row {
         const char* name;
-        Rebirth rb;
+        core::Rebirth rb;
         int vip;
         double score;
         float factor;
         int expected;
     };
     const Row rows[] = {
-        {"plain", Rebirth::Zero, 0, 0, 1, 100},
-        {"rebirths and VIP", Rebirth::Three, 2, 150000, 1, (3 + 2) * 5 + 100},
-        {"score above 150000", Rebirth::Zero, 0, 150001, 1, 100 + 3},
+        {"plain", core::Rebirth::Zero, 0, 0, 1, 100},
+        {"rebirths and VIP", core::Rebirth::Three, 2, 150000, 1, (3 + 2) * 5 + 100},
+        {"score above 150000", core::Rebirth::Zero, 0, 150001, 1, 100 + 3},
         // 58666467 as a 32-bit float is 58666468.
-        {"score held at its limit", Rebirth::Zero, 0, 1e15, 1, 58666468},
-        {"factor", Rebirth::One, 1, 0, 2.5f, 275},
-        {"held at 2.1 billion", Rebirth::Zero, 0, 2933318376142, 100, 2100000000},
+        {"score held at its limit", core::Rebirth::Zero, 0, 1e15, 1, 58666468},
+        {"factor", core::Rebirth::One, 1, 0, 2.5f, 275},
+        {"held at 2.1 billion", core::Rebirth::Zero, 0, 2933318376142, 100, 2100000000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Player& r = *role;
+        core::Player& r = *role;
         r.rb = row.rb;
         r.Vip(row.vip);
         r.vipscore = row.score;
@@ -287,12 +287,12 @@ TEST_F(Progression, ExperienceCapMultiplier) {
 }
 
 TEST_F(Progression, EnergyLimitAndTreasureCap) {
-    Player& r = *role;
-    r.rb = Rebirth::Eight;
+    core::Player& r = *role;
+    r.rb = core::Rebirth::Eight;
     r.eCount = 5;
     r.Cmax();
     EXPECT_EQ(r.eMax, 10000000);
-    r.rb = Rebirth::Nine;
+    r.rb = core::Rebirth::Nine;
     r.Cmax();
     EXPECT_EQ(r.eMax, (9 + 5) * 1000000 + 2000000);
     r.SetECOUNT();
@@ -316,10 +316,11 @@ TEST_F(Progression, EnergyLimitAndTreasureCap) {
 }
 
 TEST_F(Progression, SectNames) {
-    const std::pair<Art, const char*> rows[] = {
-        {Art::ShaoLin, "少林"},  {Art::XingXiu, "星宿"},          {Art::TianShan, "天山"},
-        {Art::MingJiao, "明教"}, {Art::MuRong, "慕容"},           {Art::GaiBang, "丐帮"},
-        {Art::NONE, "无门派"},   {static_cast<Art>(6), "无门派"},
+    const std::pair<core::Art, const char*> rows[] = {
+        {core::Art::ShaoLin, "少林"},  {core::Art::XingXiu, "星宿"},
+        {core::Art::TianShan, "天山"}, {core::Art::MingJiao, "明教"},
+        {core::Art::MuRong, "慕容"},   {core::Art::GaiBang, "丐帮"},
+        {core::Art::NONE, "无门派"},   {static_cast<core::Art>(6), "无门派"},
     };
     for (const auto& [art, name] : rows) {
         role->art = art;
@@ -329,9 +330,9 @@ TEST_F(Progression, SectNames) {
 }
 
 TEST_F(Progression, ScoreTotals) {
-    Player& r = *role;
+    core::Player& r = *role;
     auto copy = [](const std::string& id, int floor) {
-        LogCopy c;
+        core::LogCopy c;
         c.id = id;
         c.maxFloor = floor;
         return c;

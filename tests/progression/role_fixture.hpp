@@ -31,11 +31,12 @@
 namespace progressiontest {
 
 // The packaged tables, loaded once for the whole test program.
-inline LoadConfig& Tables() {
+inline data::LoadConfig& Tables() {
     static engine::Resources resources(XIUXIAN_RESOURCE_DIR);
-    static LoadConfig* config = [] {
-        auto* c = new LoadConfig([](std::string_view path) { return resources.LoadText(path); });
-        ConfigResult result = c->Init();
+    static data::LoadConfig* config = [] {
+        auto* c =
+            new data::LoadConfig([](std::string_view path) { return resources.LoadText(path); });
+        data::ConfigResult result = c->Init();
         if (!result) ADD_FAILURE() << "packaged tables: " << result.error;
         return c;
     }();
@@ -81,7 +82,7 @@ protected:
         engine::Node* FindNode(std::string_view path) override { return real->FindNode(path); }
         engine::Node* ScreenNode() override { return real->ScreenNode(); }
         std::string GetID() override { return real->GetID(); }
-        int32_t LimitCount(const Item& item) override { return real->LimitCount(item); }
+        int32_t LimitCount(const core::Item& item) override { return real->LimitCount(item); }
         int32_t limitlvskill() override { return real->limitlvskill(); }
         void SetLimitlvskill(int32_t budget) override { real->SetLimitlvskill(budget); }
         float GetSacraments() override { return real->GetSacraments(); }
@@ -104,9 +105,9 @@ protected:
     class RecordingBag : public services::Bag {
     public:
         explicit RecordingBag(RoleFixture& f) : f_(f) {}
-        std::vector<Item>* itemList() override { return &f_.bag; }
-        std::vector<Equipment>* equipmentList() override { return &f_.pieces; }
-        bool AddItem(const Item* item, bool add, int32_t count, int32_t type) override {
+        std::vector<core::Item>* itemList() override { return &f_.bag; }
+        std::vector<core::Equipment>* equipmentList() override { return &f_.pieces; }
+        bool AddItem(const core::Item* item, bool add, int32_t count, int32_t type) override {
             f_.calls.push_back(std::string(add ? "add " : "take ") +
                                (item ? item->nickName : "(none)") + " " + std::to_string(count) +
                                " #" + std::to_string(type));
@@ -123,31 +124,31 @@ protected:
                 return true;
             }
             if (!add || count < 1) return false;
-            Item stack = *item;
+            core::Item stack = *item;
             stack.count = static_cast<float>(count);
             f_.bag.push_back(stack);
             return true;
         }
         // The plain list has no capacity: only a refusing bag refuses.
-        bool HasRoomFor(const std::vector<Item>&, const std::string&) override {
+        bool HasRoomFor(const std::vector<core::Item>&, const std::string&) override {
             return !f_.bagRefuses;
         }
-        Item* GetBagItem(std::string_view name) override {
-            for (Item& stack : f_.bag) {
+        core::Item* GetBagItem(std::string_view name) override {
+            for (core::Item& stack : f_.bag) {
                 if (stack.nickName == name) return &stack;
             }
             return nullptr;
         }
         float BagCountById(std::string_view id) override {
-            for (const Item& stack : f_.bag) {
+            for (const core::Item& stack : f_.bag) {
                 if (stack.id == id) return stack.count;
             }
             return 0;
         }
-        void UseItem(Item& stack, int32_t count) override {
+        void UseItem(core::Item& stack, int32_t count) override {
             f_.calls.push_back("use " + stack.nickName + " " + std::to_string(count));
         }
-        bool AddEquipment(const Equipment& piece, bool add) override {
+        bool AddEquipment(const core::Equipment& piece, bool add) override {
             f_.calls.push_back(std::string(add ? "put " : "remove ") + piece.nickName);
             if (add) {
                 f_.pieces.push_back(piece);
@@ -160,27 +161,27 @@ protected:
             }
             return false;
         }
-        void UseEquipment(Equipment& piece, bool, bool) override {
+        void UseEquipment(core::Equipment& piece, bool, bool) override {
             f_.calls.push_back("wear " + piece.nickName);
         }
         void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
             f_.calls.push_back("customized " + std::to_string(madeType) + " " + std::to_string(lv) +
                                " " + std::to_string(made) + " " + std::to_string(suit));
-            Equipment piece;
+            core::Equipment piece;
             piece.id = "starter" + std::to_string(madeType);
             piece.nickName = "村里的装备" + std::to_string(madeType);
             f_.pieces.push_back(piece);
         }
-        void BaseEquipmentInit(Player&, bool clear) override {
+        void BaseEquipmentInit(core::Player&, bool clear) override {
             f_.calls.push_back(std::string("treasure ") + (clear ? "clear" : "keep"));
         }
-        void BaseHiddenWeapon(Player&, int32_t lv) override {
+        void BaseHiddenWeapon(core::Player&, int32_t lv) override {
             f_.calls.push_back("hidden " + std::to_string(lv));
         }
-        void BaseArmor(Player&, int32_t lv) override {
+        void BaseArmor(core::Player&, int32_t lv) override {
             f_.calls.push_back("armor " + std::to_string(lv));
         }
-        void BaseMounts(Player&, int32_t lv) override {
+        void BaseMounts(core::Player&, int32_t lv) override {
             f_.calls.push_back("mounts " + std::to_string(lv));
         }
 
@@ -192,10 +193,10 @@ protected:
     public:
         explicit RecordingIdentity(RoleFixture& f) : f_(f) {}
         std::string GetName() override { return real->GetName(); }
-        bool ChangeIcon(Player& r, const Item* item, bool changeIcon) override {
+        bool ChangeIcon(core::Player& r, const core::Item* item, bool changeIcon) override {
             return real->ChangeIcon(r, item, changeIcon);
         }
-        void ResetSkill(Player& r) override { real->ResetSkill(r); }
+        void ResetSkill(core::Player& r) override { real->ResetSkill(r); }
         void ChangeArt(int32_t mode) override {
             f_.calls.push_back("sect choice " + std::to_string(mode));
         }
@@ -213,7 +214,7 @@ protected:
     class RecordingPartner : public services::NotBuiltPartner {
     public:
         explicit RecordingPartner(RoleFixture& f) : f_(f) {}
-        PlayerCopy* livePartner() override { return battle; }
+        core::PlayerCopy* livePartner() override { return battle; }
         void SaveGame(bool cloud) override {
             f_.calls.push_back(std::string("partner save ") + (cloud ? "cloud" : "local"));
         }
@@ -222,13 +223,13 @@ protected:
             return nullptr;
         }
         void AddChat(const std::string& t, bool) override { f_.shown.push_back("chat:" + t); }
-        bool AddItem(const Item2& item, int64_t count) override {
+        bool AddItem(const core::Item2& item, int64_t count) override {
             f_.calls.push_back("partner add " + item.id + " " + std::to_string(count));
             return true;
         }
         void UpdateTopUI() override { f_.calls.push_back("partner top"); }
         void UpdateALLUI() override { f_.calls.push_back("partner all"); }
-        void CreatArtifact(Equipment2& piece) override {
+        void CreatArtifact(core::Equipment2& piece) override {
             piece.area = "法宝";
             f_.calls.push_back("partner artifact");
         }
@@ -236,20 +237,20 @@ protected:
             f_.calls.push_back("partner show " + std::string(path));
         }
 
-        PlayerCopy* battle = nullptr;  // the partner battle screen's record, while it exists
+        core::PlayerCopy* battle = nullptr;  // the partner battle screen's record, while it exists
 
     protected:
         RoleFixture& f_;
     };
 
-    std::shared_ptr<Player> role = std::make_shared<Player>();
+    std::shared_ptr<core::Player> role = std::make_shared<core::Player>();
     // The test's own context: the game's real faces, with the recorders over them.
     services::GameServices::Scope context;
-    std::unique_ptr<LiveRole::Scope> scope;
-    std::vector<Item> bag;           // the item bag
-    std::vector<Equipment> pieces;   // the bag's unworn pieces
-    std::vector<std::string> shown;  // "tip:..", "roll:..", "all:..", "tip2:..", "chat:.."
-    std::vector<std::string> calls;  // equipment builders, sect choice, partner calls
+    std::unique_ptr<core::LiveRole::Scope> scope;
+    std::vector<core::Item> bag;          // the item bag
+    std::vector<core::Equipment> pieces;  // the bag's unworn pieces
+    std::vector<std::string> shown;       // "tip:..", "roll:..", "all:..", "tip2:..", "chat:.."
+    std::vector<std::string> calls;       // equipment builders, sect choice, partner calls
     int topRefreshes = 0;
     int calculations = 0;
     std::vector<bool> saves;  // cloud flag of each save
@@ -264,8 +265,8 @@ protected:
     void SetUp() override {
         app::ComposeGame(*context);
         Tables().MakeCurrent();
-        progression::SetSectTableSource([] { return PackagedText("Config/PlayerArt"); });
-        scope = std::make_unique<LiveRole::Scope>(role);
+        data::progression::SetSectTableSource([] { return PackagedText("Config/PlayerArt"); });
+        scope = std::make_unique<core::LiveRole::Scope>(role);
 
         hub = std::make_shared<testsupport::ScriptedHub>(
             context->Install(std::shared_ptr<services::Hub>()));
@@ -274,7 +275,7 @@ protected:
             shown.push_back("all:" + content);
             return nullptr;
         };
-        hub->GetQualityColorFn = [](const Item& item) { return "<" + item.nickName + ">"; };
+        hub->GetQualityColorFn = [](const core::Item& item) { return "<" + item.nickName + ">"; };
         hub->hofFn = [this] { return hofText; };
         hub->productIsTestFn = [this] { return testBuild; };
         context->Install(hub);
@@ -299,26 +300,26 @@ protected:
 
     void TearDown() override {
         scope.reset();
-        progression::SetSectTableSource({});
+        data::progression::SetSectTableSource({});
     }
 
     // A catalogue stack of the packaged item table, by name.
-    static Item Catalogue(const std::string& name) {
+    static core::Item Catalogue(const std::string& name) {
         for (const auto& [id, item] : Tables().library) {
             if (item.nickName == name) return item;
         }
         ADD_FAILURE() << "no catalogue item " << name;
-        return Item();
+        return core::Item();
     }
 
     void GiveBag(const std::string& name, float count) {
-        Item stack = Catalogue(name);
+        core::Item stack = Catalogue(name);
         stack.count = count;
         bag.push_back(stack);
     }
 
     float BagCount(const std::string& name) const {
-        for (const Item& stack : bag) {
+        for (const core::Item& stack : bag) {
             if (stack.nickName == name) return stack.count;
         }
         return 0;

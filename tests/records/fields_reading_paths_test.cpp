@@ -49,7 +49,7 @@ struct Root {
         v("d", d);
         v("part", part);
         v("parts", parts);
-        v("fixed", fixed, fields::PadTo{3});
+        v("fixed", fixed, core::fields::PadTo{3});
         v("names", names);
     }
 };
@@ -82,14 +82,14 @@ struct OrderCase {
 };
 
 TEST(FieldReadingPaths, KeysInAnyOrderGiveTheSameRecord) {
-    const std::string inOrder = ToJson(Filled());
+    const std::string inOrder = core::ToJson(Filled());
     const std::string sorted = Reordered(inOrder);
     ASSERT_NE(sorted, inOrder);  // the sorted text really is out of order
     Root a, b;
-    ASSERT_TRUE(FromJson(std::string_view(inOrder), a).ok);
-    ASSERT_TRUE(FromJson(std::string_view(sorted), b).ok);
-    EXPECT_EQ(ToJson(a), inOrder);
-    EXPECT_EQ(ToJson(b), inOrder);
+    ASSERT_TRUE(core::FromJson(std::string_view(inOrder), a).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(sorted), b).ok);
+    EXPECT_EQ(core::ToJson(a), inOrder);
+    EXPECT_EQ(core::ToJson(b), inOrder);
 }
 
 TEST(FieldReadingPaths, EveryOrderRuleHolds) {
@@ -116,12 +116,12 @@ TEST(FieldReadingPaths, EveryOrderRuleHolds) {
     };
     for (const OrderCase& row : rows) {
         Root r;
-        JsonResult read = FromJson(std::string_view(row.text), r);
+        core::JsonResult read = core::FromJson(std::string_view(row.text), r);
         ASSERT_TRUE(read.ok) << row.name << ": " << read.error;
-        EXPECT_EQ(ToJson(r), row.expected) << row.name;
+        EXPECT_EQ(core::ToJson(r), row.expected) << row.name;
         Root fresh;
-        ASSERT_TRUE(FromJsonNew(std::string_view(row.text), fresh).ok) << row.name;
-        EXPECT_EQ(ToJson(fresh), row.expected) << row.name;
+        ASSERT_TRUE(core::FromJsonNew(std::string_view(row.text), fresh).ok) << row.name;
+        EXPECT_EQ(core::ToJson(fresh), row.expected) << row.name;
     }
 }
 
@@ -135,11 +135,11 @@ TEST(FieldReadingPaths, RefusalsNameTheFieldAndLeaveTheTargetUntouched) {
     };
     for (auto [text, error] : rows) {
         Root r = Filled();
-        const std::string before = ToJson(r);
-        JsonResult read = FromJson(std::string_view(text), r);
+        const std::string before = core::ToJson(r);
+        core::JsonResult read = core::FromJson(std::string_view(text), r);
         EXPECT_FALSE(read.ok) << text;
         EXPECT_EQ(read.error, error) << text;
-        EXPECT_EQ(ToJson(r), before) << text;
+        EXPECT_EQ(core::ToJson(r), before) << text;
     }
 }
 
@@ -167,17 +167,17 @@ struct TwiceDeclared {
 
 TEST(FieldReadingPaths, UnusualRecordsAreStillRead) {
     ReachesOutside r;
-    ASSERT_TRUE(FromJson(std::string_view(R"({"a":3,"outside":4})"), r).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(R"({"a":3,"outside":4})"), r).ok);
     EXPECT_EQ(r.a, 3);
     EXPECT_EQ(gOutside, 4);
-    EXPECT_TRUE(fields::FieldTableOf<ReachesOutside>().usable);
+    EXPECT_TRUE(core::fields::FieldTableOf<ReachesOutside>().usable);
 
     TwiceDeclared t;
-    ASSERT_TRUE(FromJson(std::string_view(R"({"n":6})"), t).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(R"({"n":6})"), t).ok);
     EXPECT_EQ(t.first, 6);
     EXPECT_EQ(t.second, 6);
-    EXPECT_FALSE(fields::FieldTableOf<TwiceDeclared>().usable);
-    EXPECT_TRUE(fields::FieldTableOf<Root>().usable);
+    EXPECT_FALSE(core::fields::FieldTableOf<TwiceDeclared>().usable);
+    EXPECT_TRUE(core::fields::FieldTableOf<Root>().usable);
 }
 
 TEST(FieldReadingPaths, WriterEscapesHashOnlyWhenAskedAndJoinsRecords) {
@@ -185,7 +185,7 @@ TEST(FieldReadingPaths, WriterEscapesHashOnlyWhenAskedAndJoinsRecords) {
     r.id = "#a#";
     std::string out = "head|";
     {
-        fields::JsonWriter w(out, /*escapeHash=*/true);
+        core::fields::JsonWriter w(out, /*escapeHash=*/true);
         w.WriteRecord(r.part);
         w.Raw("#");
         w.WriteRecord(r);
@@ -195,25 +195,26 @@ TEST(FieldReadingPaths, WriterEscapesHashOnlyWhenAskedAndJoinsRecords) {
     EXPECT_EQ(out.substr(5, 18), R"({"a":1,"b":"x"}#{")");
     EXPECT_NE(out.find(R"("id":"\u0023a\u0023")"), std::string::npos);
     EXPECT_EQ(out.back(), '#');
-    EXPECT_EQ(ToJson(r).find("\\u0023"), std::string::npos);
+    EXPECT_EQ(core::ToJson(r).find("\\u0023"), std::string::npos);
     Root back;
     const std::size_t start = out.find("#{") + 1;
-    ASSERT_TRUE(FromJson(std::string_view(out).substr(start, out.size() - start - 1), back).ok);
+    ASSERT_TRUE(
+        core::FromJson(std::string_view(out).substr(start, out.size() - start - 1), back).ok);
     EXPECT_EQ(back.id, "#a#");
 }
 
 // The reference: Validate, then the indexing reader alone, all or nothing.
 template <class T>
-JsonResult IndexingRead(std::string_view text, T& record) {
-    fields::TextInput in(text);
+core::JsonResult IndexingRead(std::string_view text, T& record) {
+    core::fields::TextInput in(text);
     std::string error;
     if (!in.Validate(error)) return {false, error};
     const std::size_t pos = in.SkipSpace(0);
     if (in.At(pos) != '{') return {false, "expected an object"};
     T copy(record);
-    std::vector<fields::Member> members;
+    std::vector<core::fields::Member> members;
     in.IndexObject(pos, members);
-    fields::TextReader reader(in, members, nullptr, error);
+    core::fields::TextReader reader(in, members, nullptr, error);
     copy.Fields(reader);
     if (!error.empty()) return {false, error};
     record = std::move(copy);
@@ -224,7 +225,7 @@ JsonResult IndexingRead(std::string_view text, T& record) {
 // values of other kinds, spaces and single damaged bytes: FromJson must give exactly what
 // the indexing reader gives, result or error, every time.
 TEST(FieldReadingPaths, AgreesWithTheIndexingReaderOnAlteredTexts) {
-    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(ToJson(Filled()));
+    const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(core::ToJson(Filled()));
     std::vector<std::pair<std::string, std::string>> members;
     for (const auto& [key, value] : saved.items()) members.emplace_back(key, value.dump());
     const std::vector<std::string> otherValues = {"\"x\"",
@@ -298,18 +299,18 @@ TEST(FieldReadingPaths, AgreesWithTheIndexingReaderOnAlteredTexts) {
         }
         Root mine = Filled(), reference = Filled();
         mine.part.a = reference.part.a = round;
-        const JsonResult a = FromJson(std::string_view(text), mine);
-        const JsonResult b = IndexingRead(std::string_view(text), reference);
+        const core::JsonResult a = core::FromJson(std::string_view(text), mine);
+        const core::JsonResult b = IndexingRead(std::string_view(text), reference);
         ASSERT_EQ(a.ok, b.ok) << text << "\n" << a.error << " / " << b.error;
         ASSERT_EQ(a.error, b.error) << text;
-        ASSERT_EQ(ToJson(mine), ToJson(reference)) << text;
+        ASSERT_EQ(core::ToJson(mine), core::ToJson(reference)) << text;
         Root fresh;
-        const JsonResult c = FromJsonNew(std::string_view(text), fresh);
+        const core::JsonResult c = core::FromJsonNew(std::string_view(text), fresh);
         ASSERT_EQ(c.error, b.error) << text;
         if (c.ok) {
             Root expected;
             ASSERT_TRUE(IndexingRead(std::string_view(text), expected).ok);
-            ASSERT_EQ(ToJson(fresh), ToJson(expected)) << text;
+            ASSERT_EQ(core::ToJson(fresh), core::ToJson(expected)) << text;
         }
         agreed += a.ok ? 1 : 0;
     }
@@ -330,9 +331,9 @@ template <class F>
 std::string WriterText(F value) {
     std::string out;
     if constexpr (std::is_same_v<F, float>)
-        fields::AppendFloat(out, value);
+        core::fields::AppendFloat(out, value);
     else
-        fields::AppendDouble(out, value);
+        core::fields::AppendDouble(out, value);
     return out;
 }
 
@@ -366,9 +367,9 @@ template <class F>
     const char* why = nullptr;
     bool ok;
     if constexpr (std::is_same_v<F, float>)
-        ok = fields::FloatFromText(text, mine, why);
+        ok = core::fields::FloatFromText(text, mine, why);
     else
-        ok = fields::DoubleFromText(text, mine, why);
+        ok = core::fields::DoubleFromText(text, mine, why);
     if (!ok) return ::testing::AssertionFailure() << text << " refused";
     const F library = LibraryValue<F>(text);
     if (std::memcmp(&mine, &library, sizeof mine) != 0)
@@ -405,7 +406,7 @@ TEST(FieldReadingPaths, WholeNumbersReadThroughARecordAsFromChars) {
         Root r;
         const std::string json =
             "{\"i\":0,\"big\":" + text + ",\"f\":" + text + ",\"d\":" + text + "}";
-        JsonResult read = FromJson(std::string_view(json), r);
+        core::JsonResult read = core::FromJson(std::string_view(json), r);
         if (!read.ok) return ::testing::AssertionFailure() << json << ": " << read.error;
         const float f = LibraryValue<float>(text);
         const double d = LibraryValue<double>(text);
@@ -425,11 +426,11 @@ TEST(FieldReadingPaths, WholeNumbersReadThroughARecordAsFromChars) {
         EXPECT_TRUE(same(text)) << text;
     // Past 18 digits the int64 field still refuses what it cannot hold.
     Root r;
-    EXPECT_EQ(FromJson(std::string_view(R"({"big":9223372036854775808})"), r).error,
+    EXPECT_EQ(core::FromJson(std::string_view(R"({"big":9223372036854775808})"), r).error,
               "big: number out of range of a 64-bit integer");
-    EXPECT_TRUE(FromJson(std::string_view(R"({"big":-9223372036854775808})"), r).ok);
+    EXPECT_TRUE(core::FromJson(std::string_view(R"({"big":-9223372036854775808})"), r).ok);
     EXPECT_EQ(r.big, std::numeric_limits<int64_t>::min());
-    EXPECT_EQ(FromJson(std::string_view(R"({"i":2147483648})"), r).error,
+    EXPECT_EQ(core::FromJson(std::string_view(R"({"i":2147483648})"), r).error,
               "i: number out of range of a 32-bit integer");
 }
 

@@ -57,16 +57,16 @@ struct Sample : Base {
         v("Vipscore", Vipscore);
         v("inner", inner);
         v("list", list);
-        v("fixed", fixed, fields::PadTo{4});
+        v("fixed", fixed, core::fields::PadTo{4});
         v("inners", inners);
         v("nested", nested);
-        v("switches", switches, fields::PadTo{3});
+        v("switches", switches, core::fields::PadTo{3});
     }
 };
 
 TEST(FieldVisitor, WritesKeysInDeclarationOrderRootFirst) {
     Sample s;
-    EXPECT_EQ(ToJson(s),
+    EXPECT_EQ(core::ToJson(s),
               R"({"id":"","big":1,"flag":true,"i":3,"f":0.5,"d":2.5,"colour":-100,)"
               R"("vipscore":0,"Vipscore":2e+07,"inner":{"a":1,"b":"x"},"list":[4,5],)"
               R"("fixed":[9,9,9,9],"inners":[],"nested":[],"switches":[false,false,false]})");
@@ -90,7 +90,7 @@ TEST(FieldVisitor, RoundTripsEveryKind) {
     s.nested = {{"p", "q"}, {}, {"r"}};
     s.switches = {true, false, true, true};
     Sample back;
-    JsonResult r = FromJson(ToJson(s), back);
+    core::JsonResult r = core::FromJson(core::ToJson(s), back);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(back.id, s.id);
     EXPECT_EQ(back.big, s.big);
@@ -110,13 +110,13 @@ TEST(FieldVisitor, RoundTripsEveryKind) {
     EXPECT_EQ(back.nested, s.nested);
     EXPECT_EQ(back.switches, s.switches);
     Sample padded;
-    ASSERT_TRUE(FromJson(R"({"switches":[true]})", padded).ok);
+    ASSERT_TRUE(core::FromJson(R"({"switches":[true]})", padded).ok);
     EXPECT_EQ(padded.switches, (std::vector<bool>{true, false, false}));
 }
 
 TEST(FieldVisitor, MissingKeysKeepDefaultsAndNestedDefaultsSurvive) {
     Sample s;
-    ASSERT_TRUE(FromJson(R"({"inner":{"b":"y"},"unknown":{"deep":[1,2]}})", s).ok);
+    ASSERT_TRUE(core::FromJson(R"({"inner":{"b":"y"},"unknown":{"deep":[1,2]}})", s).ok);
     EXPECT_EQ(s.inner.a, 1);  // read in place: the constructed default stays
     EXPECT_EQ(s.inner.b, "y");
     EXPECT_EQ(s.i, 3);
@@ -127,7 +127,7 @@ TEST(FieldVisitor, MissingKeysKeepDefaultsAndNestedDefaultsSurvive) {
 
 TEST(FieldVisitor, ListElementsStartFromTheirDefaults) {
     Sample s;
-    ASSERT_TRUE(FromJson(R"({"inners":[{"b":"z"}]})", s).ok);
+    ASSERT_TRUE(core::FromJson(R"({"inners":[{"b":"z"}]})", s).ok);
     ASSERT_EQ(s.inners.size(), 1u);
     EXPECT_EQ(s.inners[0].a, 1);
     EXPECT_EQ(s.inners[0].b, "z");
@@ -135,7 +135,8 @@ TEST(FieldVisitor, ListElementsStartFromTheirDefaults) {
 
 TEST(FieldVisitor, NullSlotsKeepDefaults) {
     Sample s;
-    ASSERT_TRUE(FromJson(R"({"id":null,"inner":null,"list":null,"inners":[null,{"a":5}]})", s).ok);
+    ASSERT_TRUE(
+        core::FromJson(R"({"id":null,"inner":null,"list":null,"inners":[null,{"a":5}]})", s).ok);
     EXPECT_EQ(s.id, "");
     EXPECT_EQ(s.inner.a, 1);
     EXPECT_EQ(s.list, (std::vector<int32_t>{4, 5}));
@@ -146,11 +147,11 @@ TEST(FieldVisitor, NullSlotsKeepDefaults) {
 
 TEST(FieldVisitor, CaseTwinKeysStayApart) {
     Sample s;
-    ASSERT_TRUE(FromJson(R"({"vipscore":5,"Vipscore":6,"VIPSCORE":7})", s).ok);
+    ASSERT_TRUE(core::FromJson(R"({"vipscore":5,"Vipscore":6,"VIPSCORE":7})", s).ok);
     EXPECT_EQ(s.vipscore, 5);
     EXPECT_EQ(s.Vipscore, 6);
     Sample only;
-    ASSERT_TRUE(FromJson(R"({"VipScore":9})", only).ok);
+    ASSERT_TRUE(core::FromJson(R"({"VipScore":9})", only).ok);
     EXPECT_EQ(only.vipscore, 0);
     EXPECT_EQ(only.Vipscore, 20000000);
 }
@@ -158,11 +159,11 @@ TEST(FieldVisitor, CaseTwinKeysStayApart) {
 TEST(FieldVisitor, FixedListIsPaddedFromItsDefault) {
     Sample s;
     s.fixed = {9, 8, 7, 6};
-    ASSERT_TRUE(FromJson(R"({"fixed":[1]})", s).ok);
+    ASSERT_TRUE(core::FromJson(R"({"fixed":[1]})", s).ok);
     EXPECT_EQ(s.fixed, (std::vector<int32_t>{1, 8, 7, 6}));
     Sample shorter;
     shorter.fixed = {9};
-    ASSERT_TRUE(FromJson(R"({"fixed":[]})", shorter).ok);
+    ASSERT_TRUE(core::FromJson(R"({"fixed":[]})", shorter).ok);
     EXPECT_EQ(shorter.fixed, (std::vector<int32_t>{9, 0, 0, 0}));
 }
 
@@ -170,20 +171,20 @@ TEST(FieldVisitor, Int64IsExactBeyondTwoToThe53) {
     Sample s;
     s.big = (int64_t{1} << 53) + 1;
     Sample back;
-    ASSERT_TRUE(FromJson(ToJson(s), back).ok);
+    ASSERT_TRUE(core::FromJson(core::ToJson(s), back).ok);
     EXPECT_EQ(back.big, 9007199254740993);
-    ASSERT_TRUE(FromJson(R"({"big":9223372036854775807})", back).ok);
+    ASSERT_TRUE(core::FromJson(R"({"big":9223372036854775807})", back).ok);
     EXPECT_EQ(back.big, std::numeric_limits<int64_t>::max());
 }
 
 TEST(FieldVisitor, FloatIsWrittenShortestAndReadsBackExactly) {
     Sample s;
     s.f = 0.1f;
-    EXPECT_NE(ToJson(s).find(R"("f":0.1,)"), std::string::npos);
+    EXPECT_NE(core::ToJson(s).find(R"("f":0.1,)"), std::string::npos);
     for (float f : {0.1f, 1.0f / 3.0f, 16777217.0f, 3.4028235e38f, 1e-45f, -2.5e-38f, 1e38f}) {
         s.f = f;
         Sample back;
-        ASSERT_TRUE(FromJson(ToJson(s), back).ok);
+        ASSERT_TRUE(core::FromJson(core::ToJson(s), back).ok);
         EXPECT_EQ(std::memcmp(&back.f, &f, sizeof f), 0) << f;
     }
 }
@@ -230,19 +231,19 @@ TEST(FieldVisitor, NumberSpellingsAndRanges) {
     // The text reader and the reader of a parsed value follow the same rules.
     for (const auto& c : cases) {
         Sample s;
-        JsonResult r = FromJson(c.text, s);
+        core::JsonResult r = core::FromJson(c.text, s);
         EXPECT_EQ(r.ok, c.ok) << c.text;
         if (!c.ok) {
             EXPECT_EQ(r.error, c.error) << c.text;
         }
         Sample d;
-        JsonResult rd = FromJson(nlohmann::json::parse(c.text), d);
+        core::JsonResult rd = core::FromJson(nlohmann::json::parse(c.text), d);
         EXPECT_EQ(rd.ok, c.ok) << "parsed value " << c.text;
         EXPECT_EQ(rd.error, r.error) << "parsed value " << c.text;
-        EXPECT_EQ(ToJson(d), ToJson(s)) << c.text;
+        EXPECT_EQ(core::ToJson(d), core::ToJson(s)) << c.text;
     }
     Sample s;
-    ASSERT_TRUE(FromJson(R"({"i":5.0,"f":1e38,"big":1e18,"colour":7.0})", s).ok);
+    ASSERT_TRUE(core::FromJson(R"({"i":5.0,"f":1e38,"big":1e18,"colour":7.0})", s).ok);
     EXPECT_EQ(s.i, 5);
     EXPECT_EQ(s.f, 1e38f);
     EXPECT_EQ(s.big, 1000000000000000000);
@@ -255,23 +256,23 @@ TEST(FieldVisitor, FloatTextIsConvertedOnceNotThroughDouble) {
     const float f = 7.038531e-26f;
     Sample s;
     s.f = f;
-    std::string text = ToJson(s);
+    std::string text = core::ToJson(s);
     ASSERT_NE(text.find(R"("f":7.038531e-26)"), std::string::npos) << text;
     Sample back;
-    ASSERT_TRUE(FromJson(text, back).ok);
+    ASSERT_TRUE(core::FromJson(text, back).ok);
     EXPECT_EQ(std::memcmp(&back.f, &f, sizeof f), 0);
     EXPECT_NE(static_cast<float>(7.038531e-26), f);  // the double road would miss it
 }
 
 TEST(FieldVisitor, TextDetails) {
     Sample s;
-    ASSERT_TRUE(FromJson(R"( { "\u0069" : 5 , "id" : "\ud83d\ude00\u00e9\/\b" ,)"
-                         R"( "unknown" : [ { "x" : [ 1 , { } ] } , "}" ] } )",
-                         s)
+    ASSERT_TRUE(core::FromJson(R"( { "\u0069" : 5 , "id" : "\ud83d\ude00\u00e9\/\b" ,)"
+                               R"( "unknown" : [ { "x" : [ 1 , { } ] } , "}" ] } )",
+                               s)
                     .ok);
     EXPECT_EQ(s.i, 5);  // an escaped key names the same field
     EXPECT_EQ(s.id, "\xF0\x9F\x98\x80\xC3\xA9/\b");
-    ASSERT_TRUE(FromJson(R"({"i":1,"i":2})", s).ok);
+    ASSERT_TRUE(core::FromJson(R"({"i":1,"i":2})", s).ok);
     EXPECT_EQ(s.i, 2);  // of repeated keys the last counts, as in a parsed value
 }
 
@@ -297,14 +298,14 @@ TEST(FieldVisitor, NotJsonIsRefusedWithThePosition) {
     };
     for (const auto& [text, error] : cases) {
         Sample s;
-        JsonResult r = FromJson(text, s);
+        core::JsonResult r = core::FromJson(text, s);
         EXPECT_FALSE(r.ok) << text;
         EXPECT_EQ(r.error, error) << text;
     }
     // Deep nesting under an unknown key is refused, not followed down the stack.
     std::string deep = R"({"unknown":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
     Sample s;
-    JsonResult r = FromJson(deep, s);
+    core::JsonResult r = core::FromJson(deep, s);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "not JSON: at byte 522: nested too deeply");
 }
@@ -315,12 +316,12 @@ TEST(FieldVisitor, ValueParserRefusesNumbersBeyondDouble) {
     for (const char* text : {R"({"maxlv":1e001000})", R"([-1e400])", "1E99999"}) {
         nlohmann::json value;
         std::string error;
-        EXPECT_FALSE(fields::ParseJson(text, value, error)) << text;
+        EXPECT_FALSE(core::fields::ParseJson(text, value, error)) << text;
         EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
     }
     // The text reader refuses the same number for a float field with the field's name.
     Sample s;
-    JsonResult r = FromJson(std::string_view(R"({"f":1e001000})"), s);
+    core::JsonResult r = core::FromJson(std::string_view(R"({"f":1e001000})"), s);
     EXPECT_FALSE(r.ok);
 }
 
@@ -329,15 +330,15 @@ TEST(FieldVisitor, NanAndInfinityAreWrittenFinite) {
     s.f = std::numeric_limits<float>::quiet_NaN();
     s.d = -std::numeric_limits<double>::infinity();
     s.vipscore = std::numeric_limits<double>::infinity();
-    std::string text = ToJson(s);
+    std::string text = core::ToJson(s);
     Sample back;
-    JsonResult r = FromJson(text, back);
+    core::JsonResult r = core::FromJson(text, back);
     ASSERT_TRUE(r.ok) << r.error << " in " << text;
     EXPECT_EQ(back.f, 0.0f);  // NaN is saved as 0
     EXPECT_EQ(back.d, std::numeric_limits<double>::lowest());
     EXPECT_EQ(back.vipscore, std::numeric_limits<double>::max());
     s.f = std::numeric_limits<float>::infinity();
-    ASSERT_TRUE(FromJson(ToJson(s), back).ok);
+    ASSERT_TRUE(core::FromJson(core::ToJson(s), back).ok);
     EXPECT_EQ(back.f, std::numeric_limits<float>::max());
 }
 
@@ -346,23 +347,23 @@ TEST(FieldVisitor, RefusalLeavesTargetUntouched) {
     s.i = 77;
     s.inner.a = 66;
     // The first fields are valid and would be written if reading were not all or nothing.
-    JsonResult r = FromJson(R"({"i":1,"inner":{"a":2},"list":[1,"x"]})", s);
+    core::JsonResult r = core::FromJson(R"({"i":1,"inner":{"a":2},"list":[1,"x"]})", s);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "list[1]: expected a number");
     EXPECT_EQ(s.i, 77);
     EXPECT_EQ(s.inner.a, 66);
-    JsonResult bad = FromJson(R"({"i":1,)", s);
+    core::JsonResult bad = core::FromJson(R"({"i":1,)", s);
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.error.rfind("not JSON: ", 0), 0u) << bad.error;
     EXPECT_EQ(s.i, 77);
-    EXPECT_FALSE(FromJson("", s).ok);
+    EXPECT_FALSE(core::FromJson("", s).ok);
 }
 
 TEST(FieldVisitor, InvalidUtf8IsWrittenReadable) {
     Sample s;
     s.id = std::string("a\xFF\xC0\x80") + "b";
     Sample back;
-    JsonResult r = FromJson(ToJson(s), back);
+    core::JsonResult r = core::FromJson(core::ToJson(s), back);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(back.id,
               "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
@@ -372,13 +373,13 @@ TEST(FieldVisitor, InvalidUtf8IsWrittenReadable) {
 TEST(FieldVisitor, ReadsFromParsedValueAndClonesDeeply) {
     nlohmann::json j = {{"i", 12}, {"inner", {{"a", 4}}}};
     Sample s;
-    ASSERT_TRUE(FromJson(j, s).ok);
+    ASSERT_TRUE(core::FromJson(j, s).ok);
     EXPECT_EQ(s.i, 12);
     EXPECT_EQ(s.inner.a, 4);
     EXPECT_EQ(s.inner.b, "x");
     s.inners = {{1, "k"}};
-    Sample c = DepthClone(s);
-    EXPECT_EQ(ToJson(c), ToJson(s));
+    Sample c = core::DepthClone(s);
+    EXPECT_EQ(core::ToJson(c), core::ToJson(s));
     c.inners[0].b = "changed";
     EXPECT_EQ(s.inners[0].b, "k");
 }

@@ -39,8 +39,8 @@ std::string Mismatches(const std::vector<std::pair<std::string, std::string>>& w
 TEST(PlayerRecord, ScramblerMovesEveryFieldAwayFromItsDefault) {
     // Guards the round-trip test below: a leaf the scrambler left at its default would
     // not show a field that the writer or the reader drops.
-    Player fresh;
-    Player changed;
+    core::Player fresh;
+    core::Player changed;
     Scramble(changed);
     auto before = FlattenMap(fresh);
     auto after = FlattenMap(changed);
@@ -56,31 +56,31 @@ TEST(PlayerRecord, ScramblerMovesEveryFieldAwayFromItsDefault) {
 }
 
 TEST(PlayerRecord, EveryFieldSurvivesWriteAndRead) {
-    Player original;
+    core::Player original;
     Scramble(original);
-    std::string text = ToJson(original);
-    Player back;
-    JsonResult r = FromJson(text, back);
+    std::string text = core::ToJson(original);
+    core::Player back;
+    core::JsonResult r = core::FromJson(text, back);
     ASSERT_TRUE(r.ok) << r.error;
     auto want = Flatten(original);
     auto got = Flatten(back);
     EXPECT_EQ(want, got) << Mismatches(want, got);
     // Writing the read record gives the same text: nothing depends on the read path.
-    EXPECT_EQ(ToJson(back), text);
+    EXPECT_EQ(core::ToJson(back), text);
 }
 
 TEST(PlayerRecord, DepthCloneCopiesEveryField) {
-    Player original;
+    core::Player original;
     Scramble(original);
-    Player copy = DepthClone(original);
+    core::Player copy = core::DepthClone(original);
     auto want = Flatten(original);
     auto got = Flatten(copy);
     EXPECT_EQ(want, got) << Mismatches(want, got);
 }
 
 TEST(PlayerRecord, TopLevelKeysFollowDeclarationOrderRootFirst) {
-    Player p;
-    auto parsed = nlohmann::ordered_json::parse(ToJson(p));
+    core::Player p;
+    auto parsed = nlohmann::ordered_json::parse(core::ToJson(p));
     std::vector<std::string> written;
     for (auto& [key, value] : parsed.items()) written.push_back(key);
     KeyCollector keys;
@@ -99,7 +99,7 @@ TEST(PlayerRecord, TopLevelKeysFollowDeclarationOrderRootFirst) {
 }
 
 TEST(PlayerRecord, NoRecordDeclaresAKeyTwice) {
-    Player p;
+    core::Player p;
     KeyCollector keys;
     p.Fields(keys);
     EXPECT_TRUE(keys.duplicates.empty()) << ::testing::PrintToString(keys.duplicates);
@@ -291,7 +291,7 @@ TEST(PlayerRecord, ConstructorDefaults) {
         {"activity.maxnineCount", "10"},
         {"activity.start", "false"},
     };
-    Player p;
+    core::Player p;
     auto leaves = FlattenMap(p);
     for (const auto& row : rows) {
         auto it = leaves.find(row.path);
@@ -303,19 +303,19 @@ TEST(PlayerRecord, ConstructorDefaults) {
 }
 
 TEST(PlayerRecord, EmptyTextReadsAsANewPlayer) {
-    Player fresh;
-    Player target;
-    ASSERT_TRUE(FromJson("{}", target).ok);
+    core::Player fresh;
+    core::Player target;
+    ASSERT_TRUE(core::FromJson("{}", target).ok);
     EXPECT_EQ(Flatten(target), Flatten(fresh));
 }
 
 TEST(PlayerRecord, MissingNestedKeysKeepNestedDefaults) {
-    Player p;
-    JsonResult r = FromJson(R"({"log3":{"maxClearedXianJieLevel":4},)"
-                            R"("log":{"maxlogcount":30,"draguiposition":{"x":12}},)"
-                            R"("mo":{"kenl":{"p2":7},"petinfo":{}},)"
-                            R"("heart3":{"nickName":"心法"},"activity":{"fff":2.5}})",
-                            p);
+    core::Player p;
+    core::JsonResult r = core::FromJson(R"({"log3":{"maxClearedXianJieLevel":4},)"
+                                        R"("log":{"maxlogcount":30,"draguiposition":{"x":12}},)"
+                                        R"("mo":{"kenl":{"p2":7},"petinfo":{}},)"
+                                        R"("heart3":{"nickName":"心法"},"activity":{"fff":2.5}})",
+                                        p);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(p.log3.maxClearedXianJieLevel, 4);
     EXPECT_EQ(p.log3.a1, 1.0f);  // an older save without the talisman factor multiplies by 1
@@ -335,18 +335,19 @@ TEST(PlayerRecord, MissingNestedKeysKeepNestedDefaults) {
     EXPECT_EQ(p.eMax, 10000000);
     EXPECT_EQ(p.energy, 86400.0f);
     EXPECT_EQ(p.title, 999);
-    EXPECT_EQ(p.art, Art::NONE);
+    EXPECT_EQ(p.art, core::Art::NONE);
     EXPECT_EQ(p.exp, 0.0002f);
     // A save without pc or activity gets new ones.
-    EXPECT_EQ(Flatten(p.pc), Flatten(PlayerCopy{}));
+    EXPECT_EQ(Flatten(p.pc), Flatten(core::PlayerCopy{}));
 }
 
 TEST(PlayerRecord, ShortFixedListsArePaddedFromTheirDefaults) {
-    Player p;
-    JsonResult r = FromJson(R"({"log":{"buylog":[3]},"xo":{"szZhuLing":[true],"holyatt2":[2,2]},)"
-                            R"("mo":{"LT":[{"lv":9,"nick":"星芒"}]},)"
-                            R"("skill":[{"nickName":"独孤九剑"}],"equipmentlist":[{"use":true}]})",
-                            p);
+    core::Player p;
+    core::JsonResult r =
+        core::FromJson(R"({"log":{"buylog":[3]},"xo":{"szZhuLing":[true],"holyatt2":[2,2]},)"
+                       R"("mo":{"LT":[{"lv":9,"nick":"星芒"}]},)"
+                       R"("skill":[{"nickName":"独孤九剑"}],"equipmentlist":[{"use":true}]})",
+                       p);
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(p.log.buylog.size(), 12u);
     EXPECT_EQ(p.log.buylog[0], 3);
@@ -367,32 +368,32 @@ TEST(PlayerRecord, ShortFixedListsArePaddedFromTheirDefaults) {
 }
 
 TEST(PlayerRecord, CaseTwinKeysStayApart) {
-    Player p;
-    ASSERT_TRUE(FromJson(R"({"vipscore":5})", p).ok);
+    core::Player p;
+    ASSERT_TRUE(core::FromJson(R"({"vipscore":5})", p).ok);
     EXPECT_EQ(p.vipscore, 5.0);
     EXPECT_EQ(p.Vipscore, 20000000.0);
-    ASSERT_TRUE(FromJson(R"({"Vipscore":6,"AnswerScore2":3,"answerScore":4})", p).ok);
+    ASSERT_TRUE(core::FromJson(R"({"Vipscore":6,"AnswerScore2":3,"answerScore":4})", p).ok);
     EXPECT_EQ(p.vipscore, 5.0);
     EXPECT_EQ(p.Vipscore, 6.0);
     EXPECT_EQ(p.AnswerScore2, 3.0f);
     EXPECT_EQ(p.answerScore, 4.0f);
     // cardlv and cardLV are two flags.
-    ASSERT_TRUE(FromJson(R"({"cardLV":true})", p).ok);
+    ASSERT_TRUE(core::FromJson(R"({"cardLV":true})", p).ok);
     EXPECT_TRUE(p.cardLV);
     EXPECT_FALSE(p.cardlv);
 }
 
 TEST(PlayerRecord, ExactNumbers) {
-    Player p;
+    core::Player p;
     p.sky = (int64_t{1} << 53) + 1;
     p.log.lv = std::numeric_limits<int64_t>::max();
     p.gold = 0.1f;
     p.ce2 = 0.1;
-    std::string text = ToJson(p);
+    std::string text = core::ToJson(p);
     EXPECT_NE(text.find(R"("gold":0.1,)"), std::string::npos);
     EXPECT_NE(text.find(R"("sky":9007199254740993,)"), std::string::npos);
-    Player back;
-    ASSERT_TRUE(FromJson(text, back).ok);
+    core::Player back;
+    ASSERT_TRUE(core::FromJson(text, back).ok);
     EXPECT_EQ(back.sky, 9007199254740993);
     EXPECT_EQ(back.log.lv, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(back.gold, 0.1f);
@@ -400,13 +401,13 @@ TEST(PlayerRecord, ExactNumbers) {
 }
 
 TEST(PlayerRecord, NanAndInfinityAreSavedFinite) {
-    Player p;
+    core::Player p;
     p.ce = std::numeric_limits<float>::quiet_NaN();
     p.ce2 = std::numeric_limits<double>::infinity();
     p.attack4 = -std::numeric_limits<double>::infinity();
     p.mo.maxExp = std::numeric_limits<float>::infinity();
-    Player back;
-    JsonResult r = FromJson(ToJson(p), back);
+    core::Player back;
+    core::JsonResult r = core::FromJson(core::ToJson(p), back);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(back.ce, 0.0f);
     EXPECT_EQ(back.ce2, std::numeric_limits<double>::max());
@@ -431,16 +432,16 @@ TEST(PlayerRecord, DamagedSavesAreRefusedNamingTheFieldAndLoseNothing) {
         {R"({"pc":[]})", "pc: expected an object"},
         {R"({"titles":{"a":1}})", "titles: expected a list"},
     };
-    Player target;
+    core::Player target;
     Scramble(target);
     auto before = Flatten(target);
     for (const auto& row : rows) {
-        JsonResult r = FromJson(row.text, target);
+        core::JsonResult r = core::FromJson(row.text, target);
         EXPECT_FALSE(r.ok) << row.text;
         EXPECT_EQ(r.error, row.error) << row.text;
     }
     for (const char* text : {"", "H4sIAAAA", R"({"gold":1,)", "{\"gold\":01}", "nul"}) {
-        JsonResult r = FromJson(text, target);
+        core::JsonResult r = core::FromJson(text, target);
         EXPECT_FALSE(r.ok) << text;
         EXPECT_EQ(r.error.rfind("not JSON", 0), 0u) << r.error;
     }
@@ -448,26 +449,26 @@ TEST(PlayerRecord, DamagedSavesAreRefusedNamingTheFieldAndLoseNothing) {
 }
 
 TEST(LiveRoleContext, ScopePutsARoleInPlaceAndRestoresThePrevious) {
-    EXPECT_EQ(LiveRole::Find(), nullptr);
-    auto outer = std::make_shared<Player>();
+    EXPECT_EQ(core::LiveRole::Find(), nullptr);
+    auto outer = std::make_shared<core::Player>();
     outer->nickName = "外";
     {
-        LiveRole::Scope a(outer);
-        EXPECT_EQ(&LiveRole::Get(), outer.get());
+        core::LiveRole::Scope a(outer);
+        EXPECT_EQ(&core::LiveRole::Get(), outer.get());
         {
-            auto inner = std::make_shared<Player>();
-            LiveRole::Scope b(inner);
-            EXPECT_EQ(LiveRole::Find(), inner.get());
-            LiveRole::Get().gold = 5;
+            auto inner = std::make_shared<core::Player>();
+            core::LiveRole::Scope b(inner);
+            EXPECT_EQ(core::LiveRole::Find(), inner.get());
+            core::LiveRole::Get().gold = 5;
             EXPECT_EQ(inner->gold, 5.0f);
         }
-        EXPECT_EQ(LiveRole::Get().nickName, "外");
+        EXPECT_EQ(core::LiveRole::Get().nickName, "外");
     }
-    EXPECT_EQ(LiveRole::Find(), nullptr);
+    EXPECT_EQ(core::LiveRole::Find(), nullptr);
 }
 
 TEST(LiveRoleContextDeathTest, GetWithoutARoleStopsWithAMessage) {
-    EXPECT_DEATH(LiveRole::Get(), "no live role is set");
+    EXPECT_DEATH(core::LiveRole::Get(), "no live role is set");
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 
 namespace test_records {
 
-using fields::IsVector;
-using fields::PadTo;
-using fields::Record;
+using core::fields::IsVector;
+using core::fields::PadTo;
+using core::fields::Record;
 
 inline std::string Join(const std::string& prefix, std::string_view key) {
     return prefix.empty() ? std::string(key) : prefix + "." + std::string(key);

@@ -7,8 +7,8 @@
 
 namespace {
 
-Monster MakeMonster() {
-    Monster m;
+core::Monster MakeMonster() {
+    core::Monster m;
     m.nickName = "狼";
     m.attack2 = 100;
     m.defence2 = 40;
@@ -52,8 +52,8 @@ TEST(MonsterStrength, EveryOperationOnEveryTier) {
         for (const auto& op : kOps) {
             SCOPED_TRACE("tier " + std::to_string(tier.ms) + " mark " + op.mark +
                          (op.addexp ? " with exp" : ""));
-            Monster m = MakeMonster();
-            auto ms = static_cast<MonsterStrength>(tier.ms);
+            core::Monster m = MakeMonster();
+            auto ms = static_cast<core::MonsterStrength>(tier.ms);
             // The stat factor is m x 5 in 32-bit float, taken before it meets the stat.
             const float factor = tier.m * 5.0f;
             float attack = 100, defence = 40, maxHp = 1000, hp = 10, gold = 50, exp = 20;
@@ -99,18 +99,18 @@ TEST(MonsterStrength, EveryOperationOnEveryTier) {
 TEST(MonsterStrength, FloatFactorIsTakenBeforeTheStat) {
     // 1.95f x 5 rounds to a float first; multiplying the stat by 1.95f and then by 5
     // would give a different attack for this stat.
-    Monster m = MakeMonster();
+    core::Monster m = MakeMonster();
     m.attack2 = 16777215.0f;
-    m.StrengthenAttack(MonsterStrength::SmallHead, false);
+    m.StrengthenAttack(core::MonsterStrength::SmallHead, false);
     const float factor = 1.95f * 5.0f;
     EXPECT_EQ(m.attack2, 16777215.0f * factor);
     EXPECT_NE(m.attack2, (16777215.0f * 1.95f) * 5.0f);
 }
 
 TEST(MonsterStrength, TwoCallsCarryTwoDecorationsInCallOrder) {
-    Monster m = MakeMonster();
-    m.StrengthenAttack(MonsterStrength::Normal, false);
-    m.StrengthenHp(MonsterStrength::Lord, true);
+    core::Monster m = MakeMonster();
+    m.StrengthenAttack(core::MonsterStrength::Normal, false);
+    m.StrengthenHp(core::MonsterStrength::Lord, true);
     EXPECT_EQ(m.nickName, "狼[攻]【强体】");
     EXPECT_EQ(m.attack2, 100.0f * (1.2f * 5.0f));
     EXPECT_EQ(m.hp, m.maxHp2);
@@ -118,8 +118,8 @@ TEST(MonsterStrength, TwoCallsCarryTwoDecorationsInCallOrder) {
 }
 
 TEST(MonsterStrength, GetNameReturnsTheMultiplier) {
-    Monster m;
-    EXPECT_EQ(m.GetName(MonsterStrength::EVIL, "x"), 3.21f);
+    core::Monster m;
+    EXPECT_EQ(m.GetName(core::MonsterStrength::EVIL, "x"), 3.21f);
     EXPECT_EQ(m.nickName, "空[强x]");
 }
 

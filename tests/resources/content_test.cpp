@@ -493,7 +493,7 @@ TEST(Content, EveryItemTheRulesNameExists) {
         for (const std::string& id : b.ids())
             if (!items.byId.count(id)) missing.push_back(std::string(b.file) + " id " + id);
     }
-    for (const std::string& name : Knapsack::EffectNames())
+    for (const std::string& name : items::Knapsack::EffectNames())
         if (!items.byName.count(name)) missing.push_back("items/item_use.cpp " + name);
     EXPECT_TRUE(missing.empty()) << missing.size()
                                  << " item(s) not in the catalogue:" << List(missing);
@@ -514,7 +514,7 @@ TEST(Content, EveryLabelOfTheTablesIsStillThere) {
 TEST(Content, EveryNamedEffectIsUsable) {
     std::vector<std::string> unusable;
     for (const auto& [name, row] : Items().byName)
-        if (Knapsack::HasEffect(name) && !row.use) unusable.push_back(row.id + " " + name);
+        if (items::Knapsack::HasEffect(name) && !row.use) unusable.push_back(row.id + " " + name);
     EXPECT_TRUE(unusable.empty()) << "items with an effect whose use flag is 0:" << List(unusable);
     // The blind box was the case that the bag refused with "该物品不能直接使用".
     ASSERT_TRUE(Items().byName.count("龙珠盲盒"));

@@ -12,8 +12,8 @@
 
 namespace savetest {
 
-inline Equipment MakePiece(int n) {
-    Equipment e;
+inline core::Equipment MakePiece(int n) {
+    core::Equipment e;
     e.id = std::to_string(300000 + n);
     e.nickName = "<color=#ff00ff>诛仙剑·" + std::to_string(n) + "</color>";
     e.madein = n % 3 == 0 ? "玩家#" + std::to_string(n) + "号炼器师" : "九幽魔尊";
@@ -34,8 +34,8 @@ inline Equipment MakePiece(int n) {
     return e;
 }
 
-inline Item MakeStack(int n) {
-    Item item;
+inline core::Item MakeStack(int n) {
+    core::Item item;
     item.id = std::to_string(1000 + n);
     item.nickName = n % 4 == 0 ? "<color=#00ff00>九转还魂丹</color>" : "灵石袋";
     item.count = static_cast<float>(n * 37 % 99999);
@@ -48,8 +48,8 @@ inline Item MakeStack(int n) {
     return item;
 }
 
-inline Player MakeLateGameRole() {
-    Player p;
+inline core::Player MakeLateGameRole() {
+    core::Player p;
     p.id = "10086";
     p.nickName = "逍遥子";
     p.level = 750;
@@ -57,7 +57,7 @@ inline Player MakeLateGameRole() {
     p.vip = 15;
     for (int slot = 0; slot < 13; ++slot)
         p.equipmentlist[static_cast<std::size_t>(slot)] = MakePiece(slot);
-    for (std::vector<Item>* holes :
+    for (std::vector<core::Item>* holes :
          {&p.E1hole, &p.E2hole, &p.E3hole, &p.E4hole, &p.E5hole, &p.E6hole, &p.E7hole, &p.E8hole,
           &p.E9hole, &p.E10hole, &p.E11hole, &p.E12hole}) {
         for (int h = 0; h < 6; ++h) holes->push_back(MakeStack(h));
@@ -71,14 +71,14 @@ inline Player MakeLateGameRole() {
     return p;
 }
 
-inline std::vector<Equipment> MakeEquipmentBag(int pieces) {
-    std::vector<Equipment> bag;
+inline std::vector<core::Equipment> MakeEquipmentBag(int pieces) {
+    std::vector<core::Equipment> bag;
     for (int i = 0; i < pieces; ++i) bag.push_back(MakePiece(100 + i));
     return bag;
 }
 
-inline std::vector<Item> MakeItemBag(int stacks) {
-    std::vector<Item> bag;
+inline std::vector<core::Item> MakeItemBag(int stacks) {
+    std::vector<core::Item> bag;
     for (int i = 0; i < stacks; ++i) bag.push_back(MakeStack(i));
     return bag;
 }

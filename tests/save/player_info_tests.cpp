@@ -31,7 +31,7 @@ protected:
 TEST_F(PlayerInfoTest, FirstSaveCreatesTheFileWithItsTree) {
     ASSERT_EQ(save.GetFilepath("data2.xml"), SavePath().string());
     ASSERT_FALSE(fs::exists(SavePath()));
-    const SaveFileResult saved = save.SaveGame("ROLE", "EQUIP", "ITEMS");
+    const data::SaveFileResult saved = save.SaveGame("ROLE", "EQUIP", "ITEMS");
     ASSERT_TRUE(saved.ok) << saved.error;
 
     pugi::xml_document doc;
@@ -71,7 +71,7 @@ TEST_F(PlayerInfoTest, ReadGameReadsBackWhatSaveGameWrote) {
     save.GetFilepath("data2.xml");
     ASSERT_TRUE(save.SaveGame("r1", "e1", "b1").ok);
     ASSERT_TRUE(save.SaveGame("r2", "e2", "b2").ok);  // rewrites the existing file
-    const SaveFileResult read = save.ReadGame(true);
+    const data::SaveFileResult read = save.ReadGame(true);
     ASSERT_TRUE(read.ok) << read.error;
     ExpectCached("r2", "e2", "b2");
 }
@@ -80,7 +80,7 @@ TEST_F(PlayerInfoTest, ReadGameWithoutAFileKeepsTheCachedStrings) {
     save.player = "cloud role";
     save.equipment = "cloud equipment";
     save.bag = "cloud bag";
-    const SaveFileResult read = save.ReadGame(true);
+    const data::SaveFileResult read = save.ReadGame(true);
     EXPECT_TRUE(read.ok) << read.error;
     EXPECT_NE(read.notice.find("no save file"), std::string::npos) << read.notice;
     ExpectCached("cloud role", "cloud equipment", "cloud bag");
@@ -174,7 +174,7 @@ TEST_F(PlayerInfoTest, ADamagedFileIsReportedAndLeftByteForByte) {
         save.player = "kept role";
         save.equipment = "kept equipment";
         save.bag = "kept bag";
-        const SaveFileResult read = save.ReadGame(true);
+        const data::SaveFileResult read = save.ReadGame(true);
         EXPECT_FALSE(read.ok) << row.name;
         EXPECT_NE(read.error.find(row.reason), std::string::npos) << row.name << ": " << read.error;
         EXPECT_NE(read.error.find(SavePath().string()), std::string::npos)
@@ -192,7 +192,7 @@ TEST_F(PlayerInfoTest, SavingOverADamagedFileKeepsItAside) {
     const std::string first = "<PLAYER><messages id=\"1\"><mission Player=\"1\">cut";
     const std::string second = "<PLAYER><messages id=\"2\"/></PLAYER>";  // no holders
     WriteFile(SavePath(), first);
-    const SaveFileResult saved = save.SaveGame("R", "E", "B");
+    const data::SaveFileResult saved = save.SaveGame("R", "E", "B");
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_NE(saved.notice.find("data2.xml.corrupt"), std::string::npos) << saved.notice;
     EXPECT_EQ(ReadFile(folder / "data2.xml.corrupt"), first);
@@ -200,7 +200,7 @@ TEST_F(PlayerInfoTest, SavingOverADamagedFileKeepsItAside) {
     ExpectCached("R", "E", "B");
 
     WriteFile(SavePath(), second);
-    const SaveFileResult again = save.SaveGame("R2", "E2", "B2");
+    const data::SaveFileResult again = save.SaveGame("R2", "E2", "B2");
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_NE(again.notice.find("no holder with Player=\"1\" Equipment=\"2\" Bag=\"3\""),
               std::string::npos)
@@ -222,7 +222,7 @@ TEST_F(PlayerInfoTest, ASetAsideCopyNeverReplacesAnEarlierOne) {
     const std::string damaged = "<PLAYER><messages id=\"1\"><mission Bag=\"3\">cut";
     WriteFile(SavePath(), damaged);
 
-    const SaveFileResult saved = save.SaveGame("R", "E", "B");
+    const data::SaveFileResult saved = save.SaveGame("R", "E", "B");
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_NE(saved.notice.find(copyName(kTaken)), std::string::npos) << saved.notice;
     EXPECT_EQ(ReadFile(copyName(kTaken)), damaged);
@@ -261,7 +261,7 @@ TEST_F(PlayerInfoTest, AFailureWhileSettingADamagedFileAsideKeepsIt) {
         files.SetFaultHook([&row](WriteStep step, const std::string& path) {
             return path == row.faultedPath && step == row.step ? row.fault : DiskFiles::Fault::None;
         });
-        const SaveFileResult saved = save.SaveGame("R", "E", "B");
+        const data::SaveFileResult saved = save.SaveGame("R", "E", "B");
         files.SetFaultHook(nullptr);
         EXPECT_FALSE(saved.ok) << row.name;
         EXPECT_NE(saved.error.find("not well-formed XML"), std::string::npos)
@@ -285,7 +285,7 @@ TEST_F(PlayerInfoTest, ACrashBeforeTheRenameLeavesThePreviousSave) {
 
     // A dead process cleans nothing up: the temporary file stays.
     files.SetFaultHook(DiskFiles::FaultAt(WriteStep::Rename, DiskFiles::Fault::Crash));
-    const SaveFileResult saved = save.SaveGame("new role", "new equipment", "new bag");
+    const data::SaveFileResult saved = save.SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
     EXPECT_NE(saved.error.find("simulated crash before rename"), std::string::npos) << saved.error;
@@ -317,7 +317,7 @@ TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
         savetest::WriteFile(TempPathFor(path), "<PLAYER><messages id=\"1\"><mission Pl");
         return DiskFiles::Fault::Fail;
     });
-    const SaveFileResult saved = save.SaveGame("new role", "new equipment", "new bag");
+    const data::SaveFileResult saved = save.SaveGame("new role", "new equipment", "new bag");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("keeps the previous save"), std::string::npos) << saved.error;
     EXPECT_NE(saved.error.find("write failed: short write"), std::string::npos) << saved.error;
@@ -329,14 +329,14 @@ TEST_F(PlayerInfoTest, AFullDiskIsReportedAndLeavesThePreviousSave) {
 
 TEST_F(PlayerInfoTest, AFolderThatCannotBeWrittenIsReported) {
     save.SetPath((folder / "missing-folder" / "data2.xml").string());
-    const SaveFileResult saved = save.SaveGame("r", "e", "b");
+    const data::SaveFileResult saved = save.SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("open failed"), std::string::npos) << saved.error;
     EXPECT_NE(saved.error.find("No such file or directory"), std::string::npos) << saved.error;
 }
 
 TEST_F(PlayerInfoTest, NothingIsWrittenBeforeAPathIsSet) {
-    const SaveFileResult saved = save.SaveGame("r", "e", "b");
+    const data::SaveFileResult saved = save.SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("no save path"), std::string::npos) << saved.error;
     EXPECT_TRUE(fs::is_empty(folder));
@@ -345,7 +345,7 @@ TEST_F(PlayerInfoTest, NothingIsWrittenBeforeAPathIsSet) {
 TEST_F(PlayerInfoTest, NoDataFolderMeansNoPathNotTheRootFolder) {
     save.Configure("", &settings, &files);
     EXPECT_EQ(save.GetFilepath("data2.xml"), "");
-    const SaveFileResult saved = save.SaveGame("r", "e", "b");
+    const data::SaveFileResult saved = save.SaveGame("r", "e", "b");
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.error.find("no data folder"), std::string::npos) << saved.error;
     EXPECT_FALSE(save.ReadGame(true).ok);
@@ -376,7 +376,7 @@ TEST_F(PlayerInfoTest, DeleteEmptiesTheSaveAndTheArea) {
     // An emptied save is no file: the next start is a new player's, not a damaged save.
     EXPECT_FALSE(fs::exists(SavePath()));
     save.Reset();
-    const SaveFileResult read = save.ReadGame(true);
+    const data::SaveFileResult read = save.ReadGame(true);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_NE(read.notice.find("no save file"), std::string::npos) << read.notice;
 }
@@ -392,7 +392,7 @@ TEST_F(PlayerInfoTest, EveryFileWithoutARoleIsAnErrorAndKeepsTheStrings) {
         save.player = "kept role";
         save.equipment = "kept equipment";
         save.bag = "kept bag";
-        const SaveFileResult read = save.ReadGame(true);
+        const data::SaveFileResult read = save.ReadGame(true);
         EXPECT_FALSE(read.ok) << row.name;
         EXPECT_NE(read.error.find(SavePath().string()), std::string::npos)
             << row.name << ": " << read.error;

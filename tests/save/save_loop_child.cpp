@@ -40,14 +40,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     savetest::MemorySaveSettings settings;
-    PlayerInfo save;
+    data::PlayerInfo save;
     save.Configure(argv[1], &settings);
-    const SaveFileResult read = save.ReadGame(true);
+    const data::SaveFileResult read = save.ReadGame(true);
     if (!read.ok) {
         Report("error read: " + read.error);
         return 3;
     }
-    const LoadedSave loaded = ReadSaveStrings(SaveStrings{save.player, save.equipment, save.bag});
+    const core::LoadedSave loaded =
+        core::ReadSaveStrings(core::SaveStrings{save.player, save.equipment, save.bag});
     if (!loaded.ok) {
         Report("error load: " + loaded.error);
         return 3;
@@ -65,15 +66,16 @@ int main(int argc, char** argv) {
     }
     Report("loaded " + std::to_string(counter));
 
-    Player role = savetest::MakeLateGameRole();
-    const std::vector<Equipment> pieces = savetest::MakeEquipmentBag(kPieces);
-    const std::vector<Item> stacks = savetest::MakeItemBag(kStacks);
+    core::Player role = savetest::MakeLateGameRole();
+    const std::vector<core::Equipment> pieces = savetest::MakeEquipmentBag(kPieces);
+    const std::vector<core::Item> stacks = savetest::MakeItemBag(kStacks);
     for (;;) {
         ++counter;
         // The counter rides in a score field the save keeps exactly (a double).
         role.vipscore = static_cast<double>(counter);
-        const SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
-        const SaveFileResult saved = save.SaveGame(strings.player, strings.equipment, strings.bag);
+        const core::SaveStrings strings = core::BuildSaveStrings(role, pieces, stacks);
+        const data::SaveFileResult saved =
+            save.SaveGame(strings.player, strings.equipment, strings.bag);
         if (!saved.ok) {
             Report("error save: " + saved.error);
             return 4;

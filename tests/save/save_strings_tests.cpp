@@ -16,47 +16,48 @@ namespace {
 template <class T>
 std::vector<std::string> JsonOf(const std::vector<T>& list) {
     std::vector<std::string> out;
-    for (const T& record : list) out.push_back(ToJson(record));
+    for (const T& record : list) out.push_back(core::ToJson(record));
     return out;
 }
 
-std::string Pack(const std::string& text) { return EncryptionCode::CompressString(text); }
+std::string Pack(const std::string& text) { return core::EncryptionCode::CompressString(text); }
 
 TEST(SaveStrings, RoundTripARoleWithItsBags) {
-    const Player role = savetest::MakeLateGameRole();
-    const std::vector<Equipment> pieces = savetest::MakeEquipmentBag(7);
-    const std::vector<Item> stacks = savetest::MakeItemBag(9);
-    const SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
+    const core::Player role = savetest::MakeLateGameRole();
+    const std::vector<core::Equipment> pieces = savetest::MakeEquipmentBag(7);
+    const std::vector<core::Item> stacks = savetest::MakeItemBag(9);
+    const core::SaveStrings strings = core::BuildSaveStrings(role, pieces, stacks);
     for (const std::string* s : {&strings.player, &strings.equipment, &strings.bag}) {
-        EXPECT_EQ(s->substr(0, 11), EncryptionCode::kCompressedPrefix);
+        EXPECT_EQ(s->substr(0, 11), core::EncryptionCode::kCompressedPrefix);
     }
-    const LoadedSave loaded = ReadSaveStrings(strings);
+    const core::LoadedSave loaded = core::ReadSaveStrings(strings);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_NE(loaded.player, nullptr);
-    EXPECT_EQ(ToJson(*loaded.player), ToJson(role));
+    EXPECT_EQ(core::ToJson(*loaded.player), core::ToJson(role));
     EXPECT_EQ(loaded.player->nickName, "逍遥子");
     EXPECT_EQ(JsonOf(loaded.equipmentList), JsonOf(pieces));
     EXPECT_EQ(JsonOf(loaded.itemList), JsonOf(stacks));
 }
 
 TEST(SaveStrings, RoleStringIsTheCompressedJsonOfTheRole) {
-    const Player role = savetest::MakeLateGameRole();
-    EXPECT_EQ(EncryptionCode::DecompressString(BuildRoleString(role)), ToJson(role));
+    const core::Player role = savetest::MakeLateGameRole();
+    EXPECT_EQ(core::EncryptionCode::DecompressString(core::BuildRoleString(role)),
+              core::ToJson(role));
 }
 
 // The old reader splits at every "#": a "#" inside a record would cut it in two.
 TEST(SaveStrings, AHashInsideABagRecordDoesNotSplitIt) {
-    Equipment piece;
+    core::Equipment piece;
     piece.madein = "玩家#7号";
     piece.nickName = "<color=#ff0000>赤霄剑</color>";
-    Item stack;
+    core::Item stack;
     stack.nickName = "##";
     stack.introduce = "#";
-    const std::vector<Equipment> pieces = {piece, Equipment{}, piece};
-    const std::vector<Item> stacks = {stack};
+    const std::vector<core::Equipment> pieces = {piece, core::Equipment{}, piece};
+    const std::vector<core::Item> stacks = {stack};
 
     const std::string equipmentText =
-        EncryptionCode::DecompressString(BuildEquipmentBagString(pieces));
+        core::EncryptionCode::DecompressString(core::BuildEquipmentBagString(pieces));
     // Exactly one separator per record, and each piece alone is valid JSON with the "#".
     std::vector<std::string> cut;
     std::size_t start = 0;
@@ -69,10 +70,10 @@ TEST(SaveStrings, AHashInsideABagRecordDoesNotSplitIt) {
     EXPECT_EQ(nlohmann::json::parse(cut[0])["madein"], "玩家#7号");
     EXPECT_EQ(nlohmann::json::parse(cut[2])["nickName"], "<color=#ff0000>赤霄剑</color>");
 
-    const auto readPieces = ReadEquipmentBagString(BuildEquipmentBagString(pieces));
+    const auto readPieces = core::ReadEquipmentBagString(core::BuildEquipmentBagString(pieces));
     ASSERT_TRUE(readPieces.ok) << readPieces.error;
     EXPECT_EQ(JsonOf(readPieces.value), JsonOf(pieces));
-    const auto readStacks = ReadItemBagString(BuildItemBagString(stacks));
+    const auto readStacks = core::ReadItemBagString(core::BuildItemBagString(stacks));
     ASSERT_TRUE(readStacks.ok) << readStacks.error;
     ASSERT_EQ(readStacks.value.size(), 1u);
     EXPECT_EQ(readStacks.value[0].nickName, "##");
@@ -80,10 +81,10 @@ TEST(SaveStrings, AHashInsideABagRecordDoesNotSplitIt) {
 }
 
 TEST(SaveStrings, EmptyBagsGiveAValidStringAndLoadEmpty) {
-    const std::string empty = BuildItemBagString({});
-    EXPECT_EQ(empty, EncryptionCode::CompressString(""));
-    EXPECT_TRUE(IsAcceptedSaveString(empty));
-    const auto read = ReadItemBagString(empty);
+    const std::string empty = core::BuildItemBagString({});
+    EXPECT_EQ(empty, core::EncryptionCode::CompressString(""));
+    EXPECT_TRUE(core::IsAcceptedSaveString(empty));
+    const auto read = core::ReadItemBagString(empty);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_TRUE(read.value.empty());
 }
@@ -102,11 +103,12 @@ TEST(SaveStrings, AcceptanceTest) {
         {"short mark only", "xxH4sIAAAAyy", true},
         {"mark cut short", "H4sIAAA", false},
     };
-    for (const Row& row : rows) EXPECT_EQ(IsAcceptedSaveString(row.text), row.accepted) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(core::IsAcceptedSaveString(row.text), row.accepted) << row.name;
 }
 
 TEST(SaveStrings, AStringThatFailsAcceptanceMeansNoRoleAndEmptyBags) {
-    const LoadedSave loaded = ReadSaveStrings({" ", "", "99"});
+    const core::LoadedSave loaded = core::ReadSaveStrings({" ", "", "99"});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(loaded.player, nullptr);
     EXPECT_TRUE(loaded.equipmentList.empty());
@@ -114,7 +116,7 @@ TEST(SaveStrings, AStringThatFailsAcceptanceMeansNoRoleAndEmptyBags) {
 }
 
 TEST(SaveStrings, EmptyPiecesBetweenSeparatorsAreSkipped) {
-    const auto read = ReadItemBagString(Pack("##{\"id\":\"7\"}###{\"id\":\"8\"}"));
+    const auto read = core::ReadItemBagString(Pack("##{\"id\":\"7\"}###{\"id\":\"8\"}"));
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_EQ(read.value.size(), 2u);
     EXPECT_EQ(read.value[0].id, "7");
@@ -123,12 +125,12 @@ TEST(SaveStrings, EmptyPiecesBetweenSeparatorsAreSkipped) {
 }
 
 TEST(SaveStrings, AFailedStringIsNamedWithItsReason) {
-    const std::string role = BuildRoleString(savetest::MakeLateGameRole());
+    const std::string role = core::BuildRoleString(savetest::MakeLateGameRole());
     std::string damagedRole = role;
     damagedRole[40] = '*';
     struct Row {
         const char* name;
-        SaveStrings strings;
+        core::SaveStrings strings;
         std::vector<std::string> reasons;
     };
     const std::vector<Row> rows = {
@@ -151,7 +153,7 @@ TEST(SaveStrings, AFailedStringIsNamedWithItsReason) {
          {"role string: ", "\nequipment-bag string: record 1"}},
     };
     for (const Row& row : rows) {
-        const LoadedSave loaded = ReadSaveStrings(row.strings);
+        const core::LoadedSave loaded = core::ReadSaveStrings(row.strings);
         EXPECT_FALSE(loaded.ok) << row.name;
         for (const std::string& reason : row.reasons) {
             EXPECT_NE(loaded.error.find(reason), std::string::npos)
@@ -161,9 +163,9 @@ TEST(SaveStrings, AFailedStringIsNamedWithItsReason) {
 }
 
 TEST(SaveStrings, OtherStringsStillLoadBesideAFailedOne) {
-    const std::vector<Item> stacks = savetest::MakeItemBag(3);
-    const LoadedSave loaded =
-        ReadSaveStrings({"H4sIAAAAAAA!!!!", Pack(""), BuildItemBagString(stacks)});
+    const std::vector<core::Item> stacks = savetest::MakeItemBag(3);
+    const core::LoadedSave loaded =
+        core::ReadSaveStrings({"H4sIAAAAAAA!!!!", Pack(""), core::BuildItemBagString(stacks)});
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.error.rfind("role string: ", 0), 0u) << loaded.error;
     EXPECT_EQ(loaded.player, nullptr);
@@ -174,18 +176,18 @@ TEST(SaveStrings, OtherStringsStillLoadBesideAFailedOne) {
 class SaveRoadTest : public savetest::SaveFolderTest {};
 
 TEST_F(SaveRoadTest, ARoleSurvivesTheSaveFile) {
-    const Player role = savetest::MakeLateGameRole();
-    const std::vector<Equipment> pieces = savetest::MakeEquipmentBag(5);
-    const std::vector<Item> stacks = savetest::MakeItemBag(5);
-    const SaveStrings strings = BuildSaveStrings(role, pieces, stacks);
+    const core::Player role = savetest::MakeLateGameRole();
+    const std::vector<core::Equipment> pieces = savetest::MakeEquipmentBag(5);
+    const std::vector<core::Item> stacks = savetest::MakeItemBag(5);
+    const core::SaveStrings strings = core::BuildSaveStrings(role, pieces, stacks);
     save.GetFilepath("data2.xml");
     ASSERT_TRUE(save.SaveGame(strings.player, strings.equipment, strings.bag).ok);
 
     ASSERT_TRUE(save.ReadGame(true).ok);
-    const LoadedSave loaded = ReadSaveStrings({save.player, save.equipment, save.bag});
+    const core::LoadedSave loaded = core::ReadSaveStrings({save.player, save.equipment, save.bag});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_NE(loaded.player, nullptr);
-    EXPECT_EQ(ToJson(*loaded.player), ToJson(role));
+    EXPECT_EQ(core::ToJson(*loaded.player), core::ToJson(role));
     EXPECT_EQ(JsonOf(loaded.equipmentList), JsonOf(pieces));
     EXPECT_EQ(JsonOf(loaded.itemList), JsonOf(stacks));
 }
@@ -196,7 +198,7 @@ TEST_F(SaveRoadTest, AFailedReadLeavesTheFileByteForByte) {
     ASSERT_TRUE(save.SaveGame("H4sIAAAAAAAdamaged", Pack("[1]#"), Pack("")).ok);
     const std::string before = savetest::ReadFile(SavePath());
     ASSERT_TRUE(save.ReadGame(true).ok);
-    const LoadedSave loaded = ReadSaveStrings({save.player, save.equipment, save.bag});
+    const core::LoadedSave loaded = core::ReadSaveStrings({save.player, save.equipment, save.bag});
     EXPECT_FALSE(loaded.ok);
     EXPECT_NE(loaded.error.find("role string"), std::string::npos) << loaded.error;
     EXPECT_NE(loaded.error.find("equipment-bag string"), std::string::npos) << loaded.error;

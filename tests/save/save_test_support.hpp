@@ -17,7 +17,7 @@
 
 namespace savetest {
 
-class MemorySaveSettings : public SaveSettings {
+class MemorySaveSettings : public data::SaveSettings {
 public:
     std::map<std::string, std::string> strings;
     std::map<std::string, std::int32_t> ints;
@@ -62,7 +62,7 @@ protected:
     std::filesystem::path folder;
     MemorySaveSettings settings;
     engine::DiskFiles files;
-    PlayerInfo save;  // the local save under test, on the test's folder
+    data::PlayerInfo save;  // the local save under test, on the test's folder
 };
 
 }  // namespace savetest

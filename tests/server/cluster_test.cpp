@@ -38,26 +38,26 @@ protected:
         source_ = source;
     }
 
-    QueryValue TopLevels(const std::string& token) {
-        PGRank q;
+    core::QueryValue TopLevels(const std::string& token) {
+        core::PGRank q;
         q.token = token;
         q.areaId = "1";
         q.rankType = "level";
         q.limit = 100;
         Reply r = PostRecord("getRank", q);
-        QueryValue v;
+        core::QueryValue v;
         v.code = "unread";
-        EXPECT_TRUE(FromJson(std::string_view(r.body), v).ok) << r.body;
+        EXPECT_TRUE(core::FromJson(std::string_view(r.body), v).ok) << r.body;
         return v;
     }
 
-    PCode UploadLevel(const std::string& token, const std::string& account, int32_t level) {
-        PCRank row;
+    core::PCode UploadLevel(const std::string& token, const std::string& account, int32_t level) {
+        core::PCRank row;
         row.nick_name = account;
         row.icon_path = "1";
         row.level = level;
         row.areaId = 1;
-        return Upload(token, account, ToJson(row), "updateRank");
+        return Upload(token, account, core::ToJson(row), "updateRank");
     }
 
     int ownPort_ = 0;
@@ -99,7 +99,7 @@ TEST_F(Cluster, ARankingWrittenThroughOneServerIsReadThroughTheOther) {
         Through(writer);
         ASSERT_EQ(UploadLevel(token, "ranker", levels[k]).code, "200");
         Through(reader);
-        QueryValue board = TopLevels(token);
+        core::QueryValue board = TopLevels(token);
         ASSERT_EQ(board.rank.size(), 1u) << "round " << k;
         EXPECT_EQ(board.rank[0].roleId, roleId);
         EXPECT_EQ(board.rank[0].value, static_cast<float>(levels[k]));
@@ -129,18 +129,20 @@ TEST_F(Cluster, AServerKilledDuringUploadsLosesNoAcknowledgedSave) {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             for (int round = 0; round < 100000; ++round) {
-                PGSave s;
+                core::PGSave s;
                 s.playerData1 = RoleSave(w.account + "-" + std::to_string(round));
                 s.playerData2 = bag;
                 s.playerData3 = items;
-                UpRole up;
-                up.update = ToJson(s);
+                core::UpRole up;
+                up.update = core::ToJson(s);
                 up.account = w.account;
                 up.token = w.token;
                 w.inFlight = s.playerData1;
-                auto r = client.Post("/update", ToJson(up), "application/x-www-form-urlencoded");
-                PCode code;
-                if (!r || !FromJson(std::string_view(r->body), code).ok) return;  // it is gone
+                auto r =
+                    client.Post("/update", core::ToJson(up), "application/x-www-form-urlencoded");
+                core::PCode code;
+                if (!r || !core::FromJson(std::string_view(r->body), code).ok)
+                    return;  // it is gone
                 if (code.code != "200") continue;
                 w.acknowledged = s.playerData1;
                 w.inFlight.clear();
@@ -153,12 +155,12 @@ TEST_F(Cluster, AServerKilledDuringUploadsLosesNoAcknowledgedSave) {
     // sent after it that was written without its answer arriving.
     Through(survivor->Port());
     for (const Writer& w : writers) {
-        PGRole q;
+        core::PGRole q;
         q.account = w.account;
         q.areaId = "1";
         q.token = w.token;
-        PlayerData mine;
-        ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", q).body), mine).ok);
+        core::PlayerData mine;
+        ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", q).body), mine).ok);
         if (w.acknowledged.empty()) continue;
         EXPECT_TRUE(mine.playerData1 == w.acknowledged ||
                     (!w.inFlight.empty() && mine.playerData1 == w.inFlight))

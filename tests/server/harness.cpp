@@ -94,12 +94,14 @@ void ServerFixture::WipeData() {
 
 std::map<std::string, std::string> TestFixedPasswords() {
     std::map<std::string, std::string> out;
-    for (const FixedAccount& f : FixedAccounts())
+    for (const core::FixedAccount& f : core::FixedAccounts())
         if (f.writable) out[std::string(f.account)] = "fixed-" + std::string(f.account);
     return out;
 }
 
-std::string SaveString(const std::string& json) { return EncryptionCode::CompressString(json); }
+std::string SaveString(const std::string& json) {
+    return core::EncryptionCode::CompressString(json);
+}
 
 namespace {
 std::string Noise(std::mt19937& rng, std::size_t n) {
@@ -111,30 +113,30 @@ std::string Noise(std::mt19937& rng, std::size_t n) {
 
 std::string RoleSave(const std::string& nick, std::size_t noise, unsigned seed) {
     std::mt19937 rng(seed);
-    auto player = std::make_unique<Player>();
+    auto player = std::make_unique<core::Player>();
     player->artstr = nick + Noise(rng, noise);
-    return BuildRoleString(*player);
+    return core::BuildRoleString(*player);
 }
 
 std::string EquipmentBagSave(std::size_t pieces, unsigned seed) {
     std::mt19937 rng(seed);
-    std::vector<Equipment> bag(pieces);
-    for (Equipment& e : bag) {
+    std::vector<core::Equipment> bag(pieces);
+    for (core::Equipment& e : bag) {
         e.id = std::to_string(rng());
         e.nickName = "灵剑" + Noise(rng, 8);
     }
-    return BuildEquipmentBagString(bag);
+    return core::BuildEquipmentBagString(bag);
 }
 
 std::string ItemBagSave(std::size_t stacks, unsigned seed) {
     std::mt19937 rng(seed);
-    std::vector<Item> bag(stacks);
-    for (Item& i : bag) {
+    std::vector<core::Item> bag(stacks);
+    for (core::Item& i : bag) {
         i.id = std::to_string(rng());
         i.nickName = "灵石" + Noise(rng, 6);
         i.count = static_cast<float>(rng() % 1000);
     }
-    return BuildItemBagString(bag);
+    return core::BuildItemBagString(bag);
 }
 
 namespace {
@@ -275,11 +277,11 @@ Reply ServerFixture::Get(const std::string& endpoint) {
     return reply;
 }
 
-PCode ServerFixture::Register(const std::string& account, const std::string& password, int32_t area,
-                              const std::string& pd1, const std::string& pd2,
-                              const std::string& pd3) {
+core::PCode ServerFixture::Register(const std::string& account, const std::string& password,
+                                    int32_t area, const std::string& pd1, const std::string& pd2,
+                                    const std::string& pd3) {
     secrets_.push_back(password);
-    PlayerData p;
+    core::PlayerData p;
     p.account = account;
     p.password = password;
     p.areaId = area;
@@ -289,48 +291,49 @@ PCode ServerFixture::Register(const std::string& account, const std::string& pas
     p.playerData3 = pd3;
     p.message = "1";
     Reply r = PostRecord("role", p);
-    PCode code;
+    core::PCode code;
     code.code = "unread";
     EXPECT_EQ(r.status, 200) << r.error;
-    EXPECT_TRUE(FromJson(std::string_view(r.body), code).ok) << r.body;
+    EXPECT_TRUE(core::FromJson(std::string_view(r.body), code).ok) << r.body;
     return code;
 }
 
-PGData ServerFixture::Login(const std::string& account, const std::string& password, int32_t area) {
-    PlayerData p;
+core::PGData ServerFixture::Login(const std::string& account, const std::string& password,
+                                  int32_t area) {
+    core::PlayerData p;
     p.account = account;
     p.password = password;
     p.areaId = area;
     Reply r = PostRecord("login", p);
-    PGData data;
+    core::PGData data;
     data.code = 0;
     EXPECT_EQ(r.status, 200) << r.error;
-    if (!FromJson(std::string_view(r.body), data).ok) data.code = 0;
+    if (!core::FromJson(std::string_view(r.body), data).ok) data.code = 0;
     return data;
 }
 
 std::string ServerFixture::NewPlayer(const std::string& account, int32_t area,
                                      const std::string& password) {
-    PCode reg = Register(account, password, area);
+    core::PCode reg = Register(account, password, area);
     EXPECT_EQ(reg.code, "200") << reg.message;
-    PGData login = Login(account, password, area);
+    core::PGData login = Login(account, password, area);
     EXPECT_EQ(login.code, 200) << login.message;
     return login.token;
 }
 
-PCode ServerFixture::Upload(const std::string& token, const std::string& account,
-                            const std::string& payloadJson, const std::string& endpoint,
-                            const std::string& ownToken) {
-    UpShared up;
+core::PCode ServerFixture::Upload(const std::string& token, const std::string& account,
+                                  const std::string& payloadJson, const std::string& endpoint,
+                                  const std::string& ownToken) {
+    core::UpShared up;
     up.update = payloadJson;
     up.account = account;
     up.token = token;
     up.ownToken = ownToken;
     Reply r = PostRecord(endpoint, up);
-    PCode code;
+    core::PCode code;
     code.code = "unread";
     EXPECT_EQ(r.status, 200) << r.error;
-    EXPECT_TRUE(FromJson(std::string_view(r.body), code).ok) << r.body;
+    EXPECT_TRUE(core::FromJson(std::string_view(r.body), code).ok) << r.body;
     return code;
 }
 

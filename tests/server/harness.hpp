@@ -124,23 +124,23 @@ protected:
 
     template <class T>
     Reply PostRecord(const std::string& endpoint, const T& record) {
-        return Post(endpoint, ToJson(record));
+        return Post(endpoint, core::ToJson(record));
     }
 
     // Registers account in area with password and optional saves; returns the PCode.
-    PCode Register(const std::string& account, const std::string& password, int32_t area,
-                   const std::string& pd1 = "", const std::string& pd2 = "",
-                   const std::string& pd3 = "");
+    core::PCode Register(const std::string& account, const std::string& password, int32_t area,
+                         const std::string& pd1 = "", const std::string& pd2 = "",
+                         const std::string& pd3 = "");
     // Logs in; returns the PGData (code 0 when the reply did not read).
-    PGData Login(const std::string& account, const std::string& password, int32_t area);
+    core::PGData Login(const std::string& account, const std::string& password, int32_t area);
     // Registers and logs in; returns the token.
     std::string NewPlayer(const std::string& account, int32_t area,
                           const std::string& password = "pw123456");
     // Posts an update of payload with the token under the account name; ownToken: the
     // uploading player's own token, which a shared upload carries beside the fixed one.
-    PCode Upload(const std::string& token, const std::string& account,
-                 const std::string& payloadJson, const std::string& endpoint = "update",
-                 const std::string& ownToken = "");
+    core::PCode Upload(const std::string& token, const std::string& account,
+                       const std::string& payloadJson, const std::string& endpoint = "update",
+                       const std::string& ownToken = "");
 
     TempDir dir_;
     server::ManualClock clock_{kStart};

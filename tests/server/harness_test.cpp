@@ -27,7 +27,7 @@ TEST(Harness, PasswordsBlankFindsNestedPasswords) {
 TEST(Harness, SaveStringIsWhatTheGameAccepts) {
     std::string s = SaveString(R"({"a":1})");
     EXPECT_NE(s.find("H4sIAA"), std::string::npos);
-    EXPECT_EQ(EncryptionCode::DecompressString(s), R"({"a":1})");
+    EXPECT_EQ(core::EncryptionCode::DecompressString(s), R"({"a":1})");
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ std::string Integrity(const std::filesystem::path& file) {
 // The check of an item record's text refuses exactly what the reader refuses, and with
 // the reader's own message unless the text is not JSON at all.
 ::testing::AssertionResult CheckAgreesWithReader(const std::string& text) {
-    Item read;
-    const JsonResult reads = FromJson(std::string_view(text), read);
-    const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+    core::Item read;
+    const core::JsonResult reads = core::FromJson(std::string_view(text), read);
+    const std::string check = server::recordcheck::CheckRecordText<core::Item>(text);
     if (check.empty() != reads.ok)
         return ::testing::AssertionFailure() << "the check says \"" << check << "\", the reader "
                                              << (reads.ok ? "reads it" : "\"" + reads.error + "\"");
@@ -102,29 +102,30 @@ TEST(RecordCheck, AcceptsExactlyWhatTheReaderReads) {
         R"({"id":"a","id":"b"})",
     };
     for (const char* text : cases) {
-        Item item;
-        const bool reads = FromJson(std::string_view(text), item).ok;
-        const std::string check = server::recordcheck::CheckRecordText<Item>(text);
+        core::Item item;
+        const bool reads = core::FromJson(std::string_view(text), item).ok;
+        const std::string check = server::recordcheck::CheckRecordText<core::Item>(text);
         EXPECT_EQ(check.empty(), reads) << text << ": " << check;
     }
     // Nested records and lists of the role record, and a wrong kind deep inside.
-    auto player = std::make_unique<Player>();
-    const std::string role = ToJson(*player);
-    EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(role), "");
+    auto player = std::make_unique<core::Player>();
+    const std::string role = core::ToJson(*player);
+    EXPECT_EQ(server::recordcheck::CheckRecordText<core::Player>(role), "");
     const std::string vlBroken = R"({"vl":["a",5]})";
-    EXPECT_FALSE(FromJson(std::string_view(vlBroken), *player).ok);
-    EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(vlBroken), "vl[1]: expected a text");
+    EXPECT_FALSE(core::FromJson(std::string_view(vlBroken), *player).ok);
+    EXPECT_EQ(server::recordcheck::CheckRecordText<core::Player>(vlBroken),
+              "vl[1]: expected a text");
 }
 
 // A record as the writer writes it is walked in declaration order, and anything else
 // falls back to the walk by key: both must agree with the reader, refusals naming the
 // same field as the reader does.
 TEST(RecordCheck, TheWritersTextAndEveryDepartureFromItCheckAsTheReaderReads) {
-    Item item;
+    core::Item item;
     item.id = "10319";
     item.nickName = "妖丹";
     item.count = 374;
-    const std::string written = ToJson(item);
+    const std::string written = core::ToJson(item);
     struct Case {
         const char* find;
         const char* replace;
@@ -162,25 +163,25 @@ TEST(RecordCheck, TheWritersTextAndEveryDepartureFromItCheckAsTheReaderReads) {
         EXPECT_TRUE(CheckAgreesWithReader(text)) << text;
     }
     // A field deep in the role record, in a text otherwise as written.
-    auto player = std::make_unique<Player>();
-    std::string role = ToJson(*player);
+    auto player = std::make_unique<core::Player>();
+    std::string role = core::ToJson(*player);
     const std::string deep = R"("maxClearedXianJieLevel":0)";
     const std::size_t at = role.find(deep);
     ASSERT_NE(at, std::string::npos);
     role.replace(at, deep.size(), R"("maxClearedXianJieLevel":"x")");
-    const JsonResult reads = FromJson(std::string_view(role), *player);
+    const core::JsonResult reads = core::FromJson(std::string_view(role), *player);
     ASSERT_FALSE(reads.ok);
-    EXPECT_EQ(server::recordcheck::CheckRecordText<Player>(role), reads.error);
+    EXPECT_EQ(server::recordcheck::CheckRecordText<core::Player>(role), reads.error);
 }
 
 // The in-order walk reads the usual short whole numbers on a fast path of its own: every
 // other spelling of a number, valid or not, must still check as the reader reads it, for
 // a whole-number field and for a float field alike.
 TEST(RecordCheck, NumbersOfEveryShapeCheckAsTheReaderReads) {
-    Item item;
+    core::Item item;
     item.id = "10319";
     item.count = 374;
-    const std::string written = ToJson(item);
+    const std::string written = core::ToJson(item);
     const char* numbers[] = {
         "0",        "7",        "-0",         "-7",         "00",          "01",         "-01",
         "-",        "--1",      "+1",         "1.",         "1.5",         "0.0",        "1e2",
@@ -202,10 +203,10 @@ TEST(RecordCheck, NumbersOfEveryShapeCheckAsTheReaderReads) {
 // Short texts are passed on a fast path of their own too: every kind of byte a text may
 // or may not hold, at either side of where that path hands over to the reader's check.
 TEST(RecordCheck, TextsOfEveryShapeCheckAsTheReaderReads) {
-    Item item;
+    core::Item item;
     item.id = "10319";
     item.nickName = "妖丹";
-    const std::string written = ToJson(item);
+    const std::string written = core::ToJson(item);
     const std::string field = R"("nickName":"妖丹")";
     const std::size_t at = written.find(field);
     ASSERT_NE(at, std::string::npos);
@@ -252,12 +253,12 @@ TEST(RecordCheck, TextsOfEveryShapeCheckAsTheReaderReads) {
 // key, in its comma, in a value) check as the reader reads them, whichever walk meets
 // the change, and up to the very end of the text.
 TEST(RecordCheck, TextsOneByteAwayFromTheWritersCheckAsTheReaderReads) {
-    Item item;
+    core::Item item;
     item.id = "10319";
     item.nickName = "妖丹";
     item.count = 374;
     item.smalltype = -12;
-    const std::string written = ToJson(item);
+    const std::string written = core::ToJson(item);
     const char bytes[] = "0123456789-+.eE \"x{}[],:n#\\";
     std::mt19937 rng(5);
     for (int round = 0; round < 4000; ++round) {
@@ -321,10 +322,10 @@ std::string ZeroList(std::size_t bytes) {
 
 // Base64 of a gzip member whose trailer says `claimed` bytes whatever it holds.
 std::string LyingSave(const std::string& text, uint32_t claimed) {
-    std::string gz = EncryptionCode::Compress(text);
+    std::string gz = core::EncryptionCode::Compress(text);
     for (int i = 0; i < 4; ++i)
         gz[gz.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(claimed >> (8 * i));
-    return EncryptionCode::ToBase64(gz);
+    return core::EncryptionCode::ToBase64(gz);
 }
 
 TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
@@ -334,24 +335,24 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     const std::string refRole = RoleSave("reference", 2000), refBag = EquipmentBagSave(20),
                       refItems = ItemBagSave(20);
     std::string refToken = NewPlayer("reference", 1);
-    PGSave ref;
+    core::PGSave ref;
     ref.playerData1 = refRole;
     ref.playerData2 = refBag;
     ref.playerData3 = refItems;
-    ASSERT_EQ(Upload(refToken, "reference", ToJson(ref)).code, "200");
+    ASSERT_EQ(Upload(refToken, "reference", core::ToJson(ref)).code, "200");
     std::string token = NewPlayer("mallory", 1);
     const std::size_t roles = storage_->ListRoles(std::nullopt).size();
 
     auto save = [&](const std::string& pd1, const std::string& pd2, const std::string& pd3) {
-        PGSave s;
+        core::PGSave s;
         s.playerData1 = pd1;
         s.playerData2 = pd2;
         s.playerData3 = pd3;
-        UpRole up;
-        up.update = ToJson(s);
+        core::UpRole up;
+        up.update = core::ToJson(s);
         up.account = "mallory";
         up.token = token;
-        return ToJson(up);
+        return core::ToJson(up);
     };
     auto login = [](const std::string& account, const std::string& area) {
         return R"({"account":")" + account + R"(","password":"x","areaId":)" + area + "}";
@@ -375,14 +376,16 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
          R"({"account":"reference","areaId":"1 OR 1=1","token":")" + token + "\"}"},
         {"path traversal", "update", save(goodRole, goodBag, "../../../../etc/passwd")},
         {"gzip bomb", "update",
-         save(EncryptionCode::CompressString(std::string(64 << 20, '0')), goodBag, goodItems)},
+         save(core::EncryptionCode::CompressString(std::string(64 << 20, '0')), goodBag,
+              goodItems)},
         {"gzip bomb", "update",
          save(LyingSave(std::string(16 << 20, ' '), 100), goodBag, goodItems)},
         {"gzip bomb", "update",
-         save(EncryptionCode::CompressString(ZeroList(2 << 20)), goodBag, goodItems)},
+         save(core::EncryptionCode::CompressString(ZeroList(2 << 20)), goodBag, goodItems)},
         {"deep JSON", "login", deep},
         {"deep JSON", "getRole", deep},
-        {"deep JSON", "update", save(EncryptionCode::CompressString(deep), goodBag, goodItems)},
+        {"deep JSON", "update",
+         save(core::EncryptionCode::CompressString(deep), goodBag, goodItems)},
         {"bad UTF-8", "login", "{\"account\":\"\xff\xfe\",\"password\":\"x\",\"areaId\":1}"},
         {"bad UTF-8", "role", "{\"account\":\"a\xc0\xaf\",\"password\":\"x\",\"areaId\":1}"},
         {"huge number", "login", login("reference", "1e400")},
@@ -391,30 +394,31 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
          R"({"update":"{\"level\":1e20,\"areaId\":1}","account":"mallory","token":")" + token +
              "\"}"},
         {"not its record", "update",
-         save(EncryptionCode::CompressString("[0,0,0]"), goodBag, goodItems)},
-        {"not its record", "update", save(EncryptionCode::CompressString("5"), goodBag, goodItems)},
+         save(core::EncryptionCode::CompressString("[0,0,0]"), goodBag, goodItems)},
         {"not its record", "update",
-         save(goodRole, EncryptionCode::CompressString("[1]#"), goodItems)},
+         save(core::EncryptionCode::CompressString("5"), goodBag, goodItems)},
         {"not its record", "update",
-         save(goodRole, goodBag, EncryptionCode::CompressString(R"({"count":"many"}#)"))},
+         save(goodRole, core::EncryptionCode::CompressString("[1]#"), goodItems)},
+        {"not its record", "update",
+         save(goodRole, goodBag, core::EncryptionCode::CompressString(R"({"count":"many"}#)"))},
         {"not JSON", "update", "\x00\x01\x02 junk"},
     };
     for (const Case& c : cases) {
         Reply r = Post(c.endpoint, c.body);
         ASSERT_EQ(r.status, 200) << c.kind << " " << c.endpoint << ": " << r.error;
-        PCode code;
-        PGData data;
-        PlayerData role;
+        core::PCode code;
+        core::PGData data;
+        core::PlayerData role;
         bool refused;
         if (c.endpoint == "login") {
-            refused = FromJson(std::string_view(r.body), data).ok && data.code != 200;
+            refused = core::FromJson(std::string_view(r.body), data).ok && data.code != 200;
         } else if (c.endpoint == "getRole") {
-            refused = FromJson(std::string_view(r.body), role).ok && !role.message.empty() &&
+            refused = core::FromJson(std::string_view(r.body), role).ok && !role.message.empty() &&
                       role.account.empty();
         } else if (c.endpoint == "getRank") {
             refused = r.body.size() <= 30;  // what the game reads as a refused ranking
         } else {
-            refused = FromJson(std::string_view(r.body), code).ok && code.code != "200" &&
+            refused = core::FromJson(std::string_view(r.body), code).ok && code.code != "200" &&
                       !code.message.empty();
         }
         EXPECT_TRUE(refused) << c.kind << " " << c.endpoint << ": " << r.body.substr(0, 200);
@@ -450,7 +454,7 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     }
 
     EXPECT_EQ(Get("time").status, 200);
-    PGData after = Login("reference", "pw123456", 1);
+    core::PGData after = Login("reference", "pw123456", 1);
     ASSERT_EQ(after.code, 200);
     EXPECT_EQ(after.roleInfo.playerData1, refRole);
     EXPECT_EQ(after.roleInfo.playerData2, refBag);
@@ -593,7 +597,7 @@ TEST_F(Hostile, RegistrationIsLimitedPerAddress) {
     StartServer();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Register("reg" + std::to_string(i), "pw123456", 1).code, "200");
-    PCode refused = Register("reg3", "pw123456", 1);
+    core::PCode refused = Register("reg3", "pw123456", 1);
     EXPECT_EQ(refused.code, "429");
     EXPECT_FALSE(storage_->FindRole("reg3", 1)) << "a refused registration creates nothing";
     // A duplicate does not count against the address; the window passing frees it.
@@ -616,15 +620,15 @@ TEST_F(Hostile, AmplificationRequestsStayWithinTheMemoryBudget) {
     const std::string listBody = R"({"a":)" + ZeroList((4 << 20) - 64) + "}";
     std::string emptyTexts = R"({"vl":[""")";
     while (emptyTexts.size() + 8 < (8u << 20)) emptyTexts += R"(,"")";
-    PGSave s;
-    s.playerData1 = EncryptionCode::CompressString(emptyTexts + "]}");
+    core::PGSave s;
+    s.playerData1 = core::EncryptionCode::CompressString(emptyTexts + "]}");
     s.playerData2 = EquipmentBagSave(1);
     s.playerData3 = ItemBagSave(1);
-    UpRole up;
-    up.update = ToJson(s);
+    core::UpRole up;
+    up.update = core::ToJson(s);
     up.account = "amp";
     up.token = token;
-    const std::string uploadBody = ToJson(up);
+    const std::string uploadBody = core::ToJson(up);
     ASSERT_LT(uploadBody.size(), 200000u);
 
     const std::size_t before = AllocCounter::Live();
@@ -727,18 +731,18 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
         return r && r->status == 200 ? r->body : std::string();
     };
     auto login = [&](const std::string& account, const std::string& password, int32_t area) {
-        PlayerData p;
+        core::PlayerData p;
         p.account = account;
         p.password = password;
         p.areaId = area;
-        PGData d;
+        core::PGData d;
         d.code = 0;
-        if (!FromJson(std::string_view(post("login", ToJson(p))), d).ok) d.code = 0;
+        if (!core::FromJson(std::string_view(post("login", core::ToJson(p))), d).ok) d.code = 0;
         return d;
     };
     auto enroll = [&](const std::string& account, const std::string& pd1, const std::string& pd2,
                       const std::string& pd3) -> std::string {
-        PlayerData p;
+        core::PlayerData p;
         p.account = account;
         p.password = "pw-" + account;
         p.areaId = 1;
@@ -747,21 +751,21 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
         p.playerData2 = pd2;
         p.playerData3 = pd3;
         p.message = "1";
-        PCode code;
-        FromJson(std::string_view(post("role", ToJson(p))), code);
+        core::PCode code;
+        core::FromJson(std::string_view(post("role", core::ToJson(p))), code);
         return code.code == "200" ? code.code : code.code + " " + code.message;
     };
     auto save = [&](const std::string& account, const std::string& token, int round) {
-        PGSave s;
+        core::PGSave s;
         s.playerData1 = RoleSave(account + "-" + std::to_string(round));
         s.playerData2 = EquipmentBagSave(3);
         s.playerData3 = ItemBagSave(3);
-        UpRole up;
-        up.update = ToJson(s);
+        core::UpRole up;
+        up.update = core::ToJson(s);
         up.account = account;
         up.token = token;
-        PCode code;
-        FromJson(std::string_view(post("update", ToJson(up))), code);
+        core::PCode code;
+        core::FromJson(std::string_view(post("update", core::ToJson(up))), code);
         return code.code;
     };
 
@@ -781,16 +785,16 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     // A registration carries only what a new role can be: the big save is uploaded.
     ASSERT_EQ(enroll("big", RoleSave("b"), EquipmentBagSave(1), ItemBagSave(1)), "200");
     {
-        PGSave s;
+        core::PGSave s;
         s.playerData1 = bigRole;
         s.playerData2 = bigBag;
         s.playerData3 = bigItems;
-        UpRole up;
-        up.update = ToJson(s);
+        core::UpRole up;
+        up.update = core::ToJson(s);
         up.account = "big";
         up.token = login("big", "pw-big", 1).token;
-        PCode code;
-        FromJson(std::string_view(post("update", ToJson(up))), code);
+        core::PCode code;
+        core::FromJson(std::string_view(post("update", core::ToJson(up))), code);
         ASSERT_EQ(code.code, "200") << code.message;
     }
     const std::string readerToken = login("player0", "pw-player0", 1).token;
@@ -799,10 +803,10 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     // Shared uploads whose text inflates to 30 MiB of empty objects, four at once.
     std::string guildToken, fresh;
     {
-        PGData fixed = login("HVCDK4309", "fixed-HVCDK4309", 1);
+        core::PGData fixed = login("HVCDK4309", "fixed-HVCDK4309", 1);
         ASSERT_EQ(fixed.code, 200) << fixed.message;
         guildToken = fixed.token;
-        fresh = EncryptionCode::DecompressString(fixed.roleInfo.playerData1);
+        fresh = core::EncryptionCode::DecompressString(fixed.roleInfo.playerData1);
     }
     std::string padded = fresh;
     ASSERT_EQ(padded.back(), '}');
@@ -811,14 +815,14 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     padded.reserve(30u << 20);
     while (padded.size() < (30u << 20)) padded += ",{}";
     padded += "]}";
-    PGSave bomb;
-    bomb.playerData1 = EncryptionCode::CompressString(padded);
+    core::PGSave bomb;
+    bomb.playerData1 = core::EncryptionCode::CompressString(padded);
     std::string().swap(padded);
-    UpRole bombUp;
-    bombUp.update = ToJson(bomb);
+    core::UpRole bombUp;
+    bombUp.update = core::ToJson(bomb);
     bombUp.account = "HVCDK4309";
     bombUp.token = guildToken;
-    const std::string bombBody = ToJson(bombUp);
+    const std::string bombBody = core::ToJson(bombUp);
     RecordProperty("inflating_upload_bytes", std::to_string(bombBody.size()));
     std::map<std::string, int> bombAnswers;
     {
@@ -826,9 +830,9 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
         std::vector<std::thread> uploads;
         for (int i = 0; i < 6; ++i)
             uploads.emplace_back([&] {
-                PCode c;
+                core::PCode c;
                 c.code = "no reply";
-                FromJson(std::string_view(post("update", bombBody)), c);
+                core::FromJson(std::string_view(post("update", bombBody)), c);
                 std::lock_guard lock(m);
                 ++bombAnswers[c.code];
             });
@@ -840,11 +844,11 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     }
 
     // 240 readers of the big save from four addresses, none reading its reply.
-    PGRole ask;
+    core::PGRole ask;
     ask.account = "big";
     ask.areaId = "1";
     ask.token = readerToken;
-    const std::string askBody = ToJson(ask);
+    const std::string askBody = core::ToJson(ask);
     const std::string askRequest =
         "POST /getRole HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: " +
@@ -872,7 +876,7 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
         for (int i = 0; i < players; ++i)
             clients.emplace_back([&, i] {
                 const std::string account = "player" + std::to_string(i);
-                PGData d = login(account, "pw-" + account, 1);
+                core::PGData d = login(account, "pw-" + account, 1);
                 if (d.code != 200) {
                     ADD_FAILURE() << account << " login: " << d.code << " " << d.message;
                     return;
@@ -899,7 +903,7 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
     EXPECT_EQ(registered.load(), 6);
     for (int fd : readers) ::close(fd);
     // The existing players' passwords still read right, and nothing locked them out.
-    PGData again = login("player5", "pw-player5", 1);
+    core::PGData again = login("player5", "pw-player5", 1);
     EXPECT_EQ(again.code, 200) << again.message;
 }
 
@@ -1091,18 +1095,18 @@ TEST_F(Hostile, AStopWaitsForTheAnswersOfUploadsBeingCommitted) {
     server::HttpServer http(service, options);
     port_ = http.Start();
     const std::string token = NewPlayer("held1", 1);
-    PGSave save;
+    core::PGSave save;
     save.playerData1 = RoleSave("held1-upload");
     save.playerData2 = EquipmentBagSave(2);
     save.playerData3 = ItemBagSave(2);
     std::thread client([&] {
         AllocCounter::MarkClientThread();
-        UpRole up;
-        up.update = ToJson(save);
+        core::UpRole up;
+        up.update = core::ToJson(save);
         up.account = "held1";
         up.token = token;
         // Answered, or cut by the stop: either will do.
-        MakeClient()->Post("/update", ToJson(up), "application/x-www-form-urlencoded");
+        MakeClient()->Post("/update", core::ToJson(up), "application/x-www-form-urlencoded");
     });
     ASSERT_TRUE(held.WaitHeld(1));
     std::atomic<bool> stopped{false};
@@ -1148,18 +1152,19 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
             httplib::Client client("127.0.0.1", port_);
             client.set_keep_alive(true);
             for (int round = 0; round < 100000; ++round) {
-                PGSave s;
+                core::PGSave s;
                 s.playerData1 = RoleSave(w.account + "-" + std::to_string(round));
                 s.playerData2 = bag;
                 s.playerData3 = items;
-                UpRole up;
-                up.update = ToJson(s);
+                core::UpRole up;
+                up.update = core::ToJson(s);
                 up.account = w.account;
                 up.token = w.token;
                 w.inFlight = s.playerData1;
-                auto r = client.Post("/update", ToJson(up), "application/x-www-form-urlencoded");
-                PCode code;
-                if (!r || !FromJson(std::string_view(r->body), code).ok)
+                auto r =
+                    client.Post("/update", core::ToJson(up), "application/x-www-form-urlencoded");
+                core::PCode code;
+                if (!r || !core::FromJson(std::string_view(r->body), code).ok)
                     return;  // the server is gone
                 if (code.code == "200") {
                     w.acknowledged = s.playerData1;

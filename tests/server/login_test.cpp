@@ -10,8 +10,8 @@
 namespace servertest {
 namespace {
 
-PGRole NoticeRequest(const std::string& area, const std::string& token) {
-    PGRole r;
+core::PGRole NoticeRequest(const std::string& area, const std::string& token) {
+    core::PGRole r;
     r.account = "MpxkrdLaetzeg";
     r.areaId = area;
     r.token = token;
@@ -29,32 +29,32 @@ TEST_F(LoginFlow, BootChainOverHttps) {
     Reply first = PostRecord("getRole", NoticeRequest("1", ""));
     ASSERT_EQ(first.status, 200) << first.error;
     ASSERT_GT(first.body.size(), 30u);
-    PlayerData noticeAccount;
-    ASSERT_TRUE(FromJson(std::string_view(first.body), noticeAccount).ok);
+    core::PlayerData noticeAccount;
+    ASSERT_TRUE(core::FromJson(std::string_view(first.body), noticeAccount).ok);
     ASSERT_NE(noticeAccount.playerData1.find("H4sIAA"), std::string::npos);
     EXPECT_GE(noticeAccount.time, kStart);
-    PGSave notice;
-    ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::DecompressString(noticeAccount.playerData1)),
-                 notice)
-            .ok);
-    std::string text = EncryptionCode::DecompressString(notice.playerData1);
+    core::PGSave notice;
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                   noticeAccount.playerData1)),
+                               notice)
+                    .ok);
+    std::string text = core::EncryptionCode::DecompressString(notice.playerData1);
     EXPECT_EQ(core::SplitCopies(text, "^")[1], "3");  // the newest area the boot reads
     EXPECT_EQ(notice.playerData2, "2.2.80");
     EXPECT_GE(core::SplitCopies(text, "￥").size(), 5u);
     EXPECT_GE(core::SplitCopies(core::SplitCopies(text, "￥")[0], "^").size(), 6u);
 
     const std::string account = "4850525456X";
-    PGData unknown = Login(account, "49515355", 3);
+    core::PGData unknown = Login(account, "49515355", 3);
     EXPECT_NE(unknown.code, 200);
     EXPECT_NE(unknown.message.find("服务器查询异常"), std::string::npos) << unknown.message;
 
     const std::string second = account + "4951535";  // the second derived account
-    PCode reg = Register(second, "49515355", 3);
+    core::PCode reg = Register(second, "49515355", 3);
     EXPECT_EQ(reg.code, "200") << reg.message;
     EXPECT_GE(reg.time, kStart);
 
-    PGData login = Login(second, "49515355", 3);
+    core::PGData login = Login(second, "49515355", 3);
     ASSERT_EQ(login.code, 200) << login.message;
     EXPECT_EQ(login.token.size(), 64u);
     EXPECT_EQ(login.time, kStart);
@@ -66,17 +66,17 @@ TEST_F(LoginFlow, BootChainOverHttps) {
     EXPECT_GT(login.roleInfo.roleId, 0);
 
     Reply areaNotice = PostRecord("getRole", NoticeRequest("3", login.token));
-    PlayerData n3;
-    ASSERT_TRUE(FromJson(std::string_view(areaNotice.body), n3).ok) << areaNotice.body;
+    core::PlayerData n3;
+    ASSERT_TRUE(core::FromJson(std::string_view(areaNotice.body), n3).ok) << areaNotice.body;
     EXPECT_NE(n3.playerData1.find("H4sIAA"), std::string::npos);
-    YCNotice switches;
-    ASSERT_TRUE(FromJson(std::string_view(n3.playerData2), switches).ok) << n3.playerData2;
+    core::YCNotice switches;
+    ASSERT_TRUE(core::FromJson(std::string_view(n3.playerData2), switches).ok) << n3.playerData2;
     EXPECT_EQ(switches.maxArea, 3);
     EXPECT_EQ(n3.account, "");  // not the reader's own record
 
     Reply time = Get("time");
-    GTime t;
-    ASSERT_TRUE(FromJson(std::string_view(time.body), t).ok) << time.body;
+    core::GTime t;
+    ASSERT_TRUE(core::FromJson(std::string_view(time.body), t).ok) << time.body;
     EXPECT_EQ(t.code, 200);
     EXPECT_EQ(t.time, kStart);
 }
@@ -100,19 +100,19 @@ TEST_F(LoginFlow, AClientThatDoesNotTrustTheCertificateIsRefused) {
 TEST_F(LoginFlow, RefusalsCarryThePhrasesTheGameLooksFor) {
     StartServer();
     std::string token = NewPlayer("alice", 1, "right-pass");
-    PGData wrong = Login("alice", "wrong-pass", 1);
+    core::PGData wrong = Login("alice", "wrong-pass", 1);
     EXPECT_EQ(wrong.code, 401);
     EXPECT_NE(wrong.message.find("账号或密码错误"), std::string::npos) << wrong.message;
     EXPECT_EQ(wrong.token, "");
-    PGData otherArea = Login("alice", "right-pass", 2);  // records are keyed by area too
+    core::PGData otherArea = Login("alice", "right-pass", 2);  // records are keyed by area too
     EXPECT_NE(otherArea.message.find("服务器查询异常"), std::string::npos);
     Reply malformed = Post("login", "{not json");
-    PGData m;
-    ASSERT_TRUE(FromJson(std::string_view(malformed.body), m).ok) << malformed.body;
+    core::PGData m;
+    ASSERT_TRUE(core::FromJson(std::string_view(malformed.body), m).ok) << malformed.body;
     EXPECT_EQ(m.code, 400);
     EXPECT_GT(malformed.body.size(), 30u);  // long enough to be read as a login reply
     Reply deep = Post("login", std::string(100000, '['));
-    ASSERT_TRUE(FromJson(std::string_view(deep.body), m).ok) << deep.body;
+    ASSERT_TRUE(core::FromJson(std::string_view(deep.body), m).ok) << deep.body;
     EXPECT_EQ(m.code, 400);
 }
 
@@ -121,11 +121,11 @@ TEST_F(LoginFlow, DuplicateRegistrationLeavesTheStoredRecordUntouched) {
     const std::string pd1 = RoleSave("first");
     const std::string pd2 = EquipmentBagSave(1), pd3 = ItemBagSave(2);
     ASSERT_EQ(Register("bob", "bob-pass", 1, pd1, pd2, pd3).code, "200");
-    PCode again =
+    core::PCode again =
         Register("bob", "another-pass", 1, SaveString("{}"), SaveString(""), SaveString(""));
     EXPECT_NE(again.code, "200");
     EXPECT_NE(again.message.find("账号重复"), std::string::npos) << again.message;
-    PGData login = Login("bob", "bob-pass", 1);
+    core::PGData login = Login("bob", "bob-pass", 1);
     ASSERT_EQ(login.code, 200);
     EXPECT_EQ(login.roleInfo.playerData1, pd1);
     EXPECT_EQ(login.roleInfo.playerData2, pd2);
@@ -153,7 +153,7 @@ TEST_F(LoginFlow, RegistrationValidatesWhatItStores) {
         {"guild account elsewhere", "HVCDK4309", "pw-1234567", "", 2, "403", ""},
     };
     for (const Row& row : rows) {
-        PCode c = Register(row.account, row.password, row.area, row.pd1);
+        core::PCode c = Register(row.account, row.password, row.area, row.pd1);
         EXPECT_EQ(c.code, row.code) << row.name << ": " << c.message;
         EXPECT_NE(c.message.find(row.mentions), std::string::npos) << row.name << ": " << c.message;
     }
@@ -163,21 +163,21 @@ TEST_F(LoginFlow, RegistrationValidatesWhatItStores) {
 TEST_F(LoginFlow, ABannedAccountGetsAnEmptyBodyAndItsTokensEnd) {
     StartServer();
     std::string token = NewPlayer("carol", 1);
-    PGData login = Login("carol", "pw123456", 1);
+    core::PGData login = Login("carol", "pw123456", 1);
     ASSERT_TRUE(service_->SetBanned(login.roleInfo.roleId, true).ok);
-    PlayerData p;
+    core::PlayerData p;
     p.account = "carol";
     p.password = "pw123456";
     p.areaId = 1;
     Reply banned = PostRecord("login", p);
     EXPECT_EQ(banned.status, 200);
     EXPECT_EQ(banned.body, "");
-    PGRole own;
+    core::PGRole own;
     own.account = "carol";
     own.areaId = "1";
     own.token = token;
-    PlayerData reply;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", own).body), reply).ok);
+    core::PlayerData reply;
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", own).body), reply).ok);
     EXPECT_NE(reply.message.find("token"), std::string::npos) << reply.message;
     ASSERT_TRUE(service_->SetBanned(login.roleInfo.roleId, false).ok);
     EXPECT_EQ(Login("carol", "pw123456", 1).code, 200);
@@ -198,11 +198,11 @@ TEST_F(LoginFlow, FailedLoginsSlowTheGuesserWithoutLockingTheOwnerOut) {
     int checked = 0;
     for (int i = 0; i < 6; ++i) {
         source_ = "127.0.0." + std::to_string(2 + i % 3);
-        PGData r = Login("dave", "guess", 1);
+        core::PGData r = Login("dave", "guess", 1);
         if (r.code == 401) ++checked;
     }
     EXPECT_EQ(checked, 4);
-    PGData held = Login("dave", "dave-pass", 1);
+    core::PGData held = Login("dave", "dave-pass", 1);
     EXPECT_EQ(held.code, 429);
     EXPECT_EQ(held.message.find("账号或密码错误"), std::string::npos)
         << "a wait must not send the game into its second-account retry";
@@ -264,25 +264,25 @@ TEST_F(LoginFlow, GuessesFromManyAddressesAreCheckedAFewTimesOnly) {
 TEST_F(LoginFlow, ManyTokensOfOneAccountAreValidAtOnceUntilTheyExpire) {
     settings_.tokenLifetime = 3600;
     StartServer();
-    PGData a = Login("HVCDK4309", "fixed-HVCDK4309", 1);
-    PGData b = Login("HVCDK4309", "fixed-HVCDK4309", 1);
+    core::PGData a = Login("HVCDK4309", "fixed-HVCDK4309", 1);
+    core::PGData b = Login("HVCDK4309", "fixed-HVCDK4309", 1);
     ASSERT_EQ(a.code, 200);
     ASSERT_EQ(b.code, 200);
     EXPECT_NE(a.token, b.token);
-    PGRole read = NoticeRequest("1", a.token);
+    core::PGRole read = NoticeRequest("1", a.token);
     read.account = "YHYFGEKU3";
     read.areaId = "6";
     for (const std::string& token : {a.token, b.token}) {
         read.token = token;
-        PlayerData r;
-        ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", read).body), r).ok);
+        core::PlayerData r;
+        ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", read).body), r).ok);
         EXPECT_NE(r.playerData1.find("H4sIAA"), std::string::npos);
     }
     clock_.Advance(3599);
-    EXPECT_EQ(Upload(a.token, "HVCDK4309", ToJson(PGSave{})).code,
+    EXPECT_EQ(Upload(a.token, "HVCDK4309", core::ToJson(core::PGSave{})).code,
               "400");  // still valid: refused only for content
     clock_.Advance(1);
-    PCode expired = Upload(a.token, "HVCDK4309", ToJson(PGSave{}));
+    core::PCode expired = Upload(a.token, "HVCDK4309", core::ToJson(core::PGSave{}));
     EXPECT_EQ(expired.code, "401");
     EXPECT_NE(expired.message.find("token"), std::string::npos) << expired.message;
 }
@@ -290,25 +290,25 @@ TEST_F(LoginFlow, ManyTokensOfOneAccountAreValidAtOnceUntilTheyExpire) {
 TEST_F(LoginFlow, EveryReadButTheNoticeNeedsAToken) {
     StartServer();
     std::string token = NewPlayer("frank", 1);
-    PGRole guild = NoticeRequest("1", "");
+    core::PGRole guild = NoticeRequest("1", "");
     guild.account = "HVCDK4309";
-    PlayerData r;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
+    core::PlayerData r;
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
     EXPECT_EQ(r.playerData1, "");
     EXPECT_NE(r.message.find("token"), std::string::npos);
     guild.token = std::string(64, 'a');  // well-formed, never issued
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
     EXPECT_NE(r.message.find("token"), std::string::npos);
     guild.token = token;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", guild).body), r).ok);
     EXPECT_NE(r.playerData1.find("H4sIAA"), std::string::npos);
 
-    PGRole order;
+    core::PGRole order;
     order.token = "1";
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("listOrder", order).body), r).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("listOrder", order).body), r).ok);
     EXPECT_NE(r.message.find("token"), std::string::npos);
 
-    PGRank rank;
+    core::PGRank rank;
     rank.areaId = "1";
     rank.rankType = "level";
     Reply q = PostRecord("getRank", rank);
@@ -320,31 +320,31 @@ TEST_F(LoginFlow, AnotherPlayersRecordHidesAccountAddressAndCredits) {
     StartServer();
     const std::string pd1 = RoleSave("grace");
     ASSERT_EQ(Register("grace", "grace-pass", 1, pd1, SaveString(""), SaveString("")).code, "200");
-    PGData grace = Login("grace", "grace-pass", 1);
+    core::PGData grace = Login("grace", "grace-pass", 1);
     std::string viewer = NewPlayer("heidi", 1);
 
-    PPR byId;
+    core::PPR byId;
     byId.token = viewer;
     byId.roleId = grace.roleInfo.roleId;
-    PlayerData seen;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    core::PlayerData seen;
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     // The role save goes out with its identity fields blanked and packed again: the same
     // record (this one has no identity to blank), not the same bytes.
-    EXPECT_EQ(nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1)),
-              nlohmann::json::parse(EncryptionCode::DecompressString(pd1)));
+    EXPECT_EQ(nlohmann::json::parse(core::EncryptionCode::DecompressString(seen.playerData1)),
+              nlohmann::json::parse(core::EncryptionCode::DecompressString(pd1)));
     EXPECT_EQ(seen.account, "");
     EXPECT_EQ(seen.last_ip, "");
     EXPECT_EQ(seen.notice, "");
     EXPECT_EQ(seen.time, kStart);  // a read carries the server's time
 
     byId.token = grace.token;  // the owner sees its own record whole
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     EXPECT_EQ(seen.account, "grace");
     EXPECT_NE(seen.notice, "");
 
     byId.token = viewer;
     byId.roleId = 987654;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     EXPECT_EQ(seen.playerData1, "");
     EXPECT_NE(seen.message.find("服务器查询异常"), std::string::npos);
 }
@@ -366,17 +366,17 @@ TEST_F(LoginFlow, AnotherPlayersSaveStringCarriesNoAccountOrAddress) {
     const std::string pd1 = SaveString(role.dump());
     ASSERT_EQ(Register("judy2", "judy-pass", 1, pd1, EquipmentBagSave(1), ItemBagSave(1)).code,
               "200");
-    PGData owner = Login("judy2", "judy-pass", 1);
+    core::PGData owner = Login("judy2", "judy-pass", 1);
     std::string viewer = NewPlayer("mallory2", 1);
 
-    PPR byId;
+    core::PPR byId;
     byId.token = viewer;
     byId.roleId = owner.roleInfo.roleId;
-    PlayerData seen;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    core::PlayerData seen;
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     ASSERT_NE(seen.playerData1.find("H4sIAA"), std::string::npos);
     nlohmann::json served =
-        nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1));
+        nlohmann::json::parse(core::EncryptionCode::DecompressString(seen.playerData1));
     nlohmann::json expected = role;
     expected["ip"] = "";
     expected["account"] = "";
@@ -387,28 +387,29 @@ TEST_F(LoginFlow, AnotherPlayersSaveStringCarriesNoAccountOrAddress) {
     EXPECT_EQ(served, expected);
     EXPECT_EQ(seen.playerData1.find("203.0.113.7"), std::string::npos);
 
-    PGRole byName;  // the same by account name
+    core::PGRole byName;  // the same by account name
     byName.account = "judy2";
     byName.areaId = "1";
     byName.token = viewer;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byName).body), seen).ok);
-    EXPECT_EQ(nlohmann::json::parse(EncryptionCode::DecompressString(seen.playerData1)), expected);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", byName).body), seen).ok);
+    EXPECT_EQ(nlohmann::json::parse(core::EncryptionCode::DecompressString(seen.playerData1)),
+              expected);
 
     byId.token = owner.token;  // the owner's own download is the save as uploaded
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", byId).body), seen).ok);
     EXPECT_EQ(seen.playerData1, pd1);
     EXPECT_EQ(Login("judy2", "judy-pass", 1).roleInfo.playerData1, pd1);
 }
 
 TEST_F(LoginFlow, AdminLoginIsClosedToClients) {
     StartServer();
-    PGData grace;
+    core::PGData grace;
     NewPlayer("ivan", 1);
-    DataDelete request;
+    core::DataDelete request;
     request.roleId = "1";
     request.secret = "anything";
-    PGLogin reply;
-    ASSERT_TRUE(FromJson(std::string_view(PostRecord("adminLogin", request).body), reply).ok);
+    core::PGLogin reply;
+    ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("adminLogin", request).body), reply).ok);
     EXPECT_EQ(reply.code, 403);
     EXPECT_EQ(reply.roleInfo.account, "");
     EXPECT_EQ(reply.token, "");
@@ -418,8 +419,8 @@ TEST_F(LoginFlow, TestBuildsPlayInAreaZeroAndTheTestArea) {
     StartServer();
     for (int32_t area : {0, 12345}) {
         Reply notice = PostRecord("getRole", NoticeRequest(std::to_string(area), ""));
-        PlayerData n;
-        ASSERT_TRUE(FromJson(std::string_view(notice.body), n).ok);
+        core::PlayerData n;
+        ASSERT_TRUE(core::FromJson(std::string_view(notice.body), n).ok);
         EXPECT_NE(n.playerData1.find("H4sIAA"), std::string::npos) << area;
         EXPECT_EQ(Register("tester", "tester-pass", area).code, "200") << area;
         EXPECT_EQ(Login("tester", "tester-pass", area).code, 200) << area;
@@ -472,7 +473,7 @@ TEST_F(LoginFlow, ARegistrationCarriesOnlyANewRolesSaves) {
     StartServer();
     const std::string big = RoleSave("大号", 400000);
     ASSERT_GT(big.size(), settings_.registrationLimits.maxSaveStringBytes);
-    PCode refused = Register("bulky", "pw123456", 1, big);
+    core::PCode refused = Register("bulky", "pw123456", 1, big);
     EXPECT_EQ(refused.code, "413") << refused.message;
     EXPECT_FALSE(storage_->FindRole("bulky", 1));
     const std::string fresh = RoleSave("新人");
@@ -481,11 +482,11 @@ TEST_F(LoginFlow, ARegistrationCarriesOnlyANewRolesSaves) {
               "200");
     // Its uploads are held to the limits of a played role.
     const std::string token = Login("newbie", "pw123456", 1).token;
-    PGSave save;
+    core::PGSave save;
     save.playerData1 = big;
     save.playerData2 = EquipmentBagSave(0);
     save.playerData3 = ItemBagSave(0);
-    EXPECT_EQ(Upload(token, "newbie", ToJson(save)).code, "200");
+    EXPECT_EQ(Upload(token, "newbie", core::ToJson(save)).code, "200");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(Merge, ConcurrentChangesAreAllKept) {
     };
     for (const Case& c : cases) {
         server::MergeResult r =
-            MergeUpload(SharedRecordKind::Gang, c.base, c.upload, c.current, {"1", "2", "3"});
+            MergeUpload(core::SharedRecordKind::Gang, c.base, c.upload, c.current, {"1", "2", "3"});
         EXPECT_EQ(r.refusal, "") << c.name;
         EXPECT_TRUE(server::SameValue(r.merged, c.expected)) << c.name << ": " << r.merged.dump();
         EXPECT_EQ(r.conflicts, c.conflicts) << c.name;
@@ -66,7 +66,7 @@ TEST(Merge, ConcurrentChangesAreAllKept) {
     json u = b, cur = b;
     u["gangNotice"] = "u";
     cur["gangNotice"] = "c";
-    server::MergeResult r = MergeUpload(SharedRecordKind::Gang, b, u, cur, {"1"});
+    server::MergeResult r = MergeUpload(core::SharedRecordKind::Gang, b, u, cur, {"1"});
     EXPECT_EQ(r.merged["gangNotice"], "u");
     EXPECT_TRUE(r.conflicts);
 }
@@ -92,7 +92,8 @@ TEST(Merge, RightsOfTheUploader) {
         {"duplicate ids", Guild(100, {r1, Row("1", 5), r2}), {"1"}, true},
     };
     for (const Case& c : cases) {
-        server::MergeResult r = MergeUpload(SharedRecordKind::Gang, b, c.upload, b, c.uploaders);
+        server::MergeResult r =
+            MergeUpload(core::SharedRecordKind::Gang, b, c.upload, b, c.uploaders);
         EXPECT_EQ(!r.refusal.empty(), c.refused) << c.name << ": " << r.refusal;
     }
     // A guild master sets the posts of others.
@@ -100,10 +101,12 @@ TEST(Merge, RightsOfTheUploader) {
     withMaster["Master"] = {"<color=red>n1</color>_1"};
     json promoted = withMaster;
     promoted["gangNumberList"][1]["idt"] = 6;
-    EXPECT_EQ(MergeUpload(SharedRecordKind::Gang, withMaster, promoted, withMaster, {"1"}).refusal,
-              "");
-    EXPECT_NE(MergeUpload(SharedRecordKind::Gang, withMaster, promoted, withMaster, {"3"}).refusal,
-              "");
+    EXPECT_EQ(
+        MergeUpload(core::SharedRecordKind::Gang, withMaster, promoted, withMaster, {"1"}).refusal,
+        "");
+    EXPECT_NE(
+        MergeUpload(core::SharedRecordKind::Gang, withMaster, promoted, withMaster, {"3"}).refusal,
+        "");
 
     // The trumpet's switch and texts: refused when changed, kept when the operator changed them.
     const json suona = {{"prefix", "p"},  {"suffix", "s"},
@@ -111,13 +114,13 @@ TEST(Merge, RightsOfTheUploader) {
                         {"radioID", ""},  {"effectiveTime", "2022-9-3-18-19-39"}};
     json flipped = suona;
     flipped["error"] = true;
-    EXPECT_NE(MergeUpload(SharedRecordKind::SuoNa, suona, flipped, suona, {"1"}).refusal, "");
+    EXPECT_NE(MergeUpload(core::SharedRecordKind::SuoNa, suona, flipped, suona, {"1"}).refusal, "");
     json announce = suona;
     announce["radioID"] = "1";
     json maintenance = suona;
     maintenance["error"] = true;
     server::MergeResult r =
-        MergeUpload(SharedRecordKind::SuoNa, suona, announce, maintenance, {"1"});
+        MergeUpload(core::SharedRecordKind::SuoNa, suona, announce, maintenance, {"1"});
     EXPECT_EQ(r.refusal, "");
     EXPECT_EQ(r.merged["error"], true);
     EXPECT_EQ(r.merged["radioID"], "1");
@@ -130,14 +133,14 @@ TEST(Merge, TheBaseIsTheValueThePlayerRead) {
     const json upload = Guild(101, {Row("1", 1), Row("2", 0)});
     // Content alone cannot tell r0 from r1 (each differs in two places); what player 1 read can.
     std::vector<BaseCandidate> candidates{{&r1, {}, true}, {&r0, {"1"}, false}};
-    EXPECT_EQ(FindBase(SharedRecordKind::Gang, upload, candidates), 1u);
+    EXPECT_EQ(FindBase(core::SharedRecordKind::Gang, upload, candidates), 1u);
     // A fresh-copy change from the login's value.
     const json join = Guild(101, {Row("1", 0), Row("2", 1), Row("3", 0)});
     candidates = {{&r1, {}, true}, {&r0, {"3"}, false}};
-    EXPECT_EQ(FindBase(SharedRecordKind::Gang, join, candidates), 0u);
+    EXPECT_EQ(FindBase(core::SharedRecordKind::Gang, join, candidates), 0u);
     // Nothing known of who read what: the closest, the oldest of equals.
     candidates = {{&r1, {}, false}, {&r0, {}, false}};
-    EXPECT_EQ(FindBase(SharedRecordKind::Gang, upload, candidates), 1u);
+    EXPECT_EQ(FindBase(core::SharedRecordKind::Gang, upload, candidates), 1u);
 }
 
 TEST(Merge, NumbersCompareAtSinglePrecision) {

@@ -21,9 +21,9 @@ protected:
     template <class T>
     T Stored(const std::string& account, int32_t area) {
         T record{};
-        EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
-                                 storage_->FindRole(account, area)->playerData1)),
-                             record)
+        EXPECT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                       storage_->FindRole(account, area)->playerData1)),
+                                   record)
                         .ok);
         return record;
     }
@@ -50,7 +50,7 @@ TEST_F(Operator, ImpersonationHandsOutAOneTimePassword) {
     ASSERT_NE(at, std::string::npos);
     std::string otp = r.out.substr(at + 19, 20);
     secrets_.push_back(otp);
-    PGData first = Login("rupert", otp, 5);
+    core::PGData first = Login("rupert", otp, 5);
     EXPECT_EQ(first.code, 200);
     EXPECT_EQ(first.roleInfo.account, "rupert");
     EXPECT_EQ(Login("rupert", otp, 5).code, 401);  // once only
@@ -95,43 +95,43 @@ TEST_F(Operator, NoticeAndVersionAreSetAndChecked) {
     EXPECT_NE(shortText.err.find("￥"), std::string::npos) << shortText.err;
 
     for (int32_t area : {1, 4, 5}) {
-        PGSave notice;
-        ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
-                                 storage_->FindRole("MpxkrdLaetzeg", area)->playerData1)),
-                             notice)
+        core::PGSave notice;
+        ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                       storage_->FindRole("MpxkrdLaetzeg", area)->playerData1)),
+                                   notice)
                         .ok)
             << area;
         EXPECT_EQ(notice.playerData2, "2.3.1") << area;
-        EXPECT_EQ(EncryptionCode::DecompressString(notice.playerData1), good) << area;
+        EXPECT_EQ(core::EncryptionCode::DecompressString(notice.playerData1), good) << area;
     }
 }
 
 TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
     StartServer();
     ASSERT_EQ(Command({"maintenance", "on", "--versions", "-2.2.80-"}).status, 0);
-    PGData suona = Login("SuoNa", "fixed-SuoNa", 7);
-    SuoNaType record;
-    ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)),
-                 record)
-            .ok);
+    core::PGData suona = Login("SuoNa", "fixed-SuoNa", 7);
+    core::SuoNaType record;
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                   suona.roleInfo.playerData1)),
+                               record)
+                    .ok);
     EXPECT_TRUE(record.error);
-    YCNotice switches;
-    ASSERT_TRUE(
-        FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches)
-            .ok);
+    core::YCNotice switches;
+    ASSERT_TRUE(core::FromJson(
+                    std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches)
+                    .ok);
     EXPECT_TRUE(switches.notVersion);
     EXPECT_EQ(switches.notVersionList, "-2.2.80-");
     ASSERT_EQ(Command({"maintenance", "off"}).status, 0);
     suona = Login("SuoNa", "fixed-SuoNa", 7);
-    ASSERT_TRUE(
-        FromJson(std::string_view(EncryptionCode::DecompressString(suona.roleInfo.playerData1)),
-                 record)
-            .ok);
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                   suona.roleInfo.playerData1)),
+                               record)
+                    .ok);
     EXPECT_FALSE(record.error);
-    ASSERT_TRUE(
-        FromJson(std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches)
-            .ok);
+    ASSERT_TRUE(core::FromJson(
+                    std::string_view(storage_->FindRole("MpxkrdLaetzeg", 2)->playerData2), switches)
+                    .ok);
     EXPECT_FALSE(switches.notVersion);
     EXPECT_EQ(Command({"maintenance", "maybe"}).status, 2);
 }
@@ -139,25 +139,25 @@ TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {
 // The world boss and the brawl open and close by the operator's word only.
 TEST_F(Operator, EventSwitchesAreTheOperators) {
     StartServer();
-    ASSERT_TRUE(Stored<WorldBoss>("YHYFGEKU3", 6).sw);  // a fresh world boss is closed
+    ASSERT_TRUE(Stored<core::WorldBoss>("YHYFGEKU3", 6).sw);  // a fresh world boss is closed
     CommandRun open = Command({"event", "world-boss", "open"});
     ASSERT_EQ(open.status, 0) << open.err;
-    EXPECT_FALSE(Stored<WorldBoss>("YHYFGEKU3", 6).sw);
+    EXPECT_FALSE(Stored<core::WorldBoss>("YHYFGEKU3", 6).sw);
     ASSERT_EQ(Command({"event", "brawl", "closed"}).status, 0);
-    EXPECT_TRUE(Stored<ZhaTianBang>("SanGUO", 7).error);
+    EXPECT_TRUE(Stored<core::ZhaTianBang>("SanGUO", 7).error);
     EXPECT_EQ(Command({"event", "city-boss", "open"}).status, 2);
     // A client's upload of the world boss keeps the switch where the operator put it.
-    PGData boss = Login("YHYFGEKU3", "fixed-YHYFGEKU3", 6);
-    WorldBoss record = Stored<WorldBoss>("YHYFGEKU3", 6);
+    core::PGData boss = Login("YHYFGEKU3", "fixed-YHYFGEKU3", 6);
+    core::WorldBoss record = Stored<core::WorldBoss>("YHYFGEKU3", 6);
     record.gangNotice = "来战";
-    PGSave s;
-    s.playerData1 = SaveString(ToJson(record));
-    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", ToJson(s)).code, "200");
+    core::PGSave s;
+    s.playerData1 = SaveString(core::ToJson(record));
+    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", core::ToJson(s)).code, "200");
     ASSERT_EQ(Command({"event", "world-boss", "closed"}).status, 0);
     record.gangNotice = "再战";
-    s.playerData1 = SaveString(ToJson(record));  // made from the copy with the switch open
-    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", ToJson(s)).code, "200");
-    WorldBoss after = Stored<WorldBoss>("YHYFGEKU3", 6);
+    s.playerData1 = SaveString(core::ToJson(record));  // made from the copy with the switch open
+    ASSERT_EQ(ServerFixture::Upload(boss.token, "YHYFGEKU3", core::ToJson(s)).code, "200");
+    core::WorldBoss after = Stored<core::WorldBoss>("YHYFGEKU3", 6);
     EXPECT_TRUE(after.sw);
     EXPECT_EQ(after.gangNotice, "再战");
 }
@@ -167,26 +167,26 @@ TEST_F(Operator, ASharedRecordRollsBackToAnEarlierUpload) {
     // A deification upload writes the uploading player's row.
     const std::string own = NewPlayer("ranked", 7);
     const int32_t roleId = Login("ranked", "pw123456", 7).roleInfo.roleId;
-    PGData deify = Login("DeifyRank", "fixed-DeifyRank", 7);
+    core::PGData deify = Login("DeifyRank", "fixed-DeifyRank", 7);
     auto upload = [&](const std::string& nick) {
-        DeifyBase base;
-        DeifyGroup row;
+        core::DeifyBase base;
+        core::DeifyGroup row;
         row.id = roleId;
         row.nick = nick;
         base.numberlist.push_back(row);
-        PGSave s;
-        s.playerData1 = SaveString(ToJson(base));
-        return ServerFixture::Upload(deify.token, "DeifyRank", ToJson(s), "update", own).code;
+        core::PGSave s;
+        s.playerData1 = SaveString(core::ToJson(base));
+        return ServerFixture::Upload(deify.token, "DeifyRank", core::ToJson(s), "update", own).code;
     };
     ASSERT_EQ(upload("good"), "200");
     ASSERT_EQ(upload("vandal"), "200");
     CommandRun history = Command({"history", "--account", "DeifyRank", "--area", "7"});
     ASSERT_EQ(history.status, 0) << history.err;
     ASSERT_EQ(Command({"rollback", "--account", "DeifyRank", "--area", "7"}).status, 0);
-    DeifyBase stored;
-    ASSERT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
-                             storage_->FindRole("DeifyRank", 7)->playerData1)),
-                         stored)
+    core::DeifyBase stored;
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                   storage_->FindRole("DeifyRank", 7)->playerData1)),
+                               stored)
                     .ok);
     ASSERT_EQ(stored.numberlist.size(), 1u);
     EXPECT_EQ(stored.numberlist[0].nick, "good");

@@ -55,7 +55,7 @@ protected:
     template <class T>
     static bool PostVia(httplib::ClientImpl& http, const std::string& endpoint, const T& request,
                         std::string& body) {
-        auto r = http.Post(("/" + endpoint).c_str(), ToJson(request),
+        auto r = http.Post(("/" + endpoint).c_str(), core::ToJson(request),
                            "application/x-www-form-urlencoded");
         if (!r || r->status != 200) return false;
         body = r->body;
@@ -66,71 +66,72 @@ protected:
     // tag: the tag of the save string read, which the game names as its upload's origin.
     static std::string Read(httplib::ClientImpl& http, const Player& p, const std::string& account,
                             int32_t area, std::string* tag = nullptr) {
-        PGRole q;
+        core::PGRole q;
         q.account = account;
         q.areaId = std::to_string(area);
         q.token = p.token;
         std::string body;
-        PlayerData reply;
-        if (!PostVia(http, "getRole", q, body) || !FromJson(std::string_view(body), reply).ok)
+        core::PlayerData reply;
+        if (!PostVia(http, "getRole", q, body) || !core::FromJson(std::string_view(body), reply).ok)
             return "";
-        CodecResult<std::string> text = EncryptionCode::TryDecompressString(reply.playerData1);
-        if (tag) *tag = SaveStringTag(reply.playerData1);
+        core::CodecResult<std::string> text =
+            core::EncryptionCode::TryDecompressString(reply.playerData1);
+        if (tag) *tag = core::SaveStringTag(reply.playerData1);
         return text.ok ? text.value : "";
     }
 
     // Logs in as the fixed account: its token and the fresh copy's JSON text.
     static bool LogIn(httplib::ClientImpl& http, const std::string& account, int32_t area,
                       std::string& token, std::string& fresh, std::string* tag = nullptr) {
-        PlayerData me;
+        core::PlayerData me;
         me.account = account;
         me.password = "fixed-" + account;
         me.areaId = area;
         std::string body;
-        PGData reply;
-        if (!PostVia(http, "login", me, body) || !FromJson(std::string_view(body), reply).ok ||
-            reply.code != 200)
+        core::PGData reply;
+        if (!PostVia(http, "login", me, body) ||
+            !core::FromJson(std::string_view(body), reply).ok || reply.code != 200)
             return false;
         token = reply.token;
-        CodecResult<std::string> text =
-            EncryptionCode::TryDecompressString(reply.roleInfo.playerData1);
+        core::CodecResult<std::string> text =
+            core::EncryptionCode::TryDecompressString(reply.roleInfo.playerData1);
         fresh = text.ok ? text.value : "";
-        if (tag) *tag = SaveStringTag(reply.roleInfo.playerData1);
+        if (tag) *tag = core::SaveStringTag(reply.roleInfo.playerData1);
         return text.ok;
     }
 
     // An upload as the game sends it: for player `as` (its own token with it) and naming
     // the value it was changed from; without a player, as an older client sends it.
-    static PCode Send(httplib::ClientImpl& http, const std::string& token, const std::string& alias,
-                      const std::string& recordJson, const Player* as = nullptr,
-                      const std::string& base = "") {
-        PGSave save;
-        save.playerData1 = EncryptionCode::CompressString(recordJson);
-        UpShared up;
-        up.update = ToJson(save);
+    static core::PCode Send(httplib::ClientImpl& http, const std::string& token,
+                            const std::string& alias, const std::string& recordJson,
+                            const Player* as = nullptr, const std::string& base = "") {
+        core::PGSave save;
+        save.playerData1 = core::EncryptionCode::CompressString(recordJson);
+        core::UpShared up;
+        up.update = core::ToJson(save);
         up.account = alias;
         up.token = token;
         if (as) up.ownToken = as->token;
         up.base = base;
         std::string body;
-        PCode code;
+        core::PCode code;
         code.code = "no reply";
-        if (PostVia(http, "update", up, body)) FromJson(std::string_view(body), code);
+        if (PostVia(http, "update", up, body)) core::FromJson(std::string_view(body), code);
         return code;
     }
 
     template <class T>
     T Stored(const std::string& account, int32_t area) {
         T record{};
-        EXPECT_TRUE(FromJson(std::string_view(EncryptionCode::DecompressString(
-                                 storage_->FindRole(account, area)->playerData1)),
-                             record)
+        EXPECT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                       storage_->FindRole(account, area)->playerData1)),
+                                   record)
                         .ok);
         return record;
     }
 
-    static GangGroup RowOf(const Player& p) {
-        GangGroup row;
+    static core::GangGroup RowOf(const Player& p) {
+        core::GangGroup row;
         row.id = std::to_string(p.roleId);
         row.nickname = p.account;
         row.server = std::to_string(p.area);
@@ -138,8 +139,8 @@ protected:
         return row;
     }
 
-    static GangGroup* Find(std::vector<GangGroup>& rows, int32_t roleId) {
-        for (GangGroup& r : rows)
+    static core::GangGroup* Find(std::vector<core::GangGroup>& rows, int32_t roleId) {
+        for (core::GangGroup& r : rows)
             if (r.id == std::to_string(roleId)) return &r;
         return nullptr;
     }
@@ -148,35 +149,35 @@ protected:
     static bool Join(httplib::ClientImpl& http, const Player& p) {
         std::string token, fresh, tag;
         if (!LogIn(http, "HVCDK4309", 1, token, fresh, &tag)) return false;
-        Gang gang;
-        if (!FromJson(std::string_view(fresh), gang).ok) return false;
+        core::Gang gang;
+        if (!core::FromJson(std::string_view(fresh), gang).ok) return false;
         if (!Find(gang.gangNumberList, p.roleId)) gang.gangNumberList.push_back(RowOf(p));
-        return Send(http, token, "HVCDK4309", ToJson(gang), &p, tag).code == "200";
+        return Send(http, token, "HVCDK4309", core::ToJson(gang), &p, tag).code == "200";
     }
 
     // A donation of one to the guild funds, on the copy read earlier (a local-copy upload).
     static bool Donate(httplib::ClientImpl& http, const Player& p) {
-        Gang local;
+        core::Gang local;
         std::string tag;
-        if (!FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok)
+        if (!core::FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok)
             return false;
         local.gangGoldCurrent += 1;
-        GangGroup* row = Find(local.gangNumberList, p.roleId);
+        core::GangGroup* row = Find(local.gangNumberList, p.roleId);
         if (!row) return false;
         row->contribution += 1;
         row->allCon += 1;
         std::string token, fresh;
         if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
-        return Send(http, token, "HVCDK4309", ToJson(local), &p, tag).code == "200";
+        return Send(http, token, "HVCDK4309", core::ToJson(local), &p, tag).code == "200";
     }
 
     // One world-boss hit on the copy read earlier.
     static bool Hit(httplib::ClientImpl& http, const Player& p) {
-        WorldBoss local;
+        core::WorldBoss local;
         std::string tag;
-        if (!FromJson(std::string_view(Read(http, p, "YHYFGEKU3", 6, &tag)), local).ok)
+        if (!core::FromJson(std::string_view(Read(http, p, "YHYFGEKU3", 6, &tag)), local).ok)
             return false;
-        GangGroup* row = Find(local.gangNumberList, p.roleId);
+        core::GangGroup* row = Find(local.gangNumberList, p.roleId);
         if (!row) {
             local.gangNumberList.push_back(RowOf(p));
             row = &local.gangNumberList.back();
@@ -187,22 +188,23 @@ protected:
         local.mIndex -= 0.01f;
         std::string token, fresh;
         if (!LogIn(http, "YHYFGEKU3", 6, token, fresh)) return false;
-        return Send(http, token, "YHYFGEKU3", ToJson(local), &p, tag).code == "200";
+        return Send(http, token, "YHYFGEKU3", core::ToJson(local), &p, tag).code == "200";
     }
 
     // A donation of one to the funds and one to a building, on the copy read earlier,
     // and nothing else: players who donate at once upload equal records. named: sent
     // as the game sends it (own token, the read's tag); else as an older client does.
     static bool AddOne(httplib::ClientImpl& http, const Player& p, bool named) {
-        Gang local;
+        core::Gang local;
         std::string tag;
-        if (!FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok)
+        if (!core::FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok)
             return false;
         local.gangGoldCurrent += 1;
         local.gangBuild.goldAttack += 1;
         std::string token, fresh;
         if (!LogIn(http, "HVCDK4309", 1, token, fresh)) return false;
-        return Send(http, token, "HVCDK4309", ToJson(local), named ? &p : nullptr, named ? tag : "")
+        return Send(http, token, "HVCDK4309", core::ToJson(local), named ? &p : nullptr,
+                    named ? tag : "")
                    .code == "200";
     }
     static bool AddOneNamed(httplib::ClientImpl& http, const Player& p) {
@@ -260,7 +262,7 @@ protected:
         for (int i = 0; i < kPlayers; ++i) players.push_back(Make("burst" + std::to_string(i)));
 
         EXPECT_EQ(Concurrently(players, 1, &Join), 0);
-        Gang gang = Stored<Gang>("HVCDK4309", 1);
+        core::Gang gang = Stored<core::Gang>("HVCDK4309", 1);
         int joined = 0;
         for (const Player& p : players) joined += Find(gang.gangNumberList, p.roleId) ? 1 : 0;
         out["joins"] = {kPlayers, kPlayers - joined};
@@ -268,15 +270,15 @@ protected:
         // The donations start from a guild all players are in, joined one after another.
         httplib::ClientImpl http("127.0.0.1", port_);
         for (const Player& p : players) EXPECT_TRUE(Join(http, p));
-        const double fundsBefore = Stored<Gang>("HVCDK4309", 1).gangGoldCurrent;
+        const double fundsBefore = Stored<core::Gang>("HVCDK4309", 1).gangGoldCurrent;
         EXPECT_EQ(Concurrently(players, kDonations, &Donate), 0);
-        gang = Stored<Gang>("HVCDK4309", 1);
+        gang = Stored<core::Gang>("HVCDK4309", 1);
         out["fund increments"] = {
             kPlayers * kDonations,
             kPlayers * kDonations - static_cast<int>(gang.gangGoldCurrent - fundsBefore)};
         for (const Player& p : players) {
             if (!merge) break;
-            GangGroup* row = Find(gang.gangNumberList, p.roleId);
+            core::GangGroup* row = Find(gang.gangNumberList, p.roleId);
             EXPECT_NE(row, nullptr) << p.account;
             if (!row) continue;
             EXPECT_EQ(row->contribution, kDonations) << p.account;
@@ -284,10 +286,10 @@ protected:
         }
 
         EXPECT_EQ(Concurrently(players, 1, &Hit), 0);
-        WorldBoss boss = Stored<WorldBoss>("YHYFGEKU3", 6);
+        core::WorldBoss boss = Stored<core::WorldBoss>("YHYFGEKU3", 6);
         int hits = 0;
         for (const Player& p : players)
-            if (GangGroup* row = Find(boss.gangNumberList, p.roleId)) hits += row->allCount;
+            if (core::GangGroup* row = Find(boss.gangNumberList, p.roleId)) hits += row->allCount;
         out["boss hits"] = {kPlayers, kPlayers - hits};
         if (merge) {
             EXPECT_NEAR(boss.mIndex, 1 - 0.01 * kPlayers, 1e-4);
@@ -347,7 +349,7 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
     };
     const Row rows[] = {
         {"HVCDK4309", 1, "HVCDK4309", withJson([&](nlohmann::json& j) {
-             j["gangNumberList"].push_back(nlohmann::json::parse(ToJson(RowOf(p))));
+             j["gangNumberList"].push_back(nlohmann::json::parse(core::ToJson(RowOf(p))));
          }),
          [&](const std::string& t) {
              return t.find("\"nickname\":\"cycler\"") != std::string::npos;
@@ -356,7 +358,7 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
          withJson([](nlohmann::json& j) { j["gangNotice"] = "新帮规"; }),
          [](const std::string& t) { return t.find("新帮规") != std::string::npos; }},
         {"YHYFGEKU3", 6, "YHYFGEKU3", withJson([&](nlohmann::json& j) {
-             nlohmann::json row = nlohmann::json::parse(ToJson(RowOf(p)));
+             nlohmann::json row = nlohmann::json::parse(core::ToJson(RowOf(p)));
              row["allHit"] = 500;
              j["gangNumberList"].push_back(row);
              j["mIndex"] = 0.9;
@@ -397,11 +399,11 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
          }),
          [](const std::string& t) { return t.find("cycler的队伍") != std::string::npos; }},
         {"DeifyRank", 7, "DeifyRank", withJson([&](nlohmann::json& j) {
-             DeifyGroup row;
+             core::DeifyGroup row;
              row.id = p.roleId;
              row.nick = "cycler";
              row.ce = 9.7e18;
-             j["numberlist"].push_back(nlohmann::json::parse(ToJson(row)));
+             j["numberlist"].push_back(nlohmann::json::parse(core::ToJson(row)));
          }),
          [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
         {"SuoNa", 7, "SuoNa", withJson([&](nlohmann::json& j) {
@@ -410,28 +412,28 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
          }),
          [](const std::string& t) { return t.find("2026-1-1-0-1-0") != std::string::npos; }},
         {"SanGUO", 7, "SanGUO", withJson([&](nlohmann::json& j) {
-             SanGuoPerson me;
+             core::SanGuoPerson me;
              me.id = std::to_string(p.roleId);
              me.nick = "cycler";
-             j["zha"]["numberlist"].push_back(nlohmann::json::parse(ToJson(me)));
+             j["zha"]["numberlist"].push_back(nlohmann::json::parse(core::ToJson(me)));
          }),
          [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
         {"FYZB0001", 222, "SanGUO", withJson([&](nlohmann::json& j) {
-             FengYunPlayer me;
+             core::FengYunPlayer me;
              me.id = p.roleId;
              me.nick = "cycler";
              me.sign = 1;
-             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+             j["player"].push_back(nlohmann::json::parse(core::ToJson(me)));
              j["reset"] = false;
          }),
          [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
         {"PoMieACC1000", 222, "UBVEUAIW", withJson([&](nlohmann::json& j) {
-             NiHongPlayer me;
+             core::NiHongPlayer me;
              me.id = p.roleId;
              me.nick = "cycler";
              me.Whit = 33;
              me.time = {"2026-1-1"};
-             j["player"].push_back(nlohmann::json::parse(ToJson(me)));
+             j["player"].push_back(nlohmann::json::parse(core::ToJson(me)));
          }),
          [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
     };
@@ -442,7 +444,7 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
         std::string token, fresh;
         ASSERT_TRUE(LogIn(http, row.account, row.area, token, fresh)) << row.account;
         EXPECT_EQ(fresh, read) << row.account;
-        PCode c = Send(http, token, row.alias, row.change(read), &p, tag);
+        core::PCode c = Send(http, token, row.alias, row.change(read), &p, tag);
         EXPECT_EQ(c.code, "200") << row.account << ": " << c.message;
         std::string stored = Read(http, p, row.account, row.area);
         EXPECT_TRUE(row.landed(stored)) << row.account << ": " << stored;
@@ -455,7 +457,7 @@ TEST_F(SharedUploads, ClientsCannotFlipTheOperatorsSwitches) {
     StartServer();
     httplib::ClientImpl http("127.0.0.1", port_);
     const Player p = Make("flipper", 7);
-    const SuoNaType before = Stored<SuoNaType>("SuoNa", 7);
+    const core::SuoNaType before = Stored<core::SuoNaType>("SuoNa", 7);
     struct Row {
         const char* name;
         const char* account;
@@ -477,7 +479,7 @@ TEST_F(SharedUploads, ClientsCannotFlipTheOperatorsSwitches) {
         ASSERT_TRUE(LogIn(http, row.account, row.area, token, fresh));
         nlohmann::json j = nlohmann::json::parse(fresh);
         row.change(j);
-        PCode c = Send(http, token, row.account, j.dump());
+        core::PCode c = Send(http, token, row.account, j.dump());
         EXPECT_EQ(c.code, "403") << row.name << ": " << c.message;
         EXPECT_EQ(storage_->FindRole(row.account, row.area)->playerData1, storedBefore) << row.name;
     }
@@ -489,7 +491,7 @@ TEST_F(SharedUploads, ClientsCannotFlipTheOperatorsSwitches) {
     nlohmann::json j = nlohmann::json::parse(fresh);
     j["radioID"] = std::to_string(p.roleId);
     EXPECT_EQ(Send(http, token, "SuoNa", j.dump()).code, "200");
-    SuoNaType after = Stored<SuoNaType>("SuoNa", 7);
+    core::SuoNaType after = Stored<core::SuoNaType>("SuoNa", 7);
     EXPECT_TRUE(after.error);
     EXPECT_EQ(after.radioID, std::to_string(p.roleId));
     EXPECT_EQ(after.prefix, before.prefix);
@@ -510,64 +512,64 @@ TEST_F(SharedUploads, RowsBelongToThePlayersWhoUpload) {
 
     struct Row {
         const char* name;
-        std::function<void(Gang&)> change;
+        std::function<void(core::Gang&)> change;
     };
     const Row rows[] = {
         {"takes the contribution",
-         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->contribution = 999999; }},
+         [&](core::Gang& g) { Find(g.gangNumberList, victim.roleId)->contribution = 999999; }},
         {"takes the row over",
-         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->nickname = "thief"; }},
+         [&](core::Gang& g) { Find(g.gangNumberList, victim.roleId)->nickname = "thief"; }},
         {"removes the row",
-         [&](Gang& g) {
-             std::erase_if(g.gangNumberList, [&](const GangGroup& r) {
+         [&](core::Gang& g) {
+             std::erase_if(g.gangNumberList, [&](const core::GangGroup& r) {
                  return r.id == std::to_string(victim.roleId);
              });
          }},
         {"adds a row for someone else",
-         [&](Gang& g) {
-             GangGroup other = RowOf(victim);
+         [&](core::Gang& g) {
+             core::GangGroup other = RowOf(victim);
              other.id = "424242";
              g.gangNumberList.push_back(other);
          }},
         {"promotes itself with the victim's post",
-         [&](Gang& g) { Find(g.gangNumberList, victim.roleId)->idt = 9; }},
+         [&](core::Gang& g) { Find(g.gangNumberList, victim.roleId)->idt = 9; }},
     };
     for (const Row& row : rows) {
-        Gang local;
-        ASSERT_TRUE(FromJson(std::string_view(Read(*away, thief, "HVCDK4309", 1)), local).ok);
+        core::Gang local;
+        ASSERT_TRUE(core::FromJson(std::string_view(Read(*away, thief, "HVCDK4309", 1)), local).ok);
         row.change(local);
         std::string token, fresh;
         ASSERT_TRUE(LogIn(*away, "HVCDK4309", 1, token, fresh));
-        PCode c = Send(*away, token, "HVCDK4309", ToJson(local), &thief);
+        core::PCode c = Send(*away, token, "HVCDK4309", core::ToJson(local), &thief);
         EXPECT_EQ(c.code, "403") << row.name << ": " << c.message;
         EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored) << row.name;
     }
     // Its own row it changes, and the reset of a day's counters is anyone's.
-    Gang local;
-    ASSERT_TRUE(FromJson(std::string_view(Read(*away, thief, "HVCDK4309", 1)), local).ok);
+    core::Gang local;
+    ASSERT_TRUE(core::FromJson(std::string_view(Read(*away, thief, "HVCDK4309", 1)), local).ok);
     Find(local.gangNumberList, thief.roleId)->contribution = 7;
     std::string token, fresh;
     ASSERT_TRUE(LogIn(*away, "HVCDK4309", 1, token, fresh));
-    EXPECT_EQ(Send(*away, token, "HVCDK4309", ToJson(local), &thief).code, "200");
-    Gang after = Stored<Gang>("HVCDK4309", 1);
+    EXPECT_EQ(Send(*away, token, "HVCDK4309", core::ToJson(local), &thief).code, "200");
+    core::Gang after = Stored<core::Gang>("HVCDK4309", 1);
     ASSERT_NE(Find(after.gangNumberList, thief.roleId), nullptr);
     EXPECT_EQ(Find(after.gangNumberList, thief.roleId)->contribution, 7);
 
     // The deification ranking: one's own row only, one row per upload.
     ASSERT_TRUE(LogIn(*away, "DeifyRank", 7, token, fresh));
-    DeifyBase deify;
-    DeifyGroup mine;
+    core::DeifyBase deify;
+    core::DeifyGroup mine;
     mine.id = thief.roleId;
     mine.nick = "thief";
     deify.numberlist.push_back(mine);
-    EXPECT_EQ(Send(*away, token, "DeifyRank", ToJson(deify), &thief).code, "200");
-    DeifyGroup forged = mine;
+    EXPECT_EQ(Send(*away, token, "DeifyRank", core::ToJson(deify), &thief).code, "200");
+    core::DeifyGroup forged = mine;
     forged.id = victim.roleId;
     forged.ce = 1;
     deify.numberlist.push_back(forged);
-    PCode c = Send(*away, token, "DeifyRank", ToJson(deify), &thief);
+    core::PCode c = Send(*away, token, "DeifyRank", core::ToJson(deify), &thief);
     EXPECT_EQ(c.code, "403") << c.message;
-    EXPECT_EQ(Stored<DeifyBase>("DeifyRank", 7).numberlist.size(), 1u);
+    EXPECT_EQ(Stored<core::DeifyBase>("DeifyRank", 7).numberlist.size(), 1u);
 }
 
 // What cannot be merged is not lost: both values stay in the history.
@@ -578,24 +580,24 @@ TEST_F(SharedUploads, AnUploadThatCannotBeMergedIsKeptInTheHistory) {
     ASSERT_TRUE(Join(http, p));
     // The player changes its row and the notice on the copy it read; meanwhile another
     // upload changes the notice too.
-    Gang local;
-    ASSERT_TRUE(FromJson(std::string_view(Read(http, p, "HVCDK4309", 1)), local).ok);
-    Gang other = local;
+    core::Gang local;
+    ASSERT_TRUE(core::FromJson(std::string_view(Read(http, p, "HVCDK4309", 1)), local).ok);
+    core::Gang other = local;
     other.gangNotice = "甲的公告";
     std::string token, fresh;
     ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-    ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(other)).code, "200");
+    ASSERT_EQ(Send(http, token, "HVCDK4309", core::ToJson(other)).code, "200");
     local.gangNotice = "乙的公告";
     Find(local.gangNumberList, p.roleId)->contribution = 5;
     ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-    ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(local), &p).code, "200");
-    Gang stored = Stored<Gang>("HVCDK4309", 1);
+    ASSERT_EQ(Send(http, token, "HVCDK4309", core::ToJson(local), &p).code, "200");
+    core::Gang stored = Stored<core::Gang>("HVCDK4309", 1);
     EXPECT_EQ(stored.gangNotice, "乙的公告");  // the later upload, as before
     EXPECT_EQ(Find(stored.gangNumberList, p.roleId)->contribution, 5);
     int64_t roleId = storage_->FindRole("HVCDK4309", 1)->roleId;
     bool firstKept = false, secondKept = false;
     for (const server::HistoryEntry& h : storage_->History(roleId)) {
-        std::string text = EncryptionCode::DecompressString(h.playerData1);
+        std::string text = core::EncryptionCode::DecompressString(h.playerData1);
         firstKept = firstKept || (!h.unmerged && text.find("甲的公告") != std::string::npos);
         secondKept = secondKept || (h.unmerged && text.find("乙的公告") != std::string::npos);
     }
@@ -620,7 +622,7 @@ TEST_F(SharedUploads, AnUploadsDocumentsComeFromTheMemoryBudget) {
     nlohmann::json padded = nlohmann::json::parse(fresh);
     padded["pad"] = nlohmann::json::array();
     for (int i = 0; i < 70000; ++i) padded["pad"].push_back(nlohmann::json::object());
-    PCode c = Send(http, token, "SuoNa", padded.dump());
+    core::PCode c = Send(http, token, "SuoNa", padded.dump());
     EXPECT_EQ(c.code, "413") << c.message;
     EXPECT_EQ(storage_->FindRole("SuoNa", 7)->playerData1, before);
     EXPECT_EQ(Send(http, token, "SuoNa", fresh).code, "200");
@@ -652,7 +654,7 @@ TEST_F(SharedUploads, EqualIncrementsOfManyPlayersAllCount) {
         Fresh(true);
         std::vector<Player> players;
         for (int i = 0; i < run.players; ++i) players.push_back(Make("eq" + std::to_string(i)));
-        const Gang before = Stored<Gang>("HVCDK4309", 1);
+        const core::Gang before = Stored<core::Gang>("HVCDK4309", 1);
         std::atomic<bool> done{false};
         std::vector<std::thread> burners;
         if (run.busy)
@@ -665,7 +667,7 @@ TEST_F(SharedUploads, EqualIncrementsOfManyPlayersAllCount) {
             Concurrently(players, run.rounds, run.named ? &AddOneNamed : &AddOneUnnamed);
         done = true;
         for (auto& t : burners) t.join();
-        const Gang after = Stored<Gang>("HVCDK4309", 1);
+        const core::Gang after = Stored<core::Gang>("HVCDK4309", 1);
         const int accepted = run.players * run.rounds - refused;
         const int funds = static_cast<int>(after.gangGoldCurrent - before.gangGoldCurrent);
         const int built = after.gangBuild.goldAttack - before.gangBuild.goldAttack;
@@ -690,12 +692,13 @@ TEST_F(SharedUploads, PlayersBehindOneAddressCannotRewriteEachOthersRows) {
     ASSERT_TRUE(Join(http, a));
     {
         std::string tag;
-        Gang local;
-        ASSERT_TRUE(FromJson(std::string_view(Read(http, a, "HVCDK4309", 1, &tag)), local).ok);
+        core::Gang local;
+        ASSERT_TRUE(
+            core::FromJson(std::string_view(Read(http, a, "HVCDK4309", 1, &tag)), local).ok);
         Find(local.gangNumberList, a.roleId)->contribution = 500;
         std::string token, fresh;
         ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-        ASSERT_EQ(Send(http, token, "HVCDK4309", ToJson(local), &a, tag).code, "200");
+        ASSERT_EQ(Send(http, token, "HVCDK4309", core::ToJson(local), &a, tag).code, "200");
     }
     const std::string stored = storage_->FindRole("HVCDK4309", 1)->playerData1;
     // B, from the same address, reads the guild, logs in as the guild account and
@@ -703,16 +706,17 @@ TEST_F(SharedUploads, PlayersBehindOneAddressCannotRewriteEachOthersRows) {
     // (its own token named), and as an older client (no player named).
     for (const bool named : {true, false}) {
         std::string tag;
-        Gang local;
-        ASSERT_TRUE(FromJson(std::string_view(Read(http, b, "HVCDK4309", 1, &tag)), local).ok);
-        GangGroup* row = Find(local.gangNumberList, a.roleId);
+        core::Gang local;
+        ASSERT_TRUE(
+            core::FromJson(std::string_view(Read(http, b, "HVCDK4309", 1, &tag)), local).ok);
+        core::GangGroup* row = Find(local.gangNumberList, a.roleId);
         ASSERT_NE(row, nullptr);
         row->nickname = "bravo";
         row->contribution = 0;
         std::string token, fresh;
         ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-        PCode c =
-            Send(http, token, "HVCDK4309", ToJson(local), named ? &b : nullptr, named ? tag : "");
+        core::PCode c = Send(http, token, "HVCDK4309", core::ToJson(local), named ? &b : nullptr,
+                             named ? tag : "");
         EXPECT_EQ(c.code, "403") << (named ? "named: " : "older client: ") << c.message;
         EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored);
     }
@@ -725,8 +729,9 @@ TEST_F(SharedUploads, PlayersBehindOneAddressCannotRewriteEachOthersRows) {
     Player fixedAsPlayer = b;
     fixedAsPlayer.token = token;
     EXPECT_EQ(Send(http, token, "HVCDK4309", fresh, &fixedAsPlayer).code, "401");
-    const Gang after = Stored<Gang>("HVCDK4309", 1);
-    ASSERT_NE(Find(const_cast<std::vector<GangGroup>&>(after.gangNumberList), a.roleId), nullptr);
+    const core::Gang after = Stored<core::Gang>("HVCDK4309", 1);
+    ASSERT_NE(Find(const_cast<std::vector<core::GangGroup>&>(after.gangNumberList), a.roleId),
+              nullptr);
 }
 
 // The guild's masters: a member cannot make itself master, and without being one it
@@ -738,39 +743,41 @@ TEST_F(SharedUploads, OnlyMastersMakeMastersAndSetPosts) {
     const Player member = Make("member");
     const Player other = Make("other");
     for (const Player* p : {&chief, &member, &other}) ASSERT_TRUE(Join(http, *p));
-    auto upload = [&](const Player& p, const std::function<void(Gang&)>& change) {
+    auto upload = [&](const Player& p, const std::function<void(core::Gang&)>& change) {
         std::string tag;
-        Gang local;
-        EXPECT_TRUE(FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok);
+        core::Gang local;
+        EXPECT_TRUE(
+            core::FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok);
         change(local);
         std::string token, fresh;
         EXPECT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-        return Send(http, token, "HVCDK4309", ToJson(local), &p, tag);
+        return Send(http, token, "HVCDK4309", core::ToJson(local), &p, tag);
     };
     auto entry = [](const Player& p) { return p.account + "_" + std::to_string(p.roleId); };
     // The founder of a guild without masters names itself.
-    EXPECT_EQ(upload(chief, [&](Gang& g) { g.Master = {entry(chief)}; }).code, "200");
+    EXPECT_EQ(upload(chief, [&](core::Gang& g) { g.Master = {entry(chief)}; }).code, "200");
     const std::string stored = storage_->FindRole("HVCDK4309", 1)->playerData1;
-    PCode c = upload(member, [&](Gang& g) { g.Master.push_back(entry(member)); });
+    core::PCode c = upload(member, [&](core::Gang& g) { g.Master.push_back(entry(member)); });
     EXPECT_EQ(c.code, "403") << "self-promotion: " << c.message;
-    c = upload(member, [&](Gang& g) { Find(g.gangNumberList, other.roleId)->idt = 9; });
+    c = upload(member, [&](core::Gang& g) { Find(g.gangNumberList, other.roleId)->idt = 9; });
     EXPECT_EQ(c.code, "403") << "a member sets a post: " << c.message;
-    c = upload(member, [&](Gang& g) { g.Master = {entry(member)}; });
+    c = upload(member, [&](core::Gang& g) { g.Master = {entry(member)}; });
     EXPECT_EQ(c.code, "403") << "the chief replaced: " << c.message;
     EXPECT_EQ(storage_->FindRole("HVCDK4309", 1)->playerData1, stored);
     // A master's entry rewritten (its colour, as every client writes it) is anyone's.
     EXPECT_EQ(upload(member,
-                     [&](Gang& g) {
+                     [&](core::Gang& g) {
                          g.Master = {"<color=red>" + chief.account + "</color>_" +
                                      std::to_string(chief.roleId)};
                      })
                   .code,
               "200");
     // The chief sets a post and promotes the member.
-    EXPECT_EQ(upload(chief, [&](Gang& g) { Find(g.gangNumberList, other.roleId)->idt = 6; }).code,
-              "200");
-    EXPECT_EQ(upload(chief, [&](Gang& g) { g.Master.push_back(entry(member)); }).code, "200");
-    Gang after = Stored<Gang>("HVCDK4309", 1);
+    EXPECT_EQ(
+        upload(chief, [&](core::Gang& g) { Find(g.gangNumberList, other.roleId)->idt = 6; }).code,
+        "200");
+    EXPECT_EQ(upload(chief, [&](core::Gang& g) { g.Master.push_back(entry(member)); }).code, "200");
+    core::Gang after = Stored<core::Gang>("HVCDK4309", 1);
     EXPECT_EQ(Find(after.gangNumberList, other.roleId)->idt, 6);
     EXPECT_EQ(after.Master.size(), 2u);
 }
@@ -799,7 +806,7 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
     auto addOwnRow = [&](nlohmann::json& j, const Player& p, auto row) {
         row.id = id(p);
         row.nick = p.account;
-        j["player"].push_back(nlohmann::json::parse(ToJson(row)));
+        j["player"].push_back(nlohmann::json::parse(core::ToJson(row)));
     };
     struct Kind {
         const char* account;
@@ -862,7 +869,7 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
          222,
          "SanGUO",
          [&](nlohmann::json& j, const Player& p) {
-             FengYunPlayer me;
+             core::FengYunPlayer me;
              me.sign = 1;
              addOwnRow(j, p, me);
              j["reset"] = false;
@@ -878,7 +885,7 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
          222,
          "UBVEUAIW",
          [&](nlohmann::json& j, const Player& p) {
-             NiHongPlayer me;
+             core::NiHongPlayer me;
              me.Whit = 40;
              me.time = {"2026-1-1"};
              addOwnRow(j, p, me);
@@ -890,7 +897,7 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.account);
-        PCode c =
+        core::PCode c =
             cycle(victim, k.account, k.area, k.alias, [&](nlohmann::json& j) { k.own(j, victim); });
         ASSERT_EQ(c.code, "200") << c.message;
         const std::string stored = storage_->FindRole(k.account, k.area)->playerData1;
@@ -947,16 +954,17 @@ TEST_F(SharedUploads, AFloodOfSharedUploadsGrowsTheDiskByABoundedAmount) {
     for (int round = 0; round < kRounds; ++round) {
         for (const Player& p : players) {
             std::string tag;
-            Gang local;
-            ASSERT_TRUE(FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok);
+            core::Gang local;
+            ASSERT_TRUE(
+                core::FromJson(std::string_view(Read(http, p, "HVCDK4309", 1, &tag)), local).ok);
             local.gangNotice.clear();
             for (int i = 0; i < 40000; ++i)
                 local.gangNotice.push_back(static_cast<char>(letter(rng)));
             std::string token, fresh;
             ASSERT_TRUE(LogIn(http, "HVCDK4309", 1, token, fresh));
-            const std::string json = ToJson(local);
-            uploadBytes = EncryptionCode::CompressString(json).size();
-            const PCode c = Send(http, token, "HVCDK4309", json, &p, tag);
+            const std::string json = core::ToJson(local);
+            uploadBytes = core::EncryptionCode::CompressString(json).size();
+            const core::PCode c = Send(http, token, "HVCDK4309", json, &p, tag);
             ASSERT_TRUE(c.code == "200" || c.code == "429") << c.code << ": " << c.message;
             (c.code == "200" ? accepted : refused) += 1;
         }

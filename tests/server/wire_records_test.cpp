@@ -15,54 +15,55 @@ struct Row {
 
 TEST(WireRecords, DefaultsWriteTheAgreedKeysInOrder) {
     const Row rows[] = {
-        {"PlayerData", ToJson(PlayerData{}),
+        {"PlayerData", core::ToJson(core::PlayerData{}),
          R"({"account":"","password":"","roleId":1,"areaId":12345,"nick_name":"","notice":"","roleType":0,)"
          R"("playerData1":"","playerData2":"","playerData3":"","time":1,"message":"","last_ip":""})"},
-        {"PGRole", ToJson(PGRole{}),
+        {"PGRole", core::ToJson(core::PGRole{}),
          R"({"type":0,"roleId":2,"account":"1","areaId":"1","token":"1"})"},
-        {"PPR", ToJson(PPR{}), R"({"token":"1","roleId":2})"},
-        {"PGData", ToJson(PGData{}),
-         R"({"code":1,"roleInfo":)" + ToJson(PlayerData{}) +
+        {"PPR", core::ToJson(core::PPR{}), R"({"token":"1","roleId":2})"},
+        {"PGData", core::ToJson(core::PGData{}),
+         R"({"code":1,"roleInfo":)" + core::ToJson(core::PlayerData{}) +
              R"(,"message":"1","token":"1","time":1})"},
-        {"PGLogin", ToJson(PGLogin{}),
-         R"({"code":1,"roleInfo":)" + ToJson(PlayerData{}) +
+        {"PGLogin", core::ToJson(core::PGLogin{}),
+         R"({"code":1,"roleInfo":)" + core::ToJson(core::PlayerData{}) +
              R"(,"message":"1","token":"1","time":1})"},
-        {"PGSave", ToJson(PGSave{}),
+        {"PGSave", core::ToJson(core::PGSave{}),
          R"({"playerData1":"","playerData2":"","playerData3":"","notice":"","nick_name":"","version":"",)"
          R"("reCloud":"","reward":"","readNum":""})"},
-        {"UpRole", ToJson(UpRole{}), R"({"update":"","account":"1","token":"1"})"},
-        {"PCode", ToJson(PCode{}), R"({"code":"","message":"","time":0})"},
-        {"GTime", ToJson(GTime{}), R"({"code":2,"time":1})"},
-        {"Notice", ToJson(Notice{}), R"({"currentDownLoad":1,"maxDownLoad":1})"},
-        {"YCNotice", ToJson(YCNotice{}),
+        {"UpRole", core::ToJson(core::UpRole{}), R"({"update":"","account":"1","token":"1"})"},
+        {"PCode", core::ToJson(core::PCode{}), R"({"code":"","message":"","time":0})"},
+        {"GTime", core::ToJson(core::GTime{}), R"({"code":2,"time":1})"},
+        {"Notice", core::ToJson(core::Notice{}), R"({"currentDownLoad":1,"maxDownLoad":1})"},
+        {"YCNotice", core::ToJson(core::YCNotice{}),
          R"({"openActive":true,"maxArea":0,"iosCheck":true,"openFYZB":true,"notVersionList":"","notVersion":false})"},
-        {"HVNotice", ToJson(HVNotice{}),
+        {"HVNotice", core::ToJson(core::HVNotice{}),
          R"({"version":"","iosVersion":"","notice":"","morePlayerVersion":0,"maxArea":3,"error":0,)"
          R"("maxce":100000,"maxlv":200,"maxkb":20000,"iosCheck":true,"niHongDao":1,"nihongLimitHit":0,)"
          R"("NHMaxHp":0,"PMHP":10086000000000,"moreExp":0,"manghe":0,"openWorld":true,)"
          R"("worldHp":100860000000,"openFYZB":true,"strongList":[]})"},
-        {"PGRank", ToJson(PGRank{}),
+        {"PGRank", core::ToJson(core::PGRank{}),
          R"({"token":"","areaId":"a","roleType":0,"rankType":"","limit":100})"},
-        {"PCRank", ToJson(PCRank{}),
+        {"PCRank", core::ToJson(core::PCRank{}),
          R"({"nick_name":"","icon_path":"","artstr":"","level":0,"ce":0,"pvp":0,"endles":0,"answer":0,"areaId":12345})"},
-        {"QueryValue", ToJson(QueryValue{}), R"({"code":"","rank":[],"time":0})"},
-        {"GetRank", ToJson(GetRank{}),
+        {"QueryValue", core::ToJson(core::QueryValue{}), R"({"code":"","rank":[],"time":0})"},
+        {"GetRank", core::ToJson(GetRank{}),
          R"({"rank":0,"roleId":0,"areaId":12345,"nickName":"","iconPath":0,"value":0,"artstr":""})"},
-        {"DataDelete", ToJson(DataDelete{}), R"({"roleId":"","secret":""})"},
+        {"DataDelete", core::ToJson(core::DataDelete{}), R"({"roleId":"","secret":""})"},
     };
     for (const Row& row : rows) EXPECT_EQ(row.json, row.expected) << row.record;
 }
 
 TEST(WireRecords, MissingKeysKeepDefaultsAndWrongTypesNameTheField) {
-    PGData reply;
-    ASSERT_TRUE(FromJson(std::string_view(R"({"code":200,"roleInfo":{"roleId":7}})"), reply).ok);
+    core::PGData reply;
+    ASSERT_TRUE(
+        core::FromJson(std::string_view(R"({"code":200,"roleInfo":{"roleId":7}})"), reply).ok);
     EXPECT_EQ(reply.code, 200);
     EXPECT_EQ(reply.roleInfo.roleId, 7);
     EXPECT_EQ(reply.roleInfo.areaId, 12345);  // missing: default kept
     EXPECT_EQ(reply.token, "1");
 
-    PCRank rank;
-    JsonResult bad = FromJson(std::string_view(R"({"level":"high"})"), rank);
+    core::PCRank rank;
+    core::JsonResult bad = core::FromJson(std::string_view(R"({"level":"high"})"), rank);
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find("level"), std::string::npos) << bad.error;
 }
@@ -92,21 +93,21 @@ TEST(FixedAccounts, UpdateTypesNameTheAccountsOfTheProtocol) {
         {-1, 1, "1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdateTypeAccount(c.type, c.area, "own"), c.account)
+        EXPECT_EQ(core::UpdateTypeAccount(c.type, c.area, "own"), c.account)
             << "type " << c.type << " area " << c.area;
 }
 
 TEST(FixedAccounts, EveryAliasBelongsToOneUpdateTypeAndOnlyTheNoticeIsClosed) {
-    for (const FixedAccount& f : FixedAccounts()) {
-        EXPECT_EQ(FindFixedAccount(f.account), &f);
-        EXPECT_EQ(UpdateTypeAccount(f.updateType, f.account == "HVCDK4310" ? 31 : 1, "own"),
+    for (const core::FixedAccount& f : core::FixedAccounts()) {
+        EXPECT_EQ(core::FindFixedAccount(f.account), &f);
+        EXPECT_EQ(core::UpdateTypeAccount(f.updateType, f.account == "HVCDK4310" ? 31 : 1, "own"),
                   f.alias)
             << f.account;
-        EXPECT_EQ(f.writable, f.kind != SharedRecordKind::Notice) << f.account;
+        EXPECT_EQ(f.writable, f.kind != core::SharedRecordKind::Notice) << f.account;
     }
-    EXPECT_EQ(FindFixedAccount("FYZB0001")->alias, "SanGUO");
-    EXPECT_EQ(FindFixedAccount("PoMieACC1000")->alias, "UBVEUAIW");
-    EXPECT_EQ(FindFixedAccount("somebody"), nullptr);
+    EXPECT_EQ(core::FindFixedAccount("FYZB0001")->alias, "SanGUO");
+    EXPECT_EQ(core::FindFixedAccount("PoMieACC1000")->alias, "UBVEUAIW");
+    EXPECT_EQ(core::FindFixedAccount("somebody"), nullptr);
 }
 
 }  // namespace

@@ -36,13 +36,13 @@ std::string Repeat(const std::string& text, int n, const char* sep = ",") {
     return out;
 }
 
-const std::string kSkill = ToJson(Skill{});
+const std::string kSkill = core::ToJson(core::Skill{});
 
 std::vector<DefaultsCase> Cases() {
     std::vector<DefaultsCase> cases;
     cases.push_back(
         {"GangBuild",
-         ToJson(GangBuild{}),
+         core::ToJson(core::GangBuild{}),
          {{"goldAttack", "0"},  {"goldDefence", "0"},  {"goldReduce", "0"},  {"woodAttack", "0"},
           {"woodDefence", "0"}, {"woodReduce", "0"},   {"waterAttack", "0"}, {"waterDefence", "0"},
           {"waterReduce", "0"}, {"fireAttack", "0"},   {"fireDefence", "0"}, {"fireReduce", "0"},
@@ -52,7 +52,7 @@ std::vector<DefaultsCase> Cases() {
           {"Crit", "1"},        {"EXP", "1"},          {"Reduce", "1"},      {"CritValue", "1"},
           {"FinalValue", "1"},  {"NoDie", "1"},        {"GreenFire", "1"},   {"BattleCry", "1"}}});
     cases.push_back({"GangGroup",
-                     ToJson(GangGroup{}),
+                     core::ToJson(core::GangGroup{}),
                      {{"server", R"("")"},   {"nickname", R"("")"},
                       {"id", R"("")"},       {"level", "1"},
                       {"contribution", "0"}, {"allCon", "0"},
@@ -64,7 +64,7 @@ std::vector<DefaultsCase> Cases() {
                       {"allHit", "0"},       {"cycleHit", "0"},
                       {"dayHit", "0"},       {"aAttack", R"("2019-05-23")"}}});
     cases.push_back({"Gang",
-                     ToJson(Gang{}),
+                     core::ToJson(core::Gang{}),
                      {{"gangNickname", R"("")"},
                       {"Master", "[]"},
                       {"gangGoldCurrent", "0"},
@@ -90,7 +90,7 @@ std::vector<DefaultsCase> Cases() {
                       {"lw", R"("")"},
                       {"openBoss", "[]"}}});
     cases.push_back({"WorldBoss",
-                     ToJson(WorldBoss{}),
+                     core::ToJson(core::WorldBoss{}),
                      {{"master", "[]"},
                       {"gangNotice", R"("帮主很懒，什么都没有留下")"},
                       {"gangJoinLimit", "160"},
@@ -111,9 +111,9 @@ std::vector<DefaultsCase> Cases() {
                       {"reset", "0"},
                       {"lw", R"("")"},
                       {"timer", "[]"}}});
-    cases.push_back({"DeifyBase", ToJson(DeifyBase{}), {{"numberlist", "[]"}}});
+    cases.push_back({"DeifyBase", core::ToJson(core::DeifyBase{}), {{"numberlist", "[]"}}});
     cases.push_back({"DeifyGroup",
-                     ToJson(DeifyGroup{}),
+                     core::ToJson(core::DeifyGroup{}),
                      {{"server", "1"},
                       {"nick", R"("新手村的村长鸭")"},
                       {"id", "250"},
@@ -121,7 +121,7 @@ std::vector<DefaultsCase> Cases() {
                       {"ce", "1e19"},
                       {"ios", "false"}}});
     cases.push_back({"SuoNaType",
-                     ToJson(SuoNaType{}),
+                     core::ToJson(core::SuoNaType{}),
                      {{"prefix", R"("冠名大佬")"},
                       {"suffix", R"("已上线")"},
                       {"error", "false"},
@@ -129,10 +129,11 @@ std::vector<DefaultsCase> Cases() {
                       {"numberlist", "[]"},
                       {"radioID", R"("")"}}});
     static const char* const camp = R"({"numberlist":[],"sortType":"rand"})";
-    cases.push_back(
-        {"SanGuo", ToJson(SanGuo{}), {{"numberlist", "[]"}, {"sortType", R"("rand")"}}});
+    cases.push_back({"SanGuo",
+                     core::ToJson(core::SanGuo{}),
+                     {{"numberlist", "[]"}, {"sortType", R"("rand")"}}});
     cases.push_back({"SanGuoPerson",
-                     ToJson(SanGuoPerson{}),
+                     core::ToJson(core::SanGuoPerson{}),
                      {{"id", R"("")"},
                       {"level", "0"},
                       {"area", "0"},
@@ -141,7 +142,7 @@ std::vector<DefaultsCase> Cases() {
                       {"score", "0"},
                       {"gang", R"("")"}}});
     cases.push_back({"ZhaTianBang",
-                     ToJson(ZhaTianBang{}),
+                     core::ToJson(core::ZhaTianBang{}),
                      {{"first", "[]"},
                       {"second", "[]"},
                       {"third", "[]"},
@@ -157,7 +158,7 @@ std::vector<DefaultsCase> Cases() {
                       {"round", "0"},
                       {"pk", R"("")"}}});
     cases.push_back({"FengYunLocalPlayer",
-                     ToJson(FengYunLocalPlayer{}),
+                     core::ToJson(core::FengYunLocalPlayer{}),
                      {{"mvp", "0"},
                       {"score", "0"},
                       {"getReward", R"("")"},
@@ -165,7 +166,7 @@ std::vector<DefaultsCase> Cases() {
                       {"list", "[]"},
                       {"join", "[]"}}});
     cases.push_back({"Item2",
-                     ToJson(Item2{}),
+                     core::ToJson(core::Item2{}),
                      {{"id", R"("")"},
                       {"nick", R"("")"},
                       {"count", "0"},
@@ -186,7 +187,7 @@ std::vector<DefaultsCase> Cases() {
                       {"collcetion", "false"},
                       {"shop", "0"}}});
     cases.push_back({"Equipment2",
-                     ToJson(Equipment2{}),
+                     core::ToJson(core::Equipment2{}),
                      {{"id", R"("0")"},       {"ce", "0"},           {"area", R"("")"},
                       {"level", "0"},         {"nick", R"("")"},     {"baseAttack", "0"},
                       {"baseDefence", "0"},   {"baseHP", "0"},       {"attack", "0"},
@@ -198,7 +199,7 @@ std::vector<DefaultsCase> Cases() {
                       {"introduce", R"("")"}, {"lockItem", "false"}, {"collcetion", "false"},
                       {"made", R"("")"},      {"icon", R"("")"},     {"star", "0"}}});
     cases.push_back({"GemStone2",
-                     ToJson(GemStone2{}),
+                     core::ToJson(core::GemStone2{}),
                      {{"gem1id", R"("0")"},
                       {"gem2id", R"("0")"},
                       {"gem3id", R"("0")"},
@@ -217,15 +218,18 @@ std::vector<DefaultsCase> Cases() {
                       {"gem7att", "0"},
                       {"gem8att", "0"},
                       {"gem9att", "0"}}});
-    cases.push_back({"SkillInfo", ToJson(SkillInfo{}), {{"id", R"("0")"}, {"level", "1"}}});
-    cases.push_back({"PlantData",
-                     ToJson(PlantData{}),
-                     {{"oldK", "true"}, {"earthSize", "1"}, {"plantTime", R"("")"}}});
-    cases.push_back({"LogPropAdd", ToJson(LogPropAdd{}), {{"nick", R"("")"}, {"count", "0"}}});
     cases.push_back(
-        {"LogPropReduce", ToJson(LogPropReduce{}), {{"nick", R"("")"}, {"count", "0"}}});
+        {"SkillInfo", core::ToJson(core::SkillInfo{}), {{"id", R"("0")"}, {"level", "1"}}});
+    cases.push_back({"PlantData",
+                     core::ToJson(core::PlantData{}),
+                     {{"oldK", "true"}, {"earthSize", "1"}, {"plantTime", R"("")"}}});
+    cases.push_back(
+        {"LogPropAdd", core::ToJson(core::LogPropAdd{}), {{"nick", R"("")"}, {"count", "0"}}});
+    cases.push_back({"LogPropReduce",
+                     core::ToJson(core::LogPropReduce{}),
+                     {{"nick", R"("")"}, {"count", "0"}}});
     cases.push_back({"LogSetting2",
-                     ToJson(LogSetting2{}),
+                     core::ToJson(core::LogSetting2{}),
                      {{"drop", "500"},        {"reduceEcount", "0"},
                       {"makeECount", "0"},    {"allGold", "0"},
                       {"allYB", "0"},         {"allMB", "0"},
@@ -243,10 +247,10 @@ std::vector<DefaultsCase> Cases() {
                       {"nextBug1", "1"},      {"nextBug2", "1"},
                       {"nextBug3", "1"}}});
     static const std::string skills = "[" + Repeat(R"({"id":"0","level":1})", 5) + "]";
-    static const std::string log = ToJson(LogSetting2{});
-    static const std::string plant = ToJson(PlantData{});
+    static const std::string log = core::ToJson(core::LogSetting2{});
+    static const std::string plant = core::ToJson(core::PlantData{});
     cases.push_back({"PlayerCopy",
-                     ToJson(PlayerCopy{}),
+                     core::ToJson(core::PlayerCopy{}),
                      {{"id", "1000"},
                       {"level", "1"},
                       {"killdog", "0"},
@@ -313,7 +317,7 @@ std::vector<DefaultsCase> Cases() {
                       {"clearLST", "false"},
                       {"plant", plant.c_str()}}});
     cases.push_back({"Heart(4)",
-                     ToJson(Heart(4)),
+                     core::ToJson(core::Heart(4)),
                      {{"id", R"("")"},
                       {"heartIndex", "4"},
                       {"use", "false"},
@@ -350,8 +354,8 @@ TEST(RecordDefaults, KeysInOrderWithTheirDefaults) {
 // An equipment piece is a BaseItem record followed by its own keys: a reader that
 // knows only the BaseItem part still finds every key where it expects it.
 TEST(RecordDefaults, EquipmentIsTheBaseItemKeysThenItsOwn) {
-    nlohmann::ordered_json base = nlohmann::ordered_json::parse(ToJson(BaseItem{}));
-    nlohmann::ordered_json piece = nlohmann::ordered_json::parse(ToJson(Equipment{}));
+    nlohmann::ordered_json base = nlohmann::ordered_json::parse(core::ToJson(core::BaseItem{}));
+    nlohmann::ordered_json piece = nlohmann::ordered_json::parse(core::ToJson(core::Equipment{}));
     const std::vector<Key> own = {
         {"madein", R"("")"},   {"playerMade", "false"}, {"qualityName", R"("")"},
         {"durability", "100"}, {"sellingPrice", "100"}, {"buyPrice", "0"},
@@ -377,19 +381,19 @@ TEST(RecordDefaults, EquipmentIsTheBaseItemKeysThenItsOwn) {
     EXPECT_EQ(piece["id"], "");
     // The inscription cap is the piece's own working value, never a key.
     EXPECT_FALSE(piece.contains("inscriptionMax"));
-    EXPECT_EQ(Equipment{}.inscriptionMax, 100);
+    EXPECT_EQ(core::Equipment{}.inscriptionMax, 100);
 }
 
 TEST(RecordDefaults, HeartPageStateIsNotSaved) {
-    Heart h(2);
+    core::Heart h(2);
     EXPECT_EQ(h.lvv, 1);
     EXPECT_EQ(h.cMin, 0);
     h.lvv = 100;
     h.cMin = 1024;
-    std::string text = ToJson(h);
+    std::string text = core::ToJson(h);
     EXPECT_EQ(text.find("lvv"), std::string::npos);
     EXPECT_EQ(text.find("cMin"), std::string::npos);
-    Heart back = DepthClone(h);
+    core::Heart back = core::DepthClone(h);
     EXPECT_EQ(back.lvv, 1);
     EXPECT_EQ(back.heartIndex, 2);
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-std::shared_ptr<Player> SomeRole() {
-    auto role = std::make_shared<Player>();
+std::shared_ptr<core::Player> SomeRole() {
+    auto role = std::make_shared<core::Player>();
     role->id = "88123";
     role->nickName = "云中鹤";
     role->level = 351;
@@ -22,8 +22,8 @@ std::shared_ptr<Player> SomeRole() {
 }
 
 TEST(GangGroupRow, FilledFromTheLiveRole) {
-    LiveRole::Scope scope(SomeRole());
-    GangGroup row = GangGroup::FromLiveRole();
+    core::LiveRole::Scope scope(SomeRole());
+    core::GangGroup row = core::GangGroup::FromLiveRole();
     EXPECT_EQ(row.id, "88123");
     EXPECT_EQ(row.nickname, "云中鹤");
     EXPECT_EQ(row.level, 351.0f);
@@ -37,9 +37,9 @@ TEST(GangGroupRow, FilledFromTheLiveRole) {
 }
 
 TEST(GangGroupRow, WithoutALiveRoleKeepsItsDefaults) {
-    LiveRole::Scope scope(nullptr);
-    GangGroup row = GangGroup::FromLiveRole();
-    EXPECT_EQ(ToJson(row), ToJson(GangGroup{}));
+    core::LiveRole::Scope scope(nullptr);
+    core::GangGroup row = core::GangGroup::FromLiveRole();
+    EXPECT_EQ(core::ToJson(row), core::ToJson(core::GangGroup{}));
     EXPECT_EQ(row.id, "");
     EXPECT_EQ(row.nickname, "");
     EXPECT_EQ(row.level, 1.0f);
@@ -48,8 +48,8 @@ TEST(GangGroupRow, WithoutALiveRoleKeepsItsDefaults) {
 }
 
 TEST(GangGroupRow, GivenRoleIsCopiedAsItIs) {
-    Player role;  // a new role: area 7, no sect name yet
-    GangGroup row(role);
+    core::Player role;  // a new role: area 7, no sect name yet
+    core::GangGroup row(role);
     EXPECT_EQ(row.server, "7");
     EXPECT_EQ(row.nickname, role.nickName);
     EXPECT_EQ(row.art, role.artstr);
@@ -58,17 +58,17 @@ TEST(GangGroupRow, GivenRoleIsCopiedAsItIs) {
 // Another member's row that lacks a key must not take the reading player's values:
 // the document is uploaded whole again, so that would rename or duplicate members.
 TEST(GangGroupRow, RowsReadFromADocumentNeverBorrowTheLiveRole) {
-    LiveRole::Scope scope(SomeRole());
-    Gang gang;
-    ASSERT_TRUE(FromJson(R"({"gangNumberList":[{"contribution":5}]})", gang).ok);
+    core::LiveRole::Scope scope(SomeRole());
+    core::Gang gang;
+    ASSERT_TRUE(core::FromJson(R"({"gangNumberList":[{"contribution":5}]})", gang).ok);
     ASSERT_EQ(gang.gangNumberList.size(), 1u);
     EXPECT_EQ(gang.gangNumberList[0].id, "");
     EXPECT_EQ(gang.gangNumberList[0].nickname, "");
     EXPECT_EQ(gang.gangNumberList[0].server, "");
     EXPECT_EQ(gang.gangNumberList[0].contribution, 5);
-    WorldBoss boss;
-    ASSERT_TRUE(FromJson(R"({"gangNumberList":[{}]})", boss).ok);
-    EXPECT_EQ(ToJson(boss.gangNumberList.at(0)), ToJson(GangGroup{}));
+    core::WorldBoss boss;
+    ASSERT_TRUE(core::FromJson(R"({"gangNumberList":[{}]})", boss).ok);
+    EXPECT_EQ(core::ToJson(boss.gangNumberList.at(0)), core::ToJson(core::GangGroup{}));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 // The role keeps its manuals as Heart(1) ... Heart(9); a manual's index must survive a
 // save that lacks it, or the skill chooser finds no owning manual.
 struct ManualHolder {
-    Heart heart3{3};
-    Heart heart7{7};
+    core::Heart heart3{3};
+    core::Heart heart7{7};
     template <class V>
     void Fields(V& v) {
         v("heart3", heart3);
@@ -28,20 +28,21 @@ struct ManualHolder {
 
 TEST(MissingKeys, HeartKeepsItsIndexAndSkillDefaults) {
     ManualHolder holder;
-    JsonResult r = FromJson(R"({"heart3":{"use":true,"skill2":{"level":5}},"heart7":{}})", holder);
+    core::JsonResult r =
+        core::FromJson(R"({"heart3":{"use":true,"skill2":{"level":5}},"heart7":{}})", holder);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(holder.heart3.heartIndex, 3);
     EXPECT_TRUE(holder.heart3.use);
     EXPECT_EQ(holder.heart3.CurrentLevel(), 1.0f);
     EXPECT_EQ(holder.heart3.skill2.level, 5);
-    EXPECT_EQ(holder.heart3.skill2.nickName, Skill{}.nickName);
-    EXPECT_EQ(ToJson(holder.heart3.skill1), ToJson(Skill{}));
-    EXPECT_EQ(ToJson(holder.heart7), ToJson(Heart(7)));
+    EXPECT_EQ(holder.heart3.skill2.nickName, core::Skill{}.nickName);
+    EXPECT_EQ(core::ToJson(holder.heart3.skill1), core::ToJson(core::Skill{}));
+    EXPECT_EQ(core::ToJson(holder.heart7), core::ToJson(core::Heart(7)));
 }
 
 TEST(MissingKeys, PartnerFixedListsArePaddedToTheirLength) {
-    PlayerCopy pc;
-    JsonResult r = FromJson(
+    core::PlayerCopy pc;
+    core::JsonResult r = core::FromJson(
         R"({"strongList":[3],"skilllist":[{"id":"62101"}],"log":{"drop":7,"clearlist":[true]}})",
         pc);
     ASSERT_TRUE(r.ok) << r.error;
@@ -66,8 +67,8 @@ TEST(MissingKeys, PartnerFixedListsArePaddedToTheirLength) {
 }
 
 TEST(MissingKeys, PartnerRowsStartFromTheirDefaults) {
-    PlayerCopy pc;
-    JsonResult r = FromJson(
+    core::PlayerCopy pc;
+    core::JsonResult r = core::FromJson(
         R"({"equipList":[{"nick":"长剑"},{}],"gemList":[{"gem4id":"90101","gem4att":30}]})", pc);
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(pc.equipList.size(), 2u);
@@ -81,8 +82,8 @@ TEST(MissingKeys, PartnerRowsStartFromTheirDefaults) {
 }
 
 TEST(MissingKeys, GuildDocumentKeepsNestedDefaults) {
-    Gang gang;
-    JsonResult r = FromJson(
+    core::Gang gang;
+    core::JsonResult r = core::FromJson(
         R"({"gangNickname":"青云","gangBuild":{"Level":5},"gangNumberList":[{"id":"9"}]})", gang);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(gang.gangNickname, "青云");
@@ -94,7 +95,7 @@ TEST(MissingKeys, GuildDocumentKeepsNestedDefaults) {
     EXPECT_EQ(gang.gangJoinLimit, 130);
     EXPECT_TRUE(gang.demotion);
     ASSERT_EQ(gang.gangNumberList.size(), 1u);
-    const GangGroup& row = gang.gangNumberList[0];
+    const core::GangGroup& row = gang.gangNumberList[0];
     EXPECT_EQ(row.id, "9");
     EXPECT_EQ(row.nickname, "");
     EXPECT_EQ(row.level, 1.0f);
@@ -104,8 +105,8 @@ TEST(MissingKeys, GuildDocumentKeepsNestedDefaults) {
 }
 
 TEST(MissingKeys, WorldBossWithoutNewerKeysUsesTheDefaults) {
-    WorldBoss boss;
-    JsonResult r = FromJson(R"({"copyLV":12,"numberOfWIN":["0_11"],"sw":false})", boss);
+    core::WorldBoss boss;
+    core::JsonResult r = core::FromJson(R"({"copyLV":12,"numberOfWIN":["0_11"],"sw":false})", boss);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(boss.copyLV, 12);
     EXPECT_FALSE(boss.sw);
@@ -117,8 +118,9 @@ TEST(MissingKeys, WorldBossWithoutNewerKeysUsesTheDefaults) {
 }
 
 TEST(MissingKeys, BrawlCampsKeepTheirLineUpOrder) {
-    ZhaTianBang brawl;
-    JsonResult r = FromJson(R"({"zha":{"numberlist":[{"id":"1","ce":2.5e30}]},"num":4})", brawl);
+    core::ZhaTianBang brawl;
+    core::JsonResult r =
+        core::FromJson(R"({"zha":{"numberlist":[{"id":"1","ce":2.5e30}]},"num":4})", brawl);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(brawl.num, 4);
     EXPECT_EQ(brawl.zha.sortType, "rand");
@@ -130,8 +132,8 @@ TEST(MissingKeys, BrawlCampsKeepTheirLineUpOrder) {
 }
 
 TEST(MissingKeys, EquipmentKeepsBaseAndOwnDefaults) {
-    Equipment piece;
-    ASSERT_TRUE(FromJson(R"({"nickName":"屠龙宝剑","organ":40})", piece).ok);
+    core::Equipment piece;
+    ASSERT_TRUE(core::FromJson(R"({"nickName":"屠龙宝剑","organ":40})", piece).ok);
     EXPECT_EQ(piece.nickName, "屠龙宝剑");
     EXPECT_EQ(piece.Organ(), 40);
     EXPECT_EQ(piece.level, 1.0f);
@@ -144,14 +146,15 @@ TEST(MissingKeys, EquipmentKeepsBaseAndOwnDefaults) {
 // A broken row in a shared document is refused with the place named, and the copy the
 // client holds stays as it was, so a bad download never turns into a bad upload.
 TEST(MissingKeys, BrokenRowIsRefusedWithItsPath) {
-    Gang gang;
+    core::Gang gang;
     gang.gangNickname = "旧";
-    JsonResult r = FromJson(R"({"gangNickname":"新","gangNumberList":[{},{"level":"x"}]})", gang);
+    core::JsonResult r =
+        core::FromJson(R"({"gangNickname":"新","gangNumberList":[{},{"level":"x"}]})", gang);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "gangNumberList[1].level: expected a number");
     EXPECT_EQ(gang.gangNickname, "旧");
-    ZhaTianBang brawl;
-    r = FromJson(R"({"tang":{"numberlist":[{"score":1.5}]}})", brawl);
+    core::ZhaTianBang brawl;
+    r = core::FromJson(R"({"tang":{"numberlist":[{"score":1.5}]}})", brawl);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "tang.numberlist[0].score: expected a whole number");
 }
@@ -163,12 +166,12 @@ namespace {
 // The partner views walk the sockets by number; socket i must be the i-th id and the
 // i-th value key, and a number outside 1-9 must stop rather than read another field.
 TEST(GemSockets, NumberedAccessMatchesTheKeys) {
-    GemStone2 gems;
+    core::GemStone2 gems;
     for (int i = 1; i <= 9; ++i) {
         gems.GemId(i) = "90" + std::to_string(i);
         gems.GemAtt(i) = 100 + i;
     }
-    nlohmann::json j = nlohmann::json::parse(ToJson(gems));
+    nlohmann::json j = nlohmann::json::parse(core::ToJson(gems));
     for (int i = 1; i <= 9; ++i) {
         EXPECT_EQ(j["gem" + std::to_string(i) + "id"], "90" + std::to_string(i)) << i;
         EXPECT_EQ(j["gem" + std::to_string(i) + "att"], 100 + i) << i;
@@ -176,7 +179,7 @@ TEST(GemSockets, NumberedAccessMatchesTheKeys) {
 }
 
 TEST(GemSocketsDeathTest, SocketOutsideOneToNineStops) {
-    GemStone2 gems;
+    core::GemStone2 gems;
     EXPECT_DEATH(gems.GemId(0), "no socket 0");
     EXPECT_DEATH(gems.GemAtt(10), "no socket 10");
 }

@@ -40,37 +40,40 @@ std::string FirstDifference(const Leaves& a, const Leaves& b) {
 template <class T>
 class RecordRoundTrip : public ::testing::Test {};
 
-using Records = ::testing::Types<Gang, GangBuild, GangGroup, WorldBoss, DeifyBase, DeifyGroup,
-                                 SuoNaType, ZhaTianBang, SanGuo, SanGuoPerson, FengYunLocalPlayer,
-                                 Item2, Equipment2, GemStone2, SkillInfo, PlantData, LogPropAdd,
-                                 LogPropReduce, LogSetting2, PlayerCopy, Equipment, Heart>;
+using Records =
+    ::testing::Types<core::Gang, core::GangBuild, core::GangGroup, core::WorldBoss, core::DeifyBase,
+                     core::DeifyGroup, core::SuoNaType, core::ZhaTianBang, core::SanGuo,
+                     core::SanGuoPerson, core::FengYunLocalPlayer, core::Item2, core::Equipment2,
+                     core::GemStone2, core::SkillInfo, core::PlantData, core::LogPropAdd,
+                     core::LogPropReduce, core::LogSetting2, core::PlayerCopy, core::Equipment,
+                     core::Heart>;
 
 class RecordNames {
 public:
     template <class T>
     static std::string GetName(int) {
-        if constexpr (std::is_same_v<T, Gang>) return "Gang";
-        if constexpr (std::is_same_v<T, GangBuild>) return "GangBuild";
-        if constexpr (std::is_same_v<T, GangGroup>) return "GangGroup";
-        if constexpr (std::is_same_v<T, WorldBoss>) return "WorldBoss";
-        if constexpr (std::is_same_v<T, DeifyBase>) return "DeifyBase";
-        if constexpr (std::is_same_v<T, DeifyGroup>) return "DeifyGroup";
-        if constexpr (std::is_same_v<T, SuoNaType>) return "SuoNaType";
-        if constexpr (std::is_same_v<T, ZhaTianBang>) return "ZhaTianBang";
-        if constexpr (std::is_same_v<T, SanGuo>) return "SanGuo";
-        if constexpr (std::is_same_v<T, SanGuoPerson>) return "SanGuoPerson";
-        if constexpr (std::is_same_v<T, FengYunLocalPlayer>) return "FengYunLocalPlayer";
-        if constexpr (std::is_same_v<T, Item2>) return "Item2";
-        if constexpr (std::is_same_v<T, Equipment2>) return "Equipment2";
-        if constexpr (std::is_same_v<T, GemStone2>) return "GemStone2";
-        if constexpr (std::is_same_v<T, SkillInfo>) return "SkillInfo";
-        if constexpr (std::is_same_v<T, PlantData>) return "PlantData";
-        if constexpr (std::is_same_v<T, LogPropAdd>) return "LogPropAdd";
-        if constexpr (std::is_same_v<T, LogPropReduce>) return "LogPropReduce";
-        if constexpr (std::is_same_v<T, LogSetting2>) return "LogSetting2";
-        if constexpr (std::is_same_v<T, PlayerCopy>) return "PlayerCopy";
-        if constexpr (std::is_same_v<T, Equipment>) return "Equipment";
-        if constexpr (std::is_same_v<T, Heart>) return "Heart";
+        if constexpr (std::is_same_v<T, core::Gang>) return "Gang";
+        if constexpr (std::is_same_v<T, core::GangBuild>) return "GangBuild";
+        if constexpr (std::is_same_v<T, core::GangGroup>) return "GangGroup";
+        if constexpr (std::is_same_v<T, core::WorldBoss>) return "WorldBoss";
+        if constexpr (std::is_same_v<T, core::DeifyBase>) return "DeifyBase";
+        if constexpr (std::is_same_v<T, core::DeifyGroup>) return "DeifyGroup";
+        if constexpr (std::is_same_v<T, core::SuoNaType>) return "SuoNaType";
+        if constexpr (std::is_same_v<T, core::ZhaTianBang>) return "ZhaTianBang";
+        if constexpr (std::is_same_v<T, core::SanGuo>) return "SanGuo";
+        if constexpr (std::is_same_v<T, core::SanGuoPerson>) return "SanGuoPerson";
+        if constexpr (std::is_same_v<T, core::FengYunLocalPlayer>) return "FengYunLocalPlayer";
+        if constexpr (std::is_same_v<T, core::Item2>) return "Item2";
+        if constexpr (std::is_same_v<T, core::Equipment2>) return "Equipment2";
+        if constexpr (std::is_same_v<T, core::GemStone2>) return "GemStone2";
+        if constexpr (std::is_same_v<T, core::SkillInfo>) return "SkillInfo";
+        if constexpr (std::is_same_v<T, core::PlantData>) return "PlantData";
+        if constexpr (std::is_same_v<T, core::LogPropAdd>) return "LogPropAdd";
+        if constexpr (std::is_same_v<T, core::LogPropReduce>) return "LogPropReduce";
+        if constexpr (std::is_same_v<T, core::LogSetting2>) return "LogSetting2";
+        if constexpr (std::is_same_v<T, core::PlayerCopy>) return "PlayerCopy";
+        if constexpr (std::is_same_v<T, core::Equipment>) return "Equipment";
+        if constexpr (std::is_same_v<T, core::Heart>) return "Heart";
         return "record";
     }
 };
@@ -80,10 +83,10 @@ TYPED_TEST_SUITE(RecordRoundTrip, Records, RecordNames);
 TYPED_TEST(RecordRoundTrip, DefaultsComeBackUnchanged) {
     TypeParam fresh{};
     TypeParam back{};
-    JsonResult r = FromJson(ToJson(fresh), back);
+    core::JsonResult r = core::FromJson(core::ToJson(fresh), back);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(FirstDifference(test_records::Flatten(fresh), test_records::Flatten(back)), "");
-    EXPECT_EQ(ToJson(back), ToJson(fresh));
+    EXPECT_EQ(core::ToJson(back), core::ToJson(fresh));
 }
 
 TYPED_TEST(RecordRoundTrip, EveryFieldSetAwayFromItsDefaultComesBack) {
@@ -92,13 +95,13 @@ TYPED_TEST(RecordRoundTrip, EveryFieldSetAwayFromItsDefaultComesBack) {
     // Read into a fresh record: whatever the text does not carry would stay at its default
     // and show up as a difference.
     TypeParam back{};
-    JsonResult r = FromJson(ToJson(changed), back);
+    core::JsonResult r = core::FromJson(core::ToJson(changed), back);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(FirstDifference(test_records::Flatten(changed), test_records::Flatten(back)), "");
     // The deep copy takes the same road.
-    EXPECT_EQ(
-        FirstDifference(test_records::Flatten(changed), test_records::Flatten(DepthClone(changed))),
-        "");
+    EXPECT_EQ(FirstDifference(test_records::Flatten(changed),
+                              test_records::Flatten(core::DepthClone(changed))),
+              "");
 }
 
 // The scrambler must really move every leaf, or the round trip above proves little.

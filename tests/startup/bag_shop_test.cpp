@@ -13,9 +13,9 @@
 namespace startuptest {
 namespace {
 
-Item Stack(const std::string& id, const std::string& name, float count, float bigtype = 2,
-           float quality = 1, float madeType = 26) {
-    Item s;
+core::Item Stack(const std::string& id, const std::string& name, float count, float bigtype = 2,
+                 float quality = 1, float madeType = 26) {
+    core::Item s;
     s.id = id;
     s.nickName = name;
     s.count = count;
@@ -25,9 +25,9 @@ Item Stack(const std::string& id, const std::string& name, float count, float bi
     return s;
 }
 
-Equipment Piece(const std::string& id, int slot, int stars, float ce,
-                const std::string& name = "") {
-    Equipment e;
+core::Equipment Piece(const std::string& id, int slot, int stars, float ce,
+                      const std::string& name = "") {
+    core::Equipment e;
     e.id = id;
     e.nickName = name.empty() ? "件" + id : name;
     e.madeType = static_cast<float>(slot);
@@ -39,9 +39,9 @@ Equipment Piece(const std::string& id, int slot, int stars, float ce,
 
 class BagShopTest : public GameScreenTest {
 protected:
-    void OpenRole(const std::vector<Equipment>& pieces, const std::vector<Item>& stacks,
-                  const std::function<void(Player&)>& edit = {}) {
-        Player p = StoredRole(120);
+    void OpenRole(const std::vector<core::Equipment>& pieces, const std::vector<core::Item>& stacks,
+                  const std::function<void(core::Player&)>& edit = {}) {
+        core::Player p = StoredRole(120);
         p.log.signlist = {"2024-01-01 08:00"};
         p.energy = 100;
         if (edit) edit(p);
@@ -59,8 +59,8 @@ protected:
         std::string error;
         ASSERT_TRUE(driver->Type(path, text, &error)) << error;
     }
-    Knapsack& bag() { return *services::Services().Live<Knapsack>(); }
-    Player& role() { return LiveRole::Get(); }
+    items::Knapsack& bag() { return *services::Services().Live<items::Knapsack>(); }
+    core::Player& role() { return core::LiveRole::Get(); }
     // The shown entries of a list, their labels in order.
     std::vector<std::string> Entries(const std::string& content) {
         std::vector<std::string> out;
@@ -94,11 +94,12 @@ TEST(BagSort, EachOrderSortsStablyByItsKey) {
         std::vector<std::string> stacks;
     };
     // Pieces: id, slot, stars, ce. Equal keys must keep bag order (a, then b...).
-    const std::vector<Equipment> pieces = {Piece("a", 5, 3, 50), Piece("b", 2, 1, 90),
-                                           Piece("c", 5, 3, 10), Piece("d", 0, 1, 90)};
+    const std::vector<core::Equipment> pieces = {Piece("a", 5, 3, 50), Piece("b", 2, 1, 90),
+                                                 Piece("c", 5, 3, 10), Piece("d", 0, 1, 90)};
     // Stacks: id, quality, kind.
-    const std::vector<Item> stacks = {Stack("w", "w", 1, 2, 3, 21), Stack("x", "x", 1, 2, 1, 27),
-                                      Stack("y", "y", 1, 2, 3, 21), Stack("z", "z", 1, 2, 2, 22)};
+    const std::vector<core::Item> stacks = {
+        Stack("w", "w", 1, 2, 3, 21), Stack("x", "x", 1, 2, 1, 27), Stack("y", "y", 1, 2, 3, 21),
+        Stack("z", "z", 1, 2, 2, 22)};
     const std::vector<Row> rows = {
         {"stars ascending", 1, {"b", "d", "a", "c"}, {"x", "z", "w", "y"}},
         {"stars descending", 2, {"a", "c", "b", "d"}, {"w", "y", "z", "x"}},
@@ -109,15 +110,15 @@ TEST(BagSort, EachOrderSortsStablyByItsKey) {
         {"unknown order sorts as 1", 9, {"b", "d", "a", "c"}, {"x", "z", "w", "y"}},
     };
     for (const Row& row : rows) {
-        std::vector<Equipment> p = pieces;
-        SortPieces(p, row.order);
+        std::vector<core::Equipment> p = pieces;
+        items::SortPieces(p, row.order);
         std::vector<std::string> ids;
-        for (const Equipment& e : p) ids.push_back(e.id);
+        for (const core::Equipment& e : p) ids.push_back(e.id);
         EXPECT_EQ(ids, row.pieces) << row.why;
-        std::vector<Item> s = stacks;
-        SortStacks(s, row.order);
+        std::vector<core::Item> s = stacks;
+        items::SortStacks(s, row.order);
         ids.clear();
-        for (const Item& i : s) ids.push_back(i.id);
+        for (const core::Item& i : s) ids.push_back(i.id);
         EXPECT_EQ(ids, row.stacks) << row.why;
     }
 }
@@ -127,7 +128,7 @@ TEST(BagSort, EachOrderSortsStablyByItsKey) {
 TEST_F(BagShopTest, PagesHold27EntriesAndThePageButtonsShowWhereTheyLead) {
     for (int n : {27, 28}) {
         SCOPED_TRACE(n);
-        std::vector<Item> stacks;
+        std::vector<core::Item> stacks;
         for (int i = 0; i < n; ++i)
             stacks.push_back(Stack(std::to_string(7000000 + i), "物" + std::to_string(i), 1));
         OpenRole({}, stacks);
@@ -194,12 +195,13 @@ TEST_F(BagShopTest, OneKeyEquipWalksTheChangingListOncePerPress) {
     // second into the position just passed, so it waits for the next press.
     OpenRole({Piece("r20", 0, 1, 20), Piece("r30", 0, 1, 30), Piece("god", 0, 1, 99, "神戒の一"),
               Piece("wing", 8, 1, 99)},
-             {}, [](Player& p) {
-                 Equipment worn = Piece("r10", 0, 1, 10);
+             {}, [](core::Player& p) {
+                 core::Equipment worn = Piece("r10", 0, 1, 10);
                  worn.use = true;
                  p.equipmentlist[0] = worn;
              });
-    for (Equipment& e : bag().equipmentList) e.ce = e.id == "r20" ? 20 : e.id == "r30" ? 30 : 99;
+    for (core::Equipment& e : bag().equipmentList)
+        e.ce = e.id == "r20" ? 20 : e.id == "r30" ? 30 : 99;
     role().equipmentlist[0].ce = 10;
     Click("DownFunction/Article");
     Click("UpFunction/FunctionBar_Article/Equipment");
@@ -207,7 +209,7 @@ TEST_F(BagShopTest, OneKeyEquipWalksTheChangingListOncePerPress) {
     role().log.orderbyarticle = 3;
     Click("UpFunction/FunctionBar_Article/Equipment");
     std::vector<std::string> before;
-    for (const Equipment& e : bag().equipmentList) before.push_back(e.id);
+    for (const core::Equipment& e : bag().equipmentList) before.push_back(e.id);
     ASSERT_EQ(before, (std::vector<std::string>{"r20", "r30", "god", "wing"}));
     bag().OneKeyEquip();
     EXPECT_EQ(role().equipmentlist[0].id, "r20");
@@ -218,16 +220,16 @@ TEST_F(BagShopTest, OneKeyEquipWalksTheChangingListOncePerPress) {
     // God gear and special slots are left to the player.
     for (const char* id : {"god", "wing", "r10", "r20"})
         EXPECT_TRUE(std::any_of(bag().equipmentList.begin(), bag().equipmentList.end(),
-                                [&](const Equipment& e) { return e.id == id; }))
+                                [&](const core::Equipment& e) { return e.id == id; }))
             << id;
 }
 
 // --- Detail view ---------------------------------------------------------------------
 
 TEST_F(BagShopTest, AStackShowsUseWhenUsableAndOnlyCloseWhenNot) {
-    Item bread = Stack("6000101", "面包", 5);
+    core::Item bread = Stack("6000101", "面包", 5);
     bread.level = 20;
-    Item stone = Stack("6000505", "玄星石", 3, 5, 6, 62);
+    core::Item stone = Stack("6000505", "玄星石", 3, 5, 6, 62);
     OpenRole({}, {bread, stone});
     Click("DownFunction/Article");
     Click("UpFunction/FunctionBar_Article/Prop");
@@ -243,7 +245,7 @@ TEST_F(BagShopTest, AStackShowsUseWhenUsableAndOnlyCloseWhenNot) {
     EXPECT_FALSE(Active("ShowObject/Content/Sell"));
     EXPECT_FALSE(Active("ShowObject/Scroll ViewT2"));
     EXPECT_EQ(DetailText(),
-              ScreenHub::GetColor(1, "面包") +
+              ui::ScreenHub::GetColor(1, "面包") +
                   "面包</color>\n等级需求:20\n类别:食物\n<color=#ffffffff>元宝价格:20</color>\n"
                   "食用后恢复精力1800点\n");
     Click("UpFunction/FunctionBar_Article/Material");
@@ -255,9 +257,10 @@ TEST_F(BagShopTest, AStackShowsUseWhenUsableAndOnlyCloseWhenNot) {
 
 TEST_F(BagShopTest, ObsoleteStacksAndGemsOfHighQualityShowTheirFixedTexts) {
     OpenRole({}, {Stack("6000900", "强化石", 2, 2, 1, 21)});
-    bag().ShowEquipment(true, nullptr, &bag().itemList[0], ItemState::Knapsack, false, false);
+    bag().ShowEquipment(true, nullptr, &bag().itemList[0], items::ItemState::Knapsack, false,
+                        false);
     EXPECT_EQ(DetailText(), "此道具已经作废\n当前版本已经没有用途");
-    Item gem = Stack("9", "宝石20", 1, 3, 20, 60);
+    core::Item gem = Stack("9", "宝石20", 1, 3, 20, 60);
     gem.typeIntroduce = "宝石";
     std::vector<std::string> lines = bag().ItemText(gem);
     EXPECT_EQ(lines.back(), "力量、体力、耐力各增加 12.5京");
@@ -284,7 +287,7 @@ TEST_F(BagShopTest, FavouritesAreAddedAndRemovedWithTheStar) {
 }
 
 TEST_F(BagShopTest, ABagPieceOffersWearCompareAndSellAndAWornPieceTheUpgrades) {
-    Equipment sword = Piece("B1", 2, 3, 50, "玄铁剑");
+    core::Equipment sword = Piece("B1", 2, 3, 50, "玄铁剑");
     sword.level = 40;  // enhancement starts at 35
     OpenRole({sword}, {});
     Click("DownFunction/Article");
@@ -336,10 +339,10 @@ TEST_F(BagShopTest, ComparingLeavesTheLockSellAndWearOnThePieceOpened) {
 }
 
 TEST_F(BagShopTest, SellingRecyclesThePieceOpenedAndReopensTheEquipmentTab) {
-    Equipment sword = Piece("B1", 2, 3, 50, "玄铁剑");
+    core::Equipment sword = Piece("B1", 2, 3, 50, "玄铁剑");
     sword.quality = 3;
     sword.level = 30;
-    Equipment ring = Piece("B2", 0, 1, 5, "铁戒");
+    core::Equipment ring = Piece("B2", 0, 1, 5, "铁戒");
     ring.quality = 1;
     ring.level = 10;
     OpenRole({sword, ring}, {});
@@ -360,10 +363,11 @@ TEST_F(BagShopTest, SellingRecyclesThePieceOpenedAndReopensTheEquipmentTab) {
 }
 
 TEST_F(BagShopTest, FoodCannotBeLockedAboveLevel500) {
-    Item bread = Stack("6000101", "面包", 5);
+    core::Item bread = Stack("6000101", "面包", 5);
     bread.lockItem = true;
-    OpenRole({}, {bread}, [](Player& p) { p.level = 501; });
-    bag().ShowEquipment(true, nullptr, &bag().itemList[0], ItemState::Knapsack, false, false);
+    OpenRole({}, {bread}, [](core::Player& p) { p.level = 501; });
+    bag().ShowEquipment(true, nullptr, &bag().itemList[0], items::ItemState::Knapsack, false,
+                        false);
     Click("ShowObject/Content/Lock");
     EXPECT_FALSE(bag().itemList[0].lockItem);
     EXPECT_EQ(Dialog(), "500级以上不能锁定食物");

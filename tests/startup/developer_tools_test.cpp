@@ -16,7 +16,7 @@ protected:
     void OpenGame() {
         WriteSave(StoredRole(300));
         Open();
-        ASSERT_NE(services::Services().Live<UIManager>(), nullptr);
+        ASSERT_NE(services::Services().Live<ui::UIManager>(), nullptr);
         driver->Frames(2);
     }
     // Every node of the loaded screen, in tree order.
@@ -78,9 +78,9 @@ TEST_F(DeveloperToolsTest, ADeveloperBuildHasTheCheatPanelBehindItsKey) {
     std::string error;
     ASSERT_TRUE(driver->Click("GoldFingerKeys/G", &error)) << error;
     EXPECT_TRUE(Active("GoldFinger"));
-    const float ingots = LiveRole::Get().yB();
+    const float ingots = core::LiveRole::Get().yB();
     ASSERT_TRUE(driver->Click("GoldFinger/GameObject/Button4", &error)) << error;
-    EXPECT_FLOAT_EQ(LiveRole::Get().yB(), ingots + 25000000);
+    EXPECT_FLOAT_EQ(core::LiveRole::Get().yB(), ingots + 25000000);
     ASSERT_TRUE(driver->Click("GoldFingerKeys/Space", &error)) << error;
     EXPECT_TRUE(Active("GoldFinger/Image2"));
     EXPECT_EQ(driver->ReadText("GoldFinger/Image2/TestInput (6)/Text"), "等级");
@@ -88,10 +88,11 @@ TEST_F(DeveloperToolsTest, ADeveloperBuildHasTheCheatPanelBehindItsKey) {
     ASSERT_TRUE(driver->Type("GoldFinger/Image2/TestInput (6)/InputField", "301", &error)) << error;
     ASSERT_TRUE(driver->Type("GoldFinger/Image2/TestInput (1)/InputField", "不是数", &error))
         << error;
-    const float attack = LiveRole::Get().attack2;
+    const float attack = core::LiveRole::Get().attack2;
     ASSERT_TRUE(driver->Click("GoldFinger/Image2/Button", &error)) << error;
-    EXPECT_EQ(LiveRole::Get().level, 301);
-    EXPECT_EQ(LiveRole::Get().attack2, attack) << "a value that does not read changes nothing";
+    EXPECT_EQ(core::LiveRole::Get().level, 301);
+    EXPECT_EQ(core::LiveRole::Get().attack2, attack)
+        << "a value that does not read changes nothing";
     EXPECT_EQ(rt->time().timeScale, 0) << "the editor pauses the game";
 }
 

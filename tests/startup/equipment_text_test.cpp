@@ -13,15 +13,15 @@ class EquipmentTextTest : public GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
-        Player p = StoredRole(120);
+        core::Player p = StoredRole(120);
         p.log.signlist = {"2024-01-01 08:00"};
         WriteSave(p);
         Open();
     }
     // The lines as the detail view builds them for a piece shown from `state`.
-    std::string Lines(Equipment& e, ItemState state, bool onlyGetText = false) {
-        Knapsack& bag = *services::Services().Live<Knapsack>();
-        bag.SetPrefix(ScreenHub::GetColor(ScreenHub::StarCount(e.qualityName), e.nickName));
+    std::string Lines(core::Equipment& e, items::ItemState state, bool onlyGetText = false) {
+        items::Knapsack& bag = *services::Services().Live<items::Knapsack>();
+        bag.SetPrefix(ui::ScreenHub::GetColor(ui::ScreenHub::StarCount(e.qualityName), e.nickName));
         std::string text;
         for (const std::string& line : bag.EquipmentText(e, state, onlyGetText, false))
             text += line + "\n";
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(EquipmentTextTest, AnEnhancedSwordInTheBag) {
-    Equipment e;
+    core::Equipment e;
     e.id = "S1";
     e.nickName = "玄铁剑";
     e.type = "剑";
@@ -44,8 +44,8 @@ TEST_F(EquipmentTextTest, AnEnhancedSwordInTheBag) {
     e.crit = 12;
     e.strongPoint = 30;
     e.madein = "山贼";
-    const std::string text = Lines(e, ItemState::Knapsack);
-    const std::string tag = ScreenHub::GetColor(4, "玄铁剑");
+    const std::string text = Lines(e, items::ItemState::Knapsack);
+    const std::string tag = ui::ScreenHub::GetColor(4, "玄铁剑");
     EXPECT_EQ(text, "  +3" + tag +
                         " 玄铁剑</color>\n"
                         "★★★★☆☆☆☆☆\n"
@@ -57,14 +57,14 @@ TEST_F(EquipmentTextTest, AnEnhancedSwordInTheBag) {
                         "<color=#6495edff>暴击  +12</color>\n"
                         "<color=#ccff00ff>力量  +30</color>\n"
                         "评分：" +
-                        UIManager::ConvertNum2(std::trunc(e.ce)) +
+                        ui::UIManager::ConvertNum2(std::trunc(e.ce)) +
                         "\n"
                         "✿made by 山贼✿\n");
 }
 
 TEST_F(EquipmentTextTest, AWornGodRingWithItsBlessingShareAndGemHoles) {
-    Player& p = LiveRole::Get();
-    Equipment e;
+    core::Player& p = core::LiveRole::Get();
+    core::Equipment e;
     e.id = "G1";
     e.nickName = "戒の天衍";
     e.type = "戒";
@@ -77,14 +77,14 @@ TEST_F(EquipmentTextTest, AWornGodRingWithItsBlessingShareAndGemHoles) {
     e.allPoint = 0;
     p.equipmentlist[0] = e;
     p.MakeFourHoles();
-    Item gem;
+    core::Item gem;
     gem.id = "9001003";
     gem.nickName = "3级红宝石";
     gem.quality = 3;
     gem.use = true;
     (*p.holelist(0))[1] = gem;
     const float b = e.GetOrgan();
-    const std::string text = Lines(p.equipmentlist[0], ItemState::OnBody);
+    const std::string text = Lines(p.equipmentlist[0], items::ItemState::OnBody);
     EXPECT_EQ(text,
               "  <color=#ee0099> 戒の天衍</color>\n"
               "★★★★★★★★★\n"
@@ -94,27 +94,27 @@ TEST_F(EquipmentTextTest, AWornGodRingWithItsBlessingShareAndGemHoles) {
                   std::to_string(static_cast<int64_t>(b * 100.0f)) +
                   "%</color>\n"
                   "<color=#ccff00ff>体力  +1000</color><color=#66ccff> +" +
-                  UIManager::ConvertNum2(1000.0f * b) +
+                  ui::UIManager::ConvertNum2(1000.0f * b) +
                   "</color>\n"
                   "孔1:空\n"
                   "孔2:" +
-                  ScreenHub::GetQualityColor(gem) +
+                  ui::ScreenHub::GetQualityColor(gem) +
                   "\n"
                   "孔3:空\n"
                   "孔4:空\n"
                   "评分：" +
-                  UIManager::ConvertNum2(std::trunc(p.equipmentlist[0].ce)) + "\n");
+                  ui::UIManager::ConvertNum2(std::trunc(p.equipmentlist[0].ce)) + "\n");
     // The same piece opened from the bag lists no holes.
-    Equipment inBag = e;
-    EXPECT_EQ(Lines(inBag, ItemState::Knapsack).find("孔1"), std::string::npos);
+    core::Equipment inBag = e;
+    EXPECT_EQ(Lines(inBag, items::ItemState::Knapsack).find("孔1"), std::string::npos);
 }
 
 TEST_F(EquipmentTextTest, TheMagicWeaponWithItsAdvancementCostAndResonance) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     p.level = 95;
-    p.artifact = Rebirth::Three;
-    p.artifact2 = Rebirth::Four;
-    Equipment e;
+    p.artifact = core::Rebirth::Three;
+    p.artifact2 = core::Rebirth::Four;
+    core::Equipment e;
     e.id = "T9";
     e.nickName = "青铜宝镜";
     e.type = "法宝";
@@ -125,15 +125,15 @@ TEST_F(EquipmentTextTest, TheMagicWeaponWithItsAdvancementCostAndResonance) {
     e.defence2 = 20000;
     e.critTime = 1.5f;
     e.hpPercent = 12;
-    const std::string tag = ScreenHub::GetColor(2, "青铜宝镜");
+    const std::string tag = ui::ScreenHub::GetColor(2, "青铜宝镜");
     // 90 x 4 + 10 x 3 + 10 = 400 four-symbol pearls; no worn gear: resonance level 0.
-    const std::string text = Lines(e, ItemState::Knapsack);
+    const std::string text = Lines(e, items::ItemState::Knapsack);
     EXPECT_EQ(text, "  " + tag +
                         " 青铜宝镜</color>\n"
                         "★★☆☆☆☆☆☆☆\n"
                         "等级需求:100\n"
                         "进阶需要" +
-                        ScreenHub::GetQualityColor(false, 9, "四象宝珠") +
+                        ui::ScreenHub::GetQualityColor(false, 9, "四象宝珠") +
                         "*400\n"
                         "类别:法宝[特殊]\n"
                         "0阶共鸣加成:<color=#66ccff>0.00%</color>\n"
@@ -142,20 +142,20 @@ TEST_F(EquipmentTextTest, TheMagicWeaponWithItsAdvancementCostAndResonance) {
                         "暴击伤害  +150%\n"
                         "生命  +12%\n"
                         "评分：" +
-                        UIManager::ConvertNum2(std::trunc(e.ce)) + "\n");
+                        ui::UIManager::ConvertNum2(std::trunc(e.ce)) + "\n");
     p.level = 80;
-    EXPECT_NE(Lines(e, ItemState::Knapsack).find("角色90级可进阶400\n"), std::string::npos);
-    p.artifact = Rebirth::Nine;
-    p.artifact2 = static_cast<Rebirth>(120);
-    EXPECT_NE(Lines(e, ItemState::Knapsack).find("\n已经升至顶级\n"), std::string::npos);
+    EXPECT_NE(Lines(e, items::ItemState::Knapsack).find("角色90级可进阶400\n"), std::string::npos);
+    p.artifact = core::Rebirth::Nine;
+    p.artifact2 = static_cast<core::Rebirth>(120);
+    EXPECT_NE(Lines(e, items::ItemState::Knapsack).find("\n已经升至顶级\n"), std::string::npos);
 }
 
 TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const char* kinds[][2] = {{"长剑", "剑"}, {"护符", "符"}, {"戒指", "戒"}, {"帽", "帽"}};
     const int slots[] = {2, 1, 0, 6};
     for (int k = 0; k < 4; ++k) {
-        Equipment w;
+        core::Equipment w;
         w.id = "X" + std::to_string(k);
         w.nickName = std::string("仙3阶") + kinds[k][0];
         w.type = kinds[k][0];
@@ -163,7 +163,7 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
         w.use = true;
         p.equipmentlist[static_cast<std::size_t>(slots[k])] = w;
     }
-    Equipment e;
+    core::Equipment e;
     e.id = "C1";
     e.nickName = "仙3阶铠甲";
     e.type = "衣";
@@ -171,12 +171,12 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
     e.level = 20;
     e.GetQualityName(1);
     e.madein = "仙界工坊";
-    const std::string tag = ScreenHub::GetColor(1, "仙3阶铠甲");
+    const std::string tag = ui::ScreenHub::GetColor(1, "仙3阶铠甲");
     bool celestial = false;
-    services::Services().Live<Knapsack>()->SetPrefix(tag);
+    services::Services().Live<items::Knapsack>()->SetPrefix(tag);
     std::string text;
-    for (const std::string& line : services::Services().Live<Knapsack>()->EquipmentText(
-             e, ItemState::Knapsack, false, false, &celestial))
+    for (const std::string& line : services::Services().Live<items::Knapsack>()->EquipmentText(
+             e, items::ItemState::Knapsack, false, false, &celestial))
         text += line + "\n";
     EXPECT_TRUE(celestial);
     EXPECT_EQ(text, "  " + tag +
@@ -186,7 +186,7 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
                         "类别:衣[防御]\n"
                         "附加属性\n"
                         "评分：" +
-                        UIManager::ConvertNum2(std::trunc(e.ce)) +
+                        ui::UIManager::ConvertNum2(std::trunc(e.ce)) +
                         "\n"
                         "✿made by 仙界工坊✿\n"
                         "\n"
@@ -209,7 +209,7 @@ TEST_F(EquipmentTextTest, ACelestialTierPieceWithFourOfItsSetWorn) {
                         "；集齐8件可引动极致仙威，攻防血全面突破上限</color>\n");
     // Without a maker mark the tier in the name brings no set block.
     e.madein.clear();
-    EXPECT_EQ(Lines(e, ItemState::Knapsack).find("套装"), std::string::npos);
+    EXPECT_EQ(Lines(e, items::ItemState::Knapsack).find("套装"), std::string::npos);
 }
 
 }  // namespace

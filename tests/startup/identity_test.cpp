@@ -23,8 +23,8 @@ namespace {
 
 class IdentityTest : public GameScreenTest {
 protected:
-    void OpenRole(float level = 120, const std::function<void(Player&)>& edit = {}) {
-        Player p = StoredRole(level);
+    void OpenRole(float level = 120, const std::function<void(core::Player&)>& edit = {}) {
+        core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
         WriteSave(p, {}, {});
@@ -39,7 +39,7 @@ protected:
         std::string error;
         ASSERT_TRUE(TypePastMessages(path, text, &error)) << error;
     }
-    Player& Role() { return LiveRole::Get(); }
+    core::Player& Role() { return core::LiveRole::Get(); }
     std::string Sprite(const std::string& path) {
         engine::Node* n = driver->Resolve(path);
         auto* image = n ? n->GetComponent<engine::Image>() : nullptr;
@@ -103,9 +103,10 @@ TEST_F(IdentityTest, TheRenameDialogOffersADefaultName) {
     EXPECT_EQ(Text("TopPanel/BGClick/Sure"), "确认修改");
     const std::string offered = InputText("TopPanel/BGClick/InputField");
     EXPECT_FALSE(offered.empty());
-    EXPECT_TRUE(CharacterIdentity().ContainDefaultName(offered)) << offered;
+    EXPECT_TRUE(cloud::CharacterIdentity().ContainDefaultName(offered)) << offered;
     Click("TopPanel/BGClick/Rand");
-    EXPECT_TRUE(CharacterIdentity().ContainDefaultName(InputText("TopPanel/BGClick/InputField")));
+    EXPECT_TRUE(
+        cloud::CharacterIdentity().ContainDefaultName(InputText("TopPanel/BGClick/InputField")));
     // The settings' dialog that shares the panel has no random button.
     Click("TopPanel/BGClick/Close");
     Click("Top/SettingPanel");
@@ -167,23 +168,23 @@ TEST_F(IdentityTest, RenameRules) {
 }
 
 TEST_F(IdentityTest, TheNamingScreenRefusesTagsToo) {
-    EXPECT_TRUE(LoadConfigPanel::HasMarkup("<color=red>"));
-    EXPECT_TRUE(LoadConfigPanel::HasMarkup("x>"));
-    EXPECT_FALSE(LoadConfigPanel::HasMarkup("云中客"));
-    EXPECT_EQ(CharacterIdentity::Utf16Length("七个字的名字啊"), 7u);
-    EXPECT_EQ(CharacterIdentity::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
+    EXPECT_TRUE(ui::LoadConfigPanel::HasMarkup("<color=red>"));
+    EXPECT_TRUE(ui::LoadConfigPanel::HasMarkup("x>"));
+    EXPECT_FALSE(ui::LoadConfigPanel::HasMarkup("云中客"));
+    EXPECT_EQ(cloud::CharacterIdentity::Utf16Length("七个字的名字啊"), 7u);
+    EXPECT_EQ(cloud::CharacterIdentity::Utf16Length("a\xF0\x9F\x98\x80"), 3u)
         << "beyond the basic plane: two units";
 }
 
 // --- Portraits ------------------------------------------------------------------------------
 
 TEST_F(IdentityTest, PortraitRules) {
-    OpenRole(120, [](Player& p) {
+    OpenRole(120, [](core::Player& p) {
         p.iconpath = 100;
         p.log.iconlist = "100+105+210+";
     });
     EXPECT_EQ(Sprite("Top/Icon"), "icon/Boy/100");
-    Item pill;
+    core::Item pill;
     pill.smalltype = 205;
     EXPECT_FALSE(services::Services().identity().ChangeIcon(Role(), &pill, true));
     EXPECT_EQ(Role().iconpath, 100);
@@ -198,11 +199,11 @@ TEST_F(IdentityTest, PortraitRules) {
     EXPECT_EQ(Role().iconpath, 105);
 
     // Another role's portrait at a node of its own leaves the top bar alone.
-    Player other;
+    core::Player other;
     other.sex = false;
     pill.smalltype = 210;
-    EXPECT_TRUE(CharacterIdentity().ChangeIcon(&pill, false,
-                                               "Role/Blessing/IconList/Grid/Button (0)", &other));
+    EXPECT_TRUE(cloud::CharacterIdentity().ChangeIcon(
+        &pill, false, "Role/Blessing/IconList/Grid/Button (0)", &other));
     EXPECT_EQ(Sprite("Role/Blessing/IconList/Grid/Button (0)"), "icon/Girl/210");
     EXPECT_EQ(Sprite("Top/Icon"), "icon/Boy/105");
     EXPECT_EQ(Role().iconpath, 105);
@@ -235,7 +236,7 @@ TEST_F(IdentityTest, HeadFramesUseTwoSlots) {
          {Case{800299, true, false}, Case{800300, false, true}, Case{0, false, false}}) {
         SCOPED_TRACE(c.frame);
         Role().iconside = c.frame;
-        CharacterIdentity().ChangeIconSide();
+        cloud::CharacterIdentity().ChangeIconSide();
         EXPECT_EQ(Active("Top/iconSide"), c.first);
         EXPECT_EQ(Active("Top/iconSide2"), c.second);
         if (c.first) {
@@ -248,7 +249,7 @@ TEST_F(IdentityTest, HeadFramesUseTwoSlots) {
 }
 
 TEST_F(IdentityTest, ThePickerShowsThirtyAPageOnTwoPages) {
-    OpenRole(120, [this](Player& p) { p.log.iconlist = Owned(100, 45) + "250+x+"; });
+    OpenRole(120, [this](core::Player& p) { p.log.iconlist = Owned(100, 45) + "250+x+"; });
     OpenPicker();
     EXPECT_EQ(Text("Role/Blessing/IconList/Bar/Sex"), "Boy");
     EXPECT_EQ(ShownButtons(), 30);
@@ -288,14 +289,15 @@ TEST_F(IdentityTest, ThePickerShowsThirtyAPageOnTwoPages) {
 }
 
 TEST_F(IdentityTest, OnlyTheFirstSixtyOwnedPortraitsCanBeReached) {
-    EXPECT_EQ(IconList::Owned(Owned(100, 70), true).size(), 70u);
-    EXPECT_EQ(IconList::Shown(0, 70), 30);
-    EXPECT_EQ(IconList::Shown(1, 70), 30);
-    EXPECT_EQ(IconList::Shown(1, 45), 15);
-    EXPECT_EQ(IconList::Shown(1, 20), 0);
-    EXPECT_EQ(IconList::Owned("130+101+abc+250+99+", true), (std::vector<int32_t>{101, 130}));
-    EXPECT_EQ(IconList::Owned("130+101+abc+250+99+", false), (std::vector<int32_t>{250}));
-    OpenRole(120, [this](Player& p) { p.log.iconlist = Owned(100, 70); });
+    EXPECT_EQ(cloud::IconList::Owned(Owned(100, 70), true).size(), 70u);
+    EXPECT_EQ(cloud::IconList::Shown(0, 70), 30);
+    EXPECT_EQ(cloud::IconList::Shown(1, 70), 30);
+    EXPECT_EQ(cloud::IconList::Shown(1, 45), 15);
+    EXPECT_EQ(cloud::IconList::Shown(1, 20), 0);
+    EXPECT_EQ(cloud::IconList::Owned("130+101+abc+250+99+", true),
+              (std::vector<int32_t>{101, 130}));
+    EXPECT_EQ(cloud::IconList::Owned("130+101+abc+250+99+", false), (std::vector<int32_t>{250}));
+    OpenRole(120, [this](core::Player& p) { p.log.iconlist = Owned(100, 70); });
     OpenPicker();
     Click("Role/Blessing/IconList/Bar/Down");
     EXPECT_EQ(ShownButtons(), 30);
@@ -307,23 +309,23 @@ TEST_F(IdentityTest, OnlyTheFirstSixtyOwnedPortraitsCanBeReached) {
 TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
     struct Case {
         const char* button;
-        Art art;
+        core::Art art;
         const char* name;
         const char* description;
     };
     const Case cases[] = {
-        {"Gold", Art::ShaoLin, "少林", "主属性-金\n命中、暴击成长较高\n「少林」"},
-        {"Wood", Art::XingXiu, "星宿", "主属性-木\n攻击、防御、生命成长较高\n「星宿」"},
-        {"Water", Art::TianShan, "天山", "主属性-水\n攻击、暴击成长较高\n「天山」"},
-        {"Fire", Art::MingJiao, "明教", "主属性-火\n防御、生命成长较高\n「明教」"},
-        {"Soil", Art::MuRong, "慕容", "主属性-土\n命中、闪避、暴击成长较高\n「慕容」"},
-        {"All", Art::GaiBang, "丐帮", "主属性-金木水火土\n各项成长都一般\n「丐帮」"},
+        {"Gold", core::Art::ShaoLin, "少林", "主属性-金\n命中、暴击成长较高\n「少林」"},
+        {"Wood", core::Art::XingXiu, "星宿", "主属性-木\n攻击、防御、生命成长较高\n「星宿」"},
+        {"Water", core::Art::TianShan, "天山", "主属性-水\n攻击、暴击成长较高\n「天山」"},
+        {"Fire", core::Art::MingJiao, "明教", "主属性-火\n防御、生命成长较高\n「明教」"},
+        {"Soil", core::Art::MuRong, "慕容", "主属性-土\n命中、闪避、暴击成长较高\n「慕容」"},
+        {"All", core::Art::GaiBang, "丐帮", "主属性-金木水火土\n各项成长都一般\n「丐帮」"},
     };
     OpenRole(10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player& p = Role();
-        p.art = Art::NONE;
+        core::Player& p = Role();
+        p.art = core::Art::NONE;
         p.heart1.use = false;
         p.heart1.skill1.use = p.heart1.skill2.use = false;
         p.heart9.skill1.use = true;
@@ -337,7 +339,7 @@ TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
             EXPECT_GT(Fill("SelectArt/GameObject/MapProgress (" + std::to_string(k) + ")/Image"),
                       0.0f)
                 << k;
-        if (c.art == Art::ShaoLin) {
+        if (c.art == core::Art::ShaoLin) {
             // The packaged growth of the first sect: attack 20 of 30, crit 0.085 of 0.1.
             EXPECT_FLOAT_EQ(Fill("SelectArt/GameObject/MapProgress (1)/Image"), 20.0f / 30.0f);
             EXPECT_FLOAT_EQ(Fill("SelectArt/GameObject/MapProgress (6)/Image"), 0.085f / 0.1f);
@@ -355,7 +357,7 @@ TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
         EXPECT_TRUE(p.heart8.skill4.use);
         EXPECT_FALSE(p.heart9.skill1.use) << "the first choice's skill pattern";
         ASSERT_EQ(p.skill.size(), 5u);
-        for (const Skill& s : p.skill) EXPECT_EQ(s.nickName, p.heart1.skill1.nickName);
+        for (const core::Skill& s : p.skill) EXPECT_EQ(s.nickName, p.heart1.skill1.nickName);
         auto stored = StoredNow();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->art, c.art);
@@ -363,8 +365,8 @@ TEST_F(IdentityTest, AFirstChoiceJoinsEachSect) {
 }
 
 TEST_F(IdentityTest, ACancelledPreviewChangesNothing) {
-    OpenRole(10, [](Player& p) {
-        p.art = Art::NONE;
+    OpenRole(10, [](core::Player& p) {
+        p.art = core::Art::NONE;
         p.heart9.skill2.use = true;
         p.heart1.skill3.use = true;
     });
@@ -374,25 +376,25 @@ TEST_F(IdentityTest, ACancelledPreviewChangesNothing) {
     Click("SelectArt/SelectArt/Fire");
     Click("SelectArt/SureJoin/Close");
     EXPECT_FALSE(Active("SelectArt"));
-    EXPECT_EQ(Role().art, Art::NONE);
+    EXPECT_EQ(Role().art, core::Art::NONE);
     EXPECT_TRUE(Role().heart9.skill2.use);
     EXPECT_TRUE(Role().heart1.skill3.use);
     auto stored = StoredNow();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->art, Art::NONE);
+    EXPECT_EQ(stored->art, core::Art::NONE);
     EXPECT_TRUE(stored->heart9.skill2.use);
 }
 
 TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
-    OpenRole(120, [](Player& p) {
-        p.art = Art::ShaoLin;
+    OpenRole(120, [](core::Player& p) {
+        p.art = core::Art::ShaoLin;
         p.InitArt();
         p.MakeFourHoles();
         // Socketed as an inlay leaves them: one gem each, in use.
         for (auto [slot, hole, id, name] :
              {std::tuple{2, 0, "9008005", "金宝石"}, std::tuple{5, 1, "9018003", "金晶石"},
               std::tuple{5, 2, "6000101", "面包"}}) {
-            Item& gem = (*p.holelist(slot))[static_cast<std::size_t>(hole)];
+            core::Item& gem = (*p.holelist(slot))[static_cast<std::size_t>(hole)];
             gem.id = id;
             gem.nickName = name;
             gem.count = 1;
@@ -401,30 +403,31 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
         p.equipmentlist[2].level = 40;
         p.equipmentlist[2].use = true;
     });
-    std::optional<Item> water = services::Services().catalogue().GetItem("9010005", 1);
-    std::optional<Item> water2 = services::Services().catalogue().GetItem("9020003", 1);
+    std::optional<core::Item> water = services::Services().catalogue().GetItem("9010005", 1);
+    std::optional<core::Item> water2 = services::Services().catalogue().GetItem("9020003", 1);
     ASSERT_TRUE(water && water2) << "the catalogue holds the element gems";
     ASSERT_TRUE(services::Services().catalogue().GetItem("门派转换令", 0));
-    std::optional<Item> order = services::Services().catalogue().GetItem("门派转换令", 0);
-    services::Services().Live<Knapsack>()->AddItem(*order, true, 2, 0);
-    services::Services().Live<Knapsack>()->UseItem(
-        true, *services::Services().Live<Knapsack>()->FindItem("门派转换令"), 1);
+    std::optional<core::Item> order = services::Services().catalogue().GetItem("门派转换令", 0);
+    services::Services().Live<items::Knapsack>()->AddItem(*order, true, 2, 0);
+    services::Services().Live<items::Knapsack>()->UseItem(
+        true, *services::Services().Live<items::Knapsack>()->FindItem("门派转换令"), 1);
     ASSERT_TRUE(Active("SelectArt"));
-    EXPECT_EQ(services::Services().Live<Knapsack>()->FindItem("门派转换令")->count, 1)
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->FindItem("门派转换令")->count, 1)
         << "one order for each opening";
     Click("SelectArt/SelectArt/Water");
     Click("SelectArt/SureJoin/Sure");
-    EXPECT_EQ(Role().art, Art::TianShan);
-    const Item& socketed = (*Role().holelist(2))[0];
+    EXPECT_EQ(Role().art, core::Art::TianShan);
+    const core::Item& socketed = (*Role().holelist(2))[0];
     EXPECT_EQ(socketed.id, "9010005");
     EXPECT_EQ(socketed.nickName, water->nickName);
     EXPECT_TRUE(socketed.use) << "the socket holds a gem, not an empty place";
     EXPECT_EQ(socketed.count, 1);
     EXPECT_TRUE((*Role().holelist(5))[1].use);
     // The worn piece's text names the converted gem in its first socket.
-    Equipment worn = Role().equipmentlist[2];
+    core::Equipment worn = Role().equipmentlist[2];
     const std::vector<std::string> lines =
-        services::Services().Live<Knapsack>()->EquipmentText(worn, ItemState::OnBody, false, false);
+        services::Services().Live<items::Knapsack>()->EquipmentText(worn, items::ItemState::OnBody,
+                                                                    false, false);
     const std::string hole1 = "孔1:" + services::Services().hub().GetQualityColor(*water);
     EXPECT_NE(std::find(lines.begin(), lines.end(), hole1), lines.end()) << hole1;
     EXPECT_EQ((*Role().holelist(5))[1].id, "9020003");
@@ -434,32 +437,32 @@ TEST_F(IdentityTest, AChangeByItemConvertsTheSocketedElementGems) {
     EXPECT_NE(BigLog().rfind("属性宝石已经自动转换为门派主属性"), std::string::npos);
 
     // To the beggars: no element, no conversion.
-    services::Services().Live<Knapsack>()->UseItem(
-        true, *services::Services().Live<Knapsack>()->FindItem("门派转换令"), 1);
+    services::Services().Live<items::Knapsack>()->UseItem(
+        true, *services::Services().Live<items::Knapsack>()->FindItem("门派转换令"), 1);
     Dismiss();
     Click("SelectArt/SelectArt/All");
     Click("SelectArt/SureJoin/Sure");
-    EXPECT_EQ(Role().art, Art::GaiBang);
+    EXPECT_EQ(Role().art, core::Art::GaiBang);
     EXPECT_EQ((*Role().holelist(2))[0].id, "9010005");
     EXPECT_TRUE(Said("更换门派成功，当前门派为:丐帮"));
 }
 
 TEST_F(IdentityTest, ConvertedGemIds) {
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9008001", 3), "9010001");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9012014", 1), "9008014");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9022014", 5), "9022014");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9018001", 2), "9019001");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9012015", 2), "");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("9013001", 2), "");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("90080a1", 2), "");
-    EXPECT_EQ(CharacterIdentity::ConvertedGemId("", 2), "");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("9008001", 3), "9010001");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("9012014", 1), "9008014");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("9022014", 5), "9022014");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("9018001", 2), "9019001");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("9012015", 2), "");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("9013001", 2), "");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("90080a1", 2), "");
+    EXPECT_EQ(cloud::CharacterIdentity::ConvertedGemId("", 2), "");
 }
 
 // --- Played through a script --------------------------------------------------------------------
 
 TEST_F(IdentityTest, AScriptRenamesPicksAPortraitAndChoosesASect) {
-    OpenRole(120, [](Player& p) {
-        p.art = Art::ShaoLin;
+    OpenRole(120, [](core::Player& p) {
+        p.art = core::Art::ShaoLin;
         p.InitArt();
         p.log.iconlist = "100+101+102+";
     });
@@ -485,11 +488,11 @@ expect-inactive Role/Blessing/IconList
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(Role().iconpath, 101);
 
-    std::optional<Item> order = services::Services().catalogue().GetItem("门派转换令", 0);
+    std::optional<core::Item> order = services::Services().catalogue().GetItem("门派转换令", 0);
     ASSERT_TRUE(order);
-    services::Services().Live<Knapsack>()->AddItem(*order, true, 1, 0);
-    services::Services().Live<Knapsack>()->UseItem(
-        true, *services::Services().Live<Knapsack>()->FindItem("门派转换令"), 1);
+    services::Services().Live<items::Knapsack>()->AddItem(*order, true, 1, 0);
+    services::Services().Live<items::Knapsack>()->UseItem(
+        true, *services::Services().Live<items::Knapsack>()->FindItem("门派转换令"), 1);
     const char* sect = R"script(# the sect order's panel: preview two sects, join the second
 expect-active SelectArt
 click SelectArt/SelectArt/Fire
@@ -507,7 +510,7 @@ expect-text Top/art 门派:天山
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->nickName, "云中客");
     EXPECT_EQ(stored->iconpath, 101);
-    EXPECT_EQ(stored->art, Art::TianShan);
+    EXPECT_EQ(stored->art, core::Art::TianShan);
     EXPECT_EQ(stored->mo.nickList, "云中客^");
 }
 

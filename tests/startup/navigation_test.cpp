@@ -98,7 +98,7 @@ TEST_F(NavigationTest, LevelGatesAnswerWithADialogAndChangeNothing) {
 }
 
 TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
-    PlayerCopy partner;
+    core::PlayerCopy partner;
     partner.nick = "旧名";
     game->partner->livePartnerFn = [&] { return &partner; };
     int topBars = 0;
@@ -123,7 +123,7 @@ TEST_F(NavigationTest, PartnerTabOverlaysThePartnerInterface) {
 // While the partner mode is not built its door says so in one line and lays nothing
 // over the game.
 TEST_F(NavigationTest, APartnerTabWithoutThePartnerModeSaysSoAndOpensNothing) {
-    PlayerCopy partner;
+    core::PlayerCopy partner;
     partner.nick = "旧名";
     game->partner->livePartnerFn = [&] { return &partner; };
     int topBars = 0;
@@ -142,12 +142,12 @@ TEST_F(NavigationTest, APartnerTabWithoutThePartnerModeSaysSoAndOpensNothing) {
 
 TEST_F(NavigationTest, QuickFightRunsTheFightTabAtTenAndAnyOtherTabClearsIt) {
     OpenWithLevel(300);
-    LiveRole::Get().quickFight = true;
+    core::LiveRole::Get().quickFight = true;
     Press("Fight");
     EXPECT_EQ(rt->time().timeScale, 10.0);
     Press("Role");
     EXPECT_EQ(rt->time().timeScale, 1.0);
-    EXPECT_FALSE(LiveRole::Get().quickFight);
+    EXPECT_FALSE(core::LiveRole::Get().quickFight);
     Press("Fight");
     EXPECT_EQ(rt->time().timeScale, 1.0);
 }
@@ -204,16 +204,16 @@ TEST_F(NavigationTest, SoaringEntryShowsFromLevel255) {
     OpenWithLevel(254);
     Press("Fight");
     EXPECT_FALSE(Active("Fight/BigLog/Soar"));
-    LiveRole::Get().level = 255;
+    core::LiveRole::Get().level = 255;
     Press("Fight");
     EXPECT_TRUE(Active("Fight/BigLog/Soar"));
-    LiveRole::Get().mo.soarState = 1;
+    core::LiveRole::Get().mo.soarState = 1;
     Press("Fight");
     EXPECT_FALSE(Active("Fight/BigLog/Soar"));
     EXPECT_TRUE(Active("Fight/BigLog/SoarOut"));
     std::string error;
     ASSERT_TRUE(driver->Click("Fight/BigLog/SoarOut", &error)) << error;
-    EXPECT_EQ(LiveRole::Get().mo.soarState, 0);
+    EXPECT_EQ(core::LiveRole::Get().mo.soarState, 0);
     EXPECT_TRUE(Active("Fight/BigLog/Soar"));
 }
 
@@ -237,7 +237,7 @@ TEST_F(NavigationTest, CoverBlocksInputAndHidesTheQuickMenu) {
 }
 
 TEST_F(NavigationTest, TopBarShowsLevelNamePercentAndCurrencies) {
-    Player role = StoredRole(120);
+    core::Player role = StoredRole(120);
     role.maxExp = 1000;
     role.Exp(456);  // 45.6 %
     role.yB(-12345);
@@ -248,8 +248,8 @@ TEST_F(NavigationTest, TopBarShowsLevelNamePercentAndCurrencies) {
     EXPECT_EQ(driver->ReadText("Top/nickname").value_or(""), "Lv.120 老玩家  (46%)V0");
     EXPECT_EQ(driver->ReadText("Top/gold").value_or(""), "金币:1.2万");
     EXPECT_EQ(driver->ReadText("Top/magiccoin").value_or(""), "元宝:-1.2万");
-    EXPECT_EQ(UIManager::MagicCoinText(-50), "-50");
-    EXPECT_EQ(UIManager::MagicCoinText(50), "50");
+    EXPECT_EQ(ui::UIManager::MagicCoinText(-50), "-50");
+    EXPECT_EQ(ui::UIManager::MagicCoinText(50), "50");
 }
 
 TEST_F(NavigationTest, WaitPanelShowsItsTextOrTheDefault) {

@@ -29,14 +29,14 @@ TEST_F(NewGameTest, ScriptedNewGameWearsTheStarterSwordAndSavesTheName) {
 
     NameAndEnter("青云子", /*male=*/false);
 
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     EXPECT_EQ(p.nickName, "青云子");
     EXPECT_FALSE(p.sex);
     EXPECT_EQ(p.iconpath, 200);
     ASSERT_TRUE(p.equipmentlist[2].use) << "the starter sword is not worn";
     EXPECT_NE(p.equipmentlist[2].nickName.find("宝剑"), std::string::npos)
         << p.equipmentlist[2].nickName;
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->equipmentList.empty())
+    EXPECT_TRUE(services::Services().Live<items::Knapsack>()->equipmentList.empty())
         << "the sword stayed in the bag";
     EXPECT_FALSE(Active("StartGame"));
     EXPECT_FALSE(Active("BlackBG"));
@@ -70,8 +70,8 @@ TEST_F(NewGameTest, EnterIsLockedForTheFirstSecondAndAHalf) {
 TEST_F(NewGameTest, MaleToggleGivesPortrait100) {
     Open();
     NameAndEnter("李逍遥", /*male=*/true);
-    EXPECT_TRUE(LiveRole::Get().sex);
-    EXPECT_EQ(LiveRole::Get().iconpath, 100);
+    EXPECT_TRUE(core::LiveRole::Get().sex);
+    EXPECT_EQ(core::LiveRole::Get().iconpath, 100);
 }
 
 TEST_F(NewGameTest, RandomNameButtonProposesAnotherName) {
@@ -81,7 +81,7 @@ TEST_F(NewGameTest, RandomNameButtonProposesAnotherName) {
     ASSERT_TRUE(PressPastMessages("StartGame/SureNickname/RandomSelectName", &error)) << error;
     const std::string name = driver->ReadText("StartGame/SureNickname/InputFieldName").value_or("");
     EXPECT_FALSE(name.empty());
-    EXPECT_TRUE(LoadConfigPanel::NameLengthOk(name)) << name;
+    EXPECT_TRUE(ui::LoadConfigPanel::NameLengthOk(name)) << name;
 }
 
 struct RefusedName {
@@ -100,7 +100,7 @@ TEST_P(RefusedNameTest, KeepsThePanelOpenWithoutTheRandomButton) {
     EXPECT_TRUE(Active("StartGame")) << row.why;
     EXPECT_TRUE(Active("StartGame/SureNickname")) << row.why;
     EXPECT_FALSE(Active("StartGame/SureNickname/RandomSelectName")) << row.why;
-    EXPECT_EQ(LiveRole::Get().nickName, "村里的希望") << row.why;
+    EXPECT_EQ(core::LiveRole::Get().nickName, "村里的希望") << row.why;
     if (*row.toast) {
         EXPECT_NE(BigLog().find(row.toast), std::string::npos) << row.why << ": " << BigLog();
     }
@@ -112,7 +112,7 @@ TEST_P(RefusedNameTest, KeepsThePanelOpenWithoutTheRandomButton) {
     ASSERT_TRUE(TypePastMessages("StartGame/SureNickname/InputFieldName", "张无忌", &error))
         << error;
     ASSERT_TRUE(PressPastMessages("StartGame/Enter", &error)) << error;
-    EXPECT_EQ(LiveRole::Get().nickName, "张无忌") << row.why;
+    EXPECT_EQ(core::LiveRole::Get().nickName, "张无忌") << row.why;
     EXPECT_FALSE(Active("StartGame")) << row.why;
 }
 
@@ -146,21 +146,21 @@ TEST(NameRules, LengthCountsCharactersNotBytes) {
         {" 李", true},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(LoadConfigPanel::NameLengthOk(r.name), r.ok) << '"' << r.name << '"';
+        EXPECT_EQ(ui::LoadConfigPanel::NameLengthOk(r.name), r.ok) << '"' << r.name << '"';
 }
 
 TEST(NameRules, BannedWordMatchesAnywhereAndEmptyWordsNeverMatch) {
     const std::vector<std::string> words = {"GM", "外挂"};
-    EXPECT_EQ(LoadConfigPanel::FindBannedWord("大GM小", words), "GM");
-    EXPECT_EQ(LoadConfigPanel::FindBannedWord("开外挂", words), "外挂");
-    EXPECT_EQ(LoadConfigPanel::FindBannedWord("逍遥", words), "");
-    EXPECT_EQ(LoadConfigPanel::FindBannedWord("逍遥", {""}), "");
+    EXPECT_EQ(ui::LoadConfigPanel::FindBannedWord("大GM小", words), "GM");
+    EXPECT_EQ(ui::LoadConfigPanel::FindBannedWord("开外挂", words), "外挂");
+    EXPECT_EQ(ui::LoadConfigPanel::FindBannedWord("逍遥", words), "");
+    EXPECT_EQ(ui::LoadConfigPanel::FindBannedWord("逍遥", {""}), "");
 }
 
 TEST_F(NewGameTest, PackagedBannedListReadsAndHoldsNoEmptyWord) {
     Open();
     std::string error;
-    const std::vector<std::string> words = LoadConfigPanel::BannedWords(&error);
+    const std::vector<std::string> words = ui::LoadConfigPanel::BannedWords(&error);
     EXPECT_TRUE(error.empty()) << error;
     ASSERT_FALSE(words.empty());
     for (const std::string& w : words) EXPECT_FALSE(w.empty());

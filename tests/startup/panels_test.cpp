@@ -42,8 +42,8 @@ protected:
     int restores = 0;
     std::vector<std::pair<int32_t, RankReply>> rankAsks;
 
-    void OpenRole(float level = 120, const std::function<void(Player&)>& edit = {}) {
-        Player p = StoredRole(level);
+    void OpenRole(float level = 120, const std::function<void(core::Player&)>& edit = {}) {
+        core::Player p = StoredRole(level);
         // Signed in long ago: the leaderboard and guild gates are open.
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
@@ -195,7 +195,8 @@ protected:
         // The area switch is a player's door (a test build closes it).
         testsupport::UsePlayersBuild();
         game->cloud->MaxAreaFn = [] { return 12; };
-        game->cloud->UploadRoleFn = [this](const SaveStrings& s, std::function<void(bool)> done) {
+        game->cloud->UploadRoleFn = [this](const core::SaveStrings& s,
+                                           std::function<void(bool)> done) {
             if (!uploadPossible) return false;
             uploads.push_back(s);
             pendingUpload = std::move(done);
@@ -331,7 +332,7 @@ TEST_F(PanelsTest, TheLeaderboardGates) {
         TearDown();
         SetUp();
         rankAsks.clear();
-        OpenRole(c.level, [&](Player& p) { p.log.signlist = c.signlist; });
+        OpenRole(c.level, [&](core::Player& p) { p.log.signlist = c.signlist; });
         hub().go = {};
         Click("Top/RankingPanel");
         EXPECT_EQ(!rankAsks.empty(), c.asks);
@@ -467,7 +468,7 @@ TEST_F(PanelsTest, EveryRolePageOpensAloneAndUnknownNamesMeanState) {
 
 TEST_F(PanelsTest, HeartManualsShowTheirLevelsAndTheFullMark) {
     OpenRole(300);
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     p.heart1.use = true;
     p.heart1.nickName = "太极心法";
     p.heart1.CurrentLevel(8192);
@@ -497,16 +498,16 @@ TEST_F(PanelsTest, TheHelpPageShowsOneTextAtATime) {
 }
 
 TEST_F(PanelsTest, TheGuildGateWaitsAnHourAfterTheFirstSignInAndTakesAnyList) {
-    OpenRole(300, [](Player& p) { p.log.signlist = {"2024-03-15 09:30"}; });
+    OpenRole(300, [](core::Player& p) { p.log.signlist = {"2024-03-15 09:30"}; });
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (5)");
     EXPECT_EQ(Dialog(), "此功能将于 2024-03-15 10:30 开放并且等级需要达到130级");
     EXPECT_FALSE(Active("Role/Gang"));
-    LiveRole::Get().log.signlist.clear();
+    core::LiveRole::Get().log.signlist.clear();
     Dismiss();
     Click("UpFunction/FunctionBar_Role/Button (5)");
     EXPECT_TRUE(Active("Role/Gang")) << "an empty list cannot hold the gate shut";
-    LiveRole::Get().log.signlist = {"garbage"};
+    core::LiveRole::Get().log.signlist = {"garbage"};
     Click("UpFunction/FunctionBar_Role/Button (2)");
     Click("UpFunction/FunctionBar_Role/Button (5)");
     EXPECT_TRUE(Active("Role/Gang"));
@@ -514,7 +515,7 @@ TEST_F(PanelsTest, TheGuildGateWaitsAnHourAfterTheFirstSignInAndTakesAnyList) {
 
 TEST_F(PanelsTest, TheVipViewStepsBetweenItsPages) {
     OpenRole();
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     const std::tuple<int, const char*, int> steps[] = {
         {0, "VIPViewPanel/VIPViewDown", 0}, {0, "VIPViewPanel/VIPViewUp", 1},
         {13, "VIPViewPanel/VIPViewUp", 14}, {14, "VIPViewPanel/VIPViewUp", 14},
@@ -534,7 +535,7 @@ TEST_F(PanelsTest, TheVipViewStepsBetweenItsPages) {
 
 struct BlessingCase {
     const char* name;
-    std::function<void(Player&, ui::RolePanel::BlessingInputs&)> edit;
+    std::function<void(core::Player&, ui::RolePanel::BlessingInputs&)> edit;
     const char* present;  // empty: nothing required
     const char* absent;   // empty: nothing forbidden
 };
@@ -543,45 +544,46 @@ TEST(BlessingTextTest, TheSummaryLines) {
     const auto now =
         std::chrono::local_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours(10);
     const BlessingCase cases[] = {
-        {"no tower floors", [](Player& p, auto&) { p.Sky3(0); }, "", "通天塔加成"},
-        {"one floor", [](Player& p, auto&) { p.Sky3(1); }, "通天塔加成:全属性+100(1层)", ""},
-        {"the top floor", [](Player& p, auto&) { p.Sky3(66666003332LL); }, "通天塔加成", ""},
-        {"past the top", [](Player& p, auto&) { p.Sky3(66666003333LL); }, "", "通天塔加成"},
-        {"no VIP score", [](Player& p, auto&) { p.Vipscore2(0); }, "黑市重置次数:30", ""},
-        {"eight million VIP score", [](Player& p, auto&) { p.Vipscore2(8000000); },
+        {"no tower floors", [](core::Player& p, auto&) { p.Sky3(0); }, "", "通天塔加成"},
+        {"one floor", [](core::Player& p, auto&) { p.Sky3(1); }, "通天塔加成:全属性+100(1层)", ""},
+        {"the top floor", [](core::Player& p, auto&) { p.Sky3(66666003332LL); }, "通天塔加成", ""},
+        {"past the top", [](core::Player& p, auto&) { p.Sky3(66666003333LL); }, "", "通天塔加成"},
+        {"no VIP score", [](core::Player& p, auto&) { p.Vipscore2(0); }, "黑市重置次数:30", ""},
+        {"eight million VIP score", [](core::Player& p, auto&) { p.Vipscore2(8000000); },
          "黑市重置次数:50", ""},
-        {"one jade", [](Player&, auto& in) { in.gulanyu = 1; }, "", "古兰玉"},
-        {"two jades", [](Player&, auto& in) { in.gulanyu = 2; }, "古兰玉加成:全属性+6", ""},
+        {"one jade", [](core::Player&, auto& in) { in.gulanyu = 1; }, "", "古兰玉"},
+        {"two jades", [](core::Player&, auto& in) { in.gulanyu = 2; }, "古兰玉加成:全属性+6", ""},
         {"gold card",
-         [](Player& p, auto&) {
+         [](core::Player& p, auto&) {
              p.cardlv = true;
              p.log.vipenddate30 = "2024-03-20 10:00";
          },
          "黄金月卡:6天\n", ""},
-        {"no cards", [](Player&, auto&) {}, "黄金月卡:无\n钻石月卡:无\n", ""},
+        {"no cards", [](core::Player&, auto&) {}, "黄金月卡:无\n钻石月卡:无\n", ""},
         {"sign-ins",
-         [](Player& p, auto&) {
+         [](core::Player& p, auto&) {
              p.log.signlist = {"2024-03-01 08:00", "2024-03-02 08:00"};
          },
          "累计签到:2次", ""},
         {"portraits",
-         [](Player& p, auto& in) {
+         [](core::Player& p, auto& in) {
              p.log.iconlist = "1+2+3";
              in.portraitSprites = 40;
          },
          "解锁头像:2/40", ""},
         {"test build",
-         [](Player& p, auto& in) {
+         [](core::Player& p, auto& in) {
              in.testBuild = true;
              p.speExp = 2.5f;
          },
          "经验加成:50%[帮会加成]100%[测试加成]", ""},
-        {"VIP bonus", [](Player& p, auto&) { p.Vipscore2(5000); }, "金币加成:9%[vip加成]", ""},
-        {"abyss floors", [](Player& p, auto&) { p.AnswerScore2 = 7.5f; },
+        {"VIP bonus", [](core::Player& p, auto&) { p.Vipscore2(5000); }, "金币加成:9%[vip加成]",
+         ""},
+        {"abyss floors", [](core::Player& p, auto&) { p.AnswerScore2 = 7.5f; },
          "无尽深渊加成:全属性+75(7.5层)", ""},
     };
     for (const BlessingCase& c : cases) {
-        Player p;
+        core::Player p;
         ui::RolePanel::BlessingInputs in;
         in.now = now;
         c.edit(p, in);
@@ -596,7 +598,7 @@ TEST(BlessingTextTest, TheSummaryLines) {
 }
 
 TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
-    OpenRole(300, [](Player& p) { p.log.signlist = {"2024-01-01 08:00", "2024-03-15"}; });
+    OpenRole(300, [](core::Player& p) { p.log.signlist = {"2024-01-01 08:00", "2024-03-15"}; });
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (3)");
     EXPECT_NE(Text("Role/Blessing/State").find("累计签到:2次"), std::string::npos)
@@ -609,7 +611,7 @@ TEST_F(PanelsTest, TheBenefitsPageFillsItsSummaryAndSignLabel) {
 // The creation stamp "yyyy-MM-dd HH:mm" of today is no sign-in: the label and the
 // button still offer the day's sign-in.
 TEST_F(PanelsTest, ARoleCreatedTodayHasNotSignedInYet) {
-    OpenRole(300, [](Player& p) { p.log.signlist = {"2024-03-15 08:00"}; });
+    OpenRole(300, [](core::Player& p) { p.log.signlist = {"2024-03-15 08:00"}; });
     Click("DownFunction/Role");
     Click("UpFunction/FunctionBar_Role/Button (3)");
     EXPECT_EQ(Text("Role/Blessing/Sign"), "签到");
@@ -755,7 +757,7 @@ TEST_F(PanelsTest, TheSettingsPageHoldsEveryRowAndStoresItsValues) {
     std::string error;
     for (auto [input, want] : logCounts) {
         ASSERT_TRUE(TypePastMessages(c + "LogCount/InputField", input, &error)) << error;
-        EXPECT_EQ(LiveRole::Get().log.maxlogcount, want) << "[" << input << "]";
+        EXPECT_EQ(core::LiveRole::Get().log.maxlogcount, want) << "[" << input << "]";
     }
     const std::pair<const char*, int> widths[] = {
         {"649", 0}, {"650", 650}, {"1001", 650}, {"1000", 1000}};
@@ -774,9 +776,9 @@ TEST_F(PanelsTest, TheSettingsPageHoldsEveryRowAndStoresItsValues) {
     ASSERT_TRUE(TogglePastMessages(c + "AddALLCount/Toggle", false, &error)) << error;
     EXPECT_EQ(settings.GetInt("AddALLCount", 1), 0);
     ASSERT_TRUE(TogglePastMessages(c + "AutoUseYB/Toggle", true, &error)) << error;
-    EXPECT_TRUE(LiveRole::Get().log.autoyb);
+    EXPECT_TRUE(core::LiveRole::Get().log.autoyb);
     ASSERT_TRUE(TogglePastMessages(c + "Filter/Toggle", true, &error)) << error;
-    EXPECT_TRUE(LiveRole::Get().log.mapfilter);
+    EXPECT_TRUE(core::LiveRole::Get().log.mapfilter);
     EXPECT_NE(BigLog().find("普通关卡将不显示255级以下的地图"), std::string::npos);
 }
 
@@ -784,7 +786,7 @@ TEST_F(PanelsTest, TheSettingsPageHoldsEveryRowAndStoresItsValues) {
 // runs: more than one starts that many sweeps in a row, anything else one sweep.
 TEST_F(PanelsTest, TheSweepButtonRunsTheCountOfTheSettingsPage) {
     // The list hides the stages far below the role, so its first page can be swept.
-    OpenRole(300, [](Player& p) { p.log.mapfilter = true; });
+    OpenRole(300, [](core::Player& p) { p.log.mapfilter = true; });
     const std::string field = "Other/Set/Viewport/Content/AutoReply/InputField";
     struct Case {
         const char* count;
@@ -840,12 +842,12 @@ TEST_F(PanelsTest, TheLogAndBroadcastTogglesStaySilentUntilTheSecondOpening) {
     Dismiss();
     hub().go = {};
     ASSERT_TRUE(TogglePastMessages(c + "LogSwitch/Toggle", true, &error)) << error;
-    EXPECT_TRUE(LiveRole::Get().xo.logl);
+    EXPECT_TRUE(core::LiveRole::Get().xo.logl);
     EXPECT_EQ(Dialog(), "") << "silent while the page was opened once";
     Click("UpFunction/FunctionBar_Other/Make");
     Click("UpFunction/FunctionBar_Other/Set");
     ASSERT_TRUE(TogglePastMessages(c + "SVIP/Toggle", false, &error)) << error;
-    EXPECT_FALSE(LiveRole::Get().xo.suona);
+    EXPECT_FALSE(core::LiveRole::Get().xo.suona);
     EXPECT_EQ(Dialog().rfind("设置成功，已经屏蔽冠名大佬上线的广播", 0), 0u) << Dialog();
 }
 

@@ -15,9 +15,9 @@
 namespace startuptest {
 namespace {
 
-Item Stack(const std::string& id, const std::string& name, float count, float madeType = 0,
-           float level = 0, float quality = 1) {
-    Item i;
+core::Item Stack(const std::string& id, const std::string& name, float count, float madeType = 0,
+                 float level = 0, float quality = 1) {
+    core::Item i;
     i.id = id;
     i.nickName = name;
     i.count = count;
@@ -26,21 +26,21 @@ Item Stack(const std::string& id, const std::string& name, float count, float ma
     i.quality = quality;
     return i;
 }
-Item Food(const std::string& id, const std::string& name, float count, float quality = 1) {
-    Item i = Stack(id, name, count, 26, 20, quality);
+core::Item Food(const std::string& id, const std::string& name, float count, float quality = 1) {
+    core::Item i = Stack(id, name, count, 26, 20, quality);
     i.introduce = "食用后恢复精力";
     return i;
 }
-Item Gem(const std::string& id, const std::string& name, float count, float quality,
-         bool locked = true) {
-    Item i = Stack(id, name, count, 52, 1, quality);
+core::Item Gem(const std::string& id, const std::string& name, float count, float quality,
+               bool locked = true) {
+    core::Item i = Stack(id, name, count, 52, 1, quality);
     i.bigtype = 3;
     i.smalltype = 1;
     i.lockItem = locked;
     return i;
 }
-Equipment GodPiece(const std::string& id, float level, bool locked = false) {
-    Equipment e;
+core::Equipment GodPiece(const std::string& id, float level, bool locked = false) {
+    core::Equipment e;
     e.id = id;
     e.nickName = "天罡の剑";
     e.level = level;
@@ -59,16 +59,17 @@ protected:
         // next level's guide, whose dialog covers the fight view.
         testsupport::UsePlayersBuild();
     }
-    void OpenWith(const std::vector<Item>& stacks, const std::vector<Equipment>& pieces = {},
-                  const std::function<void(Player&)>& edit = {}) {
-        Player p = StoredRole(300);
+    void OpenWith(const std::vector<core::Item>& stacks,
+                  const std::vector<core::Equipment>& pieces = {},
+                  const std::function<void(core::Player&)>& edit = {}) {
+        core::Player p = StoredRole(300);
         p.Maxenergy(100000);
         p.Energy(0);
         p.yB(2000000);
         if (edit) edit(p);
         WriteSave(p, pieces, stacks);
         Open();
-        ASSERT_NE(services::Services().Live<UIManager>(), nullptr);
+        ASSERT_NE(services::Services().Live<ui::UIManager>(), nullptr);
         driver->Frames(2);
     }
     engine::PointerEvents& Pointer() {
@@ -94,16 +95,16 @@ protected:
         driver->Frames(1);
     }
     float Count(const std::string& id) {
-        for (const Item& i : services::Services().Live<Knapsack>()->itemList)
+        for (const core::Item& i : services::Services().Live<items::Knapsack>()->itemList)
             if (i.id == id) return i.count;
         return 0;
     }
-    engine::Vec2 Centre() { return DragUI::Find()->Centre(); }
+    engine::Vec2 Centre() { return ui::DragUI::Find()->Centre(); }
     // The role's energy cap and energy as the plan reads them (start-up computes the cap
     // from the role, so it is set on the live role).
     void Fill(float maxenergy, float energy) {
-        LiveRole::Get().Maxenergy(maxenergy);
-        LiveRole::Get().Energy(energy);
+        core::LiveRole::Get().Maxenergy(maxenergy);
+        core::LiveRole::Get().Energy(energy);
     }
 };
 
@@ -132,8 +133,8 @@ TEST_F(QuickMenuTest, TheScriptUsesTheShortcutsAndTheFightViewsLookUp) {
     }
     const engine::ScriptResult result = engine::RunScript(*driver, played, path);
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 600) << "the dragged place is kept";
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.y, 300);
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.x, 600) << "the dragged place is kept";
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.y, 300);
 }
 
 // --- Gestures ---------------------------------------------------------------------------
@@ -148,7 +149,7 @@ TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     // Press and release without moving: a tap.
     driver->Resolve("Notice")->SetActive(true);
     Pointer().onPointerDown.Invoke(At(300, 400));
-    EXPECT_TRUE(DragUI::Find()->pressed());
+    EXPECT_TRUE(ui::DragUI::Find()->pressed());
     EXPECT_FALSE(Active("Notice")) << "the notice board goes away on a press";
     EXPECT_FLOAT_EQ(driver->Resolve("DragUI")->size.x, 120) << "the pressed button grows";
     EXPECT_FLOAT_EQ(driver->Resolve("DragUI")->size.y, 120);
@@ -157,13 +158,13 @@ TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     Pointer().onPointerUp.Invoke(At(300, 400));
     driver->Frames(1);
     EXPECT_TRUE(Active("DragPanel"));
-    EXPECT_FALSE(DragUI::Find()->pressed());
+    EXPECT_FALSE(ui::DragUI::Find()->pressed());
     EXPECT_EQ(driver->Resolve("DragUI")->size, (engine::Vec2{100, 100}));
     EXPECT_EQ(driver->Resolve("DragUI")->GetComponent<engine::Image>()->color,
               engine::Color::White());
     EXPECT_EQ(Centre(), (engine::Vec2{300, 400}));
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 300);
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.y, 400);
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.x, 300);
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.y, 400);
 
     // Press, drag and release: the button moves, the panel stays as it was.
     driver->Resolve("DragPanel")->SetActive(false);
@@ -175,8 +176,8 @@ TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     driver->Frames(1);
     EXPECT_FALSE(Active("DragPanel")) << "a drag is no tap";
     EXPECT_EQ(Centre(), (engine::Vec2{390, 630}));
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 390);
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.y, 630);
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.x, 390);
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.y, 630);
 
     // Dragged past the edges, it stays whole on the canvas (720 x 1280, 100 wide).
     Pointer().onPointerDown.Invoke(At(390, 630));
@@ -189,11 +190,11 @@ TEST_F(QuickMenuTest, ATapOpensThePanelAndADragOnlyMovesTheButton) {
     Pointer().onPointerUp.Invoke(At(900, -30));
     driver->Frames(1);
     EXPECT_EQ(Centre(), (engine::Vec2{670, 50}));
-    EXPECT_EQ(LiveRole::Get().log.draguiposition.x, 670);
+    EXPECT_EQ(core::LiveRole::Get().log.draguiposition.x, 670);
 }
 
 TEST_F(QuickMenuTest, TheStoredPlaceComesBackAtTheNextStart) {
-    OpenWith({}, {}, [](Player& p) { p.log.draguiposition = {123, 456, 0}; });
+    OpenWith({}, {}, [](core::Player& p) { p.log.draguiposition = {123, 456, 0}; });
     EXPECT_EQ(Centre(), (engine::Vec2{123, 456}));
     Pointer().onPointerDown.Invoke(At(200, 210));
     Pointer().onDrag.Invoke(At(220, 230));
@@ -279,7 +280,7 @@ TEST_F(QuickMenuTest, TheStoredWidthIsAppliedAtTheNextStart) {
 
 TEST_F(QuickMenuTest, TheFightViewsLookUpShowsTheMonsterTypedInTheField) {
     OpenWith({});
-    const LoadConfig* config = services::Services().catalogue().tables();
+    const data::LoadConfig* config = services::Services().catalogue().tables();
     ASSERT_NE(config, nullptr);
     ASSERT_FALSE(config->monster.empty());
     // The fight view's look-up before any fight: the monster table is searched for the
@@ -290,9 +291,9 @@ TEST_F(QuickMenuTest, TheFightViewsLookUpShowsTheMonsterTypedInTheField) {
     const std::string first = Text("DragPanel2/QueryDrop/Text");
     ASSERT_NE(first.find(":\n掉落："), std::string::npos) << first;
     const std::string name = first.substr(0, first.find(":\n"));
-    std::optional<Monster> monster;
+    std::optional<core::Monster> monster;
     for (const auto& [id, raw] : config->monster) {
-        std::optional<Monster> m = config->GetMonster(id);
+        std::optional<core::Monster> m = config->GetMonster(id);
         (void)raw;
         if (m && m->nickName == name) {
             monster = m;
@@ -340,13 +341,13 @@ TEST_F(QuickMenuTest, TheEatingPlanAsksThenEatsWhatTheBagStillHas) {
 
     // Before the confirmation four bread are eaten elsewhere: only six are left to take,
     // and only their energy is granted.
-    const Item bread = *UIManager::GetBagItem("面包", 0);
-    ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(bread, false, 4, 1));
-    const float before = LiveRole::Get().Energy();
+    const core::Item bread = *ui::UIManager::GetBagItem("面包", 0);
+    ASSERT_TRUE(services::Services().Live<items::Knapsack>()->AddItem(bread, false, 4, 1));
+    const float before = core::LiveRole::Get().Energy();
     Confirm();
     EXPECT_EQ(Count("6000101"), 0);
     EXPECT_EQ(Count("6000106"), 9);
-    EXPECT_NEAR(LiveRole::Get().Energy() - before, 57600 + 6 * 1800, 50)
+    EXPECT_NEAR(core::LiveRole::Get().Energy() - before, 57600 + 6 * 1800, 50)
         << "a frame's regeneration at most";
     EXPECT_EQ(Dialog(), "自动恢复精力完成");
 }
@@ -372,7 +373,7 @@ TEST_F(QuickMenuTest, TheSweepsEatAtOnceThroughTheFace) {
     Fill(100000, 30000);
     services::Services().quickMenu().QuickEat();
     EXPECT_EQ(Count("6000106"), 2);
-    EXPECT_FLOAT_EQ(LiveRole::Get().Energy(), 30000 + 57600);
+    EXPECT_FLOAT_EQ(core::LiveRole::Get().Energy(), 30000 + 57600);
 }
 
 // --- Gem element change -------------------------------------------------------------------------
@@ -410,14 +411,14 @@ TEST_F(QuickMenuTest, AGemWithoutATwinOfThatElementKeepsEverything) {
     // "9008999" has no twin in the catalogue: the look-up comes before any removal.
     OpenWith({Gem("9008999", "虚构的宝石", 2, 1), Stack("6000307", "属性转换符", 1),
               Gem("9008001", "一级金灵身法宝石", 1, 1)});
-    EXPECT_FALSE(DragUI::NewMethod(UIManager::GetBagItem("虚构的宝石", 0), 3, false));
+    EXPECT_FALSE(ui::DragUI::NewMethod(ui::UIManager::GetBagItem("虚构的宝石", 0), 3, false));
     EXPECT_EQ(Count("9008999"), 2);
     EXPECT_EQ(Count("6000307"), 1);
     EXPECT_NE(Dialog().find("不存在的物品"), std::string::npos) << Dialog();
 
     // The sect change's use: the converted gem is built, nothing is spent.
-    std::optional<Item> built =
-        DragUI::NewMethod(UIManager::GetBagItem("一级金灵身法宝石", 0), 5, true);
+    std::optional<core::Item> built =
+        ui::DragUI::NewMethod(ui::UIManager::GetBagItem("一级金灵身法宝石", 0), 5, true);
     ASSERT_TRUE(built);
     EXPECT_EQ(built->id, "9012001");
     EXPECT_TRUE(built->use);
@@ -435,20 +436,20 @@ TEST_F(QuickMenuTest, RecyclingTakesTheFeeAndGivesTheStones) {
     EXPECT_EQ(Dialog(),
               "是否回收背包内的所有神装\n每件装备回收将收取100万元宝手续费，材料全额返还");
     Confirm();
-    ASSERT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
-    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList[0].id, "G2");
-    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList[1].id, "G3");
-    EXPECT_FLOAT_EQ(LiveRole::Get().yB(), 1000000);
+    ASSERT_EQ(services::Services().Live<items::Knapsack>()->equipmentList.size(), 2u);
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->equipmentList[0].id, "G2");
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->equipmentList[1].id, "G3");
+    EXPECT_FLOAT_EQ(core::LiveRole::Get().yB(), 1000000);
     EXPECT_EQ(Count("6000505"), 300);
     EXPECT_EQ(Count("6000504"), 60);
     EXPECT_EQ(Dialog(), "消耗100万元宝回收成功，获得\n玄星石*300\n极冰石胆*60");
 }
 
 TEST_F(QuickMenuTest, RecyclingWithExactlyTheFeeRecyclesNothing) {
-    OpenWith({}, {GodPiece("G1", 155)}, [](Player& p) { p.yB(1000000); });
-    DragUI::Find()->Recycle();
-    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 1u);
-    EXPECT_FLOAT_EQ(LiveRole::Get().yB(), 1000000);
+    OpenWith({}, {GodPiece("G1", 155)}, [](core::Player& p) { p.yB(1000000); });
+    ui::DragUI::Find()->Recycle();
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->equipmentList.size(), 1u);
+    EXPECT_FLOAT_EQ(core::LiveRole::Get().yB(), 1000000);
     EXPECT_EQ(Dialog(), "背包内没有神装或者神装已经上锁");
 }
 
@@ -470,10 +471,10 @@ TEST_F(QuickMenuTest, TheAccountScreenshotIsAPngInTheGalleryWithoutThePasswordIn
     WritingCapture capture;
     rt->services().capture = &capture;
     engine::SeededRandom untouched = random;
-    auto* first = CaptureScreenshotMgr::Capture(*driver->Resolve("Canvas"));
+    auto* first = ui::CaptureScreenshotMgr::Capture(*driver->Resolve("Canvas"));
     EXPECT_TRUE(capture.paths.empty()) << "taken at the end of the frame";
     driver->Frames(1);
-    auto* second = CaptureScreenshotMgr::Capture(*driver->Resolve("Canvas"));
+    auto* second = ui::CaptureScreenshotMgr::Capture(*driver->Resolve("Canvas"));
     driver->Frames(1);
     EXPECT_EQ(random.NextU32(), untouched.NextU32())
         << "the name's digits are not the game's draws";

@@ -18,13 +18,13 @@ TEST(RealmLabel, CapsByLevelElseByRebirthCount) {
         {100, -1, "[炼气]"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(UIManager::RealmLabel(r.level, r.rb), r.label)
+        EXPECT_EQ(ui::UIManager::RealmLabel(r.level, r.rb), r.label)
             << "level " << r.level << " rb " << r.rb;
 }
 
 class SheetTest : public GameScreenTest {
 protected:
-    Player role = StoredRole(59);
+    core::Player role = StoredRole(59);
     void OpenRole() {
         WriteSave(role, {}, {});
         Open();
@@ -44,9 +44,9 @@ protected:
 TEST_F(SheetTest, DetailedSheetOpensWithRealmPowerAndCurrencies) {
     OpenRole();
     // Start-up recomputed the attributes; the sheet shows what the role holds now.
-    LiveRole::Get().ce2 = 1e14;  // exactly 10^14 still reads in plain digits
-    LiveRole::Get().Energy(500);
-    LiveRole::Get().Maxenergy(86400);
+    core::LiveRole::Get().ce2 = 1e14;  // exactly 10^14 still reads in plain digits
+    core::LiveRole::Get().Energy(500);
+    core::LiveRole::Get().Maxenergy(86400);
     ui().UpdatePlayerInformation(true);
     EXPECT_TRUE(Active("Role/State/BGClick"));
     const std::string left = Text("Role/State/BGClick/Left");
@@ -58,7 +58,7 @@ TEST_F(SheetTest, DetailedSheetOpensWithRealmPowerAndCurrencies) {
     EXPECT_EQ(right.rfind("称号：\n帮会：无\n", 0), 0u) << right;
     EXPECT_NE(right.find("\n元宝：6789"), std::string::npos) << right;
 
-    LiveRole::Get().ce2 = 1.23456789e14;
+    core::LiveRole::Get().ce2 = 1.23456789e14;
     ui().UpdatePlayerInformation(true);
     EXPECT_NE(Text("Role/State/BGClick/Left").find("战力：123.4568兆"), std::string::npos)
         << Text("Role/State/BGClick/Left");
@@ -76,7 +76,7 @@ TEST_F(SheetTest, CompactSummaryHasOnlyTheCurrencyLines) {
     const std::string left = Text("Role/State/NormalPlayerInfo_Left");
     EXPECT_EQ(left.rfind("精力：", 0), 0u) << left;
     EXPECT_EQ(left.find("昵称"), std::string::npos) << left;
-    LiveRole::Get().Excessenergy(1.5f);
+    core::LiveRole::Get().Excessenergy(1.5f);
     ui().UpdatePlayerInformation(false);
     EXPECT_EQ(Text("Role/State/NormalPlayerInfo_Right").rfind("精力恢复：1.50点/s\n", 0), 0u)
         << Text("Role/State/NormalPlayerInfo_Right");
@@ -100,7 +100,7 @@ TEST_F(SheetTest, SoaringLayoutShowsTemperingAndYearExclusives) {
 
 TEST_F(SheetTest, WornPiecesShowInTheirQualityColourAndGodGearIsOutlined) {
     role.equipmentlist[2].intensifyLV = 5;
-    Equipment god;
+    core::Equipment god;
     god.id = "G1";
     god.nickName = "神の剑鞘";
     god.qualityName = "★★★★★★★★★";
@@ -109,7 +109,7 @@ TEST_F(SheetTest, WornPiecesShowInTheirQualityColourAndGodGearIsOutlined) {
     OpenRole();
     ui().UpdatePlayerInformation(false);
     EXPECT_EQ(Text("Role/State/EquipmentItem2/Name"),
-              ScreenHub::GetQualityColor(false, 3, "+5青锋剑"));
+              ui::ScreenHub::GetQualityColor(false, 3, "+5青锋剑"));
     engine::Node* godLabel = ui().FindNode("Role/State/EquipmentItem3/Name");
     ASSERT_NE(godLabel, nullptr);
     EXPECT_NE(Text("Role/State/EquipmentItem3/Name").find("神の剑鞘"), std::string::npos);
@@ -129,7 +129,7 @@ TEST_F(SheetTest, TitlesAreDeduplicatedAndHallOfFameEntriesComeFirst) {
         "<color=#ee0099>丹王</color>",        "<color=red>豹子头零充</color>",
         "<color=orange>运气极好的人</color>", ""};
     EXPECT_EQ(Options(), expected);
-    EXPECT_EQ(LiveRole::Get().titles, (std::vector<int32_t>{3, 1, 12}));
+    EXPECT_EQ(core::LiveRole::Get().titles, (std::vector<int32_t>{3, 1, 12}));
     EXPECT_EQ(driver->ReadText("Role/State/BGClick/Dropdown/LabelText").value_or(""), "无名的旅人");
 
     // Choosing an option of the open sheet stores its position and saves.
@@ -138,7 +138,7 @@ TEST_F(SheetTest, TitlesAreDeduplicatedAndHallOfFameEntriesComeFirst) {
     const int saves = ui().saveA;
     std::string error;
     ASSERT_TRUE(driver->Pick("Role/State/BGClick/Dropdown", 3, &error)) << error;
-    EXPECT_EQ(LiveRole::Get().title, 3);
+    EXPECT_EQ(core::LiveRole::Get().title, 3);
     EXPECT_EQ(ui().saveA, saves + 1);
     EXPECT_EQ(driver->ReadRawText("Role/State/BGClick/Dropdown/LabelText").value_or(""),
               "<color=red>豹子头零充</color>");
@@ -178,7 +178,7 @@ TEST_P(RushTest, RecommendedFloorByCombatPower) {
     const RushRow& row = GetParam();
     OpenRole();
     hub().saveeditor = true;
-    Player& p = LiveRole::Get();
+    core::Player& p = core::LiveRole::Get();
     p.ce = row.ce;
     p.Sky3(row.sky);
     const int saves = ui().saveA;
@@ -225,11 +225,11 @@ class CompensationTest : public SheetTest, public ::testing::WithParamInterface<
 TEST_P(CompensationTest, PartnerVersionCompensationIsGivenOnce) {
     const CompensationRow& row = GetParam();
     role.pet5 = row.pet5;
-    PlayerCopy partner;
+    core::PlayerCopy partner;
     partner.level = static_cast<int32_t>(row.partnerLevel);
     game->partner->livePartnerFn = [&] { return &partner; };
     int granted = 0;  // the 500 九天魔晶 ("70101") put into the partner's bag
-    game->partner->AddItemFn = [&](const Item2& item, int64_t count) {
+    game->partner->AddItemFn = [&](const core::Item2& item, int64_t count) {
         if (item.id == "70101" && count == 500) ++granted;
         return true;
     };
@@ -247,7 +247,8 @@ TEST_P(CompensationTest, PartnerVersionCompensationIsGivenOnce) {
     // The 3,000,000 VB go to the partner's currency, and its top bar shows them.
     EXPECT_EQ(partner.lingshi, row.granted ? 3000000.0f : 0.0f) << row.why;
     EXPECT_EQ(topBars, row.granted ? 1 : 0) << row.why;
-    EXPECT_EQ(LiveRole::Get().pet5, row.granted || row.pet5 == 666 ? 666 : row.pet5) << row.why;
+    EXPECT_EQ(core::LiveRole::Get().pet5, row.granted || row.pet5 == 666 ? 666 : row.pet5)
+        << row.why;
     EXPECT_EQ(partnerSaves, row.saves ? 1 : 0) << row.why;
 }
 
@@ -275,7 +276,7 @@ TEST_F(SheetTest, CompensationWaitsForThePartnerInterface) {
     OpenRole();
     ui().OldVersion();
     EXPECT_EQ(tip, "需要100级以上才可以领取版本补偿");
-    EXPECT_EQ(LiveRole::Get().pet5, 0);
+    EXPECT_EQ(core::LiveRole::Get().pet5, 0);
     EXPECT_EQ(partnerSaves, 0);
 }
 
@@ -288,33 +289,33 @@ TEST_F(SheetTest, GuildContributionIsInheritedOnlyByOldVersions) {
     OpenRole();
     ASSERT_EQ(ui().oldversion, 2186);
     ui().InheritGX();
-    EXPECT_EQ(LiveRole::Get().log.gx, 4321);
+    EXPECT_EQ(core::LiveRole::Get().log.gx, 4321);
     EXPECT_EQ(ui().oldversion, 2187);
-    LiveRole::Get().log.gx = 0;
+    core::LiveRole::Get().log.gx = 0;
     ui().InheritGX();  // 2187 is past the versions that need it
-    EXPECT_EQ(LiveRole::Get().log.gx, 0);
+    EXPECT_EQ(core::LiveRole::Get().log.gx, 0);
 }
 
 TEST_F(SheetTest, EnergyGrowsEverySecondAfterStartUp) {
     role.Energy(100);
     role.Maxenergy(86400);
     OpenRole();
-    const float before = LiveRole::Get().Energy();
+    const float before = core::LiveRole::Get().Energy();
     driver->Seconds(3.05);
-    const float gained = LiveRole::Get().Energy() - before;
-    EXPECT_GE(gained, 2 * LiveRole::Get().Excessenergy());
-    EXPECT_LE(gained, 4 * LiveRole::Get().Excessenergy());
+    const float gained = core::LiveRole::Get().Energy() - before;
+    EXPECT_GE(gained, 2 * core::LiveRole::Get().Excessenergy());
+    EXPECT_LE(gained, 4 * core::LiveRole::Get().Excessenergy());
 }
 
 TEST_F(SheetTest, SignInListOfAnOldRoleIsPaddedOneSecondAfterOpening) {
     role.level = 220;
     role.log.signlist = {"2024-03-01 08:00"};
     OpenRole();
-    EXPECT_EQ(LiveRole::Get().log.signlist.size(), 1u);
+    EXPECT_EQ(core::LiveRole::Get().log.signlist.size(), 1u);
     driver->Seconds(1.1);
     const std::vector<std::string> expected = {"2024-03-01 08:00", "2024-03-09", "2024-03-09",
                                                "2024-03-09"};
-    EXPECT_EQ(LiveRole::Get().log.signlist, expected);
+    EXPECT_EQ(core::LiveRole::Get().log.signlist, expected);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ namespace {
 
 class ShopTest : public GameScreenTest {
 protected:
-    void OpenRole(const std::function<void(Player&)>& edit = {},
-                  const std::vector<Item>& stacks = {}) {
-        Player p = StoredRole(120);
+    void OpenRole(const std::function<void(core::Player&)>& edit = {},
+                  const std::vector<core::Item>& stacks = {}) {
+        core::Player p = StoredRole(120);
         p.log.signlist = {"2024-01-01 08:00"};
         p.energy = 100;
         if (edit) edit(p);
@@ -36,9 +36,9 @@ protected:
         std::string error;
         ASSERT_TRUE(driver->Type(path, text, &error)) << error;
     }
-    Player& role() { return LiveRole::Get(); }
+    core::Player& role() { return core::LiveRole::Get(); }
     float Held(const std::string& name) {
-        Item* s = services::Services().Live<Knapsack>()->FindItem(name);
+        core::Item* s = services::Services().Live<items::Knapsack>()->FindItem(name);
         return s ? s->count : 0;
     }
     // The position of the shown entry whose label holds `name`; -1 when none does.
@@ -66,7 +66,7 @@ TEST_F(ShopTest, TheShopTabListsTheFirstCategoryWithItsSubTypes) {
     OpenRole();
     Click("DownFunction/Shop");
     EXPECT_TRUE(Active("Shop"));
-    EXPECT_EQ(FindShop()->_bigtype, 2);
+    EXPECT_EQ(items::FindShop()->_bigtype, 2);
     EXPECT_GE(EntryOf("Shop/Viewport/Content", "面包"), 0);
     EXPECT_EQ(Text("Shop/Type/Type (0)/Text"), "装备强化");
     EXPECT_EQ(Text("Shop/Type/Type (3)/Text"), "特殊道具");
@@ -108,7 +108,7 @@ TEST_F(ShopTest, IngotsAboveTwoBillionTurnIntoNotesWhenTheShopOpens) {
 
 TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
     OpenRole();
-    Shop& shop = *FindShop();
+    Shop& shop = *items::FindShop();
     Click("DownFunction/Shop");
     // The black market: its list is fixed by the role, short of a page.
     shop.OpenShop(8, 1, false, -1);
@@ -120,7 +120,7 @@ TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
     // The god shop lists the spells while they are neither learned nor in the bag.
     auto names = Shop::GodShopNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "仙法·天罚"), names.end());
-    Skill learned;
+    core::Skill learned;
     learned.nickName = "仙法·真天罚";
     role().mo.skillList.push_back(learned);
     names = Shop::GodShopNames();
@@ -131,12 +131,12 @@ TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
 TEST_F(ShopTest, TheGemCategoryTurnsItsPagesOf27) {
     OpenRole();
     int listed = 0;
-    services::Services().catalogue().FindItem([&](const Item& i) {
+    services::Services().catalogue().FindItem([&](const core::Item& i) {
         listed += i.bigtype == 3 && i.getInShop != -1 ? 1 : 0;
         return false;
     });
     ASSERT_GT(listed, 54) << "the packaged gems fill three pages";
-    Shop& shop = *FindShop();
+    Shop& shop = *items::FindShop();
     Click("DownFunction/Shop");
     shop.OpenShop(3, 1, false, -1);
     EXPECT_EQ(Shown("Shop/Viewport/Content"), 27);
@@ -174,9 +174,9 @@ TEST(ShopCount, TheCountFieldTakesWholeNumbersOnly) {
 }
 
 TEST(ShopPrice, ThePillGetsDearerWithEachPurchase) {
-    auto role = std::make_shared<Player>();
-    Player& p = *role;
-    LiveRole::Set(role);
+    auto role = std::make_shared<core::Player>();
+    core::Player& p = *role;
+    core::LiveRole::Set(role);
     Shop shop;
     EXPECT_EQ(shop.NewMethod(), 100);
     p.mo.HJBC = 2;
@@ -185,7 +185,7 @@ TEST(ShopPrice, ThePillGetsDearerWithEachPurchase) {
     EXPECT_EQ(shop.NewMethod(), 6960000);
     p.mo.HJBC = 70;  // the 71st
     EXPECT_EQ(shop.NewMethod(), 2000000000);
-    LiveRole::Set(nullptr);
+    core::LiveRole::Set(nullptr);
 }
 
 // One purchase per row: what the role holds, what is typed, and what it leaves.
@@ -224,20 +224,20 @@ TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        OpenRole([&](Player& p) {
+        OpenRole([&](core::Player& p) {
             p.yB(row.ingots);
             p.kkb(row.coins);
             p.LingShi(row.stones);
             p.shtc = row.weekly;
         });
-        Shop& shop = *FindShop();
-        std::optional<Item> item = services::Services().catalogue().GetItem(row.name, 0);
+        Shop& shop = *items::FindShop();
+        std::optional<core::Item> item = services::Services().catalogue().GetItem(row.name, 0);
         ASSERT_TRUE(item);
         item->yBprice = row.price;
         const int32_t lvv6 = role().mo.lvv6, gj98 = role().mo.gj98;
         shop.OpenShop(row.category, 1, false, -1);
-        services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &*item,
-                                                             ItemState::YBShop, false, false);
+        services::Services().Live<items::Knapsack>()->ShowEquipment(
+            true, nullptr, &*item, items::ItemState::YBShop, false, false);
         Type("ShowObject/Content/InputField", row.typed);
         shop.BuyItem(*item, row.category >= 8 ? std::string(row.name) + "-" : "", row.category);
         EXPECT_EQ(Held(row.name), row.granted);
@@ -261,20 +261,20 @@ TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
 TEST_F(ShopTest, ABagFiveStacksOverItsCapacityRefusesAndAFullOneWarns) {
     for (int extra : {0, 5}) {
         SCOPED_TRACE(extra);
-        std::vector<Item> stacks;
+        std::vector<core::Item> stacks;
         for (int i = 0; i < 500 + extra; ++i) {
-            Item s;
+            core::Item s;
             s.id = std::to_string(8000000 + i);
             s.nickName = "杂" + std::to_string(i);
             stacks.push_back(s);
         }
-        OpenRole([](Player& p) { p.yB(1000); }, stacks);
-        std::optional<Item> bread = services::Services().catalogue().GetItem("面包", 0);
+        OpenRole([](core::Player& p) { p.yB(1000); }, stacks);
+        std::optional<core::Item> bread = services::Services().catalogue().GetItem("面包", 0);
         ASSERT_TRUE(bread);
-        FindShop()->OpenShop(2, 1, false, -1);
-        services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &*bread,
-                                                             ItemState::YBShop, false, false);
-        FindShop()->BuyItem(*bread, "", 2);
+        items::FindShop()->OpenShop(2, 1, false, -1);
+        services::Services().Live<items::Knapsack>()->ShowEquipment(
+            true, nullptr, &*bread, items::ItemState::YBShop, false, false);
+        items::FindShop()->BuyItem(*bread, "", 2);
         EXPECT_EQ(Dialog(), extra == 5 ? "背包已经达到上限无法购买" : "警告！背包已经达到上限");
         EXPECT_EQ(role().yB(), extra == 5 ? 1000 : 980);
         TearDown();
@@ -283,16 +283,16 @@ TEST_F(ShopTest, ABagFiveStacksOverItsCapacityRefusesAndAFullOneWarns) {
 }
 
 TEST_F(ShopTest, GoodsTheBagRefusesAreNeitherCountedNorPaid) {
-    OpenRole([](Player& p) { p.yB(1000); });
-    Item unknown;
+    OpenRole([](core::Player& p) { p.yB(1000); });
+    core::Item unknown;
     unknown.id = "6999999";
     unknown.nickName = "无名之物";
     unknown.yBprice = 10;
-    FindShop()->OpenShop(2, 1, false, -1);
-    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &unknown, ItemState::YBShop,
-                                                         false, false);
+    items::FindShop()->OpenShop(2, 1, false, -1);
+    services::Services().Live<items::Knapsack>()->ShowEquipment(
+        true, nullptr, &unknown, items::ItemState::YBShop, false, false);
     Type("ShowObject/Content/InputField", "2");
-    FindShop()->BuyItem(unknown, "", 2);
+    items::FindShop()->BuyItem(unknown, "", 2);
     EXPECT_EQ(role().yB(), 1000);
     EXPECT_EQ(Held("无名之物"), 0);
     EXPECT_NE(Dialog().find("未知物品"), std::string::npos) << Dialog();
@@ -300,11 +300,11 @@ TEST_F(ShopTest, GoodsTheBagRefusesAreNeitherCountedNorPaid) {
 }
 
 TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
-    OpenRole([](Player& p) { p.LingShi(1000); });
-    std::optional<Item> spell = services::Services().catalogue().GetItem("仙法·天罚", 0);
+    OpenRole([](core::Player& p) { p.LingShi(1000); });
+    std::optional<core::Item> spell = services::Services().catalogue().GetItem("仙法·天罚", 0);
     ASSERT_TRUE(spell);
     spell->yBprice = 300;
-    FindShop()->OpenShop(9, 1, false, -1);
+    items::FindShop()->OpenShop(9, 1, false, -1);
     auto listed = [&] {
         for (int i = 0; i < 27; ++i) {
             engine::Node* e =
@@ -316,9 +316,9 @@ TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
         return false;
     };
     EXPECT_TRUE(listed());
-    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &*spell, ItemState::YBShop,
-                                                         false, false);
-    FindShop()->BuyItem(*spell, "仙法·天罚-", 9);
+    services::Services().Live<items::Knapsack>()->ShowEquipment(
+        true, nullptr, &*spell, items::ItemState::YBShop, false, false);
+    items::FindShop()->BuyItem(*spell, "仙法·天罚-", 9);
     EXPECT_EQ(Held("仙法·天罚"), 1);
     EXPECT_EQ(role().LingShi(), 700);
     EXPECT_EQ(role().mo.setLQ, -300);
@@ -326,40 +326,40 @@ TEST_F(ShopTest, ASpellBoughtInTheGodShopDropsOutOfItsList) {
 }
 
 TEST_F(ShopTest, ASpeedScrollIsBoughtOnce) {
-    OpenRole([](Player& p) {
+    OpenRole([](core::Player& p) {
         p.yB(100000);
         p.Fightspeed(1);
     });
-    std::optional<Item> scroll = services::Services().catalogue().GetItem("卷轴·一级速度", 0);
+    std::optional<core::Item> scroll = services::Services().catalogue().GetItem("卷轴·一级速度", 0);
     ASSERT_TRUE(scroll);
     // Sold as a speed scroll of the shop's speed sub-type.
     scroll->madeType = 27;
     scroll->yBprice = 500;
-    const Item item = *scroll;
-    FindShop()->OpenShop(2, 1, false, -1);
-    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &item, ItemState::YBShop,
-                                                         false, false);
+    const core::Item item = *scroll;
+    items::FindShop()->OpenShop(2, 1, false, -1);
+    services::Services().Live<items::Knapsack>()->ShowEquipment(
+        true, nullptr, &item, items::ItemState::YBShop, false, false);
     Type("ShowObject/Content/InputField", "4");
-    FindShop()->BuyItem(item, "", 2);
+    items::FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(Held(item.nickName), 1);
     EXPECT_EQ(role().yB(), 99500);
     EXPECT_NE(role().log.buyspeed.find(item.id + "-"), std::string::npos);
-    services::Services().Live<Knapsack>()->ShowEquipment(true, nullptr, &item, ItemState::YBShop,
-                                                         false, false);
-    FindShop()->BuyItem(item, "", 2);
+    services::Services().Live<items::Knapsack>()->ShowEquipment(
+        true, nullptr, &item, items::ItemState::YBShop, false, false);
+    items::FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(Held(item.nickName), 1);
     EXPECT_NE(BigLog().find("此物品只能购买一次"), std::string::npos);
     // At fight speed 10 no scroll is sold.
     role().log.buyspeed.clear();
     role().Fightspeed(10);
-    FindShop()->BuyItem(item, "", 2);
+    items::FindShop()->BuyItem(item, "", 2);
     EXPECT_EQ(role().yB(), 99500);
 }
 
 // The journey a player takes: the shop tab, a tap on the bread, three bought, the bag
 // tab, the bread found among the props, opened and used.
 TEST_F(ShopTest, BuyFindOpenAndUseThroughTheGameScreen) {
-    OpenRole([](Player& p) { p.yB(1000); });
+    OpenRole([](core::Player& p) { p.yB(1000); });
     Click("DownFunction/Shop");
     const int at = EntryOf("Shop/Viewport/Content", "面包");
     ASSERT_GE(at, 0);

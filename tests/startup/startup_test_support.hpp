@@ -70,7 +70,7 @@ private:
     std::filesystem::path path_;
 };
 
-class MemorySaveSettings : public SaveSettings {
+class MemorySaveSettings : public data::SaveSettings {
 public:
     std::map<std::string, std::string> strings;
     std::string GetString(const std::string& key, const std::string& fallback) override {
@@ -84,8 +84,8 @@ public:
 };
 
 // A stored role that wears its magic treasure (every real role does) and a sword.
-inline Player StoredRole(float level = 120) {
-    Player p;
+inline core::Player StoredRole(float level = 120) {
+    core::Player p;
     p.id = "1234567890";
     p.nickName = "老玩家";
     p.level = level;
@@ -94,14 +94,14 @@ inline Player StoredRole(float level = 120) {
     p.log.version = "2.2.80";
     p.maxExp = 1000;
     p.Exp(456);
-    Equipment treasure;
+    core::Equipment treasure;
     treasure.id = "T1";
     treasure.type = "法宝";
     treasure.nickName = "青铜宝镜";
     treasure.madeType = 10;
     treasure.use = true;
     p.equipmentlist[10] = treasure;
-    Equipment sword;
+    core::Equipment sword;
     sword.id = "W1";
     sword.nickName = "青锋剑";
     sword.qualityName = "★★★";
@@ -112,13 +112,13 @@ inline Player StoredRole(float level = 120) {
     return p;
 }
 
-inline std::vector<Equipment> SomePieces() {
-    Equipment a;
+inline std::vector<core::Equipment> SomePieces() {
+    core::Equipment a;
     a.id = "B1";
     a.nickName = "铁戒";
     a.madeType = 0;
     a.level = 30;
-    Equipment b;
+    core::Equipment b;
     b.id = "B2";
     b.nickName = "布衣";
     b.madeType = 5;
@@ -126,12 +126,12 @@ inline std::vector<Equipment> SomePieces() {
     return {a, b};
 }
 
-inline std::vector<Item> SomeStacks() {
-    Item bread;
+inline std::vector<core::Item> SomeStacks() {
+    core::Item bread;
     bread.id = "6000101";
     bread.nickName = "面包";
     bread.count = 5;
-    Item burger;
+    core::Item burger;
     burger.id = "6000102";
     burger.nickName = "汉堡";
     burger.count = 2;
@@ -153,7 +153,7 @@ protected:
     MemorySaveSettings saveSettings;
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::Driver> driver;
-    std::vector<SaveStrings> uploads;
+    std::vector<core::SaveStrings> uploads;
     // The game clock: 2024-03-15 10:00 on the UTC+8 wall clock.
     std::chrono::local_seconds gameNow =
         std::chrono::local_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours(10);
@@ -162,18 +162,18 @@ protected:
 
     void SetUp() override {
         static const bool registered = [] {
-            RegisterUiComponents();
+            ui::RegisterUiComponents();
             return true;
         }();
         (void)registered;
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         services::Services().localSave().Reset();
         services::Services().localSave().SetPath("");
         services::Services().localSave().Configure(folder.path().string(), &saveSettings);
         game->cloud->nowtimeFn = [this] { return gameNow; };
-        game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
+        game->cloud->UpdateRoleFn = [this](const core::SaveStrings& s) { uploads.push_back(s); };
         // The activity hall's time check finds the server (its offline case is a test).
         game->cloud->GoSeverEquipStrongFn = [](engine::Node&) {};
     }
@@ -181,7 +181,7 @@ protected:
     void TearDown() override {
         driver.reset();
         rt.reset();
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         services::Services().localSave().Reset();
         services::Services().localSave().SetPath("");
         game.reset();
@@ -194,9 +194,9 @@ protected:
         ASSERT_TRUE(services::Services().localSave().SaveGame(player, equipment, bag).ok);
         services::Services().localSave().Reset();
     }
-    void WriteSave(const Player& role, const std::vector<Equipment>& pieces = {},
-                   const std::vector<Item>& stacks = {}) {
-        const SaveStrings s = BuildSaveStrings(role, pieces, stacks);
+    void WriteSave(const core::Player& role, const std::vector<core::Equipment>& pieces = {},
+                   const std::vector<core::Item>& stacks = {}) {
+        const core::SaveStrings s = core::BuildSaveStrings(role, pieces, stacks);
         WriteSave(s.player, s.equipment, s.bag);
     }
 
@@ -204,7 +204,7 @@ protected:
     // in which start-up happens.
     void Open(bool readLikeTheLogin = true, const std::function<void()>& beforeStart = {}) {
         if (readLikeTheLogin) {
-            const SaveFileResult read = services::Services().localSave().ReadGame(true);
+            const data::SaveFileResult read = services::Services().localSave().ReadGame(true);
             ASSERT_TRUE(read.ok) << read.error;
         }
         engine::Services s;
@@ -226,8 +226,8 @@ protected:
         rt->Step();
     }
 
-    UIManager& ui() { return *services::Services().Live<UIManager>(); }
-    ScreenHub& hub() { return *services::Services().Live<ScreenHub>(); }
+    ui::UIManager& ui() { return *services::Services().Live<ui::UIManager>(); }
+    ui::ScreenHub& hub() { return *services::Services().Live<ui::ScreenHub>(); }
 
     bool Active(const std::string& path) {
         auto on = driver->IsActive(path);
@@ -302,13 +302,13 @@ protected:
     }
 
     // The role stored in the save file now.
-    std::shared_ptr<Player> StoredNow() {
+    std::shared_ptr<core::Player> StoredNow() {
         const std::string keepPlayer = services::Services().localSave().player,
                           keepEquipment = services::Services().localSave().equipment,
                           keepBag = services::Services().localSave().bag;
-        std::shared_ptr<Player> out;
+        std::shared_ptr<core::Player> out;
         if (services::Services().localSave().ReadGame(true).ok) {
-            auto read = ReadRoleString(services::Services().localSave().player);
+            auto read = core::ReadRoleString(services::Services().localSave().player);
             if (read.ok) out = read.value;
         }
         services::Services().localSave().player = keepPlayer;

@@ -16,16 +16,16 @@ namespace {
 using StoredSaveTest = GameScreenTest;
 
 TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
-    Player original = StoredRole(120);
-    original.art = Art::TianShan;
+    core::Player original = StoredRole(120);
+    original.art = core::Art::TianShan;
     WriteSave(original, SomePieces(), SomeStacks());
 
     Open();
     // The attributes the game computes from the record as it was before saving.
     {
-        LiveRole::Scope scope(std::make_shared<Player>(DepthClone(original)));
-        LiveRole::Get().CalculateBaseAttribute();
-        original = DepthClone(LiveRole::Get());
+        core::LiveRole::Scope scope(std::make_shared<core::Player>(core::DepthClone(original)));
+        core::LiveRole::Get().CalculateBaseAttribute();
+        original = core::DepthClone(core::LiveRole::Get());
     }
     ASSERT_GT(original.attack4, 0);
     ASSERT_FALSE(ui().newgame);
@@ -33,7 +33,7 @@ TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
     EXPECT_TRUE(Active("Fight"));
     driver->Seconds(2.5);  // the top bar refresh recomputes the attributes
 
-    const Player& p = LiveRole::Get();
+    const core::Player& p = core::LiveRole::Get();
     EXPECT_EQ(p.nickName, "老玩家");
     EXPECT_EQ(p.level, 120);
     EXPECT_EQ(p.Gold(), 12345);
@@ -44,15 +44,15 @@ TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
     EXPECT_EQ(p.ce2, original.ce2);
     EXPECT_EQ(p.equipmentlist[2].nickName, "青锋剑");
 
-    ASSERT_NE(services::Services().Live<Knapsack>(), nullptr);
-    ASSERT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
-    ASSERT_EQ(services::Services().Live<Knapsack>()->itemList.size(), 2u);
+    ASSERT_NE(services::Services().Live<items::Knapsack>(), nullptr);
+    ASSERT_EQ(services::Services().Live<items::Knapsack>()->equipmentList.size(), 2u);
+    ASSERT_EQ(services::Services().Live<items::Knapsack>()->itemList.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(ToJson(services::Services().Live<Knapsack>()->equipmentList[i]),
-                  ToJson(SomePieces()[i]))
+        EXPECT_EQ(core::ToJson(services::Services().Live<items::Knapsack>()->equipmentList[i]),
+                  core::ToJson(SomePieces()[i]))
             << "piece " << i;
-        EXPECT_EQ(ToJson(services::Services().Live<Knapsack>()->itemList[i]),
-                  ToJson(SomeStacks()[i]))
+        EXPECT_EQ(core::ToJson(services::Services().Live<items::Knapsack>()->itemList[i]),
+                  core::ToJson(SomeStacks()[i]))
             << "stack " << i;
     }
     EXPECT_NE(Text("Top/nickname").find("Lv.120 老玩家"), std::string::npos)
@@ -60,20 +60,20 @@ TEST_F(StoredSaveTest, StoredRoleLoadsWithBothBagsAndTheSameAttributes) {
 }
 
 TEST_F(StoredSaveTest, RoleMarkedForResetStartsANewGameWithEmptyBags) {
-    Player role = StoredRole(200);
+    core::Player role = StoredRole(200);
     role.reset = true;
     WriteSave(role, SomePieces(), SomeStacks());
     Open();
     EXPECT_TRUE(ui().newgame);
     EXPECT_TRUE(Active("StartGame/SureNickname"));
     NameAndEnter("重来一次");
-    EXPECT_EQ(LiveRole::Get().level, 1);
+    EXPECT_EQ(core::LiveRole::Get().level, 1);
     // Only the starter sword passed through the bag, and it is worn; the stacks are the
     // offline reward's one-time update gift of a start before 2025-05-01, nothing of the
     // old role.
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->equipmentList.empty());
+    EXPECT_TRUE(services::Services().Live<items::Knapsack>()->equipmentList.empty());
     std::vector<std::string> stacks;
-    for (const Item& it : services::Services().Live<Knapsack>()->itemList)
+    for (const core::Item& it : services::Services().Live<items::Knapsack>()->itemList)
         stacks.push_back(it.nickName);
     EXPECT_EQ(stacks, (std::vector<std::string>{"签到重置卡", "攻击秘术"}));
 }
@@ -86,12 +86,12 @@ struct BrokenRole {
 };
 
 std::vector<BrokenRole> BrokenRoles() {
-    const std::string good = BuildRoleString(StoredRole());
+    const std::string good = core::BuildRoleString(StoredRole());
     return {
         {"bad Base64 after the prefix", "H4sIAAAAAAAA!!!!"},
         {"truncated", good.substr(0, good.size() / 2)},
-        {"gzip of text that is not JSON", EncryptionCode::CompressString("not json {")},
-        {"JSON of the wrong kind", EncryptionCode::CompressString("{\"level\":\"high\"}")},
+        {"gzip of text that is not JSON", core::EncryptionCode::CompressString("not json {")},
+        {"JSON of the wrong kind", core::EncryptionCode::CompressString("{\"level\":\"high\"}")},
         {"not a save string at all", "legacy-text-of-another-format"},
     };
 }
@@ -100,7 +100,7 @@ class BrokenRoleTest : public GameScreenTest, public ::testing::WithParamInterfa
 
 TEST_P(BrokenRoleTest, LeavesTheSaveFileByteForByteAndStartsNothing) {
     const BrokenRole& row = GetParam();
-    const SaveStrings bags = BuildSaveStrings(StoredRole(), SomePieces(), SomeStacks());
+    const core::SaveStrings bags = core::BuildSaveStrings(StoredRole(), SomePieces(), SomeStacks());
     WriteSave(row.text, bags.equipment, bags.bag);
     const std::string before = ReadFile(SavePath());
     ASSERT_FALSE(before.empty());
@@ -113,7 +113,7 @@ TEST_P(BrokenRoleTest, LeavesTheSaveFileByteForByteAndStartsNothing) {
     EXPECT_NE(Text("LoadError/Text").find("角色"), std::string::npos)
         << row.why << ": " << Text("LoadError/Text");
     EXPECT_FALSE(Active("StartGame")) << row.why << ": no new game without consent";
-    EXPECT_EQ(LiveRole::Find(), nullptr) << row.why;
+    EXPECT_EQ(core::LiveRole::Find(), nullptr) << row.why;
 
     // The periodic cloud save (50 s, then every 300 s) and the minute saves pass.
     driver->Seconds(400);
@@ -180,8 +180,10 @@ TEST_F(StoredSaveTest, UnreadableSaveFileItselfIsKeptToo) {
 }
 
 TEST_F(StoredSaveTest, UnreadableBagKeepsTheSaveUntilConsentThenGoesOnWithTheRole) {
-    const SaveStrings good = BuildSaveStrings(StoredRole(150), SomePieces(), SomeStacks());
-    WriteSave(good.player, good.equipment, EncryptionCode::CompressString("{\"id\":1}#{broken"));
+    const core::SaveStrings good =
+        core::BuildSaveStrings(StoredRole(150), SomePieces(), SomeStacks());
+    WriteSave(good.player, good.equipment,
+              core::EncryptionCode::CompressString("{\"id\":1}#{broken"));
     const std::string before = ReadFile(SavePath());
     Open();
     EXPECT_TRUE(ui().storedSaveBlocked);
@@ -193,9 +195,9 @@ TEST_F(StoredSaveTest, UnreadableBagKeepsTheSaveUntilConsentThenGoesOnWithTheRol
     std::string error;
     ASSERT_TRUE(driver->Click("LoadError/NewGame", &error)) << error;
     EXPECT_FALSE(ui().newgame);
-    EXPECT_EQ(LiveRole::Get().nickName, "老玩家");
-    EXPECT_EQ(services::Services().Live<Knapsack>()->equipmentList.size(), 2u);
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->itemList.empty());
+    EXPECT_EQ(core::LiveRole::Get().nickName, "老玩家");
+    EXPECT_EQ(services::Services().Live<items::Knapsack>()->equipmentList.size(), 2u);
+    EXPECT_TRUE(services::Services().Live<items::Knapsack>()->itemList.empty());
     EXPECT_EQ(ReadFile(folder.path() / "data2.xml.unreadable"), before);
     auto saved = StoredNow();
     ASSERT_TRUE(saved);
@@ -241,7 +243,7 @@ TEST_P(DamagedFileTest, OfflineGameScreenAsksBeforeAnythingReplacesTheFile) {
     EXPECT_NE(shown.find("存档文件：\"" + SavePath().string()), std::string::npos) << shown;
     EXPECT_EQ(Text("LoadError/NewGame/Text"), "重新开始");
     EXPECT_FALSE(Active("StartGame")) << "no new character without the player's choice";
-    EXPECT_EQ(LiveRole::Find(), nullptr);
+    EXPECT_EQ(core::LiveRole::Find(), nullptr);
 
     // The periodic cloud save (50 s, then every 300 s) and the minute saves pass.
     driver->Seconds(400);
@@ -286,14 +288,14 @@ class IngotCapTest : public GameScreenTest, public ::testing::WithParamInterface
 
 TEST_P(IngotCapTest, IngotsAboveTheCapTurnIntoTicketsAndTipsStayAsTheyWere) {
     const IngotRow& row = GetParam();
-    Player role = StoredRole(100);
+    core::Player role = StoredRole(100);
     role.yB(row.ingots);
     WriteSave(role, {}, {});
     // Start-up runs in the first frame; the hub exists as soon as the screen is loaded.
-    Open(true, [&] { services::Services().Live<ScreenHub>()->noshowtip = row.silenced; });
+    Open(true, [&] { services::Services().Live<ui::ScreenHub>()->noshowtip = row.silenced; });
 
-    EXPECT_EQ(LiveRole::Get().yB(), row.left) << row.why;
-    Item* tickets = UIManager::GetBagItem("6001339", 1);
+    EXPECT_EQ(core::LiveRole::Get().yB(), row.left) << row.why;
+    core::Item* tickets = ui::UIManager::GetBagItem("6001339", 1);
     EXPECT_EQ(tickets ? tickets->count : 0.0f, row.tickets) << row.why;
     EXPECT_EQ(hub().noshowtip, row.silenced)
         << row.why << ": the repair must leave the switch as it was";
@@ -314,20 +316,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, IngotCapTest,
 
 struct RepairRow {
     const char* why;
-    void (*prepare)(Player&);
-    void (*check)(const Player&);
+    void (*prepare)(core::Player&);
+    void (*check)(const core::Player&);
 };
 
 class RepairTest : public GameScreenTest, public ::testing::WithParamInterface<RepairRow> {};
 
 TEST_P(RepairTest, StoredRoleIsRepairedBeforeTheFirstSave) {
     const RepairRow& row = GetParam();
-    Player role = StoredRole(100);
+    core::Player role = StoredRole(100);
     row.prepare(role);
     WriteSave(role, {}, {});
     Open();
     SCOPED_TRACE(row.why);
-    row.check(LiveRole::Get());
+    row.check(core::LiveRole::Get());
     // The first save already carries the repair.
     auto saved = StoredNow();
     ASSERT_TRUE(saved);
@@ -338,79 +340,80 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RepairTest,
     ::testing::Values(
         RepairRow{"301 claim keys keep the last 101",
-                  [](Player& p) {
+                  [](core::Player& p) {
                       for (int i = 0; i < 301; ++i) p.active.push_back("k" + std::to_string(i));
                   },
-                  [](const Player& p) {
+                  [](const core::Player& p) {
                       ASSERT_EQ(p.active.size(), 101u);
                       EXPECT_EQ(p.active.front(), "k200");
                   }},
         RepairRow{"300 claim keys are kept",
-                  [](Player& p) {
+                  [](core::Player& p) {
                       for (int i = 0; i < 300; ++i) p.active.push_back("k" + std::to_string(i));
                   },
-                  [](const Player& p) { EXPECT_EQ(p.active.size(), 300u); }},
+                  [](const core::Player& p) { EXPECT_EQ(p.active.size(), 300u); }},
         RepairRow{"version 2.2.77 above level 255 loses a level and takes rebirth seven",
-                  [](Player& p) {
+                  [](core::Player& p) {
                       p.log.version = "2.2.77";
                       p.level = 300;
                       p.lxc = 0.995f;
                       p.log.sidelist = {1, 2};
                   },
-                  [](const Player& p) {
+                  [](const core::Player& p) {
                       EXPECT_EQ(p.level, 299);
-                      EXPECT_EQ(p.rb, Rebirth::Seven);
+                      EXPECT_EQ(p.rb, core::Rebirth::Seven);
                       EXPECT_EQ(p.lxc, 0.999f);
                       EXPECT_TRUE(p.log.sidelist.empty());
                   }},
         RepairRow{"version 2.2.78 keeps its level and side list",
-                  [](Player& p) {
+                  [](core::Player& p) {
                       p.log.version = "2.2.78";
                       p.level = 300;
                       p.lxc = 0.995f;
                       p.log.sidelist = {1, 2};
                   },
-                  [](const Player& p) {
+                  [](const core::Player& p) {
                       EXPECT_EQ(p.level, 300);
                       EXPECT_EQ(p.lxc, 0.999f);
                       EXPECT_EQ(p.log.sidelist.size(), 2u);
                   }},
         RepairRow{"no starter skill gets the basic sword art in all five slots",
-                  [](Player& p) { p.mo.skillList.clear(); },
-                  [](const Player& p) {
+                  [](core::Player& p) { p.mo.skillList.clear(); },
+                  [](const core::Player& p) {
                       ASSERT_EQ(p.mo.skillList.size(), 1u);
                       EXPECT_EQ(p.mo.skillList[0].nickName, "基本剑术");
                       ASSERT_EQ(p.mo.alreadySkill.size(), 5u);
-                      for (const Skill& s : p.mo.alreadySkill) EXPECT_TRUE(s.use);
+                      for (const core::Skill& s : p.mo.alreadySkill) EXPECT_TRUE(s.use);
                   }},
-        RepairRow{"an empty vvn list is filled 50 to 995", [](Player& p) { p.mo.vvn.clear(); },
-                  [](const Player& p) {
+        RepairRow{"an empty vvn list is filled 50 to 995",
+                  [](core::Player& p) { p.mo.vvn.clear(); },
+                  [](const core::Player& p) {
                       ASSERT_EQ(p.mo.vvn.size(), 190u);
                       EXPECT_EQ(p.mo.vvn.front(), 50);
                       EXPECT_EQ(p.mo.vvn.back(), 995);
                   }},
         RepairRow{"an exit time of 1970 becomes now",
-                  [](Player& p) { p.log.exittime = "1970-01-01 08:00"; },
-                  [](const Player& p) { EXPECT_EQ(p.log.exittime, "2024-03-15 10:00"); }}),
+                  [](core::Player& p) { p.log.exittime = "1970-01-01 08:00"; },
+                  [](const core::Player& p) { EXPECT_EQ(p.log.exittime, "2024-03-15 10:00"); }}),
     [](const ::testing::TestParamInfo<RepairRow>& info) {
         return "row" + std::to_string(info.index);
     });
 
 TEST_F(StoredSaveTest, PillsMadeUselessByTheLevelAreTakenBack) {
-    Player role = StoredRole(100);  // above 59 and 89: 筑基丹 and 昊元丹 are useless
-    Item zhuji;
+    core::Player role = StoredRole(100);  // above 59 and 89: 筑基丹 and 昊元丹 are useless
+    core::Item zhuji;
     zhuji.id = "6000601";
     zhuji.nickName = "筑基丹";
     zhuji.count = 3;
-    Item peiying;
+    core::Item peiying;
     peiying.id = "6000603";
     peiying.nickName = "培婴丹";
     peiying.count = 4;
     WriteSave(role, {}, {zhuji, peiying});
     Open();
-    EXPECT_EQ(UIManager::GetBagItem("筑基丹", 0), nullptr);
-    ASSERT_NE(UIManager::GetBagItem("培婴丹", 0), nullptr);
-    EXPECT_EQ(UIManager::GetBagItem("培婴丹", 0)->count, 4);
+    EXPECT_EQ(ui::UIManager::GetBagItem("筑基丹", 0), nullptr);
+    ASSERT_NE(ui::UIManager::GetBagItem("培婴丹", 0), nullptr);
+    EXPECT_EQ(ui::UIManager::GetBagItem("培婴丹", 0)->count, 4);
 }
 
 TEST_F(StoredSaveTest, MonthlyResetRunsOncePerMonthKey) {
@@ -418,15 +421,15 @@ TEST_F(StoredSaveTest, MonthlyResetRunsOncePerMonthKey) {
     // start that ran the reset leaves them at 0 and one that did not leaves them as
     // they were.
     int resets = 0;
-    auto start = [&](Player stored) {
+    auto start = [&](core::Player stored) {
         stored.mo.AGWL1 = 7;
         stored.mo.YB3 = 2;
         driver.reset();
         rt.reset();
-        LiveRole::Set(nullptr);
+        core::LiveRole::Set(nullptr);
         WriteSave(stored, {}, {});
         Open();
-        const Player& live = LiveRole::Get();
+        const core::Player& live = core::LiveRole::Get();
         if (live.mo.AGWL1 == 0 && live.mo.YB3 == 0)
             ++resets;
         else
@@ -435,7 +438,7 @@ TEST_F(StoredSaveTest, MonthlyResetRunsOncePerMonthKey) {
     gameNow = std::chrono::local_days{std::chrono::year{2022} / 7 / 10} + std::chrono::hours(9);
     start(StoredRole());
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(LiveRole::Get().xo.oldAcTime, std::vector<int32_t>{1});
+    EXPECT_EQ(core::LiveRole::Get().xo.oldAcTime, std::vector<int32_t>{1});
 
     // A later start in the same month: no reset; in August: again.
     auto stored = StoredNow();
@@ -447,7 +450,7 @@ TEST_F(StoredSaveTest, MonthlyResetRunsOncePerMonthKey) {
     gameNow = std::chrono::local_days{std::chrono::year{2022} / 8 / 1} + std::chrono::hours(9);
     start(*stored);
     EXPECT_EQ(resets, 2);
-    EXPECT_EQ(LiveRole::Get().xo.oldAcTime, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(core::LiveRole::Get().xo.oldAcTime, (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(StoredSaveTest, SavesAreRefusedUntilStartUpEnds) {

@@ -27,7 +27,7 @@ public:
     std::function<void(const std::string&)> ShowRollTipFn;
     std::function<engine::Node*(const std::string&)> ShowTipALLFn;
     std::function<void(int32_t, const std::string&)> QuestionLogFn;
-    std::function<std::string(const Item&)> GetQualityColorFn;
+    std::function<std::string(const core::Item&)> GetQualityColorFn;
     std::function<std::string()> hofFn;
     std::function<bool()> selllogFn;
     std::function<bool()> productIsTestFn;
@@ -60,7 +60,7 @@ public:
     void QuestionLog(int32_t code, const std::string& content) override {
         QuestionLogFn ? QuestionLogFn(code, content) : base_->QuestionLog(code, content);
     }
-    std::string GetQualityColor(const Item& item) override {
+    std::string GetQualityColor(const core::Item& item) override {
         return GetQualityColorFn ? GetQualityColorFn(item) : base_->GetQualityColor(item);
     }
     std::string hof() override { return hofFn ? hofFn() : base_->hof(); }

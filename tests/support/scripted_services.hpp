@@ -21,11 +21,11 @@ class ScriptedCloud : public services::Cloud {
 public:
     explicit ScriptedCloud(std::shared_ptr<services::Cloud> base) : base_(std::move(base)) {}
     std::function<std::chrono::local_seconds()> nowtimeFn;
-    std::function<const PGSave*()> noticeFn;
-    std::function<const YCNotice*()> knFn;
+    std::function<const core::PGSave*()> noticeFn;
+    std::function<const core::YCNotice*()> knFn;
     std::function<int32_t()> areaIdFn;
     std::function<int32_t(int32_t)> MergeFn;
-    std::function<void(const SaveStrings&)> UpdateRoleFn;
+    std::function<void(const core::SaveStrings&)> UpdateRoleFn;
     std::function<void(int32_t, bool)> GetTimeFn;
     std::function<std::string()> getDevideIdFn;
     std::function<void(engine::Node&)> startGameFn;
@@ -33,15 +33,15 @@ public:
     std::chrono::local_seconds nowtime() override {
         return nowtimeFn ? nowtimeFn() : base_->nowtime();
     }
-    const PGSave* notice() override { return noticeFn ? noticeFn() : base_->notice(); }
-    const YCNotice* kn() override { return knFn ? knFn() : base_->kn(); }
+    const core::PGSave* notice() override { return noticeFn ? noticeFn() : base_->notice(); }
+    const core::YCNotice* kn() override { return knFn ? knFn() : base_->kn(); }
     int32_t areaId() override { return areaIdFn ? areaIdFn() : base_->areaId(); }
     int32_t roleId() override { return base_->roleId(); }
     int32_t Merge(int32_t area) override { return MergeFn ? MergeFn(area) : base_->Merge(area); }
-    void UpdateRole(const SaveStrings& s) override {
+    void UpdateRole(const core::SaveStrings& s) override {
         UpdateRoleFn ? UpdateRoleFn(s) : base_->UpdateRole(s);
     }
-    void getDATA(Player& role) override { base_->getDATA(role); }
+    void getDATA(core::Player& role) override { base_->getDATA(role); }
     int32_t lo() override { return base_->lo(); }
     void MuteMusic(bool change) override { base_->MuteMusic(change); }
     void PlayMusicByName(const std::string& name) override { base_->PlayMusicByName(name); }
@@ -78,8 +78,8 @@ public:
     }
     std::function<bool()> UpdateRankFn;
     bool UpdateRank() override { return UpdateRankFn ? UpdateRankFn() : base_->UpdateRank(); }
-    std::function<bool(const SaveStrings&, std::function<void(bool)>)> UploadRoleFn;
-    bool UploadRole(const SaveStrings& s, std::function<void(bool)> done) override {
+    std::function<bool(const core::SaveStrings&, std::function<void(bool)>)> UploadRoleFn;
+    bool UploadRole(const core::SaveStrings& s, std::function<void(bool)> done) override {
         return UploadRoleFn ? UploadRoleFn(s, std::move(done))
                             : base_->UploadRole(s, std::move(done));
     }
@@ -113,13 +113,13 @@ public:
     services::Built Status() const override {
         return built ? services::Built::Yes : services::Built::No;
     }
-    std::function<PlayerCopy*()> livePartnerFn;
+    std::function<core::PlayerCopy*()> livePartnerFn;
     std::function<void(bool)> SaveGameFn;
     std::function<void(const std::string&, bool)> ShowTipFn;
-    std::function<bool(const Item2&, int64_t)> AddItemFn;
+    std::function<bool(const core::Item2&, int64_t)> AddItemFn;
     std::function<void()> UpdateTopUIFn;
 
-    PlayerCopy* livePartner() override { return livePartnerFn ? livePartnerFn() : nullptr; }
+    core::PlayerCopy* livePartner() override { return livePartnerFn ? livePartnerFn() : nullptr; }
     void SaveGame(bool cloud) override {
         SaveGameFn ? SaveGameFn(cloud) : NotBuiltPartner::SaveGame(cloud);
     }
@@ -127,7 +127,7 @@ public:
         if (ShowTipFn) ShowTipFn(content, clickExit);
         return nullptr;
     }
-    bool AddItem(const Item2& item, int64_t count) override {
+    bool AddItem(const core::Item2& item, int64_t count) override {
         return AddItemFn ? AddItemFn(item, count) : false;
     }
     void UpdateTopUI() override {
@@ -138,34 +138,38 @@ public:
 class ScriptedBag : public services::Bag {
 public:
     explicit ScriptedBag(std::shared_ptr<services::Bag> base) : base_(std::move(base)) {}
-    std::function<std::vector<Item>*()> itemListFn;
+    std::function<std::vector<core::Item>*()> itemListFn;
 
-    std::vector<Item>* itemList() override { return itemListFn ? itemListFn() : base_->itemList(); }
-    std::vector<Equipment>* equipmentList() override { return base_->equipmentList(); }
-    bool AddItem(const Item* item, bool add, int32_t count, int32_t source) override {
+    std::vector<core::Item>* itemList() override {
+        return itemListFn ? itemListFn() : base_->itemList();
+    }
+    std::vector<core::Equipment>* equipmentList() override { return base_->equipmentList(); }
+    bool AddItem(const core::Item* item, bool add, int32_t count, int32_t source) override {
         return base_->AddItem(item, add, count, source);
     }
-    bool HasRoomFor(const std::vector<Item>& grants, const std::string& refusal) override {
+    bool HasRoomFor(const std::vector<core::Item>& grants, const std::string& refusal) override {
         return base_->HasRoomFor(grants, refusal);
     }
-    void UseItem(Item& stack, int32_t count) override { base_->UseItem(stack, count); }
-    bool AddEquipment(const Equipment& piece, bool add) override {
+    void UseItem(core::Item& stack, int32_t count) override { base_->UseItem(stack, count); }
+    bool AddEquipment(const core::Equipment& piece, bool add) override {
         return base_->AddEquipment(piece, add);
     }
-    Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
+    core::Item* GetBagItem(std::string_view name) override { return base_->GetBagItem(name); }
     float BagCountById(std::string_view id) override { return base_->BagCountById(id); }
-    void UseEquipment(Equipment& piece, bool use, bool refresh) override {
+    void UseEquipment(core::Equipment& piece, bool use, bool refresh) override {
         base_->UseEquipment(piece, use, refresh);
     }
     void Customized(int32_t a, int32_t b, int32_t c, int32_t d) override {
         base_->Customized(a, b, c, d);
     }
-    void BaseEquipmentInit(Player& role, bool clear) override {
+    void BaseEquipmentInit(core::Player& role, bool clear) override {
         base_->BaseEquipmentInit(role, clear);
     }
-    void BaseHiddenWeapon(Player& role, int32_t lv) override { base_->BaseHiddenWeapon(role, lv); }
-    void BaseArmor(Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
-    void BaseMounts(Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
+    void BaseHiddenWeapon(core::Player& role, int32_t lv) override {
+        base_->BaseHiddenWeapon(role, lv);
+    }
+    void BaseArmor(core::Player& role, int32_t lv) override { base_->BaseArmor(role, lv); }
+    void BaseMounts(core::Player& role, int32_t lv) override { base_->BaseMounts(role, lv); }
 
 private:
     std::shared_ptr<services::Bag> base_;
@@ -175,18 +179,19 @@ class ScriptedCatalogue : public services::Catalogue {
 public:
     explicit ScriptedCatalogue(std::shared_ptr<services::Catalogue> base)
         : base_(std::move(base)) {}
-    std::function<const Item*(const std::function<bool(const Item&)>&)> FindItemFn;
+    std::function<const core::Item*(const std::function<bool(const core::Item&)>&)> FindItemFn;
 
-    std::optional<Item> GetItem(std::string_view key, int type) override {
+    std::optional<core::Item> GetItem(std::string_view key, int type) override {
         if (!FindItemFn) return base_->GetItem(key, type);
-        const Item* found = FindItemFn(
-            [&](const Item& item) { return type == 0 ? item.nickName == key : item.id == key; });
-        return found ? std::optional<Item>(*found) : std::nullopt;
+        const core::Item* found = FindItemFn([&](const core::Item& item) {
+            return type == 0 ? item.nickName == key : item.id == key;
+        });
+        return found ? std::optional<core::Item>(*found) : std::nullopt;
     }
-    const Item* FindItem(const std::function<bool(const Item&)>& accept) override {
+    const core::Item* FindItem(const std::function<bool(const core::Item&)>& accept) override {
         return FindItemFn ? FindItemFn(accept) : base_->FindItem(accept);
     }
-    LoadConfig* tables() override { return base_->tables(); }
+    data::LoadConfig* tables() override { return base_->tables(); }
 
 private:
     std::shared_ptr<services::Catalogue> base_;
@@ -199,14 +204,14 @@ public:
 
     bool hangup() override { return hangupFn ? hangupFn() : base_->hangup(); }
     void SetEquipmentLV() override { base_->SetEquipmentLV(); }
-    void HeartInit(Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
+    void HeartInit(core::Player& role, bool newgame) override { base_->HeartInit(role, newgame); }
     void UpdateSkill() override { base_->UpdateSkill(); }
-    bool CheckMaxOri(const Player& role, int32_t state) override {
+    bool CheckMaxOri(const core::Player& role, int32_t state) override {
         return base_->CheckMaxOri(role, state);
     }
     void SetFightSpeed() override { base_->SetFightSpeed(); }
-    bool Transfer(Player& role) override { return base_->Transfer(role); }
-    Chances ChanceTexts(const Player& role, const Monster& monster) override {
+    bool Transfer(core::Player& role) override { return base_->Transfer(role); }
+    Chances ChanceTexts(const core::Player& role, const core::Monster& monster) override {
         return base_->ChanceTexts(role, monster);
     }
 

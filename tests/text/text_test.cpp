@@ -131,13 +131,13 @@ TEST(Text, IsWellFormedUtf8AgreesWithTheByteWiseReading) {
             std::string text(at, 'a');
             text += sequence;
             text += std::string(70 - at, 'b');
-            const bool byteWise = EncryptionCode::ReadAsUtf8(text) == text;
+            const bool byteWise = core::EncryptionCode::ReadAsUtf8(text) == text;
             EXPECT_EQ(core::IsWellFormedUtf8(text), byteWise) << at << ": " << text;
-            EXPECT_EQ(EncryptionCode::IsWellFormedUtf8(text), byteWise) << at;
+            EXPECT_EQ(core::EncryptionCode::IsWellFormedUtf8(text), byteWise) << at;
         }
         // At the very end, where a cut sequence has nothing after it.
         const std::string text = std::string(33, 'c') + std::string(sequence);
-        EXPECT_EQ(core::IsWellFormedUtf8(text), EncryptionCode::ReadAsUtf8(text) == text);
+        EXPECT_EQ(core::IsWellFormedUtf8(text), core::EncryptionCode::ReadAsUtf8(text) == text);
     }
     EXPECT_TRUE(core::IsWellFormedUtf8(""));
 }

@@ -41,27 +41,27 @@ TEST(MyriadUnits, ConvertNum2PicksTheUnitBeforeRounding) {
         {-0.4, "0"},
     };
     for (const auto& [number, text] : rows)
-        EXPECT_EQ(UIManager::ConvertNum2(number), text) << number;
+        EXPECT_EQ(ui::UIManager::ConvertNum2(number), text) << number;
 }
 
 TEST(MyriadUnits, OtherFormats) {
-    EXPECT_EQ(UIManager::ConvertNum4(123456), "12.3456万");
-    EXPECT_EQ(UIManager::ConvertNum4(9999), "9999");
-    EXPECT_EQ(UIManager::ConvertNum_Zero(123456), "12万");
-    EXPECT_EQ(UIManager::ConvertNum_Zero(1.5e8), "2亿");
-    EXPECT_EQ(UIManager::ConvertNum0(123456789.6), "123456790");
-    EXPECT_EQ(UIManager::FormatDecimal(2.25), "2.3");
-    EXPECT_EQ(UIManager::FormatDecimal(123456), "123456.0");
-    EXPECT_EQ(UIManager::FormatDecimalDegetail(0.00005), "0.0001");
-    EXPECT_EQ(UIManager::FormatDecimaSmall(2.5), "3");
-    EXPECT_EQ(UIManager::NewMethod(100000000.0), "100000000");
-    EXPECT_EQ(UIManager::NewMethod(100000001.0), "1.0亿");
-    EXPECT_EQ(UIManager::NewMethod(12.9), "12");
-    EXPECT_EQ(UIManager::NewMethod(-12.9), "-12");
-    EXPECT_EQ(UIManager::NewMethod(12.9f), "12");
-    EXPECT_EQ(UIManager::NewMethod(3e9f), "30.0亿");
-    EXPECT_EQ(UIManager::ToPercent(0.1234f), "12.34%");
-    EXPECT_EQ(UIManager::ToPercent(1.0f), "100.00%");
+    EXPECT_EQ(ui::UIManager::ConvertNum4(123456), "12.3456万");
+    EXPECT_EQ(ui::UIManager::ConvertNum4(9999), "9999");
+    EXPECT_EQ(ui::UIManager::ConvertNum_Zero(123456), "12万");
+    EXPECT_EQ(ui::UIManager::ConvertNum_Zero(1.5e8), "2亿");
+    EXPECT_EQ(ui::UIManager::ConvertNum0(123456789.6), "123456790");
+    EXPECT_EQ(ui::UIManager::FormatDecimal(2.25), "2.3");
+    EXPECT_EQ(ui::UIManager::FormatDecimal(123456), "123456.0");
+    EXPECT_EQ(ui::UIManager::FormatDecimalDegetail(0.00005), "0.0001");
+    EXPECT_EQ(ui::UIManager::FormatDecimaSmall(2.5), "3");
+    EXPECT_EQ(ui::UIManager::NewMethod(100000000.0), "100000000");
+    EXPECT_EQ(ui::UIManager::NewMethod(100000001.0), "1.0亿");
+    EXPECT_EQ(ui::UIManager::NewMethod(12.9), "12");
+    EXPECT_EQ(ui::UIManager::NewMethod(-12.9), "-12");
+    EXPECT_EQ(ui::UIManager::NewMethod(12.9f), "12");
+    EXPECT_EQ(ui::UIManager::NewMethod(3e9f), "30.0亿");
+    EXPECT_EQ(ui::UIManager::ToPercent(0.1234f), "12.34%");
+    EXPECT_EQ(ui::UIManager::ToPercent(1.0f), "100.00%");
 }
 
 TEST(FixedFormat, FifteenDigitsThenHalvesAwayFromZero) {
@@ -80,10 +80,10 @@ TEST(FixedFormat, FifteenDigitsThenHalvesAwayFromZero) {
         {0, 4, "0.0000"},
     };
     for (const auto& [value, decimals, text] : rows)
-        EXPECT_EQ(FormatFixed(value, decimals), text) << value;
-    EXPECT_EQ(FormatFixed(std::nan(""), 1), "NaN");
-    EXPECT_EQ(FormatFixed(-INFINITY, 1), "-Infinity");
-    EXPECT_EQ(FormatFixedFloat(16777217.0f, 0), "16777220");  // seven digits of a float
+        EXPECT_EQ(ui::FormatFixed(value, decimals), text) << value;
+    EXPECT_EQ(ui::FormatFixed(std::nan(""), 1), "NaN");
+    EXPECT_EQ(ui::FormatFixed(-INFINITY, 1), "-Infinity");
+    EXPECT_EQ(ui::FormatFixedFloat(16777217.0f, 0), "16777220");  // seven digits of a float
 }
 
 TEST(QualityColours, TableAndNames) {
@@ -110,28 +110,28 @@ TEST(QualityColours, TableAndNames) {
         {0, "の", "<color=#ee0099>"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ScreenHub::GetQualityColor(true, row.q, row.nick), row.tag)
+        EXPECT_EQ(ui::ScreenHub::GetQualityColor(true, row.q, row.nick), row.tag)
             << row.q << " " << row.nick;
-        EXPECT_EQ(ScreenHub::GetQualityColor(false, row.q, row.nick),
+        EXPECT_EQ(ui::ScreenHub::GetQualityColor(false, row.q, row.nick),
                   std::string(row.tag) + row.nick + "</color>")
             << row.q;
     }
-    EXPECT_EQ(ScreenHub::GetColor(3, "剑", true), "<color=#00ff00>");
+    EXPECT_EQ(ui::ScreenHub::GetColor(3, "剑", true), "<color=#00ff00>");
 }
 
 TEST(QualityColours, EquipmentByStarsAndItemsByQuality) {
-    Equipment e;
+    core::Equipment e;
     e.nickName = "青锋剑";
     e.qualityName = "★★★☆☆☆☆☆☆";
-    EXPECT_EQ(ScreenHub::GetQualityColor(e), "<color=#00ff00>青锋剑</color>");
+    EXPECT_EQ(ui::ScreenHub::GetQualityColor(e), "<color=#00ff00>青锋剑</color>");
     e.qualityName = "☆☆☆☆☆☆☆☆☆";
-    EXPECT_EQ(ScreenHub::GetQualityColor(e), "<color=white>青锋剑</color>");
+    EXPECT_EQ(ui::ScreenHub::GetQualityColor(e), "<color=white>青锋剑</color>");
     e.qualityName = "★★★★★★★★★";
-    EXPECT_EQ(ScreenHub::StarCount(e.qualityName), 9);
-    Item item;
+    EXPECT_EQ(ui::ScreenHub::StarCount(e.qualityName), 9);
+    core::Item item;
     item.nickName = "灵石";
     item.quality = 5.7f;
-    EXPECT_EQ(ScreenHub::GetQualityColor(item), "<color=#1e90ff>灵石</color>");
+    EXPECT_EQ(ui::ScreenHub::GetQualityColor(item), "<color=#1e90ff>灵石</color>");
 }
 
 class Lookups : public Stage {
@@ -147,8 +147,8 @@ protected:
         library[2].id = "1003";
         library[2].nickName = "五行金刚符";  // a later duplicate name: the first wins
         game->catalogue->FindItemFn =
-            [this](const std::function<bool(const Item&)>& accept) -> const Item* {
-            for (const Item& item : library)
+            [this](const std::function<bool(const core::Item&)>& accept) -> const core::Item* {
+            for (const core::Item& item : library)
                 if (accept(item)) return &item;
             return nullptr;
         };
@@ -160,49 +160,49 @@ protected:
         bag[1].nickName = "五行金刚符";
         game->bag->itemListFn = [this] { return &bag; };
     }
-    std::vector<Item> library;
-    std::vector<Item> bag;
+    std::vector<core::Item> library;
+    std::vector<core::Item> bag;
 };
 
 TEST_F(Lookups, GetItemTrimsAndReturnsAFreshCopy) {
-    std::optional<Item> found = UIManager::GetItem("  五行金刚符\u3000", 0);
+    std::optional<core::Item> found = ui::UIManager::GetItem("  五行金刚符\u3000", 0);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "1001");
     found->count = 99;
     EXPECT_EQ(library[0].count, 1);  // the table is unchanged
-    ASSERT_TRUE(UIManager::GetItem(" 1002 ", 1));
-    EXPECT_EQ(UIManager::GetItem(" 1002 ", 1)->nickName, "回春丹");
-    EXPECT_FALSE(UIManager::GetItem("1002", 0));  // an id is not a name
-    EXPECT_FALSE(UIManager::GetItem("不存在", 0));
+    ASSERT_TRUE(ui::UIManager::GetItem(" 1002 ", 1));
+    EXPECT_EQ(ui::UIManager::GetItem(" 1002 ", 1)->nickName, "回春丹");
+    EXPECT_FALSE(ui::UIManager::GetItem("1002", 0));  // an id is not a name
+    EXPECT_FALSE(ui::UIManager::GetItem("不存在", 0));
 }
 
 TEST_F(Lookups, GetBagItemReturnsTheLiveStackWithoutTrimming) {
-    Item* stack = UIManager::GetBagItem("回春丹", 0);
+    core::Item* stack = ui::UIManager::GetBagItem("回春丹", 0);
     ASSERT_NE(stack, nullptr);
     stack->count -= 2;
     EXPECT_EQ(bag[0].count, 10);
-    EXPECT_EQ(UIManager::GetBagItem(" 回春丹 ", 0), nullptr);
-    EXPECT_EQ(UIManager::GetBagItem("1001", 1), &bag[1]);
-    game->bag->itemListFn = [] { return static_cast<std::vector<Item>*>(nullptr); };
-    EXPECT_EQ(UIManager::GetBagItem("回春丹", 0), nullptr);
+    EXPECT_EQ(ui::UIManager::GetBagItem(" 回春丹 ", 0), nullptr);
+    EXPECT_EQ(ui::UIManager::GetBagItem("1001", 1), &bag[1]);
+    game->bag->itemListFn = [] { return static_cast<std::vector<core::Item>*>(nullptr); };
+    EXPECT_EQ(ui::UIManager::GetBagItem("回春丹", 0), nullptr);
 }
 
 TEST_F(Lookups, GetIDIsDevicePartCounterAndLocalTime) {
     ASSERT_TRUE(clock.SetLocalText("2024-03-05 21:07:09"));
     role_().log.makeitemcount = 1000;
-    EXPECT_EQ(UIManager::GetID(),
+    EXPECT_EQ(ui::UIManager::GetID(),
               "a1b2c301000"
               "2024-03-05 21:07:09");
-    EXPECT_EQ(UIManager::GetID(),
+    EXPECT_EQ(ui::UIManager::GetID(),
               "a1b2c301001"
               "2024-03-05 21:07:09");
     EXPECT_EQ(role_().log.makeitemcount, 1002);
-    EXPECT_EQ(UIManager::GetID().size(), 30u);
+    EXPECT_EQ(ui::UIManager::GetID().size(), 30u);
     role_().log.makeitemcount = 123456;
-    EXPECT_EQ(UIManager::GetID().substr(6, 6), "123456");
+    EXPECT_EQ(ui::UIManager::GetID().substr(6, 6), "123456");
     game->cloud->getDevideIdFn = [] { return std::string("abc"); };
-    EXPECT_EQ(UIManager::GetID().substr(0, 8), "abc12345");
-    EXPECT_EQ(GetIDCounterText(7), "00007");
+    EXPECT_EQ(ui::UIManager::GetID().substr(0, 8), "abc12345");
+    EXPECT_EQ(ui::GetIDCounterText(7), "00007");
 }
 
 TEST_F(Lookups, GetWeekCountsFromTheTenthOfAugust2020) {
@@ -217,8 +217,8 @@ TEST_F(Lookups, GetWeekCountsFromTheTenthOfAugust2020) {
     };
     for (const auto& [now, days, weeks] : rows) {
         game->cloud->nowtimeFn = [now] { return now; };
-        EXPECT_EQ(UIManager::GetWeek(false), days);
-        EXPECT_EQ(UIManager::GetWeek(true), weeks);
+        EXPECT_EQ(ui::UIManager::GetWeek(false), days);
+        EXPECT_EQ(ui::UIManager::GetWeek(true), weeks);
     }
 }
 
@@ -234,44 +234,44 @@ TEST(LimitCount, CapsBulkUse) {
         {NAN, 0},
     };
     for (const auto& [count, limit] : rows) {
-        Item item;
+        core::Item item;
         item.count = count;
-        EXPECT_EQ(UIManager::LimitCount(item), limit) << count;
+        EXPECT_EQ(ui::UIManager::LimitCount(item), limit) << count;
     }
 }
 
 TEST_F(Lookups, SideFeatureMultipliers) {
-    XianJieAtt& xo = role_().xo;
+    core::XianJieAtt& xo = role_().xo;
     xo.holyatt2[0] = xo.holyatt2[7] = xo.holyatt2[200] = 2;
     xo.holyatt2[1] = 1;
     xo.szqh = 5;
-    EXPECT_FLOAT_EQ(UIManager::GetHolyAtt(), 1.16f);
+    EXPECT_FLOAT_EQ(ui::UIManager::GetHolyAtt(), 1.16f);
     xo.sacraments2[3] = 2;
     xo.sqqh = 1;
-    EXPECT_FLOAT_EQ(UIManager::GetSacraments(), 1.04f);
+    EXPECT_FLOAT_EQ(ui::UIManager::GetSacraments(), 1.04f);
     xo.petHelp[0] = xo.petHelp[1] = 2;
-    EXPECT_FLOAT_EQ(UIManager::GetPetHelp(), 1.16f);
+    EXPECT_FLOAT_EQ(ui::UIManager::GetPetHelp(), 1.16f);
     xo.fireInfinite[9] = 2;
-    EXPECT_FLOAT_EQ(UIManager::GetFireInfinite(), 1.05f);
-    EXPECT_FLOAT_EQ(UIManager::GetSzZhuling(), 0.f);
+    EXPECT_FLOAT_EQ(ui::UIManager::GetFireInfinite(), 1.05f);
+    EXPECT_FLOAT_EQ(ui::UIManager::GetSzZhuling(), 0.f);
     xo.szZhuLing[0] = xo.szZhuLing[26] = true;
-    EXPECT_FLOAT_EQ(UIManager::GetSzZhuling(), 0.06f);
+    EXPECT_FLOAT_EQ(ui::UIManager::GetSzZhuling(), 0.06f);
 }
 
 TEST_F(Lookups, MaxOrganNeedsEveryFirstEightSlotAt400) {
     for (int i = 0; i < 8; ++i) role_().equipmentlist[static_cast<size_t>(i)].Organ(400);
-    EXPECT_TRUE(ScreenHub::MaxOrgan());
+    EXPECT_TRUE(ui::ScreenHub::MaxOrgan());
     role_().equipmentlist[7].Organ(399);
-    EXPECT_FALSE(ScreenHub::MaxOrgan());
+    EXPECT_FALSE(ui::ScreenHub::MaxOrgan());
     role_().equipmentlist[7].Organ(400);
     role_().equipmentlist[8].Organ(0);  // slot 8 does not count
-    EXPECT_TRUE(ScreenHub::MaxOrgan());
-    EXPECT_TRUE(ScreenHub::Redu());
+    EXPECT_TRUE(ui::ScreenHub::MaxOrgan());
+    EXPECT_TRUE(ui::ScreenHub::Redu());
 }
 
 TEST_F(Lookups, ClipboardAndLabels) {
     OpenGame();
-    UIManager& manager = *services::Services().Live<UIManager>();
+    ui::UIManager& manager = *services::Services().Live<ui::UIManager>();
     manager.Copy("复制的");
     EXPECT_EQ(manager.Paste(), "复制的");
     manager.UseText("Notice/Adder", "文字");  // the first label below the node
@@ -282,9 +282,9 @@ TEST_F(Lookups, ClipboardAndLabels) {
 }
 
 TEST(TrimWhite, UnicodeWhiteSpaceAtBothEnds) {
-    EXPECT_EQ(TrimWhite(" \t五行 金刚符\u3000\n"), "五行 金刚符");
-    EXPECT_EQ(TrimWhite("\u3000\u3000"), "");
-    EXPECT_EQ(TrimWhite(""), "");
+    EXPECT_EQ(ui::TrimWhite(" \t五行 金刚符\u3000\n"), "五行 金刚符");
+    EXPECT_EQ(ui::TrimWhite("\u3000\u3000"), "");
+    EXPECT_EQ(ui::TrimWhite(""), "");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using uitest::Stage;
 class HubDialogs : public Stage {};
 
 TEST_F(HubDialogs, ShowTipOpensADialogUnderTheCanvasThatTheRootCloses) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::Node* dialog = hub.ShowTip("你好");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(hub.go.get(), dialog);
@@ -26,7 +26,7 @@ TEST_F(HubDialogs, ShowTipOpensADialogUnderTheCanvasThatTheRootCloses) {
 }
 
 TEST_F(HubDialogs, ANewDialogHidesThePreviousOneForGood) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::NodeHandle first = hub.ShowTip("一");
     engine::NodeHandle second = hub.ShowTip("二");
     EXPECT_FALSE(first->activeSelf());
@@ -38,13 +38,13 @@ TEST_F(HubDialogs, ANewDialogHidesThePreviousOneForGood) {
 }
 
 TEST_F(HubDialogs, EmptyTextShowsNothing) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     EXPECT_EQ(hub.ShowTip(""), nullptr);
     EXPECT_TRUE(hub.lg.empty());
 }
 
 TEST_F(HubDialogs, ColourOnePaintsTheMessageWhite) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::Node* plain = hub.ShowTip("a");
     auto* plainLabel = plain->Find("Image/Text")->GetComponent<engine::Text>();
     const engine::Color templateColour = plainLabel->color;
@@ -75,7 +75,7 @@ TEST_F(HubDialogs, ServerErrorTextsAreRewrittenFirstMatchFirst) {
          "服务器繁忙，耐心等待公告或者联系群主。。。"},
         {"other text unchanged", "Token expired", "Token expired"},
     };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (const Row& row : rows) {
         engine::Node* dialog = hub.ShowTip(row.content);
         EXPECT_EQ(DialogText(dialog), row.shown) << row.name;
@@ -86,7 +86,7 @@ TEST_F(HubDialogs, ServerErrorTextsAreRewrittenFirstMatchFirst) {
 }
 
 TEST_F(HubDialogs, TheTwentyFirstDialogCullsFourteenFromTheMiddle) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     std::vector<engine::NodeHandle> made;
     for (int i = 0; i < 20; ++i) made.push_back(hub.ShowTip("d" + std::to_string(i)));
     EXPECT_EQ(hub.lg.size(), 20u);
@@ -103,7 +103,7 @@ TEST_F(HubDialogs, TheTwentyFirstDialogCullsFourteenFromTheMiddle) {
 }
 
 TEST_F(HubDialogs, ClosedDialogsStillCountTowardsTheLimit) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (int i = 0; i < 20; ++i) {
         hub.ShowTip("x");
         hub.go->GetComponent<engine::Button>()->Press();
@@ -115,7 +115,7 @@ TEST_F(HubDialogs, ClosedDialogsStillCountTowardsTheLimit) {
 }
 
 TEST_F(HubDialogs, ACallerRebindsReturnAsItsConfirmButton) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     int confirmed = 0;
     hub.ShowTip("确定要出售吗？");
     auto* confirm = hub.go->Find("Return")->GetComponent<engine::Button>();
@@ -131,7 +131,7 @@ TEST_F(HubDialogs, ACallerRebindsReturnAsItsConfirmButton) {
 }
 
 TEST_F(HubDialogs, UnboundReturnClosesItsDialog) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::NodeHandle dialog = hub.ShowTip("提示");
     EXPECT_TRUE(driver->Click("Canvas/Dialog/Return"));
     runtime->Step();
@@ -151,7 +151,7 @@ TEST_F(HubDialogs, QuestionLogShowsRedTextWithAThreeDigitCode) {
         {1234, "x", "<color=red>x\n错误代码:1234</color>"},  // longer codes are not cut
         {0, "x", "<color=red>x\n错误代码:000</color>"},
     };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (const Row& row : rows) {
         hub.QuestionLog(row.index, row.content);
         EXPECT_EQ(DialogText(hub.go.get()), row.shown) << row.index;
@@ -161,7 +161,7 @@ TEST_F(HubDialogs, QuestionLogShowsRedTextWithAThreeDigitCode) {
 }
 
 TEST_F(HubDialogs, NoShowTipSilencesDialogsToastsAndTheLog) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(8);
     const std::string before = LogText();
     hub.noshowtip = true;
@@ -184,7 +184,7 @@ TEST_F(HubDialogs, NoShowTipSilencesDialogsToastsAndTheLog) {
 }
 
 TEST_F(HubDialogs, QuitWithTipAsksFirstAndQuitsOnReturn) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.BtnQuitClick(true);
     EXPECT_FALSE(quit.Requested());
     EXPECT_EQ(DialogText(hub.go.get()), "退出将放弃当前副本和秘境\n是否要退出");
@@ -193,7 +193,7 @@ TEST_F(HubDialogs, QuitWithTipAsksFirstAndQuitsOnReturn) {
 }
 
 TEST_F(HubDialogs, CloseDeclinesAPromptAndOnlyClosesItsOwnDialog) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::NodeHandle older = hub.ShowTip("旧的提示");
     hub.BtnQuitClick(true);
     engine::NodeHandle prompt = hub.go;
@@ -213,14 +213,14 @@ TEST_F(HubDialogs, CloseDeclinesAPromptAndOnlyClosesItsOwnDialog) {
 }
 
 TEST_F(HubDialogs, TheUpdateHoldHasNoCloseButton) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::Node* dialog = hub.Wait("请更新", 999);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->Find("Close")->activeSelf());
 }
 
 TEST_F(HubDialogs, QuitWithoutTipOrWithTheNativeSideQuitsAtOnce) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.BtnQuitClick(false);
     EXPECT_TRUE(quit.Requested());
     EXPECT_TRUE(hub.lg.empty());
@@ -232,7 +232,7 @@ TEST_F(HubDialogs, QuitWithoutTipOrWithTheNativeSideQuitsAtOnce) {
 }
 
 TEST_F(HubDialogs, SilencedQuitPromptDoesNotTurnAnOlderDialogIntoAQuitButton) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.ShowTip("旧的提示");
     hub.noshowtip = true;
     hub.BtnQuitClick(true);
@@ -242,7 +242,7 @@ TEST_F(HubDialogs, SilencedQuitPromptDoesNotTurnAnOlderDialogIntoAQuitButton) {
 }
 
 TEST_F(HubDialogs, TheBackKeyAsksToQuit) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     runtime->Step();
     EXPECT_TRUE(hub.lg.empty());
     runtime->keys().PressBack();
@@ -253,7 +253,7 @@ TEST_F(HubDialogs, TheBackKeyAsksToQuit) {
 }
 
 TEST_F(HubDialogs, CopyPutsTextOnTheClipboard) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.Copy("群号 12345");
     EXPECT_EQ(clipboard.Get(), "群号 12345");
     hub.CopyLog("{\"a\":1}");
@@ -261,7 +261,7 @@ TEST_F(HubDialogs, CopyPutsTextOnTheClipboard) {
 }
 
 TEST_F(HubDialogs, TheLoginScreenHasDialogsButNoLogOrToasts) {
-    ScreenHub& hub = OpenLogin();
+    ui::ScreenHub& hub = OpenLogin();
     PlayUntil(8);
     engine::Node* dialog = hub.ShowTip("登录中");
     ASSERT_NE(dialog, nullptr);

@@ -38,7 +38,7 @@ TEST(LogTrim, CutsBackToTheLimitPlusTwentyLines) {
     for (const Row& row : rows) {
         const std::string text = LogOfPieces(row.pieces);
         int count = 0;
-        const std::string out = ScreenHub::TrimLogText(text, row.maxlogcount, &count);
+        const std::string out = ui::ScreenHub::TrimLogText(text, row.maxlogcount, &count);
         EXPECT_EQ(count, row.pieces) << row.name;
         if (row.firstKept < 0) {
             EXPECT_EQ(out, text) << row.name;
@@ -55,31 +55,31 @@ TEST(LogTrim, OrphanClosingTagsInTheFirstFiveLinesCutFurther) {
     for (int i = 5; i < 10; ++i) text += "L" + std::to_string(i) + "\n";
     int count = 0;
     // 11 pieces, limit 128: start 0, + 1 (line 0) + 2 (line 1) + 0 (line 2) + 3 (line 3) = 6.
-    EXPECT_EQ(ScreenHub::TrimLogText(text, 128, &count), "L6\nL7\nL8\nL9\n");
+    EXPECT_EQ(ui::ScreenHub::TrimLogText(text, 128, &count), "L6\nL7\nL8\nL9\n");
     int sta = 0;
-    EXPECT_EQ(ScreenHub::NewMethod1(sta, "</color></size></b>"), 3);
-    EXPECT_EQ(ScreenHub::NewMethod1(sta, "<color=red>x</color><b>y</b>"), 3);
+    EXPECT_EQ(ui::ScreenHub::NewMethod1(sta, "</color></size></b>"), 3);
+    EXPECT_EQ(ui::ScreenHub::NewMethod1(sta, "<color=red>x</color><b>y</b>"), 3);
 }
 
 TEST(LogTrim, AStartPastTheEndEmptiesTheLog) {
     const std::string text = "</color></size></b>\n</color></size></b>\nx\ny\nz\n";
     int count = 0;
-    EXPECT_EQ(ScreenHub::TrimLogText(text, 128, &count), "");
+    EXPECT_EQ(ui::ScreenHub::TrimLogText(text, 128, &count), "");
 }
 
 TEST(LogTrim, BlankLinesFold) {
     int count = 0;
-    EXPECT_EQ(ScreenHub::TrimLogText("a\n\nb\nc\nd\ne\n", 128, &count), "a\nb\nc\nd\ne\n");
+    EXPECT_EQ(ui::ScreenHub::TrimLogText("a\n\nb\nc\nd\ne\n", 128, &count), "a\nb\nc\nd\ne\n");
 }
 
 class HubLog : public Stage {};
 
 TEST_F(HubLog, EveryToastBecomesALineAndTheBoxFollowsTheNewestLine) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (int i = 0; i < 30; ++i) hub.ShowRollTip("第" + std::to_string(i) + "场");
     EXPECT_EQ(Pieces(LogText()), 31);
     engine::Node* box = Find("Canvas/Fight/BigLog/Viewport/Content");
-    const float height = ScreenHub::rtshift * 31.f;
+    const float height = ui::ScreenHub::rtshift * 31.f;
     EXPECT_FLOAT_EQ(box->size.x, 8.f);
     EXPECT_FLOAT_EQ(box->size.y, height);
     // 31 lines of 35.3 exceed the 830 of the viewport: the box moved up by the overflow.
@@ -90,7 +90,7 @@ TEST_F(HubLog, EveryToastBecomesALineAndTheBoxFollowsTheNewestLine) {
 
 TEST_F(HubLog, TheLogKeepsMaxlogcountPlusTwentyLines) {
     role_().log.maxlogcount = 30;
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (int i = 0; i < 200; ++i) hub.ShowRollTip("line" + std::to_string(i));
     // Each new line past 30 + 20 pieces (the empty one after the last line included)
     // cuts the oldest: the newest 49 lines stay.
@@ -100,7 +100,7 @@ TEST_F(HubLog, TheLogKeepsMaxlogcountPlusTwentyLines) {
 }
 
 TEST_F(HubLog, ALogPastTenThousandCharactersStartsOver) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::Text* log = hub.Content();
     log->text = std::string(9999, 'x') + "\n" + "y";  // 10001 characters
     hub.ShowRollTip("新的一行");
@@ -112,14 +112,14 @@ TEST_F(HubLog, ALogPastTenThousandCharactersStartsOver) {
 }
 
 TEST_F(HubLog, ClearLogLeavesOnlyItsOwnLine) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (int i = 0; i < 10; ++i) hub.ShowRollTip("x");
     hub.ClearLog();
     EXPECT_EQ(LogText(), "清理完毕\n");
 }
 
 TEST_F(HubLog, AdjustmentLogWritesItsLineAfterAFifthOfASecondOfGameTime) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     runtime->SetTimeScale(2);
     hub.StartCoroutine(hub.AdjustmentLog("扫荡完毕"));
     runtime->RunFrames(5);  // 5 frames at speed 2: 0.167 s of game time
@@ -131,7 +131,7 @@ TEST_F(HubLog, AdjustmentLogWritesItsLineAfterAFifthOfASecondOfGameTime) {
 class HubToasts : public Stage {};
 
 TEST_F(HubToasts, NoToastInTheFirstSevenSecondsButTheLineIsWritten) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(6.9);
     hub.ShowRollTip("太早");
     EXPECT_EQ(Find("Canvas/TipPool")->ChildCount(), 0);
@@ -144,7 +144,7 @@ TEST_F(HubToasts, NoToastInTheFirstSevenSecondsButTheLineIsWritten) {
 }
 
 TEST_F(HubToasts, AtMostFiveToastsAreListed) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(7.0);
     for (int i = 0; i < 8; ++i) hub.ShowRollTip("t" + std::to_string(i));
     EXPECT_EQ(hub.tps.size(), 5u);
@@ -153,7 +153,7 @@ TEST_F(HubToasts, AtMostFiveToastsAreListed) {
 }
 
 // Frames from now until the first listed toast changes.
-int FramesUntilRetire(engine::Runtime& rt, ScreenHub& hub) {
+int FramesUntilRetire(engine::Runtime& rt, ui::ScreenHub& hub) {
     const std::size_t before = hub.tps.size();
     for (int frames = 1; frames <= 200; ++frames) {
         rt.Step();
@@ -163,7 +163,7 @@ int FramesUntilRetire(engine::Runtime& rt, ScreenHub& hub) {
 }
 
 TEST_F(HubToasts, RetirementEveryEightFramesWhileThreeOrMoreAreListed) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(7.0);
     for (int i = 0; i < 5; ++i) hub.ShowRollTip("t" + std::to_string(i));
     hub.tipcd = 0;
@@ -179,7 +179,7 @@ TEST_F(HubToasts, RetirementEveryEightFramesWhileThreeOrMoreAreListed) {
 }
 
 TEST_F(HubToasts, ANewToastThatLeavesAtMostTwoWaitsFiftyThreeFrames) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(7.0);
     hub.ShowRollTip("一条");
     EXPECT_EQ(hub.tipcd, -45);
@@ -187,7 +187,7 @@ TEST_F(HubToasts, ANewToastThatLeavesAtMostTwoWaitsFiftyThreeFrames) {
 }
 
 TEST_F(HubToasts, RetiredToastsLeaveTheScreen) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(7.0);
     hub.ShowRollTip("a");
     engine::NodeHandle toast = hub.tps.front();
@@ -197,7 +197,7 @@ TEST_F(HubToasts, RetiredToastsLeaveTheScreen) {
 }
 
 TEST_F(HubToasts, AToastWhoseClipEndsReturnsToThePoolAndIsReused) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(7.0);
     runtime->SetTimeScale(60);  // the clip ends within a few frames, long before retirement
     hub.ShowRollTip("第一条");
@@ -219,7 +219,7 @@ TEST_F(HubToasts, AToastWhoseClipEndsReturnsToThePoolAndIsReused) {
 }
 
 TEST_F(HubToasts, ThePoolNeverHoldsMoreThanFive) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     PlayUntil(7.0);
     for (int i = 0; i < 5; ++i) hub.ShowRollTip("t");
     hub.tps.clear();  // nothing listed: the clock hides none of them

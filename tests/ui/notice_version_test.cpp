@@ -14,7 +14,7 @@ using uitest::MakeNotice;
 using uitest::Stage;
 
 // The node the game screen's manager finds its paths under (its main canvas).
-engine::NodeHandle ManagerCanvas() { return services::Services().Live<UIManager>()->tran; }
+engine::NodeHandle ManagerCanvas() { return services::Services().Live<ui::UIManager>()->tran; }
 
 constexpr const char* kExample = "A^(H1(x(y(H2(H3(^2024-1-1-2024-12-31^B^C^D￥12345￥L￥r1-r2￥105";
 
@@ -22,14 +22,14 @@ class NoticeBoard : public Stage {
 protected:
     void SetUp() override {
         Stage::SetUp();
-        game->cloud->noticeFn = [this]() -> const PGSave* {
+        game->cloud->noticeFn = [this]() -> const core::PGSave* {
             return haveNotice ? &notice : nullptr;
         };
         game->cloud->areaIdFn = [this] { return area; };
     }
     // Runs the notice task on the game screen's manager root, as the start task does.
-    ScreenHub& ShowOnGame() {
-        ScreenHub& hub = OpenGame();
+    ui::ScreenHub& ShowOnGame() {
+        ui::ScreenHub& hub = OpenGame();
         hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
         return hub;
     }
@@ -37,13 +37,13 @@ protected:
         return *driver->ReadRawText("Main Camera/Notice/Scroll View/Viewport/Content/Text");
     }
 
-    PGSave notice = MakeNotice(kExample, "2.2.80");
+    core::PGSave notice = MakeNotice(kExample, "2.2.80");
     bool haveNotice = true;
     int32_t area = 5;
 };
 
 TEST_F(NoticeBoard, TheThreeCutsOfTheNotice) {
-    ScreenHub& hub = ShowOnGame();
+    ui::ScreenHub& hub = ShowOnGame();
     // In place before the caller's next statement.
     EXPECT_EQ(hub.op.ggroup, "12345");
     EXPECT_EQ(hub.op.url, "L");
@@ -67,7 +67,7 @@ TEST_F(NoticeBoard, HallOfFameByArea) {
     const std::vector<std::pair<int32_t, const char*>> rows = {
         {1, "H1"}, {22, "H1"}, {23, "H2"}, {27, "H2"}, {28, "H3"}, {0, "H3"}, {-1, "H3"},
     };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (const auto& [a, expected] : rows) {
         area = a;
         hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
@@ -76,7 +76,7 @@ TEST_F(NoticeBoard, HallOfFameByArea) {
 }
 
 TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;
     hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
     EXPECT_EQ(*driver->ReadRawText("Main Camera/Notice/Adder/Text"), "12345");
@@ -87,7 +87,7 @@ TEST_F(NoticeBoard, ChannelWithGroupJoiningShowsTheBareNumberAndTheJoinButton) {
 // hidden, and the group button says there is nothing to join instead of opening nothing.
 TEST_F(NoticeBoard, ANoticeWithoutGroupOrLinkSaysSoInsteadOfOpeningNothing) {
     notice = MakeNotice("A^(H1(x(y(H2(H3(^2024-1-1-2024-12-31^B^C^D￥0￥￥r1-r2￥105", "2.2.80");
-    ScreenHub& hub = ShowOnGame();
+    ui::ScreenHub& hub = ShowOnGame();
     hub.op.url.clear();
     EXPECT_FALSE(Find("Main Camera/Notice/Adder")->activeSelf());
     hub.AddGroup();
@@ -96,7 +96,7 @@ TEST_F(NoticeBoard, ANoticeWithoutGroupOrLinkSaysSoInsteadOfOpeningNothing) {
 }
 
 TEST_F(NoticeBoard, ButtonsKeepOneHandlerPerActionOverRepeatedRuns) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.op.addGroup = true;
     for (int i = 0; i < 3; ++i) hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
     std::string error;
@@ -126,7 +126,7 @@ TEST_F(NoticeBoard, NoShowNoticeKeepsThePanelHiddenAndTheToggleStoresTheChoice) 
 
 TEST_F(NoticeBoard, TheBoardPollsEverySecondUntilTheNoticeArrives) {
     haveNotice = false;
-    ScreenHub& hub = OpenGame();  // the start task begins the notice task after 1 s
+    ui::ScreenHub& hub = OpenGame();  // the start task begins the notice task after 1 s
     PlayUntil(3.5);
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_EQ(Board(), "(operator notice)");
@@ -143,7 +143,7 @@ TEST_F(NoticeBoard, TheBoardPollsEverySecondUntilTheNoticeArrives) {
 TEST_F(NoticeBoard, AGarbledNoticeShowsAnEmptyBoardAndSaysWhy) {
     notice.playerData1 = "H4sIAAAA!!garbage";
     engine::LogCapture log;
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.op.ggroup = "777";
     hub.StartCoroutine(hub.ShowNotice(ManagerCanvas()));
     EXPECT_EQ(Board(), "");
@@ -168,7 +168,7 @@ TEST_F(NoticeBoard, ANoticeWithoutItsLaterFieldsShowsWhatItHas) {
         {"ends at the yen sign", "一￥", "一", "", "old-url"},
         {"two yen fields", "一￥8￥http://g", "一", "8", "http://g"},
     };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (const Row& row : rows) {
         hub.op.ggroup = "old";
         hub.op.url = "old-url";
@@ -181,7 +181,7 @@ TEST_F(NoticeBoard, ANoticeWithoutItsLaterFieldsShowsWhatItHas) {
 }
 
 TEST_F(NoticeBoard, APanelRootWithFewerThanSixChildrenOnlyBindsTheToggle) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::Node* small = runtime->CreateNode("Small");
     engine::Node* panel = small->CreateChild("Notice");
     auto* toggle = panel->CreateChild("Toggle")->AddComponent<engine::Toggle>();
@@ -202,8 +202,8 @@ TEST_F(NoticeBoard, OnIPhoneTheReviewSwitchCanHideTheBoardForOneVersion) {
     EXPECT_FALSE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_FALSE(Find("Main Camera/DragPanel/Notice")->activeSelf());
     notice = MakeNotice("A^^^1=x=y=" + testsupport::Build().version + "^C^D￥1￥L", "2.2.80");
-    services::Services().Live<ScreenHub>()->StartCoroutine(
-        services::Services().Live<ScreenHub>()->ShowNotice(ManagerCanvas()));
+    services::Services().Live<ui::ScreenHub>()->StartCoroutine(
+        services::Services().Live<ui::ScreenHub>()->ShowNotice(ManagerCanvas()));
     EXPECT_TRUE(Find("Main Camera/Notice")->activeSelf());
     EXPECT_TRUE(Find("Main Camera/DragPanel/Notice")->activeSelf());
 }
@@ -239,7 +239,7 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
         testsupport::ChangeBuild([&](services::BuildSettings& b) { b.version = row.app; });
         notice = MakeNotice(kExample, row.newest);
         started.clear();
-        ScreenHub& hub = OpenLogin();
+        ui::ScreenHub& hub = OpenLogin();
         hub.CheckVersion(false);
         EXPECT_EQ(!started.empty(), row.enters);
         EXPECT_EQ(hub.oldversion, !row.enters);
@@ -263,7 +263,7 @@ TEST_F(VersionGate, VersionsCompareAsNumbersWithTheDotsRemoved) {
 TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     notice = MakeNotice(kExample, "2.2.97");
-    ScreenHub& hub = OpenLogin();
+    ui::ScreenHub& hub = OpenLogin();
     hub.op.addGroup = true;
     hub.CheckVersion(false);
     engine::NodeHandle dialog = hub.go;
@@ -285,7 +285,7 @@ TEST_F(VersionGate, TheUpdateDialogHoldsThePlayer) {
 TEST_F(VersionGate, WithoutGroupJoiningTheUpdateDialogHasNoReturnButton) {
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     notice = MakeNotice(kExample, "2.2.97");
-    ScreenHub& hub = OpenLogin();
+    ui::ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     EXPECT_FALSE(hub.go->Find("Return")->activeSelf());
 }
@@ -293,7 +293,7 @@ TEST_F(VersionGate, WithoutGroupJoiningTheUpdateDialogHasNoReturnButton) {
 TEST_F(VersionGate, TheTooNewBranchDownloadButtonOpensTheDownloadPage) {
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.98"; });
     notice = MakeNotice(kExample, "2.2.77");
-    ScreenHub& hub = OpenLogin();
+    ui::ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     ASSERT_TRUE(driver->Click("Canvas/Dialog/Other"));
     EXPECT_EQ(urls.Opened(), std::vector<std::string>{testsupport::Build().downloadPage});
@@ -306,7 +306,7 @@ TEST_F(VersionGate, OnIPhoneTheUpdateDialogGetsASecondButtonForTheStore) {
         b.version = "2.2.77";
     });
     notice = MakeNotice(kExample, "2.2.97");
-    ScreenHub& hub = OpenLogin();
+    ui::ScreenHub& hub = OpenLogin();
     hub.op.addGroup = true;
     hub.CheckVersion(false);
     engine::Node* first = hub.go->Find("Return");
@@ -320,7 +320,7 @@ TEST_F(VersionGate, OnIPhoneTheUpdateDialogGetsASecondButtonForTheStore) {
 
 TEST_F(VersionGate, NoNoticeRecordShowsTheFailureAndStays) {
     haveNotice = false;
-    ScreenHub& hub = OpenLogin();
+    ui::ScreenHub& hub = OpenLogin();
     hub.CheckVersion(false);
     EXPECT_EQ(DialogText(hub.go.get()), "公告获取失败");
     EXPECT_TRUE(started.empty());
@@ -339,7 +339,7 @@ TEST_F(VersionGate, AnUnreadableVersionHoldsNobodyAndLetsNobodyIn) {
         engine::LogCapture log;
         testsupport::ChangeBuild([&](services::BuildSettings& b) { b.version = app; });
         notice = MakeNotice(kExample, newest);
-        ScreenHub& hub = OpenLogin();
+        ui::ScreenHub& hub = OpenLogin();
         hub.CheckVersion(false);
         EXPECT_TRUE(started.empty());
         EXPECT_FALSE(hub.oldversion);
@@ -352,7 +352,7 @@ TEST_F(VersionGate, TheSignInButtonsSignInFirst) {
     std::vector<std::string> calls;
     game->activities->SignFn = [&] { calls.push_back("sign"); };
     game->cloud->startGameFn = [&](engine::Node&) { calls.push_back("start"); };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.CheckVersion(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"sign", "start"}));
 }
@@ -373,7 +373,7 @@ TEST(ReadVersion, DotsRemovedThenADecimalNumber) {
     };
     for (const auto& [text, ok, value] : rows) {
         int64_t out = -1;
-        EXPECT_EQ(ScreenHub::ReadVersion(text, out), ok) << text;
+        EXPECT_EQ(ui::ScreenHub::ReadVersion(text, out), ok) << text;
         if (ok) {
             EXPECT_EQ(out, value) << text;
         }
@@ -384,7 +384,7 @@ class HubSetUp : public NoticeBoard {};
 
 TEST_F(HubSetUp, InitOnEachScreen) {
     settings.SetInt("UpdateGang5", 1);
-    ScreenHub& login = OpenLogin();
+    ui::ScreenHub& login = OpenLogin();
     EXPECT_EQ(settings.GetInt("UpdateGang5", -1), 0);
     EXPECT_NE(Find("Canvas/GameObject"), nullptr);
     EXPECT_FALSE(Find("Canvas/TestPanel")->activeSelf());
@@ -393,7 +393,7 @@ TEST_F(HubSetUp, InitOnEachScreen) {
     PlayUntil(1.05);
     EXPECT_FALSE(Find("Canvas/FirstShow")->activeSelf());
 
-    ScreenHub& game = OpenGame();
+    ui::ScreenHub& game = OpenGame();
     game.test = true;
     game.Init();
     EXPECT_FALSE(game.test);
@@ -414,7 +414,7 @@ TEST_F(HubSetUp, TheGameScreenShowsTheNoticeOneSecondAfterItOpens) {
 }
 
 TEST_F(HubSetUp, OtherPlog2AppliesTheChannelsContactButtons) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     engine::NodeHandle dialog = hub.ShowTip("打开的对话框");
     hub.op.addContackGM = false;
     hub.OtherPlog2();
@@ -432,9 +432,9 @@ TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
         {0, 720},   {199, 720}, {200, 720},   {649, 720},
         {650, 650}, {800, 800}, {1000, 1000}, {1001, 720},
     };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     auto* scaler =
-        services::Services().Live<UIManager>()->node()->GetComponent<engine::CanvasScaler>();
+        services::Services().Live<ui::UIManager>()->node()->GetComponent<engine::CanvasScaler>();
     for (const auto& [stored, width] : rows) {
         scaler->referenceResolution = engine::Vec2{720, 1280};
         settings.SetInt("Resolution2", stored);
@@ -451,30 +451,30 @@ TEST_F(HubSetUp, SetResolutionAppliesTheStoredWidth) {
 TEST_F(HubSetUp, VersionLabelAndPlatformQuestions) {
     game->cloud->areaIdFn = [] { return 4; };
     game->cloud->MergeFn = [](int32_t a) { return a == 4 ? 3 : a; };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     testsupport::UsePlayersBuild();
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
     EXPECT_EQ(hub.GetVersion(), "3区2.2.77");
 
-    EXPECT_FALSE(ScreenHub::TestVersion());
+    EXPECT_FALSE(ui::ScreenHub::TestVersion());
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.testBuild = true; });
-    EXPECT_TRUE(ScreenHub::TestVersion());
+    EXPECT_TRUE(ui::ScreenHub::TestVersion());
 
-    EXPECT_FALSE(ScreenHub::IOS());
-    EXPECT_FALSE(ScreenHub::EditorVersion());
+    EXPECT_FALSE(ui::ScreenHub::IOS());
+    EXPECT_FALSE(ui::ScreenHub::EditorVersion());
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.windowsEditor = true; });
     testsupport::ChangeBuild(
         [](services::BuildSettings& b) { b.version = "2.2.8"; });  // five characters
-    EXPECT_TRUE(ScreenHub::IOS());
-    EXPECT_TRUE(ScreenHub::EditorVersion());
+    EXPECT_TRUE(ui::ScreenHub::IOS());
+    EXPECT_TRUE(ui::ScreenHub::EditorVersion());
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.version = "2.2.77"; });
-    EXPECT_FALSE(ScreenHub::IOS());
+    EXPECT_FALSE(ui::ScreenHub::IOS());
     testsupport::ChangeBuild([](services::BuildSettings& b) { b.macEditor = true; });
-    EXPECT_TRUE(ScreenHub::IOS());
+    EXPECT_TRUE(ui::ScreenHub::IOS());
 }
 
 TEST_F(HubSetUp, LinksAreTrimmedAndTheDownloadPageFollowsThePlatform) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.OpenURL("  https://qm.qq.com/x \n");
     hub.op.url = "https://join";
     hub.AddGroup();
@@ -494,7 +494,7 @@ TEST_F(HubSetUp, ErrorAddGroupOffersTheHelpGroupAfterTenSeconds) {
     tip->CreateChild("Content")->AddComponent<engine::Text>();
     tip->CreateChild("Sure")->AddComponent<engine::Button>();
     tip->CreateChild("Sure (1)")->AddComponent<engine::Button>();
-    holder->AddComponent<GroupLinkHelp>();
+    holder->AddComponent<ui::GroupLinkHelp>();
     const double opened = runtime->time().time;
     PlayUntil(opened + 9.9);
     EXPECT_FALSE(tip->activeSelf());

@@ -184,8 +184,8 @@ TEST(GemConversion, Table) {
 
 // --- God-gear recycling ----------------------------------------------------------------------
 
-Equipment God(float level, bool locked = false, const char* name = "天罡の剑") {
-    Equipment e;
+core::Equipment God(float level, bool locked = false, const char* name = "天罡の剑") {
+    core::Equipment e;
     e.nickName = name;
     e.level = level;
     e.lockItem = locked;

@@ -20,23 +20,23 @@ protected:
             using namespace std::chrono;
             return local_days{year{2024} / March / 5} + hours(21) + minutes(7) + seconds(59);
         };
-        game->cloud->UpdateRoleFn = [this](const SaveStrings& s) { uploads.push_back(s); };
+        game->cloud->UpdateRoleFn = [this](const core::SaveStrings& s) { uploads.push_back(s); };
     }
-    UIManager& Manager() { return *services::Services().Live<UIManager>(); }
-    std::shared_ptr<Player> Saved() {
+    ui::UIManager& Manager() { return *services::Services().Live<ui::UIManager>(); }
+    std::shared_ptr<core::Player> Saved() {
         std::string text = ReadFile(SavePath());
         services::Services().localSave().Reset();
         EXPECT_TRUE(services::Services().localSave().ReadGame(false).ok);
-        auto read = ReadRoleString(services::Services().localSave().player);
+        auto read = core::ReadRoleString(services::Services().localSave().player);
         EXPECT_TRUE(read.ok) << read.error;
         return read.value;
     }
-    std::vector<SaveStrings> uploads;
+    std::vector<core::SaveStrings> uploads;
 };
 
 TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     OpenGame();
-    std::vector<Item> bag(2);
+    std::vector<core::Item> bag(2);
     bag[0].id = "1001";
     bag[0].nickName = "五行金刚符";
     bag[1].id = "1002";
@@ -45,13 +45,13 @@ TEST_F(Saving, AnAcceptedRequestStampsTheRoleAndWritesTheThreeStrings) {
     EXPECT_EQ(Manager().saveA, 1);
     EXPECT_EQ(role_().log.exittime, "2024-03-05 21:07");
     EXPECT_EQ(role_().log.version, testsupport::Build().version);
-    ASSERT_TRUE(services::Services().Live<ScreenHub>()->lastSave().ok)
-        << services::Services().Live<ScreenHub>()->lastSave().error;
-    std::shared_ptr<Player> saved = Saved();
+    ASSERT_TRUE(services::Services().Live<ui::ScreenHub>()->lastSave().ok)
+        << services::Services().Live<ui::ScreenHub>()->lastSave().error;
+    std::shared_ptr<core::Player> saved = Saved();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->nickName, "青云子");
     EXPECT_EQ(saved->log.exittime, "2024-03-05 21:07");
-    auto items = ReadItemBagString(services::Services().localSave().bag);
+    auto items = core::ReadItemBagString(services::Services().localSave().bag);
     ASSERT_TRUE(items.ok) << items.error;
     ASSERT_EQ(items.value.size(), 2u);
     EXPECT_EQ(items.value[0].nickName, "五行金刚符");
@@ -116,7 +116,7 @@ TEST_F(Saving, GatesOfTheLocalWrite) {
         {"a refused version blocks", 30, true, false, false},
         {"developer test flag blocks", 30, false, true, false},
     };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     for (const Row& row : rows) {
         std::filesystem::remove(SavePath());
         role_().level = row.level;
@@ -128,7 +128,7 @@ TEST_F(Saving, GatesOfTheLocalWrite) {
 }
 
 TEST_F(Saving, CloudUploadFromLevelTwenty) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     role_().level = 19;
     Manager().SaveGame(true);
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
@@ -162,17 +162,17 @@ TEST_F(Saving, AnInterruptedSaveLeavesThePreviousOneReadable) {
     role_().nickName = "第二次";
     Manager().SaveGame(false);
     files.failRename = false;
-    EXPECT_FALSE(services::Services().Live<ScreenHub>()->lastSave().ok);
+    EXPECT_FALSE(services::Services().Live<ui::ScreenHub>()->lastSave().ok);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "local save not written"));
     EXPECT_EQ(ReadFile(SavePath()), before);
-    std::shared_ptr<Player> saved = Saved();
+    std::shared_ptr<core::Player> saved = Saved();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->nickName, "第一次");
 }
 
 TEST_F(Saving, TheLivePartnerIsStoredIntoTheRole) {
     OpenGame();
-    PlayerCopy partner;
+    core::PlayerCopy partner;
     partner.log.alltime = 77;
     game->partner->livePartnerFn = [&] { return &partner; };
     Manager().SaveGame(false);
@@ -195,7 +195,7 @@ TEST_F(Saving, TheCloudTimerSavesAfterFiftySecondsAndThenEveryFiveMinutes) {
 class MinuteTimer : public Saving {};
 
 TEST_F(MinuteTimer, SavesLocallyEveryMinuteAndToTheCloudEveryThreeHundredSixtieth) {
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     std::vector<bool> saves;
     game->partner->SaveGameFn = [&](bool cloud) {
         saves.push_back(cloud);
@@ -217,14 +217,14 @@ TEST_F(MinuteTimer, RunsOnScaledTimeFromInit) {
     PlayUntil(60.05);
     EXPECT_TRUE(std::filesystem::exists(SavePath()));
     EXPECT_EQ(role_().pc.log.alltime, 1);
-    services::Services().Live<ScreenHub>()->Init();  // a second set-up keeps one timer
+    services::Services().Live<ui::ScreenHub>()->Init();  // a second set-up keeps one timer
     PlayUntil(180.2);  // the new timer's minutes fall at 120.05 and 180.05
     EXPECT_EQ(role_().pc.log.alltime, 3);
 }
 
 TEST_F(MinuteTimer, CountsOnTheLivePartnerWhenItExists) {
-    ScreenHub& hub = OpenGame();
-    PlayerCopy partner;
+    ui::ScreenHub& hub = OpenGame();
+    core::PlayerCopy partner;
     partner.log.alltime = 359;
     game->partner->livePartnerFn = [&] { return &partner; };
     hub.UpdateToTime();
@@ -234,14 +234,14 @@ TEST_F(MinuteTimer, CountsOnTheLivePartnerWhenItExists) {
 }
 
 TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
-    YCNotice kn;
+    core::YCNotice kn;
     kn.notVersion = true;
     kn.notVersionList = "-2.2.79-" + std::string("-") + testsupport::Build().version + "-";
     game->cloud->knFn = [&] { return &kn; };
     std::vector<std::string> tabs;
     auto other = std::make_shared<testsupport::RecordingPanel>();
     game->scope->panels().Add("Other", other);
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     hub.UpdateToTime();
     EXPECT_EQ(DialogText(hub.go.get()), "活动正在维护中，请关注Q群公告");
     EXPECT_FALSE(Find("Canvas/DownFunction/Fight")->GetComponent<engine::Button>()->interactable);
@@ -255,9 +255,9 @@ TEST_F(MinuteTimer, TheMaintenanceBlockHoldsListedVersionsOnTheAboutPage) {
 }
 
 TEST_F(MinuteTimer, TheBlockNeedsTheSwitchAndTheVersionBetweenDashes) {
-    YCNotice kn;
+    core::YCNotice kn;
     game->cloud->knFn = [&] { return &kn; };
-    ScreenHub& hub = OpenGame();
+    ui::ScreenHub& hub = OpenGame();
     kn.notVersion = false;
     kn.notVersionList = "-" + testsupport::Build().version + "-";
     hub.UpdateToTime();
@@ -288,7 +288,7 @@ protected:
         Manager().nextenergy = 0;  // as start-up leaves it
         role_().Energy(1000);
         role_().Excessenergy(2.5f);
-        services::Services().Live<ScreenHub>()->Init();
+        services::Services().Live<ui::ScreenHub>()->Init();
         runtime->Step();
         gains.clear();
     }
@@ -306,7 +306,7 @@ TEST_F(EnergyTick, TwelveSecondsAwayGiveThirtyEnergyAndOneTick) {
     EXPECT_EQ(gains[0].type, 140);
     EXPECT_FLOAT_EQ(gains[1].count, 30.f);
     EXPECT_EQ(gains[1].type, 141);
-    EXPECT_EQ(DialogText(services::Services().Live<ScreenHub>()->go.get()),
+    EXPECT_EQ(DialogText(services::Services().Live<ui::ScreenHub>()->go.get()),
               "欢迎回来\n外出期间恢复精力30点");
     EXPECT_NE(LogText().find("欢迎回来\n外出期间恢复精力30点\n"), std::string::npos);
     EXPECT_FLOAT_EQ(role_().Energy(), 1000 + 2.5f + 2.5f + 30.f);  // the first frame's tick too
@@ -328,7 +328,7 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     role_().Energy(1000);
     role_().Excessenergy(2.5f);
     role_().level = 11;
-    services::Services().Live<ScreenHub>()->Init();
+    services::Services().Live<ui::ScreenHub>()->Init();
     runtime->Step();
     clock.now += 1.0 / 60;
     runtime->Step();
@@ -339,7 +339,7 @@ TEST_F(EnergyTick, InThePlayedWindowAStoppedProcessComesBackToTheWelcome) {
     ASSERT_EQ(gains.size(), 2u);
     EXPECT_EQ(gains[1].type, 141);
     EXPECT_NEAR(gains[1].count, 3600 * 2.5f, 1.0f);
-    EXPECT_NE(DialogText(services::Services().Live<ScreenHub>()->go.get()).find("欢迎回来"),
+    EXPECT_NE(DialogText(services::Services().Live<ui::ScreenHub>()->go.get()).find("欢迎回来"),
               std::string::npos);
 }
 
@@ -350,7 +350,7 @@ TEST_F(EnergyTick, AtLevelTenOnlyTheTickAndNoWelcome) {
     runtime->Step();
     ASSERT_EQ(gains.size(), 1u);
     EXPECT_EQ(gains[0].type, 140);
-    EXPECT_TRUE(services::Services().Live<ScreenHub>()->lg.empty());
+    EXPECT_TRUE(services::Services().Live<ui::ScreenHub>()->lg.empty());
 }
 
 TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
@@ -361,15 +361,15 @@ TEST_F(EnergyTick, TheFirstFrameDoesNotCountTheTimeSinceTheAppStarted) {
     role_().Excessenergy(2.5f);
     std::string error;
     ASSERT_TRUE(runtime->LoadScreenNow("Start 2", &error)) << error;
-    UIManager& manager = *services::Services().Live<UIManager>();
+    ui::UIManager& manager = *services::Services().Live<ui::UIManager>();
     manager.realTime = [this] { return now; };
     manager.energyGained = [this](float count, int32_t type) { gains.push_back({count, type}); };
     manager.nextenergy = 0;
-    services::Services().Live<ScreenHub>()->Init();
+    services::Services().Live<ui::ScreenHub>()->Init();
     runtime->Step();
     ASSERT_EQ(gains.size(), 1u);  // the one-second tick only
     EXPECT_EQ(gains[0].type, 140);
-    EXPECT_TRUE(services::Services().Live<ScreenHub>()->lg.empty());
+    EXPECT_TRUE(services::Services().Live<ui::ScreenHub>()->lg.empty());
     // From then on a real gap counts.
     now = 55;
     runtime->Step();

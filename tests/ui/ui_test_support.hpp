@@ -53,7 +53,7 @@ private:
     std::map<std::string, std::string> xml_;
 };
 
-class MemorySaveSettings : public SaveSettings {
+class MemorySaveSettings : public data::SaveSettings {
 public:
     std::map<std::string, std::string> strings;
     std::string GetString(const std::string& key, const std::string& fallback) override {
@@ -163,8 +163,8 @@ inline constexpr const char* kLoginScreen = R"xml(<screen name="Login">
 )xml";
 
 // A role that may be saved: level 30, its magic treasure worn in slot 10.
-inline std::shared_ptr<Player> SaveableRole() {
-    auto role = std::make_shared<Player>();
+inline std::shared_ptr<core::Player> SaveableRole() {
+    auto role = std::make_shared<core::Player>();
     role->nickName = "青云子";
     role->level = 30;
     role->equipmentlist[10].use = true;
@@ -176,7 +176,7 @@ class Stage : public ::testing::Test {
 protected:
     std::unique_ptr<testsupport::ComposedGame> game;
     void SetUp() override {
-        RegisterUiComponents();
+        ui::RegisterUiComponents();
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -201,7 +201,7 @@ protected:
         s.deviceId = "a1b2c3d4e5f6a7b8";
         runtime = std::make_unique<engine::Runtime>(s);
         driver = std::make_unique<engine::Driver>(*runtime);
-        role = std::make_unique<LiveRole::Scope>(SaveableRole());
+        role = std::make_unique<core::LiveRole::Scope>(SaveableRole());
     }
 
     void TearDown() override {
@@ -216,27 +216,27 @@ protected:
     }
 
     // Opens a screen and sets the hub up as the boot script does.
-    ScreenHub& Open(const std::string& screen) {
+    ui::ScreenHub& Open(const std::string& screen) {
         std::string error;
         EXPECT_TRUE(runtime->LoadScreenNow(screen, &error)) << error;
-        ScreenHub* hub = services::Services().Live<ScreenHub>();
+        ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
         EXPECT_NE(hub, nullptr);
         hub->Init();
         runtime->Step();
         return *hub;
     }
-    ScreenHub& OpenGame() { return Open("Start 2"); }
-    ScreenHub& OpenLogin() { return Open("Login"); }
+    ui::ScreenHub& OpenGame() { return Open("Start 2"); }
+    ui::ScreenHub& OpenLogin() { return Open("Login"); }
 
     // Runs frames until the scaled play clock has passed seconds.
     void PlayUntil(double seconds) {
         while (runtime->time().time <= seconds) runtime->Step();
     }
 
-    Player& role_() { return LiveRole::Get(); }
+    core::Player& role_() { return core::LiveRole::Get(); }
     engine::Node* Find(const std::string& path) { return driver->Resolve(path); }
     std::string LogText() {
-        ScreenHub* hub = services::Services().Live<ScreenHub>();
+        ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>();
         engine::Text* log = hub ? hub->Content() : nullptr;
         return log ? log->text : std::string("<no log>");
     }
@@ -248,7 +248,7 @@ protected:
     // Dialogs under the canvas that are still alive, shown or hidden.
     int LiveDialogs() {
         int count = 0;
-        for (auto& h : services::Services().Live<ScreenHub>()->lg)
+        for (auto& h : services::Services().Live<ui::ScreenHub>()->lg)
             count += h && !h->IsDestroyPending() ? 1 : 0;
         return count;
     }
@@ -265,13 +265,13 @@ protected:
     InterruptibleFiles files;
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::Driver> driver;
-    std::unique_ptr<LiveRole::Scope> role;
+    std::unique_ptr<core::LiveRole::Scope> role;
 };
 
 // A notice record as the cloud service keeps it.
-inline PGSave MakeNotice(const std::string& text, const std::string& version) {
-    PGSave notice;
-    notice.playerData1 = text.empty() ? std::string() : EncryptionCode::CompressString(text);
+inline core::PGSave MakeNotice(const std::string& text, const std::string& version) {
+    core::PGSave notice;
+    notice.playerData1 = text.empty() ? std::string() : core::EncryptionCode::CompressString(text);
     notice.playerData2 = version;
     return notice;
 }

@@ -30,8 +30,8 @@ TEST(Breakthrough, ShowsOnlyAtTheLevelOfItsCount) {
     }
 }
 
-std::vector<Equipment> Worn(const std::vector<float>& godLevels, int ordinary = 0) {
-    std::vector<Equipment> worn(13);
+std::vector<core::Equipment> Worn(const std::vector<float>& godLevels, int ordinary = 0) {
+    std::vector<core::Equipment> worn(13);
     std::size_t k = 0;
     for (float level : godLevels) {
         worn[k].nickName = "天罡の戒" + std::to_string(k);
@@ -50,7 +50,7 @@ std::vector<Equipment> Worn(const std::vector<float>& godLevels, int ordinary = 
 TEST(GodGear, TheNextTierNeedsAWholeSetAtTheTierLevel) {
     struct Row {
         const char* what;
-        std::vector<Equipment> worn;
+        std::vector<core::Equipment> worn;
         int32_t tier;
     };
     std::vector<float> set105(8, 105), set155(8, 155), set205(8, 205), set255(8, 255);

@@ -42,8 +42,8 @@ private:
 const std::string kOneStar = "★☆☆☆☆☆☆☆☆";
 const std::string kThreeStars = "★★★☆☆☆☆☆☆";
 
-Equipment Piece(const std::string& id, const std::string& stars, bool locked = false) {
-    Equipment e;
+core::Equipment Piece(const std::string& id, const std::string& stars, bool locked = false) {
+    core::Equipment e;
     e.id = id;
     e.nickName = "铁戒" + id;
     e.madeType = 0;
@@ -58,9 +58,9 @@ class WorkshopTest : public GameScreenTest {
 protected:
     std::shared_ptr<CountingSaves> saves;
 
-    void OpenRole(float level, const std::function<void(Player&)>& edit = {},
-                  const std::vector<Equipment>& pieces = {}) {
-        Player p = StoredRole(level);
+    void OpenRole(float level, const std::function<void(core::Player&)>& edit = {},
+                  const std::vector<core::Equipment>& pieces = {}) {
+        core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         if (edit) edit(p);
         WriteSave(p, pieces, {});
@@ -71,23 +71,24 @@ protected:
         saves = std::make_shared<CountingSaves>(real);
         game->scope->Install(std::shared_ptr<services::SaveTrigger>(saves));
     }
-    Player& role() { return LiveRole::Get(); }
-    static CaveWorkshop* FindWorkshop() {
+    core::Player& role() { return core::LiveRole::Get(); }
+    static items::CaveWorkshop* FindWorkshop() {
         engine::Node* node = services::Services().screen().FindNode("Other");
-        return node ? node->GetComponent<CaveWorkshop>() : nullptr;
+        return node ? node->GetComponent<items::CaveWorkshop>() : nullptr;
     }
-    static CaveWorkshop& Workshop() { return *FindWorkshop(); }
+    static items::CaveWorkshop& Workshop() { return *FindWorkshop(); }
     void Give(const std::string& name, int32_t n) {
-        std::optional<Item> lib = services::Services().catalogue().GetItem(name, 0);
+        std::optional<core::Item> lib = services::Services().catalogue().GetItem(name, 0);
         ASSERT_TRUE(lib) << name;
-        ASSERT_TRUE(services::Services().Live<Knapsack>()->AddItem(*lib, true, n, 0)) << name;
+        ASSERT_TRUE(services::Services().Live<items::Knapsack>()->AddItem(*lib, true, n, 0))
+            << name;
     }
     float Held(const std::string& name) {
-        Item* s = services::Services().Live<Knapsack>()->FindItem(name);
+        core::Item* s = services::Services().Live<items::Knapsack>()->FindItem(name);
         return s ? s->count : 0;
     }
-    std::vector<Equipment>& Pieces() {
-        return services::Services().Live<Knapsack>()->equipmentList;
+    std::vector<core::Equipment>& Pieces() {
+        return services::Services().Live<items::Knapsack>()->equipmentList;
     }
     void Click(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
@@ -120,11 +121,11 @@ TEST_F(WorkshopTest, TheBreakthroughButtonShowsAtTheCapAndBreaksThrough) {
     Tab("Event");
     ASSERT_TRUE(Active("Other/Event/Transfer"));
     Click("Other/Event/Transfer");
-    EXPECT_EQ(role().rb, Rebirth::One);
+    EXPECT_EQ(role().rb, core::Rebirth::One);
     EXPECT_FALSE(Active("Other/Event/Transfer")) << "hidden after the press";
-    std::shared_ptr<Player> stored = StoredNow();
+    std::shared_ptr<core::Player> stored = StoredNow();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->rb, Rebirth::One) << "saved locally after the press";
+    EXPECT_EQ(stored->rb, core::Rebirth::One) << "saved locally after the press";
 }
 
 TEST_F(WorkshopTest, ARefusedBreakthroughStillHidesTheButton) {
@@ -133,7 +134,7 @@ TEST_F(WorkshopTest, ARefusedBreakthroughStillHidesTheButton) {
     ASSERT_TRUE(Active("Other/Event/Transfer"));
     const int before = saves->calls;
     Click("Other/Event/Transfer");
-    EXPECT_EQ(role().rb, Rebirth::Zero) << "no pill, no requirement met";
+    EXPECT_EQ(role().rb, core::Rebirth::Zero) << "no pill, no requirement met";
     EXPECT_FALSE(Active("Other/Event/Transfer"));
     EXPECT_GT(saves->calls, before);
 }
@@ -152,38 +153,40 @@ TEST_F(WorkshopTest, TheBreakthroughButtonStaysHiddenOffTheCap) {
 // --- The bag's automatic recycling -----------------------------------------------------
 
 TEST_F(WorkshopTest, AFullBagRecyclesItsLowPiecesAndKeepsTheDrop) {
-    std::vector<Equipment> pieces;
+    std::vector<core::Equipment> pieces;
     for (int i = 0; i < 100; ++i)
         pieces.push_back(Piece("P" + std::to_string(i), i < 60 ? kOneStar : kThreeStars));
     pieces[0].lockItem = true;  // a locked piece is never sold
     OpenRole(
-        80, [](Player& p) { p.log.clearEquipment = 0; }, pieces);
+        80, [](core::Player& p) { p.log.clearEquipment = 0; }, pieces);
     ASSERT_EQ(Pieces().size(), 100u);
     const float gold = role().Gold();
-    ASSERT_TRUE(
-        services::Services().Live<Knapsack>()->AddEquipment(Piece("NEW", kThreeStars), true));
+    ASSERT_TRUE(services::Services().Live<items::Knapsack>()->AddEquipment(
+        Piece("NEW", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 41u + 1u)
         << "59 one-star pieces sold, the locked one and the 40 three-star kept";
     EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(),
-                            [](const Equipment& e) { return e.id == "NEW"; }));
+                            [](const core::Equipment& e) { return e.id == "NEW"; }));
     EXPECT_TRUE(std::any_of(Pieces().begin(), Pieces().end(),
-                            [](const Equipment& e) { return e.id == "P0"; }));
+                            [](const core::Equipment& e) { return e.id == "P0"; }));
     EXPECT_GT(role().Gold(), gold);
     EXPECT_TRUE(LogHas("清理1阶装备共59件获得金币"));
 }
 
 TEST_F(WorkshopTest, NothingToRecycleLetsOneMorePieceInThenDrops) {
-    std::vector<Equipment> pieces;
+    std::vector<core::Equipment> pieces;
     for (int i = 0; i < 100; ++i) pieces.push_back(Piece("P" + std::to_string(i), kThreeStars));
     OpenRole(
-        80, [](Player& p) { p.log.clearEquipment = 1; }, pieces);
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->AddEquipment(Piece("A", kThreeStars), true));
+        80, [](core::Player& p) { p.log.clearEquipment = 1; }, pieces);
+    EXPECT_TRUE(
+        services::Services().Live<items::Knapsack>()->AddEquipment(Piece("A", kThreeStars), true));
     EXPECT_FALSE(
-        services::Services().Live<Knapsack>()->AddEquipment(Piece("B", kThreeStars), true));
+        services::Services().Live<items::Knapsack>()->AddEquipment(Piece("B", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 101u);
     // With the limit raised to three stars the next drop makes room.
     role().log.clearEquipment = 2;
-    EXPECT_TRUE(services::Services().Live<Knapsack>()->AddEquipment(Piece("C", kThreeStars), true));
+    EXPECT_TRUE(
+        services::Services().Live<items::Knapsack>()->AddEquipment(Piece("C", kThreeStars), true));
     EXPECT_EQ(Pieces().size(), 1u);
 }
 
@@ -201,7 +204,7 @@ TEST_F(WorkshopTest, TheRecyclingListsStoreTheAutomaticLimits) {
 // --- Batch making ----------------------------------------------------------------------
 
 TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
-    OpenRole(200, [](Player& p) { p.log.maxBagCount = 500; });
+    OpenRole(200, [](core::Player& p) { p.log.maxBagCount = 500; });
     Give("棉布5级", 130);
     Tab("Set");
     std::string error;
@@ -227,7 +230,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
     EXPECT_FALSE(Active("Occlusion"));
     EXPECT_EQ(Held("棉布5级"), 10);
     EXPECT_TRUE(LogHas("制作成功，消耗 棉布5级+120个"));
-    for (const Equipment& e : Pieces()) {
+    for (const core::Equipment& e : Pieces()) {
         EXPECT_EQ(e.madeType, 0) << "the first slot";
         EXPECT_GE(e.level, 200) << "level 200 and the ring's own offset";
         EXPECT_LE(e.level, 210);
@@ -262,11 +265,11 @@ TEST_F(WorkshopTest, BatchCountsAreClampedToOneAndToTheStack) {
 }
 
 TEST_F(WorkshopTest, BatchMakingStopsWhenTheBagIsFullWithoutSpendingCloth) {
-    std::vector<Equipment> pieces;
+    std::vector<core::Equipment> pieces;
     for (int i = 0; i < 8; ++i) pieces.push_back(Piece("L" + std::to_string(i), kOneStar, true));
     OpenRole(
         100,
-        [](Player& p) {
+        [](core::Player& p) {
             p.log.maxBagCount = 10;
             p.log.clearEquipment = 0;
         },
@@ -288,7 +291,7 @@ TEST_F(WorkshopTest, BatchMakingStopsWhenTheBagIsFullWithoutSpendingCloth) {
 }
 
 TEST_F(WorkshopTest, AFullBagRefusesBatchMakingBeforeItStarts) {
-    std::vector<Equipment> pieces;
+    std::vector<core::Equipment> pieces;
     for (int i = 0; i < 100; ++i) pieces.push_back(Piece("P" + std::to_string(i), kThreeStars));
     OpenRole(100, {}, pieces);
     Give("棉布1级", 5);
@@ -303,8 +306,8 @@ TEST_F(WorkshopTest, AFullBagRefusesBatchMakingBeforeItStarts) {
 class ReforgeTest : public WorkshopTest {
 protected:
     void WearSword() {
-        Equipment sword;
-        CreatEquipment(sword, 2, 60, "铁匠", 1, false, -1, -1);
+        core::Equipment sword;
+        items::CreatEquipment(sword, 2, 60, "铁匠", 1, false, -1, -1);
         sword.use = true;
         sword.intensifyLV = 6;
         role().equipmentlist[2] = sword;
@@ -336,7 +339,7 @@ TEST_F(ReforgeTest, AWeaponWithOnlyDefenceTickedPassesAtTheFirstPiece) {
     Confirm();
     EXPECT_EQ(Held("重铸石"), 9) << "a defence toggle says nothing about a weapon";
     EXPECT_TRUE(LogHas("重铸成功！共1次"));
-    const Equipment& now = role().equipmentlist[2];
+    const core::Equipment& now = role().equipmentlist[2];
     EXPECT_NE(now.id, oldId);
     EXPECT_TRUE(now.use);
     EXPECT_EQ(now.intensifyLV, 0) << "enhancement is not carried over";
@@ -398,10 +401,10 @@ TEST_F(WorkshopTest, FiveHundredClothAreRefused) {
 TEST_F(WorkshopTest, GodGearOfTheNextTierInheritsFromTheWornSet) {
     OpenRole(240);
     {
-        Player& p = role();
+        core::Player& p = role();
         for (int k = 0; k < 8; ++k) {
-            Equipment e;
-            CreatEquipment(e, k, 320, "砚川福洲", 105, true, -1, -1);
+            core::Equipment e;
+            items::CreatEquipment(e, k, 320, "砚川福洲", 105, true, -1, -1);
             e.use = true;
             e.intensifyLV = 5;
             e.organ = 10 + k;
@@ -410,7 +413,7 @@ TEST_F(WorkshopTest, GodGearOfTheNextTierInheritsFromTheWornSet) {
             p.equipmentlist[static_cast<std::size_t>(k)] = e;
         }
     }
-    ASSERT_TRUE(IsGodGear(role().equipmentlist[0]));
+    ASSERT_TRUE(items::IsGodGear(role().equipmentlist[0]));
     ASSERT_EQ(role().equipmentlist[0].level, 105);
     Give("玄星石", 1000);
     Give("极冰石胆", 200);
@@ -420,7 +423,7 @@ TEST_F(WorkshopTest, GodGearOfTheNextTierInheritsFromTheWornSet) {
     EXPECT_FALSE(Active("Other/Make/SelectEquipment/Attack"));
     Click("Other/Make/SelectEquipment/GemItem3");
     Confirm();
-    const Equipment& now = role().equipmentlist[3];
+    const core::Equipment& now = role().equipmentlist[3];
     EXPECT_EQ(now.level, 155) << "tier 2";
     EXPECT_TRUE(now.use);
     EXPECT_TRUE(now.lockItem);
@@ -437,8 +440,8 @@ TEST_F(WorkshopTest, GodGearOfTheNextTierInheritsFromTheWornSet) {
 TEST_F(WorkshopTest, GodGearForASlotOfOrdinaryGearGoesIntoTheBagUninherited) {
     OpenRole(240);
     {
-        Equipment sword;
-        CreatEquipment(sword, 2, 200, "铁匠", 1, false, -1, -1);
+        core::Equipment sword;
+        items::CreatEquipment(sword, 2, 200, "铁匠", 1, false, -1, -1);
         sword.use = true;
         sword.intensifyLV = 7;
         role().equipmentlist[2] = sword;
@@ -450,10 +453,10 @@ TEST_F(WorkshopTest, GodGearForASlotOfOrdinaryGearGoesIntoTheBagUninherited) {
     Click("Other/Make/SelectEquipment/GemItem2");
     Confirm();
     ASSERT_EQ(Pieces().size(), 1u);
-    EXPECT_TRUE(IsGodGear(Pieces()[0]));
+    EXPECT_TRUE(items::IsGodGear(Pieces()[0]));
     EXPECT_EQ(Pieces()[0].level, 105) << "tier 1";
     EXPECT_EQ(Pieces()[0].intensifyLV, 0);
-    EXPECT_FALSE(IsGodGear(role().equipmentlist[2]));
+    EXPECT_FALSE(items::IsGodGear(role().equipmentlist[2]));
     EXPECT_EQ(Held("玄星石"), 0);
 }
 
@@ -462,8 +465,8 @@ TEST_F(WorkshopTest, GodGearForASlotOfOrdinaryGearGoesIntoTheBagUninherited) {
 TEST_F(WorkshopTest, ASuitIsMadeAndDecomposedAndBothAreSaved) {
     OpenRole(1019);
     {
-        Equipment e;
-        CreatEquipment(e, 0, 100, "铁匠", 1, false, -1, -1);
+        core::Equipment e;
+        items::CreatEquipment(e, 0, 100, "铁匠", 1, false, -1, -1);
         e.use = true;
         e.level = 100;
         role().equipmentlist[0] = e;
@@ -495,7 +498,7 @@ TEST_F(WorkshopTest, GemRecyclingTakesTheChosenLevelsForPoints) {
     Give("五级命中宝石", 2);
     Give("六级命中宝石", 1);
     Give("二级命中宝石", 3);
-    services::Services().Live<Knapsack>()->FindItem("二级命中宝石")->lockItem = true;
+    services::Services().Live<items::Knapsack>()->FindItem("二级命中宝石")->lockItem = true;
     Give("五级原石", 2);
     Tab("Make");
     std::string error;
@@ -580,7 +583,7 @@ TEST_F(WorkshopTest, TheSpeedScrollAtBatchTenBuysOneAndSaysSo) {
 }
 
 TEST_F(WorkshopTest, ABatchPriceAboveTheLimitIsShownAndRefused) {
-    OpenRole(400, [](Player& p) { p.cardB = true; });
+    OpenRole(400, [](core::Player& p) { p.cardB = true; });
     Give("天罚残页", 200);
     Tab("Event");
     Click("Other/Event/SuperBookMan");
@@ -594,7 +597,7 @@ TEST_F(WorkshopTest, ABatchPriceAboveTheLimitIsShownAndRefused) {
 }
 
 TEST_F(WorkshopTest, TenRecastStonesCostMoreAfterBreakthroughs) {
-    OpenRole(300, [](Player& p) { p.rb = static_cast<Rebirth>(4); });
+    OpenRole(300, [](core::Player& p) { p.rb = static_cast<core::Rebirth>(4); });
     Give("小魔石", 200);
     Tab("Event");
     Click("Other/Event/MagicShopMan");
@@ -625,7 +628,7 @@ TEST_F(WorkshopTest, TheRockRecyclerPaysForWholeTenThousands) {
 }
 
 TEST_F(WorkshopTest, TheMagicBoxGivesOnceADay) {
-    OpenRole(130, [](Player& p) { p.magicevent = "MAGIC"; });
+    OpenRole(130, [](core::Player& p) { p.magicevent = "MAGIC"; });
     Tab("Event");
     ASSERT_TRUE(Active("Other/Event/MagicBox"));
     Click("Other/Event/MagicBox");
@@ -638,7 +641,7 @@ TEST_F(WorkshopTest, TheMagicBoxGivesOnceADay) {
 }
 
 TEST_F(WorkshopTest, TheGemMerchantSellsForGemPoints) {
-    OpenRole(200, [](Player& p) { p.log.gemstoneScore = 200000; });
+    OpenRole(200, [](core::Player& p) { p.log.gemstoneScore = 200000; });
     Tab("Event");
     Click("Other/Event/GemStoneMan");
     ASSERT_TRUE(Active("Other/Event/ShopManStone"));
@@ -662,11 +665,11 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260NeverTakesPearlsForNothing) {
     Workshop().MagicWeaponLV(false);
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"})
         EXPECT_EQ(Held(pearl), 1000) << pearl;
-    EXPECT_EQ(role().artifact, Rebirth::Zero);
+    EXPECT_EQ(role().artifact, core::Rebirth::Zero);
 }
 
 TEST_F(WorkshopTest, TheTreasureAboveLevel260TakesStepsByThePearls) {
-    OpenRole(300, [](Player& p) { p.artifact2 = static_cast<Rebirth>(20); });
+    OpenRole(300, [](core::Player& p) { p.artifact2 = static_cast<core::Rebirth>(20); });
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) Give(pearl, 2000);
     Tab("Event");
     ASSERT_TRUE(Active("Other/Event/MagicWeaponLV"));
@@ -678,7 +681,7 @@ TEST_F(WorkshopTest, TheTreasureAboveLevel260TakesStepsByThePearls) {
 }
 
 TEST_F(WorkshopTest, TheTreasureAtLevel260TurnsNineStarsIntoAPlusLevel) {
-    OpenRole(260, [](Player& p) { p.artifact = static_cast<Rebirth>(9); });
+    OpenRole(260, [](core::Player& p) { p.artifact = static_cast<core::Rebirth>(9); });
     for (const char* pearl : {"青龙宝珠", "朱雀宝珠", "白虎宝珠", "玄武宝珠"}) Give(pearl, 100);
     Tab("Event");
     Click("Other/Event/MagicWeaponLV");
@@ -739,7 +742,7 @@ TEST_F(WorkshopTest, CardSweepsAreGatedAndBatchedOverTheActivityHallsSweeps) {
 // --- One play ----------------------------------------------------------------------------
 
 TEST_F(WorkshopTest, APlayFromTheCapThroughABreakthroughToMakingAndRecycling) {
-    OpenRole(57, [](Player& p) { p.log.clearEquipment = 0; });
+    OpenRole(57, [](core::Player& p) { p.log.clearEquipment = 0; });
     // The role fights its way up: experience stops raising it at the first cap.
     for (int i = 0; i < 40 && role().level < 59; ++i) role().AddExp(role().maxExp, 0);
     role().AddExp(role().maxExp * 3, 0);
@@ -748,7 +751,7 @@ TEST_F(WorkshopTest, APlayFromTheCapThroughABreakthroughToMakingAndRecycling) {
     Tab("Event");
     ASSERT_TRUE(Active("Other/Event/Transfer"));
     Click("Other/Event/Transfer");
-    ASSERT_EQ(role().rb, Rebirth::One);
+    ASSERT_EQ(role().rb, core::Rebirth::One);
     EXPECT_GT(role().level, 59) << "on past the cap";
     // A piece made from cloth, then recycled by hand from the Make page.
     Give("棉布1级", 1);
@@ -763,9 +766,9 @@ TEST_F(WorkshopTest, APlayFromTheCapThroughABreakthroughToMakingAndRecycling) {
     Click("Other/Make/ClearEquipment");
     EXPECT_TRUE(Pieces().empty());
     EXPECT_GT(role().Gold(), gold);
-    std::shared_ptr<Player> stored = StoredNow();
+    std::shared_ptr<core::Player> stored = StoredNow();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->rb, Rebirth::One);
+    EXPECT_EQ(stored->rb, core::Rebirth::One);
 }
 
 }  // namespace
