@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libssl-dev openssl nlohmann-json3-dev libsimdjson-dev libpugixml-dev
   libcurl4-openssl-dev libsdl2-dev libimgui-dev libstb-dev libfontconfig-dev
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev sqlite3
+  libpq-dev postgresql
   fonts-wqy-microhei
   fonts-dejavu-core
   fonts-symbola fonts-lohit-gujr fonts-lohit-orya fonts-sil-nuosusil

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "server/clock.hpp"
 #include "server/data_folder.hpp"
 #include "server/http_server.hpp"
+#include "server/postgres_storage.hpp"
 #include "server/role_service.hpp"
 #include "server/sqlite_storage.hpp"
 
@@ -21,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: xiuxian-server [serve] --data DIR [--host ADDR] [--port N] [--cert FILE --key FILE]\n"
     "                      [--plain-http] [--threads N] [--newest-area N] [--newest-version V]\n"
-    "                      [--access-log]\n"
+    "                      [--access-log] [--database postgresql://...]\n"
     "       xiuxian-server notice      --data DIR --area N --version V --text-file FILE\n"
     "       xiuxian-server maintenance --data DIR on|off [--versions LIST]\n"
     "       xiuxian-server event       --data DIR world-boss|brawl open|closed\n"
@@ -30,13 +32,16 @@ constexpr const char* kUsage =
     "       xiuxian-server history     --data DIR --account NAME --area N\n"
     "       xiuxian-server rollback    --data DIR --account NAME --area N [--entry ID]\n"
     "       xiuxian-server accounts    --data DIR [--area N]\n"
-    "       xiuxian-server ban         --data DIR --role-id N [--off]\n";
+    "       xiuxian-server ban         --data DIR --role-id N [--off]\n"
+    "Every command takes --database CONNINFO: the accounts are then kept in that PostgreSQL\n"
+    "database (shared by every server given it) instead of the SQLite files in DIR.\n";
 
 // Options that take a value, and flags that do not.
 const char* const kValued[] = {"--data",    "--host",    "--port",        "--cert",
                                "--key",     "--threads", "--newest-area", "--newest-version",
                                "--area",    "--version", "--text-file",   "--versions",
-                               "--role-id", "--add",     "--account",     "--entry"};
+                               "--role-id", "--add",     "--account",     "--entry",
+                               "--database"};
 const char* const kFlags[] = {"--plain-http", "--access-log", "--off"};
 
 struct Parsed {
@@ -88,6 +93,18 @@ bool Number(const Parsed& p, const std::string& key, I& out, std::string& error)
     return true;
 }
 
+// The storage the options name: the PostgreSQL database of --database, else the SQLite
+// files of the data folder.
+std::unique_ptr<Storage> OpenStorage(const Parsed& p, const DataFolder& folder) {
+    auto it = p.values.find("--database");
+    if (it == p.values.end()) return std::make_unique<SqliteStorage>(folder.Database());
+    // The value is never echoed: it may hold the database's password.
+    if (!PostgresStorage::IsConnectionString(it->second))
+        throw std::invalid_argument(
+            "--database takes a PostgreSQL connection string (postgresql://... or key=value)");
+    return std::make_unique<PostgresStorage>(it->second);
+}
+
 int Serve(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ostream& err) {
     HttpOptions http;
     if (p.values.count("--host")) http.host = p.values.at("--host");
@@ -130,9 +147,9 @@ int Serve(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ost
         return 2;
     }
 
-    SqliteStorage storage(folder.Database());
+    std::unique_ptr<Storage> storage = OpenStorage(p, folder);
     SystemClock clock;
-    RoleService service(storage, clock, ServiceSettings{});
+    RoleService service(*storage, clock, ServiceSettings{});
     service.Seed(seed, folder.FixedPasswords());
     if (http.tls) {
         if (ownCert) {
@@ -168,9 +185,9 @@ int Serve(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ost
 }
 
 int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ostream& err) {
-    SqliteStorage storage(folder.Database());
+    std::unique_ptr<Storage> storage = OpenStorage(p, folder);
     SystemClock clock;
-    RoleService service(storage, clock, ServiceSettings{});
+    RoleService service(*storage, clock, ServiceSettings{});
     std::string error;
     RoleService::OperatorResult result;
     const std::string& c = p.command;

@@ -74,6 +74,7 @@ public:
     bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) override {
         return real_.Rollback(roleId, historyId, time, keep);
     }
+    ServerState* SharedState() override { return real_.SharedState(); }
 
 protected:
     Storage& real_;

@@ -266,12 +266,8 @@ RoleService::RoleService(Storage& storage, const Clock& clock, ServiceSettings s
     : storage_(storage),
       clock_(clock),
       settings_(settings),
-      accountFailures_(settings.accountThrottle),
-      addressFailures_(settings.addressThrottle),
-      deviceFailures_(settings.deviceThrottle),
-      registrations_(settings.maxRegistrationsPerAddress, settings.registrationWindow),
-      playerUploads_(settings.sharedUploadsPerPlayerPerMinute, settings.sharedUploadBurstPerPlayer),
-      recordUploads_(settings.sharedUploadsPerRecordPerMinute, settings.sharedUploadBurstPerRecord),
+      local_(storage.SharedState() ? nullptr : std::make_unique<LocalState>()),
+      state_(storage.SharedState() ? *storage.SharedState() : *local_),
       budget_(settings.memoryBudgetBytes),
       hashSlots_(std::max(1, settings.concurrentHashes)),
       cacheKey_(RandomBytes(32)) {}
@@ -348,6 +344,19 @@ std::string RoleService::IssueToken(int64_t roleId) {
         if (now - lastPurge_ >= 3600) {
             lastPurge_ = now;
             storage_.PurgeTokens(now);
+            // The longest any count matters: a failure until forgotten, a registration
+            // window, an upload bucket until full again.
+            const ServiceSettings& s = settings_;
+            int64_t horizon =
+                std::max({s.accountThrottle.forget, s.addressThrottle.forget,
+                          s.deviceThrottle.forget, s.registrationWindow, s.mergeWindow});
+            for (auto [perMinute, burst] :
+                 {std::pair{s.sharedUploadsPerPlayerPerMinute, s.sharedUploadBurstPerPlayer},
+                  std::pair{s.sharedUploadsPerRecordPerMinute, s.sharedUploadBurstPerRecord}})
+                if (perMinute > 0)
+                    horizon =
+                        std::max(horizon, static_cast<int64_t>(std::ceil(burst * 60 / perMinute)));
+            state_.Purge(now, horizon);
         }
     }
     std::string token = NewToken();
@@ -415,13 +424,15 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     const std::string accountKey = request.account + '\x1f' + std::to_string(request.areaId);
     const std::string deviceKey = accountKey + '\x1f' + peer;
     const bool known = role && !fixed && KnownDevice(*role, peer);
-    if (known ? deviceFailures_.Wait(deviceKey, now) > 0
-              : addressFailures_.Wait(peer, now) > 0 ||
-                    (!fixed && accountFailures_.Wait(accountKey, now) > 0))
+    const ServiceSettings& s = settings_;
+    if (known ? state_.ThrottleWait(ThrottleScope::Device, s.deviceThrottle, deviceKey, now) > 0
+              : state_.ThrottleWait(ThrottleScope::Address, s.addressThrottle, peer, now) > 0 ||
+                    (!fixed && state_.ThrottleWait(ThrottleScope::Account, s.accountThrottle,
+                                                   accountKey, now) > 0))
         return LoginReply(429, kTooMany, Now32());
     if (!role) {
-        addressFailures_.Fail(peer, now);
-        accountFailures_.Fail(accountKey, now);
+        state_.ThrottleFail(ThrottleScope::Address, s.addressThrottle, peer, now);
+        state_.ThrottleFail(ThrottleScope::Account, s.accountThrottle, accountKey, now);
         return LoginReply(404, kUnknownAccount, Now32());
     }
     if (role->banned) return "";
@@ -430,19 +441,22 @@ std::string RoleService::Login(std::string_view body, const std::string& peer) {
     // to come back, and no failure is counted against the owner.
     if (check == PasswordCheck::Unavailable) return Busy("login");
     if (check == PasswordCheck::Mismatch) {
-        addressFailures_.Fail(peer, now);
+        state_.ThrottleFail(ThrottleScope::Address, s.addressThrottle, peer, now);
         if (!fixed) {
-            accountFailures_.Fail(accountKey, now);
-            deviceFailures_.Fail(deviceKey, now);
+            state_.ThrottleFail(ThrottleScope::Account, s.accountThrottle, accountKey, now);
+            state_.ThrottleFail(ThrottleScope::Device, s.deviceThrottle, deviceKey, now);
         }
         return LoginReply(401, kWrongPassword, Now32());
     }
     if (!fixed) {
-        deviceFailures_.Clear(deviceKey);
-        RememberDevice(role->roleId, peer);
+        state_.ThrottleClear(ThrottleScope::Device, deviceKey);
+        state_.RememberDevice(role->roleId, peer, now);
     }
     std::string token = IssueToken(role->roleId);
-    if (fixed) BindLogin(token, role->playerData1);
+    // What the login was given: an upload made from the login's fresh copy has it as
+    // its origin.
+    if (fixed)
+        state_.BindLogin(Sha256(token), Sha256(role->playerData1), now + settings_.tokenLifetime);
     storage_.SetLastIp(role->roleId, peer);
     role->lastIp = peer;
     core::PGData reply;
@@ -476,7 +490,8 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     // say, the notice account of an area that has none yet.
     if (core::FindFixedAccount(request.account))
         return PCodeReply("403", "账号名称不可用", Now32());
-    if (registrations_.Blocked(peer, clock_.Now()))
+    if (state_.RegistrationsBlocked(peer, settings_.maxRegistrationsPerAddress,
+                                    settings_.registrationWindow, clock_.Now()))
         return PCodeReply("429", kTooManyRegistrations, Now32());
     for (const std::string* save :
          {&request.playerData1, &request.playerData2, &request.playerData3})
@@ -522,7 +537,8 @@ std::string RoleService::Register(std::string_view body, const std::string& peer
     record.lastIp = peer;
     if (storage_.CreateRole(record) == CreateOutcome::Duplicate)
         return PCodeReply("409", kDuplicate, Now32());
-    registrations_.Fail(peer, clock_.Now());
+    state_.CountRegistration(peer, settings_.maxRegistrationsPerAddress,
+                             settings_.registrationWindow, clock_.Now());
     return PCodeReply("200", "注册成功", Now32());
 }
 
@@ -670,8 +686,13 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
             player = me->roleId;
         }
         // Every accepted upload keeps the value it replaced: the rates bound the disk.
-        if (!playerUploads_.Take(player ? std::to_string(*player) : "@" + peer, now) ||
-            !recordUploads_.Take(std::to_string(owner->roleId), now))
+        const ServiceSettings& s = settings_;
+        if (!state_.TakeUpload(UploadScope::Player, player ? std::to_string(*player) : "@" + peer,
+                               s.sharedUploadsPerPlayerPerMinute, s.sharedUploadBurstPerPlayer,
+                               now) ||
+            !state_.TakeUpload(UploadScope::Record, std::to_string(owner->roleId),
+                               s.sharedUploadsPerRecordPerMinute, s.sharedUploadBurstPerRecord,
+                               now))
             return PCodeReply("429", kTooFrequent, Now32());
         // A shared record is checked and merged as documents, which take many times the
         // size of their text, and the fixed accounts' passwords ship with every client:
@@ -774,10 +795,7 @@ std::string RoleService::UpdateRank(std::string_view body, const std::string& /*
     stored.answer = row.answer;
     stored.updated = clock_.Now();
     storage_.PutRank(stored);
-    {
-        std::unique_lock lock(rankMutex_);
-        ++rankGenerations_[stored.area];
-    }
+    state_.RankChanged(stored.area);
     return PCodeReply("200", "上传成功", Now32());
 }
 
@@ -819,13 +837,9 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
                                                               int limit) {
     std::string key = std::to_string(static_cast<int>(column)) + ":" + std::to_string(limit);
     for (int32_t a : areas) key += ":" + std::to_string(a);
-    std::vector<uint64_t> generations;
+    const std::vector<uint64_t> generations = state_.RankGenerations(areas);
     {
         std::shared_lock lock(rankMutex_);
-        for (int32_t a : areas) {
-            auto g = rankGenerations_.find(a);
-            generations.push_back(g == rankGenerations_.end() ? 0 : g->second);
-        }
         auto it = rankBoards_.find(key);
         if (it != rankBoards_.end() && it->second.generations == generations)
             return it->second.head;
@@ -872,12 +886,8 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
         throw std::logic_error("ranking reply: the time is not the last field");
     text.resize(text.size() - 2);
     auto head = std::make_shared<const std::string>(std::move(text));
+    const bool current = state_.RankGenerations(areas) == generations;
     std::unique_lock lock(rankMutex_);
-    bool current = true;
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        auto g = rankGenerations_.find(areas[i]);
-        current = current && (g == rankGenerations_.end() ? 0 : g->second) == generations[i];
-    }
     // An upload during the read leaves the board to the next reader. Boards are keyed by
     // what clients ask for, so their number is bounded here.
     if (current) {
@@ -902,51 +912,11 @@ std::string RoleService::ListOrder(std::string_view body) {
 }
 
 bool RoleService::KnownDevice(const RoleRecord& role, const std::string& peer) {
-    if (!role.lastIp.empty() && role.lastIp == peer) return true;
-    std::lock_guard lock(devicesMutex_);
-    auto it = devices_.find(role.roleId);
-    return it != devices_.end() &&
-           std::find(it->second.begin(), it->second.end(), peer) != it->second.end();
-}
-
-void RoleService::RememberDevice(int64_t roleId, const std::string& peer) {
-    constexpr std::size_t kPerAccount = 8, kAccounts = 100000;
-    std::lock_guard lock(devicesMutex_);
-    if (devices_.size() >= kAccounts && !devices_.count(roleId)) devices_.clear();
-    std::vector<std::string>& seen = devices_[roleId];
-    std::erase(seen, peer);
-    if (seen.size() >= kPerAccount) seen.erase(seen.begin());
-    seen.push_back(peer);
-}
-
-void RoleService::BindLogin(const std::string& token, const std::string& loginValue) {
-    const int64_t now = clock_.Now();
-    std::lock_guard lock(bindingMutex_);
-    if (logins_.size() >= 100000) {
-        std::erase_if(logins_, [&](const auto& kv) { return kv.second.expires <= now; });
-        if (logins_.size() >= 100000) logins_.clear();
-    }
-    logins_[Sha256(token)] = Binding{Sha256(loginValue), now + settings_.tokenLifetime};
-}
-
-RoleService::Binding RoleService::BindingOf(const std::string& token) {
-    std::lock_guard lock(bindingMutex_);
-    auto it = logins_.find(Sha256(token));
-    if (it == logins_.end() || it->second.expires <= clock_.Now()) return {};
-    return it->second;
+    return (!role.lastIp.empty() && role.lastIp == peer) || state_.KnownDevice(role.roleId, peer);
 }
 
 void RoleService::NoteServed(int64_t recordId, int64_t playerId, const std::string& playerData1) {
-    const int64_t now = clock_.Now();
-    std::string digest = Sha256(playerData1);
-    std::lock_guard lock(servedMutex_);
-    auto& readers = served_[recordId];
-    if (readers.size() >= 100000 && !readers.count(playerId)) {
-        std::erase_if(
-            readers, [&](const auto& kv) { return now - kv.second.time >= settings_.mergeWindow; });
-        if (readers.size() >= 100000) readers.clear();
-    }
-    readers[playerId] = Served{std::move(digest), now};
+    state_.NoteServed(recordId, playerId, Sha256(playerData1), clock_.Now(), settings_.mergeWindow);
 }
 
 std::vector<std::string> RoleService::NoticeMasterIds(int32_t area) {
@@ -971,13 +941,6 @@ std::vector<std::string> RoleService::NoticeMasterIds(int32_t area) {
         if (!id.empty()) out.emplace_back(id);
     }
     return out;
-}
-
-std::mutex& RoleService::RecordLock(int64_t roleId) {
-    std::lock_guard lock(recordLocksMutex_);
-    std::unique_ptr<std::mutex>& m = recordLocks_[roleId];
-    if (!m) m = std::make_unique<std::mutex>();
-    return *m;
 }
 
 std::size_t RoleService::MaxRecordBytes() const {
@@ -1101,14 +1064,14 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const core::Fixed
         if (parsed != Parse::Ok)
             return PCodeReply("400", std::string(kBadSave) + "playerData1: " + error, Now32());
     }
-    const Binding binding = BindingOf(token);
+    const std::string loginDigest = state_.LoginBinding(Sha256(token), now);
     Uploaders uploaders;
     if (player) uploaders.push_back(std::to_string(*player));
     std::vector<std::string> namedMasters;
     if (player && fixed.kind == core::SharedRecordKind::Gang)
         if (std::optional<RoleRecord> me = storage_.FindRoleById(*player))
             namedMasters = NoticeMasterIds(me->area);
-    std::lock_guard recordLock(RecordLock(owner.roleId));
+    const std::unique_ptr<ServerState::Held> recordLock = state_.LockRecord(owner.roleId);
     // The operator's commands write from another process; a value they changed meanwhile
     // is merged with again rather than overwritten.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -1131,20 +1094,12 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const core::Fixed
             // Nothing readable to merge with: the upload stands, as before merging.
         } else {
             std::unordered_map<std::string, Uploaders> readersOf;
-            {
-                std::lock_guard lock(servedMutex_);
-                auto readers = served_.find(owner.roleId);
-                for (const std::string& player : uploaders) {
-                    if (readers == served_.end()) break;
-                    int64_t id = 0;
-                    std::from_chars(player.data(), player.data() + player.size(), id);
-                    auto it = readers->second.find(id);
-                    if (it != readers->second.end()) readersOf[it->second.digest].push_back(player);
-                }
-            }
+            if (player)
+                for (const auto& [id, digest] : state_.ServedTo(owner.roleId, {*player}))
+                    readersOf[digest].push_back(std::to_string(id));
             std::vector<std::string> handedOut;
             for (const auto& [digest, players] : readersOf) handedOut.push_back(digest);
-            if (!binding.loginDigest.empty()) handedOut.push_back(binding.loginDigest);
+            if (!loginDigest.empty()) handedOut.push_back(loginDigest);
             std::vector<std::shared_ptr<const ParsedEntry>> held;
             struct Value {
                 const nlohmann::json* value;
@@ -1185,7 +1140,7 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const core::Fixed
                 c.value = v.value;
                 if (auto it = readersOf.find(v.digest); it != readersOf.end())
                     c.servedTo = it->second;
-                c.servedAtLogin = !binding.loginDigest.empty() && v.digest == binding.loginDigest;
+                c.servedAtLogin = !loginDigest.empty() && v.digest == loginDigest;
                 candidates.push_back(std::move(c));
             }
             const nlohmann::json& origin =

@@ -32,6 +32,7 @@
 #include "server/memory_budget.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/save_check.hpp"
+#include "server/server_state.hpp"
 #include "server/shared_merge.hpp"
 #include "server/shared_records.hpp"
 #include "server/storage.hpp"
@@ -189,17 +190,10 @@ private:
     Storage& storage_;
     const Clock& clock_;
     ServiceSettings settings_;
-    LoginThrottle accountFailures_;
-    LoginThrottle addressFailures_;
-    LoginThrottle deviceFailures_;
-    RateLimiter registrations_;
-    UploadRate playerUploads_;
-    UploadRate recordUploads_;
-    // The addresses each account last logged in from (its known devices).
-    std::mutex devicesMutex_;
-    std::unordered_map<int64_t, std::vector<std::string>> devices_;
+    // In memory for a storage that one process owns, else the storage's own.
+    std::unique_ptr<LocalState> local_;
+    ServerState& state_;
     bool KnownDevice(const RoleRecord& role, const std::string& peer);
-    void RememberDevice(int64_t roleId, const std::string& peer);
     MemoryBudget budget_;
     std::counting_semaphore<> hashSlots_;
 
@@ -217,30 +211,9 @@ private:
     std::mutex purgeMutex_;
     int64_t lastPurge_ = 0;
 
-    // What each fixed-account login was given, by its token's digest: an upload made
-    // from the login's fresh copy has it as its origin.
-    struct Binding {
-        std::string loginDigest;  // SHA-256 of the value the login was given
-        int64_t expires = 0;
-    };
-    void BindLogin(const std::string& token, const std::string& loginValue);
-    Binding BindingOf(const std::string& token);
-    // The value of each shared record each player read last, as its digest: an upload
-    // is made from one of the values handed out.
+    // The value each player read last of a shared record, noted by its digest: an
+    // upload is made from one of the values handed out.
     void NoteServed(int64_t recordId, int64_t playerId, const std::string& playerData1);
-    struct Served {
-        std::string digest;
-        int64_t time;
-    };
-    std::mutex servedMutex_;
-    std::unordered_map<int64_t, std::unordered_map<int64_t, Served>> served_;
-    std::mutex bindingMutex_;
-    std::unordered_map<std::string, Binding> logins_;  // by token digest
-
-    // Uploads of one shared record are merged one at a time.
-    std::mutex recordLocksMutex_;
-    std::unordered_map<int64_t, std::unique_ptr<std::mutex>> recordLocks_;
-    std::mutex& RecordLock(int64_t roleId);
     // Parsed values of history entries, by role and entry id (an entry id is unique
     // within its role only): the search for an upload's origin looks at the same recent
     // values again and again.
@@ -275,13 +248,13 @@ private:
     bool KeepRecord(MemoryBudget::Lease& lease, const RoleRecord& record, std::size_t copies);
 
     // Ranking boards as last read, each valid while none of its areas had an upload
-    // since: every area counts its uploads, and a board keeps the counts it was read at.
+    // since: every area counts its uploads (in the state), and a board keeps the counts
+    // it was read at.
     struct RankBoard {
         std::vector<uint64_t> generations;
         std::shared_ptr<const std::string> head;
     };
     std::shared_mutex rankMutex_;
-    std::unordered_map<int32_t, uint64_t> rankGenerations_;
     std::unordered_map<std::string, RankBoard> rankBoards_;
 };
 

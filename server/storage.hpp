@@ -14,6 +14,8 @@
 
 namespace server {
 
+class ServerState;
+
 // One role record: a player's account in one area, or a fixed account's.
 struct RoleRecord {
     int64_t roleId = 0;
@@ -159,6 +161,11 @@ public:
                                                    const std::vector<std::string>& digests) = 0;
     // Puts the history entry back as playerData1; the value it replaces joins the history.
     virtual bool Rollback(int64_t roleId, int64_t historyId, int64_t time, HistoryKeep keep) = 0;
+
+    // The state that decides replies (see server_state.hpp) when the storage keeps it
+    // for every server sharing it; null when one process owns the storage, which then
+    // keeps that state in its own memory.
+    virtual ServerState* SharedState() { return nullptr; }
 };
 
 }  // namespace server

@@ -1,20 +1,29 @@
 #include "tests/server/harness.hpp"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
 #include "core/wire/fixed_accounts.hpp"
 #include "core/codec/encryption_code.hpp"
 #include "core/save/save_strings.hpp"
+#include "server/credentials.hpp"
 #include "server/data_folder.hpp"
+#include "server/postgres_storage.hpp"
 
 namespace servertest {
 
@@ -28,6 +37,59 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+const char* PostgresUnderTest() {
+    const char* conninfo = std::getenv("XIUXIAN_TEST_POSTGRES");
+    return conninfo && *conninfo ? conninfo : nullptr;
+}
+
+namespace {
+void RunOnce(const std::string& conninfo, const std::string& sql) {
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string why = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("test database: " + why);
+    }
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string why = ok ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error("test database: " + why);
+}
+}  // namespace
+
+TestSchema::TestSchema(const std::string& conninfo)
+    : conninfo_(conninfo), name_("test_" + server::ToHex(server::RandomBytes(8))) {
+    RunOnce(conninfo_, "CREATE SCHEMA " + name_);
+    schemaConnInfo_ = conninfo_ + " options='-c search_path=" + name_ + "'";
+}
+
+TestSchema::~TestSchema() {
+    try {
+        RunOnce(conninfo_, "DROP SCHEMA " + name_ + " CASCADE");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
+std::unique_ptr<server::Storage> ServerFixture::MakeStorage() {
+    const char* postgres = PostgresUnderTest();
+    if (!postgres) return std::make_unique<server::SqliteStorage>(dir_.Path() / "roles.sqlite3");
+    return std::make_unique<server::PostgresStorage>(schema_->ConnInfo());
+}
+
+void ServerFixture::WipeData() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        std::filesystem::remove_all(entry.path());
+    if (schema_) {
+        schema_.reset();
+        schema_ = std::make_unique<TestSchema>(PostgresUnderTest());
+    }
 }
 
 std::map<std::string, std::string> TestFixedPasswords() {
@@ -108,11 +170,14 @@ void ServerFixture::SetUp() {
     httpOptions_.threads = 16;
     httpOptions_.ioThreads = 2;
     for (const auto& [account, password] : TestFixedPasswords()) secrets_.push_back(password);
+    // Before any server starts, in whichever process: a server forked off uses it too.
+    if (const char* postgres = PostgresUnderTest())
+        schema_ = std::make_unique<TestSchema>(postgres);
 }
 
 void ServerFixture::StartServer(bool tls) {
     tls_ = tls;
-    storage_ = std::make_unique<server::SqliteStorage>(dir_.Path() / "roles.sqlite3");
+    storage_ = MakeStorage();
     service_ = std::make_unique<server::RoleService>(*storage_, clock_, settings_);
     server::SeedSettings seed;
     seed.newestArea = 3;
@@ -139,6 +204,7 @@ void ServerFixture::StopServer() {
 
 void ServerFixture::TearDown() {
     StopServer();
+    schema_.reset();
     // No reply of the whole test may carry a password, in a "password" field or anywhere.
     for (const std::string& body : replies_) {
         EXPECT_TRUE(PasswordsBlank(body))

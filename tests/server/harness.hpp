@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <sys/types.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,45 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The backend the server's tests run on: the SQLite files of the test's folder, or, when
+// XIUXIAN_TEST_POSTGRES holds a libpq connection string in key=value form (scripts/test
+// starts a throwaway cluster and sets it), a schema of that database made for the test.
+const char* PostgresUnderTest();
+
+// A schema of its own in the database under test, dropped at the end.
+class TestSchema {
+public:
+    explicit TestSchema(const std::string& conninfo);
+    ~TestSchema();
+    TestSchema(const TestSchema&) = delete;
+    TestSchema& operator=(const TestSchema&) = delete;
+    // The connection string that works in the schema.
+    const std::string& ConnInfo() const { return schemaConnInfo_; }
+
+private:
+    std::string conninfo_, name_, schemaConnInfo_;
+};
+
+// The xiuxian-server executable in a process of its own, serving plain HTTP on a free
+// loopback port over the given database, with the tests' fixed-account passwords in a
+// data folder of its own. Stopped (SIGTERM, then SIGKILL) when destroyed.
+class ServerProcess {
+public:
+    // Waits, up to a time limit, for the server to say where it listens.
+    ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    int Port() const { return port_; }
+    // Kills it at once, as a crash or a power cut of its machine would.
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    int port_ = 0;
 };
 
 // Each fixed account's password in the tests.
@@ -68,6 +108,11 @@ protected:
     void TearDown() override;
 
     void StartServer(bool tls = false);
+    // A storage over the test's database (another connection to the same data when one
+    // is open already).
+    std::unique_ptr<server::Storage> MakeStorage();
+    // Empties the test's database and folder (with no server running), as if new.
+    void WipeData();
     void StopServer();
 
     Reply Post(const std::string& endpoint, const std::string& body);
@@ -102,8 +147,9 @@ protected:
     // frames when a test hands it to the game's device (the long play does).
     server::ManualClock clock_{kStart};
     server::ServiceSettings settings_;
-    server::HttpOptions httpOptions_;  // host, port and TLS files are set by StartServer
-    std::unique_ptr<server::SqliteStorage> storage_;
+    server::HttpOptions httpOptions_;     // host, port and TLS files are set by StartServer
+    std::unique_ptr<TestSchema> schema_;  // on PostgreSQL: made at the first storage
+    std::unique_ptr<server::Storage> storage_;
     std::unique_ptr<server::RoleService> service_;
     std::unique_ptr<server::HttpServer> http_;
     bool tls_ = false;

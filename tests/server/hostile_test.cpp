@@ -295,8 +295,8 @@ protected:
         if (child == 0) {
             ::close(ports[0]);
             if (prepare) prepare();
-            server::SqliteStorage storage(dir_.Path() / "roles.sqlite3");
-            server::RoleService service(storage, clock_, settings_);
+            std::unique_ptr<server::Storage> storage = MakeStorage();
+            server::RoleService service(*storage, clock_, settings_);
             service.Seed(server::SeedSettings{}, TestFixedPasswords());
             server::HttpOptions options = httpOptions_;
             options.tls = false;
@@ -462,7 +462,9 @@ TEST_F(Hostile, EveryKindOfBadInputGetsACleanErrorAndChangesNothing) {
     EXPECT_EQ(storage_->ListRoles(std::nullopt).size(), roles)
         << "no account was created by the junk";
     StopServer();
-    EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    if (!PostgresUnderTest()) {
+        EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    }
 }
 
 // ---- strict framing ----
@@ -698,6 +700,10 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under the cap";
 #endif
+    // The cap is measured for a storage that reads records in place; the database
+    // client's own buffers (a record's reply, copied again into its result) are outside
+    // the memory budget.
+    if (PostgresUnderTest()) GTEST_SKIP() << "the cap is sized for the SQLite storage";
     constexpr rlim_t kCap = rlim_t{4} << 30;
     settings_ = server::ServiceSettings{};
     httpOptions_ = server::HttpOptions{};
@@ -1078,7 +1084,8 @@ private:
 // the connections (resuming the connection of a stopped server would be a use after
 // free), and the save it answers for is in the database.
 TEST_F(Hostile, AStopWaitsForTheAnswersOfUploadsBeingCommitted) {
-    server::SqliteStorage real(dir_.Path() / "roles.sqlite3");
+    std::unique_ptr<server::Storage> storage = MakeStorage();
+    server::Storage& real = *storage;
     HeldAnswers held(real);
     server::RoleService service(held, clock_, settings_);
     service.Seed(server::SeedSettings{}, TestFixedPasswords());
@@ -1174,7 +1181,9 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
 
     // After a restart each role holds its last acknowledged save, or the one sent after
     // it that was written without its answer arriving.
-    EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    if (!PostgresUnderTest()) {
+        EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
+    }
     StartServer();
     for (const Writer& w : writers) {
         std::optional<server::RoleRecord> r = storage_->FindRole(w.account, 1);

@@ -29,6 +29,7 @@ protected:
     }
     CommandRun Command(std::vector<std::string> args) {
         args.insert(args.begin() + 1, {"--data", dir_.Path().string()});
+        if (schema_) args.insert(args.begin() + 1, {"--database", schema_->ConnInfo()});
         std::ostringstream out, err;
         int status = server::RunCommand(args, out, err);
         return {status, out.str(), err.str()};

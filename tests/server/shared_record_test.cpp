@@ -35,8 +35,7 @@ class SharedUploads : public ServerFixture {
 protected:
     void Fresh(bool merge) {
         StopServer();
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
-            std::filesystem::remove_all(entry.path());
+        WipeData();
         settings_.mergeSharedUploads = merge;
         // Every test player connects from 127.0.0.1, where real players each have an
         // address of their own: the limit of connections per address is not under test.
@@ -216,19 +215,23 @@ protected:
     }
 
     // Runs op rounds times for every player, all players at once; returns the refusals.
+    // The players' requests go to the servers of loadPorts_ in turn (the test's own
+    // server when there are none).
     int Concurrently(const std::vector<Player>& players, int rounds,
                      bool (*op)(httplib::ClientImpl&, const Player&)) {
         std::atomic<int> refused{0};
         std::latch start(static_cast<std::ptrdiff_t>(players.size()));
         std::vector<std::thread> threads;
+        std::size_t next = 0;
         for (const Player& p : players)
-            threads.emplace_back([&, p] {
-                httplib::ClientImpl http("127.0.0.1", port_);
-                http.set_read_timeout(60, 0);
-                start.arrive_and_wait();
-                for (int i = 0; i < rounds; ++i)
-                    if (!op(http, p)) ++refused;
-            });
+            threads.emplace_back(
+                [&, p, port = loadPorts_.empty() ? port_ : loadPorts_[next++ % loadPorts_.size()]] {
+                    httplib::ClientImpl http("127.0.0.1", port);
+                    http.set_read_timeout(60, 0);
+                    start.arrive_and_wait();
+                    for (int i = 0; i < rounds; ++i)
+                        if (!op(http, p)) ++refused;
+                });
         for (auto& t : threads) t.join();
         return refused.load();
     }
@@ -238,12 +241,23 @@ protected:
         int lost = 0;
     };
 
+    std::vector<int> loadPorts_;
+
     // The three bursts: 50 joins, 50 x 10 fund increments, 50 boss hits. A serial run
-    // lands every one of them, so what is missing at the end was lost.
-    std::map<std::string, Loss> Bursts(bool merge) {
+    // lands every one of them, so what is missing at the end was lost. servers: how many
+    // server processes over the test's database take the bursts (0: the test's own
+    // server does).
+    std::map<std::string, Loss> Bursts(bool merge, int servers = 0) {
         constexpr int kPlayers = 50, kDonations = 10;
         std::map<std::string, Loss> out;
         Fresh(merge);
+        std::vector<std::unique_ptr<ServerProcess>> processes;
+        loadPorts_.clear();
+        for (int i = 0; i < servers; ++i) {
+            processes.push_back(std::make_unique<ServerProcess>(
+                schema_->ConnInfo(), dir_.Path() / ("server" + std::to_string(i))));
+            loadPorts_.push_back(processes.back()->Port());
+        }
         std::vector<Player> players;
         for (int i = 0; i < kPlayers; ++i) players.push_back(Make("burst" + std::to_string(i)));
 
@@ -280,9 +294,24 @@ protected:
         if (merge) {
             EXPECT_NEAR(boss.mIndex, 1 - 0.01 * kPlayers, 1e-4);
         }
+        loadPorts_.clear();
         return out;
     }
 };
+
+// The same bursts spread over two server processes sharing one PostgreSQL database: the
+// merges of one record queue across both, so again nothing is lost.
+TEST_F(SharedUploads, TwoServersOverOneDatabaseLoseNothing) {
+    if (!PostgresUnderTest()) GTEST_SKIP() << "needs XIUXIAN_TEST_POSTGRES (scripts/test sets it)";
+    // The server processes run on the system's clock: the tokens this test's server
+    // hands out must be live on it.
+    clock_.Set(server::SystemClock().Now());
+    for (const auto& [name, loss] : Bursts(true, 2)) {
+        std::cout << "[ shared ] two servers, " << name << ": lost " << loss.lost << " of "
+                  << loss.expected << "\n";
+        EXPECT_EQ(loss.lost, 0) << name;
+    }
+}
 
 TEST_F(SharedUploads, ConcurrentReadModifyUploadsLoseNothing) {
     std::map<std::string, Loss> lastWins = Bursts(false);
