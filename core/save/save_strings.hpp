@@ -61,16 +61,3 @@ struct LoadedSave {
 LoadedSave ReadSaveStrings(const SaveStrings& strings);
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::BuildEquipmentBagString;
-using core::BuildItemBagString;
-using core::BuildRoleString;
-using core::BuildSaveStrings;
-using core::IsAcceptedSaveString;
-using core::LoadedSave;
-using core::ReadEquipmentBagString;
-using core::ReadItemBagString;
-using core::ReadRoleString;
-using core::ReadSaveStrings;
-using core::SaveStrings;
