@@ -187,6 +187,26 @@ protected:
         Click("DownFunction/Fight");
     }
 
+    // The guild once the role reaches its gate (level 130): the role panel's guild page,
+    // the join, back to the fight.
+    void EnterGuildAtTheGate() {
+        if (guildEntered || core::LiveRole::Get().level < 130) return;
+        guildEntered = true;
+        if (Click("DownFunction/Role") && Click("UpFunction/FunctionBar_Role/Button (5)")) {
+            player.runtime().RunSeconds(2);
+            EXPECT_TRUE(Active("Role/Gang/Content")) << "the guild panel at level 130";
+            if (Active("Role/Gang/Content/GangList/Join") &&
+                Click("Role/Gang/Content/GangList/Join")) {
+                player.runtime().RunSeconds(2);
+                EXPECT_FALSE(core::LiveRole::Get().gang.empty()) << "the join at level 130";
+                Click("Dialog");
+            }
+        } else {
+            ADD_FAILURE() << "the guild page at level 130: " << lastRefusal;
+        }
+        Click("DownFunction/Fight");
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         core::Player& p = core::LiveRole::Get();
@@ -238,6 +258,7 @@ protected:
     int lastStageLevel = 0;
     int sweeps = 0;
     bool petsEntered = false;
+    bool guildEntered = false;
     int savesRead = 0;
     std::size_t logSeen = 0;
 };
@@ -271,6 +292,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             CheckSaveOnDisk("after " + std::to_string(t) + " s");
             if (core::LiveRole::Get().level >= 60 && t % 1800 == 0) SweepDungeons();
             EnterPetsAtTheGate();
+            EnterGuildAtTheGate();
             EnterBestStage();
         }
     }
@@ -278,8 +300,9 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
     std::printf(
         "long play: %.1f h of game time, level %.0f reached, %d stages entered (last monster level "
         "%d), "
-        "%d dungeon sweeps, %d saves read back\n",
-        PlayHours(), p.level, stagesEntered, lastStageLevel, sweeps, savesRead);
+        "%d dungeon sweeps, %d saves read back, guild %s\n",
+        PlayHours(), p.level, stagesEntered, lastStageLevel, sweeps, savesRead,
+        guildEntered ? "entered" : "not reached");
     EXPECT_GT(p.level, 20.0f) << "hours of play should raise a new role well past its first levels";
     EXPECT_GT(savesRead, 0);
     // The game screen's check of the trumpet record ran as the fixed account.

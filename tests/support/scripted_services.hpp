@@ -238,12 +238,26 @@ private:
     std::shared_ptr<services::Activities> base_;
 };
 
-class ScriptedGuild : public services::NotBuiltGuild {
+// The composition's guild, with the contribution of a member row scriptable.
+class ScriptedGuild : public services::Guild {
 public:
+    explicit ScriptedGuild(std::shared_ptr<services::Guild> base) : base_(std::move(base)) {}
+    services::Built Status() const override { return base_->Status(); }
     std::function<std::optional<int32_t>(const std::string&)> ContributionFn;
     std::optional<int32_t> Contribution(const std::string& roleId) override {
-        return ContributionFn ? ContributionFn(roleId) : std::nullopt;
+        return ContributionFn ? ContributionFn(roleId) : base_->Contribution(roleId);
     }
+    const core::Gang* joinedGang() override { return base_->joinedGang(); }
+    bool IsMaster() override { return base_->IsMaster(); }
+    float GetATT(float all) override { return base_->GetATT(all); }
+    std::string getATTSTR() override { return base_->getATTSTR(); }
+    void NumPepole() override { base_->NumPepole(); }
+    void GetPost() override { base_->GetPost(); }
+    void NewMethod4() override { base_->NewMethod4(); }
+    void IsJoin() override { base_->IsJoin(); }
+
+private:
+    std::shared_ptr<services::Guild> base_;
 };
 
 // A panel that records what it was asked.
@@ -265,7 +279,7 @@ struct ComposedGame {
     std::shared_ptr<ScriptedCatalogue> catalogue;
     std::shared_ptr<ScriptedFight> fight;
     std::shared_ptr<ScriptedActivities> activities;
-    std::shared_ptr<ScriptedGuild> guild = std::make_shared<ScriptedGuild>();
+    std::shared_ptr<ScriptedGuild> guild;
 
     ComposedGame() {
         app::ComposeGame(*scope);
@@ -285,6 +299,8 @@ struct ComposedGame {
         auto realActivities = scope->Install(std::shared_ptr<services::Activities>());
         activities = std::make_shared<ScriptedActivities>(realActivities);
         scope->Install(std::shared_ptr<services::Activities>(activities));
+        auto realGuild = scope->Install(std::shared_ptr<services::Guild>());
+        guild = std::make_shared<ScriptedGuild>(realGuild);
         scope->Install(std::shared_ptr<services::Guild>(guild));
     }
 };
