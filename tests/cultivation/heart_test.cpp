@@ -18,7 +18,7 @@ protected:
     const core::LevelUp& Row(const std::string& key) {
         auto it = Tables().levelup.find(key);
         EXPECT_NE(it, Tables().levelup.end()) << "row " << key;
-        static LevelUp none;
+        static core::LevelUp none;
         return it == Tables().levelup.end() ? none : it->second;
     }
     void Learned(core::Heart& h, float level) {

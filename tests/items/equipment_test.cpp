@@ -499,19 +499,19 @@ TEST_F(EquipmentTest, HiddenWeaponNamesAndRows) {
     EXPECT_EQ(w.dodge, Cell(6, 10) + Cell(13, 10));
     EXPECT_EQ(w.IntensifyAttack(), 0);
 
-    BaseHiddenWeapon(*player, 100);
+    items::BaseHiddenWeapon(*player, 100);
     EXPECT_EQ(player->equipmentlist[11].nickName, "+0器3");
     EXPECT_EQ(items::StarCount(player->equipmentlist[11].qualityName), 0);
     EXPECT_EQ(player->equipmentlist[11].id, "id-2");
 
-    BaseHiddenWeapon(*player, 150);
+    items::BaseHiddenWeapon(*player, 150);
     const float g = 0.011f * 150.0f;
     EXPECT_FLOAT_EQ(g, 1.65f);
     EXPECT_EQ(player->equipmentlist[11].attack2, g * Cell(3, 11));
     EXPECT_EQ(player->equipmentlist[11].strongPoint, g * Cell(14, 11));
     EXPECT_EQ(player->equipmentlist[11].nickName, "+5器3");
 
-    BaseHiddenWeapon(*player, 90);
+    items::BaseHiddenWeapon(*player, 90);
     EXPECT_EQ(player->equipmentlist[11].nickName, "器2");  // the "+" starts at 91
 }
 
@@ -525,8 +525,8 @@ TEST_F(EquipmentTest, SpecialPiecesFromLevel1000AreNamedByTheirBand) {
     const Row rows[] = {
         {items::BaseHiddenWeapon, 11, 1000, "火龙镖"},
         {items::BaseHiddenWeapon, 11, 2999, "飞蝗石"},
-        {BaseHiddenWeapon, 11, 9000, "观音泪"},
-        {BaseHiddenWeapon, 11, 25000, "观音泪"},
+        {items::BaseHiddenWeapon, 11, 9000, "观音泪"},
+        {items::BaseHiddenWeapon, 11, 25000, "观音泪"},
         {items::BaseArmor, 8, 3500, "紫陌红尘"},
         {items::BaseArmor, 8, 8999, "清风怡江"},
         {items::BaseMounts, 9, 7000, "旋转木马"},
@@ -585,7 +585,7 @@ TEST_F(EquipmentTest, MagicTreasure) {
     EXPECT_EQ(player->equipmentlist[2].id, "sword");
 
     player->artifact2 = core::Rebirth::Two;
-    BaseEquipmentInit(*player, true);
+    items::BaseEquipmentInit(*player, true);
     const float b = 0.29f * 3 + 2.9f * 2;
     EXPECT_FLOAT_EQ(b, 6.67f);
     EXPECT_EQ(player->equipmentlist[10].nickName, "+2宝6");
@@ -594,7 +594,7 @@ TEST_F(EquipmentTest, MagicTreasure) {
     EXPECT_EQ(player->equipmentlist.size(), 13u);
 
     player->level = 500;  // beyond the fixture's 21 levels: its last row
-    BaseEquipmentInit(*player, false);
+    items::BaseEquipmentInit(*player, false);
     EXPECT_EQ(player->equipmentlist[10].nickName, "+2宝21");
 }
 
