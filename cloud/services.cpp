@@ -144,11 +144,12 @@ public:
         LoginRole* login = Login();
         if (!login) return false;
         login->StartCoroutine(login->GetRankEnumerator(
-            type, [onRows = std::move(onRows)](int32_t asked, const std::vector<::GetRank>& rows) {
+            type,
+            [onRows = std::move(onRows)](int32_t asked, const std::vector<core::GetRank>& rows) {
                 if (!onRows) return;
                 std::vector<services::RankRow> out;
                 out.reserve(rows.size());
-                for (const ::GetRank& r : rows)
+                for (const core::GetRank& r : rows)
                     out.push_back(
                         {r.rank, r.roleId, r.areaId, r.nickName, r.iconPath, r.value, r.artstr});
                 onRows(asked, out);

@@ -63,11 +63,3 @@ engine::Node* CultivationTipAll(const std::string& content);
 int64_t BagCount(const core::Item* stack);
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::BagCount;
-using combat::BatchHold;
-using combat::BatchHolds;
-using combat::CultivationRollTip;
-using combat::CultivationTip;
-using combat::CultivationTipAll;

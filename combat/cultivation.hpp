@@ -8,6 +8,3 @@ namespace combat {
 void RegisterCultivation();
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::RegisterCultivation;

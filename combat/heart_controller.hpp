@@ -66,8 +66,3 @@ private:
 };
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::HeartController;
-using combat::SkillAt;
-using combat::SkillRef;

@@ -80,7 +80,3 @@ protected:
 void RegisterMeridians();
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::Meridians;
-using combat::RegisterMeridians;

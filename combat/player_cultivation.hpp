@@ -35,6 +35,3 @@ struct PlayerCultivation {
 };
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::PlayerCultivation;

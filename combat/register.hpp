@@ -6,6 +6,3 @@ namespace combat {
 void RegisterCombatComponents();
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::RegisterCombatComponents;

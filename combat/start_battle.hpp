@@ -215,8 +215,3 @@ private:
 bool SplitDrop(std::string_view entry, std::string& id, int64_t& chance);
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::LivePlayer;
-using combat::SplitDrop;
-using combat::StartBattle;

@@ -139,7 +139,3 @@ private:
 void RegisterSweeps();
 
 }  // namespace combat
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using combat::RegisterSweeps;
-using combat::Sweeps;

@@ -132,6 +132,3 @@ private:
 };
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::CaveWorkshop;

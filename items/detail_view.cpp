@@ -346,7 +346,7 @@ void Knapsack::ShowEquipment(bool open, const core::Equipment* e, const core::It
     if (upgrades) {
         const std::string id = piece->id;
         // Each button finds the worn piece again, so it acts on the piece as it is now.
-        auto worn = [id]() -> Equipment* {
+        auto worn = [id]() -> core::Equipment* {
             core::Player* r = core::LiveRole::Find();
             return r ? WornById(*r, id) : nullptr;
         };

@@ -71,16 +71,3 @@ int32_t KeptAffixCount(int32_t n);
 const std::vector<core::Item>* SlotHoles(const core::BasePlayer& player, int32_t slot);
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::AssignAtt;
-using items::CreatEquipment;
-using items::Customized;
-using items::GetCe;
-using items::GetGemCe;
-using items::IsGodGear;
-using items::KeptAffixCount;
-using items::Monitor;
-using items::ReduceListElement;
-using items::SlotHoles;
-using items::StarCount;

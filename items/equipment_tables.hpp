@@ -67,8 +67,3 @@ public:
 };
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::EquipmentTables;
-using items::GearRow;
-using items::TableLoadResult;

@@ -129,7 +129,7 @@ std::vector<core::Item*> IntensifySession::AidCandidates() {
 void IntensifySession::Attempt() {
     core::Player& p = core::LiveRole::Get();
     const float L = e_.intensifyLV;
-    const LevelUp* row = IntensifyRow(L);
+    const core::LevelUp* row = IntensifyRow(L);
     if (L >= 15) {
         Hub().ShowTip("已经强化到极限了");
         return;

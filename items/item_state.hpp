@@ -14,6 +14,3 @@ enum class ItemState : int32_t {
 };
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::ItemState;

@@ -254,11 +254,3 @@ int64_t WholeAmount(float amount);
 float DecimalSubtract(float amount, int64_t count, bool* enough);
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::DecimalSubtract;
-using items::GrantCounter;
-using items::Knapsack;
-using items::SortPieces;
-using items::SortStacks;
-using items::WholeAmount;

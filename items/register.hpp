@@ -6,6 +6,3 @@ namespace items {
 void RegisterItemsComponents();
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::RegisterItemsComponents;

@@ -60,14 +60,16 @@ public:
     }
     void Customized(int32_t madeType, int32_t lv, int32_t made, int32_t suit) override {
         core::Equipment piece;
-        ::Customized(piece, madeType, lv, made, suit);
+        items::Customized(piece, madeType, lv, made, suit);
     }
     void BaseEquipmentInit(core::Player& role, bool clear) override {
-        ::BaseEquipmentInit(role, clear);
+        items::BaseEquipmentInit(role, clear);
     }
-    void BaseHiddenWeapon(core::Player& role, int32_t lv) override { ::BaseHiddenWeapon(role, lv); }
-    void BaseArmor(core::Player& role, int32_t lv) override { ::BaseArmor(role, lv); }
-    void BaseMounts(core::Player& role, int32_t lv) override { ::BaseMounts(role, lv); }
+    void BaseHiddenWeapon(core::Player& role, int32_t lv) override {
+        items::BaseHiddenWeapon(role, lv);
+    }
+    void BaseArmor(core::Player& role, int32_t lv) override { items::BaseArmor(role, lv); }
+    void BaseMounts(core::Player& role, int32_t lv) override { items::BaseMounts(role, lv); }
 };
 
 // The bag tab: `Knapsack.Register` at game start binds its tabs, sorts and pages;

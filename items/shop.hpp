@@ -67,7 +67,3 @@ private:
 Shop* FindShop();
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::FindShop;
-using items::Shop;

@@ -24,9 +24,3 @@ void BaseArmor(core::Player& player, int32_t lv);
 void BaseMounts(core::Player& player, int32_t lv);
 
 }  // namespace items
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using items::BaseArmor;
-using items::BaseEquipmentInit;
-using items::BaseHiddenWeapon;
-using items::BaseMounts;

@@ -129,7 +129,3 @@ private:
 };
 
 }  // namespace pets
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using pets::Pet;
-using pets::PetHelp;

@@ -729,7 +729,7 @@ std::optional<std::string> RoleService::PrepareUpdate(std::string_view body,
     // leaves it as it stands.
     own.currentDownLoad = std::numeric_limits<double>::lowest();
     if (!save.notice.empty()) {
-        Notice credits;
+        core::Notice credits;
         if (std::string e = ParseRecord(save.notice, credits, 4); !e.empty())
             return PCodeReply("400", std::string(kBadRequest) + "notice: " + e, Now32());
         // Only the count of restores used comes from the client, and it can only grow;
@@ -844,10 +844,10 @@ std::shared_ptr<const std::string> RoleService::RankReplyHead(RankColumn column,
         if (it != rankBoards_.end() && it->second.generations == generations)
             return it->second.head;
     }
-    std::vector<GetRank> rows;
+    std::vector<core::GetRank> rows;
     int32_t place = 0;
     for (const RankRow& r : storage_.TopRanks(column, areas, limit)) {
-        GetRank row;
+        core::GetRank row;
         row.rank = ++place;
         row.roleId = static_cast<int32_t>(r.roleId);
         row.areaId = r.area;

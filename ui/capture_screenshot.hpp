@@ -41,6 +41,3 @@ private:
 };
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::CaptureScreenshotMgr;

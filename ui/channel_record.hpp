@@ -20,6 +20,3 @@ struct ChannelRecord {
 };
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::ChannelRecord;

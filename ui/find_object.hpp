@@ -15,6 +15,3 @@ namespace ui {
 engine::Node* FindObject(std::string_view name);
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::FindObject;

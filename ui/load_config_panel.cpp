@@ -134,7 +134,7 @@ std::string LoadConfigPanel::FindBannedWord(std::string_view name,
 
 void LoadConfigPanel::NewGame() {
     core::Player& role = core::LiveRole::Get();
-    BaseEquipmentInit(role, true);
+    items::BaseEquipmentInit(role, true);
 
     UIManager* ui = services::Services().Live<UIManager>();
     tran = ui ? ui->tran : engine::NodeHandle();
@@ -225,7 +225,7 @@ void LoadConfigPanel::WaitMBU() {
     services::Bag& bag = services::Services().bag();
     if (std::vector<core::Equipment>* pieces = bag.equipmentList()) {
         core::Equipment sword;
-        Customized(sword, 2, 260, -1, 0);
+        items::Customized(sword, 2, 260, -1, 0);
         if (!pieces->empty()) {
             core::Equipment first = pieces->front();
             bag.UseEquipment(first, true, true);

@@ -25,12 +25,3 @@ std::size_t WriteFixed(char* out, std::size_t room, double value, int decimals);
 std::size_t WriteFixedFloat(char* out, std::size_t room, float value, int decimals);
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::AppendFixed;
-using ui::AppendFixedFloat;
-using ui::FormatFixed;
-using ui::FormatFixedFloat;
-using ui::kDoesNotFit;
-using ui::WriteFixed;
-using ui::WriteFixedFloat;

@@ -6,6 +6,3 @@ namespace ui {
 void RegisterUiComponents();
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::RegisterUiComponents;

@@ -21,6 +21,3 @@ protected:
 };
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::ToastReturn;

@@ -227,8 +227,3 @@ std::string GetIDCounterText(int32_t counter);
 std::string TrimWhite(std::string_view text);
 
 }  // namespace ui
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using ui::GetIDCounterText;
-using ui::TrimWhite;
-using ui::UIManager;

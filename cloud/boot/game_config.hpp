@@ -24,6 +24,3 @@ struct GameConfig {
 };
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::GameConfig;

@@ -66,8 +66,3 @@ protected:
 };
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::KeepAcrossScreens;
-using cloud::KeptScreenValues;
-using cloud::LoginBoot;

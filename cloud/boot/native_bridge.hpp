@@ -65,6 +65,3 @@ private:
 };
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::NativeBridge;

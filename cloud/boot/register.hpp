@@ -6,6 +6,3 @@ namespace cloud {
 void RegisterCloudComponents();
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::RegisterCloudComponents;

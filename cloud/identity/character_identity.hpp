@@ -77,6 +77,3 @@ std::shared_ptr<services::Identity> MakeIdentity();
 void InstallIdentityPanels(services::GameServices& services);
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::CharacterIdentity;

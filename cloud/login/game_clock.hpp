@@ -69,17 +69,3 @@ std::string FormatMinuteText(GameTime t);
 std::optional<GameTime> ParseMinuteText(std::string_view text);
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::FormatDashParts;
-using cloud::FormatDefaultDateTime;
-using cloud::FormatMinuteText;
-using cloud::FormatSlashDate;
-using cloud::FormatSlashDateTime;
-using cloud::FormatTimer;
-using cloud::FromServerSeconds;
-using cloud::GameClock;
-using cloud::GameTime;
-using cloud::kMinGameTime;
-using cloud::ParseDashParts;
-using cloud::ParseMinuteText;

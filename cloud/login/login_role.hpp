@@ -87,7 +87,7 @@ public:
     std::optional<core::PGSave> notice;  // notice record of the player's area
     std::optional<core::YCNotice> kn;    // switch record of the player's area
     std::shared_ptr<core::Player> pl;    // role record last fetched by role id
-    std::vector<GetRank> lgr;            // rows of the last ranking reply
+    std::vector<core::GetRank> lgr;      // rows of the last ranking reply
     core::PlayerData pdd;                // the player's own account record
     engine::NodeHandle tran;             // the hub's node
     std::string token;
@@ -195,7 +195,8 @@ public:
 
     // --- Leaderboards ------------------------------------------------------------
     // Gets the rows of one reply together with the board type they were asked for.
-    using RankRowsHandler = std::function<void(int32_t type, const std::vector<GetRank>& rows)>;
+    using RankRowsHandler =
+        std::function<void(int32_t type, const std::vector<core::GetRank>& rows)>;
     // The one leaderboard query. Asks for board `tr` (1 level, 2 ce, 3 pvp, 4 endles,
     // 5 answer) of the live role's area: the rows become `lgr`, the player's place goes
     // to the board's own-rank field, then `onRows` runs (the caller opens the panel, so a
@@ -379,8 +380,3 @@ private:
 };
 
 }  // namespace cloud
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using cloud::LoginRole;
-using cloud::WebBody;
-using cloud::WebReply;

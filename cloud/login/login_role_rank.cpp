@@ -49,7 +49,7 @@ engine::Task LoginRole::GetRankEnumerator(int32_t tr, RankRowsHandler onRows) {
     lgr = value.rank;
     if (value.time != 0) GetTime(value.time, false);
     int64_t place = 100;
-    for (const GetRank& row : lgr) {
+    for (const core::GetRank& row : lgr) {
         if (row.roleId == pdd.roleId) {
             place = row.rank;
             break;

@@ -139,11 +139,3 @@ public:
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::CodecResult;
-using core::DateTimeTicks;
-using core::EncryptionCode;
-using core::EncryptionCodeError;
-using core::LegacyCipherSettings;
-using core::LocalDateTime;

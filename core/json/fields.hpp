@@ -1076,11 +1076,3 @@ T DepthClone(const T& record) {
 }
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::DepthClone;
-using core::FromJson;
-using core::FromJsonNew;
-using core::JsonResult;
-using core::ToJson;
-namespace fields = core::fields;

@@ -61,6 +61,3 @@ struct Active {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Active;

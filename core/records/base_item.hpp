@@ -182,6 +182,3 @@ struct BaseItem {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::BaseItem;

@@ -187,6 +187,3 @@ struct BasePlayer : BaseRole {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::BasePlayer;

@@ -220,6 +220,3 @@ struct BaseRole : BaseItem {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::BaseRole;

@@ -17,6 +17,3 @@ struct ChessScore {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::ChessScore;

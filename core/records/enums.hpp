@@ -69,8 +69,3 @@ enum class MonsterStrength : int32_t {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Art;
-using core::MonsterStrength;
-using core::Rebirth;

@@ -117,6 +117,3 @@ struct Equipment : BaseItem {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Equipment;

@@ -78,6 +78,3 @@ struct Equipment2 {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Equipment2;

@@ -29,6 +29,3 @@ struct FengYunLocalPlayer {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::FengYunLocalPlayer;

@@ -57,6 +57,3 @@ struct Heart {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Heart;

@@ -69,6 +69,3 @@ struct Item {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Item;

@@ -55,6 +55,3 @@ struct Item2 {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Item2;

@@ -21,6 +21,3 @@ struct LevelUp {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::LevelUp;

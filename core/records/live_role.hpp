@@ -36,6 +36,3 @@ public:
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::LiveRole;

@@ -72,6 +72,3 @@ struct Log3 {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Log3;

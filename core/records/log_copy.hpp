@@ -43,6 +43,3 @@ struct LogCopy {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::LogCopy;

@@ -241,7 +241,3 @@ struct LogSetting {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::LogSetting;
-using core::Vector3;

@@ -24,6 +24,3 @@ struct Map {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Map;

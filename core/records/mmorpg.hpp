@@ -333,9 +333,3 @@ struct MMOrpg {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Kennel1;
-using core::LianTi;
-using core::MMOrpg;
-using core::PetInfo;

@@ -98,11 +98,3 @@ struct NewMonster {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::BaseMonster;
-using core::MMonster;
-using core::Monster;
-using core::Monster3;
-using core::MonsterAttribute;
-using core::NewMonster;

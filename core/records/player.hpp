@@ -162,6 +162,3 @@ struct Player : BasePlayer {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Player;

@@ -372,12 +372,3 @@ struct PlayerCopy {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::GemStone2;
-using core::LogPropAdd;
-using core::LogPropReduce;
-using core::LogSetting2;
-using core::PlantData;
-using core::PlayerCopy;
-using core::SkillInfo;

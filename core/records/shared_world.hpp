@@ -374,15 +374,3 @@ struct ZhaTianBang {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::DeifyBase;
-using core::DeifyGroup;
-using core::Gang;
-using core::GangBuild;
-using core::GangGroup;
-using core::SanGuo;
-using core::SanGuoPerson;
-using core::SuoNaType;
-using core::WorldBoss;
-using core::ZhaTianBang;

@@ -33,6 +33,3 @@ struct Skill {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::Skill;

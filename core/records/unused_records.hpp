@@ -38,9 +38,3 @@ struct Transaction {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::CollcetionItem;
-using core::PetMap;
-using core::Reward;
-using core::Transaction;

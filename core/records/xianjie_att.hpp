@@ -84,7 +84,3 @@ struct ShenZhou {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::ShenZhou;
-using core::XianJieAtt;

@@ -85,16 +85,3 @@ PartnerListRead<Equipment2> ReadPartnerEquipmentString(std::string_view text);
 PartnerListRead<Item2> ReadPartnerItemString(std::string_view text);
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::BuildEquipmentBagString;
-using core::BuildItemBagString;
-using core::BuildRoleString;
-using core::BuildSaveStrings;
-using core::IsAcceptedSaveString;
-using core::LoadedSave;
-using core::ReadEquipmentBagString;
-using core::ReadItemBagString;
-using core::ReadRoleString;
-using core::ReadSaveStrings;
-using core::SaveStrings;

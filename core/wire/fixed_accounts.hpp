@@ -52,12 +52,3 @@ std::string UpdateTypeAccount(int32_t updateType, int32_t playerArea, std::strin
 std::string SaveStringTag(std::string_view saveString);
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::FindFixedAccount;
-using core::FixedAccount;
-using core::FixedAccounts;
-using core::kNoticeAccount;
-using core::SaveStringTag;
-using core::SharedRecordKind;
-using core::UpdateTypeAccount;

@@ -107,9 +107,3 @@ struct NiHongBOSS {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::FengYun;
-using core::FengYunPlayer;
-using core::NiHongBOSS;
-using core::NiHongPlayer;

@@ -84,9 +84,3 @@ struct PlayerRank {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::PGNotice;
-using core::PlayerRank;
-using core::QueryKey;
-using core::READNUM;

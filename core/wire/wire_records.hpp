@@ -363,23 +363,3 @@ struct DataDelete {
 };
 
 }  // namespace core
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using core::DataDelete;
-using core::GetRank;
-using core::GTime;
-using core::HVNotice;
-using core::Notice;
-using core::PCode;
-using core::PCRank;
-using core::PGData;
-using core::PGLogin;
-using core::PGRank;
-using core::PGRole;
-using core::PGSave;
-using core::PlayerData;
-using core::PPR;
-using core::QueryValue;
-using core::UpRole;
-using core::UpShared;
-using core::YCNotice;

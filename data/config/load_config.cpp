@@ -381,12 +381,12 @@ ConfigResult LoadConfig::LoadLeveUp() {
     std::string text, error;
     if (!ReadTable(source_, kLevelTable, text, error)) return ConfigResult::Fail(error);
     std::vector<std::string_view> rows = Split(text, '#');
-    std::map<std::string, LevelUp, std::less<>> loaded;
+    std::map<std::string, core::LevelUp, std::less<>> loaded;
     std::map<std::string, std::size_t, std::less<>> firstRow;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (IsBlank(rows[i])) continue;
         Row row(kLevelTable, i, rows[i], ',', error);
-        LevelUp lu;
+        core::LevelUp lu;
         float* columns[] = {&lu.level,         &lu.book135,       &lu.book246,
                             &lu.book789,       &lu.pet,           &lu.gold,
                             &lu.book135gold,   &lu.book246gold,   &lu.book789gold,

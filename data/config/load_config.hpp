@@ -66,7 +66,7 @@ public:
     // Monster id to its whole raw row; a fight parses the row through GetMonster.
     std::map<std::string, std::string, std::less<>> monster;
     // Per-level costs keyed by the level as text ("120").
-    std::map<std::string, LevelUp, std::less<>> levelup;
+    std::map<std::string, core::LevelUp, std::less<>> levelup;
     // The item catalogue keyed by item id.
     std::map<std::string, core::Item, std::less<>> library;
     // The catalogue's ids in table order: a look-up by name takes the first row that
@@ -146,9 +146,3 @@ private:
 };
 
 }  // namespace data
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using data::ConfigResult;
-using data::DropEntry;
-using data::LoadConfig;
-using data::SplitDropEntry;

@@ -141,8 +141,3 @@ private:
 };
 
 }  // namespace data
-
-// The names as they were before the namespace; kept while uses move to qualified names.
-using data::PlayerInfo;
-using data::SaveFileResult;
-using data::SaveSettings;

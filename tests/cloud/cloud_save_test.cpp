@@ -479,7 +479,8 @@ TEST_F(CloudSaveTest, AnUploadTellsItsWaiterAndRankRepliesNameTheirBoard) {
     std::vector<int32_t> boards;
     for (int32_t type : {2, 5, 1})
         phone.service()->StartCoroutine(phone.service()->GetRankEnumerator(
-            type, [&](int32_t asked, const std::vector<GetRank>&) { boards.push_back(asked); }));
+            type,
+            [&](int32_t asked, const std::vector<core::GetRank>&) { boards.push_back(asked); }));
     ASSERT_TRUE(phone.RunUntil([&] { return uploaded.has_value() && boards.size() == 3; }));
     EXPECT_TRUE(*uploaded);
     std::sort(boards.begin(), boards.end());

@@ -58,7 +58,7 @@ TEST(WireGolden, DefaultRecordsWriteTheirAgreedText) {
         {"PCRank", [] { return core::ToJson(core::PCRank{}); },
          R"({"nick_name":"","icon_path":"","artstr":"","level":0,"ce":0,"pvp":0,"endles":0,"answer":0,)"
          R"("areaId":12345})"},
-        {"GetRank", [] { return core::ToJson(GetRank{}); },
+        {"core::GetRank", [] { return core::ToJson(core::GetRank{}); },
          R"({"rank":0,"roleId":0,"areaId":12345,"nickName":"","iconPath":0,"value":0,"artstr":""})"},
         {"QueryValue", [] { return core::ToJson(core::QueryValue{}); },
          R"({"code":"","rank":[],"time":0})"},
@@ -130,7 +130,7 @@ TEST(WireGolden, FilledRecordsNestAndEscape) {
 
     core::QueryValue ranks;
     ranks.code = "200";
-    ranks.rank.push_back(GetRank{1, 9, 3, "道友", 101, 88.5f, "少林"});
+    ranks.rank.push_back(core::GetRank{1, 9, 3, "道友", 101, 88.5f, "少林"});
     EXPECT_EQ(
         core::ToJson(ranks),
         R"({"code":"200","rank":[{"rank":1,"roleId":9,"areaId":3,"nickName":"道友","iconPath":101,)"

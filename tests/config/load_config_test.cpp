@@ -354,14 +354,14 @@ TEST(PackagedTables, LevelTableCoversEveryLevelAndManualCost) {
     ASSERT_TRUE(first);
     EXPECT_LE(config.levelup.at("2").level / first->Exp(), 3.0f);
     for (int key = 2; key <= 1026; ++key) {
-        const LevelUp& lu = config.levelup.at(std::to_string(key));
+        const core::LevelUp& lu = config.levelup.at(std::to_string(key));
         EXPECT_GT(lu.book789, 0) << key;
         EXPECT_GT(lu.book9gold, 0) << key;
     }
     // Enhancement +0 to +14 read rows 2 to 16: falling success, rising multiplier.
     for (int key = 2; key <= 16; ++key) {
-        const LevelUp& a = config.levelup.at(std::to_string(key));
-        const LevelUp& b = config.levelup.at(std::to_string(key + 1));
+        const core::LevelUp& a = config.levelup.at(std::to_string(key));
+        const core::LevelUp& b = config.levelup.at(std::to_string(key + 1));
         EXPECT_GE(a.intensifyRate, b.intensifyRate) << key;
         EXPECT_LT(a.intensifyValue, b.intensifyValue) << key;
         EXPECT_GT(a.intensifyRate, 0) << key;
@@ -801,7 +801,7 @@ TEST(LevelTable, KeysAreTrimmedAndNumbersReadLikeThePlatform) {
     data::LoadConfig config(t.Source());
     data::ConfigResult r = config.LoadLeveUp();
     ASSERT_TRUE(r.ok) << r.error;
-    const LevelUp& lu = config.levelup.at("2");
+    const core::LevelUp& lu = config.levelup.at("2");
     EXPECT_EQ(lu.level, 1000);
     EXPECT_EQ(lu.book135, 5);
     EXPECT_EQ(lu.book246, 7);

@@ -15,10 +15,10 @@ namespace {
 
 class HeartTest : public CultivationFixture {
 protected:
-    const LevelUp& Row(const std::string& key) {
+    const core::LevelUp& Row(const std::string& key) {
         auto it = Tables().levelup.find(key);
         EXPECT_NE(it, Tables().levelup.end()) << "row " << key;
-        static LevelUp none;
+        static core::LevelUp none;
         return it == Tables().levelup.end() ? none : it->second;
     }
     void Learned(core::Heart& h, float level) {
@@ -59,7 +59,7 @@ TEST_F(HeartTest, CostsAtLevelBoundaries) {
         EXPECT_EQ(combat::CostRowKey(h, combat::kRuleLevel), c.row);
         ASSERT_TRUE(combat::GetHeartExp(*role, h, Tables().levelup, combat::kRuleLevel));
         combat::UpGrateHeart(h);
-        const LevelUp& r = Row(c.row);
+        const core::LevelUp& r = Row(c.row);
         EXPECT_NEAR(h.exp / r.book135, c.factor, c.factor * 2e-6);
         EXPECT_NEAR(h.gold / r.book135gold, c.factor, c.factor * 2e-6);
     }
@@ -72,7 +72,7 @@ TEST_F(HeartTest, UnboundControllerReadsRowTwo) {
 }
 
 TEST_F(HeartTest, EachManualPaysItsColumns) {
-    const LevelUp& r = Row("3");
+    const core::LevelUp& r = Row("3");
     struct Case {
         int index;
         float exp;
@@ -154,7 +154,7 @@ TEST_F(HeartTest, LateCostsAreTakenWhole) {
     role->exp = 1e15f;
     ASSERT_EQ(combat::LevelStep(*role, h, Tables().levelup, combat::kRuleLevel),
               combat::StepResult::Raised);
-    const LevelUp& r = Row("1026");
+    const core::LevelUp& r = Row("1026");
     const double expCost = static_cast<double>(r.book9) * 62.8416;
     const double goldCost = static_cast<double>(r.book9gold) * 62.8416;
     ASSERT_GT(expCost, 4294967296.0) << "the case must be past 32-bit integers";

@@ -105,7 +105,7 @@ protected:
             "name=\"Sure\"><Button/></node></node>");
         resources.AddXml("Screens/Start 2", xml);
         Open();
-        sweeps = Sweeps::On(battle());
+        sweeps = combat::Sweeps::On(battle());
         ASSERT_NE(sweeps, nullptr);
         // A role that wins every fight, at its level cap so experience is only counted.
         core::Player& p = role();
@@ -144,7 +144,7 @@ protected:
         return log.substr(start == std::string::npos ? 0 : start + 1,
                           end - (start == std::string::npos ? 0 : start + 1));
     }
-    Sweeps* sweeps = nullptr;
+    combat::Sweeps* sweeps = nullptr;
 };
 
 // A sweep of N fights pays what N won fights pay, and makes one save once its drops are

@@ -43,7 +43,7 @@ TEST_P(StarBoundTable, Row) {
     random.Int(0);
     core::Equipment e;
     items::CreatEquipment(e, 0, 50, "", c.mq, c.god, -1, -1);
-    EXPECT_EQ(StarCount(e.qualityName), c.stars);
+    EXPECT_EQ(items::StarCount(e.qualityName), c.stars);
     EXPECT_EQ(e.qualityName.size(), 9u * 3u);  // nine three-byte characters
     EXPECT_EQ(e.quality, c.god ? c.factor * 1.05f : c.factor);
     ExpectScriptUsed();
@@ -185,7 +185,7 @@ TEST_F(EquipmentTest, GeneratedRingOfLevel35) {
     EXPECT_EQ(e.bigtype, 1);
     EXPECT_EQ(e.id, "id-1");
     EXPECT_FALSE(e.use);
-    EXPECT_EQ(StarCount(e.qualityName), 5);
+    EXPECT_EQ(items::StarCount(e.qualityName), 5);
     const float q = 0.83f;
     EXPECT_EQ(e.quality, q);
     EXPECT_EQ(e.baseAttack, Cell(3, 3) * q * 1.67f);
@@ -208,7 +208,7 @@ TEST_F(EquipmentTest, SwordAndNecklaceStats) {
                           1.0f);  // stars given: the roll is drawn, not used
     EXPECT_EQ(sword.level, 40);
     EXPECT_EQ(sword.nickName, "行4长剑");
-    EXPECT_EQ(StarCount(sword.qualityName), 4);
+    EXPECT_EQ(items::StarCount(sword.qualityName), 4);
     EXPECT_EQ(sword.quality, 1.0f);
     EXPECT_EQ(sword.baseAttack, Cell(3, 4) * 4.0f * 1.0f * 1.67f);
 
@@ -231,7 +231,7 @@ TEST_F(EquipmentTest, GodGearClothes) {
     EXPECT_EQ(e.type, "铠甲");
     EXPECT_EQ(e.nickName, "行32铠甲");
     EXPECT_EQ(e.level, 105);
-    EXPECT_EQ(StarCount(e.qualityName), 9);
+    EXPECT_EQ(items::StarCount(e.qualityName), 9);
     const float q = 1.28f * 1.05f;
     EXPECT_FLOAT_EQ(q, 1.344f);
     EXPECT_EQ(e.quality, q);
@@ -335,7 +335,7 @@ TEST_F(EquipmentTest, BrokenTablesMakeNothingAndSayWhy) {
     engine::LogCapture log;
     core::Equipment e;
     items::CreatEquipment(e, 0, 50, "", 1, false, -1, -1);
-    BaseHiddenWeapon(*player, 50);
+    items::BaseHiddenWeapon(*player, 50);
     EXPECT_TRUE(e.id.empty());
     EXPECT_TRUE(player->equipmentlist[11].id.empty());
     EXPECT_TRUE(random.Calls().empty());
@@ -347,7 +347,7 @@ TEST_F(EquipmentTest, BrokenTablesMakeNothingAndSayWhy) {
 
 TEST_F(EquipmentTest, StarterSword) {
     core::Equipment e;
-    Customized(e, 2, 260, -1, 0);
+    items::Customized(e, 2, 260, -1, 0);
     EXPECT_TRUE(random.Calls().empty());
     ASSERT_EQ(bag->equipmentList.size(), 1u);
     const core::Equipment& s = bag->equipmentList[0];
@@ -374,7 +374,7 @@ TEST_F(EquipmentTest, StarterSword) {
 
 TEST_F(EquipmentTest, RewardClothesCarryTheMakersName) {
     core::Equipment e;
-    Customized(e, 5, 260, 0, 0);
+    items::Customized(e, 5, 260, 0, 0);
     ASSERT_EQ(bag->equipmentList.size(), 1u);
     const core::Equipment& c = bag->equipmentList[0];
     EXPECT_EQ(c.nickName, "行26衣服");
@@ -396,7 +396,7 @@ TEST_F(EquipmentTest, RewardPiecesOfEverySlotLevel) {
     const float levels[] = {5, 5, 0, 8, 6, 8, 2, 4};
     for (auto [slot, word] : words) {
         core::Equipment e;
-        Customized(e, slot, 260, -1, 0);
+        items::Customized(e, slot, 260, -1, 0);
         EXPECT_EQ(bag->equipmentList.back().type, word);
         EXPECT_EQ(bag->equipmentList.back().level, levels[slot]) << word;
     }
@@ -485,10 +485,10 @@ TEST_F(EquipmentTest, GemFactorsByKind) {
 // --- Special pieces -----------------------------------------------------------------
 
 TEST_F(EquipmentTest, HiddenWeaponNamesAndRows) {
-    BaseHiddenWeapon(*player, 95);
+    items::BaseHiddenWeapon(*player, 95);
     const core::Equipment& w = player->equipmentlist[11];
     EXPECT_EQ(w.nickName, "+9器2");
-    EXPECT_EQ(StarCount(w.qualityName), 9);
+    EXPECT_EQ(items::StarCount(w.qualityName), 9);
     EXPECT_EQ(w.level, 95);
     EXPECT_EQ(w.type, "暗器");
     EXPECT_EQ(w.madeType, 11);
@@ -499,19 +499,19 @@ TEST_F(EquipmentTest, HiddenWeaponNamesAndRows) {
     EXPECT_EQ(w.dodge, Cell(6, 10) + Cell(13, 10));
     EXPECT_EQ(w.IntensifyAttack(), 0);
 
-    BaseHiddenWeapon(*player, 100);
+    items::BaseHiddenWeapon(*player, 100);
     EXPECT_EQ(player->equipmentlist[11].nickName, "+0器3");
-    EXPECT_EQ(StarCount(player->equipmentlist[11].qualityName), 0);
+    EXPECT_EQ(items::StarCount(player->equipmentlist[11].qualityName), 0);
     EXPECT_EQ(player->equipmentlist[11].id, "id-2");
 
-    BaseHiddenWeapon(*player, 150);
+    items::BaseHiddenWeapon(*player, 150);
     const float g = 0.011f * 150.0f;
     EXPECT_FLOAT_EQ(g, 1.65f);
     EXPECT_EQ(player->equipmentlist[11].attack2, g * Cell(3, 11));
     EXPECT_EQ(player->equipmentlist[11].strongPoint, g * Cell(14, 11));
     EXPECT_EQ(player->equipmentlist[11].nickName, "+5器3");
 
-    BaseHiddenWeapon(*player, 90);
+    items::BaseHiddenWeapon(*player, 90);
     EXPECT_EQ(player->equipmentlist[11].nickName, "器2");  // the "+" starts at 91
 }
 
@@ -523,10 +523,14 @@ TEST_F(EquipmentTest, SpecialPiecesFromLevel1000AreNamedByTheirBand) {
         const char* name;
     };
     const Row rows[] = {
-        {BaseHiddenWeapon, 11, 1000, "火龙镖"}, {BaseHiddenWeapon, 11, 2999, "飞蝗石"},
-        {BaseHiddenWeapon, 11, 9000, "观音泪"}, {BaseHiddenWeapon, 11, 25000, "观音泪"},
-        {BaseArmor, 8, 3500, "紫陌红尘"},       {BaseArmor, 8, 8999, "清风怡江"},
-        {BaseMounts, 9, 7000, "旋转木马"},      {BaseMounts, 9, 9999, "九州神龙"},
+        {items::BaseHiddenWeapon, 11, 1000, "火龙镖"},
+        {items::BaseHiddenWeapon, 11, 2999, "飞蝗石"},
+        {items::BaseHiddenWeapon, 11, 9000, "观音泪"},
+        {items::BaseHiddenWeapon, 11, 25000, "观音泪"},
+        {items::BaseArmor, 8, 3500, "紫陌红尘"},
+        {items::BaseArmor, 8, 8999, "清风怡江"},
+        {items::BaseMounts, 9, 7000, "旋转木马"},
+        {items::BaseMounts, 9, 9999, "九州神龙"},
     };
     for (const Row& r : rows) {
         r.build(*player, r.lv);
@@ -536,16 +540,16 @@ TEST_F(EquipmentTest, SpecialPiecesFromLevel1000AreNamedByTheirBand) {
 }
 
 TEST_F(EquipmentTest, FashionAndMountStats) {
-    BaseArmor(*player, 55);
+    items::BaseArmor(*player, 55);
     const core::Equipment& f = player->equipmentlist[8];
     EXPECT_EQ(f.nickName, "器12");
     EXPECT_EQ(f.type, "时装");
     EXPECT_EQ(f.defence2, Cell(4, 16) + Cell(11, 16));
     EXPECT_EQ(f.maxHp2, Cell(5, 16) + Cell(12, 16));
     EXPECT_EQ(f.critRisistance, Cell(33, 16));
-    EXPECT_EQ(StarCount(f.qualityName), 5);
+    EXPECT_EQ(items::StarCount(f.qualityName), 5);
 
-    BaseMounts(*player, 120);
+    items::BaseMounts(*player, 120);
     const core::Equipment& m = player->equipmentlist[9];
     const float g = 0.011f * 120.0f;
     EXPECT_EQ(m.nickName, "+2器23");
@@ -557,7 +561,7 @@ TEST_F(EquipmentTest, FashionAndMountStats) {
 
 TEST_F(EquipmentTest, SpecialPiecesBelowLevelTenKeepTheSlot) {
     player->equipmentlist[11] = Piece("keep", "飞镖", 11, 10);
-    BaseHiddenWeapon(*player, 9);
+    items::BaseHiddenWeapon(*player, 9);
     EXPECT_EQ(player->equipmentlist[11].id, "keep");
 }
 
@@ -565,7 +569,7 @@ TEST_F(EquipmentTest, MagicTreasure) {
     player->level = 5;
     player->artifact = core::Rebirth::Three;
     player->equipmentlist[2] = Piece("sword", "长剑", 2, 1);
-    BaseEquipmentInit(*player, false);
+    items::BaseEquipmentInit(*player, false);
     const core::Equipment& t = player->equipmentlist[10];
     EXPECT_EQ(t.nickName, "宝6");  // row = level + 1
     EXPECT_EQ(t.level, 6);
@@ -581,7 +585,7 @@ TEST_F(EquipmentTest, MagicTreasure) {
     EXPECT_EQ(player->equipmentlist[2].id, "sword");
 
     player->artifact2 = core::Rebirth::Two;
-    BaseEquipmentInit(*player, true);
+    items::BaseEquipmentInit(*player, true);
     const float b = 0.29f * 3 + 2.9f * 2;
     EXPECT_FLOAT_EQ(b, 6.67f);
     EXPECT_EQ(player->equipmentlist[10].nickName, "+2宝6");
@@ -590,7 +594,7 @@ TEST_F(EquipmentTest, MagicTreasure) {
     EXPECT_EQ(player->equipmentlist.size(), 13u);
 
     player->level = 500;  // beyond the fixture's 21 levels: its last row
-    BaseEquipmentInit(*player, false);
+    items::BaseEquipmentInit(*player, false);
     EXPECT_EQ(player->equipmentlist[10].nickName, "+2宝21");
 }
 
@@ -601,7 +605,7 @@ TEST_F(EquipmentTest, TreasureCountsTheGemsOfItsSlot) {
     gem.hole1 = 2;
     player->E11hole = {gem};
     player->heart9.CurrentLevel(0);
-    BaseEquipmentInit(*player, false);
+    items::BaseEquipmentInit(*player, false);
     core::Equipment plain = player->equipmentlist[10];
     items::GetCe(plain, items::ItemState::MBShop);
     EXPECT_NEAR(player->equipmentlist[10].ce - plain.ce, 2 * 33.33f, 0.05f);

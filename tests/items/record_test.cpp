@@ -80,7 +80,7 @@ TEST(EquipmentRecord, StarText) {
         core::Equipment e;
         e.GetQualityName(stars);
         EXPECT_EQ(e.qualityName, text) << stars;
-        EXPECT_EQ(StarCount(e.qualityName), std::clamp(stars, 0, 9));
+        EXPECT_EQ(items::StarCount(e.qualityName), std::clamp(stars, 0, 9));
     }
     core::Equipment god;
     god.nickName = "霸王の长剑";

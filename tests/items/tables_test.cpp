@@ -188,7 +188,7 @@ TEST_F(PackagedTables, TheNewCharactersSword) {
     items::EquipmentTables::Set(std::make_shared<items::EquipmentTables>(tables));
     items::Knapsack bag;
     core::Equipment sword;
-    Customized(sword, 2, 260, -1, 0);
+    items::Customized(sword, 2, 260, -1, 0);
     ASSERT_EQ(bag.equipmentList.size(), 1u);
     EXPECT_EQ(bag.equipmentList[0].nickName, "村里的宝剑");
     EXPECT_EQ(bag.equipmentList[0].level, 0);

@@ -22,7 +22,7 @@ public:
         BagFixture::SetUp();
         // Row n + 2 is the attempt from +n: rate 50 %, 1000 x (n + 1) gold, value n + 1.
         for (int key = 2; key <= 17; ++key) {
-            LevelUp row;
+            core::LevelUp row;
             row.intensifyRate = 50;
             row.intensifyGold = 1000.0f * static_cast<float>(key - 1);
             row.intensifyValue = static_cast<float>(key - 1);

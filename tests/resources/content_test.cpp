@@ -551,11 +551,11 @@ TEST(Content, EveryOrdinaryShopGoodIsPricedAndEveryTabSells) {
         if (!perCategory[category]) empty.push_back("tab " + std::to_string(category));
         for (int vip : {0, 6}) {
             for (bool male : {true, false}) {
-                for (int code : Shop::SubTypesFor(category, vip, male))
+                for (int code : items::Shop::SubTypesFor(category, vip, male))
                     if (!perSubType[code] && !kNothingToSell.count(code))
                         empty.push_back("sub-type " + std::to_string(code) + " (" +
-                                        Shop::SubTypeCaption(code) + ")");
-                const int opening = Shop::OpeningSubType(category, vip, male);
+                                        items::Shop::SubTypeCaption(code) + ")");
+                const int opening = items::Shop::OpeningSubType(category, vip, male);
                 if (opening >= 0 && !perSubType[opening])
                     empty.push_back("tab " + std::to_string(category) + " opens on empty " +
                                     std::to_string(opening));

@@ -46,7 +46,7 @@ TEST(WireRecords, DefaultsWriteTheAgreedKeysInOrder) {
         {"PCRank", core::ToJson(core::PCRank{}),
          R"({"nick_name":"","icon_path":"","artstr":"","level":0,"ce":0,"pvp":0,"endles":0,"answer":0,"areaId":12345})"},
         {"QueryValue", core::ToJson(core::QueryValue{}), R"({"code":"","rank":[],"time":0})"},
-        {"GetRank", core::ToJson(GetRank{}),
+        {"core::GetRank", core::ToJson(core::GetRank{}),
          R"({"rank":0,"roleId":0,"areaId":12345,"nickName":"","iconPath":0,"value":0,"artstr":""})"},
         {"DataDelete", core::ToJson(core::DataDelete{}), R"({"roleId":"","secret":""})"},
     };

@@ -108,22 +108,22 @@ TEST_F(ShopTest, IngotsAboveTwoBillionTurnIntoNotesWhenTheShopOpens) {
 
 TEST_F(ShopTest, PagesOfTheShopFollowItsList) {
     OpenRole();
-    Shop& shop = *items::FindShop();
+    items::Shop& shop = *items::FindShop();
     Click("DownFunction/Shop");
     // The black market: its list is fixed by the role, short of a page.
     shop.OpenShop(8, 1, false, -1);
     const int shown = Shown("Shop/Viewport/Content");
-    EXPECT_EQ(static_cast<std::size_t>(shown) <= Shop::BlackMarketNames().size(), true);
+    EXPECT_EQ(static_cast<std::size_t>(shown) <= items::Shop::BlackMarketNames().size(), true);
     EXPECT_FALSE(Active("Shop/Up"));
     EXPECT_FALSE(Active("Shop/Down"));
     EXPECT_FALSE(Active("Shop/Type/Type (0)"));
     // The god shop lists the spells while they are neither learned nor in the bag.
-    auto names = Shop::GodShopNames();
+    auto names = items::Shop::GodShopNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "仙法·天罚"), names.end());
     core::Skill learned;
     learned.nickName = "仙法·真天罚";
     role().mo.skillList.push_back(learned);
-    names = Shop::GodShopNames();
+    names = items::Shop::GodShopNames();
     EXPECT_EQ(std::find(names.begin(), names.end(), "仙法·天罚"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "仙法·真天罚"), names.end());
 }
@@ -136,7 +136,7 @@ TEST_F(ShopTest, TheGemCategoryTurnsItsPagesOf27) {
         return false;
     });
     ASSERT_GT(listed, 54) << "the packaged gems fill three pages";
-    Shop& shop = *items::FindShop();
+    items::Shop& shop = *items::FindShop();
     Click("DownFunction/Shop");
     shop.OpenShop(3, 1, false, -1);
     EXPECT_EQ(Shown("Shop/Viewport/Content"), 27);
@@ -162,22 +162,22 @@ TEST_F(ShopTest, TheGemCategoryTurnsItsPagesOf27) {
 }
 
 TEST(ShopCount, TheCountFieldTakesWholeNumbersOnly) {
-    EXPECT_EQ(Shop::ReadCount("3"), 3);
-    EXPECT_EQ(Shop::ReadCount(" 12 "), 12);
-    EXPECT_EQ(Shop::ReadCount("+7"), 7);
-    EXPECT_EQ(Shop::ReadCount("2.5"), 0);
-    EXPECT_EQ(Shop::ReadCount("-4"), 0);
-    EXPECT_EQ(Shop::ReadCount("1e3"), 0);
-    EXPECT_EQ(Shop::ReadCount(""), 0);
+    EXPECT_EQ(items::Shop::ReadCount("3"), 3);
+    EXPECT_EQ(items::Shop::ReadCount(" 12 "), 12);
+    EXPECT_EQ(items::Shop::ReadCount("+7"), 7);
+    EXPECT_EQ(items::Shop::ReadCount("2.5"), 0);
+    EXPECT_EQ(items::Shop::ReadCount("-4"), 0);
+    EXPECT_EQ(items::Shop::ReadCount("1e3"), 0);
+    EXPECT_EQ(items::Shop::ReadCount(""), 0);
     // Far too many digits still reads as a large count, which the shop caps.
-    EXPECT_GT(Shop::ReadCount("99999999999999999999999"), 9999999);
+    EXPECT_GT(items::Shop::ReadCount("99999999999999999999999"), 9999999);
 }
 
 TEST(ShopPrice, ThePillGetsDearerWithEachPurchase) {
     auto role = std::make_shared<core::Player>();
     core::Player& p = *role;
     core::LiveRole::Set(role);
-    Shop shop;
+    items::Shop shop;
     EXPECT_EQ(shop.NewMethod(), 100);
     p.mo.HJBC = 2;
     EXPECT_EQ(shop.NewMethod(), 400);
@@ -230,7 +230,7 @@ TEST_F(ShopTest, BuyItemOverTheThreeCurrencies) {
             p.LingShi(row.stones);
             p.shtc = row.weekly;
         });
-        Shop& shop = *items::FindShop();
+        items::Shop& shop = *items::FindShop();
         std::optional<core::Item> item = services::Services().catalogue().GetItem(row.name, 0);
         ASSERT_TRUE(item);
         item->yBprice = row.price;

@@ -234,7 +234,7 @@ TEST_F(WorkshopTest, BatchMakingPausesEveryFiftyPiecesUnderTheGameClock) {
         EXPECT_EQ(e.madeType, 0) << "the first slot";
         EXPECT_GE(e.level, 200) << "level 200 and the ring's own offset";
         EXPECT_LE(e.level, 210);
-        EXPECT_GE(StarCount(e.qualityName), 5) << "level-5 cloth";
+        EXPECT_GE(items::StarCount(e.qualityName), 5) << "level-5 cloth";
     }
 }
 
@@ -695,7 +695,7 @@ TEST_F(WorkshopTest, TheTreasureAtLevel260TurnsNineStarsIntoAPlusLevel) {
 
 TEST_F(WorkshopTest, TheQuickUpgradeRestoresTheSwitchesAndSavesOnce) {
     OpenRole(100);
-    BaseArmor(role(), 10);
+    items::BaseArmor(role(), 10);
     ASSERT_TRUE(role().equipmentlist[8].use);
     Give("龙鳞", 200);
     Tab("Event");
@@ -759,7 +759,7 @@ TEST_F(WorkshopTest, APlayFromTheCapThroughABreakthroughToMakingAndRecycling) {
     Click("Other/Make/Make");
     driver->Frames(2);
     ASSERT_EQ(Pieces().size(), 1u);
-    const int stars = StarCount(Pieces()[0].qualityName);
+    const int stars = items::StarCount(Pieces()[0].qualityName);
     std::string error;
     ASSERT_TRUE(driver->Pick("Other/Make/ClearEquipment/Dropdown", stars - 1, &error)) << error;
     const float gold = role().Gold();
