@@ -548,7 +548,8 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         "long play: %.1f h of game time in %.0f s of CPU, level %.0f rb %d (first breakthrough "
         "at %.1f h), %d stages entered (last monster level %d), %d energy refills, %d BOSS "
         "fights (%d won, %.0f BOSS kills), %d sign-ins, %d one-key equips, %d breakthrough "
-        "presses, %d stage sweeps, %d dungeon fights, %d dungeon sweeps, %d saves read back, guild %s\n",
+        "presses, %d stage sweeps, %d dungeon fights, %d dungeon sweeps, %d saves read back, guild "
+        "%s\n",
         (t - 1) / 3600.0, cpu, p.level, static_cast<int>(p.rb), rbAt / 3600.0, stagesEntered,
         lastStageLevel, refills, bossFights, bossWins, p.Killbosscount(), signIns, equips,
         breakthroughTries, stageSweeps, dungeonFights, sweeps, savesRead,
