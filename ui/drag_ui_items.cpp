@@ -16,7 +16,6 @@
 namespace ui {
 
 using namespace ui::kit;
-namespace quick = ui::quick;
 
 namespace {
 
