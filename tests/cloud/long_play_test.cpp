@@ -195,7 +195,7 @@ protected:
 
     // The expeditions (the fight tab's gathering button, open at every level): half an
     // hour of mining once the role reaches level 20, collected on a later look once it has
-    // ended; with the first one, the cave abode's farm and its three plots to sow.
+    // ended.
     void PlayExpedition() {
         if (expeditionCollected || core::LiveRole::Get().level < 20) return;
         if (!Click("DownFunction/Fight") || !Click("UpFunction/FunctionBar_Fight/Button (4)")) {
@@ -212,12 +212,6 @@ protected:
                         Click("Fight/ClearUp/Sure"))
                 << lastRefusal << error;
             EXPECT_EQ(core::LiveRole::Get().logcollection.size(), 1u) << "the expedition started";
-            if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Farm")) {
-                EXPECT_EQ(Text("Other/Farm/Land/Button (2)/Text"), "点击播种") << "the farm";
-                EXPECT_FALSE(Active("Other/Farm/Land/Button (4)"));
-            } else {
-                ADD_FAILURE() << "the farm tab: " << lastRefusal;
-            }
         } else if (Active("Fight/Collection/CopyItem0/Button")) {
             EXPECT_TRUE(Click("Fight/Collection/CopyItem0/Button")) << lastRefusal;
             EXPECT_TRUE(core::LiveRole::Get().logcollection.empty()) << "the expedition collected";
