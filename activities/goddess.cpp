@@ -15,7 +15,6 @@ namespace activities {
 
 namespace {
 
-constexpr const char* kPanel = "Role/Blessing/Goddess";
 constexpr const char* kButton = "Role/Blessing/Goddess/Button";
 constexpr const char* kText = "Role/Blessing/Goddess/Text";
 constexpr int kStreakDays = 7;
