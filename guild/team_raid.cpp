@@ -40,14 +40,20 @@ std::string RoleIdText() {
     return cloud ? std::to_string(cloud->pdd.roleId) : std::string("0");
 }
 
-// The dialog's "Return" bound to `action` alone.
-void OnReturn(engine::Node* dialog, std::function<void()> action, const char* label = nullptr) {
+// The dialog's "Return" bound to `action` alone; with `close` the press also closes the
+// dialog.
+void OnReturn(engine::Node* dialog, std::function<void()> action, const char* label = nullptr,
+              bool close = true) {
     engine::Node* ret = dialog ? dialog->Find("Return") : nullptr;
     auto* button = ret ? ret->GetComponent<engine::Button>() : nullptr;
     if (!button) return;
     button->onClick.RemoveAllListeners();
     if (label) SetText(ret, label);
-    button->onClick.AddListener(std::move(action));
+    engine::NodeHandle own(dialog);
+    button->onClick.AddListener([own, close, action = std::move(action)] {
+        if (engine::Node* d = own.get(); d && close) d->runtime()->Destroy(d);
+        action();
+    });
 }
 
 // Runs `method` on the page's component, if the page still stands.
@@ -399,7 +405,7 @@ engine::Task Artifact::ViewMy() {
                 if (engine::Node* ret = d->Find("Return")) ret->SetActive(false);
             Changed();
         },
-        "查看排行");
+        "查看排行", false);
 }
 
 engine::Task Artifact::GetReward() {

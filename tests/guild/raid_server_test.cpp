@@ -296,7 +296,7 @@ protected:
         ServerFixture::TearDown();
     }
 
-    // A level-400 role that has signed in on twenty days.
+    // A level-400 role with its magic treasure that has signed in on twenty days.
     void PlantRole() {
         auto role = std::make_shared<core::Player>();
         role->nickName = "青云子";
@@ -305,6 +305,8 @@ protected:
             role->log.signlist.push_back("2025-11-" + std::string(d < 10 ? "0" : "") +
                                          std::to_string(d));
         role->log.exittime = "2026-01-01 08:00";
+        role->equipmentlist[10].use = true;
+        role->equipmentlist[10].nickName = "青铜宝镜";
         services::Services().localSave().Configure(player.data.Path().string(), nullptr);
         services::Services().localSave().GetFilepath("data2.xml");
         const core::SaveStrings saves = core::BuildSaveStrings(*role, {}, {});
@@ -321,7 +323,7 @@ protected:
     }
     void Settle() {
         ASSERT_TRUE(player.RunUntil([&] { return player.runtime().PendingRequests() == 0; }));
-        Run("settle 3\n", "settle");
+        Run("settle 12\n", "settle");
     }
     float BagCount(const std::string& name) {
         const core::Item* stack = services::Services().bag().GetBagItem(name);
@@ -419,7 +421,7 @@ TEST_F(RaidGameTest, TheGameJoinsFightsAndClaimsOnce) {
 // same day (a new life of the page) finds that row and is refused.
 TEST_F(RaidGameTest, CityBossOnceADayByTheLoginsRoleId) {
     core::Player& role = core::LiveRole::Get();
-    const float coins = role.MB;
+    const float coins = role.kkb();
     services::Services().panels().Open("WorldBoss", {});
     Run("click Fight/CityPanel/WorldBoss/Fight\n", "attack");
     Settle();
@@ -436,7 +438,7 @@ TEST_F(RaidGameTest, CityBossOnceADayByTheLoginsRoleId) {
     EXPECT_EQ(row.nick, "青云子");
     const int64_t day = services::calendar::DaysSinceEventEpoch(services::calendar::Now());
     EXPECT_EQ(row.aAttack, std::to_string(day) + "-");
-    EXPECT_GT(role.MB, coins) << "an accepted upload pays magic coins";
+    EXPECT_GT(role.kkb(), coins) << "an accepted upload pays magic coins";
     EXPECT_TRUE(ui::kit::Shown("NewLog"));
     // The button stays off for this page's life.
     engine::Node* fightButton = ui::kit::At("Fight/CityPanel/WorldBoss/Fight");
@@ -445,14 +447,14 @@ TEST_F(RaidGameTest, CityBossOnceADayByTheLoginsRoleId) {
 
     guild::CityBoss* page = guild::CityPanelOfScreen();
     ASSERT_TRUE(page);
-    const float paid = role.MB;
+    const float paid = role.kkb();
     page->StartCoroutine(page->WaitOV());
     Settle();
     EXPECT_EQ(player.LastDialog(), "一天只能攻打一次，请明日再来");
-    EXPECT_EQ(role.MB, paid);
+    EXPECT_EQ(role.kkb(), paid);
 
     // The ranking of one scoring row (none: a role below 1e16 scores nothing).
-    Run("click Fight/CityPanel/WorldBoss/Rank\n", "ranking");
+    Run("click Canvas/Dialog/Return\nclick NewLog/Return\nclick Fight/CityPanel/WorldBoss/Rank\n", "ranking");
     Settle();
     EXPECT_EQ(ui::kit::TextOf("Fight/CityPanel/WorldBoss/Rank/Scroll View/Viewport/Content/Text"),
               "<color=red>NULL</color>");
