@@ -34,6 +34,7 @@
 #include "engine/widgets.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -53,7 +54,7 @@ struct Client {
     std::string tag;       // the tag of its last read
 };
 
-class RaidWire : public servertest::ServerFixture {
+class RaidWire : public cloudtest::GameServerFixture {
 protected:
     Client Join(const std::string& account) {
         Client c;
@@ -161,13 +162,7 @@ protected:
     }
 };
 
-class RaidServerTest : public RaidWire {
-protected:
-    void SetUp() override {
-        ServerFixture::SetUp();
-        StartServer(false);
-    }
-};
+class RaidServerTest : public RaidWire {};
 
 TEST_F(RaidServerTest, ThreeMembersEachHitOnceAndEachClaimOnce) {
     Client a = Join("raid-a"), b = Join("raid-b"), c = Join("raid-c");
@@ -266,17 +261,10 @@ TEST_F(RaidServerTest, OldCopiesLeaveAtTheNextUpload) {
 class RaidGameTest : public RaidWire {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<cloudtest::RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
         player.resources.RemoveXml("Screens/Start 2");
         game = std::make_unique<testsupport::ComposedGame>();
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        services::Services().cloud().SetServerOverride(ServerUrl());
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         items::RegisterItemsComponents();
         combat::RegisterCombatComponents();
@@ -289,11 +277,8 @@ protected:
     }
     void TearDown() override {
         player.EndProcess();
-        cloudtest::ResetProcessState();
         game.reset();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
 
     // A level-400 role with its magic treasure that has signed in on twenty days.
@@ -337,8 +322,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<cloudtest::RecordingHttp> http;
     std::unique_ptr<testsupport::ComposedGame> game;
     cloudtest::Device player{"dev-raid-01"};
 };
@@ -454,7 +437,8 @@ TEST_F(RaidGameTest, CityBossOnceADayByTheLoginsRoleId) {
     EXPECT_EQ(role.kkb(), paid);
 
     // The ranking of one scoring row (none: a role below 1e16 scores nothing).
-    Run("click Canvas/Dialog/Return\nclick NewLog/Return\nclick Fight/CityPanel/WorldBoss/Rank\n", "ranking");
+    Run("click Canvas/Dialog/Return\nclick NewLog/Return\nclick Fight/CityPanel/WorldBoss/Rank\n",
+        "ranking");
     Settle();
     EXPECT_EQ(ui::kit::TextOf("Fight/CityPanel/WorldBoss/Rank/Scroll View/Viewport/Content/Text"),
               "<color=red>NULL</color>");
