@@ -11,7 +11,9 @@
 #include "modes/farm.hpp"
 #include "modes/flip_board.hpp"
 #include "modes/realm_rules.hpp"
+#include "modes/secret_realm_tower.hpp"
 #include "modes/soar_fight.hpp"
+#include "modes/upgrade_panels.hpp"
 #include "modes/xianjie_sc.hpp"
 
 namespace modes {
@@ -32,7 +34,10 @@ T* On(const char* path) {
 
 class ModesOfScreen : public services::Modes {
 public:
-    void StoreGate() override { On<Soar>("Fight/BigLog/Soar"); }
+    void StoreGate() override {
+        On<Soar>("Fight/BigLog/Soar");
+        if (engine::Node* city = S().screen().FindNode("Fight/CityPanel")) AddUpgradePanels(*city);
+    }
 
     void SoarGate(const std::string& nowselect) override {
         core::Player* p = core::LiveRole::Find();
@@ -59,8 +64,25 @@ public:
         }
     }
 
+    // The sign-in's daily sweeps: the realm's levels and dungeon, then the secret-realm
+    // tower's (which pays once a game day, shared with the tower's own button).
     void ClearSoar() override {
         if (SoarFight* panel = On<SoarFight>("Fight/SoarPanel")) panel->ClearSoar();
+        if (SecretRealmTower* tower = On<SecretRealmTower>("Fight")) tower->Sweep(false);
+    }
+};
+
+// The secret-realm tower on the fight node. Its daily sweep at the sign-in comes through
+// the realm's sweep (`Modes::ClearSoar`) above.
+class SideModesOfScreen : public services::SideModes {
+public:
+    void EnsureTowerComponent(engine::Node& fight) override {
+        if (!fight.GetComponent<SecretRealmTower>()) fight.AddComponent<SecretRealmTower>();
+    }
+
+    void OpenSecretRealm(engine::Node& fight) override {
+        EnsureTowerComponent(fight);
+        if (auto* tower = fight.GetComponent<SecretRealmTower>()) tower->Open();
     }
 };
 
@@ -93,6 +115,7 @@ private:
 
 void InstallModesServices(services::GameServices& services) {
     services.Install(std::make_shared<ModesOfScreen>());
+    services.Install(std::make_shared<SideModesOfScreen>());
     services.panels().Add(BattleOfXY::kTypeName,
                           std::make_shared<ModePanel<BattleOfXY>>(
                               "Role/Activity/Node/Panle_12", [](BattleOfXY& b) { b.Init(); },

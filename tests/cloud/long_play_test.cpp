@@ -419,7 +419,8 @@ protected:
     }
 
     // The immortal realm once the role reaches its gate (level 350): the gate on the fight
-    // tab and its question, the soaring levels, and back out of the realm.
+    // tab and its question, the soaring levels, the secret-realm tower's tab, and back out
+    // of the realm.
     void EnterRealmAtTheGate() {
         if (realmEntered || core::LiveRole::Get().level < 350) return;
         realmEntered = true;
@@ -430,6 +431,16 @@ protected:
                 EXPECT_TRUE(Active("Fight/SoarPanel")) << "the soaring levels in the realm";
             }
             Click("Fight/SoarPanel/Return");
+            // The secret-realm tower: its level list with the combat power of 1e28, its
+            // refusal below that.
+            if (Click("UpFunction/FunctionBar_Fight/Button (2)")) {
+                if (core::LiveRole::Get().ce2 >= 1e28) {
+                    EXPECT_TRUE(Active("Fight/XianJieMiJingPanel")) << "the tower's levels";
+                    Click("Fight/XianJieMiJingPanel/Return");
+                } else {
+                    EXPECT_FALSE(Active("Fight/XianJieMiJingPanel")) << "the tower's gate";
+                }
+            }
             Click("Fight/BigLog/SoarOut");
         } else {
             ADD_FAILURE() << "the realm's gate at level 350: " << lastRefusal;

@@ -323,6 +323,61 @@ std::vector<Lookup> BuiltPaths() {
                 read(l + t);
         }
     }
+    // The secret-realm tower (modes/secret_realm_tower.cpp): its level panel, live fight
+    // view and query card on the fight node; and the upgrade panels
+    // (modes/upgrade_panels.cpp) on their city-panel pages.
+    {
+        auto bound = [&](const std::string& path) {
+            add("FindNode", path, "modes/secret_realm_tower.cpp", true);
+        };
+        auto read = [&](const std::string& path) {
+            add("FindNode", path, "modes/secret_realm_tower.cpp", false);
+        };
+        const std::string panel = "Fight/XianJieMiJingPanel/";
+        for (const char* b : {"Return", "OneKey", "PrevPage", "NextPage"}) bound(panel + b);
+        read(panel + "PageText");
+        for (int j = 0; j < 10; ++j) {
+            const std::string item = panel + "NormalLevelItem" + std::to_string(j);
+            bound(item);
+            read(item + "/Text");
+            read(item + "/Text (1)");
+        }
+        bound("Fight/BGGClick/Return");
+        bound("Fight/BGGClick/Query");
+        for (const char* t :
+             {"Battle/Player/HP", "Battle/Player/Text", "Battle/Player/Name", "Battle/Enemy/HP",
+              "Battle/Enemy/Text", "Battle/Enemy/Name", "FightLog/Viewport/Content",
+              "FightLog/Viewport", "FightLog/Scrollbar Vertical"})
+            read(std::string("Fight/BGGClick/") + t);
+        bound("Fight/ShowMonster");
+        read("Fight/ShowMonster/QueryDrop");
+        read("Fight/ShowMonster/Text");
+        auto page = [&](const std::string& path, bool binds) {
+            add("FindNode", "Fight/CityPanel/" + path, "modes/upgrade_panels.cpp", binds);
+        };
+        const struct {
+            const char* name;
+            int slots;
+            bool strong;
+        } kinds[] = {
+            {"FireInfinite", 50, false}, {"HolyAttire", 210, true}, {"Sacraments", 210, true}};
+        for (const auto& k : kinds) {
+            const std::string name = k.name;
+            page(name + "/Return", true);
+            page(name + "/Text", false);
+            if (k.strong) page(name + "/Strong", true);
+            for (int i = 0; i < k.slots; ++i)
+                page(name + "/Scroll View/Viewport/Content/Item" + std::to_string(i), true);
+        }
+        page("SzZhuling/Return", true);
+        for (int i = 0; i < 26; ++i) {
+            const std::string item =
+                "SzZhuling/Scroll View/Viewport/Content/Item0 (" + std::to_string(i) + ")";
+            page(item + "/Button", true);
+            page(item + "/Button/Text", false);
+            page(item + "/Text", false);
+        }
+    }
     // The guild panel (guild/gang_join.cpp, guild/gang_development.cpp): every path below
     // "Role/Gang", bound or read through the panel's own path helper.
     {
