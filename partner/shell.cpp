@@ -250,41 +250,24 @@ engine::Node* PartnerHub::ShowTip(const std::string& content, bool clickExit, bo
         if (engine::Node* previous = upgo_.get()) previous->SetActive(false);
     }
     std::string error;
-    // The main hub's kept dialogs, with the partner's template and bound: a twelfth
-    // dialog finds eleven kept and the five oldest go.
-    const ui::KeptDialogs kept{"Prefab/ShowTip", 11, 0, 5};
-    engine::Node* dialog = kept.Make(runtime(), node(), cgshow_, &error);
+    std::string shown;
+    // The main hub's dialogs, with the partner's template, bound and label: a twelfth
+    // dialog finds eleven kept and the five oldest go. The dialog's own button and
+    // "Sure" close it (it stays for the cap to reclaim).
+    const ui::KeptDialogs kept{"Prefab/ShowTip", 11, 0, 5, "Content", {"", "Sure"}, false};
+    engine::Node* dialog = kept.Open(runtime(), node(), cgshow_, content, &shown, &error);
     if (!dialog) {
         engine::Log::Error("partner dialog not shown: " + error + " (message: " + content + ")");
         return nullptr;
     }
     go = dialog;
     upgo_ = dialog;
-
-    // The dialog's own button and "Sure" close it (it stays for the cap to reclaim).
-    engine::NodeHandle own(dialog);
-    auto close = [own] {
-        if (engine::Node* d = own.get()) {
-            d->SetActive(false);
-            d->runtime()->MarkChanged();
-        }
-    };
-    engine::Node* sure = dialog->Find("Sure");
-    if (engine::Button* root = ButtonOf(dialog)) {
-        root->onClick.AddListener(close);
-        // A notice: only "Sure" closes it, from its own place.
-        if (!clickExit) {
-            root->interactable = false;
-            if (sure) sure->localPosition = {0, -199, 0};
-        }
+    // A notice: only "Sure" closes it, from its own place.
+    if (!clickExit) {
+        if (engine::Button* root = ButtonOf(dialog)) root->interactable = false;
+        if (engine::Node* sure = dialog->Find("Sure")) sure->localPosition = {0, -199, 0};
     }
-    if (engine::Button* b = ButtonOf(sure)) b->onClick.AddListener(close);
-
-    const std::string shown = ui::ScreenHub::RewriteServerError(content);
-    SetLabel(dialog->Find("Content"), shown);
     AddChat(shown, true);
-    dialog->SetActive(true);
-    runtime().MarkChanged();
     return dialog;
 }
 
