@@ -9,6 +9,7 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
+#include "items/stack_ledger.hpp"
 
 namespace items {
 
@@ -158,40 +159,48 @@ bool Knapsack::AddItem(const core::Item* _item, bool add, int32_t count, int32_t
         services::Services().hub().QuestionLog(27, "不存在的物品");
         return false;
     }
-    // Copies: the item may be one of the bag's own stacks, which this call can change
-    // or remove.
-    const std::string id = _item->id;
-    const std::string nickName = _item->nickName;
-    const std::string introduce = _item->introduce;
-    core::Player& player = core::LiveRole::Get();
+    // The main bag's rules of the shared path: float amounts, the stack cap, the
+    // lifetime counters and the main hub's refusals. Copies: the item may be one of the
+    // bag's own stacks, which this call can change or remove.
+    struct Rules {
+        Knapsack& bag;
+        core::Player& player;
+        const std::string nickName;
+        const std::string introduce;
+        int32_t count;
+        bool add;
 
-    auto it = std::find_if(itemList.begin(), itemList.end(),
-                           [&](const core::Item& s) { return s.id == id; });
-    if (it == itemList.end()) {
-        if (!add) {
+        bool MissingSpend() {
             services::Services().hub().QuestionLog(8, "你没有此物品");
             return false;
         }
-        return AddNewStack(nickName, count, player);
-    }
-    const std::size_t index = static_cast<std::size_t>(it - itemList.begin());
-
-    if (count < 0) {
-        // Only an amount that overflowed 32 bits on the caller's side gets here. Going
-        // on would corrupt the bag, so the game stops; the last save stands.
-        services::Services().hub().ShowTipALL(std::to_string(count) +
-                                              "物品异常2，物品数量不能超过20亿" + nickName);
-        services::Services().cloud().ReqQuitGame();
-        return false;
-    }
-    if (add) {
-        int64_t whole = WholeAmount(itemList[index].count);
-        if (whole > kStackCap || whole + count > kStackCap) return ConvertToTalismans(index, count);
-    }
-    // Large counts move 100,000 less than asked, grants and costs alike.
-    if (count > 9600000) count -= 100000;
-    if (add) return Grant(itemList[index], introduce, count);
-    return Spend(index, count, player);
+        bool NewStack(std::vector<core::Item>&) { return bag.AddNewStack(nickName, count, player); }
+        std::optional<bool> Divert(std::vector<core::Item>& stacks, std::size_t index) {
+            if (count < 0) {
+                // Only an amount that overflowed 32 bits on the caller's side gets here.
+                // Going on would corrupt the bag, so the game stops; the last save stands.
+                services::Services().hub().ShowTipALL(std::to_string(count) +
+                                                      "物品异常2，物品数量不能超过20亿" + nickName);
+                services::Services().cloud().ReqQuitGame();
+                return false;
+            }
+            if (add) {
+                const int64_t whole = WholeAmount(stacks[index].count);
+                if (whole > kStackCap || whole + count > kStackCap)
+                    return bag.ConvertToTalismans(index, count);
+            }
+            // Large counts move 100,000 less than asked, grants and costs alike.
+            if (count > 9600000) count -= 100000;
+            return std::nullopt;
+        }
+        bool Grant(core::Item& stack) { return bag.Grant(stack, introduce, count); }
+        bool Take(core::Item& stack) { return bag.Spend(stack, count, player); }
+        // The main bag drops a stack only when a spend empties it.
+        bool Emptied(const core::Item& stack) const { return !add && stack.count < 1; }
+        void Removed() { services::Services().panels().Open("DetailView", {{}, "close"}); }
+    };
+    Rules rules{*this, core::LiveRole::Get(), _item->nickName, _item->introduce, count, add};
+    return AddToStacks(itemList, std::string(_item->id), add, rules);
 }
 
 bool Knapsack::Grant(core::Item& stack, const std::string& introduce, int32_t count) {
@@ -206,8 +215,7 @@ bool Knapsack::Grant(core::Item& stack, const std::string& introduce, int32_t co
     return true;
 }
 
-bool Knapsack::Spend(std::size_t index, int32_t count, core::Player& player) {
-    core::Item& stack = itemList[index];
+bool Knapsack::Spend(core::Item& stack, int32_t count, core::Player& player) {
     bool enough = false;
     float left = DecimalSubtract(stack.count, count, &enough);
     // While the resource recycling spends the sign-in reset cards it may take more
@@ -217,10 +225,6 @@ bool Knapsack::Spend(std::size_t index, int32_t count, core::Player& player) {
         return false;
     }
     stack.count = left;
-    if (stack.count < 1) {
-        itemList.erase(itemList.begin() + static_cast<std::ptrdiff_t>(index));
-        services::Services().panels().Open("DetailView", {{}, "close"});
-    }
     return true;
 }
 

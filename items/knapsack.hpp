@@ -226,7 +226,8 @@ private:
     void BindPanelButtons();
 
     bool Grant(core::Item& stack, const std::string& introduce, int32_t count);
-    bool Spend(std::size_t index, int32_t count, core::Player& player);
+    // Takes `count` from the stack when it covers it (the refusal told otherwise).
+    bool Spend(core::Item& stack, int32_t count, core::Player& player);
     bool ConvertToTalismans(std::size_t index, int32_t count);
     bool AddNewStack(const std::string& nickName, int32_t count, core::Player& player);
 

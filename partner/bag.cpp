@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/json/fields.hpp"
 #include "core/save/save_strings.hpp"
+#include "items/stack_ledger.hpp"
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
 
@@ -60,44 +62,58 @@ core::Item2* GetBagItem(services::PartnerBag& bag, std::string_view id) {
 
 Change AddItem(services::PartnerBag& bag, core::PlayerCopy& partner, const core::Item2& item,
                int64_t count, const std::string& colouredName) {
-    // A copy: the caller's record (perhaps one of the bag's own stacks) is never stored
-    // or changed.
-    const core::Item2 c = core::DepthClone(item);
-    Change change;
-    auto it = std::find_if(bag.itemlist.begin(), bag.itemlist.end(),
-                           [&](const core::Item2& s) { return s.id == c.id; });
-    if (it == bag.itemlist.end()) {
-        if (count <= 0) {
+    // The partner bag's rules of the shared path: 64-bit amounts, the gained and spent
+    // logs by name, the partner's texts. A copy: the caller's record (perhaps one of the
+    // bag's own stacks) is never stored or changed.
+    struct Rules {
+        core::PlayerCopy& partner;
+        const core::Item2 c;
+        const int64_t count;
+        const std::string& colouredName;
+        Change change;
+
+        bool Refuse(const char* tip) {
             partner.log.logerro += c.nick + c.id + "\n";
-            change.tip = "物品异常";
-            return change;
+            change.tip = tip;
+            return false;
         }
-        Log(partner, c, count);
-        core::Item2 stack = c;
-        stack.count = count;
-        bag.itemlist.push_back(std::move(stack));
-        change.done = true;
-        change.toast = "增加了 " + std::to_string(count) + " 个 " + colouredName;
-        return change;
-    }
-    // A spend the stack does not cover takes nothing: taking the whole stack for it
-    // would hand out what was asked for while charging less.
-    if (count < 0 && (count == std::numeric_limits<int64_t>::min() || -count > it->count)) {
-        partner.log.logerro += c.nick + c.id + "\n";
-        change.tip = "数量不足";
-        return change;
-    }
-    if (count > 0 && it->count > std::numeric_limits<int64_t>::max() - count) {
-        change.tip = "物品数量超出上限";
-        return change;
-    }
-    it->count += count;
-    Log(partner, c, count);
-    if (it->count <= 0) bag.itemlist.erase(it);
-    change.done = true;
-    change.toast = std::string(count < 0 ? "消耗了" : "获得了") + " " + Magnitude(count) + " 个 " +
-                   colouredName;
-    return change;
+        bool MissingSpend() { return Refuse("物品异常"); }
+        bool NewStack(std::vector<core::Item2>& stacks) {
+            Log(partner, c, count);
+            core::Item2 stack = c;
+            stack.count = count;
+            stacks.push_back(std::move(stack));
+            change.toast = "增加了 " + std::to_string(count) + " 个 " + colouredName;
+            return change.done = true;
+        }
+        std::optional<bool> Divert(std::vector<core::Item2>& stacks, std::size_t index) {
+            if (count > 0 && stacks[index].count > std::numeric_limits<int64_t>::max() - count) {
+                change.tip = "物品数量超出上限";
+                return false;
+            }
+            return std::nullopt;
+        }
+        bool Grant(core::Item2& stack) { return Apply(stack); }
+        // A spend the stack does not cover takes nothing: taking the whole stack for it
+        // would hand out what was asked for while charging less.
+        bool Take(core::Item2& stack) {
+            if (count == std::numeric_limits<int64_t>::min() || -count > stack.count)
+                return Refuse("数量不足");
+            return Apply(stack);
+        }
+        bool Apply(core::Item2& stack) {
+            stack.count += count;
+            Log(partner, c, count);
+            change.toast = std::string(count < 0 ? "消耗了" : "获得了") + " " + Magnitude(count) +
+                           " 个 " + colouredName;
+            return change.done = true;
+        }
+        static bool Emptied(const core::Item2& stack) { return stack.count <= 0; }
+        static void Removed() {}
+    };
+    Rules rules{partner, core::DepthClone(item), count, colouredName, {}};
+    items::AddToStacks(bag.itemlist, rules.c.id, count > 0, rules);
+    return rules.change;
 }
 
 Change LevelUpArtifact(services::PartnerBag& bag, core::PlayerCopy& partner,

@@ -31,11 +31,12 @@ struct Change {
     std::string tip;
 };
 
-// `AddItem`: `count` above 0 adds a copy of `item` to its stack (a new stack at the end
-// when none holds its id); 0 or less spends -count of it. A spend of an item the bag
-// does not hold, or of more than its stack holds, is refused: nothing changes, the
-// refusal is written to the record's error log and told. `colouredName` is the item's
-// name in its quality colour, for the texts.
+// `AddItem`, the bag's one grant and spend path (the main bag's path, over the partner's
+// stacks with its own rules): `count` above 0 adds a copy of `item` to its stack (a new
+// stack at the end when none holds its id); 0 or less spends -count of it. A spend of an item the
+// bag does not hold, or of more than its stack holds, is refused: nothing changes, the refusal is
+// written to the record's error log and told. `colouredName` is the item's name in its quality
+// colour, for the texts.
 Change AddItem(services::PartnerBag& bag, core::PlayerCopy& partner, const core::Item2& item,
                int64_t count, const std::string& colouredName);
 

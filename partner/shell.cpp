@@ -153,25 +153,26 @@ void PartnerBattle::Leave() {
 
 // --- Interface ---------------------------------------------------------------------------
 
+engine::Node* PartnerInterface::Find(std::string_view path) const {
+    return node() ? node()->Find(path) : nullptr;
+}
+
 void PartnerInterface::Init() {
     services::Services().Attach(live_, this);
     if (bound_) return;
     bound_ = true;
-    for (const char* tab : {"Fight", "Role", "Bag", "Gang", "Pet", "Other"}) {
-        engine::Button* b = ButtonOf(node()->Find(std::string("DownFunction/") + tab));
-        if (!b) continue;
-        const std::string name = tab;
-        b->onClick.AddListener([this, name] {
-            // A page whose Part is not built answers in one line and leaves the screen.
-            services::Panel* page = services::Services().panels().Find("Partner/" + name);
-            if (name != "Fight" && (!page || page->NotBuilt())) {
-                if (PartnerHub* hub = Hub()) hub->ShowTip("尚未开放", true, false);
-                return;
-            }
-            SelectionDownFunction(name);
-        });
-    }
-    if (engine::Button* b = ButtonOf(node()->Find("Fight/Fighting/ReturnYC"))) {
+    tabs.Bind([this](std::string_view path) { return Find(path); },
+              [this](const std::string& name) {
+                  // A page whose Part is not built answers in one line and leaves the
+                  // screen.
+                  services::Panel* page = services::Services().panels().Find("Partner/" + name);
+                  if (name != "Fight" && (!page || page->NotBuilt())) {
+                      if (PartnerHub* hub = Hub()) hub->ShowTip("尚未开放", true, false);
+                      return;
+                  }
+                  SelectionDownFunction(name);
+              });
+    if (engine::Button* b = ButtonOf(Find("Fight/Fighting/ReturnYC"))) {
         b->onClick.AddListener([this] {
             if (auto* battle = services::Services().Live<PartnerBattle>()) battle->Leave();
         });
@@ -180,12 +181,9 @@ void PartnerInterface::Init() {
 
 void PartnerInterface::SelectionDownFunction(const std::string& nowselect) {
     UpdateALLUI();
-    for (const char* page : {"Fight", "Role", "Bag", "Gang", "Pet", "Other"}) {
-        if (engine::Node* n = node()->Find(page)) n->SetActive(false);
-    }
-    oldSelect = nowselect;
-    if (engine::Node* n = node()->Find(nowselect)) n->SetActive(true);
-    if (services::Panel* page = services::Services().panels().Find("Partner/" + nowselect))
+    oldSelect = tabs.Resolve(nowselect);
+    tabs.Show([this](std::string_view path) { return Find(path); }, oldSelect);
+    if (services::Panel* page = services::Services().panels().Find("Partner/" + oldSelect))
         page->Open({});
     runtime().MarkChanged();
 }
@@ -199,12 +197,12 @@ void PartnerInterface::UpdateTopUI() {
     p.UpdateATT();
     char pct[32];
     std::snprintf(pct, sizeof pct, "%.2f", p.maxExp > 0 ? p.exp / p.maxExp * 100 : 0.0);
-    SetLabel(node()->Find("TopUI/Nick"),
-             "Lv." + std::to_string(p.level) + " " + p.nick + "(" + pct + "%)" + p.GetVIP());
-    SetLabel(node()->Find("TopUI/CE"), "战力：" + ui::UIManager::ConvertNum4(p.CE3));
-    SetLabel(node()->Find("TopUI/Lingshi/TextCenter"), ConvertNum2(p.lingshi));
-    SetLabel(node()->Find("TopUI/Gold/TextCenter"), ConvertNum2(p.gold));
-    SetLabel(node()->Find("TopUI/Title"), p.GetJobStr(true));
+    ui::UIManager::UseText(Find("TopUI/Nick"),
+                           ui::UIManager::LevelLine(p.level, p.nick, "", pct, p.GetVIP()));
+    ui::UIManager::UseText(Find("TopUI/CE"), "战力：" + ui::UIManager::ConvertNum4(p.CE3));
+    ui::UIManager::UseText(Find("TopUI/Lingshi/TextCenter"), ConvertNum2(p.lingshi));
+    ui::UIManager::UseText(Find("TopUI/Gold/TextCenter"), ConvertNum2(p.gold));
+    ui::UIManager::UseText(Find("TopUI/Title"), p.GetJobStr(true));
     runtime().MarkChanged();
 }
 
@@ -252,41 +250,24 @@ engine::Node* PartnerHub::ShowTip(const std::string& content, bool clickExit, bo
         if (engine::Node* previous = upgo_.get()) previous->SetActive(false);
     }
     std::string error;
-    // The main hub's kept dialogs, with the partner's template and bound: a twelfth
-    // dialog finds eleven kept and the five oldest go.
-    const ui::KeptDialogs kept{"Prefab/ShowTip", 11, 0, 5};
-    engine::Node* dialog = kept.Make(runtime(), node(), cgshow_, &error);
+    std::string shown;
+    // The main hub's dialogs, with the partner's template, bound and label: a twelfth
+    // dialog finds eleven kept and the five oldest go. The dialog's own button and
+    // "Sure" close it (it stays for the cap to reclaim).
+    const ui::KeptDialogs kept{"Prefab/ShowTip", 11, 0, 5, "Content", {"", "Sure"}, false};
+    engine::Node* dialog = kept.Open(runtime(), node(), cgshow_, content, &shown, &error);
     if (!dialog) {
         engine::Log::Error("partner dialog not shown: " + error + " (message: " + content + ")");
         return nullptr;
     }
     go = dialog;
     upgo_ = dialog;
-
-    // The dialog's own button and "Sure" close it (it stays for the cap to reclaim).
-    engine::NodeHandle own(dialog);
-    auto close = [own] {
-        if (engine::Node* d = own.get()) {
-            d->SetActive(false);
-            d->runtime()->MarkChanged();
-        }
-    };
-    engine::Node* sure = dialog->Find("Sure");
-    if (engine::Button* root = ButtonOf(dialog)) {
-        root->onClick.AddListener(close);
-        // A notice: only "Sure" closes it, from its own place.
-        if (!clickExit) {
-            root->interactable = false;
-            if (sure) sure->localPosition = {0, -199, 0};
-        }
+    // A notice: only "Sure" closes it, from its own place.
+    if (!clickExit) {
+        if (engine::Button* root = ButtonOf(dialog)) root->interactable = false;
+        if (engine::Node* sure = dialog->Find("Sure")) sure->localPosition = {0, -199, 0};
     }
-    if (engine::Button* b = ButtonOf(sure)) b->onClick.AddListener(close);
-
-    const std::string shown = ui::ScreenHub::RewriteServerError(content);
-    SetLabel(dialog->Find("Content"), shown);
     AddChat(shown, true);
-    dialog->SetActive(true);
-    runtime().MarkChanged();
     return dialog;
 }
 

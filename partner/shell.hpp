@@ -29,6 +29,7 @@
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
+#include "ui/tab_pages.hpp"
 
 namespace core {
 struct Player;
@@ -106,14 +107,17 @@ private:
     services::LiveAttachment<PartnerBagPanel> live_;
 };
 
-// The interface (`UIManager2`): the bottom tabs and the top bar; the pages of the tabs
-// plug in as panels named "Partner/" + tab.
+// The interface (`UIManager2`): the bottom tabs (the main interface's tabs over the
+// partner's pages) and the top bar (its level line written as the main one's); the pages
+// of the tabs plug in as panels named "Partner/" + tab.
 class PartnerInterface : public engine::Component {
 public:
     static constexpr const char* kTypeName = "UIManager2";
     std::string_view TypeName() const override { return kTypeName; }
 
     std::string oldSelect = "Fight";
+    // The main interface's tabs over the partner's six pages (no function bars).
+    ui::TabPages tabs{{"Fight", "Role", "Bag", "Gang", "Pet", "Other"}, ""};
     void Init();
     void SelectionDownFunction(const std::string& nowselect);
     void UpdateALLUI();
@@ -124,6 +128,7 @@ protected:
     void OnDestroyed() override { live_.Reset(); }
 
 private:
+    engine::Node* Find(std::string_view path) const;
     services::LiveAttachment<PartnerInterface> live_;
     bool bound_ = false;
 };

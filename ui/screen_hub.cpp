@@ -99,9 +99,14 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
 
     engine::Node* parent = canvas.get() ? canvas.get() : node();
     std::string error;
-    // Beyond 20 dialogs the middle ones go: the five oldest and the newest stay.
-    const ui::KeptDialogs kept{showtip, 20, 5, 14};
-    engine::Node* dialog = kept.Make(runtime(), parent, lg, &error);
+    std::string message;
+    // Beyond 20 dialogs the middle ones go: the five oldest and the newest stay. A tap on
+    // the dialog closes that dialog (the newest one may already be gone, and a tap that
+    // closed nothing would leave the player under a dialog that never goes); so do the
+    // decline of every prompt, whatever a caller binds to the confirm button, and the
+    // confirm button until a caller rebinds it.
+    const ui::KeptDialogs kept{showtip, 20, 5, 14, "Image/Text", {"", "Close", "Return"}, true};
+    engine::Node* dialog = kept.Open(runtime(), parent, lg, content, &message, &error);
     if (!dialog) {
         engine::Log::Error("dialog not shown: " + error + " (message: " + content + ")");
         return nullptr;
@@ -112,41 +117,12 @@ engine::Node* ScreenHub::ShowTip(const std::string& content, bool closeUp, int c
     engine::Text* label = labelNode ? labelNode->GetComponent<engine::Text>() : nullptr;
     if (color == 1 && label) label->color = engine::Color{1, 1, 1, 1};
 
-    const std::string message = RewriteServerError(content);
-
     engine::NodeHandle self(node());
-    // A tap on the dialog closes that dialog: the newest one may already be gone, and a
-    // tap that closed nothing would leave the player under a dialog that never goes.
-    if (auto* rootButton = dialog->GetComponent<engine::Button>()) {
-        engine::NodeHandle own(dialog);
-        rootButton->onClick.AddListener([own] {
-            if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
-        });
-    }
     if (auto* copy = ButtonAt(dialog, "Button")) {
         copy->onClick.AddListener([self, message] {
             if (ScreenHub* hub = HubOf(self)) hub->CopyLog(message);
         });
     }
-    // The decline of every prompt: it closes its own dialog and nothing else, whatever a
-    // caller binds to the confirm button.
-    if (auto* close = ButtonAt(dialog, "Close")) {
-        engine::NodeHandle own(dialog);
-        close->onClick.AddListener([own] {
-            if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
-        });
-    }
-    // Until a caller rebinds it, the confirm button just closes its own dialog.
-    if (auto* confirm = ButtonAt(dialog, "Return")) {
-        engine::NodeHandle own(dialog);
-        confirm->onClick.AddListener([own] {
-            if (engine::Node* d = own.get()) d->runtime()->Destroy(d);
-        });
-    }
-
-    if (label) label->text = message;
-    dialog->SetActive(true);
-    runtime().MarkChanged();
     return dialog;
 }
 

@@ -26,6 +26,7 @@
 #include "engine/task.hpp"
 #include "engine/widgets.hpp"
 #include "items/item_state.hpp"
+#include "ui/tab_pages.hpp"
 
 namespace core {
 struct Player;
@@ -169,7 +170,14 @@ public:
     int32_t nowselectSign = 1;  // 1 while the Role tab is selected
     items::ItemState itemstate = items::ItemState::Knapsack;
 
+    // The bottom tabs: each with its page and its function bar.
+    TabPages tabs{{"Fight", "Role", "Article", "Shop", "Other"}, "UpFunction/FunctionBar_"};
+
     void UpdateTopUI(bool down, bool calculation);
+    // The top bar's level line: "Lv." level, the name, `gap`, the experience percent in
+    // brackets and the VIP text. The partner's top bar writes its line with it too.
+    static std::string LevelLine(int64_t level, std::string_view nick, std::string_view gap,
+                                 std::string_view percent, std::string_view vip);
     void RegisterDownFunction();
     void SelectDownFuction(const std::string& nowselect);
     void SetTime(int timer);

@@ -19,7 +19,6 @@ namespace ui {
 
 namespace {
 
-const char* const kTabs[] = {"Fight", "Role", "Article", "Shop", "Other"};
 const char* const kFightBarButtons[] = {
     "UpFunction/FunctionBar_Fight/Button", "UpFunction/FunctionBar_Fight/Button (1)",
     "UpFunction/FunctionBar_Fight/Button (2)", "UpFunction/FunctionBar_Fight/Button (3)"};
@@ -46,14 +45,20 @@ std::string UIManager::MagicCoinText(float yB) {
     return ConvertNum2(yB);
 }
 
+std::string UIManager::LevelLine(int64_t level, std::string_view nick, std::string_view gap,
+                                 std::string_view percent, std::string_view vip) {
+    return "Lv." + std::to_string(level) + " " + std::string(nick) + std::string(gap) + "(" +
+           std::string(percent) + "%)" + std::string(vip);
+}
+
 void UIManager::UpdateTopUI(bool down, bool calculation) {
     core::Player* p = core::LiveRole::Find();
     if (!p) return;
     if (calculation) p->CalculateBaseAttribute();
     if (down) UpdatePlayerInformation(false);
     const float percent = p->Exp() / p->maxExp * 100.0f;
-    UseText("Top/nickname", "Lv." + std::to_string(Trunc64(p->level)) + " " + p->nickName + "  (" +
-                                ConvertNum2(percent) + "%)" + p->GetVIP());
+    UseText("Top/nickname",
+            LevelLine(Trunc64(p->level), p->nickName, "  ", ConvertNum2(percent), p->GetVIP()));
     UseText("Top/art", "门派:" + p->artstr);
     UseText("Top/ce", "战力:" + ConvertNum2(p->ce2));
     UseText("Top/gold", "金币:" + ConvertNum2(p->Gold()));
@@ -72,12 +77,8 @@ void UIManager::RegisterDownFunction() {
             SelectDownFuction("Fight");
         });
     }
-    for (const char* tab : {"Role", "Article", "Shop"}) {
-        if (engine::Button* b = ButtonAt(FindNode(std::string("DownFunction/") + tab))) {
-            const std::string name = tab;
-            b->onClick.AddListener([this, name] { SelectDownFuction(name); });
-        }
-    }
+    tabs.Bind([this](std::string_view path) { return FindNode(path); }, {"Role", "Article", "Shop"},
+              [this](const std::string& name) { SelectDownFuction(name); });
     if (engine::Button* b = ButtonAt(FindNode("DownFunction/Partner"))) {
         b->onClick.AddListener([this] {
             SetTime(1);
@@ -163,17 +164,10 @@ void UIManager::SelectDownFuction(const std::string& nowselect) {
     p->CalculateBaseAttribute();
 
     // Any name outside the five tabs (the partner's among them) means Fight.
-    std::string tab = "Fight";
-    for (const char* t : kTabs) {
-        if (nowselect == t) tab = t;
-    }
+    const std::string tab = tabs.Resolve(nowselect);
+    // While the fight hangs up its page stays as it is.
     const bool hangup = services::Services().fight().hangup();
-    for (const char* t : kTabs) {
-        const bool selected = tab == t;
-        Show(FindNode(std::string("UpFunction/FunctionBar_") + t), selected);
-        if (std::string(t) == "Fight" && hangup) continue;
-        Show(FindNode(t), selected);
-    }
+    tabs.Show([this](std::string_view path) { return FindNode(path); }, tab, hangup ? "Fight" : "");
     if (p->level >= 130) services::Services().panels().Open("Gang");
     nowselectSign = 2;
     if (tab == "Fight" && p->quickFight) {

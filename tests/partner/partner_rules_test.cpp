@@ -127,6 +127,23 @@ TEST(PartnerBag, TheCallersRecordIsNeverStored) {
     EXPECT_TRUE(bag.itemlist.empty());
 }
 
+TEST(PartnerBag, StoredStacksOfOtherSaves) {
+    services::PartnerBag bag;
+    core::PlayerCopy pc;
+    // Two stacks of one id: the first receives every change. A stack stored at a count
+    // below zero that a grant leaves at 0 or less leaves the list like a spent one.
+    bag.itemlist = {Stack("70101", "九天魔晶", 4), Stack("70101", "九天魔晶", 9),
+                    Stack("50101", "强化石", -5)};
+    EXPECT_TRUE(partner::AddItem(bag, pc, Stack("70101", "九天魔晶"), -4, "魔晶").done);
+    ASSERT_EQ(bag.itemlist.size(), 2u);
+    EXPECT_EQ(bag.itemlist[0].count, 9);
+    const partner::Change c = partner::AddItem(bag, pc, Stack("50101", "强化石"), 3, "石");
+    EXPECT_TRUE(c.done);
+    EXPECT_EQ(c.toast, "获得了 3 个 石");
+    ASSERT_EQ(bag.itemlist.size(), 1u);
+    EXPECT_EQ(bag.itemlist[0].id, "70101");
+}
+
 // --- The two save strings through the role save ----------------------------------------
 
 core::Equipment2 Piece(const std::string& area, const std::string& nick) {
@@ -171,6 +188,50 @@ TEST(PartnerStrings, TheBagRoundTripsThroughTheRoleSave) {
     const std::string text = core::EncryptionCode::DecompressString(role.bagLoad);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '#');
+}
+
+// Strings as a save of an earlier build stored them (written by another compressor,
+// with only some of the fields): they read as they always did, and a save writes back
+// what reads again as the same lists.
+TEST(PartnerStrings, AStoredSaveOfAnEarlierBuildReadsAndRoundTrips) {
+    core::Player role;
+    role.bagLoad =
+        "H4sIAAAAAAACA6tWykxRslIyNzA0MFTSUcrLTM4Gcp/snPt0ycqXa6c8m7kNKJqcX5pXomRlYqCjVFiamJNZUgnk6"
+        "CglZaaHVBakAtU/mzvh2bSZSrXK1RDjTFGNe7pn19Oeac/nb0aYZV6rDACg1M2YewAAAA==";
+    role.equipmentLoad =
+        "H4sIAAAAAAACA6tWykxRslJyNVTSUUosSk0Esl9O3f+0cyKQn5eZnA3kP9+07+WkRXDRnNSy1BwlK0MDHaXC0sSc"
+        "zJJKJStjHaXiksQiJSujWmUAF+DB8lIAAAA=";
+    services::PartnerBag bag;
+    EXPECT_TRUE(partner::LoadFrom(bag, role).empty());
+    ASSERT_EQ(bag.itemlist.size(), 2u);
+    EXPECT_EQ(bag.itemlist[0].id, "70101");
+    EXPECT_EQ(bag.itemlist[0].nick, "九天魔晶");
+    EXPECT_EQ(bag.itemlist[0].count, 40);
+    EXPECT_EQ(bag.itemlist[0].quality, 4);
+    EXPECT_EQ(bag.itemlist[0].bigType, "材料");
+    EXPECT_EQ(bag.itemlist[1].nick, "强化石");
+    EXPECT_EQ(bag.itemlist[1].count, 7);
+    EXPECT_EQ(bag.itemlist[1].quality, 0);
+    ASSERT_EQ(bag.equipmentlist.size(), 1u);
+    EXPECT_EQ(bag.equipmentlist[0].area, "长剑");
+    EXPECT_EQ(bag.equipmentlist[0].level, 10);
+    EXPECT_EQ(bag.equipmentlist[0].star, 2);
+
+    core::Player saved;
+    partner::PackInto(bag, saved);
+    services::PartnerBag again;
+    EXPECT_TRUE(partner::LoadFrom(again, saved).empty());
+    EXPECT_EQ(core::BuildPartnerItemString(again.itemlist),
+              core::BuildPartnerItemString(bag.itemlist));
+    EXPECT_EQ(core::BuildPartnerEquipmentString(again.equipmentlist),
+              core::BuildPartnerEquipmentString(bag.equipmentlist));
+    // The keys of the written entries, in their order, all present.
+    const core::CodecResult<std::string> text =
+        core::EncryptionCode::TryDecompressString(saved.bagLoad);
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ(text.value.rfind(R"({"id":"70101","nick":"九天魔晶","count":40,"LSprice":0,)", 0), 0u)
+        << text.value;
+    EXPECT_EQ(text.value.back(), '#');
 }
 
 TEST(PartnerStrings, EmptyListsAndEmptyStrings) {

@@ -204,6 +204,11 @@ TEST_F(PartnerShellTest, DialogsChatAndToastsKeepTheirBounds) {
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->GetComponent<engine::Button>()->interactable);
     EXPECT_EQ(notice->Find("Sure")->localPosition.y, -199);
+    // "Sure" closes it by hiding it: it stays kept for the cap to reclaim.
+    ASSERT_TRUE(notice->Find("Sure")->GetComponent<engine::Button>()->Press());
+    EXPECT_FALSE(notice->activeSelf());
+    EXPECT_FALSE(notice->IsDestroyed());
+    EXPECT_EQ(hub->keptDialogs(), 8u);
     // Server errors read as fixed messages.
     hub->ShowTip("HTTP/1.1 500 Internal Server Error", true, false);
     EXPECT_EQ(PartnerDialog(), "服务器繁忙，耐心等待公告或者联系群主。。。");
