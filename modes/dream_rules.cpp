@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kDescriptionHead = "通关后每次签到都可以扫荡，扫荡可获得：\n";
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
-                          s.front() == '\n'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
         s.remove_prefix(1);
     while (!s.empty() &&
            (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -154,10 +154,9 @@ float DreamFate(int64_t c) {
 float DreamMultiplier(int64_t c) {
     if (c <= 5'000'000) return 1;
     const int64_t w = c - 5'000'000;
-    return static_cast<float>(c) / 1.61e6f +
-           2.3f * static_cast<float>(w / 10'000'000) *
-               (1.61f * static_cast<float>(w / 1'000'000) * 1.61f *
-                static_cast<float>(w / 5'000'000));
+    return static_cast<float>(c) / 1.61e6f + 2.3f * static_cast<float>(w / 10'000'000) *
+                                                 (1.61f * static_cast<float>(w / 1'000'000) *
+                                                  1.61f * static_cast<float>(w / 5'000'000));
 }
 
 core::Monster3 DreamMonster(int64_t floor, const std::string& kind, int64_t current,
@@ -252,11 +251,16 @@ core::Monster3 DreamMonster(int64_t floor, const std::string& kind, int64_t curr
             attack *= 1.1f;
         }
     } else {
-        if (kind == "DreamEquip") attack *= 1.61f;
-        else if (kind == "DreamExp") defence *= 0.9f;
-        else if (kind == "DreamGold") hp *= 0.45f;
-        else if (kind == "DreamYB") hp *= 0.52f;
-        else hp *= 0.61f, defence *= 0.35f;
+        if (kind == "DreamEquip")
+            attack *= 1.61f;
+        else if (kind == "DreamExp")
+            defence *= 0.9f;
+        else if (kind == "DreamGold")
+            hp *= 0.45f;
+        else if (kind == "DreamYB")
+            hp *= 0.52f;
+        else
+            hp *= 0.61f, defence *= 0.35f;
     }
     const float M = DreamMultiplier(c);
     m.attack4 = attack / 16.1f;
@@ -270,8 +274,7 @@ core::Monster3 DreamMonster(int64_t floor, const std::string& kind, int64_t curr
 }
 
 combat::Result FightDream(core::Player& role, core::Monster3& monster, int turnLimit,
-                          const std::function<std::string(double)>& num,
-                          combat::Log<double>& log) {
+                          const std::function<std::string(double)>& num, combat::Log<double>& log) {
     log.Clear();
     role.hp4 = role.maxHp4;
     log.Announce("你遇到了Lv." + DreamNumberText(monster.level) + " " + monster.nickName);

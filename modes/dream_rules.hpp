@@ -35,8 +35,8 @@ struct DreamRealm {
     const char* kind;
     const char* display;
     const char* description;
-    int32_t core::LogSetting::* highest;
-    int32_t core::LogSetting::* current;
+    int32_t core::LogSetting::*highest;
+    int32_t core::LogSetting::*current;
 };
 
 // The five realms in the order of the one-key sweep.
@@ -72,8 +72,7 @@ core::Monster3 DreamMonster(int64_t floor, const std::string& kind, int64_t curr
 // and the loss's closing lines (the defeat, or the monster's complaint after the last
 // turn). `num` writes the damage numbers. The monster's `hp` is lowered in place.
 combat::Result FightDream(core::Player& role, core::Monster3& monster, int turnLimit,
-                          const std::function<std::string(double)>& num,
-                          combat::Log<double>& log);
+                          const std::function<std::string(double)>& num, combat::Log<double>& log);
 
 // The floor step of a win on current floor `current` in turn `turn`; `nowJump` is the
 // step above floor 500,000, renewed by a win before turn 100.
@@ -94,15 +93,15 @@ DreamAdvance DreamWinFloors(int32_t current, int32_t highest, int turn, int32_t&
 struct DreamYield {
     int64_t floors = 0;
     bool fragments = false;
-    int64_t shards = 0;      // "神器の碎片"
-    int64_t stones = 0;      // "玄星石"
-    int64_t iceStones = 0;   // "极冰石胆"
-    int64_t essences = 0;    // "玄星精华", from too many stones
-    int64_t cards = 0;       // "10000元宝"
-    int64_t talismans = 0;   // "五行金刚符", from too many cards
-    int64_t rice = 0;        // "蛋炒饭"
-    int64_t richRice = 0;    // "豪华蛋炒饭", from too much rice
-    int64_t vip = 0;         // VIP score
+    int64_t shards = 0;     // "神器の碎片"
+    int64_t stones = 0;     // "玄星石"
+    int64_t iceStones = 0;  // "极冰石胆"
+    int64_t essences = 0;   // "玄星精华", from too many stones
+    int64_t cards = 0;      // "10000元宝"
+    int64_t talismans = 0;  // "五行金刚符", from too many cards
+    int64_t rice = 0;       // "蛋炒饭"
+    int64_t richRice = 0;   // "豪华蛋炒饭", from too much rice
+    int64_t vip = 0;        // VIP score
 };
 DreamYield DreamSweepYield(const std::string& kind, int64_t floors, bool maxOrgan);
 

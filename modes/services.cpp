@@ -5,6 +5,7 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
+#include "modes/out_field.hpp"
 #include "modes/realm_rules.hpp"
 #include "modes/soar_fight.hpp"
 #include "modes/xianjie_sc.hpp"
@@ -62,6 +63,8 @@ public:
 }  // namespace
 
 void InstallModesServices(services::GameServices& services) {
+    // The screen file places the tower of heaven's panel by its type name.
+    RegisterOutField();
     services.Install(std::make_shared<ModesOfScreen>());
 }
 

@@ -74,11 +74,12 @@ public:
         const float r2 = random_.Range(0.9f, 1.1f);
         const double base =
             monster_.attack > role_.defence4 ? monster_.attack - role_.defence4 : 1.0;
-        const double damage = base * static_cast<double>(r2) *
-                              static_cast<double>(1 - role_.reduceHit) * 6;
+        const double damage =
+            base * static_cast<double>(r2) * static_cast<double>(1 - role_.reduceHit) * 6;
         role_.hp4 -= damage;
-        log.Blow("[" + std::to_string(r) + "]怪物使用<color=blue>普通攻击</color>对你造成<color=blue>" +
-                     num_(damage) + "</color>点伤害",
+        log.Blow("[" + std::to_string(r) +
+                     "]怪物使用<color=blue>普通攻击</color>对你造成<color=blue>" + num_(damage) +
+                     "</color>点伤害",
                  role_.hp4);
         return role_.hp4 < 1 ? combat::Blow::Down : combat::Blow::Continue;
     }
@@ -126,8 +127,7 @@ core::NewMonster TowerMonster(int64_t floor, const std::vector<std::string>& nam
     }
     const float f = static_cast<float>(floor);
     const bool low = floor <= 350'000;
-    const float a =
-        low ? f : static_cast<float>((floor - 350'000) / 50'000 + 1) * 1.1f * f;
+    const float a = low ? f : static_cast<float>((floor - 350'000) / 50'000 + 1) * 1.1f * f;
     float hp = (f * 0.0015f + 1) * (a * 1e10f);
     float attack = low ? a * 1e5f : a * 12 * 1e5f;
     float defence = low ? 486 * f * f : 782.46f * f * f;
@@ -149,11 +149,18 @@ int64_t TowerStep(int64_t floor, float hpLeft) {
         int64_t upTo;
         int64_t step;
     };
-    static constexpr Band kBands[] = {
-        {1'000, 21},           {10'000, 101},         {1'000'000, 1'001},
-        {10'000'000, 10'001},  {30'000'000, 20'001},  {50'000'000, 50'001},
-        {80'000'000, 100'001}, {100'000'000, 300'001}, {150'000'000, 500'001},
-        {200'000'000, 1'000'001}, {9'999'999'999, 10'000'001}, {10'000'000'000, 1'000'001}};
+    static constexpr Band kBands[] = {{1'000, 21},
+                                      {10'000, 101},
+                                      {1'000'000, 1'001},
+                                      {10'000'000, 10'001},
+                                      {30'000'000, 20'001},
+                                      {50'000'000, 50'001},
+                                      {80'000'000, 100'001},
+                                      {100'000'000, 300'001},
+                                      {150'000'000, 500'001},
+                                      {200'000'000, 1'000'001},
+                                      {9'999'999'999, 10'000'001},
+                                      {10'000'000'000, 1'000'001}};
     for (const Band& b : kBands)
         if (floor <= b.upTo) return b.step;
     return hpLeft > 0.1f ? 10'000'001 : 100'001;
@@ -168,14 +175,18 @@ std::string TowerConvertNum(double num) {
         int decimals;
     };
     // The four largest bounds are the single-precision powers of ten, widened.
-    static constexpr Unit kUnits[] = {
-        {static_cast<double>(1e32f), "沟", 1}, {static_cast<double>(1e28f), "穰", 1},
-        {static_cast<double>(1e24f), "秭", 1}, {static_cast<double>(1e20f), "垓", 1},
-        {1e16, "京", 2},                       {1e12, "兆", 2},
-        {1e8, "亿", 2},                        {1e4, "万", 2}};
+    static constexpr Unit kUnits[] = {{static_cast<double>(1e32f), "沟", 1},
+                                      {static_cast<double>(1e28f), "穰", 1},
+                                      {static_cast<double>(1e24f), "秭", 1},
+                                      {static_cast<double>(1e20f), "垓", 1},
+                                      {1e16, "京", 2},
+                                      {1e12, "兆", 2},
+                                      {1e8, "亿", 2},
+                                      {1e4, "万", 2}};
     static constexpr double kScale[] = {1e32, 1e28, 1e24, 1e20, 1e16, 1e12, 1e8, 1e4};
     for (std::size_t i = 0; i < std::size(kUnits); ++i)
-        if (num > kUnits[i].above) return Fixed(num / kScale[i], kUnits[i].decimals) + kUnits[i].name;
+        if (num > kUnits[i].above)
+            return Fixed(num / kScale[i], kUnits[i].decimals) + kUnits[i].name;
     return Fixed(num, 0);
 }
 
@@ -185,8 +196,7 @@ std::string TowerSkillOfTurn(const core::Player& role, int turn) {
 }
 
 combat::Result FightTower(core::Player& role, core::NewMonster& monster, engine::Random& random,
-                          const std::function<std::string(double)>& num,
-                          combat::Log<double>& log) {
+                          const std::function<std::string(double)>& num, combat::Log<double>& log) {
     log.Clear();
     role.hp4 = role.maxHp4;
     monster.hp = monster.maxhp;

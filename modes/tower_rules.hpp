@@ -54,7 +54,6 @@ std::string TowerSkillOfTurn(const core::Player& role, int turn);
 // bare name after turn 30). The win's reward lines are the caller's. `num` writes the
 // damage numbers; r1 and r2 are drawn from `random` in [0.9, 1.1].
 combat::Result FightTower(core::Player& role, core::NewMonster& monster, engine::Random& random,
-                          const std::function<std::string(double)>& num,
-                          combat::Log<double>& log);
+                          const std::function<std::string(double)>& num, combat::Log<double>& log);
 
 }  // namespace modes

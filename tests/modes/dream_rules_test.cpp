@@ -48,7 +48,8 @@ TEST(DreamTable, BrokenTablesAreRefusedNamingTableRowAndColumn) {
     const std::string shortRow =
         edit(Table(101), "#M7,妖7,7,700,70,7000,1,2,3,4", "#M7,妖7,7,700,70,7000,1,2,3");
     const std::string badLevel = edit(Table(101), "#M9,妖9,9,", "#M9,妖9,九,");
-    const std::string badNumber = edit(Table(120), "#M110,妖110,110,11000", "#M110,妖110,110,x1000");
+    const std::string badNumber =
+        edit(Table(120), "#M110,妖110,110,11000", "#M110,妖110,110,x1000");
     const Case cases[] = {
         {Table(100), "Config/S0/DreamVip: 100 rows, at least 101 needed"},
         {shortRow, "Config/S0/DreamVip row 7 column 9: missing (ten columns needed)"},
@@ -129,7 +130,8 @@ TEST(DreamMultipliers, FateAndTop) {
     EXPECT_GT(modes::DreamFate(1'500'000), 1);
     EXPECT_FLOAT_EQ(modes::DreamMultiplier(5'000'000), 1);
     // 16,000,000: 16e6 / 1.61e6 + 2.3 * 1 * (1.61 * 11 * 1.61 * 2).
-    EXPECT_NEAR(modes::DreamMultiplier(16'000'000), 16e6 / 1.61e6 + 2.3 * 1.61 * 11 * 1.61 * 2, 1e-3);
+    EXPECT_NEAR(modes::DreamMultiplier(16'000'000), 16e6 / 1.61e6 + 2.3 * 1.61 * 11 * 1.61 * 2,
+                1e-3);
 }
 
 TEST(DreamFight, DamageFloorsLeadToATimeOutLoss) {
@@ -149,8 +151,10 @@ TEST(DreamFight, DamageFloorsLeadToATimeOutLoss) {
     EXPECT_EQ(r.outcome, combat::Outcome::TimedOut);
     ASSERT_EQ(log.logvalue.size(), 60u);
     EXPECT_EQ(log.log[0], "你遇到了Lv.3 幻妖");
-    EXPECT_EQ(log.log[1], "[1]你使出<color=red>基本剑术</color>对怪物造成<color=yellow>1</color>点伤害");
-    EXPECT_EQ(log.log[2], "[1]怪物使出<color=blue>普通攻击</color>对你造成<color=blue>1</color>点伤害");
+    EXPECT_EQ(log.log[1],
+              "[1]你使出<color=red>基本剑术</color>对怪物造成<color=yellow>1</color>点伤害");
+    EXPECT_EQ(log.log[2],
+              "[1]怪物使出<color=blue>普通攻击</color>对你造成<color=blue>1</color>点伤害");
     EXPECT_DOUBLE_EQ(log.logvalue[0], 1e9 - 1);
     EXPECT_DOUBLE_EQ(log.logvalue[59], 100 - 30);
     EXPECT_EQ(log.log.back(), "<color=red>幻妖</color>说:跟你打太无聊啦");

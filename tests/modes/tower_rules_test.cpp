@@ -157,11 +157,14 @@ TEST(TowerFight, AWeakRoleDealsTwelveABlowAndTimesOutAfterThirtyTurns) {
     ASSERT_EQ(log.logvalue.size(), 60u);
     ASSERT_EQ(log.log.size(), 63u);
     EXPECT_EQ(log.log[0], "你遇到了Lv.7 石妖");
-    EXPECT_EQ(log.log[1], "[1]你使出<color=red>普通攻击</color>对怪物造成<color=yellow>12</color>点伤害");
+    EXPECT_EQ(log.log[1],
+              "[1]你使出<color=red>普通攻击</color>对怪物造成<color=yellow>12</color>点伤害");
     EXPECT_DOUBLE_EQ(log.logvalue[0], 1e9 - 12);
-    EXPECT_EQ(log.log[2], "[1]怪物使用<color=blue>普通攻击</color>对你造成<color=blue>6</color>点伤害");
+    EXPECT_EQ(log.log[2],
+              "[1]怪物使用<color=blue>普通攻击</color>对你造成<color=blue>6</color>点伤害");
     EXPECT_DOUBLE_EQ(log.logvalue[1], 1e6 - 6);
-    EXPECT_EQ(log.log[59], "[30]你使出<color=red>普通攻击</color>对怪物造成<color=yellow>12</color>点伤害");
+    EXPECT_EQ(log.log[59],
+              "[30]你使出<color=red>普通攻击</color>对怪物造成<color=yellow>12</color>点伤害");
     EXPECT_EQ(log.log[61], "<color=red>石妖</color>说:跟你打太无聊啦");
     EXPECT_EQ(log.log[62], "石妖");
     EXPECT_DOUBLE_EQ(p.hp4, 1e6 - 30 * 6);
@@ -178,7 +181,8 @@ TEST(TowerFight, NamedSkillsChangeTheBlow) {
                           {"真·天罚", (10 + 1000 * static_cast<double>(0.01f)) * 12}};
     for (const Case& c : cases) {
         FixedRandom random(1.0f);
-        core::Player p = Role(10, 1e9, 1e6, {c.skill, "普通攻击", "普通攻击", "普通攻击", "普通攻击"});
+        core::Player p =
+            Role(10, 1e9, 1e6, {c.skill, "普通攻击", "普通攻击", "普通攻击", "普通攻击"});
         core::NewMonster m = Monster(1, 0, 1000);
         combat::Log<double> log;
         modes::FightTower(p, m, random, Myriad, log);
@@ -187,7 +191,8 @@ TEST(TowerFight, NamedSkillsChangeTheBlow) {
     }
     // At half HP the brave skill grows as the monster weakens: (0.61 - q) * 6.1 + 2.05.
     FixedRandom random(1.0f);
-    core::Player p = Role(10, 1e9, 1e6, {"普通攻击", "越战越勇", "普通攻击", "普通攻击", "普通攻击"});
+    core::Player p =
+        Role(10, 1e9, 1e6, {"普通攻击", "越战越勇", "普通攻击", "普通攻击", "普通攻击"});
     core::NewMonster m = Monster(1, 0, 240);
     combat::Log<double> log;
     modes::FightTower(p, m, random, Myriad, log);
@@ -204,7 +209,8 @@ TEST(TowerFight, AWinEndsWithTheFinishingLineAndAShortSkillListFightsPlainBlows)
     combat::Log<double> log;
     const combat::Result r = modes::FightTower(p, m, random, Myriad, log);
     ASSERT_TRUE(r.won());
-    EXPECT_NE(log.log[5].find("[3]你使出<color=red>普通攻击</color>"), std::string::npos) << log.log[5];
+    EXPECT_NE(log.log[5].find("[3]你使出<color=red>普通攻击</color>"), std::string::npos)
+        << log.log[5];
     EXPECT_EQ(log.log.back().find("青云子对着石妖使出了一招"), 0u) << log.log.back();
     EXPECT_EQ(log.log.size(), log.logvalue.size() + 2);
     EXPECT_EQ(r.roundNum, 3);
@@ -227,9 +233,9 @@ TEST(TowerConvertNum, UnitsAndBounds) {
         double v;
         const char* text;
     };
-    const Case cases[] = {{999, "999"},          {15000, "1.50万"},        {2.5e8, "2.50亿"},
-                          {3e12 + 1, "3.00兆"},  {1.5e20, "1.5垓"},        {1e20, "10000.00京"},
-                          {2e24, "2.0秭"},       {5e28, "5.0穰"},          {1.23e33, "12.3沟"}};
+    const Case cases[] = {{999, "999"},         {15000, "1.50万"}, {2.5e8, "2.50亿"},
+                          {3e12 + 1, "3.00兆"}, {1.5e20, "1.5垓"}, {1e20, "10000.00京"},
+                          {2e24, "2.0秭"},      {5e28, "5.0穰"},   {1.23e33, "12.3沟"}};
     for (const Case& c : cases) EXPECT_EQ(modes::TowerConvertNum(c.v), c.text) << c.v;
     EXPECT_EQ(modes::TowerConvertNum(2.5e8f), "2.50亿");
 }

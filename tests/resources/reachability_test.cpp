@@ -323,6 +323,20 @@ std::vector<Lookup> BuiltPaths() {
                 read(l + t);
         }
     }
+    // The tower of heaven (modes/out_field.cpp): its buttons and the fight view "BGClick",
+    // bound or read through the panel's own lookups.
+    {
+        const std::string tower = "Fight/OutField/";
+        for (const char* b :
+             {"AutoQuick", "StopQuick", "Return", "Enter", "Challenge", "ShopPanel/Potential",
+              "BGClick/Return", "BGClick/Return2", "BGClick/Query"})
+            add("FindNode", tower + b, "modes/out_field.cpp", true);
+        for (const char* t :
+             {"Battle/Player/HP", "Battle/Player/Text", "Battle/Player/Name", "Battle/Enemy/HP",
+              "Battle/Enemy/Text", "Battle/Enemy/Name", "FightLog/Viewport/Content",
+              "FightLog/Scrollbar Vertical", "Exp/Image", "Exp/Text"})
+            add("FindNode", tower + "BGClick/" + t, "modes/out_field.cpp", false);
+    }
     // The guild panel (guild/gang_join.cpp, guild/gang_development.cpp): every path below
     // "Role/Gang", bound or read through the panel's own path helper.
     {
