@@ -23,7 +23,8 @@ constexpr const char* kCleared = "恭喜你！通天塔已经通关";
 constexpr const char* kQuickAsk =
     "此功能用于战力大幅提升之后\n点击确认开始快速扫荡，扫荡将会模拟正常战斗\n胜率<=80%时会自动停止";
 constexpr const char* kUnits =
-    "目前的数字单位：亿、兆、京、垓、秭、穰、沟、涧、正、载、极、恒河沙、阿僧祇、那由他、不可思议、无量、"
+    "目前的数字单位：亿、兆、京、垓、秭、穰、沟、涧、正、载、极、恒河沙、阿僧祇、那由他、不可思议、"
+    "无量、"
     "大数";
 
 std::string Myriad(double v) { return S().screen().ConvertNum2(v); }
@@ -164,7 +165,8 @@ void OutField::UpdateUI(std::size_t i) {
     if (const double* v = log_.ValueBefore(i); v && p && monster_) {
         const double shown = *v < 1 ? 0.0 : *v;
         if (i % 2 == 1)
-            panel_.SetSide(true, shown / monster_->maxhp, Myriad(shown) + "/" + Myriad(monster_->maxhp));
+            panel_.SetSide(true, shown / monster_->maxhp,
+                           Myriad(shown) + "/" + Myriad(monster_->maxhp));
         else
             panel_.SetSide(false, shown / p->maxHp4, Myriad(shown) + "/" + Myriad(p->maxHp4));
     }
@@ -292,12 +294,13 @@ void OutField::Query() {
     }
     const core::NewMonster& m = *monster_;
     kit::SetText(card ? card->Find("Text") : nullptr,
-                 "<color=green>怪物等级： " + std::to_string(m.level) + " \n怪物名字：" + m.nickName +
-                     "\n怪物攻击：" + Myriad(m.attack) + "\n怪物防御：" + Myriad(m.defence) +
-                     "\n怪物生命：" + Myriad(m.maxhp) + "\n\n</color><color=orange>Lv." +
-                     core::progression::FloatText(p->level) + " " + p->nickName + "\n玩家攻击：" +
-                     Myriad(p->attack4) + "\n玩家防御：" + Myriad(p->defence4) + "\n玩家生命：" +
-                     Myriad(p->maxHp4) + "</color>\n\n在通天塔中只有越战越勇和天罚技能生效\n" + kUnits);
+                 "<color=green>怪物等级： " + std::to_string(m.level) + " \n怪物名字：" +
+                     m.nickName + "\n怪物攻击：" + Myriad(m.attack) + "\n怪物防御：" +
+                     Myriad(m.defence) + "\n怪物生命：" + Myriad(m.maxhp) +
+                     "\n\n</color><color=orange>Lv." + core::progression::FloatText(p->level) +
+                     " " + p->nickName + "\n玩家攻击：" + Myriad(p->attack4) + "\n玩家防御：" +
+                     Myriad(p->defence4) + "\n玩家生命：" + Myriad(p->maxHp4) +
+                     "</color>\n\n在通天塔中只有越战越勇和天罚技能生效\n" + kUnits);
     kit::Redraw();
 }
 

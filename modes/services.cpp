@@ -5,6 +5,7 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
+#include "modes/dream_land.hpp"
 #include "modes/out_field.hpp"
 #include "modes/realm_rules.hpp"
 #include "modes/soar_fight.hpp"
@@ -63,8 +64,10 @@ public:
 }  // namespace
 
 void InstallModesServices(services::GameServices& services) {
-    // The screen file places the tower of heaven's panel by its type name.
+    // The screen file places the tower of heaven's and the dream realm's panels by their
+    // type names.
     RegisterOutField();
+    RegisterDreamLand();
     services.Install(std::make_shared<ModesOfScreen>());
 }
 

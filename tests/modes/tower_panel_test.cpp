@@ -43,7 +43,8 @@ std::shared_ptr<CountingSaves> CountSaves(engine::Driver& driver) {
 class TowerPanelTest : public GameScreenTest {
 protected:
     // A role of `level` whose sword makes it `strength` times the tower's first floors.
-    void OpenRole(float level, float strength, const std::function<void(core::Player&)>& edit = {}) {
+    void OpenRole(float level, float strength,
+                  const std::function<void(core::Player&)>& edit = {}) {
         core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
         p.log.exittime = cal::MinuteText(gameNow);
