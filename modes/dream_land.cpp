@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kFood = "青椒肉丝";
 constexpr const char* kUnits =
-    "目前的数字单位：亿、兆、京、垓、秭、穰、沟、涧、正、载、极、恒河沙、阿僧祇、那由他、不可思议、无量、"
+    "目前的数字单位：亿、兆、京、垓、秭、穰、沟、涧、正、载、极、恒河沙、阿僧祇、那由他、不可思议、"
+    "无量、"
     "大数";
 
 std::string Myriad(double v) { return S().screen().ConvertNum2(v); }
@@ -171,7 +172,8 @@ void PetFight::UpdateUI(std::size_t i) {
         monster_->hp = std::min(monster_->hp, monster_->maxHp4);
         const double shown = *v < 1 ? 0.0 : *v;
         if (i % 2 == 1)
-            panel_.SetSide(true, shown / monster_->maxHp4, Myriad(shown) + "/" + Myriad(monster_->maxHp4));
+            panel_.SetSide(true, shown / monster_->maxHp4,
+                           Myriad(shown) + "/" + Myriad(monster_->maxHp4));
         else
             panel_.SetSide(false, shown / p->maxHp4, Myriad(shown) + "/" + Myriad(p->maxHp4));
     }
@@ -322,7 +324,8 @@ void DreamLand::UpdateUI(const std::string& kind, bool sweep) {
     if (sweep && !Sweep(*realm)) return;
     const int32_t shown = p->log.*realm->current;
     if (engine::Node* image = node()->Find(kind + "/monster"))
-        if (auto* im = image->GetComponent<engine::Image>()) im->sprite = "DrMonsterLv1/" + monster_->id;
+        if (auto* im = image->GetComponent<engine::Image>())
+            im->sprite = "DrMonsterLv1/" + monster_->id;
     kit::SetText(node()->Find(kind + "/name"), monster_->nickName);
     kit::SetText(node()->Find(kind + "/MapLv"),
                  std::string(realm->display) + "第" + std::to_string(shown) + "层");
@@ -351,7 +354,8 @@ bool DreamLand::Sweep(const DreamRealm& realm) {
     const std::string kind = realm.kind;
     const DreamYield y = DreamSweepYield(kind, n, ui::ScreenHub::MaxOrgan());
     const core::Monster3& m = *monster_;
-    std::string message = "扫荡" + std::string(realm.display) + "1-" + std::to_string(n) + "层获得：\n";
+    std::string message =
+        "扫荡" + std::string(realm.display) + "1-" + std::to_string(n) + "层获得：\n";
     auto convert = [](const char* to, int64_t count, const char* tip) {
         if (count <= 0 || !kit::Grant(to, count, 1)) return;
         std::string text = tip;
@@ -369,10 +373,12 @@ bool DreamLand::Sweep(const DreamRealm& realm) {
                    kit::ColouredName("极冰石胆") + "*" + std::to_string(y.iceStones);
     } else if (kind == "DreamExp") {
         p.AddExp(static_cast<float>(static_cast<double>(m.Exp) * static_cast<double>(n)), 1);
-        message += "经验：" + Myriad(static_cast<double>(m.Exp) * static_cast<double>(n) * p.speExp) + "\n";
+        message += "经验：" +
+                   Myriad(static_cast<double>(m.Exp) * static_cast<double>(n) * p.speExp) + "\n";
     } else if (kind == "DreamGold") {
         p.AddGold(static_cast<float>(static_cast<double>(m.Gold) * static_cast<double>(n)), 1);
-        message += "金币：" + Myriad(static_cast<double>(m.Gold) * static_cast<double>(n) * p.speGold) + "\n";
+        message += "金币：" +
+                   Myriad(static_cast<double>(m.Gold) * static_cast<double>(n) * p.speGold) + "\n";
     } else if (kind == "DreamYB") {
         kit::Grant("10000元宝", y.cards, 1);
         kit::Grant("蛋炒饭", y.rice, 1);

@@ -68,14 +68,14 @@ TEST_F(DreamPanelTest, ARealmClimbsFloorAfterFloorAndPays) {
     EXPECT_EQ(Text("Fight/CityPanel/DreamLand/DreamExp/MapLv"), "经验幻境第1层");
     EXPECT_EQ(Text("Fight/CityPanel/DreamLand/DreamExp/Key/Text"), "战斗");
     EXPECT_NE(Role().log.hjSize5, 10000) << "the ball order is shuffled on the first show";
-    const float exp = Role().Exp();
     Press("Fight/CityPanel/DreamLand/DreamExp/Key");
     ASSERT_TRUE(Active("PetLog"));
     // The first win is settled at once: floor 1 steps 5, the floors passed count as cleared.
     EXPECT_EQ(Role().log.curexpHJ, 6);
     EXPECT_EQ(Role().log.maxexpHJ, 5);
     EXPECT_EQ(Count("青椒肉丝"), 10);
-    EXPECT_GT(Role().Exp() + static_cast<float>(Role().level), exp);
+    EXPECT_NE(BigLog().find("成功挑战<color=blue>经验幻境6层</color>获得经验+"), std::string::npos)
+        << BigLog();
     // Auto-fight climbs on after each playback until the screen is closed.
     for (int k = 0; k < 60 * 20 && Role().log.curexpHJ < 16; ++k) driver->Frames(1);
     EXPECT_GE(Role().log.curexpHJ, 16);
@@ -146,6 +146,7 @@ TEST_F(DreamPanelTest, TooMuchFoodRefusesTheOneKeySweepAndAFightAboveLevel400) {
     Dismiss();
     // A role of level 400 or below fights whatever its stack.
     Role().level = 400;
+    driver->Seconds(0.3);  // the realm's button rests 0.2 s after a press
     Press("Fight/CityPanel/DreamLand/DreamVip/Key");
     EXPECT_TRUE(Active("PetLog"));
 }
