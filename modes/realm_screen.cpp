@@ -60,7 +60,7 @@ void FightLogPanel::ShowRollTip(const std::string& info) {
     if (engine::Utf8Length(content->text) > 10000) content->text.clear();
     content->text += info + "\n";
     if (engine::Node* box = At("FightLog/Viewport/Content"))
-        box->size.y = kLineHeight * static_cast<float>(content->LineCount());
+        box->size.y = lineHeight * static_cast<float>(content->LineCount());
     if (auto* bar = WidgetAt<engine::Scrollbar>(*this, "FightLog/Scrollbar Vertical"))
         bar->SetValue(0);
     Redraw();

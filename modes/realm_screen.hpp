@@ -21,7 +21,7 @@ public:
     void Hide();
     void ClearLog();
     // Appends one line: a text past 10,000 characters is cleared first; the content grows
-    // 37.3 a line and scrolls to the newest.
+    // `lineHeight` a line and scrolls to the newest.
     void ShowRollTip(const std::string& info);
     // A side's bar (fill = value / maximum, clamped to 0..1) and its text.
     void SetSide(bool monster, double fill, const std::string& text);
@@ -30,6 +30,8 @@ public:
     void SetReturnInteractable(bool on);
 
     static constexpr float kLineHeight = 37.3f;  // rtshift
+    // The line height of this panel's log (each screen has its own).
+    float lineHeight = kLineHeight;
 
 private:
     engine::NodeHandle root_;

@@ -7,9 +7,11 @@
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
 #include "modes/battlefield.hpp"
+#include "modes/dream_land.hpp"
 #include "modes/expeditions.hpp"
 #include "modes/farm.hpp"
 #include "modes/flip_board.hpp"
+#include "modes/out_field.hpp"
 #include "modes/realm_rules.hpp"
 #include "modes/secret_realm_tower.hpp"
 #include "modes/soar_fight.hpp"
@@ -114,6 +116,10 @@ private:
 }  // namespace
 
 void InstallModesServices(services::GameServices& services) {
+    // The screen file places the tower of heaven's and the dream realm's panels by their
+    // type names.
+    RegisterOutField();
+    RegisterDreamLand();
     services.Install(std::make_shared<ModesOfScreen>());
     services.Install(std::make_shared<SideModesOfScreen>());
     services.panels().Add(BattleOfXY::kTypeName,

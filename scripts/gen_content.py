@@ -1535,6 +1535,20 @@ def build_pet_items():
         need("item", n, "pet feed-all essences")
 
 
+def build_dream_items():
+    # The dream realm's sweeps pay these instead of stone and fried-rice counts past
+    # 2,000,000,000: one essence per 20,000,000 floors, one feast per 100,000,000 rice.
+    add_item("6000537", "玄星精华", quality=10, yb=40000000, bigtype=5, made=62,
+             typeintro="特殊材料", intro="凝聚千万玄星石的精华，打造神装的珍贵材料")
+    add_item("6000538", "豪华蛋炒饭", quality=9, yb=1000000, bigtype=5, made=62,
+             typeintro="特殊材料", intro="以亿份蛋炒饭熬制的珍馐，幻境扫荡所得的珍藏")
+    for n in ("玄星精华", "豪华蛋炒饭"):
+        need("item", n, "dream-realm sweep conversions")
+    for n in ("神器の碎片", "玄星石", "极冰石胆", "10000元宝", "蛋炒饭", "五行金刚符", "龙珠盲盒",
+              "青椒肉丝", "神行の散") + tuple(c + "星龙珠" for c in "一二三四五六七"):
+        need("item", n, "tower of heaven and dream realm")
+
+
 def main():
     global RES
     report = "--report" in sys.argv
@@ -1547,6 +1561,7 @@ def main():
     build_workshop_items()
     build_trade_items()
     build_pet_items()
+    build_dream_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

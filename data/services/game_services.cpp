@@ -90,6 +90,8 @@ int32_t NotBuiltGameScreen::LimitCount(const core::Item& item) {
 
 void NotBuiltSideModes::OpenSecretRealm(engine::Node&) { Services().hub().ShowTip("尚未开放"); }
 
+void NotBuiltDomain::Enter() { Services().hub().ShowTip("尚未开放"); }
+
 std::string NotBuiltGameScreen::ConvertNum2(double number) {
     // Without the manager's myriad units: the whole number.
     return std::to_string(static_cast<long long>(number));

@@ -565,6 +565,8 @@ public:
     // "玄星石" are taken and given back in the outer domain's 1:5 proportion, told and
     // saved.
     virtual void NewMethod3() = 0;
+    // The hub's entry (`OutCity.Enter`), from the tower of heaven's "Enter".
+    virtual void Enter() {}
 };
 
 // The one-click card sweeps of the activity hall (`ScreenHub.CB`, `CC`, `CS`): each takes

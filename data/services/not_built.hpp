@@ -255,6 +255,8 @@ public:
     float GetNobilityATT(float c) override { return c; }
     void GetLingshi(float&) override {}
     void NewMethod3() override {}
+    // The hub's door says that it is not open and leaves the screen as it was.
+    void Enter() override;
 };
 
 // Without the activity hall a card sweep takes no card and grants nothing.

@@ -447,6 +447,33 @@ protected:
         }
     }
 
+    // The tower of heaven once the role reaches its gate (level 180): the fight tab's
+    // outer-domain button, one attempt played to its end, and back out of the climb and
+    // the panel.
+    void EnterTowerAtTheGate() {
+        if (towerEntered || core::LiveRole::Get().level < 180) return;
+        towerEntered = true;
+        if (Active("Fight/BGClick")) Click("Fight/BGClick/Return");
+        if (Click("UpFunction/FunctionBar_Fight/Button (6)") && Click("Fight/OutField/Challenge")) {
+            EXPECT_EQ(core::LiveRole::Get().skycount, 9) << "the tower's attempt at level 180";
+            EXPECT_EQ(core::LiveRole::Get().sky4, 1);
+            CloseDialogs();
+            // The climb ends with its first loss, by a blow or by the turn limit.
+            auto lost = [this] {
+                const std::string log = Text("Fight/OutField/BGClick/FightLog/Viewport/Content");
+                return log.find("</color>击败") != std::string::npos ||
+                       log.find("跟你打太无聊啦") != std::string::npos;
+            };
+            for (int s = 0; s < 120 && !lost(); ++s) player.runtime().RunSeconds(1);
+            EXPECT_TRUE(lost()) << "the tower's climb ends with a loss";
+            Click("Fight/OutField/BGClick/Return2");
+            Click("Fight/OutField/Return");
+            EXPECT_FALSE(Active("Fight/OutField")) << "the tower closed";
+        } else {
+            ADD_FAILURE() << "the tower of heaven at level 180: " << lastRefusal;
+        }
+    }
+
     // What a player would notice, checked after every second of play.
     void Check(const std::string& when) {
         core::Player& p = core::LiveRole::Get();
@@ -499,6 +526,7 @@ protected:
     bool guildEntered = false;
     bool partnerEntered = false;
     bool realmEntered = false;
+    bool towerEntered = false;
     int savesRead = 0;
     int refills = 0;
     int stageSweeps = 0;
@@ -569,6 +597,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             EnterGuildAtTheGate();
             EnterPartnerAtTheGate();
             EnterRealmAtTheGate();
+            EnterTowerAtTheGate();
             if (t % 1200 == 0) PlayExpedition();
             EnterBestStage();
         }

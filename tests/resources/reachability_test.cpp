@@ -378,6 +378,41 @@ std::vector<Lookup> BuiltPaths() {
             page(item + "/Text", false);
         }
     }
+    // The tower of heaven (modes/out_field.cpp): its buttons and the fight view "BGClick",
+    // bound or read through the panel's own lookups.
+    {
+        const std::string tower = "Fight/OutField/";
+        for (const char* b :
+             {"AutoQuick", "StopQuick", "Return", "Enter", "Challenge", "ShopPanel/Potential",
+              "BGClick/Return", "BGClick/Return2", "BGClick/Query"})
+            add("FindNode", tower + b, "modes/out_field.cpp", true);
+        for (const char* t :
+             {"Battle/Player/HP", "Battle/Player/Text", "Battle/Player/Name", "Battle/Enemy/HP",
+              "Battle/Enemy/Text", "Battle/Enemy/Name", "FightLog/Viewport/Content",
+              "FightLog/Scrollbar Vertical", "Exp/Image", "Exp/Text"})
+            add("FindNode", tower + "BGClick/" + t, "modes/out_field.cpp", false);
+    }
+    // The dream realm (modes/dream_land.cpp): each realm's card, built from its kind, and
+    // the fight screen "PetLog" through the panel's own lookups.
+    {
+        const std::string land = "Fight/CityPanel/DreamLand/";
+        for (const char* kind : {"DreamEquip", "DreamExp", "DreamGold", "DreamYB", "DreamVip"}) {
+            const std::string k = land + kind;
+            add("FindNode", k + "/Key", "modes/dream_land.cpp", true);
+            for (const char* t : {"", "/Key/Text", "/monster", "/name", "/MapLv", "/Text"})
+                add("FindNode", k + t, "modes/dream_land.cpp", false);
+        }
+        for (const char* b : {"OneKey", "Return"})
+            add("FindNode", land + b, "modes/dream_land.cpp", true);
+        for (const char* b : {"PetLog/Return", "PetLog/Attribute"})
+            add("FindNode", b, "modes/dream_land.cpp", true);
+        for (const char* t :
+             {"Battle/Player/HP", "Battle/Player/Text", "Battle/Player/Name", "Battle/Enemy/HP",
+              "Battle/Enemy/Text", "Battle/Enemy/Name", "FightLog/Viewport/Content",
+              "FightLog/Scrollbar Vertical", "Exp/Image", "Exp/Text", "MapProgress/Image",
+              "MapProgress/Text", "QueryDrop", "QueryDrop/Text"})
+            add("FindNode", std::string("PetLog/") + t, "modes/dream_land.cpp", false);
+    }
     // The guild panel (guild/gang_join.cpp, guild/gang_development.cpp): every path below
     // "Role/Gang", bound or read through the panel's own path helper.
     {
