@@ -17,7 +17,8 @@
 
 namespace servertest {
 
-ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir) {
+ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir,
+                             const std::vector<std::string>& extra) {
     std::filesystem::create_directories(dataDir);
     {
         nlohmann::json passwords = nlohmann::json::object();
@@ -26,9 +27,11 @@ ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem:
     }
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-    const std::vector<std::string> args{
-        XIUXIAN_SERVER_BINARY, "serve",  "--data",    dataDir.string(), "--database", conninfo,
-        "--plain-http",        "--host", "127.0.0.1", "--port",         "0"};
+    std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve",        "--data",
+                                  dataDir.string(),      "--plain-http", "--host",
+                                  "127.0.0.1",           "--port",       "0"};
+    if (!conninfo.empty()) args.insert(args.end(), {"--database", conninfo});
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
