@@ -6,7 +6,6 @@
 #include "cloud/login/login_role.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
-#include "data/services/not_built.hpp"
 #include "guild/gang_join.hpp"
 
 namespace guild {
@@ -68,9 +67,6 @@ public:
 void InstallGuildServices(services::GameServices& services) {
     services.Install(std::shared_ptr<services::Guild>(std::make_shared<GuildOfScreen>()));
     services.panels().Add("Gang", std::make_shared<GangPanel>());
-    // The guild's practice page, its boss and its shop are later work.
-    for (const char* name : {"GangPractice", "GangBoss", "GangShop"})
-        services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 
 }  // namespace guild
