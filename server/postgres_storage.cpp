@@ -348,23 +348,6 @@ RoleRecord ReadRole(const Rows& s, int i) {
     return r;
 }
 
-const char* ColumnName(RankColumn c) {
-    // A fixed list of identifiers: a ranking name from a request never reaches the SQL text.
-    switch (c) {
-        case RankColumn::Level:
-            return "level";
-        case RankColumn::Ce:
-            return "ce";
-        case RankColumn::Pvp:
-            return "pvp";
-        case RankColumn::Endles:
-            return "endles";
-        case RankColumn::Answer:
-            return "answer";
-    }
-    return "level";
-}
-
 // Each step takes the schema from the version before it to its own.
 const char* const kMigrations[] = {
     // 1: everything of the first schema.
@@ -982,7 +965,7 @@ std::vector<RankRow> PostgresStorage::TopRanks(RankColumn column, const std::vec
                                                int limit) {
     std::vector<RankRow> out;
     if (areas.empty() || limit <= 0) return out;
-    const std::string col = ColumnName(column);
+    const std::string col = RankColumnName(column);
     const std::string order = " ORDER BY " + col + " DESC, updated ASC, role_id ASC LIMIT $1";
     // One ordered index scan per area, merged by the outer sort.
     std::string sql;

@@ -195,23 +195,6 @@ void ReadSavesRow(Statement& s, RoleRecord& r) {
     r.appVersion = s.Text(8);
 }
 
-const char* ColumnName(RankColumn c) {
-    // A fixed list of identifiers: a ranking name from a request never reaches the SQL text.
-    switch (c) {
-        case RankColumn::Level:
-            return "level";
-        case RankColumn::Ce:
-            return "ce";
-        case RankColumn::Pvp:
-            return "pvp";
-        case RankColumn::Endles:
-            return "endles";
-        case RankColumn::Answer:
-            return "answer";
-    }
-    return "level";
-}
-
 }  // namespace
 
 // One database file: its writing connection with the queue of writes waiting for a
@@ -1161,7 +1144,7 @@ std::vector<RankRow> SqliteStorage::TopRanks(RankColumn column, const std::vecto
                                              int limit) {
     std::vector<RankRow> out;
     if (areas.empty() || limit <= 0) return out;
-    std::string col = ColumnName(column);
+    std::string col = RankColumnName(column);
     // One ordered index scan per area, merged by the outer sort (at most four areas of
     // `limit` rows each).
     std::string sql;

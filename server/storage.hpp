@@ -61,6 +61,24 @@ struct RankRow {
 
 enum class RankColumn { Level, Ce, Pvp, Endles, Answer };
 
+// The rankings table's column of each ranking: a fixed list of identifiers, so a ranking
+// name from a request never reaches an SQL text.
+constexpr const char* RankColumnName(RankColumn c) {
+    switch (c) {
+        case RankColumn::Level:
+            return "level";
+        case RankColumn::Ce:
+            return "ce";
+        case RankColumn::Pvp:
+            return "pvp";
+        case RankColumn::Endles:
+            return "endles";
+        case RankColumn::Answer:
+            return "answer";
+    }
+    return "level";
+}
+
 // One earlier value of a shared record, or an upload that was merged with changes it
 // did not know of and is kept as it came.
 struct HistoryEntry {

@@ -15,19 +15,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <libpq-fe.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bench/server/late_game_save.hpp"
 #include "bench/server/temp_dir.hpp"
@@ -38,6 +36,7 @@
 #include "server/postgres_storage.hpp"
 #include "server/role_service.hpp"
 #include "server/sqlite_storage.hpp"
+#include "tests/support/server_child.hpp"
 
 namespace {
 
@@ -67,76 +66,19 @@ bool Run(const std::string& conninfo, const std::string& sql) {
     return ok;
 }
 
-// One xiuxian-server process; stopped when destroyed.
-class Process {
-public:
-    Process(const std::filesystem::path& data, const std::string& conninfo) {
-        std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve",        "--data",
-                                      data.string(),         "--plain-http", "--host",
-                                      "127.0.0.1",           "--port",       "0"};
-        if (!conninfo.empty()) {
-            args.push_back("--database");
-            args.push_back(conninfo);
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int ends[2];
-        if (::pipe(ends) != 0) std::abort();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(ends[1], STDOUT_FILENO);
-            ::close(ends[0]);
-            ::close(ends[1]);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(ends[1]);
-        output_ = ends[0];
-        std::string said;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (said.find('\n') == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd p{output_, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = ::read(output_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            said.append(buffer, static_cast<std::size_t>(n));
-        }
-        const std::string mark = "http://127.0.0.1:";
-        const std::size_t at = said.find(mark);
-        if (at != std::string::npos) port_ = std::atoi(said.c_str() + at + mark.size());
+// One xiuxian-server process over `conninfo` (SQLite in `data` when empty); stopped when
+// destroyed.
+std::unique_ptr<testsupport::ServerChild> StartProcess(const std::filesystem::path& data,
+                                                       const std::string& conninfo) {
+    std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve",        "--data",
+                                  data.string(),         "--plain-http", "--host",
+                                  "127.0.0.1",           "--port",       "0"};
+    if (!conninfo.empty()) {
+        args.push_back("--database");
+        args.push_back(conninfo);
     }
-    ~Process() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (::waitpid(pid_, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    ::kill(pid_, SIGKILL);
-                    ::waitpid(pid_, &status, 0);
-                    break;
-                }
-                pollfd p{output_, POLLIN, 0};
-                ::poll(&p, 1, 50);
-                char buffer[256];
-                if (p.revents & POLLIN) {
-                    const ssize_t n = ::read(output_, buffer, sizeof buffer);
-                    (void)n;
-                }
-            }
-        }
-        if (output_ >= 0) ::close(output_);
-    }
-    int Port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    int port_ = 0;
-};
+    return std::make_unique<testsupport::ServerChild>(args);
+}
 
 struct Player {
     std::string account, token;
@@ -281,11 +223,13 @@ void BM_ScaleOut(benchmark::State& state) {
             }
             Route routes[] = {{"saves"}, {"rankings"}, {"time"}};
             {
-                std::vector<std::unique_ptr<Process>> processes;
+                std::vector<std::unique_ptr<testsupport::ServerChild>> processes;
                 std::vector<int> ports;
                 for (int i = 0; i < setup.processes; ++i) {
-                    processes.push_back(std::make_unique<Process>(folder.dir, conninfo));
-                    if (processes.back()->Port() == 0) {
+                    try {
+                        processes.push_back(StartProcess(folder.dir, conninfo));
+                    } catch (const std::exception& e) {
+                        std::fprintf(stderr, "%s\n", e.what());
                         state.SkipWithError("a server process did not start");
                         return;
                     }

@@ -18,6 +18,7 @@
 #include "core/save/save_strings.hpp"
 #include "engine/services/log.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "ui/screen_hub.hpp"
 
@@ -70,27 +71,17 @@ core::Notice CreditsOf(const std::string& json) {
     return n;
 }
 
-class CloudSaveTest : public servertest::ServerFixture {
+class CloudSaveTest : public cloudtest::GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
+        services::Services().cloud().SetServerOverride(ServerUrl());
         secrets_.push_back("49515355");
     }
     void TearDown() override {
         phone.EndProcess();
         tablet.EndProcess();
-        cloudtest::ResetProcessState();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     void BootAndLogin(Device& d) {
         d.StartProcess(*http);
@@ -133,8 +124,6 @@ protected:
         services::Services().localSave().Reset();
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device phone;   // the device that plays first
     Device tablet;  // a fresh data folder with the same device identifier
 };

@@ -19,6 +19,7 @@
 #include "engine/driver.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/damaged_save_files.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -55,35 +56,25 @@ core::SaveStrings OldRole(const std::string& nick, const std::string& exittime) 
     return core::BuildSaveStrings(p, {}, {});
 }
 
-class DamagedSaveLoginTest : public servertest::ServerFixture {
+class DamagedSaveLoginTest : public cloudtest::GameServerFixture {
 protected:
     std::unique_ptr<testsupport::ComposedGame> game;
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
         secrets_.push_back(kPassword);
         // The packaged game screen, whole.
         device.resources.RemoveXml("Screens/Start 2");
         game.reset();  // a scope must end before the next one begins
         game = std::make_unique<testsupport::ComposedGame>();
         // The settings of this run belong to the composition just made.
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        services::Services().cloud().SetServerOverride(ServerUrl());
         items::RegisterItemsComponents();
         combat::RegisterCombatComponents();
     }
     void TearDown() override {
         device.EndProcess();
-        cloudtest::ResetProcessState();
         game.reset();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
 
     std::filesystem::path SavePath() const { return device.data.Path() / "data2.xml"; }
@@ -160,8 +151,6 @@ protected:
         EXPECT_EQ(core::LiveRole::Find(), nullptr) << what;
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device device;
 };
 

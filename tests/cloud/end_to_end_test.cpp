@@ -12,6 +12,7 @@
 #include "engine/script.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/build_settings.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -21,17 +22,11 @@ namespace {
 using cloudtest::Device;
 using cloudtest::RecordingHttp;
 
-class EndToEndTest : public servertest::ServerFixture {
+class EndToEndTest : public cloudtest::GameServerFixture {
 protected:
     std::unique_ptr<testsupport::ComposedGame> game;
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
         secrets_.push_back("49515355");
         for (Device* d : {&phone, &tablet}) d->resources.RemoveXml("Screens/Start 2");
         // The whole game screen: the bag and the fight tab too.
@@ -39,19 +34,15 @@ protected:
         game = std::make_unique<testsupport::ComposedGame>();
         testsupport::UsePlayersBuild();
         // The settings of this run belong to the composition just made.
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        services::Services().cloud().SetServerOverride(ServerUrl());
         items::RegisterItemsComponents();
         combat::RegisterCombatComponents();
     }
     void TearDown() override {
         phone.EndProcess();
         tablet.EndProcess();
-        cloudtest::ResetProcessState();
         game.reset();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     // A script of player actions; "settle" also waits out the short pause before each
     // request, so the network is quiet when the next line runs.
@@ -78,8 +69,6 @@ protected:
         }
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device phone{"dev-0123456789"};
     Device tablet{"dev-0123456789"};
 };

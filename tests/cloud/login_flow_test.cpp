@@ -7,6 +7,7 @@
 #include "core/codec/encryption_code.hpp"
 #include "data/save/player_info.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "ui/screen_hub.hpp"
 
@@ -20,27 +21,17 @@ constexpr const char* kFirst = "48505254X";
 constexpr const char* kSecond = "48505254X495153";
 constexpr const char* kPassword = "49515355";
 
-class LoginFlowTest : public servertest::ServerFixture {
+class LoginFlowTest : public cloudtest::GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
+        services::Services().cloud().SetServerOverride(ServerUrl());
         secrets_.push_back(kPassword);
     }
     void TearDown() override {
         device.EndProcess();
-        cloudtest::ResetProcessState();
         // The client's kept-alive connections go first, so the server stops at once.
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     // One process of the device from boot to the end of its login chain.
     void BootAndLogin() {
@@ -53,8 +44,6 @@ protected:
         return Endpoints(all.begin() + static_cast<long>(from), all.end());
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device device;
 };
 

@@ -36,6 +36,7 @@
 #include "items/knapsack.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 #include "ui/screen_hub.hpp"
@@ -73,24 +74,17 @@ bool LooksLikeFailure(const std::string& text) {
     return false;
 }
 
-class LongPlayTest : public servertest::ServerFixture {
+class LongPlayTest : public cloudtest::GameServerFixture {
 protected:
     std::unique_ptr<testsupport::ComposedGame> game;
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
         // The packaged game screen, whole.
         player.resources.RemoveXml("Screens/Start 2");
         game.reset();
         game = std::make_unique<testsupport::ComposedGame>();
         // The settings of this run belong to the composition just made.
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        services::Services().cloud().SetServerOverride(ServerUrl());
         // The game screen checks the trumpet record every 300 s as the fixed account.
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         items::RegisterItemsComponents();
@@ -98,11 +92,8 @@ protected:
     }
     void TearDown() override {
         player.EndProcess();
-        cloudtest::ResetProcessState();
         game.reset();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
 
     void Run(const std::string& script, const std::string& label) {
@@ -464,8 +455,6 @@ protected:
         ++savesRead;
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device player{"dev-longplay-01"};
     float lastLevel = 0;
     float lastExp = 0;

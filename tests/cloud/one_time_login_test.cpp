@@ -19,6 +19,7 @@
 #include "items/register.hpp"
 #include "server/commands.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -81,28 +82,18 @@ std::string NickOnDisk(Device& d, const std::string& file) {
     return nick;
 }
 
-class OneTimeLoginTest : public servertest::ServerFixture {
+class OneTimeLoginTest : public cloudtest::GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
+        services::Services().cloud().SetServerOverride(ServerUrl());
         services::Services().localSave().SetPath("");
     }
     void TearDown() override {
         phone.EndProcess();
         owner.EndProcess();
-        cloudtest::ResetProcessState();
         services::Services().localSave().SetPath("");
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     void BootAndLogin(Device& d) {
         d.StartProcess(*http);
@@ -178,8 +169,6 @@ protected:
         d.settings.SetInt("SERVER", t.area);
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device owner{"fedcba9876543210"};  // the player whose role the operator looks at
     Device phone;                      // the operator's device, with a role of its own
 };

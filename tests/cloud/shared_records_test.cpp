@@ -18,6 +18,7 @@
 #include "core/records/shared_world.hpp"
 #include "data/services/game_services.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 
 namespace {
@@ -30,19 +31,12 @@ engine::Task Marked(engine::Task inner, std::shared_ptr<bool> ended) {
     *ended = true;
 }
 
-class SharedRecordsTest : public servertest::ServerFixture {
+class SharedRecordsTest : public cloudtest::GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        GameServerFixture::SetUp();
+        services::Services().cloud().SetServerOverride(ServerUrl());
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
         secrets_.push_back("49515355");
         phone.StartProcess(*http);
         phone.Boot();
@@ -56,10 +50,7 @@ protected:
     void TearDown() override {
         core::LiveRole::Set(nullptr);
         phone.EndProcess();
-        cloudtest::ResetProcessState();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     // Runs a routine of the service to its end.
     void Run(engine::Task task) {
@@ -101,8 +92,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     Device phone;
     std::shared_ptr<core::Player> role = std::make_shared<core::Player>();
 };

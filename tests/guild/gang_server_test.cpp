@@ -26,6 +26,7 @@
 #include "guild/gang_join.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
+#include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -45,20 +46,13 @@ struct Wire {
     int32_t roleId = 0;
 };
 
-class GuildServerTest : public servertest::ServerFixture {
+class GuildServerTest : public cloudtest::GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        cloudtest::ResetProcessState();
-        StartServer(true);
-        engine::HttpOptions options;
-        options.caFile = (dir_.Path() / "cert.pem").string();
-        curl = std::make_unique<engine::CurlHttpClient>(options);
-        http = std::make_unique<RecordingHttp>(*curl);
+        GameServerFixture::SetUp();
         player.resources.RemoveXml("Screens/Start 2");
         game = std::make_unique<testsupport::ComposedGame>();
-        services::Services().cloud().SetServerOverride(
-            "https://127.0.0.1:" + std::to_string(port_) + "/");
+        services::Services().cloud().SetServerOverride(ServerUrl());
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         items::RegisterItemsComponents();
         combat::RegisterCombatComponents();
@@ -71,11 +65,8 @@ protected:
     }
     void TearDown() override {
         player.EndProcess();
-        cloudtest::ResetProcessState();
         game.reset();
-        http.reset();
-        curl.reset();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
 
     // A level-400 role with 5,000兆 gold, saved a moment before the server's clock.
@@ -255,8 +246,6 @@ protected:
             EXPECT_EQ(d.find("捐献成功"), std::string::npos) << why << ": " << d;
     }
 
-    std::unique_ptr<engine::CurlHttpClient> curl;
-    std::unique_ptr<RecordingHttp> http;
     std::unique_ptr<testsupport::ComposedGame> game;
     Device player{"dev-guild-01"};
 };

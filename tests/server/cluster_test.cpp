@@ -108,53 +108,20 @@ TEST_F(Cluster, ARankingWrittenThroughOneServerIsReadThroughTheOther) {
 
 TEST_F(Cluster, AServerKilledDuringUploadsLosesNoAcknowledgedSave) {
     constexpr int kWriters = 8, kAcksBeforeKill = 120;
-    struct Writer {
-        std::string account, token;
-        std::string acknowledged;  // the last save answered "200"
-        std::string inFlight;      // a save sent without its answer yet
-    };
-    std::vector<Writer> writers(kWriters);
+    std::vector<SaveWriter> writers(kWriters);
     for (int i = 0; i < kWriters; ++i) {
         writers[static_cast<std::size_t>(i)].account = "killed" + std::to_string(i);
         writers[static_cast<std::size_t>(i)].token =
             NewPlayer(writers[static_cast<std::size_t>(i)].account, 1);
     }
     auto doomed = Spawn("doomed"), survivor = Spawn("survivor");
-    const std::string bag = EquipmentBagSave(3), items = ItemBagSave(3);
-    std::atomic<int> acks{0};
-    std::atomic<bool> killed{false};
-    std::vector<std::thread> threads;
-    for (Writer& w : writers)
-        threads.emplace_back([&, port = doomed->Port()] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            for (int round = 0; round < 100000; ++round) {
-                core::PGSave s;
-                s.playerData1 = RoleSave(w.account + "-" + std::to_string(round));
-                s.playerData2 = bag;
-                s.playerData3 = items;
-                core::UpRole up;
-                up.update = core::ToJson(s);
-                up.account = w.account;
-                up.token = w.token;
-                w.inFlight = s.playerData1;
-                auto r =
-                    client.Post("/update", core::ToJson(up), "application/x-www-form-urlencoded");
-                core::PCode code;
-                if (!r || !core::FromJson(std::string_view(r->body), code).ok)
-                    return;  // it is gone
-                if (code.code != "200") continue;
-                w.acknowledged = s.playerData1;
-                w.inFlight.clear();
-                if (++acks == kAcksBeforeKill && !killed.exchange(true)) doomed->Kill();
-            }
-        });
-    for (auto& t : threads) t.join();
-    ASSERT_GE(acks.load(), kAcksBeforeKill);
+    const int acks =
+        UploadUntilKilled(writers, doomed->Port(), kAcksBeforeKill, [&] { doomed->Kill(); });
+    ASSERT_GE(acks, kAcksBeforeKill);
     // The other server answers for every role: its last acknowledged save, or the one
     // sent after it that was written without its answer arriving.
     Through(survivor->Port());
-    for (const Writer& w : writers) {
+    for (const SaveWriter& w : writers) {
         core::PGRole q;
         q.account = w.account;
         q.areaId = "1";
@@ -162,9 +129,7 @@ TEST_F(Cluster, AServerKilledDuringUploadsLosesNoAcknowledgedSave) {
         core::PlayerData mine;
         ASSERT_TRUE(core::FromJson(std::string_view(PostRecord("getRole", q).body), mine).ok);
         if (w.acknowledged.empty()) continue;
-        EXPECT_TRUE(mine.playerData1 == w.acknowledged ||
-                    (!w.inFlight.empty() && mine.playerData1 == w.inFlight))
-            << w.account;
+        EXPECT_TRUE(w.Kept(mine.playerData1)) << w.account;
     }
 }
 

@@ -1,11 +1,13 @@
 #include "tests/server/harness.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -335,6 +337,41 @@ core::PCode ServerFixture::Upload(const std::string& token, const std::string& a
     EXPECT_EQ(r.status, 200) << r.error;
     EXPECT_TRUE(core::FromJson(std::string_view(r.body), code).ok) << r.body;
     return code;
+}
+
+int UploadUntilKilled(std::vector<SaveWriter>& writers, int port, int acksBeforeKill,
+                      const std::function<void()>& kill) {
+    const std::string bag = EquipmentBagSave(3), items = ItemBagSave(3);
+    std::atomic<int> acks{0};
+    std::atomic<bool> killed{false};
+    std::vector<std::thread> threads;
+    for (SaveWriter& w : writers)
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            for (int round = 0; round < 100000; ++round) {
+                core::PGSave s;
+                s.playerData1 = RoleSave(w.account + "-" + std::to_string(round));
+                s.playerData2 = bag;
+                s.playerData3 = items;
+                core::UpRole up;
+                up.update = core::ToJson(s);
+                up.account = w.account;
+                up.token = w.token;
+                w.inFlight = s.playerData1;
+                auto r =
+                    client.Post("/update", core::ToJson(up), "application/x-www-form-urlencoded");
+                core::PCode code;
+                if (!r || !core::FromJson(std::string_view(r->body), code).ok)
+                    return;  // the server is gone
+                if (code.code != "200") continue;
+                w.acknowledged = s.playerData1;
+                w.inFlight.clear();
+                if (++acks == acksBeforeKill && !killed.exchange(true)) kill();
+            }
+        });
+    for (auto& t : threads) t.join();
+    return acks.load();
 }
 
 }  // namespace servertest

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <sys/types.h>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "server/http_server.hpp"
 #include "server/role_service.hpp"
 #include "server/sqlite_storage.hpp"
+#include "tests/support/server_child.hpp"
 
 namespace servertest {
 
@@ -53,8 +55,9 @@ private:
 };
 
 // The xiuxian-server executable in a process of its own, serving plain HTTP on a free
-// loopback port over the given database, with the tests' fixed-account passwords in a
-// data folder of its own. Stopped (SIGTERM, then SIGKILL) when destroyed.
+// loopback port over the given database (or the data folder's own files), with the tests'
+// fixed-account passwords in a data folder of its own. Stopped (SIGTERM, then SIGKILL) when
+// destroyed.
 class ServerProcess {
 public:
     // Waits, up to a time limit, for the server to say where it listens. An empty
@@ -65,15 +68,30 @@ public:
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
-    int Port() const { return port_; }
+    int Port() const;
     // Kills it at once, as a crash or a power cut of its machine would.
     void Kill();
 
 private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    int port_ = 0;
+    std::unique_ptr<testsupport::ServerChild> child_;
 };
+
+// A role uploading save after save to a server that is killed under it.
+struct SaveWriter {
+    std::string account, token;
+    std::string acknowledged;  // the last save answered "200"
+    std::string inFlight;      // a save sent without its answer yet
+    // The server lost nothing acknowledged when it holds one of the two afterwards.
+    bool Kept(const std::string& held) const {
+        return held == acknowledged || (!inFlight.empty() && held == inFlight);
+    }
+};
+
+// Every writer uploads new role saves to 127.0.0.1:port, on a thread of its own, until
+// the server stops answering; `kill` is called once, when `acksBeforeKill` saves in all
+// were acknowledged. Returns how many were.
+int UploadUntilKilled(std::vector<SaveWriter>& writers, int port, int acksBeforeKill,
+                      const std::function<void()>& kill);
 
 // Each fixed account's password in the tests.
 std::map<std::string, std::string> TestFixedPasswords();

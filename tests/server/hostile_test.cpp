@@ -1131,53 +1131,18 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
     pid_t child = -1;
     ASSERT_NO_FATAL_FAILURE(ForkServer(child));
 
-    struct Writer {
-        std::string account, token;
-        std::string acknowledged;  // last pd1 answered "200"
-        std::string inFlight;      // pd1 sent without an answer yet
-    };
-    std::vector<Writer> writers(clients);
+    std::vector<SaveWriter> writers(clients);
     for (int c = 0; c < clients; ++c) {
         writers[static_cast<std::size_t>(c)].account = "writer" + std::to_string(c);
         writers[static_cast<std::size_t>(c)].token =
             NewPlayer(writers[static_cast<std::size_t>(c)].account, 1);
     }
-    const std::string bag = EquipmentBagSave(3), items = ItemBagSave(3);
-    std::atomic<int> acks{0};
-    std::atomic<bool> killed{false};
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c)
-        threads.emplace_back([&, c] {
-            Writer& w = writers[static_cast<std::size_t>(c)];
-            httplib::Client client("127.0.0.1", port_);
-            client.set_keep_alive(true);
-            for (int round = 0; round < 100000; ++round) {
-                core::PGSave s;
-                s.playerData1 = RoleSave(w.account + "-" + std::to_string(round));
-                s.playerData2 = bag;
-                s.playerData3 = items;
-                core::UpRole up;
-                up.update = core::ToJson(s);
-                up.account = w.account;
-                up.token = w.token;
-                w.inFlight = s.playerData1;
-                auto r =
-                    client.Post("/update", core::ToJson(up), "application/x-www-form-urlencoded");
-                core::PCode code;
-                if (!r || !core::FromJson(std::string_view(r->body), code).ok)
-                    return;  // the server is gone
-                if (code.code == "200") {
-                    w.acknowledged = s.playerData1;
-                    w.inFlight.clear();
-                    if (++acks == acksBeforeKill && !killed.exchange(true)) ::kill(child, SIGKILL);
-                }
-            }
-        });
-    for (auto& t : threads) t.join();
+    const int acks =
+        UploadUntilKilled(writers, port_, acksBeforeKill, [&] { ::kill(child, SIGKILL); });
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_GE(acks.load(), acksBeforeKill);
+    ASSERT_GE(acks, acksBeforeKill);
 
     // After a restart each role holds its last acknowledged save, or the one sent after
     // it that was written without its answer arriving.
@@ -1185,13 +1150,11 @@ TEST_F(Hostile, AKilledServerKeepsEveryAcknowledgedSave) {
         EXPECT_EQ(Integrity(dir_.Path() / "roles.sqlite3"), "ok");
     }
     StartServer();
-    for (const Writer& w : writers) {
+    for (const SaveWriter& w : writers) {
         std::optional<server::RoleRecord> r = storage_->FindRole(w.account, 1);
         ASSERT_TRUE(r);
         if (w.acknowledged.empty()) continue;
-        EXPECT_TRUE(r->playerData1 == w.acknowledged ||
-                    (!w.inFlight.empty() && r->playerData1 == w.inFlight))
-            << w.account;
+        EXPECT_TRUE(w.Kept(r->playerData1)) << w.account;
     }
 }
 

@@ -1,15 +1,8 @@
 // The server executable in a process of its own (see ServerProcess in harness.hpp):
 // built into the server's tests only, which know where the executable is.
-#include <chrono>
-#include <csignal>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,80 +18,21 @@ ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem:
         for (const auto& [account, password] : TestFixedPasswords()) passwords[account] = password;
         std::ofstream(dataDir / "fixed-accounts.json") << passwords.dump();
     }
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve",        "--data",
                                   dataDir.string(),      "--plain-http", "--host",
                                   "127.0.0.1",           "--port",       "0"};
     if (!conninfo.empty()) args.insert(args.end(), {"--database", conninfo});
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    output_ = pipeEnds[0];
-    // "xiuxian-server listening on http://127.0.0.1:PORT/"
-    std::string said;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (said.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{output_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[256];
-        const ssize_t n = ::read(output_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::string mark = "http://127.0.0.1:";
-    const std::size_t at = said.find(mark);
-    if (at == std::string::npos) {
-        Kill();
-        throw std::runtime_error("the server process did not start: \"" + said + "\"");
-    }
-    port_ = std::stoi(said.substr(at + mark.size()));
+    child_ = std::make_unique<testsupport::ServerChild>(args);
 }
 
-void ServerProcess::Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
+int ServerProcess::Port() const { return child_->Port(); }
+
+void ServerProcess::Kill() { child_->Kill(); }
 
 ServerProcess::~ServerProcess() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        // A stop that hangs is a fault of its own, not this test's to wait out.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the server process did not stop on SIGTERM";
-                Kill();
-                break;
-            }
-            pollfd p{output_, POLLIN, 0};
-            ::poll(&p, 1, 50);  // its "stopping", or the wait for its end
-            char buffer[256];
-            if (p.revents & POLLIN) {
-                const ssize_t n = ::read(output_, buffer, sizeof buffer);
-                (void)n;
-            }
-        }
-        pid_ = -1;
-    }
-    if (output_ >= 0) ::close(output_);
+    // A stop that hangs is a fault of its own, not this test's to wait out.
+    if (!child_->Stop()) ADD_FAILURE() << "the server process did not stop on SIGTERM";
 }
 
 }  // namespace servertest
