@@ -50,10 +50,8 @@ float DrainFactor(int32_t level) {
     return 1.0f;
 }
 
-constexpr const char* kW5 =
-    "]怪物使用了仙法进入虚弱状态\n  虚弱状态下所受伤害增加200%，持续5回合";
-constexpr const char* kW2 =
-    "]怪物使用了仙法进入虚弱状态\n  虚弱状态下所受伤害增加200%，持续2回合";
+constexpr const char* kW5 = "]怪物使用了仙法进入虚弱状态\n  虚弱状态下所受伤害增加200%，持续5回合";
+constexpr const char* kW2 = "]怪物使用了仙法进入虚弱状态\n  虚弱状态下所受伤害增加200%，持续2回合";
 
 std::optional<int32_t> WinLevel(const std::string& win) {
     const std::vector<std::string> fields = core::SplitCopies(win, '_');
@@ -113,18 +111,18 @@ float BossLevelFactor(int32_t level) {
         float factor;
     };
     static constexpr Band kBands[] = {
-        {7000, 1e-20f},  {6900, 6.1e-14f}, {6800, 1e-13f},  {6700, 6.1e-13f}, {6600, 1e-12f},
-        {6500, 6.1e-12f}, {6400, 1e-11f},  {6300, 6.1e-11f}, {6200, 1e-10f},  {6100, 6.1e-9f},
-        {6000, 1e-8f},   {5900, 9e-8f},    {5800, 1.8e-7f},  {5700, 3.6e-7f}, {5600, 6.1e-7f},
-        {5500, 1e-6f},   {5400, 9e-6f},    {5300, 1.8e-5f},  {5200, 3.6e-5f}, {5100, 6.1e-5f},
-        {5000, 0.0001f}, {4900, 0.0003f},  {4800, 0.0005f},  {4700, 0.0006f}, {4600, 0.0007f},
-        {4500, 0.0008f}, {4400, 0.0018f},  {4300, 0.0028f},  {4200, 0.004f},  {4100, 0.0052f},
-        {4000, 0.0064f}, {3900, 0.0076f},  {3800, 0.0088f},  {3700, 0.01f},   {3600, 0.02f},
-        {3500, 0.04f},   {3400, 0.05f},    {3300, 0.06f},    {3200, 0.07f},   {3100, 0.08f},
-        {3000, 0.09f},   {2900, 0.1f},     {2800, 0.11f},    {2700, 0.12f},   {2600, 0.13f},
-        {2500, 0.14f},   {2400, 0.15f},    {2300, 0.16f},    {2200, 0.21f},   {2100, 0.26f},
-        {2000, 0.31f},   {1900, 0.36f},    {1800, 0.41f},    {1700, 0.46f},   {1600, 0.51f},
-        {1500, 0.56f},   {1400, 0.61f},    {1300, 0.66f},    {1200, 0.71f},
+        {7000, 1e-20f},   {6900, 6.1e-14f}, {6800, 1e-13f},   {6700, 6.1e-13f}, {6600, 1e-12f},
+        {6500, 6.1e-12f}, {6400, 1e-11f},   {6300, 6.1e-11f}, {6200, 1e-10f},   {6100, 6.1e-9f},
+        {6000, 1e-8f},    {5900, 9e-8f},    {5800, 1.8e-7f},  {5700, 3.6e-7f},  {5600, 6.1e-7f},
+        {5500, 1e-6f},    {5400, 9e-6f},    {5300, 1.8e-5f},  {5200, 3.6e-5f},  {5100, 6.1e-5f},
+        {5000, 0.0001f},  {4900, 0.0003f},  {4800, 0.0005f},  {4700, 0.0006f},  {4600, 0.0007f},
+        {4500, 0.0008f},  {4400, 0.0018f},  {4300, 0.0028f},  {4200, 0.004f},   {4100, 0.0052f},
+        {4000, 0.0064f},  {3900, 0.0076f},  {3800, 0.0088f},  {3700, 0.01f},    {3600, 0.02f},
+        {3500, 0.04f},    {3400, 0.05f},    {3300, 0.06f},    {3200, 0.07f},    {3100, 0.08f},
+        {3000, 0.09f},    {2900, 0.1f},     {2800, 0.11f},    {2700, 0.12f},    {2600, 0.13f},
+        {2500, 0.14f},    {2400, 0.15f},    {2300, 0.16f},    {2200, 0.21f},    {2100, 0.26f},
+        {2000, 0.31f},    {1900, 0.36f},    {1800, 0.41f},    {1700, 0.46f},    {1600, 0.51f},
+        {1500, 0.56f},    {1400, 0.61f},    {1300, 0.66f},    {1200, 0.71f},
     };
     for (const Band& b : kBands)
         if (level >= b.from) return b.factor;
@@ -308,7 +306,8 @@ combat::Blow GangBossFight::RoleAttack(int round, combat::Log<float>& out) {
             points = ny ? 60 : 0;
         }
         role_.hp = std::max(role_.hp - c, 1.0f);
-        head = std::string("]你使出<color=red><size=50><b>") + name + "</b></size></color>对怪物造成";
+        head =
+            std::string("]你使出<color=red><size=50><b>") + name + "</b></size></color>对怪物造成";
         weak += 2;
     } else {
         head = "]你使出<color=red>基本剑术</color>对怪物造成";
@@ -484,17 +483,19 @@ void GangBossFight::EndFight(int32_t end, std::chrono::local_seconds now) {
 std::vector<const core::GangGroup*> ByDamage(const core::Gang& gang) {
     std::vector<const core::GangGroup*> rows;
     for (const core::GangGroup& m : gang.gangNumberList) rows.push_back(&m);
-    std::stable_sort(rows.begin(), rows.end(), [](const core::GangGroup* a, const core::GangGroup* b) {
-        return a->cycleHit > b->cycleHit;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const core::GangGroup* a, const core::GangGroup* b) {
+                         return a->cycleHit > b->cycleHit;
+                     });
     return rows;
 }
 
 namespace {
 std::string SectTag(const std::string& art) {
     static const std::pair<const char*, const char*> kTags[] = {
-        {"少林", "[<color=#f1f100ff>"}, {"星宿", "[<color=#00a000ff>"}, {"天山", "[<color=#00c0ffff>"},
-        {"明教", "[<color=#c40000ff>"}, {"慕容", "[<color=#c76114ff>"}, {"丐帮", "[<color=orange>"}};
+        {"少林", "[<color=#f1f100ff>"}, {"星宿", "[<color=#00a000ff>"},
+        {"天山", "[<color=#00c0ffff>"}, {"明教", "[<color=#c40000ff>"},
+        {"慕容", "[<color=#c76114ff>"}, {"丐帮", "[<color=orange>"}};
     for (const auto& [sect, tag] : kTags)
         if (art == sect) return std::string(tag) + art + "</color>]";
     return {};
@@ -505,7 +506,8 @@ std::string RankingText(const std::vector<const core::GangGroup*>& rows, const s
                         int32_t& num, int32_t ranknum, bool master) {
     const auto fighters = std::count_if(rows.begin(), rows.end(),
                                         [](const core::GangGroup* m) { return m->cycleHit > 0; });
-    std::string text = "本次共有 " + std::to_string(fighters) + " 名成员参与攻打修仙帮<color=white>";
+    std::string text =
+        "本次共有 " + std::to_string(fighters) + " 名成员参与攻打修仙帮<color=white>";
     num = 0;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i]->id == myId) num = static_cast<int32_t>(i + 1);
@@ -524,9 +526,9 @@ std::string RankingText(const std::vector<const core::GangGroup*>& rows, const s
 }
 
 std::string BossDescription(const std::string& bossSkill, const core::Gang& gang, bool show) {
-    std::string text = bossSkill + "\n<color=blue><size=33>BOSS等级：" + std::to_string(gang.copyLV) +
-                       "\nBOSS剩余血量：" + Fixed4(static_cast<double>(gang.mIndex) * 100.0) +
-                       "%</size></color>";
+    std::string text = bossSkill + "\n<color=blue><size=33>BOSS等级：" +
+                       std::to_string(gang.copyLV) + "\nBOSS剩余血量：" +
+                       Fixed4(static_cast<double>(gang.mIndex) * 100.0) + "%</size></color>";
     if (show) text += "<color=orange>已吸血：" + Whole(gang.oldhp) + "%</color>";
     return text;
 }
@@ -602,7 +604,8 @@ Claim GetReward(core::Player& role, core::Gang& current, const std::string& pid)
     if (n < 20) {
         out.refusalIsDialog = false;
         out.refusal =
-            "BOSS开启后需要参与2天20回合才能获得奖励，一天可以打一次，一次是30回合，当前领取的奖励是"
+            "BOSS开启后需要参与2天20回合才能获得奖励，一天可以打一次，一次是30回合，当前领取的奖励"
+            "是"
             "上个boss的，现在打的会算在当前boss击杀\n" +
             std::to_string(n) + "/30";
         return out;
@@ -627,8 +630,9 @@ Claim GetReward(core::Player& role, core::Gang& current, const std::string& pid)
         }
     const std::string shown = CN2(static_cast<double>(k.exp) * role.speExp);
     const std::string won = "<color=red>本帮齐心协力打败了Lv." + std::to_string(k.bossLevel) +
-                            "修仙帮长老\n你获得了第" + std::to_string(r) + "名</color>\n获得经验：" +
-                            shown + "\n获得帮贡：" + std::to_string(k.contribution);
+                            "修仙帮长老\n你获得了第" + std::to_string(r) +
+                            "名</color>\n获得经验：" + shown + "\n获得帮贡：" +
+                            std::to_string(k.contribution);
     out.message = T + "</color>\n" + won;
     out.dialog = won;
     role.AddExp(k.exp, -1);
@@ -657,7 +661,8 @@ std::string OpenRefusal(const core::Gang& gang, std::chrono::local_seconds now) 
 void OpenBoss(core::Gang& gang, int32_t lv, const std::string& roleId,
               std::chrono::local_seconds now) {
     gang.copyLV = lv;
-    gang.next = ui::kit::DayMinute(std::chrono::floor<std::chrono::days>(now) + std::chrono::days(2));
+    gang.next =
+        ui::kit::DayMinute(std::chrono::floor<std::chrono::days>(now) + std::chrono::days(2));
     gang.mIndex = 1;
     gang.openBoss.push_back(roleId + "_" + std::to_string(lv));
     for (core::GangGroup& m : gang.gangNumberList) {

@@ -26,7 +26,9 @@ using ui::kit::Roll;
 using ui::kit::Show;
 using ui::kit::Tip;
 
-std::string P(std::string_view sub) { return std::string(GangFight::kRoot) + "/" + std::string(sub); }
+std::string P(std::string_view sub) {
+    return std::string(GangFight::kRoot) + "/" + std::string(sub);
+}
 std::string CN2(double x) { return ui::UIManager::ConvertNum2(x); }
 std::string Whole(double x) { return std::to_string(static_cast<int64_t>(x)); }
 
@@ -84,7 +86,8 @@ engine::Task GangFight::Fight() {
     core::Player* role = core::LiveRole::Find();
     if (!g || !role) co_return;
     if (g->mIndex <= 0) {
-        Tip("你来晚了\nBOSS已经被击败\n出现这种情况的原因如下\n网络延迟，其他玩家也正在参与\n长时间没有刷新页面");
+        Tip("你来晚了\nBOSS已经被击败\n出现这种情况的原因如下\n网络延迟，其他玩家也正在参与\n长时间"
+            "没有刷新页面");
         co_return;
     }
     if (role->log.battleGang < 0) {
@@ -151,8 +154,7 @@ void GangFight::StartFight(std::string datestr) {
     engine::Random* random = runtime().services().random;
     if (!random) return;
     const std::chrono::local_seconds now = ui::kit::Now();
-    fight_.emplace(*role, *mg, *g, *random, mohit,
-                   FightSetting{ui::ScreenHub::IOS(), newYear});
+    fight_.emplace(*role, *mg, *g, *random, mohit, FightSetting{ui::ScreenHub::IOS(), newYear});
     text_.clear();
     // The guild's first days: the boss cannot be attacked yet.
     if (const auto made = ui::kit::ReadDate(g->ncd);

@@ -190,16 +190,17 @@ engine::Task GangJoin::QueryMy(bool tip) {
     const int32_t d = own->cycleCount - cCyc;
     std::string text;
     if (d == 0) {
-        text = "你本次攻击可能无效，原因可能是服务器问题或者手机网络问题\n当前BOSS累计攻击回合为：" +
-               std::to_string(own->cycleCount);
+        text =
+            "你本次攻击可能无效，原因可能是服务器问题或者手机网络问题\n当前BOSS累计攻击回合为：" +
+            std::to_string(own->cycleCount);
     } else {
-        text = "你本次攻击回合为：" + std::to_string(d) +
-               "\n当前BOSS累计攻击回合为：" + std::to_string(own->cycleCount);
+        text = "你本次攻击回合为：" + std::to_string(d) + "\n当前BOSS累计攻击回合为：" +
+               std::to_string(own->cycleCount);
         const GangFight* f = FightOfScreen();
         const core::Player* p = core::LiveRole::Find();
         if (f && f->newYear && p)
-            text += "\n本次威力值为：" + std::to_string(p->mo.GWL1 - f->nnn) +
-                    "\n当前威力值为：" + std::to_string(p->mo.GWL1);
+            text += "\n本次威力值为：" + std::to_string(p->mo.GWL1 - f->nnn) + "\n当前威力值为：" +
+                    std::to_string(p->mo.GWL1);
     }
     engine::Node* dialog = services::Services().hub().ShowTip(text);
     Roll(text);
@@ -243,7 +244,8 @@ void GangJoin::ChangBossLV(const std::string& s) {
     engine::Node* dialog = services::Services().hub().ShowTip(
         "是否确认开启" + std::to_string(lv) +
         "级的Boss，开启后直到Boss被击退都不能再次选择，击退后可获得对应等级的帮会资金以及商店购买次"
-        "数重置，每三天可以开启一次Boss\n<color=red>Boss每10级奖励会增加</color>\n请根据自己帮派的能"
+        "数重置，每三天可以开启一次Boss\n<color=red>Boss每10级奖励会增加</"
+        "color>\n请根据自己帮派的能"
         "力选择");
     Confirm(dialog, [lv](GangJoin& p) { p.StartCoroutine(p.OpenBoss(lv)); });
 }
@@ -325,7 +327,8 @@ void GangJoin::GangShop(int32_t buyCount) {
             return;
         }
         const std::string name = services::Services().hub().GetQualityColor(*item);
-        SetText(c, "兑换 " + std::string(nick.find("天罚残页") != std::string::npos ? "100个" : "") +
+        SetText(c, "兑换 " +
+                       std::string(nick.find("天罚残页") != std::string::npos ? "100个" : "") +
                        name);
         const int32_t index = entry.index;
         Bind(
@@ -391,10 +394,10 @@ void GangJoin::ShopDialog(int32_t index, int32_t buyCount) {
     const std::string tail = "\n本周还可兑换" + std::to_string(limit) +
                              "个<color=orange></color>\n------------------\n等级需求:" +
                              std::to_string(static_cast<int64_t>(item->level)) + "\n" + intro;
-    const std::string text =
-        head +
-        (buyCount > 0 ? "是否要兑换" + name + "*" + std::to_string(buyCount) : "是否要兑换所有的" + name) +
-        tail;
+    const std::string text = head +
+                             (buyCount > 0 ? "是否要兑换" + name + "*" + std::to_string(buyCount)
+                                           : "是否要兑换所有的" + name) +
+                             tail;
     engine::Node* dialog = services::Services().hub().ShowTip(text);
     Confirm(dialog, [index, buyCount, limit, factors](GangJoin& panel) {
         core::Player* p = core::LiveRole::Find();
@@ -425,9 +428,9 @@ void GangJoin::ShopDialog(int32_t index, int32_t buyCount) {
             return;
         }
         const std::string shown = services::Services().hub().GetQualityColor(*it);
-        const std::string done = "消耗<color=orange>" + CN2(bought.cost) + "</color>点帮贡兑换成功\n得到" +
-                                 shown + "*" + std::to_string(bought.amount) + bought.suffix +
-                                 "\n剩余" + CN2(p->log.gx) + "点帮贡";
+        const std::string done =
+            "消耗<color=orange>" + CN2(bought.cost) + "</color>点帮贡兑换成功\n得到" + shown + "*" +
+            std::to_string(bought.amount) + bought.suffix + "\n剩余" + CN2(p->log.gx) + "点帮贡";
         Tip(done);
         Roll(done);
         panel.GangShop(0);

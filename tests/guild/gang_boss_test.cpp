@@ -31,14 +31,14 @@ TEST(GangBoss, MaxHpAtTheBoundaryLevels) {
         double hp;
     };
     // The bands' edges (to four places) and the fixed levels (exact).
-    const Case formula[] = {{80, 9.6e13},     {81, 1.004e14},   {200, 2.04e15},  {201, 4.145e15},
-                            {659, 1.101e18},  {660, 1.783e18},  {1168, 1.15e20}, {1207, 5.051e20},
-                            {1, 1.5e10}};
+    const Case formula[] = {{80, 9.6e13},    {81, 1.004e14},   {200, 2.04e15},
+                            {201, 4.145e15}, {659, 1.101e18},  {660, 1.783e18},
+                            {1168, 1.15e20}, {1207, 5.051e20}, {1, 1.5e10}};
     for (const Case& c : formula) {
         EXPECT_NEAR(BossMaxHp(c.level) / c.hp, 1.0, 5e-4) << "level " << c.level;
     }
-    const Case fixed[] = {{700, 2.63e18},  {708, 5.55e18},  {800, 1.042e19}, {808, 1.606e19},
-                          {900, 2.744e19}, {908, 3.95e19},  {1169, 1.15e20}, {1206, 4.85e20}};
+    const Case fixed[] = {{700, 2.63e18},  {708, 5.55e18}, {800, 1.042e19}, {808, 1.606e19},
+                          {900, 2.744e19}, {908, 3.95e19}, {1169, 1.15e20}, {1206, 4.85e20}};
     for (const Case& c : fixed)
         EXPECT_FLOAT_EQ(BossMaxHp(c.level), static_cast<float>(c.hp)) << "level " << c.level;
     // Just outside the fixed runs the formula holds again.
@@ -47,13 +47,13 @@ TEST(GangBoss, MaxHpAtTheBoundaryLevels) {
 }
 
 TEST(GangBoss, LevelFactorAndSkillRollBands) {
-    const std::pair<int32_t, float> factors[] = {{1199, 1.0f},   {1200, 0.71f},  {2399, 0.16f},
-                                                 {2400, 0.15f},  {5099, 0.0001f}, {5100, 6.1e-5f},
+    const std::pair<int32_t, float> factors[] = {{1199, 1.0f},     {1200, 0.71f},   {2399, 0.16f},
+                                                 {2400, 0.15f},    {5099, 0.0001f}, {5100, 6.1e-5f},
                                                  {6999, 6.1e-14f}, {7000, 1e-20f}};
     for (const auto& [level, factor] : factors) EXPECT_EQ(BossLevelFactor(level), factor) << level;
-    const std::pair<double, int32_t> rolls[] = {{0, 150},      {5e5, 150},   {5e5 + 1, 140},
+    const std::pair<double, int32_t> rolls[] = {{0, 150},       {5e5, 150},   {5e5 + 1, 140},
                                                 {1e6 + 1, 135}, {8e6, 120},   {8e6 + 1, 115},
-                                                {5e7, 95},     {5e7 + 1, 90}};
+                                                {5e7, 95},      {5e7 + 1, 90}};
     for (const auto& [vip, end] : rolls) EXPECT_EQ(SkillRollEnd(vip), end) << vip;
     EXPECT_EQ(BossName(1, false), "修仙帮长老-雨打芭蕉凉");
     EXPECT_EQ(BossName(4, false), "修仙帮长老-青青");
@@ -91,12 +91,12 @@ struct Fixture {
 TEST(GangBoss, ScriptedFightGoldenLines) {
     Fixture fx;
     engine::ScriptedRandom random;
-    random.Ints({100, 40, 80});                             // round 1: basic; a dodge
-    random.Ints({100, 2, 10}).Float(0.01f).Int(50);         // 2: 虚弱; basic strike
-    random.Ints({100, 20, 5});                              // 3: 麻痹; paralysed boss
-    random.Ints({100, 66, 50}).Float(0.5f);                 // 4: small art
-    random.Int(50).Float(0.01f).Int(1);                     //    the boss's 天罚
-    random.Ints({100, 3, 50}).Float(0.01f).Int(9);          // 5: 越战越勇; life drain
+    random.Ints({100, 40, 80});                                     // round 1: basic; a dodge
+    random.Ints({100, 2, 10}).Float(0.01f).Int(50);                 // 2: 虚弱; basic strike
+    random.Ints({100, 20, 5});                                      // 3: 麻痹; paralysed boss
+    random.Ints({100, 66, 50}).Float(0.5f);                         // 4: small art
+    random.Int(50).Float(0.01f).Int(1);                             //    the boss's 天罚
+    random.Ints({100, 3, 50}).Float(0.01f).Int(9);                  // 5: 越战越勇; life drain
     random.Ints({100, 40, 50}).Float(0.012f).Int(66).Float(0.45f);  // 6: the boss's art
     GangBossFight fight = fx.Fight(random);
     fight.Run(At(2026, 6, 19));
@@ -119,7 +119,8 @@ TEST(GangBoss, ScriptedFightGoldenLines) {
             "点生命使用了仙法",
         "[4]怪物使出<color=white><size=50><b>仙法·天罚</b></size></color>对你造成<color=blue>" +
             CN2(3200) +
-            "</color>点伤害\n[4]怪物使用了仙法进入虚弱状态\n  虚弱状态下所受伤害增加200%，持续5回合",
+            "</color>点伤害\n[4]怪物使用了仙法进入虚弱状态\n  "
+            "虚弱状态下所受伤害增加200%，持续5回合",
         "[5]你使出<color=white><size=50><b>越战越勇</b></size></color>对怪物造成<color=green>" +
             CN2(6000) + "</color>点伤害<color=red>[虚8]</color>",
         "[5]怪物使出<color=blue><size=50><b>生命吸取</b></size></color>对你造成<color=blue>" +
@@ -128,7 +129,8 @@ TEST(GangBoss, ScriptedFightGoldenLines) {
         "[6" + basic + CN2(3000) + "</color>点伤害<color=red>[虚7]</color>",
         "[6]怪物使出<color=white><size=50><b>仙法·基本剑术</b></size></color>对你造成<color=blue>" +
             CN2(4500) +
-            "</color>点伤害\n[6]怪物使用了仙法进入虚弱状态\n  虚弱状态下所受伤害增加200%，持续5回合",
+            "</color>点伤害\n[6]怪物使用了仙法进入虚弱状态\n  "
+            "虚弱状态下所受伤害增加200%，持续5回合",
         "你被<color=red>修仙帮长老-雨打芭蕉凉</color>击败",
     };
     ASSERT_EQ(fight.log.log.size(), expected.size() + 1);
@@ -162,7 +164,8 @@ TEST(GangBoss, ScriptedFightGoldenLines) {
     EXPECT_EQ(fight.state, 0);
     // The stored share is rebuilt from the damage only: the drain's heal is not in it.
     EXPECT_FLOAT_EQ(fx.gang.mIndex, (max - mg.cycleHit) / max);
-    EXPECT_EQ(fight.log.log.back(), "\n\n本次累计输出: " + CN2(mg.dayHit) + "占boss总血量的1.0001%");
+    EXPECT_EQ(fight.log.log.back(),
+              "\n\n本次累计输出: " + CN2(mg.dayHit) + "占boss总血量的1.0001%");
 }
 
 // A fight where the boss always misses and the role's blows barely scratch it runs 30
@@ -240,7 +243,8 @@ TEST(GangBoss, KillRecordsTheWinAndTheSnapshot) {
     EXPECT_LE(fx.gang.mIndex, 0.0f);
     EXPECT_EQ(fx.role.lastOv, 1);
     ASSERT_EQ(fight.log.log.size(), 2u);
-    EXPECT_EQ(fight.log.log[1].rfind("你赢了这场战斗\n\n本次累计输出: ", 0), 0u) << fight.log.log[1];
+    EXPECT_EQ(fight.log.log[1].rfind("你赢了这场战斗\n\n本次累计输出: ", 0), 0u)
+        << fight.log.log[1];
     const std::optional<core::Gang> old = Getgangdata(fx.gang.old);
     ASSERT_TRUE(old);
     EXPECT_EQ(old->numberOfWIN.back(), "1_1");
@@ -292,10 +296,12 @@ TEST(GangBoss, RankingText) {
     int32_t num = -1;
     const std::string t = RankingText(ByDamage(g), "a", num, 2, false);
     EXPECT_EQ(num, 2);
-    EXPECT_EQ(t, "本次共有 2 名成员参与攻打修仙帮<color=white>\n第1名 Lv.300<color=purple> 乙</color>:"
-                 "[<color=orange>丐帮</color>]" +
-                     CN2(9000) + "\n第2名 Lv.300<color=purple> 甲</color>:[<color=#00c0ffff>天山</color>]" +
-                     CN2(500));
+    EXPECT_EQ(t,
+              "本次共有 2 名成员参与攻打修仙帮<color=white>\n第1名 Lv.300<color=purple> 乙</color>:"
+              "[<color=orange>丐帮</color>]" +
+                  CN2(9000) +
+                  "\n第2名 Lv.300<color=purple> 甲</color>:[<color=#00c0ffff>天山</color>]" +
+                  CN2(500));
     const std::string m = RankingText(ByDamage(g), "c", num, 20, true);
     EXPECT_EQ(num, 3);
     EXPECT_NE(m.find(CN2(9000) + "<color=red>" + CN2(4500) + "</color>"), std::string::npos) << m;
@@ -303,9 +309,9 @@ TEST(GangBoss, RankingText) {
 }
 
 TEST(GangBoss, RewardFactors) {
-    const std::pair<int32_t, float> ranks[] = {{1, 16}, {5, 16},  {6, 14}, {11, 12}, {30, 10},
-                                               {31, 9}, {40, 9},  {41, 8}, {91, 3},  {100, 3},
-                                               {101, 2}};
+    const std::pair<int32_t, float> ranks[] = {{1, 16},  {5, 16},  {6, 14}, {11, 12},
+                                               {30, 10}, {31, 9},  {40, 9}, {41, 8},
+                                               {91, 3},  {100, 3}, {101, 2}};
     for (const auto& [rank, factor] : ranks) EXPECT_EQ(RankFactor(rank), factor) << rank;
     const KillReward top = RewardOf(1, "4_1000", 239, 1);
     EXPECT_EQ(top.d, 116.0f);
@@ -366,7 +372,9 @@ TEST(GangBoss, ClaimGates) {
         EXPECT_EQ(role.log.buylog[3], 0);
         EXPECT_FLOAT_EQ(role.Exp(), claim.reward.exp);
         EXPECT_EQ(role.bossWin.back(), "0_25");
-        EXPECT_EQ(claim.dialog.rfind("<color=red>本帮齐心协力打败了Lv.25修仙帮长老\n你获得了第1名</color>", 0), 0u)
+        EXPECT_EQ(claim.dialog.rfind(
+                      "<color=red>本帮齐心协力打败了Lv.25修仙帮长老\n你获得了第1名</color>", 0),
+                  0u)
             << claim.dialog;
         // The same kill again: nothing left to claim.
         const Claim again = GetReward(role, current, "r1");
@@ -382,8 +390,11 @@ TEST(GangBoss, ClaimGates) {
 }
 
 TEST(GangBoss, OpeningRules) {
-    const std::pair<const char*, std::optional<int32_t>> inputs[] = {
-        {"1", 1}, {"6999", 6999}, {"0", std::nullopt}, {"7000", std::nullopt}, {"abc", std::nullopt}};
+    const std::pair<const char*, std::optional<int32_t>> inputs[] = {{"1", 1},
+                                                                     {"6999", 6999},
+                                                                     {"0", std::nullopt},
+                                                                     {"7000", std::nullopt},
+                                                                     {"abc", std::nullopt}};
     for (const auto& [text, level] : inputs) EXPECT_EQ(BossLevelInput(text), level) << text;
     core::Gang g;
     g.mIndex = 0;

@@ -17,8 +17,8 @@ TEST(GangShop, FactorsByBossAndGuildLevel) {
         float moreCount, fa;
     };
     const Case cases[] = {
-        {0, 1, 1.0f, 1.0f},     {100, 29, 3.28f, 0.6f}, {200, 29, 6.7f, 0.2f},
-        {100, 42, 3.28f, 0.45f}, {0, 50, 1.0f, 0.45f},  {100, 30, 3.28f, 0.25f},
+        {0, 1, 1.0f, 1.0f},      {100, 29, 3.28f, 0.6f}, {200, 29, 6.7f, 0.2f},
+        {100, 42, 3.28f, 0.45f}, {0, 50, 1.0f, 0.45f},   {100, 30, 3.28f, 0.25f},
         {100, 32, 3.28f, 0.25f}, {100, 33, 3.28f, 0.3f}, {100, 41, 3.28f, 0.4f},
     };
     for (const Case& c : cases) {
@@ -29,9 +29,13 @@ TEST(GangShop, FactorsByBossAndGuildLevel) {
 }
 
 TEST(GangShop, CountField) {
-    const std::pair<const char*, int32_t> cases[] = {{"0", 1},         {"abc", 1},   {"-5", 1},
-                                                     {"7", 7},         {"10000", 10000},
-                                                     {"20000", 10000}, {"99999999999", 10000}};
+    const std::pair<const char*, int32_t> cases[] = {{"0", 1},
+                                                     {"abc", 1},
+                                                     {"-5", 1},
+                                                     {"7", 7},
+                                                     {"10000", 10000},
+                                                     {"20000", 10000},
+                                                     {"99999999999", 10000}};
     for (const auto& [text, count] : cases) EXPECT_EQ(ShopCountInput(text), count) << text;
 }
 
@@ -42,8 +46,8 @@ TEST(GangShop, ShareOfTheLimit) {
         float level, share;
     };
     const Case cases[] = {
-        {0.4f, 10, 45, 255, 0.01f},  {0.4f, 10, 40, 300, 0.2f}, {0.4f, 10, 26, 449, 0.8f},
-        {0.4f, 10, 25, 300, 0.4f},   {3.0f, 10, 20, 300, 1.0f}, {0.4f, 10, 45, 450, 0.4f},
+        {0.4f, 10, 45, 255, 0.01f},  {0.4f, 10, 40, 300, 0.2f},  {0.4f, 10, 26, 449, 0.8f},
+        {0.4f, 10, 25, 300, 0.4f},   {3.0f, 10, 20, 300, 1.0f},  {0.4f, 10, 45, 450, 0.4f},
         {0.4f, 121, 35, 450, 1.1f},  {0.4f, 91, 30, 400, 1.05f}, {0.4f, 121, 30, 399, 0.6f},
         {0.4f, 120, 20, 350, 1.05f},
     };

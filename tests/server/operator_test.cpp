@@ -238,7 +238,9 @@ TEST_F(Operator, StartTimeSetsTheServedClockAndIsOffByDefault) {
         httplib::Result r = client.Get("/time");
         core::GTime t;
         EXPECT_TRUE(r && r->status == 200);
-        if (r) EXPECT_TRUE(core::FromJson(std::string_view(r->body), t).ok) << r->body;
+        if (r) {
+            EXPECT_TRUE(core::FromJson(std::string_view(r->body), t).ok) << r->body;
+        }
         return static_cast<int64_t>(t.time);
     };
     constexpr int64_t kNoon = 1781841600;  // 2026-06-19 12:00 in China
