@@ -638,6 +638,8 @@ void Hall::NewMethod() {
     if (engine::Node* panel = ui::kit::At(P(Panel(17)));
         panel && !panel->GetComponent<activities::GoldStakeGame>())
         panel->AddComponent<activities::GoldStakeGame>()->Init();
+    if (engine::Node* panel = ui::kit::At(P(Panel(12))))
+        services::Services().panels().Register("BattleOfXY", *panel);
 }
 
 void Hall::SelectOther(int32_t state) {
@@ -781,18 +783,22 @@ void Hall::OpenPanel(int32_t button) {
         case 12:
             Hub().ShowTip(
                 "襄阳活动是后期战力提升最快的途径之一，建议心法等级提高些或者209级后再参与");
-            // The battle's own panel is not built yet: its hint is all the door shows.
+            // Without the battle's own panel its hint is all the door shows.
             if (engine::Node* panel = ui::kit::At(P("Node/Panle_12"));
-                panel && panel->HoldsNothing())
+                !panel || panel->HoldsNothing())
                 return Hub().ShowRollTip("尚未开放");
             ui::kit::Show(P("Node/Panle_12"), true);
-            return ui::kit::Show(P("Node/Panle_12/Dialog"), false);
+            ui::kit::Show(P("Node/Panle_12/Dialog"), false);
+            return services::Services().panels().Open("BattleOfXY");
         case 14:
             Hub().ShowTip(
                 "棋局活动可一直重置且不花费元宝，但是每天只能获取三次奖励\n<color=green>"
                 "需要每次都参与，否则会在之"
                 "后的一次无法正常参与</color>");
-            if (FiveChessPass(now)) return ui::kit::Show(P("Node/Panle_14"), true);
+            if (FiveChessPass(now)) {
+                ui::kit::Show(P("Node/Panle_14"), true);
+                return services::Services().panels().Open("FiveChess");
+            }
             Hub().ShowRollTip("活动已经结束或者未开始");
             Hub().ShowRollTip("尝试签到后再进行操作");
             return Hub().ShowRollTip("【每周一、三、五】开放棋局活动");

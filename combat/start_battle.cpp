@@ -247,12 +247,14 @@ void StartBattle::Register() {
     });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button (4)"), [this] {
         if (player->level < 60) Dialog("<color=yellow>在这里可以挖矿、种地、钓鱼</color>");
-        // Gathering is not built yet: after its notice (or alone) one line says so, and
-        // no empty panel covers the fight view.
-        if (engine::Node* panel = At("Collection"); panel && panel->HoldsNothing()) {
+        // Without the expeditions' panel, after its notice (or alone) one line says so,
+        // and no empty panel covers the fight view.
+        engine::Node* panel = At("Collection");
+        if (!panel || panel->HoldsNothing()) {
             if (player->level >= 60) Dialog("尚未开放");
             return;
         }
+        services::Services().panels().Register("CollectionR", *panel);
         WaitSelect("Collection");
     });
     OnClick(Canvas("UpFunction/FunctionBar_Fight/Button (6)"), [this] {

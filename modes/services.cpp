@@ -1,10 +1,15 @@
 #include "modes/services.hpp"
 
+#include <functional>
 #include <memory>
 
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "engine/node.hpp"
+#include "modes/battlefield.hpp"
+#include "modes/expeditions.hpp"
+#include "modes/farm.hpp"
+#include "modes/flip_board.hpp"
 #include "modes/realm_rules.hpp"
 #include "modes/soar_fight.hpp"
 #include "modes/xianjie_sc.hpp"
@@ -59,10 +64,48 @@ public:
     }
 };
 
+// A small mode's panel: its component on the door's node, added the first time.
+// `Register` (the activity hall's registration) sets it up once; `Open` runs its
+// opening.
+template <class T>
+class ModePanel : public services::Panel {
+public:
+    using Step = std::function<void(T&)>;
+    ModePanel(const char* path, Step once, Step open)
+        : path_(path), once_(std::move(once)), open_(std::move(open)) {}
+    void Register(engine::Node&) override {
+        engine::Node* node = S().screen().FindNode(path_);
+        if (!node || node->GetComponent<T>()) return;
+        T* mode = node->AddComponent<T>();
+        if (once_) once_(*mode);
+    }
+    void Open(const services::PanelArgs&) override {
+        if (engine::Node* node = S().screen().FindNode(path_)) Register(*node);
+        if (T* mode = On<T>(path_); mode && open_) open_(*mode);
+    }
+
+private:
+    const char* path_;
+    Step once_, open_;
+};
+
 }  // namespace
 
 void InstallModesServices(services::GameServices& services) {
     services.Install(std::make_shared<ModesOfScreen>());
+    services.panels().Add(BattleOfXY::kTypeName,
+                          std::make_shared<ModePanel<BattleOfXY>>(
+                              "Role/Activity/Node/Panle_12", [](BattleOfXY& b) { b.Init(); },
+                              [](BattleOfXY& b) { b.UpdateScore(); }));
+    services.panels().Add(FiveChess::kTypeName, std::make_shared<ModePanel<FiveChess>>(
+                                                    "Role/Activity/Node/Panle_14", nullptr,
+                                                    [](FiveChess& f) { f.Init(); }));
+    // The expeditions run their own enable step each time the tab shows.
+    services.panels().Add(CollectionR::kTypeName, std::make_shared<ModePanel<CollectionR>>(
+                                                      "Fight/Collection", nullptr, nullptr));
+    services.panels().Add(
+        Farm::kTypeName,
+        std::make_shared<ModePanel<Farm>>("Other/Farm", nullptr, [](Farm& f) { f.OpenLand(); }));
 }
 
 }  // namespace modes

@@ -538,7 +538,25 @@ def assist_seal(size=72):
     return c
 
 
+def board_piece(white, size=44):
+    """A piece of the flip-board puzzle on its square of the wooden board."""
+    c = Canvas(size, size)
+    c.shape(rounded_rect(0.5, 0.5, size - 0.5, size - 0.5, 4), vertical(rgb(0x9A7440), rgb(0x7A5A2E), 0, size))
+    r = size * 0.40
+    stone = circle(size / 2, size / 2, r)
+    if white:
+        c.shape(stone, vertical(rgb(0xFBF8EE), rgb(0xD6D0C0), 0, size))
+        c.shape(ring(stone, 1.5), solid(rgb(0x8A8270)))
+    else:
+        c.shape(stone, vertical(rgb(0x3A3A3A), rgb(0x0E0E0E), 0, size))
+        c.shape(circle(size * 0.40, size * 0.38, size * 0.10), solid(rgb(0xFFFFFF, 0.25)))
+    return c
+
+
 SPRITES = {
+    # The flip-board puzzle's two pieces; the puzzle reads a piece's state from its name.
+    "ActiveJpg/white": lambda: board_piece(True),
+    "ActiveJpg/black": lambda: board_piece(False),
     # Dialog template: the buttons are tinted by their Image colour.
     "UI/Button": lambda: button_face(180, 84, 22),
     "UI/DialogPanel": lambda: panel(648, 520, 26, 0x252F42, 0x151A25, GOLD, inner_line=(GOLD, 0.28),

@@ -135,6 +135,8 @@ void CaveTab::SelectNode(const std::string& nowselect) {
         services::Services().workshop().OpenMake();
     } else if (tab == "Event") {
         services::Services().workshop().EventALL();
+    } else if (tab == "Farm") {
+        services::Services().panels().Open("Farm");
     }
     Changed();
 }

@@ -193,6 +193,38 @@ protected:
         if (Active("Fight/Copy/OneKey") && Click("Fight/Copy/OneKey")) ++sweeps;
     }
 
+    // The expeditions (the fight tab's gathering button, open at every level): half an
+    // hour of mining once the role reaches level 20, collected on a later look once it has
+    // ended.
+    void PlayExpedition() {
+        if (expeditionCollected || core::LiveRole::Get().level < 20) return;
+        if (!Click("DownFunction/Fight") || !Click("UpFunction/FunctionBar_Fight/Button (4)")) {
+            ADD_FAILURE() << "the expeditions' tab: " << lastRefusal;
+            return;
+        }
+        CloseDialogs();
+        if (!expeditionStarted) {
+            expeditionStarted = true;
+            engine::Driver driver(player.runtime());
+            std::string error;
+            EXPECT_TRUE(Click("Fight/Collection/CopyItem0") &&
+                        driver.Type("Fight/ClearUp/InputField", "0.5", &error) &&
+                        Click("Fight/ClearUp/Sure"))
+                << lastRefusal << error;
+            EXPECT_EQ(core::LiveRole::Get().logcollection.size(), 1u) << "the expedition started";
+        } else if (Active("Fight/Collection/CopyItem0/Button")) {
+            EXPECT_TRUE(Click("Fight/Collection/CopyItem0/Button")) << lastRefusal;
+            EXPECT_TRUE(core::LiveRole::Get().logcollection.empty()) << "the expedition collected";
+            core::Item* stones = services::Services().bag().GetBagItem("碎石头");
+            EXPECT_TRUE(stones && stones->count > 0) << "the expedition's loot";
+            expeditionCollected = true;
+        }
+        CloseDialogs();
+        if (Active("Fight/Collection")) Click("Fight/Collection/Return");
+        Click("DownFunction/Fight");
+    }
+    bool expeditionStarted = false, expeditionCollected = false;
+
     // The pet panel once the role reaches its gate (level 399): the cave abode's Pet tab,
     // its training page, back to the fight.
     void EnterPetsAtTheGate() {
@@ -535,6 +567,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
             EnterGuildAtTheGate();
             EnterPartnerAtTheGate();
             EnterRealmAtTheGate();
+            if (t % 1200 == 0) PlayExpedition();
             EnterBestStage();
         }
         if (rbAt < 0 && static_cast<int32_t>(core::LiveRole::Get().rb) >= 1) rbAt = t;
@@ -556,6 +589,9 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         std::printf("long play: the last breakthrough answer: %s\n",
                     lastBreakthroughAnswer.c_str());
     EXPECT_GT(bossWins, 3) << "BOSSes fought again once their lock-outs ended";
+    if (expeditionStarted && t > 3 * 3600) {
+        EXPECT_TRUE(expeditionCollected) << "an expedition collected hours after its end";
+    }
     if (PlayHours() >= kWholePlayHours) {
         EXPECT_GE(static_cast<int32_t>(p.rb), 1) << "the first realm breakthrough within the play";
         EXPECT_GT(p.level, 59.0f) << "a level above the first cap after the breakthrough";

@@ -401,6 +401,49 @@ std::vector<Lookup> BuiltPaths() {
         for (const char* b : {"3", "10", "50", "100", "500", "2000"})
             read(std::string("Build/Donate/DonatePanel/") + b + "/Text", build);
     }
+    // The small modes (modes/): the battlefield and the flip-board puzzle of the activity
+    // hall, the expeditions of the fight page and the cave abode's farm, bound or read by
+    // their components.
+    {
+        auto bound = [&](const std::string& path, const char* where) {
+            add("FindNode", path, where, true);
+        };
+        auto read = [&](const std::string& path, const char* where) {
+            add("FindNode", path, where, false);
+        };
+        const std::string bf = "Role/Activity/Node/Panle_12/";
+        const char* battle = "modes/battlefield.cpp";
+        for (const char* b : {"EnterFight", "MoppingUp", "FightShop", "Dialog/StartMoppingup",
+                              "Dialog/Close", "FightShop/Shop/Return"})
+            bound(bf + b, battle);
+        for (int k = 0; k < 10; ++k)
+            bound(bf + "FightShop/Shop/NormalLevelItem" + std::to_string(k), battle);
+        for (const char* r : {"Value", "FightShop/Shop/Value", "FightShop/Shop/BG",
+                              "FightShop/Shop/Toggle", "Dialog/InputField"})
+            read(bf + r, battle);
+        for (int k = 0; k <= 10; ++k)
+            read(bf + "Dialog/Foodlist/Toggle (" + std::to_string(k) + ")", battle);
+        const std::string chess = "Role/Activity/Node/Panle_14/";
+        for (const char* b : {"AddSetp", "Reset", "End", "OneKey"})
+            bound(chess + b, "modes/flip_board.cpp");
+        for (const char* r : {"StepText", "Chess"}) read(chess + r, "modes/flip_board.cpp");
+        const char* trip = "modes/expeditions.cpp";
+        bound("Fight/Collection/Return", trip);
+        for (int i = 0; i < 3; ++i) {
+            const std::string entry = "Fight/Collection/CopyItem" + std::to_string(i);
+            for (const char* b : {"", "/Button", "/Cancel"}) bound(entry + b, trip);
+            read(entry + "/Text", trip);
+        }
+        bound("Fight/ClearUp/Sure", trip);
+        for (const char* r : {"Fight/ClearUp/Text", "Fight/ClearUp/InputField"}) read(r, trip);
+        const char* farm = "modes/farm.cpp";
+        for (int i = 0; i < 25; ++i)
+            bound("Other/Farm/Land/Button (" + std::to_string(i) + ")", farm);
+        for (int k = 0; k < 10; ++k)
+            bound("Other/Farm/SowPlant/Button (" + std::to_string(k) + ")", farm);
+        bound("Other/Farm/SowPlant/Return", farm);
+        read("Other/Farm/Button (25)", farm);
+    }
     // The first skill list's entries are its children in order.
     for (int p = 0; p < 36; ++p)
         add("FindNode", "Role/Skill/SkillList/SkillItem (" + std::to_string(p) + ")",

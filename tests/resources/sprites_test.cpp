@@ -98,6 +98,8 @@ TEST(PackagedSprites, EverySpriteTheGameSetsByItselfIsThere) {
         {"_A_UI/Test/role_bg", "the information sheet in the immortal realm"},
         {"icon/Boy/100", "a new male character's portrait"},
         {"icon/Girl/200", "a new female character's portrait"},
+        {"ActiveJpg/white", "a white piece of the flip-board puzzle"},
+        {"ActiveJpg/black", "a black piece of the flip-board puzzle"},
     };
     for (const Named& n : set) ExpectSprite(res, n.sprite, n.where);
     // The pictures of the eight gear slots in the bag's list.
