@@ -6,7 +6,10 @@
 #include "cloud/login/login_role.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
+#include "guild/city_boss.hpp"
 #include "guild/gang_join.hpp"
+#include "guild/team_raid.hpp"
+#include "ui/panel_kit.hpp"
 
 namespace guild {
 
@@ -62,11 +65,36 @@ public:
     }
 };
 
+// The outer domain's pages of the shared bosses: "WorldBoss" the city boss, "Boss" the
+// team raids. Each lies over the fight tab inside the city panel.
+class CityPagePanel : public services::Panel {
+public:
+    explicit CityPagePanel(bool raid) : raid_(raid) {}
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        services::Services().screen().SelectDownFuction("Fight");
+        ui::kit::Show("Fight/CityPanel", true);
+        if (raid_) {
+            ui::kit::Show(Artifact::kRoot, true);
+            if (Artifact* page = RaidPanelOfScreen()) page->Init();
+        } else {
+            ui::kit::Show(CityBoss::kRoot, true);
+            if (CityBoss* page = CityPanelOfScreen()) page->FirstShow();
+        }
+        ui::kit::Changed();
+    }
+
+private:
+    bool raid_;
+};
+
 }  // namespace
 
 void InstallGuildServices(services::GameServices& services) {
     services.Install(std::shared_ptr<services::Guild>(std::make_shared<GuildOfScreen>()));
     services.panels().Add("Gang", std::make_shared<GangPanel>());
+    services.panels().Add("WorldBoss", std::make_shared<CityPagePanel>(false));
+    services.panels().Add("Boss", std::make_shared<CityPagePanel>(true));
 }
 
 }  // namespace guild

@@ -1146,7 +1146,7 @@ std::string RoleService::UpdateShared(const RoleRecord& owner, const core::Fixed
             const nlohmann::json& origin =
                 *candidates[named ? *named : FindBase(fixed.kind, upload, candidates)].value;
             MergeResult merged =
-                MergeUpload(fixed.kind, origin, upload, current, uploaders, namedMasters);
+                MergeUpload(fixed.kind, origin, upload, current, uploaders, namedMasters, now);
             if (!merged.refusal.empty())
                 return PCodeReply("403", std::string(kNoRight) + "：" + merged.refusal, Now32());
             std::string error = NormalizedSharedRecord(fixed.kind, merged.merged, mergedText);

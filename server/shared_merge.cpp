@@ -1,6 +1,8 @@
 #include "server/shared_merge.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <set>
@@ -31,6 +33,12 @@ struct Rules {
     bool mastersSetPosts = false;    // guild masters may change other members' "idt"
     bool oneOwnRow = false;          // an upload changes at most its uploader's one row
     bool readOnly = false;           // a record without rules: no client changes it
+    // Rows of this list whose stamp (the text at "<list>[].<stampField>", the game
+    // clock's "yyyy-MM-dd HH:mm:ss") is lifeSeconds old or more leave the record at the
+    // next upload, and any client may leave them out.
+    std::string expiringRows;
+    std::string stampField;
+    int64_t lifeSeconds = 0;
 };
 
 std::set<std::string> RowCounters(const std::string& list) {
@@ -96,6 +104,11 @@ const Rules& RulesOf(core::SharedRecordKind kind) {
                            "boss[].minPeople", "boss[].captain", "boss[].cTime"};
         r.operatorOnly = {"boss[].error"};
         r.setOnce = {"boss[].kill"};
+        // A copy nobody may join or claim any longer (25 hours on) would only take a
+        // place of the list from the new ones.
+        r.expiringRows = "boss";
+        r.stampField = "cTime";
+        r.lifeSeconds = 25 * 3600;
         return r;
     }();
     static const Rules deify = [] {
@@ -162,6 +175,29 @@ const Rules& RulesOf(core::SharedRecordKind kind) {
         default:
             return unknown;
     }
+}
+
+// The game clock's "yyyy-MM-dd HH:mm:ss" (the server's seconds read as the wall clock of
+// UTC+8) as the server's seconds; none for another text.
+std::optional<int64_t> StampSeconds(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
+        return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year{y},
+                                          std::chrono::month{static_cast<unsigned>(mo)},
+                                          std::chrono::day{static_cast<unsigned>(d)}};
+    if (!day.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59) return std::nullopt;
+    const int64_t days = std::chrono::sys_days{day}.time_since_epoch().count();
+    return days * 86400 + h * 3600 + mi * 60 + se - 8 * 3600;
+}
+
+bool Expired(const Rules& rules, const json& row, int64_t now) {
+    if (rules.lifeSeconds <= 0 || now <= 0 || !row.is_object()) return false;
+    auto it = row.find(rules.stampField);
+    if (it == row.end() || !it->is_string()) return false;
+    std::optional<int64_t> made = StampSeconds(it->get<std::string>());
+    return made && now - *made >= rules.lifeSeconds;
 }
 
 std::string Child(const std::string& path, const std::string& key) {
@@ -402,8 +438,8 @@ std::set<std::string> MasterIds(const json* masters) {
 class RightsCheck {
 public:
     RightsCheck(const Rules& rules, const Uploaders& uploaders,
-                const std::vector<std::string>& namedMasters, const json& current)
-        : rules_(rules), uploaders_(uploaders), namedMasters_(namedMasters) {
+                const std::vector<std::string>& namedMasters, const json& current, int64_t now)
+        : rules_(rules), uploaders_(uploaders), namedMasters_(namedMasters), now_(now) {
         if (rules_.mastersSetPosts)
             for (const std::string& id : MasterIds(Member(&current, "Master")))
                 master_ = master_ || Mine(id);
@@ -541,7 +577,8 @@ private:
             if (std::string e = Node(rb.Find(key), ru.Find(key), rc.Find(key), rowPath); !e.empty())
                 return e;
         for (const std::string& key : rb.order)
-            if (!ru.Find(key) && rc.Find(key) && !(ul.empty() && rules_.mayEmpty.count(path)))
+            if (!ru.Find(key) && rc.Find(key) && !(ul.empty() && rules_.mayEmpty.count(path)) &&
+                !(path == rules_.expiringRows && Expired(rules_, *rc.Find(key), now_)))
                 return Quote(path) + ": the row " + key + " is never removed";
         return {};
     }
@@ -549,6 +586,7 @@ private:
     const Rules& rules_;
     const Uploaders& uploaders_;
     const std::vector<std::string>& namedMasters_;
+    int64_t now_ = 0;
     bool master_ = false;
 };
 
@@ -613,15 +651,15 @@ std::size_t FindBase(core::SharedRecordKind kind, const json& upload,
 
 MergeResult MergeUpload(core::SharedRecordKind kind, const json& base, const json& upload,
                         const json& current, const Uploaders& uploaders,
-                        const std::vector<std::string>& namedMasters) {
+                        const std::vector<std::string>& namedMasters, int64_t now) {
     const Rules& rules = RulesOf(kind);
     MergeResult out;
     if (!upload.is_object()) {
         out.refusal = "expected an object";
         return out;
     }
-    out.refusal =
-        RightsCheck(rules, uploaders, namedMasters, current).Node(&base, &upload, &current, "");
+    out.refusal = RightsCheck(rules, uploaders, namedMasters, current, now)
+                      .Node(&base, &upload, &current, "");
     if (!out.refusal.empty()) return out;
     Merger merger(rules);
     std::optional<json> merged = merger.Merge(&base, &upload, &current, "");
@@ -630,6 +668,14 @@ MergeResult MergeUpload(core::SharedRecordKind kind, const json& base, const jso
     for (const std::string& field : rules.operatorOnly) {
         if (field.find_first_of(".[") != std::string::npos) continue;  // inside rows: checked
         if (const json* c = Member(&current, field)) out.merged[field] = *c;
+    }
+    if (!rules.expiringRows.empty() && out.merged.contains(rules.expiringRows) &&
+        out.merged[rules.expiringRows].is_array()) {
+        json& rows = out.merged[rules.expiringRows];
+        json kept = json::array();
+        for (json& row : rows)
+            if (!Expired(rules, row, now)) kept.push_back(std::move(row));
+        rows = std::move(kept);
     }
     out.conflicts = merger.conflicts;
     return out;

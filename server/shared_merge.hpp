@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,11 +61,12 @@ std::size_t FindBase(core::SharedRecordKind kind, const nlohmann::json& upload,
                      const std::vector<BaseCandidate>& candidates);
 
 // Merges the upload, made from base, onto current, under the rules of the kind.
-// namedMasters: the master ids the operator's notice names for the uploader's area.
+// namedMasters: the master ids the operator's notice names for the uploader's area; now:
+// the server's seconds, by which rows of a limited life leave the record (0: none do).
 MergeResult MergeUpload(core::SharedRecordKind kind, const nlohmann::json& base,
                         const nlohmann::json& upload, const nlohmann::json& current,
                         const Uploaders& uploaders,
-                        const std::vector<std::string>& namedMasters = {});
+                        const std::vector<std::string>& namedMasters = {}, int64_t now = 0);
 
 // Whether two JSON values are the same, numbers compared to single precision (the
 // game keeps many of them as 32-bit floats, so a value read and written again may come

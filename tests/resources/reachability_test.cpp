@@ -662,6 +662,38 @@ std::vector<Lookup> BuiltPaths() {
     for (const char* node :
          {"Activity/Main", "Activity/Node", "Activity/Main/NormalLevelItem9/Text"})
         add("FindNode", node, "activities/monthly_hub.cpp", false);
+    // The city panel's shared-boss pages (guild/city_boss.cpp, guild/team_raid.cpp) and
+    // their fight screens, through the pages' own path helpers.
+    {
+        const char* cityFile = "guild/city_boss.cpp";
+        const char* raidFile = "guild/team_raid.cpp";
+        const std::string city = "Fight/CityPanel/WorldBoss/";
+        for (const char* b : {"Fight", "Shop", "Rank", "Return", "Rank/Scroll View/Close"})
+            add("FindNode", city + b, cityFile, true);
+        add("FindNode", city + "Rank/Scroll View/Viewport/Content/Text", cityFile, false);
+        const std::string raid = "Fight/CityPanel/Boss/";
+        for (const char* b : {"Return", "Creat", "GetReward", "My", "Dialog/Close", "Dialog/Sure"})
+            add("FindNode", raid + b, raidFile, true);
+        for (const char* r : {"TextCount", "Dialog", "Dialog/Select", "Dialog/Title"})
+            add("FindNode", raid + r, raidFile, false);
+        for (int i = 0; i < 30; ++i) {
+            const std::string entry =
+                raid + "Viewport/Content/GemItem0 (" + std::to_string(i) + ")";
+            add("FindNode", entry + "/Button", raidFile, true);
+            add("FindNode", entry + "/Text (1)", raidFile, false);
+        }
+        for (const auto& [log, file] :
+             {std::pair{"NewLog/", cityFile}, std::pair{"BossLog/", raidFile}}) {
+            add("FindNode", std::string(log) + "Return", file, true);
+            for (const char* t :
+                 {"Battle/Player/HP", "Battle/Player/Text", "Battle/Player/Name", "Battle/Enemy/HP",
+                  "Battle/Enemy/Text", "Battle/Enemy/Name", "FightLog/Viewport/Content",
+                  "FightLog/Scrollbar Vertical", "Exp/Image", "Exp/Text", "MapProgress/Image",
+                  "MapProgress/Text", "BG/Text"})
+                add("FindNode", std::string(log) + t, file, false);
+        }
+        add("FindNode", "BossRankHelp/Return", raidFile, true);
+    }
     for (const char* n : {"4", "5", "6", "9", "11"})
         add("FindNode", std::string("Activity/Main/NormalLevelItem") + n,
             "activities/monthly_hub.cpp", true);

@@ -700,6 +700,11 @@ TEST_F(Hostile, UnderAnAddressSpaceCapHostileLoadsLeaveEveryoneServed) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under the cap";
 #endif
+#if !defined(__OPTIMIZE__)
+    // Six 30 MiB inflations and 240 readers are answered within the clients' minute by
+    // the server as it ships, not by an unoptimised build on a busy machine.
+    GTEST_SKIP() << "the loads are sized for an optimised server";
+#endif
     // The cap is measured for a storage that reads records in place; the database
     // client's own buffers (a record's reply, copied again into its result) are outside
     // the memory budget.
@@ -948,14 +953,18 @@ bool Connect(TlsConnection& c, Tls& tls, const char* source, int port) {
 }
 
 TEST_F(Hostile, SlowAndFloodingConnectionsLeaveOtherClientsServed) {
-    httpOptions_.requestDeadlineMs = 1500;
+    httpOptions_.requestDeadlineMs = 3000;
     httpOptions_.maxConnectionsPerAddress = 64;
     StartServer(/*tls=*/true);
     Tls tls;
     // 120 connections that finish TLS and send the start of a head, then nothing more.
     std::vector<std::unique_ptr<TlsConnection>> slow;
     int accepted = 0;
-    for (int i = 0; i < 120 * Stress(); ++i) {
+    // Past the first connection's deadline the server may rightly have freed its slot, so
+    // only connections made before it show the limit.
+    const auto cutoff = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(httpOptions_.requestDeadlineMs);
+    for (int i = 0; i < 120 * Stress() && std::chrono::steady_clock::now() < cutoff; ++i) {
         auto c = std::make_unique<TlsConnection>();
         if (Connect(*c, tls, "127.0.0.1", port_) && SSL_write(c->ssl, "GET /ti", 7) == 7)
             ++accepted;

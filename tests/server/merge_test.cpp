@@ -152,3 +152,47 @@ TEST(Merge, NumbersCompareAtSinglePrecision) {
 
 }  // namespace
 }  // namespace servertest
+
+namespace servertest {
+namespace {
+
+json RaidCopy(const std::string& captain, const std::string& made) {
+    return {{"nickname", "10级"}, {"mIndex", 1.0},        {"id", 0},
+            {"title", "队伍"},    {"maxPeople", 6},       {"minPeople", 3},
+            {"kill", ""},         {"lsp", json::array()}, {"captain", {{"id", captain}}},
+            {"error", false},     {"cTime", made}};
+}
+
+// Raid copies live 25 hours from their stamp (the game clock, UTC+8): from then on any
+// upload leaves them out of the record, and a client may drop them; younger copies are
+// never removed.
+TEST(Merge, RaidCopiesOf25HoursLeaveAtTheNextUpload) {
+    const int64_t now = 1767225600 + 25 * 3600;  // 2026-01-02 09:00 in UTC+8
+    const json base = {{"boss",
+                        {RaidCopy("old", "2026-01-01 08:00:00"),
+                         RaidCopy("edge", "2026-01-01 08:00:01"), RaidCopy("never", "1")}}};
+    json upload = base;
+    upload["boss"].push_back(RaidCopy("new", "2026-01-02 08:59:00"));
+    server::MergeResult r =
+        MergeUpload(core::SharedRecordKind::TeamBoss, base, upload, base, {"1"}, {}, now);
+    ASSERT_TRUE(r.refusal.empty()) << r.refusal;
+    std::vector<std::string> kept;
+    for (const json& c : r.merged["boss"]) kept.push_back(c["captain"]["id"]);
+    EXPECT_EQ(kept, (std::vector<std::string>{"edge", "never", "new"}));
+
+    // Dropping the aged copy is anyone's; dropping a younger one is nobody's.
+    json dropped = base;
+    dropped["boss"].erase(0);
+    EXPECT_TRUE(MergeUpload(core::SharedRecordKind::TeamBoss, base, dropped, base, {"1"}, {}, now)
+                    .refusal.empty());
+    json young = base;
+    young["boss"].erase(1);
+    EXPECT_FALSE(MergeUpload(core::SharedRecordKind::TeamBoss, base, young, base, {"1"}, {}, now)
+                     .refusal.empty());
+    // Without the server's time nothing expires.
+    EXPECT_FALSE(
+        MergeUpload(core::SharedRecordKind::TeamBoss, base, dropped, base, {"1"}).refusal.empty());
+}
+
+}  // namespace
+}  // namespace servertest
