@@ -110,17 +110,24 @@ void GangJoin::FirstShow() {
                 g->StartCoroutine(g->AddGangGroup());
         },
         true);
-    // The practice page, the boss and the shop are later work: their doors say so.
-    for (const auto& [button, panel] :
-         {std::pair{"Practice", "GangPractice"}, std::pair{"Boss", "GangBoss"},
-          std::pair{"Shop", "GangShop"}})
-        Bind(
-            Path(std::string("Content/GangList/") + button),
-            [self, panel = panel] {
-                engine::Node* n = self.get();
-                if (GangJoin* g = n ? n->GetComponent<GangJoin>() : nullptr) g->NotBuiltTab(panel);
-            },
-            true);
+    Bind(Path("Content/GangList/Boss"), on(&GangJoin::BossTab), true);
+    Bind(
+        Path("Content/GangList/Shop"),
+        [self] {
+            engine::Node* n = self.get();
+            if (GangJoin* g = n ? n->GetComponent<GangJoin>() : nullptr) g->GangShop(0);
+        },
+        true);
+    // The practice page is an empty page.
+    Bind(
+        Path("Content/GangList/Practice"),
+        [self] {
+            engine::Node* n = self.get();
+            if (GangJoin* g = n ? n->GetComponent<GangJoin>() : nullptr) g->SelectNode("Practice");
+        },
+        true);
+    Bind(Path("Practice/Return"), on(&GangJoin::IsJoin), true);
+    Bind(Path("Shop/Return"), on(&GangJoin::IsJoin), true);
     Bind(
         Path("Sign/Accept"), [] {}, true);
     // The profile's invite button is shown to masters and has no action.
@@ -130,16 +137,6 @@ void GangJoin::FirstShow() {
     Bind(Path("Member/Return"), on(&GangJoin::IsJoin), true);
     Bind(Path("Set/Return"), on(&GangJoin::IsJoin), true);
     Show(Path("Sign/Sign"), false);
-}
-
-void GangJoin::NotBuiltTab(const char* panel) {
-    services::Panels& panels = services::Services().panels();
-    services::Panel* p = panels.Find(panel);
-    if (!p || p->NotBuilt()) {
-        Tip("尚未开放");
-        return;
-    }
-    p->Open({});
 }
 
 void GangJoin::SelectNode(std::string name) {
@@ -447,9 +444,8 @@ void GangJoin::Set() {
         if (GangJoin* p = panel()) p->Notice(s);
     });
     SetInput("Set/BossLV/InputField", std::to_string(g->copyLV));
-    // The boss level belongs to the boss opening, which is later work.
-    OnEndEdit("Set/BossLV/InputField", [panel](const std::string&) {
-        if (GangJoin* p = panel()) p->NotBuiltTab("GangBoss");
+    OnEndEdit("Set/BossLV/InputField", [panel](const std::string& s) {
+        if (GangJoin* p = panel()) p->ChangBossLV(s);
     });
     Show(Path("Set/BossLV/Scroll View"), false);
 

@@ -88,8 +88,24 @@ public:
     void Builds();
     void AddGroup();
     void Help();
-    // A tab of the guild that later work builds: its panel's one line, the screen as it was.
-    void NotBuiltTab(const char* panel);
+
+    // --- The boss tab, the reward, the opening (gang_join_boss.cpp) -----------------------
+    static constexpr const char* kBossSkill = "BOSSSkill";
+    static constexpr const char* kPayerSkill = "PayerSkill";
+    void BossTab();
+    std::string NewMethod1(bool show);
+    engine::Task GetFightInfo();
+    engine::Task QueryMy(bool tip);
+    engine::Task GetReward();
+    void ChangBossLV(const std::string& s);
+    engine::Task OpenBoss(int32_t lv);
+
+    // --- The shop (gang_join_boss.cpp) -------------------------------------------------------
+    void GangShop(int32_t buyCount);
+    void UpdateScore();
+    void ResetShopBuy();
+    // The purchase dialog of entry `index` with this shop build's buy count.
+    void ShopDialog(int32_t index, int32_t buyCount);
 
 protected:
     void OnCreated() override;

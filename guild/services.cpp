@@ -6,7 +6,6 @@
 #include "cloud/login/login_role.hpp"
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
-#include "data/services/not_built.hpp"
 #include "guild/city_boss.hpp"
 #include "guild/gang_join.hpp"
 #include "guild/team_raid.hpp"
@@ -96,9 +95,6 @@ void InstallGuildServices(services::GameServices& services) {
     services.panels().Add("Gang", std::make_shared<GangPanel>());
     services.panels().Add("WorldBoss", std::make_shared<CityPagePanel>(false));
     services.panels().Add("Boss", std::make_shared<CityPagePanel>(true));
-    // The guild's practice page, its boss and its shop are later work.
-    for (const char* name : {"GangPractice", "GangBoss", "GangShop"})
-        services.panels().Add(name, std::make_shared<services::NotBuiltPanel>());
 }
 
 }  // namespace guild

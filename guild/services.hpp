@@ -6,8 +6,8 @@
 namespace guild {
 
 // Installs the `Guild` face (the guild panel `GangJoin` on "Role/Gang" of the game screen,
-// which holds the posts and the membership flag) and the panel "Gang"; the guild's later
-// tabs (practice, boss, shop) are listed as not built.
+// which holds the posts and the membership flag, with its boss fight `GangFight` beside
+// it) and the panel "Gang".
 void InstallGuildServices(services::GameServices& services);
 
 }  // namespace guild

@@ -24,6 +24,24 @@ public:
     }
 };
 
+// A clock that starts at a given instant and runs on from there at the pace of the
+// machine's steady clock: the server option "--start-time" for tests whose outcome
+// depends on the hour of the day (the game's midnight locks), never used by default.
+class StartedClock final : public Clock {
+public:
+    explicit StartedClock(int64_t start)
+        : start_(start), began_(std::chrono::steady_clock::now()) {}
+    int64_t Now() const override {
+        return start_ + std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now() - began_)
+                            .count();
+    }
+
+private:
+    int64_t start_;
+    std::chrono::steady_clock::time_point began_;
+};
+
 // A clock that moves only when told; safe to read from request threads.
 class ManualClock final : public Clock {
 public:

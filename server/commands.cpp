@@ -3,6 +3,7 @@
 #include <charconv>
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: xiuxian-server [serve] --data DIR [--host ADDR] [--port N] [--cert FILE --key FILE]\n"
     "                      [--plain-http] [--threads N] [--newest-area N] [--newest-version V]\n"
-    "                      [--access-log] [--database postgresql://...]\n"
+    "                      [--access-log] [--database postgresql://...] [--start-time T]\n"
     "       xiuxian-server notice      --data DIR --area N --version V --text-file FILE\n"
     "       xiuxian-server maintenance --data DIR on|off [--versions LIST]\n"
     "       xiuxian-server event       --data DIR world-boss|brawl open|closed\n"
@@ -34,14 +35,16 @@ constexpr const char* kUsage =
     "       xiuxian-server accounts    --data DIR [--area N]\n"
     "       xiuxian-server ban         --data DIR --role-id N [--off]\n"
     "Every command takes --database CONNINFO: the accounts are then kept in that PostgreSQL\n"
-    "database (shared by every server given it) instead of the SQLite files in DIR.\n";
+    "database (shared by every server given it) instead of the SQLite files in DIR.\n"
+    "--start-time T (tests only) starts the server's clock at Unix time T (seconds, UTC)\n"
+    "instead of the system clock's; it runs on from there.\n";
 
 // Options that take a value, and flags that do not.
-const char* const kValued[] = {"--data",    "--host",    "--port",        "--cert",
-                               "--key",     "--threads", "--newest-area", "--newest-version",
-                               "--area",    "--version", "--text-file",   "--versions",
-                               "--role-id", "--add",     "--account",     "--entry",
-                               "--database"};
+const char* const kValued[] = {"--data",     "--host",      "--port",        "--cert",
+                               "--key",      "--threads",   "--newest-area", "--newest-version",
+                               "--area",     "--version",   "--text-file",   "--versions",
+                               "--role-id",  "--add",       "--account",     "--entry",
+                               "--database", "--start-time"};
 const char* const kFlags[] = {"--plain-http", "--access-log", "--off"};
 
 struct Parsed {
@@ -147,9 +150,23 @@ int Serve(const Parsed& p, const DataFolder& folder, std::ostream& out, std::ost
         return 2;
     }
 
+    // The system clock unless a test names the instant the server's day starts from.
+    std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
+    if (p.values.count("--start-time")) {
+        int64_t start = 0;
+        if (!Number(p, "--start-time", start, error)) {
+            err << error << "\n";
+            return 2;
+        }
+        if (start < 0 || start > std::numeric_limits<int32_t>::max()) {
+            err << "--start-time must be 0 to " << std::numeric_limits<int32_t>::max() << "\n";
+            return 2;
+        }
+        clock = std::make_unique<StartedClock>(start);
+    }
+
     std::unique_ptr<Storage> storage = OpenStorage(p, folder);
-    SystemClock clock;
-    RoleService service(*storage, clock, ServiceSettings{});
+    RoleService service(*storage, *clock, ServiceSettings{});
     service.Seed(seed, folder.FixedPasswords());
     if (http.tls) {
         if (ownCert) {

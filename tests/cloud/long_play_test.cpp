@@ -240,7 +240,7 @@ protected:
     }
 
     // The guild once the role reaches its gate (level 130): the role panel's guild page,
-    // the join, back to the fight.
+    // the join, the boss tab and the shop, back to the fight.
     void EnterGuildAtTheGate() {
         if (guildEntered || core::LiveRole::Get().level < 130) return;
         guildEntered = true;
@@ -252,6 +252,15 @@ protected:
                 player.runtime().RunSeconds(2);
                 EXPECT_FALSE(core::LiveRole::Get().gang.empty()) << "the join at level 130";
                 Click("Dialog");
+            }
+            // The boss tab and the shop of the guild just joined, and their ways back.
+            if (Click("Role/Gang/Content/GangList/Boss")) {
+                EXPECT_TRUE(Active("Role/Gang/Boss/Introduce")) << "the guild boss at level 130";
+                Click("Role/Gang/Boss/Close");
+            }
+            if (Click("Role/Gang/Content/GangList/Shop")) {
+                EXPECT_TRUE(Active("Role/Gang/Shop/GemItem0")) << "the guild shop at level 130";
+                Click("Role/Gang/Shop/Return");
             }
         } else {
             ADD_FAILURE() << "the guild page at level 130: " << lastRefusal;

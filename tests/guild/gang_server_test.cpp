@@ -3,7 +3,8 @@
 // treasury building as a player presses it, while a second player, on the wire as its own
 // client sends it, joins and donates between the first one's read of the document and its
 // upload. Both donations stand. And a donation whose upload is refused or fails takes no
-// gold, no contribution and no day's mark from the role.
+// gold, no contribution and no day's mark from the role. Two members hitting the guild
+// boss at once both count the same way.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -21,6 +22,8 @@
 #include "engine/driver.hpp"
 #include "engine/node.hpp"
 #include "engine/script.hpp"
+#include "guild/gang_boss.hpp"
+#include "guild/gang_join.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/cloud/game_server_fixture.hpp"
@@ -120,6 +123,13 @@ protected:
     std::size_t GuildReads() const {
         std::size_t n = 0;
         for (const std::string& body : http->BodiesTo("getRole"))
+            if (body.find(kGuild) != std::string::npos) ++n;
+        return n;
+    }
+    // Uploads of the guild document by the game so far.
+    std::size_t GuildUploads() const {
+        std::size_t n = 0;
+        for (const std::string& body : http->BodiesTo("update"))
             if (body.find(kGuild) != std::string::npos) ++n;
         return n;
     }
@@ -279,6 +289,122 @@ TEST_F(GuildServerTest, ADonationTheGuildRefusesTakesNothing) {
     EXPECT_EQ(Stored().gangGoldCurrent, 0.0) << "the treasury got nothing";
     EXPECT_EQ(player.LastDialog(), cloud::LoginRole::kGangDataError);
     ExpectNothingTaken("a refused upload");
+}
+
+// Two members hit the boss at once: the game's fight and the second player's, uploaded
+// between the game's read of the document and its upload, both count: both rows keep
+// their rounds and damage, and the boss's share loses both.
+TEST_F(GuildServerTest, TwoMembersHittingTheBossAtOnceBothCount) {
+    const Wire second = Second();
+    SecondJoins(second);
+    {
+        // The boss is fresh and its date far off: no divine punishment ends this cycle.
+        std::string tag;
+        core::Gang g = ReadGuild(second, tag);
+        g.next = "2099-01-01 00:00";
+        ASSERT_EQ(Upload(second, g, tag), "200");
+    }
+    // A member attacks on the day of its sign-in.
+    Run("click Top/SettingPanel\n"
+        "click TopPanel/SettingPanel/Sign\n"
+        "settle 20\n"
+        "expect-contains Canvas/Dialog/Image/Text 更新成功\n"
+        "click Canvas/Dialog/Return\n"
+        "click DownFunction/Role\n"
+        "click \"UpFunction/FunctionBar_Role/Button (5)\"\n"
+        "settle\n"
+        "click Role/Gang/Content/GangList/Join\n"
+        "settle\n"
+        "expect-contains Canvas/Dialog/Image/Text 恭喜你加入本帮\n"
+        "click Canvas/Dialog/Return\n"
+        "click Role/Gang/Content/GangList/Boss\n"
+        "expect-active Role/Gang/Boss\n",
+        "join and open the boss tab");
+    const std::size_t before = GuildReads(), uploads = GuildUploads();
+    ASSERT_TRUE(Click("Role/Gang/Boss/Button"));
+    ASSERT_TRUE(player.RunUntil(
+        [&] { return GuildReads() > before && player.runtime().PendingRequests() == 0; }));
+    // The second member's whole fight lands between the game's read and its upload.
+    const float max = guild::BossMaxHp(1);
+    constexpr float kTheirs = 3.0e8f;
+    {
+        std::string tag;
+        core::Gang g = ReadGuild(second, tag);
+        for (core::GangGroup& m : g.gangNumberList)
+            if (m.id == std::to_string(second.roleId)) {
+                m.cycleHit += kTheirs;
+                m.dayHit += kTheirs;
+                m.cycleCount += 30;
+                m.dayCount += 30;
+            }
+        g.mIndex -= kTheirs / max;
+        ASSERT_EQ(Upload(second, g, tag), "200");
+    }
+    // The upload, then the replay of the fight (a line each 0.2 s) once the server took it.
+    ASSERT_TRUE(player.RunUntil(
+        [&] { return GuildUploads() > uploads && player.runtime().PendingRequests() == 0; }));
+    Run("wait 20\n"
+        "expect-active Role/Gang/Boss/Boss/Return\n"
+        "expect-contains Role/Gang/Boss/Boss/FightLog/Viewport/Content 本次累计输出\n",
+        "the replay");
+
+    const core::Gang g = Stored();
+    const core::GangGroup* mine = RowOf(g, core::LiveRole::Get().id);
+    const core::GangGroup* theirs = RowOf(g, std::to_string(second.roleId));
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_GT(mine->cycleCount, 0);
+    EXPECT_EQ(mine->cycleCount, mine->dayCount);
+    EXPECT_EQ(theirs->cycleCount, 30);
+    EXPECT_EQ(theirs->cycleHit, kTheirs);
+    EXPECT_NEAR(g.mIndex, 1.0 - (mine->cycleHit + kTheirs) / max, 1e-5);
+    EXPECT_TRUE(g.numberOfWIN.empty()) << "the boss lives on";
+}
+
+// The boss opening tells "开启成功" only once the server stored the opened boss.
+class GuildBossOpening : public GuildServerTest {
+protected:
+    // The last boss fell; the role joins and confirms the opening of a level-10 boss; the
+    // game's read has come back.
+    void ConfirmOpening() {
+        const Wire second = Second();
+        std::string tag;
+        core::Gang g = ReadGuild(second, tag);
+        g.mIndex = -0.5f;
+        ASSERT_EQ(Upload(second, g, tag), "200");
+        Run("click DownFunction/Role\n"
+            "click \"UpFunction/FunctionBar_Role/Button (5)\"\n"
+            "settle\n"
+            "click Role/Gang/Content/GangList/Join\n"
+            "settle\n"
+            "click Canvas/Dialog/Return\n",
+            "join");
+        // The masters' boss-level field ends its edit with this text.
+        guild::PanelOfScreen()->ChangBossLV("10");
+        ASSERT_NE(player.LastDialog().find("是否确认开启10级的Boss"), std::string::npos);
+        ConfirmUntilRead();
+    }
+    bool ToldOpened() {
+        for (const std::string& d : player.Dialogs())
+            if (d == "开启成功") return true;
+        return false;
+    }
+};
+
+TEST_F(GuildBossOpening, StoredOpeningIsTold) {
+    ConfirmOpening();
+    RunToTheEnd();
+    EXPECT_TRUE(ToldOpened());
+    const core::Gang g = Stored();
+    EXPECT_EQ(g.copyLV, 10);
+    EXPECT_EQ(g.mIndex, 1.0f);
+    EXPECT_EQ(g.openBoss.back(), core::LiveRole::Get().id + "_10");
+}
+
+TEST_F(GuildBossOpening, FailedUploadTellsNoOpening) {
+    ConfirmOpening();
+    StopServer();
+    RunToTheEnd();
+    EXPECT_FALSE(ToldOpened());
 }
 
 // The server is gone after the game's read: the upload fails on the wire.

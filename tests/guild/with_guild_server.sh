@@ -4,6 +4,9 @@
 # operator names the player the guild's master in the area's notice (the server's own
 # "notice" command, the server stopped meanwhile); the second start (the same data
 # folder) uses the master's pages. The server stops at the end.
+# The server's day is a fixed one, its clock started at 12:00 in China (04:00 UTC) for the
+# first start and at 12:10 for the second (the time its save is stamped with): the donation's lock of the first minutes after
+# midnight, and the one donation a day, must not depend on the hour the suite runs.
 # With WINDOW_RUN set the second start runs in the (hidden) window, for its screenshots
 # (written to the working folder), which are then checked.
 # Usage: with_guild_server.sh GAME SERVER PYTHON MAKE_SAVE WORKDIR FIRST_SCRIPT SECOND_SCRIPT [PNG...]
@@ -20,7 +23,8 @@ run_game() {
   "$game" "$@" --seed 1 --device-id guild-device --data "$work/game" --server "$url" \
     --ca "$work/server/cert.pem" "${accounts[@]}"
 }
-start_role_server "$work"
+noon=1781841600  # 2026-06-19 04:00 UTC
+start_role_server "$work" --start-time $noon
 grep -v '^screenshot' "$first" >"$work/first.script"
 run_game --headless --script "$work/first.script"
 kill "$server_pid"
@@ -32,7 +36,7 @@ hof=$(printf '虚位以待-0-无+%.0s' $(seq 19))虚位以待-0-无
 printf '%s' "<size=34>欢迎来到修仙世界</size>^1^2020-1-1-2020-1-2^道友初入仙途^修炼心法^祝道友修行顺利￥0￥￥$role￥0￥($hof((($hof($hof(" >"$work/notice.txt"
 "$server" notice --data "$work/server" --area 1 --version 2.2.80 --text-file "$work/notice.txt"
 "$python" "$make_save" --back "$work/game"
-start_role_server "$work"
+start_role_server "$work" --start-time $((noon + 600))
 if [ -n "${WINDOW_RUN:-}" ]; then
   rm -f "$@"
   run_game --script "$second"

@@ -221,6 +221,7 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
     {"an item of old versions that the detail view still calls obsolete", {"卷轴·强化转移"}},
     {"the immortal-realm dungeon's locations",
      {"乱云涧", "抚仙湖", "盘龙峡", "观澜湖", "爱晚亭", "雁荡山"}},
+    {"the guild shop's bundle entry, which sells its pages by the hundred", {"100个天罚残页"}},
 };
 
 bool IsLabel(const std::string& s) {

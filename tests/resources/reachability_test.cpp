@@ -466,6 +466,28 @@ std::vector<Lookup> BuiltPaths() {
         for (const char* b : {"3", "10", "50", "100", "500", "2000", "Close"})
             bound(std::string("Build/Donate/DonatePanel/") + b, build);
         read("Build/Text", build);
+        // The boss tab, the shop (guild/gang_join_boss.cpp) and the fight panel
+        // (guild/gang_fight.cpp).
+        const char* boss = "guild/gang_join_boss.cpp";
+        const char* fight = "guild/gang_fight.cpp";
+        for (const char* b : {"Practice/Return", "Shop/Return"}) bound(b, join);
+        for (const char* b : {"Boss/Button", "Boss/ViewSkill", "Boss/Gift", "Boss/GetReward",
+                              "Boss/Rank", "Boss/Close", "Boss/Boss/Return"})
+            bound(b, boss);
+        for (int i = 0; i < 10; ++i) bound("Shop/GemItem" + std::to_string(i), boss);
+        for (const char* r :
+             {"Boss/Introduce", "Boss/ViewSkill/Text", "Boss/Rank/Image", "Boss/Rank/Image/Text",
+              "Boss/Boss", "Shop", "Shop/MatCount", "Shop/InputField", "Shop/BG"})
+            read(r, boss);
+        for (const char* r :
+             {"Boss/Boss/Return", "Boss/Boss/FightLog/Viewport/Content",
+              "Boss/Boss/FightLog/Scrollbar Vertical", "Boss/Boss/MapProgress/Image",
+              "Boss/Boss/MapProgress/Text", "Boss/Boss/Exp/Image", "Boss/Boss/Exp/Text",
+              "Boss/Boss/Battle/Player/Name", "Boss/Boss/Battle/Player/HP",
+              "Boss/Boss/Battle/Player/Text", "Boss/Boss/Battle/Enemy/Name",
+              "Boss/Boss/Battle/Enemy/HP", "Boss/Boss/Battle/Enemy/Text", "Boss/Rank",
+              "Boss/Button"})
+            read(r, fight);
         for (const char* b : {"3", "10", "50", "100", "500", "2000"})
             read(std::string("Build/Donate/DonatePanel/") + b + "/Text", build);
     }

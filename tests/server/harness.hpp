@@ -55,12 +55,16 @@ private:
 };
 
 // The xiuxian-server executable in a process of its own, serving plain HTTP on a free
-// loopback port over the given database, with the tests' fixed-account passwords in a
-// data folder of its own. Stopped (SIGTERM, then SIGKILL) when destroyed.
+// loopback port over the given database (or the data folder's own files), with the tests'
+// fixed-account passwords in a data folder of its own. Stopped (SIGTERM, then SIGKILL) when
+// destroyed.
 class ServerProcess {
 public:
-    // Waits, up to a time limit, for the server to say where it listens.
-    ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir);
+    // Waits, up to a time limit, for the server to say where it listens. An empty
+    // `conninfo` keeps the accounts in the data folder's own files; `extra` are further
+    // options of "serve".
+    ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir,
+                  const std::vector<std::string>& extra = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -3,8 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <httplib.h>
+
 #include "core/codec/encryption_code.hpp"
 #include "core/records/shared_world.hpp"
+#include "server/clock.hpp"
 #include "server/commands.hpp"
 #include "tests/server/harness.hpp"
 
@@ -225,6 +228,44 @@ TEST_F(Operator, SeedingAgainKeepsWhatTheServerHolds) {
     EXPECT_EQ(Login("SuoNa", "fixed-SuoNa", 7).code, 401);
     EXPECT_EQ(Login("SuoNa", "rotated-password", 7).code, 200);
     EXPECT_EQ(Login("trent", "pw123456", 1).code, 200);
+}
+
+// The test clock: the served time starts at the instant given and runs on; without the
+// option it is the system's; a value that is not a time in range starts nothing.
+TEST_F(Operator, StartTimeSetsTheServedClockAndIsOffByDefault) {
+    auto servedTime = [](int port) {
+        httplib::Client client("127.0.0.1", port);
+        httplib::Result r = client.Get("/time");
+        core::GTime t;
+        EXPECT_TRUE(r && r->status == 200);
+        if (r) {
+            EXPECT_TRUE(core::FromJson(std::string_view(r->body), t).ok) << r->body;
+        }
+        return static_cast<int64_t>(t.time);
+    };
+    constexpr int64_t kNoon = 1781841600;  // 2026-06-19 12:00 in China
+    {
+        ServerProcess fixed("", dir_.Path() / "fixed", {"--start-time", std::to_string(kNoon)});
+        const int64_t t = servedTime(fixed.Port());
+        EXPECT_GE(t, kNoon);
+        EXPECT_LT(t, kNoon + 60);
+    }
+    {
+        ServerProcess plain("", dir_.Path() / "plain");
+        const int64_t now = server::SystemClock().Now();
+        const int64_t t = servedTime(plain.Port());
+        EXPECT_GE(t, now - 60);
+        EXPECT_LE(t, now + 60);
+    }
+    for (const char* bad : {"noon", "-5", "99999999999", ""}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(server::RunCommand({"serve", "--data", (dir_.Path() / "bad").string(),
+                                      "--plain-http", "--start-time", bad},
+                                     out, err),
+                  2)
+            << bad;
+        EXPECT_NE(err.str().find("--start-time"), std::string::npos) << err.str();
+    }
 }
 
 }  // namespace

@@ -10,16 +10,20 @@
 
 namespace servertest {
 
-ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir) {
+ServerProcess::ServerProcess(const std::string& conninfo, const std::filesystem::path& dataDir,
+                             const std::vector<std::string>& extra) {
     std::filesystem::create_directories(dataDir);
     {
         nlohmann::json passwords = nlohmann::json::object();
         for (const auto& [account, password] : TestFixedPasswords()) passwords[account] = password;
         std::ofstream(dataDir / "fixed-accounts.json") << passwords.dump();
     }
-    child_ = std::make_unique<testsupport::ServerChild>(std::vector<std::string>{
-        XIUXIAN_SERVER_BINARY, "serve", "--data", dataDir.string(), "--database", conninfo,
-        "--plain-http", "--host", "127.0.0.1", "--port", "0"});
+    std::vector<std::string> args{XIUXIAN_SERVER_BINARY, "serve",        "--data",
+                                  dataDir.string(),      "--plain-http", "--host",
+                                  "127.0.0.1",           "--port",       "0"};
+    if (!conninfo.empty()) args.insert(args.end(), {"--database", conninfo});
+    args.insert(args.end(), extra.begin(), extra.end());
+    child_ = std::make_unique<testsupport::ServerChild>(args);
 }
 
 int ServerProcess::Port() const { return child_->Port(); }
