@@ -173,7 +173,7 @@ void PartnerInterface::Init() {
                   SelectionDownFunction(name);
               });
     if (engine::Button* b = ButtonOf(Find("Fight/Fighting/ReturnYC"))) {
-        b->onClick.AddListener([this] {
+        b->onClick.AddListener([] {
             if (auto* battle = services::Services().Live<PartnerBattle>()) battle->Leave();
         });
     }
