@@ -76,7 +76,7 @@ void TowerMonsters::InitializeMonsterAttributes() {
 
 // --- Number text ---------------------------------------------------------------------------
 
-std::string TowerConvertNum(double x) {
+std::string SecretRealmConvertNum(double x) {
     if (x < 0) return "0";
     struct Unit {
         double bound;
@@ -212,7 +212,7 @@ TowerBlow AttackEnemy(const core::Player& role, core::MonsterAttribute& monster,
     monster.hp -= blow.damage;
     blow.line = "[" + std::to_string(roundNum) + "]你使出<color=red>" +
                 (skillName.empty() ? std::string("普通攻击") : skillName) +
-                "</color>对怪物造成<color=yellow>" + TowerConvertNum(blow.damage) +
+                "</color>对怪物造成<color=yellow>" + SecretRealmConvertNum(blow.damage) +
                 "</color>点伤害";
     return blow;
 }
@@ -235,7 +235,7 @@ TowerBlow AttackPlayer(core::Player& role, const core::MonsterAttribute& monster
     } else {
         blow.damage = (monster.attack > role.defence4 ? monster.attack - role.defence4 : 1.0) * r *
                       (1 - static_cast<double>(role.reduceHit)) * 1.5;
-        tail = TowerConvertNum(blow.damage) + "</color>点伤害";
+        tail = SecretRealmConvertNum(blow.damage) + "</color>点伤害";
     }
     role.hp4 -= blow.damage;
     blow.line = "[" + std::to_string(roundNum) +

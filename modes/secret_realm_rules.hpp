@@ -51,9 +51,9 @@ private:
     std::map<int32_t, double> fightPowerCache_;
 };
 
-// The tower's number text: "0" below zero; 大数 down to 垓 with one decimal, 京 to 万 with
-// two, else no decimals; from 10000 on " (10^" + the whole part of log10 + ")" follows.
-std::string TowerConvertNum(double x);
+// The secret-realm tower's number text: "0" below zero; 大数 down to 垓 with one decimal, 京 to 万
+// with two, else no decimals; from 10000 on " (10^" + the whole part of log10 + ")" follows.
+std::string SecretRealmConvertNum(double x);
 
 // The cleared levels: every level up to the highest, plus levels recorded beyond it.
 class ClearedLevels {

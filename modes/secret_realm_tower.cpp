@@ -380,12 +380,12 @@ void SecretRealmTower::UpdateUI() {
             if (auto* image = bar->GetComponent<engine::Image>())
                 image->fillAmount = Fill(monster.hp, monster.maxhp);
         kit::SetText(At("BGGClick/Battle/Player/Text"),
-                     TowerConvertNum(p->hp4) + "/" + TowerConvertNum(p->maxHp4));
-        kit::SetText(At("BGGClick/Battle/Enemy/Text"),
-                     TowerConvertNum(monster.hp) + "/" + TowerConvertNum(monster.maxhp));
+                     SecretRealmConvertNum(p->hp4) + "/" + SecretRealmConvertNum(p->maxHp4));
+        kit::SetText(At("BGGClick/Battle/Enemy/Text"), SecretRealmConvertNum(monster.hp) + "/" +
+                                                           SecretRealmConvertNum(monster.maxhp));
         view.SetNames("Lv." + std::to_string(static_cast<int64_t>(p->level)) + " " + p->nickName +
                           "[" + p->artstr + "]",
-                      "Lv." + TowerConvertNum(monster.level) + " " + monster.nickName +
+                      "Lv." + SecretRealmConvertNum(monster.level) + " " + monster.nickName +
                           (monster.boss ? "[BOSS]" : ""));
         std::string text;
         for (const std::string& line : log) text += line + "\n";
@@ -420,13 +420,14 @@ void SecretRealmTower::ShowAttributePanel() {
         return;
     }
     if (engine::Text* t = TextIn(card->Find("QueryDrop")))
-        t->text = "怪物属性：\n名称：" + monster.nickName + " (Lv." +
-                  std::to_string(monster.level) + ")\n攻击：" + TowerConvertNum(monster.attack) +
-                  "\n防御：" + TowerConvertNum(monster.defence) + "\n生命：" +
-                  TowerConvertNum(monster.maxhp) + "\n\n玩家属性：\n名称：" + p->nickName +
-                  " (Lv." + std::to_string(static_cast<int64_t>(p->level)) + ")\n攻击：" +
-                  TowerConvertNum(p->attack4) + "\n防御：" + TowerConvertNum(p->defence4) +
-                  "\n生命：" + TowerConvertNum(p->maxHp4) + "\n\n";
+        t->text =
+            "怪物属性：\n名称：" + monster.nickName + " (Lv." + std::to_string(monster.level) +
+            ")\n攻击：" + SecretRealmConvertNum(monster.attack) + "\n防御：" +
+            SecretRealmConvertNum(monster.defence) + "\n生命：" +
+            SecretRealmConvertNum(monster.maxhp) + "\n\n玩家属性：\n名称：" + p->nickName +
+            " (Lv." + std::to_string(static_cast<int64_t>(p->level)) + ")\n攻击：" +
+            SecretRealmConvertNum(p->attack4) + "\n防御：" + SecretRealmConvertNum(p->defence4) +
+            "\n生命：" + SecretRealmConvertNum(p->maxHp4) + "\n\n";
     kit::SetActive(card->Find("Text"), false);
     kit::Redraw();
 }
@@ -439,9 +440,9 @@ void SecretRealmTower::QueryMonster() {
     auto* t = drop ? drop->GetComponent<engine::Text>() : nullptr;
     if (!t) return;
     t->text = "怪物属性：\n名称：" + monster.nickName + " (Lv." + std::to_string(monster.level) +
-              ")\n攻击：" + TowerConvertNum(monster.attack) + "\n防御：" +
-              TowerConvertNum(monster.defence) + "\n生命：" + TowerConvertNum(monster.hp) + "/" +
-              TowerConvertNum(monster.maxhp) + "\n";
+              ")\n攻击：" + SecretRealmConvertNum(monster.attack) + "\n防御：" +
+              SecretRealmConvertNum(monster.defence) + "\n生命：" +
+              SecretRealmConvertNum(monster.hp) + "/" + SecretRealmConvertNum(monster.maxhp) + "\n";
     card->SetActive(true);
     kit::Redraw();
 }

@@ -65,7 +65,7 @@ TEST(SecretRealmMonsters, PowerIsMemoisedAndTheCacheKeepsItsBounds) {
     EXPECT_EQ(std::next(m.cache().begin())->first, 100);
 }
 
-TEST(SecretRealmNumbers, TowerConvertNum) {
+TEST(SecretRealmNumbers, ConvertNum) {
     struct Case {
         double x;
         const char* text;
@@ -81,7 +81,7 @@ TEST(SecretRealmNumbers, TowerConvertNum) {
         {3e20, "3.0垓 (10^20)"},
         {1e73, "10.0大数 (10^73)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TowerConvertNum(c.x), c.text) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(SecretRealmConvertNum(c.x), c.text) << c.x;
 }
 
 // --- The cleared-level record ----------------------------------------------------------------
