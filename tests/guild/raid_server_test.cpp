@@ -36,6 +36,7 @@
 #include "tests/cloud/cloud_test_support.hpp"
 #include "tests/cloud/game_server_fixture.hpp"
 #include "tests/server/harness.hpp"
+#include "tests/support/build_settings.hpp"
 #include "tests/support/scripted_services.hpp"
 
 namespace {
@@ -264,6 +265,9 @@ protected:
         GameServerFixture::SetUp();
         player.resources.RemoveXml("Screens/Start 2");
         game = std::make_unique<testsupport::ComposedGame>();
+        // A player's game: a developer build (a test build) logs in to area 0, away from
+        // the copies the wire players made in area 1.
+        testsupport::UsePlayersBuild();
         services::Services().cloud().SetServerOverride(ServerUrl());
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         items::RegisterItemsComponents();
