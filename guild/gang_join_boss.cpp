@@ -35,6 +35,17 @@ std::string Path(std::string_view sub) {
     return std::string(GangJoin::kRoot) + "/" + std::string(sub);
 }
 
+// A shop entry's item as the catalogue holds it, under the name the shop gives the entry;
+// a missing item is told in a rolling tip and gives nothing.
+std::optional<core::Item> EntryItem(const ShopItem& entry, std::string& nick) {
+    nick = entry.nick;
+    int32_t pieces = 1;
+    NewMethod2(nick, pieces);
+    std::optional<core::Item> item = services::Services().catalogue().GetItem(nick, 0);
+    if (!item) Roll("数据库中无此物品\n请联系GM或者群主");
+    return item;
+}
+
 std::string CN2(double x) { return ui::UIManager::ConvertNum2(x); }
 
 std::string Shortest(float value) {
@@ -318,14 +329,9 @@ void GangJoin::GangShop(int32_t buyCount) {
         const ShopItem& entry = items[next++];
         c->SetActive(true);
         if (!c->GetComponent<engine::Button>()) continue;
-        std::string nick = entry.nick;
-        int32_t pieces = 1;
-        NewMethod2(nick, pieces);
-        const std::optional<core::Item> item = services::Services().catalogue().GetItem(nick, 0);
-        if (!item) {
-            Roll("数据库中无此物品\n请联系GM或者群主");
-            return;
-        }
+        std::string nick;
+        const std::optional<core::Item> item = EntryItem(entry, nick);
+        if (!item) return;
         const std::string name = services::Services().hub().GetQualityColor(*item);
         SetText(c, "兑换 " +
                        std::string(nick.find("天罚残页") != std::string::npos ? "100个" : "") +
@@ -376,14 +382,9 @@ void GangJoin::ShopDialog(int32_t index, int32_t buyCount) {
     const int32_t bought =
         role->log.buylog.size() > static_cast<std::size_t>(index) ? role->log.buylog[index] : 0;
     const int32_t limit = LimitLeft(entry, factors, role->abd, bought);
-    std::string nick = entry.nick;
-    int32_t pieces = 1;
-    NewMethod2(nick, pieces);
-    const std::optional<core::Item> item = services::Services().catalogue().GetItem(nick, 0);
-    if (!item) {
-        Roll("数据库中无此物品\n请联系GM或者群主");
-        return;
-    }
+    std::string nick;
+    const std::optional<core::Item> item = EntryItem(entry, nick);
+    if (!item) return;
     const std::string name = services::Services().hub().GetQualityColor(*item);
     std::string intro = item->introduce;
     for (std::size_t at = intro.find("\\n"); at != std::string::npos; at = intro.find("\\n", at))
@@ -403,14 +404,9 @@ void GangJoin::ShopDialog(int32_t index, int32_t buyCount) {
         core::Player* p = core::LiveRole::Find();
         if (!p) return;
         const ShopItem& e = ShopItems()[static_cast<std::size_t>(index)];
-        std::string n = e.nick;
-        int32_t per = 1;
-        NewMethod2(n, per);
-        const std::optional<core::Item> it = services::Services().catalogue().GetItem(n, 0);
-        if (!it) {
-            Roll("数据库中无此物品\n请联系GM或者群主");
-            return;
-        }
+        std::string n;
+        const std::optional<core::Item> it = EntryItem(e, n);
+        if (!it) return;
         const int32_t gx = p->log.gx;
         const std::vector<int32_t> counts = p->log.buylog;
         const Purchase bought = Buy(*p, e, factors, buyCount, limit);
