@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "combat/turn_log.hpp"
@@ -645,4 +646,36 @@ TEST(StageFightGolden, SeededFightsGiveTheSameLinesAndValues) {
     for (std::size_t k = 0; k < std::size(marks); ++k) EXPECT_GT(marked[k], 20) << marks[k];
     EXPECT_EQ(lines, 62173u);
     EXPECT_EQ(digest, 16129697249709607192ull);
+}
+
+// Every named skill finds its effect; a name one byte off, cut short or longer, the
+// plain attack's.
+TEST(StageFightSkills, NamesFindTheirEffectsAndNearNamesNone) {
+    using combat::SkillEffect;
+    const std::pair<std::string, SkillEffect> rows[] = {
+        {"土流大河", SkillEffect::Halved},     {"上苍之怒", SkillEffect::Halved},
+        {"炎龙无双", SkillEffect::Surge},      {"棒打狗头", SkillEffect::Surge},
+        {"醉仙神剑", SkillEffect::Agile},      {"不败佛指", SkillEffect::Agile},
+        {"断浪龙印", SkillEffect::DragonSeal}, {"摧心魔咒", SkillEffect::HeartCurse},
+        {"飞雪龙闪", SkillEffect::SnowFlash},  {"圣火圣隐", SkillEffect::HolyFire},
+        {"斗转星移", SkillEffect::StarShift},  {"浮舟一掷", SkillEffect::Boat},
+        {"元素之力", SkillEffect::Elements},   {"摩诃无量", SkillEffect::Mohe},
+        {"化功大法", SkillEffect::Drain},      {"北冥神功", SkillEffect::NorthSea},
+        {"越战越勇", SkillEffect::Courage},    {"天罚", SkillEffect::Smite},
+        {"真·天罚", SkillEffect::TrueSmite},   {"即死魔法", SkillEffect::InstantDeath},
+    };
+    for (const auto& [name, effect] : rows) {
+        EXPECT_EQ(combat::EffectOf(name), effect) << name;
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            std::string off = name;
+            off[at] = static_cast<char>(off[at] ^ 1);
+            EXPECT_EQ(combat::EffectOf(off), SkillEffect::Plain) << name << " byte " << at;
+        }
+        EXPECT_EQ(combat::EffectOf(name.substr(0, name.size() - 1)), SkillEffect::Plain) << name;
+        EXPECT_EQ(combat::EffectOf(name + "x"), SkillEffect::Plain) << name;
+        EXPECT_EQ(combat::EffectOf("x" + name), SkillEffect::Plain) << name;
+    }
+    EXPECT_EQ(combat::EffectOf(""), SkillEffect::Plain);
+    EXPECT_EQ(combat::EffectOf("普通攻击"), SkillEffect::Plain);
+    EXPECT_EQ(combat::EffectOf(std::string(40, 'z')), SkillEffect::Plain);
 }
