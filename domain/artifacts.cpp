@@ -93,6 +93,7 @@ Activation Activate(const core::Player& role, int i, float shards) {
 Step Strong(const core::Player& role, bool hasStack, float shards, const std::string& shardName) {
     if (!hasStack || shards < static_cast<float>(kStepShards)) {
         Step s;
+        s.tooFew = true;
         s.text = "数量不足";
         return s;
     }
@@ -109,8 +110,7 @@ Step Strong(const core::Player& role, bool hasStack, float shards, const std::st
     return s;
 }
 
-Batch OneKey(const core::Player& role, bool hasStack, float shards,
-             const std::string& shardName) {
+Batch OneKey(const core::Player& role, bool hasStack, float shards, const std::string& shardName) {
     Batch out;
     const int32_t first = CalculateRequiredCount(role.sY);
     if (!hasStack || !(shards >= static_cast<float>(first))) {

@@ -50,9 +50,10 @@ Activation Activate(const core::Player& role, int i, float shards);
 // bag holds none.
 struct Step {
     bool handled = false;  // false after a refusal
+    bool tooFew = false;   // refused before the step: fewer than 2000 shards, nothing saved
     bool raise = false;    // the level rises by one and `cost` shards are taken
     int32_t cost = 0;
-    std::string text;      // the dialog (also a toast when `toast`)
+    std::string text;  // the dialog (also a toast when `toast`)
     bool toast = false;
 };
 Step Strong(const core::Player& role, bool hasStack, float shards, const std::string& shardName);
@@ -66,8 +67,7 @@ struct Batch {
     std::string text;
     bool toast = false;
 };
-Batch OneKey(const core::Player& role, bool hasStack, float shards,
-             const std::string& shardName);
+Batch OneKey(const core::Player& role, bool hasStack, float shards, const std::string& shardName);
 
 // A strengthened artifact's label: "强化+" and the level in myriad units.
 std::string StrongLabel(int32_t level);

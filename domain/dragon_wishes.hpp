@@ -9,16 +9,15 @@
 
 namespace domain::dragon {
 
-inline constexpr std::array<const char*, 7> kBalls = {"一星龙珠", "二星龙珠", "三星龙珠", "四星龙珠",
-                                                      "五星龙珠", "六星龙珠", "七星龙珠"};
-inline constexpr std::array<const char*, 7> kWishes = {
-    "1500兆经验",
-    "700兆金币",
-    "<color=red>心法直升卷*50</color>",
-    "<color=red>神壕礼包*5</color>",
-    "<color=orange>青椒肉丝*200</color>",
-    "皇级宝石精华*7",
-    "精力上限增加100万"};
+inline constexpr std::array<const char*, 7> kBalls = {
+    "一星龙珠", "二星龙珠", "三星龙珠", "四星龙珠", "五星龙珠", "六星龙珠", "七星龙珠"};
+inline constexpr std::array<const char*, 7> kWishes = {"1500兆经验",
+                                                       "700兆金币",
+                                                       "<color=red>心法直升卷*50</color>",
+                                                       "<color=red>神壕礼包*5</color>",
+                                                       "<color=orange>青椒肉丝*200</color>",
+                                                       "皇级宝石精华*7",
+                                                       "精力上限增加100万"};
 
 // An item wish: the item's name and the count granted.
 struct ItemWish {

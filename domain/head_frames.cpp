@@ -21,14 +21,29 @@ struct Row {
 };
 
 const std::array<Row, 11> kRows = {{
-    {800001, Counter::Tf, {1, 5, 25, 125, 625}, "<color=red>黄昏和帮派boss触发天罚技能</color>达到"},
-    {800006, Counter::Yzyy, {1, 5, 25, 125, 625}, "<color=red>黄昏和帮派boss触发越战越勇技能</color>达到"},
-    {800011, Counter::Dgjj, {1, 2, 4, 8, 16}, "<color=red>黄昏和帮派boss触发独孤九剑技能</color>达到"},
+    {800001,
+     Counter::Tf,
+     {1, 5, 25, 125, 625},
+     "<color=red>黄昏和帮派boss触发天罚技能</color>达到"},
+    {800006,
+     Counter::Yzyy,
+     {1, 5, 25, 125, 625},
+     "<color=red>黄昏和帮派boss触发越战越勇技能</color>达到"},
+    {800011,
+     Counter::Dgjj,
+     {1, 2, 4, 8, 16},
+     "<color=red>黄昏和帮派boss触发独孤九剑技能</color>达到"},
     {800016, Counter::Xx, {1, 6, 36, 216, 1296}, "<color=red>给黄昏和帮派boss加血次数</color>达到"},
     {800021, Counter::LastOv, {1, 2, 4, 8, 16}, "<color=red>击杀黄昏和帮派boss</color>达到"},
     {800026, Counter::Die, {1, 2, 4, 8, 16}, "<color=red>被黄昏和帮派boss击杀</color>达到"},
-    {800031, Counter::Htc, {210, 600, 1800, 5400, 10800}, "参与世界Boss<color=red>总回合</color>达到"},
-    {800036, Counter::AllHit, {10000, 100000, 1000000, 10000000, 100000000}, "参与世界Boss\n<color=red>总伤害</color>达到"},
+    {800031,
+     Counter::Htc,
+     {210, 600, 1800, 5400, 10800},
+     "参与世界Boss<color=red>总回合</color>达到"},
+    {800036,
+     Counter::AllHit,
+     {10000, 100000, 1000000, 10000000, 100000000},
+     "参与世界Boss\n<color=red>总伤害</color>达到"},
     {800041, Counter::Vip, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "<color=red>VIP等级</color>达到"},
     {800051, Counter::Power, {100, 500, 2500, 12500, 62500}, "<color=red>角色战力</color>达到"},
     {800056, Counter::Level, {255, 299, 349, 399, 449}, "<color=red>角色等级</color>达到"},
@@ -45,17 +60,28 @@ const Row* RowOf(int32_t id) {
 // The counter of the row, as a number compared with the threshold.
 double Value(const core::Player& p, Counter c) {
     switch (c) {
-        case Counter::Tf: return p.tfhit;
-        case Counter::Yzyy: return p.yzyyhit;
-        case Counter::Dgjj: return p.dgjjhit;
-        case Counter::Xx: return p.xxhit;
-        case Counter::LastOv: return p.lastOv;
-        case Counter::Die: return p.diehit;
-        case Counter::Htc: return p.htc;
-        case Counter::AllHit: return p.allhit;
-        case Counter::Vip: return p.Vip();
-        case Counter::Power: return static_cast<double>(p.ce * 1e-8f);
-        case Counter::Level: return std::trunc(static_cast<double>(p.level));
+        case Counter::Tf:
+            return p.tfhit;
+        case Counter::Yzyy:
+            return p.yzyyhit;
+        case Counter::Dgjj:
+            return p.dgjjhit;
+        case Counter::Xx:
+            return p.xxhit;
+        case Counter::LastOv:
+            return p.lastOv;
+        case Counter::Die:
+            return p.diehit;
+        case Counter::Htc:
+            return p.htc;
+        case Counter::AllHit:
+            return p.allhit;
+        case Counter::Vip:
+            return p.Vip();
+        case Counter::Power:
+            return static_cast<double>(p.ce * 1e-8f);
+        case Counter::Level:
+            return std::trunc(static_cast<double>(p.level));
     }
     return 0;
 }

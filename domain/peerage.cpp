@@ -15,24 +15,24 @@ namespace {
 
 constexpr std::array<const char*, 12> kNames = {"平民", "男爵", "子爵", "伯爵", "候爵", "公爵",
                                                 "王爵", "皇爵", "帝爵", "神王", "神皇", "神帝"};
-constexpr std::array<float, 12> kAtt = {0,    0.01f, 0.02f, 0.03f, 0.04f, 0.05f,
+constexpr std::array<float, 12> kAtt = {0,     0.01f, 0.02f, 0.03f, 0.04f, 0.05f,
                                         0.06f, 0.07f, 0.08f, 0.10f, 0.12f, 0.13f};
 constexpr std::array<float, 12> kLingshi = {0,     0.05f, 0.10f, 0.15f, 0.20f, 0.25f,
                                             0.35f, 0.45f, 0.55f, 0.65f, 0.75f, 1.00f};
 // Thresholds T(1) to T(11), at index 1 to 11.
-constexpr std::array<int32_t, 12> kGold = {0,       1000,     6000,     16000,     66000,    166000,
-                                           666000,  1666000,  6666000,  16666000,  66666000, 166666000};
-constexpr std::array<float, 12> kYB = {0,        1e10f,     6e10f,     1.6e11f,  6.6e11f,
-                                       1.66e12f, 6.66e12f,  1.666e13f, 6.666e13f, 1.6666e14f,
-                                       6.6666e14f, 1.66666e15f};
+constexpr std::array<int32_t, 12> kGold = {0,      1000,    6000,    16000,    66000,    166000,
+                                           666000, 1666000, 6666000, 16666000, 66666000, 166666000};
+constexpr std::array<float, 12> kYB = {0,         1e10f,      6e10f,      1.6e11f,
+                                       6.6e11f,   1.66e12f,   6.66e12f,   1.666e13f,
+                                       6.666e13f, 1.6666e14f, 6.6666e14f, 1.66666e15f};
 constexpr std::array<float, 12> kMB = {0,     1e6f,  1e8f,  1e10f, 1e12f, 1e14f,
                                        1e15f, 1e16f, 1e17f, 1e18f, 1e19f, 1e20f};
 // The shown subtraction and span of each rank, 0 to 11.
-constexpr std::array<double, 12> kGoldSpan = {1000,    5000,     10000,    50000,
-                                              100000,  500000,   1000000,  5000000,
+constexpr std::array<double, 12> kGoldSpan = {1000,     5000,     10000,     50000,
+                                              100000,   500000,   1000000,   5000000,
                                               10000000, 50000000, 100000000, 999999999};
-constexpr std::array<float, 12> kYBSpanYi = {100,     500,     1000,     5000,    10000,   50000,
-                                             100000,  500000,  1000000,  5000000, 10000000, 999999999.0f};
+constexpr std::array<float, 12> kYBSpanYi = {
+    100, 500, 1000, 5000, 10000, 50000, 100000, 500000, 1000000, 5000000, 10000000, 999999999.0f};
 constexpr std::array<float, 12> kMBSub = {0,
                                           1e6f,
                                           1.01e8f,

@@ -35,16 +35,16 @@ std::string AllTen() {
 TEST(ArtifactCosts, RequiredCountAndCapTables) {
     const struct {
         int32_t level, cost;
-    } kCosts[] = {{0, 2000},      {50000, 2000},   {50001, 5000},      {100000, 5000},
-                  {110000, 5010}, {125000, 5020},  {109999, 5000},     {2000000000, 2004900}};
+    } kCosts[] = {{0, 2000},      {50000, 2000},  {50001, 5000},  {100000, 5000},
+                  {110000, 5010}, {125000, 5020}, {109999, 5000}, {2000000000, 2004900}};
     for (const auto& row : kCosts)
         EXPECT_EQ(art::CalculateRequiredCount(row.level), row.cost) << row.level;
     const struct {
         double vip;
         int32_t cap;
-    } kCaps[] = {{0, 200},         {1e6, 200},        {1000001, 500},   {2e6, 500},
-                 {2000001, 1000},  {3000001, 3000},   {2e7 + 1, 20000}, {3e7 + 1, 30000},
-                 {1e9, 30000},     {1e9 + 1, 1999999999}};
+    } kCaps[] = {{0, 200},        {1e6, 200},           {1000001, 500},   {2e6, 500},
+                 {2000001, 1000}, {3000001, 3000},      {2e7 + 1, 20000}, {3e7 + 1, 30000},
+                 {1e9, 30000},    {1e9 + 1, 1999999999}};
     for (const auto& row : kCaps) EXPECT_EQ(art::CalculateMaxLv(row.vip), row.cap) << row.vip;
 }
 
@@ -157,7 +157,8 @@ TEST(DragonWishes, ItemsRunsAndTheConfirmation) {
         int wish;
         const char* item;
         int32_t count;
-    } kItems[] = {{2, "心法直升卷", 50}, {3, "神壕礼包", 5}, {4, "青椒肉丝", 200}, {5, "皇级宝石精华", 7}};
+    } kItems[] = {
+        {2, "心法直升卷", 50}, {3, "神壕礼包", 5}, {4, "青椒肉丝", 200}, {5, "皇级宝石精华", 7}};
     for (const auto& row : kItems) {
         auto w = dr::ItemOf(dr::kWishes[static_cast<std::size_t>(row.wish)]);
         ASSERT_TRUE(w) << row.item;
@@ -327,7 +328,8 @@ TEST(GemPresets, CodesListsChecksAndRefunds) {
     EXPECT_NE(gm::ValueCheck(100, 200, 99, "c", "t").text.find("当前宝石方案需要c/t宝石价值"),
               std::string::npos);
     EXPECT_EQ(gm::ValueCheck(100, 200, 100, "c", "t").kind, gm::Check::PayPoints);
-    EXPECT_NE(gm::ValueCheck(100, 200, 100, "c", "t").text.find("消耗宝石积分100"), std::string::npos);
+    EXPECT_NE(gm::ValueCheck(100, 200, 100, "c", "t").text.find("消耗宝石积分100"),
+              std::string::npos);
     const gm::Check even = gm::ValueCheck(100, 100, 0, "c", "t");
     EXPECT_EQ(even.kind, gm::Check::Refund);
     EXPECT_NE(even.text.find("已经溢出0宝石价值"), std::string::npos);
