@@ -19,9 +19,9 @@ bool Holds(std::string_view text, std::string_view part) {
 }  // namespace
 
 bool FullHearts(const core::Player& role) {
-    for (const core::Heart* h : {&role.heart1, &role.heart2, &role.heart3, &role.heart4,
-                                 &role.heart5, &role.heart6, &role.heart7, &role.heart8,
-                                 &role.heart9})
+    for (const core::Heart* h :
+         {&role.heart1, &role.heart2, &role.heart3, &role.heart4, &role.heart5, &role.heart6,
+          &role.heart7, &role.heart8, &role.heart9})
         if (h->CurrentLevel() < kFullHeart) return false;
     return true;
 }
@@ -81,8 +81,8 @@ std::optional<double> FoodEnergy(std::string_view name, const core::Player& role
         std::string_view name;
         double energy;
     };
-    static constexpr Fixed kFixed[] = {{"面包", 1800},   {"汉堡", 3600},  {"炒面", 7200},
-                                       {"煎饼", 14400},  {"烧鸡", 28800}, {"牛排", 57600}};
+    static constexpr Fixed kFixed[] = {{"面包", 1800},  {"汉堡", 3600},  {"炒面", 7200},
+                                       {"煎饼", 14400}, {"烧鸡", 28800}, {"牛排", 57600}};
     for (const Fixed& f : kFixed)
         if (name == f.name) return f.energy;
     if (name == "鱼香肉丝") return std::trunc(0.5f * role.Maxenergy());
@@ -125,8 +125,8 @@ FoodStones FoodConversion(int64_t merit) {
     out.iceGallstones = static_cast<int64_t>(std::trunc(g));
     out.need = 1601209.0f * h * 180.0f + 218028.0f * h * 108.0f + 1080140.0f * h * 200.0f +
                567073.0f * h * 80.0f + 72888.0f * static_cast<float>(out.iceGallstones);
-    const float x =
-        1601209.0f * h / 166.0f + 218028.0f * h / 277.0f + 1080140.0f * h / 277.0f + 567073.0f * h / 384.0f;
+    const float x = 1601209.0f * h / 166.0f + 218028.0f * h / 277.0f + 1080140.0f * h / 277.0f +
+                    567073.0f * h / 384.0f;
     out.starStones = static_cast<int64_t>(std::trunc(x));
     return out;
 }
@@ -140,7 +140,8 @@ int64_t AllStarsGallstones(int64_t stars) { return stars / kStarBatch * kIceBatc
 bool CornucopiaOpen(const core::Player& role) { return FullHearts(role) && role.level >= 399; }
 
 int64_t CornucopiaShards(float gold, float exp) {
-    const auto byGold = static_cast<int64_t>(std::trunc(static_cast<double>(gold) / kCornucopiaGold));
+    const auto byGold =
+        static_cast<int64_t>(std::trunc(static_cast<double>(gold) / kCornucopiaGold));
     const auto byExp = static_cast<int64_t>(std::trunc(static_cast<double>(exp) / kCornucopiaExp));
     return std::max<int64_t>(std::min(byGold, byExp), 0);
 }

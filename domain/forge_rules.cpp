@@ -58,7 +58,8 @@ std::optional<Synthesis> SynthesisOf(int32_t kind, int32_t level) {
 std::optional<std::string> GemButtonRefusal(int32_t gemLevel, double ce2, float roleLevel) {
     // The lower gems are not for the strongest roles: their crystals are cheap.
     if (gemLevel <= 16 && ce2 > kLowGemPowerCap) return std::string(kTooStrong);
-    if ((gemLevel == 14 || gemLevel == 15) && roleLevel < 300) return std::string("需要300级才可兑换");
+    if ((gemLevel == 14 || gemLevel == 15) && roleLevel < 300)
+        return std::string("需要300级才可兑换");
     if (gemLevel >= 16 && roleLevel < 360) return std::string("需要360级才可兑换");
     return std::nullopt;
 }

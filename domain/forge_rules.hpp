@@ -18,9 +18,8 @@ struct Item;
 namespace domain {
 
 // The gem kinds of the gem page's buttons 0 to 24, in child order.
-inline constexpr std::array<int32_t, 25> kGemKinds = {4,  2,  5,  1,  6,  8,  9,  10, 11,
-                                                      12, 18, 19, 20, 21, 22, 13, 14, 15,
-                                                      16, 17, 23, 25, 24, 3,  7};
+inline constexpr std::array<int32_t, 25> kGemKinds = {
+    4, 2, 5, 1, 6, 8, 9, 10, 11, 12, 18, 19, 20, 21, 22, 13, 14, 15, 16, 17, 23, 25, 24, 3, 7};
 inline constexpr int32_t kLowestForgeLevel = 13;
 inline constexpr int32_t kHighestForgeLevel = 20;
 

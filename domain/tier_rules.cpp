@@ -19,8 +19,7 @@ const TierStep* FindTierStep(std::string_view name) {
 TierCost CostOf(const TierStep& step) {
     TierCost cost;
     // Single precision, as the tier prices were always worked out.
-    cost.starStones =
-        static_cast<int32_t>(std::trunc(std::pow(1.61f, static_cast<float>(step.a))));
+    cost.starStones = static_cast<int32_t>(std::trunc(std::pow(1.61f, static_cast<float>(step.a))));
     cost.iceGallstones = cost.starStones / 5;
     cost.blackGold = step.step <= 4 ? 5 : 3 * step.a;
     return cost;
@@ -40,7 +39,8 @@ std::optional<std::string> TierRefusal(const TierStep& step, const WornLows& low
         return "所有装备的神佑等级都大于等于" + std::to_string(step.blessing);
     // The whole set climbs together: no piece may run more than 50 levels ahead of the
     // lowest one worn.
-    if (step.newLevel - lows.level > 50) return std::string("必须穿戴一套低等级的神装才能进阶更高等级的神装");
+    if (step.newLevel - lows.level > 50)
+        return std::string("必须穿戴一套低等级的神装才能进阶更高等级的神装");
     return std::nullopt;
 }
 
