@@ -38,11 +38,13 @@ bool ArtifactPage::Open() {
         auto call = [self](void (ArtifactPage::*step)()) {
             return [self, step] {
                 engine::Node* n = self.get();
-                if (ArtifactPage* page = n ? n->GetComponent<ArtifactPage>() : nullptr) (page->*step)();
+                if (ArtifactPage* page = n ? n->GetComponent<ArtifactPage>() : nullptr)
+                    (page->*step)();
             };
         };
         ui::kit::Bind(std::string(kRoot) + "/Strong", call(&ArtifactPage::Strong), true);
-        ui::kit::Bind(std::string(kRoot) + "/StrongOneKey", call(&ArtifactPage::StrongOneKey), true);
+        ui::kit::Bind(std::string(kRoot) + "/StrongOneKey", call(&ArtifactPage::StrongOneKey),
+                      true);
     }
     core::Player* role = kit::Role();
     if (!role) return false;
@@ -57,7 +59,8 @@ bool ArtifactPage::Open() {
             button,
             [self, i] {
                 engine::Node* n = self.get();
-                if (ArtifactPage* page = n ? n->GetComponent<ArtifactPage>() : nullptr) page->Activate(i);
+                if (ArtifactPage* page = n ? n->GetComponent<ArtifactPage>() : nullptr)
+                    page->Activate(i);
             },
             true);
     }

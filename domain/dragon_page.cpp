@@ -19,7 +19,9 @@ services::GameServices& S() { return services::Services(); }
 
 constexpr int32_t kWishSource = 196;
 
-std::string Path(std::string_view rest) { return std::string(DragonPage::kRoot) + "/" + std::string(rest); }
+std::string Path(std::string_view rest) {
+    return std::string(DragonPage::kRoot) + "/" + std::string(rest);
+}
 
 engine::Button* ButtonAt(const std::string& path) { return ui::kit::ButtonOf(ui::kit::At(path)); }
 
@@ -83,8 +85,10 @@ void DragonPage::Open() {
 engine::Task DragonPage::CallDragon() {
     if (!AllBalls()) {
         S().hub().ShowTip(
-            "据说集齐七颗龙珠可以召唤出神龙，实现自己的愿望。一、二、三、四、五星龙珠分别在外域中的装备"
-            "幻境、经验幻境、金币幻境、元宝幻境、vip幻境有较低概率获得；六星龙珠可在帮派商店获取；七星龙"
+            "据说集齐七颗龙珠可以召唤出神龙，实现自己的愿望。一、二、三、四、五星龙珠分别在外域中的"
+            "装备"
+            "幻境、经验幻境、金币幻境、元宝幻境、vip幻境有较低概率获得；六星龙珠可在帮派商店获取；"
+            "七星龙"
             "珠可在襄阳战功商店购买");
         co_return;
     }
@@ -104,7 +108,8 @@ engine::Task DragonPage::CallDragon() {
     for (int k = 1; k <= 7; ++k) {
         engine::Node* ball = ui::kit::At(Path(std::to_string(k)));
         if (!ball) continue;
-        if (auto* image = ball->GetComponent<engine::Image>()) image->color = engine::Color::White();
+        if (auto* image = ball->GetComponent<engine::Image>())
+            image->color = engine::Color::White();
     }
     ui::kit::Changed();
     co_await engine::WaitSeconds{2};

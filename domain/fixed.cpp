@@ -95,8 +95,10 @@ void Fixed::SetUp() {
     ui::kit::Bind(root + "/RecoveryCOPY", call([](Fixed& f) { f.Recovery(false); }));
     ui::kit::Bind("ShowGem/Introduce", [] {
         S().hub().ShowTip(
-            "当身上的宝石价值超过目标价值时，会<color=red>收取一定费用</color>，剩余部分会<color=red>"
-            "转化</color>成9级体力宝石放在背包内。建议把包里的宝石回收/分解后得到宝石积分再进行一键镶"
+            "当身上的宝石价值超过目标价值时，会<color=red>收取一定费用</"
+            "color>，剩余部分会<color=red>"
+            "转化</color>成9级体力宝石放在背包内。建议把包里的宝石回收/"
+            "分解后得到宝石积分再进行一键镶"
             "嵌，不然会产生手续费\n<color=red>宝石积分不能超过20亿</color>");
     });
     OneKeyGem();
@@ -280,7 +282,8 @@ void Fixed::PastGem(const std::string& json, bool calculation, bool score) {
     for (int slot = 0; slot < gems::kSlots; ++slot) {
         std::vector<core::Item>& holes = *p->holelist(slot);
         for (int j = 0; j < gems::kHoles; ++j)
-            holes[static_cast<std::size_t>(j)] = preset[static_cast<std::size_t>(slot * gems::kHoles + j)];
+            holes[static_cast<std::size_t>(j)] =
+                preset[static_cast<std::size_t>(slot * gems::kHoles + j)];
     }
     if (score) {
         p->log.gemstoneScore -= target - current;
@@ -288,8 +291,8 @@ void Fixed::PastGem(const std::string& json, bool calculation, bool score) {
     } else {
         const float excess = current - target;
         S().hub().ShowTip("溢出" + Whole(excess) + "宝石价值，其中" + Whole(refund.fee) +
-                          "为转换费用，其余已经转化为" + S().hub().GetQualityColor(*refundGem) + "*" +
-                          std::to_string(refund.gems));
+                          "为转换费用，其余已经转化为" + S().hub().GetQualityColor(*refundGem) +
+                          "*" + std::to_string(refund.gems));
     }
     ViewGemAndHeart(*p, 1);
     S().saves().SaveGame(false);
@@ -407,7 +410,8 @@ void Fixed::BuyBack(bool boss) {
     }
     core::Item* stack = S().bag().GetBagItem(kind.card);
     if (!stack || !(stack->count > 0)) {
-        S().hub().ShowTip(stack ? S().hub().GetQualityColor(*stack) + kind.none : std::string(kind.none));
+        S().hub().ShowTip(stack ? S().hub().GetQualityColor(*stack) + kind.none
+                                : std::string(kind.none));
         return;
     }
     if (stack->count < static_cast<float>(n)) {
@@ -426,8 +430,8 @@ void Fixed::BuyBack(bool boss) {
         kit::Grant(kind.card, n, kind.spendSource);
         return;
     }
-    S().hub().ShowTip("失去" + card + "*" + std::to_string(n) + "\n得到" + kit::Colored(kBundle) + "*" +
-                      std::to_string(bundles));
+    S().hub().ShowTip("失去" + card + "*" + std::to_string(n) + "\n得到" + kit::Colored(kBundle) +
+                      "*" + std::to_string(bundles));
     ui::kit::Show(window, false);
     S().saves().SaveGame(false);
     ui::kit::Changed();

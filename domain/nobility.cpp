@@ -18,7 +18,9 @@ namespace {
 
 services::GameServices& S() { return services::Services(); }
 
-std::string Path(std::string_view rest) { return std::string(Nobility::kRoot) + "/" + std::string(rest); }
+std::string Path(std::string_view rest) {
+    return std::string(Nobility::kRoot) + "/" + std::string(rest);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ void Nobility::InvestmentGold() {
     if (role->Gold() < peerage::kOneJing) {
         kit::Say("最少需要投入1京金币\n进度满之后将会自动升级", true);
     } else {
-        engine::Node* dialog = kit::Say("是否升级爵位【金币】\n点击确定后会将身上[所有的金币]投入", true);
+        engine::Node* dialog =
+            kit::Say("是否升级爵位【金币】\n点击确定后会将身上[所有的金币]投入", true);
         kit::Confirm(dialog, *this, [self = engine::NodeHandle(node())] {
             core::Player* p = kit::Role();
             engine::Node* n = self.get();
@@ -114,7 +117,8 @@ void Nobility::InvestmentMB() {
     if (role->kkb() < 1e6f) {
         kit::Say("最少需要投入100万魔币\n进度满之后将会自动升级", true);
     } else {
-        engine::Node* dialog = kit::Say("是否升级爵位【魔币】\n点击确定后会将身上[所有的魔币]投入", true);
+        engine::Node* dialog =
+            kit::Say("是否升级爵位【魔币】\n点击确定后会将身上[所有的魔币]投入", true);
         kit::Confirm(dialog, *this, [self = engine::NodeHandle(node())] {
             core::Player* p = kit::Role();
             engine::Node* n = self.get();

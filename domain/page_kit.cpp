@@ -20,9 +20,9 @@ services::GameServices& S() { return services::Services(); }
 
 // The pages of the city panel, in the order the hub switches them.
 constexpr std::array<const char*, 20> kCityPages = {
-    "DuanZao",    "WorldBoss", "Artifact",   "Icon",       "DreamLand", "Hof",        "Dragon",
-    "Boss",       "Cornucopia", "PVP",       "Baby",       "HolyAttire", "Sacraments", "FireInfinite",
-    "GiveMagic",  "DeifyRank", "Degenerate", "Nobility",   "Disordered", "FengYun"};
+    "DuanZao",   "WorldBoss",  "Artifact",   "Icon",     "DreamLand",  "Hof",        "Dragon",
+    "Boss",      "Cornucopia", "PVP",        "Baby",     "HolyAttire", "Sacraments", "FireInfinite",
+    "GiveMagic", "DeifyRank",  "Degenerate", "Nobility", "Disordered", "FengYun"};
 
 }  // namespace
 

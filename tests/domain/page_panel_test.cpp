@@ -31,7 +31,8 @@ core::Item Stack(const std::string& id, const std::string& name, float count, fl
 }
 
 const char* kShardId = "6000524";
-const char* kBallIds[7] = {"6002076", "6002077", "6002078", "6002079", "6002080", "6000521", "6000522"};
+const char* kBallIds[7] = {"6002076", "6002077", "6002078", "6002079",
+                           "6002080", "6000521", "6000522"};
 
 class PagePanelTest : public GameScreenTest {
 protected:
@@ -61,7 +62,9 @@ protected:
         auto* b = n ? n->GetComponent<engine::Button>() : nullptr;
         return b && b->interactable;
     }
-    static std::string Art(int i) { return "Fight/CityPanel/Artifact/GemItem0 (" + std::to_string(i) + ")"; }
+    static std::string Art(int i) {
+        return "Fight/CityPanel/Artifact/GemItem0 (" + std::to_string(i) + ")";
+    }
 };
 
 core::Player Rich(float level) {
@@ -234,8 +237,9 @@ TEST_F(PagePanelTest, HeadFramesUnlockAndAreWorn) {
     EXPECT_EQ(Text(frames + "Frame (1)/Text"), "ID:2");
     EXPECT_TRUE(Active(frames + "Frame (1)/Image"));
     Press(frames + "Frame (2)");
-    EXPECT_EQ(Dialog(),
-              "当前头像框未解锁\n解锁条件：\n<color=red>黄昏和帮派boss触发天罚技能</color>达到24/25次");
+    EXPECT_EQ(
+        Dialog(),
+        "当前头像框未解锁\n解锁条件：\n<color=red>黄昏和帮派boss触发天罚技能</color>达到24/25次");
     Dismiss();
     Press(frames + "Frame (1)");
     EXPECT_NE(Dialog().find("已经满足解锁条件"), std::string::npos) << Dialog();
@@ -257,7 +261,8 @@ TEST_F(PagePanelTest, EveryPresetGemAndEveryGrantedItemIsInTheCatalogue) {
     OpenWith(Rich(100));
     for (int32_t art = 0; art < 6; ++art)
         for (int32_t level = 5; level <= 10; ++level)
-            for (const std::string& id : domain::gems::PresetIds(domain::gems::PresetCode(art, level))) {
+            for (const std::string& id :
+                 domain::gems::PresetIds(domain::gems::PresetCode(art, level))) {
                 auto gem = services::Services().catalogue().GetItem(id, 1);
                 ASSERT_TRUE(gem) << id;
                 EXPECT_GT(gem->yBprice, 0) << id;
@@ -269,7 +274,8 @@ TEST_F(PagePanelTest, EveryPresetGemAndEveryGrantedItemIsInTheCatalogue) {
         ASSERT_TRUE(item) << name;
         EXPECT_GT(item->yBprice, 0) << name;
     }
-    for (const char* name : domain::dragon::kBalls) EXPECT_TRUE(services::Services().catalogue().GetItem(name, 0)) << name;
+    for (const char* name : domain::dragon::kBalls)
+        EXPECT_TRUE(services::Services().catalogue().GetItem(name, 0)) << name;
     // The two other wishes open and feed as their own items do.
     for (const char* name : {"神壕礼包", "青椒肉丝"}) {
         auto item = services::Services().catalogue().GetItem(name, 0);
