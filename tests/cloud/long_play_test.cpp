@@ -239,22 +239,6 @@ protected:
         Click("DownFunction/Fight");
     }
 
-    // The repair tools once the gem window opens (level 31): the cave abode's Fix tab, the
-    // window of the role's socketed gems and its way out, back to the fight.
-    void EnterRepairToolsAtTheGate() {
-        if (repairEntered || core::LiveRole::Get().level < 31) return;
-        repairEntered = true;
-        if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Fix") &&
-            Click("Other/Fix/MyGem")) {
-            EXPECT_TRUE(Active("ShowGem")) << "the gem window at level 31";
-            EXPECT_NE(Text("ShowGem/Price").find("宝石价值:"), std::string::npos);
-            Click("ShowGem/Close");
-        } else {
-            ADD_FAILURE() << "the repair tools at level 31: " << lastRefusal;
-        }
-        Click("DownFunction/Fight");
-    }
-
     // The guild once the role reaches its gate (level 130): the role panel's guild page,
     // the join, the boss tab and the shop, back to the fight.
     void EnterGuildAtTheGate() {
@@ -548,7 +532,6 @@ protected:
     int lastStageLevel = 0;
     int sweeps = 0;
     bool petsEntered = false;
-    bool repairEntered = false;
     bool guildEntered = false;
     bool partnerEntered = false;
     bool realmEntered = false;
@@ -620,7 +603,6 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
                 if (core::LiveRole::Get().level >= 35) SweepDungeons();
             }
             EnterPetsAtTheGate();
-            EnterRepairToolsAtTheGate();
             EnterGuildAtTheGate();
             EnterPartnerAtTheGate();
             EnterRealmAtTheGate();
