@@ -213,6 +213,8 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
     {"equipment slots and the cloth exchange's captions",
      {"戒指", "护符", "武器", "项链", "裤子", "衣服", "头盔", "鞋子", "棉布1级兑换玄星石",
       "棉布2级兑换玄星石", "棉布3级兑换玄星石", "棉布4级兑换玄星石", "棉布5级兑换玄星石"}},
+    {"gem grades whose marks the forge's gem points read in a gem's name",
+     {"宝石[鸿蒙]", "宝石[神]", "宝石[皇]", "宝石[帝]"}},
     {"the cheat panel's stat captions", {"攻击", "防御", "精力", "等级", "经验"}},
     {"skills and the empty slot, tested by name like items", {"浮舟一掷", "空"}},
     {"refusals of the skill rules",
@@ -222,6 +224,9 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
     {"the immortal-realm dungeon's locations",
      {"乱云涧", "抚仙湖", "盘龙峡", "观澜湖", "爱晚亭", "雁荡山"}},
     {"the guild shop's bundle entry, which sells its pages by the hundred", {"100个天罚残页"}},
+    {"the divine dragon's wishes and the repair tools' buy-back titles",
+     {"1500兆经验", "700兆金币", "皇级宝石精华*7", "精力上限增加100万", "回收BOSS刷新卡",
+      "回收副本重置卡"}},
 };
 
 bool IsLabel(const std::string& s) {
