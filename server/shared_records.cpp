@@ -218,6 +218,15 @@ std::string EmptySharedRecordJson(core::SharedRecordKind kind) {
 namespace server {
 
 std::string InitialSharedRecordJson(const core::FixedAccount& account) {
+    // The world boss opens at the first level the game uploads (a copy below it is the
+    // packaged boss of new players, which must never replace this one) and out of
+    // maintenance; the operator closes it with `event world-boss closed`.
+    if (account.kind == core::SharedRecordKind::WorldBoss) {
+        core::WorldBoss boss;
+        boss.copyLV = 10;
+        boss.sw = false;
+        return core::ToJson(boss);
+    }
     if (account.kind != core::SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);
     core::Gang gang;
     const bool second = account.account == "HVCDK4310";
