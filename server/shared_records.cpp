@@ -218,13 +218,12 @@ std::string EmptySharedRecordJson(core::SharedRecordKind kind) {
 namespace server {
 
 std::string InitialSharedRecordJson(const core::FixedAccount& account) {
-    // The world boss opens at the first level the game uploads (a copy below it is the
-    // packaged boss of new players, which must never replace this one) and out of
-    // maintenance; the operator closes it with `event world-boss closed`.
+    // The world boss starts at the first level the game uploads (a copy below it is the
+    // packaged boss of new players, which must never replace this one), closed until the
+    // operator opens it (`event world-boss open`).
     if (account.kind == core::SharedRecordKind::WorldBoss) {
         core::WorldBoss boss;
         boss.copyLV = 10;
-        boss.sw = false;
         return core::ToJson(boss);
     }
     if (account.kind != core::SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);

@@ -206,6 +206,8 @@ TEST_F(ContestsWire, AWeekOfTheDuskBoss) {
     // Saturday: the server's first boss, fought by two players from the same read.
     At(3, 10);
     ASSERT_EQ(Weekday(), 6);
+    EXPECT_TRUE(StoredBoss().sw) << "closed until the operator opens it";
+    ASSERT_TRUE(service_->SetEventClosed(core::SharedRecordKind::WorldBoss, false).ok);
     core::WorldBoss seenByA = ReadBoss(a), seenByB = ReadBoss(b);
     EXPECT_EQ(seenByA.copyLV, 10) << "the shared boss starts at the level the game uploads";
     EXPECT_FALSE(seenByA.sw);
@@ -447,6 +449,7 @@ protected:
 // The activity hall's entry of Saturday opens the Dusk panel; the join fights the shared
 // boss and uploads the game's row; the ranking lists it; Sunday's claim pays once.
 TEST_F(ContestsGame, TheDuskBossFromTheActivityHall) {
+    ASSERT_TRUE(service_->SetEventClosed(core::SharedRecordKind::WorldBoss, false).ok);
     At(3, 10);
     core::Player& role = core::LiveRole::Get();
     Run("click DownFunction/Role\n"
@@ -457,7 +460,8 @@ TEST_F(ContestsGame, TheDuskBossFromTheActivityHall) {
     // The menu was made before the hall's time check told the game it is Saturday: the
     // player opens the hall again.
     Run("click DownFunction/Fight\nclick DownFunction/Role\n"
-        "click \"UpFunction/FunctionBar_Role/Button (7)\"\nsettle\n", "the hall again");
+        "click \"UpFunction/FunctionBar_Role/Button (7)\"\nsettle\n",
+        "the hall again");
     Run("click Role/Activity/Main/NormalLevelItem15\n"
         "expect-active Role/Activity/Node/Panle_15\n"
         "click Role/Activity/Node/Panle_15/JoinFight\n",
@@ -521,14 +525,16 @@ TEST_F(ContestsGame, TheBrawlPage) {
     Settle();
     Run("click \"" + page + "/BG (1)/First\"\n", "a bet before the sign-up");
     EXPECT_EQ(player.LastDialog(), "需要先报名比赛才能进行押注");
-    Run("click Canvas/Dialog/Return\nclick \"" + page + "/BG (1)/SignUp\"\n"
-        "expect-contains Canvas/Dialog/Image/Text 帮派大乱斗每周一至周五开始报名\n"
-        "click Canvas/Dialog/Return\n",
+    Run("click Canvas/Dialog/Return\nclick \"" + page +
+            "/BG (1)/SignUp\"\n"
+            "expect-contains Canvas/Dialog/Image/Text 帮派大乱斗每周一至周五开始报名\n"
+            "click Canvas/Dialog/Return\n",
         "sign up");
     Settle();
     EXPECT_TRUE(role.xo.sanguo) << player.LastDialog();
     ASSERT_TRUE(guild::brawl::SectOf(StoredBrawl(), GameId()));
-    EXPECT_EQ(role.xo.sanguoGang, guild::brawl::SectName(*guild::brawl::SectOf(StoredBrawl(), GameId())));
+    EXPECT_EQ(role.xo.sanguoGang,
+              guild::brawl::SectName(*guild::brawl::SectOf(StoredBrawl(), GameId())));
     EXPECT_EQ(ui::kit::TextOf(page + "/BG (1)/SignUp/Text"), "已报名");
 
     for (Client* m : {&a, &b}) {
@@ -539,11 +545,16 @@ TEST_F(ContestsGame, TheBrawlPage) {
     }
 
     const int32_t stones = role.LingShi();
-    Run("click Canvas/Dialog/Return\nclick \"" + page + "/BG (1)/First\"\n"
-        "expect-active " + page + "/DonatePanel\n"
-        "click \"" + page + "/DonatePanel/Ray (3)\"\n"
-        "expect-contains Canvas/Dialog/Image/Text 是否押注\n"
-        "click Canvas/Dialog/Return\n",
+    Run("click Canvas/Dialog/Return\nclick \"" + page +
+            "/BG (1)/First\"\n"
+            "expect-active " +
+            page +
+            "/DonatePanel\n"
+            "click \"" +
+            page +
+            "/DonatePanel/Ray (3)\"\n"
+            "expect-contains Canvas/Dialog/Image/Text 是否押注\n"
+            "click Canvas/Dialog/Return\n",
         "bet");
     Settle();
     EXPECT_EQ(role.xo.sanguoYa, 5000);
