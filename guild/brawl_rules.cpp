@@ -17,9 +17,11 @@ std::vector<core::SanGuoPerson> FightingList(const core::SanGuo& sect) {
     std::vector<core::SanGuoPerson> list = sect.numberlist;
     using P = core::SanGuoPerson;
     if (sect.sortType == "ce_up")
-        std::stable_sort(list.begin(), list.end(), [](const P& a, const P& b) { return a.ce < b.ce; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const P& a, const P& b) { return a.ce < b.ce; });
     else if (sect.sortType == "ce_down")
-        std::stable_sort(list.begin(), list.end(), [](const P& a, const P& b) { return a.ce > b.ce; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const P& a, const P& b) { return a.ce > b.ce; });
     else if (sect.sortType == "level_up")
         std::stable_sort(list.begin(), list.end(),
                          [](const P& a, const P& b) { return a.level < b.level; });
@@ -29,7 +31,8 @@ std::vector<core::SanGuoPerson> FightingList(const core::SanGuo& sect) {
     return list;
 }
 
-std::string Mvp(const std::vector<core::SanGuoPerson>& list, const std::vector<std::string>& names) {
+std::string Mvp(const std::vector<core::SanGuoPerson>& list,
+                const std::vector<std::string>& names) {
     std::string joined;
     int found = 0;
     for (const core::SanGuoPerson& p : list) {
@@ -86,8 +89,8 @@ double SignUpCe(double ce2, bool testBuild) {
 
 int PlaceMember(core::ZhaTianBang& z, core::SanGuoPerson person, engine::Random& random) {
     z.alreadyReset = false;
-    const std::size_t total = z.zha.numberlist.size() + z.yun.numberlist.size() +
-                              z.tang.numberlist.size();
+    const std::size_t total =
+        z.zha.numberlist.size() + z.yun.numberlist.size() + z.tang.numberlist.size();
     int index = 0;
     if (total < 3) {
         index = random.Range(0, 3);
@@ -231,8 +234,8 @@ std::string NumberCountText(const core::ZhaTianBang& z) {
         return {};
     static const char* kHeads[] = {"人\n炸天帮帮主<color=red>", "战力\n云岚宗宗主<color=red>",
                                    "战力\n唐门门主<color=red>"};
-    const std::size_t all = z.zha.numberlist.size() + z.yun.numberlist.size() +
-                            z.tang.numberlist.size();
+    const std::size_t all =
+        z.zha.numberlist.size() + z.yun.numberlist.size() + z.tang.numberlist.size();
     std::string text = "已报名人数：" + std::to_string(all);
     for (int s = 0; s < 3; ++s) {
         const std::vector<core::SanGuoPerson>& list = Sect(z, s).numberlist;
@@ -289,8 +292,8 @@ Reward RewardOf(int place, int32_t score, float level) {
         b = static_cast<int32_t>(std::trunc(b * 1.2));
         ending = "</color></size> 积分额外获得10，奖励如下";
     }
-    out.head = "本次帮派大乱斗，你所在的帮派排名第 <size=50><color=red>" + std::to_string(place) +
-               ending;
+    out.head =
+        "本次帮派大乱斗，你所在的帮派排名第 <size=50><color=red>" + std::to_string(place) + ending;
     if (score > 30) {
         out.refused = true;
         return out;
@@ -337,10 +340,9 @@ std::string RankText(const core::ZhaTianBang& z, bool matchDay, const std::strin
         rows = z.zha.numberlist;
         rows.insert(rows.end(), z.yun.numberlist.begin(), z.yun.numberlist.end());
         rows.insert(rows.end(), z.tang.numberlist.begin(), z.tang.numberlist.end());
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const core::SanGuoPerson& a, const core::SanGuoPerson& b) {
-                             return a.ce > b.ce;
-                         });
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [](const core::SanGuoPerson& a, const core::SanGuoPerson& b) { return a.ce > b.ce; });
     }
     std::string all, own;
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -360,8 +362,7 @@ std::string PkText(const core::ZhaTianBang& z, const std::string& nick) {
     const std::string marked = "<color=orange>我的回合</color>" + nick;
     std::string out;
     std::size_t at = 0;
-    for (std::size_t hit = z.pk.find(nick); hit != std::string::npos;
-         hit = z.pk.find(nick, at)) {
+    for (std::size_t hit = z.pk.find(nick); hit != std::string::npos; hit = z.pk.find(nick, at)) {
         out.append(z.pk, at, hit - at);
         out += marked;
         at = hit + nick.size();

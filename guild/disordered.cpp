@@ -102,16 +102,19 @@ void Disordered::FirstShow() {
         Bind(Path(path), on([state](Disordered& d) { d.StartCoroutine(d.WorshipKingIE(state)); }),
              true);
     for (const char* camp : kCamps)
-        Bind(Path(std::string("BG (1)/") + camp),
-             on([camp](Disordered& d) { d.ALLIN(camp); }), true);
+        Bind(Path(std::string("BG (1)/") + camp), on([camp](Disordered& d) { d.ALLIN(camp); }),
+             true);
     for (int i = 0; i < 7; ++i) {
         const int32_t stake = brawl::kStakes[i];
         Bind(Path("DonatePanel/Ray (" + std::to_string(i + 1) + ")"),
              on([stake](Disordered& d) { d.YaZhu(stake); }), true);
     }
-    Bind(Path("DonatePanel/Close"), [] { Show(Path("DonatePanel"), false); }, true);
-    Bind(Path("RankScroll View/Close"), [] { Show(Path("RankScroll View"), false); }, true);
-    Bind(Path("PKPAnel/Close"), [] { Show(Path("PKPAnel"), false); }, true);
+    Bind(
+        Path("DonatePanel/Close"), [] { Show(Path("DonatePanel"), false); }, true);
+    Bind(
+        Path("RankScroll View/Close"), [] { Show(Path("RankScroll View"), false); }, true);
+    Bind(
+        Path("PKPAnel/Close"), [] { Show(Path("PKPAnel"), false); }, true);
     Bind(
         Path("Return"),
         [] {
@@ -327,7 +330,8 @@ engine::Task Disordered::WorshipKingIE(int32_t state) {
             Grant("龙纹黑金", 20);
             role->AddMB(500);
             services::Services().saves().SaveGame(true);
-            Tell("膜拜 " + brawl::Champion(z) + " 成功获得" + Coloured("龙纹黑金") + "*20 魔币+500");
+            Tell("膜拜 " + brawl::Champion(z) + " 成功获得" + Coloured("龙纹黑金") +
+                 "*20 魔币+500");
             break;
         }
         case 3: {

@@ -192,7 +192,8 @@ Fight FightBoss(core::GangGroup& mg, const Boss& boss, Fighter& role, engine::Ra
                     d = a * random.Range(0.08f, 0.55f) * 100;
                     if (d < 3.3e10f) d = role.level < 210 ? 16666555392.0f : 33333110784.0f;
                     mg.k2 = 0;
-                    head = "]你使出<color=red><size=50><b>仙法·基本剑术</b></size></color>对怪物造成";
+                    head =
+                        "]你使出<color=red><size=50><b>仙法·基本剑术</b></size></color>对怪物造成";
                     extra = at + "]你消耗了" + Num(cost) + "点生命使用了仙法";
                 }
                 role.hp = std::max(role.hp - cost, 1.0f);
@@ -333,7 +334,8 @@ std::string EndFight(core::WorldBoss& wb, Fight& fight, const core::GangGroup& m
                      const std::string& date, unsigned month, unsigned day) {
     float s = 0;
     for (core::GangGroup& row : wb.gangNumberList) {
-        if (row.cycleHit > kRowHitCap && row.cycleHit != kFirstFighterHit) row.cycleHit = kRowHitCap;
+        if (row.cycleHit > kRowHitCap && row.cycleHit != kFirstFighterHit)
+            row.cycleHit = kRowHitCap;
         s += row.cycleHit;
     }
     const bool alone = wb.gangNumberList.size() == 1;
@@ -360,8 +362,9 @@ std::string EndFight(core::WorldBoss& wb, Fight& fight, const core::GangGroup& m
     const core::GangGroup& row = own ? *own : mg;
     if (alone)
         return t + "\n\n本次累计输出: " + Num(row.cycleHit) + "占boss总血量的" +
-               Fixed4(static_cast<double>(row.cycleHit) / max * 100) + "%\n<color=red>由于你是第一个与" +
-               bossName + "战斗的人，伤害额外增加至6666666666666666666666666</color>";
+               Fixed4(static_cast<double>(row.cycleHit) / max * 100) +
+               "%\n<color=red>由于你是第一个与" + bossName +
+               "战斗的人，伤害额外增加至6666666666666666666666666</color>";
     return t + "\n\n本次累计输出: " + Num(row.dayHit) + "占boss总血量的" +
            Fixed4(static_cast<double>(row.dayHit) / max * 100) + "%";
 }
@@ -384,12 +387,13 @@ std::string RankText(const core::WorldBoss& wb, const std::string& ownId, const 
         std::string p;
         if (untouched)
             p = "\n<color=blue><size=35>Lv." + std::to_string(next.level) +
-                " <color=white><size=50>" + next.nickName + "</size></color> 已经被击败</size></color>";
+                " <color=white><size=50>" + next.nickName +
+                "</size></color> 已经被击败</size></color>";
         const std::string q = p + "\n<color=blue><size=35>Lv." + std::to_string(after.level + 1) +
                               " <color=white><size=50>" + after.nickName + "</size></color> " +
                               (untouched ? "即将到达战场" : "已经到达战场");
-        text = "本次共有 " + std::to_string(listed.size()) + " 名成员参与攻打黄昏<color=white>" + q +
-               "\nBOSS剩余血量：" + Fixed4(static_cast<double>(wb.mIndex) * 100) + "%" +
+        text = "本次共有 " + std::to_string(listed.size()) + " 名成员参与攻打黄昏<color=white>" +
+               q + "\nBOSS剩余血量：" + Fixed4(static_cast<double>(wb.mIndex) * 100) + "%" +
                "</size></color>";
         std::stable_sort(listed.begin(), listed.end(),
                          [](const core::GangGroup* a, const core::GangGroup* b) {
@@ -401,12 +405,11 @@ std::string RankText(const core::WorldBoss& wb, const std::string& ownId, const 
             const int32_t at = static_cast<int32_t>(i) + 1;
             if (r.id == ownId && place == 0) place = at;
             if (i >= n) continue;
-            const std::string damage =
-                r.cycleHit < 1 ? "<color=red>0</color>" : Num(r.cycleHit);
+            const std::string damage = r.cycleHit < 1 ? "<color=red>0</color>" : Num(r.cycleHit);
             text += "\n第" + std::to_string(at) + "名 <color=red>" + r.server + "区</color>Lv." +
                     Whole(r.level) + "<color=purple> " + r.nickname + "</color>:" + SectTag(r.art) +
-                    damage + "<color=red>" +
-                    Num(r.cycleHit / static_cast<float>(r.cycleCount)) + "</color>";
+                    damage + "<color=red>" + Num(r.cycleHit / static_cast<float>(r.cycleCount)) +
+                    "</color>";
         }
     }
     return text + "</color>\n<color=blue>当前输出排行第 " + std::to_string(place) + " 名</color>";

@@ -46,7 +46,8 @@ engine::Random* Rng() {
 std::string BonusList(const std::vector<dusk::Grant>& grants) {
     std::string text = "\n";
     for (std::size_t i = 0; i < grants.size(); ++i) {
-        std::optional<core::Item> item = services::Services().catalogue().GetItem(grants[i].name, 0);
+        std::optional<core::Item> item =
+            services::Services().catalogue().GetItem(grants[i].name, 0);
         if (i > 0) text += "、";
         text += (item ? Hub().GetQualityColor(*item) : std::string(grants[i].name)) + "*" +
                 std::to_string(grants[i].count);
@@ -177,7 +178,8 @@ engine::Task Overload::Attempt() {
     if (outcome != 'C') {
         const std::string text =
             outcome == 'A'
-                ? dusk::CooldownText(record, cal::MinuteText(*last + std::chrono::seconds(record.resetcd)))
+                ? dusk::CooldownText(record,
+                                     cal::MinuteText(*last + std::chrono::seconds(record.resetcd)))
                 : dusk::ActionsUsedText(record);
         log_.Append(text);
         co_return Dialog(text);
@@ -233,7 +235,8 @@ engine::Task Overload::ShowLog() {
         co_await engine::WaitSeconds{0.07};
         UpdateUI(i);
     }
-    for (const char* line : {"----", "每天可以攻打2次", "第一次随便打", "第二次最好在boss血量60%以下"}) {
+    for (const char* line :
+         {"----", "每天可以攻打2次", "第一次随便打", "第二次最好在boss血量60%以下"}) {
         co_await engine::WaitSeconds{0.05};
         log_.Append(line);
     }
@@ -350,14 +353,13 @@ engine::Task Overload::GetReward() {
     std::string first = "1级黄昏礼包";
     if (std::optional<core::Item> item = s.catalogue().GetItem(first, 0))
         first = Hub().GetQualityColor(*item);
-    const std::string text = "<color=red>修真者们齐心协力打败了Lv." +
-                             std::to_string(cloud->wb->numberOfWIN.size()) +
-                             "黄昏，你</color>\n获得经验：" +
-                             ui::UIManager::ConvertNum2(e * role->speExp) + "、获得金币：" +
-                             Whole(gold) + "\n获得排名奖励：" + first + "*1\n" +
-                             "恭喜修真者们击杀了黄昏，天道将会按功德给予参与的修真者奖赏<color=#"
-                             "00ff00>3级黄昏礼包</color>*1，金币+20%，" +
-                             bonus;
+    const std::string text =
+        "<color=red>修真者们齐心协力打败了Lv." + std::to_string(cloud->wb->numberOfWIN.size()) +
+        "黄昏，你</color>\n获得经验：" + ui::UIManager::ConvertNum2(e * role->speExp) +
+        "、获得金币：" + Whole(gold) + "\n获得排名奖励：" + first + "*1\n" +
+        "恭喜修真者们击杀了黄昏，天道将会按功德给予参与的修真者奖赏<color=#"
+        "00ff00>3级黄昏礼包</color>*1，金币+20%，" +
+        bonus;
     s.saves().SetSave(true);
     s.saves().SaveGame(false);
     s.screen().SelectDownFuction("Fight");

@@ -31,11 +31,11 @@ public:
     static constexpr const char* kNames = "BOSSTEXT";
 
     // --- Fields (none saved) ---------------------------------------------------------
-    std::string pid;         // the player's row key: the login's role id
-    bool netError = false;   // a fight ended in this game start: no claim until restart
-    bool joined = false;     // the join button was pressed (it works once)
-    dusk::Fight fight;       // the last fight's turn log
-    std::string lastText;    // the last text the panel showed (dialog or ranking)
+    std::string pid;        // the player's row key: the login's role id
+    bool netError = false;  // a fight ended in this game start: no claim until restart
+    bool joined = false;    // the join button was pressed (it works once)
+    dusk::Fight fight;      // the last fight's turn log
+    std::string lastText;   // the last text the panel showed (dialog or ranking)
 
     void FirstShow();
     void JoinFight();

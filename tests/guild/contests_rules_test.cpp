@@ -48,12 +48,12 @@ TEST(DuskRules, TheWeeklyCycle) {
         std::size_t closed;
     };
     const Case cases[] = {
-        {3, 0.5f, 0, true, 1, false, 10, 1},  // Wednesday, boss touched: closed
-        {0, 1.0f, 2, true, 1, false, 10, 1},  // Sunday after a kill: closed again
-        {0, 1.0f, 1, false, 1, true, 10, 0},  // Sunday, closed already: nothing
-        {6, 1.0f, 1, false, 0, true, 11, 0},  // Saturday after a closing: a new boss
-        {2, 0.4f, 0, false, 0, true, 10, 0},  // Tuesday in the fight phase: nothing
-        {1, 0.4f, 0, false, 0, false, 10, 0}, // Monday: fights closed
+        {3, 0.5f, 0, true, 1, false, 10, 1},   // Wednesday, boss touched: closed
+        {0, 1.0f, 2, true, 1, false, 10, 1},   // Sunday after a kill: closed again
+        {0, 1.0f, 1, false, 1, true, 10, 0},   // Sunday, closed already: nothing
+        {6, 1.0f, 1, false, 0, true, 11, 0},   // Saturday after a closing: a new boss
+        {2, 0.4f, 0, false, 0, true, 10, 0},   // Tuesday in the fight phase: nothing
+        {1, 0.4f, 0, false, 0, false, 10, 0},  // Monday: fights closed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weekday);
@@ -119,9 +119,10 @@ TEST(DuskRules, ForcedPunishmentCappedBelow255ThenTripled) {
     dusk::Fight f = dusk::FightBoss(mg, boss, role, random);
     ASSERT_EQ(f.log.size(), 4u);
     EXPECT_EQ(f.log[0], "你遇到了Lv.1000 黄昏");
-    EXPECT_EQ(f.log[1], "[1]你使出<color=red><size=50><b>天罚</b></size></color>对怪物造成<color=green>" +
-                            ui::UIManager::ConvertNum2(1.6e11f * 3) +
-                            "</color>点伤害<color=red>[虚1]</color>");
+    EXPECT_EQ(f.log[1],
+              "[1]你使出<color=red><size=50><b>天罚</b></size></color>对怪物造成<color=green>" +
+                  ui::UIManager::ConvertNum2(1.6e11f * 3) +
+                  "</color>点伤害<color=red>[虚1]</color>");
     EXPECT_EQ(f.log[2], "[1]你闪避了怪物的攻击");
     EXPECT_EQ(f.log[3], "攻打次数已经上限，请明日再来");
     EXPECT_EQ(f.state, 2);
@@ -167,7 +168,13 @@ TEST(DuskRules, TheBossPunishmentNeverKills) {
     dusk::Fight f = dusk::FightBoss(mg, boss, role, random);
     EXPECT_EQ(f.state, 2);
     EXPECT_FLOAT_EQ(role.hp, 1);
-    EXPECT_EQ(f.log[8].rfind("[4]怪物使出<color=white><size=50><b>仙法·天罚</b></size></color>对你造成<color=blue>" + ui::UIManager::ConvertNum2(3) + "</color>点伤害\n", 0), 0u) << f.log[8];
+    EXPECT_EQ(
+        f.log[8].rfind(
+            "[4]怪物使出<color=white><size=50><b>仙法·天罚</b></size></color>对你造成<color=blue>" +
+                ui::UIManager::ConvertNum2(3) + "</color>点伤害\n",
+            0),
+        0u)
+        << f.log[8];
     EXPECT_TRUE(Has(f.log[8], "持续5回合"));
     EXPECT_EQ(random.Remaining(), 0u);
 }
@@ -212,9 +219,9 @@ TEST(DuskRules, TheRankingByAverageDamage) {
     core::WorldBoss wb;
     const std::vector<dusk::BossName> names = {{"甲", ""}, {"乙", ""}, {"丙", ""}};
     int32_t height = 0;
-    EXPECT_EQ(dusk::RankText(wb, "1", dusk::BossOf(wb, names, 1), dusk::BossOf(wb, names, 2),
-                             &height),
-              "<color=red>NULL</color>\n<color=blue>当前输出排行第 0 名</color>");
+    EXPECT_EQ(
+        dusk::RankText(wb, "1", dusk::BossOf(wb, names, 1), dusk::BossOf(wb, names, 2), &height),
+        "<color=red>NULL</color>\n<color=blue>当前输出排行第 0 名</color>");
     EXPECT_EQ(height, 120);
 
     wb.mIndex = 0.25f;
@@ -230,21 +237,23 @@ TEST(DuskRules, TheRankingByAverageDamage) {
         r.cycleHit = static_cast<float>(100000 * (i + 1));
         wb.gangNumberList.push_back(r);
     }
-    const std::string text = dusk::RankText(wb, "0", dusk::BossOf(wb, names, 1),
-                                            dusk::BossOf(wb, names, 2), &height);
+    const std::string text =
+        dusk::RankText(wb, "0", dusk::BossOf(wb, names, 1), dusk::BossOf(wb, names, 2), &height);
     EXPECT_EQ(height, 3 * 40 + 120);
     EXPECT_TRUE(Has(text, "本次共有 3 名成员参与攻打黄昏")) << text;
     EXPECT_TRUE(Has(text, "Lv.1001 <color=white><size=50>丙</size></color> 已经到达战场"));
     EXPECT_TRUE(Has(text, "BOSS剩余血量：25.0000%"));
     EXPECT_LT(text.find("n2"), text.find("n0")) << "highest average first";
-    EXPECT_TRUE(Has(text, "\n第3名 <color=red>3区</color>Lv.300<color=purple> n0</color>:[<color=orange>丐帮</color>]"));
+    EXPECT_TRUE(Has(text,
+                    "\n第3名 <color=red>3区</color>Lv.300<color=purple> "
+                    "n0</color>:[<color=orange>丐帮</color>]"));
     EXPECT_TRUE(Has(text, "当前输出排行第 3 名"));
 }
 
 TEST(DuskRules, ClaimExperienceAndBonus) {
     EXPECT_EQ(dusk::ClaimExp(239, 1000), 100);
     EXPECT_EQ(dusk::ClaimExp(238, 1000), 1000);
-    EXPECT_EQ(dusk::ClaimKey(1) , "-1-");
+    EXPECT_EQ(dusk::ClaimKey(1), "-1-");
     const std::vector<dusk::Grant> first = dusk::BonusOf(1), last = dusk::BonusOf(8);
     EXPECT_EQ(first[0].count, 10);
     EXPECT_EQ(first[1].count, 200);
@@ -344,7 +353,8 @@ TEST(BrawlRules, TenWinsRetireWithTheLineInTheThreeSectPhaseOnly) {
         z.tang.numberlist.push_back(Person("t" + std::to_string(i), 1));
     }
     ASSERT_TRUE(brawl::RunMatch(z));
-    EXPECT_TRUE(Has(z.pk, "<color=purple>【炸天帮】</color><color=red>phero连胜10场，已经无力再战</color>\n"))
+    EXPECT_TRUE(Has(
+        z.pk, "<color=purple>【炸天帮】</color><color=red>phero连胜10场，已经无力再战</color>\n"))
         << z.pk;
     EXPECT_EQ(z.ThirdStr.back(), "炸天帮");
     EXPECT_EQ(z.third[0].score, 20);
@@ -415,8 +425,10 @@ TEST(BrawlRules, TheRankingOfTheMatchDayListsAtMostAHundred) {
     EXPECT_TRUE(Has(text, "\n第100名 "));
     EXPECT_FALSE(Has(text, "\n第101名 "));
     const std::string mine = brawl::RankText(z, true, "1");
-    EXPECT_EQ(mine.rfind("<color=blue><size=45>本次帮派大乱斗比赛结果</size></color>\n<color=red>第2名", 0),
-              0u);
+    EXPECT_EQ(
+        mine.rfind("<color=blue><size=45>本次帮派大乱斗比赛结果</size></color>\n<color=red>第2名",
+                   0),
+        0u);
     // Other days: every sign-up by power.
     core::ZhaTianBang week;
     week.zha.numberlist = {Person("a", 1)};
@@ -445,7 +457,8 @@ TEST(BrawlRules, TheCountsNameEachSectsLeader) {
     EXPECT_EQ(brawl::NumberCountText(z), "") << "only with all three sects filled";
     z.tang.numberlist = {Person("d", 2), Person("e", 3)};
     const std::string text = brawl::NumberCountText(z);
-    EXPECT_EQ(text.rfind("已报名人数：5人\n炸天帮帮主<color=red>pa</color>带领2人 共", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("已报名人数：5人\n炸天帮帮主<color=red>pa</color>带领2人 共", 0), 0u)
+        << text;
     EXPECT_TRUE(Has(text, "战力\n唐门门主<color=red>pe</color>带领2人 共"));
 }
 
