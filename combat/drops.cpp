@@ -61,11 +61,15 @@ void AddToBag(const core::Item& item, int count, int source) {
     }
 }
 
-// The monster's drop entries split: the ones its table row was split into at load when
-// the monster lists the row's entries, else split here (a monster made or changed by
-// hand). An entry that is not one stays in its place with an empty id.
-const std::vector<data::DropEntry>& DropsOf(const core::Monster& mon,
-                                            std::vector<data::DropEntry>& own) {
+void WarnNotAnEntry(const core::Monster& mon, const data::DropEntry& e) {
+    engine::Log::Warn("monster " + mon.id + ": drop entry \"" + e.text +
+                      "\" is not an item id and a chance joined by \"*\"");
+}
+
+}  // namespace
+
+const std::vector<data::DropEntry>& DropEntriesOf(const core::Monster& mon,
+                                                  std::vector<data::DropEntry>& own) {
     if (const data::LoadConfig* config = services::Services().catalogue().tables()) {
         const std::vector<data::DropEntry>* table = config->Drops(mon.id);
         if (table && table->size() == mon.droplist.size() &&
@@ -81,13 +85,6 @@ const std::vector<data::DropEntry>& DropsOf(const core::Monster& mon,
     }
     return own;
 }
-
-void WarnNotAnEntry(const core::Monster& mon, const data::DropEntry& e) {
-    engine::Log::Warn("monster " + mon.id + ": drop entry \"" + e.text +
-                      "\" is not an item id and a chance joined by \"*\"");
-}
-
-}  // namespace
 
 bool SplitDrop(std::string_view entry, std::string& id, int64_t& chance) {
     std::optional<data::DropEntry> e = data::SplitDropEntry(entry);
@@ -151,15 +148,21 @@ std::vector<std::string> StartBattle::GetReward(const core::Monster* m, bool log
 }
 
 void StartBattle::GetReward(const core::Monster& mon, bool log, std::vector<std::string>& listed) {
+    std::vector<data::DropEntry> own;
+    GetReward(mon, DropEntriesOf(mon, own), log, listed);
+}
+
+void StartBattle::GetReward(const core::Monster& mon, const std::vector<data::DropEntry>& drops,
+                            bool log, std::vector<std::string>& listed) {
     core::Player& p = *player;
     p.AddKillCount(1, mon.boss);
-    std::vector<data::DropEntry> own;
-    for (const data::DropEntry& entry : DropsOf(mon, own)) {
+    engine::Random& random = Rng();
+    for (const data::DropEntry& entry : drops) {
         if (entry.id.empty()) {
             WarnNotAnEntry(mon, entry);
             continue;
         }
-        if (!(Rng().Range(0, 1000000) < entry.chance)) continue;
+        if (!(random.Range(0, 1000000) < entry.chance)) continue;
         int slot = 0;
         if (IsEquipmentDrop(entry.id, slot)) {
             const int level = mon.level >= static_cast<float>(maxlv)
@@ -217,7 +220,7 @@ void StartBattle::GetReward(int fc, const core::Monster* m) {
     core::Player& p = *player;
     p.AddKillCount(fc, false);
     std::vector<data::DropEntry> own;
-    for (const data::DropEntry& entry : DropsOf(mon, own)) {
+    for (const data::DropEntry& entry : DropEntriesOf(mon, own)) {
         if (entry.id.empty()) {
             WarnNotAnEntry(mon, entry);
             continue;

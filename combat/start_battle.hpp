@@ -51,6 +51,10 @@ namespace engine {
 class Random;
 }
 
+namespace data {
+struct DropEntry;
+}
+
 namespace combat {
 
 // `StartBattle.player`: every use reaches the one live role of LiveRole.
@@ -164,6 +168,10 @@ public:
     std::vector<std::string> GetReward(const core::Monster* m, bool log);
     // The same, the listed lines appended to `listed` (a sweep collects many fights').
     void GetReward(const core::Monster& m, bool log, std::vector<std::string>& listed);
+    // The same with m's drop entries already split (DropEntriesOf), as a sweep splits
+    // them once for a batch of fights against the same monster.
+    void GetReward(const core::Monster& m, const std::vector<data::DropEntry>& drops, bool log,
+                   std::vector<std::string>& listed);
     void GetReward(int fc, const core::Monster* m);
     bool CheckFood(const core::Item& item, int getcount);
     void SetEquipmentLV();
@@ -213,5 +221,11 @@ private:
 // Drop entries are an item id and a chance per million joined by "*"; false for an
 // entry that is not one.
 bool SplitDrop(std::string_view entry, std::string& id, int64_t& chance);
+
+// The monster's drop entries split: the ones its table row was split into at load when
+// the monster lists the row's entries, else split into `own` (a monster made or changed
+// by hand). An entry that is not one stays in its place with an empty id.
+const std::vector<data::DropEntry>& DropEntriesOf(const core::Monster& mon,
+                                                  std::vector<data::DropEntry>& own);
 
 }  // namespace combat

@@ -388,16 +388,20 @@ void Sweeps::MoppingUp_1(float singleforce, float mcc, bool copy, float* mg, flo
 
 // --- Drops --------------------------------------------------------------------------------
 
-void Sweeps::RollFight(StartBattle& b, bool normal, std::vector<std::string>& lines) {
+void Sweeps::RollFights(StartBattle& b, bool normal, int64_t fights,
+                        std::vector<std::string>& lines) {
     // The monsters are read where the wave list holds them; a drop roll changes neither
-    // them nor the list.
-    if (normal) {
-        if (b.monsterlist.empty()) return;
-        b.GetReward(b.monsterlist.front(), false, lines);
-        return;
-    }
-    for (std::size_t i = 0; i < b.monsterlist.size(); ++i)
-        b.GetReward(b.monsterlist[i], false, lines);
+    // them nor the list. A normal stage's fight is against its first monster.
+    const std::size_t count =
+        normal ? std::min<std::size_t>(1, b.monsterlist.size()) : b.monsterlist.size();
+    if (count == 0 || fights <= 0) return;
+    std::vector<std::vector<data::DropEntry>> own(count);
+    std::vector<const std::vector<data::DropEntry>*> drops(count);
+    for (std::size_t i = 0; i < count; ++i)
+        drops[i] = &combat::DropEntriesOf(b.monsterlist[i], own[i]);
+    for (int64_t f = 0; f < fights; ++f)
+        for (std::size_t i = 0; i < count; ++i)
+            b.GetReward(b.monsterlist[i], *drops[i], false, lines);
 }
 
 void Sweeps::GrantLines(const std::vector<std::string>& lines) {
@@ -435,7 +439,7 @@ void Sweeps::ClearUpLevel(float fc, bool Copy) {
     const bool normal = b.cMap->maptype == 1;
     std::vector<std::string> lines;
     for (int64_t size : combat::Batches(fights, normal ? 2000 : 1)) {
-        for (int64_t i = 0; i < size; ++i) RollFight(b, normal, lines);
+        RollFights(b, normal, size, lines);
         Toast("正在扫荡中。。。");
     }
     GrantLines(lines);
@@ -466,7 +470,7 @@ engine::Task Sweeps::CollectDrops(int64_t fights, std::shared_ptr<BatchHold> hol
         StartBattle* b = Battle();
         if (!b || !b->cMap) co_return;
         const auto started = std::chrono::steady_clock::now();
-        for (int64_t i = 0; i < size; ++i) RollFight(*b, normal, lines);
+        RollFights(*b, normal, size, lines);
         if (size > 0) {
             // Measured on the real clock for the player's information only.
             const float seconds =

@@ -121,9 +121,10 @@ public:
 
 private:
     StartBattle* Battle() const;
-    // The drop rolls of one fight; equipment and food go straight into the bag, the
-    // other drops' lines are appended to `lines`.
-    void RollFight(StartBattle& b, bool normal, std::vector<std::string>& lines);
+    // The drop rolls of `fights` fights; equipment and food go straight into the bag,
+    // the other drops' lines are appended to `lines`. The monsters' drop entries are
+    // split once for all of them.
+    void RollFights(StartBattle& b, bool normal, int64_t fights, std::vector<std::string>& lines);
     // Grants the collected lines and shows each.
     void GrantLines(const std::vector<std::string>& lines);
     engine::Task CollectDrops(int64_t fights, std::shared_ptr<BatchHold> hold);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -228,6 +229,61 @@ TEST_F(SweepTest, SweptDropsReachTheBag) {
         EXPECT_TRUE(dropped || gem) << g << " is no drop of the monster";
         EXPECT_GE(std::stoi(g.substr(g.find('*') + 1)), 1);
     }
+}
+
+// A seeded sweep of a stage whose monster drops thirteen kinds of thing, equipment
+// among them: what reaches the bag (every grant in order, every piece made) and every
+// message shown, folded into one digest taken from sweeps as the game has always run
+// them. A faster way of rolling the drops must grant and show the same.
+TEST_F(SweepTest, SeededSweepGrantsAndShowsTheSame) {
+    OnStage("5010041");
+    class GrantLog : public testsupport::ScriptedBag {
+    public:
+        GrantLog(std::shared_ptr<services::Bag> base, std::vector<std::string>& granted)
+            : ScriptedBag(std::move(base)), granted_(granted) {}
+        bool AddItem(const core::Item* item, bool add, int32_t count, int32_t source) override {
+            if (item)
+                granted_.push_back(item->id + "*" + std::to_string(count) + "@" +
+                                   std::to_string(source));
+            return ScriptedBag::AddItem(item, add, count, source);
+        }
+
+    private:
+        std::vector<std::string>& granted_;
+    };
+    std::vector<std::string> granted;
+    services::GameServices& context = services::Services();
+    std::shared_ptr<services::Bag> composed = context.Install(std::shared_ptr<services::Bag>());
+    context.Install(std::make_shared<GrantLog>(composed, granted));
+    role().Energy(1e7f);
+    Type("3000");
+    sweeps->MoppingUp_1(1, 0, false, nullptr, nullptr);
+    Play(2.0);
+    ASSERT_EQ(sweeps->Running(), 0);
+    std::uint64_t digest = 14695981039346656037ull;
+    auto fold = [&digest](const std::string& text) {
+        for (unsigned char c : text) digest = (digest ^ c) * 1099511628211ull;
+        digest = (digest ^ 0xFFu) * 1099511628211ull;
+    };
+    for (const std::string& g : granted) fold(g);
+    const std::vector<core::Equipment>* pieces = context.bag().equipmentList();
+    ASSERT_NE(pieces, nullptr);
+    for (const core::Equipment& e : *pieces) fold(core::ToJson(e));
+    // Every message but the batches' times, which are the real clock's.
+    const std::string log = BigLog();
+    std::size_t from = 0;
+    while (from < log.size()) {
+        std::size_t end = log.find('\n', from);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(from, end - from);
+        if (line.find("用时") == std::string::npos) fold(line);
+        from = end + 1;
+    }
+    EXPECT_GT(granted.size(), 5u);
+    EXPECT_GT(pieces->size(), 20u);
+    EXPECT_EQ(granted.size(), 19u);
+    EXPECT_EQ(pieces->size(), 70u);
+    EXPECT_EQ(digest, 950969425167225422ull);
 }
 
 TEST_F(SweepTest, StageSweepRefusals) {
