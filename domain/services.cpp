@@ -4,6 +4,7 @@
 
 #include "data/services/not_built.hpp"
 #include "domain/out_city.hpp"
+#include "domain/page_services.hpp"
 #include "engine/node.hpp"
 
 namespace domain {
@@ -20,10 +21,10 @@ OutCity* HubOfScreen() {
 
 class DomainOfScreen : public services::Domain {
 public:
-    // The peerage's bonuses and the stone balancing belong to the peerage and the forge,
-    // which fill them in; until then they change nothing.
-    float GetNobilityATT(float c) override { return c; }
-    void GetLingshi(float&) override {}
+    float GetNobilityATT(float c) override { return NobilityATT(c); }
+    void GetLingshi(float& c) override { NobilityLingshi(c); }
+    // The stone balancing belongs to the forge, which fills it in; until then it changes
+    // nothing.
     void NewMethod3() override {}
     void Enter() override {
         if (OutCity* hub = HubOfScreen()) hub->Enter();
@@ -35,11 +36,11 @@ public:
 void InstallDomainServices(services::GameServices& services) {
     RegisterOutCity();
     services.Install(std::make_shared<DomainOfScreen>());
+    InstallPagePanels(services);
     // The city panel's pages whose own panels are still to be built: their doors answer
     // in one line. A page already registered (by a library installed earlier) keeps its
     // panel.
-    for (const char* page :
-         {"DuanZao", "Cornucopia", "Artifact", "Dragon", "Icon", "Nobility", "Disordered"}) {
+    for (const char* page : {"DuanZao", "Cornucopia", "Disordered"}) {
         if (!services.panels().Find(page))
             services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     }
