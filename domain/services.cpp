@@ -40,7 +40,7 @@ void InstallDomainServices(services::GameServices& services) {
     // The city panel's pages whose own panels are still to be built: their doors answer
     // in one line. A page already registered (by a library installed earlier) keeps its
     // panel.
-    for (const char* page : {"DuanZao", "Cornucopia", "Disordered"}) {
+    for (const char* page : {"DuanZao", "Cornucopia"}) {
         if (!services.panels().Find(page))
             services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     }
