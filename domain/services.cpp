@@ -1,0 +1,49 @@
+#include "domain/services.hpp"
+
+#include <memory>
+
+#include "data/services/not_built.hpp"
+#include "domain/out_city.hpp"
+#include "domain/page_services.hpp"
+#include "engine/node.hpp"
+
+namespace domain {
+
+namespace {
+
+// The hub's component on "Fight/OutCity", added the first time it is needed.
+OutCity* HubOfScreen() {
+    engine::Node* node = services::Services().screen().FindNode("Fight/OutCity");
+    if (!node) return nullptr;
+    if (OutCity* hub = node->GetComponent<OutCity>()) return hub;
+    return node->AddComponent<OutCity>();
+}
+
+class DomainOfScreen : public services::Domain {
+public:
+    float GetNobilityATT(float c) override { return NobilityATT(c); }
+    void GetLingshi(float& c) override { NobilityLingshi(c); }
+    // The stone balancing belongs to the forge, which fills it in; until then it changes
+    // nothing.
+    void NewMethod3() override {}
+    void Enter() override {
+        if (OutCity* hub = HubOfScreen()) hub->Enter();
+    }
+};
+
+}  // namespace
+
+void InstallDomainServices(services::GameServices& services) {
+    RegisterOutCity();
+    services.Install(std::make_shared<DomainOfScreen>());
+    InstallPagePanels(services);
+    // The city panel's pages whose own panels are still to be built: their doors answer
+    // in one line. A page already registered (by a library installed earlier) keeps its
+    // panel.
+    for (const char* page : {"DuanZao", "Cornucopia"}) {
+        if (!services.panels().Find(page))
+            services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
+    }
+}
+
+}  // namespace domain
