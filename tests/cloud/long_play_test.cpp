@@ -28,6 +28,7 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "data/save/player_info.hpp"
+#include "data/services/game_services.hpp"
 #include "core/save/save_strings.hpp"
 #include "engine/driver.hpp"
 #include "engine/node.hpp"
@@ -235,6 +236,24 @@ protected:
             EXPECT_NE(Text("Other/Pet/PetPeiYang/Level").find("LV."), std::string::npos);
         } else {
             ADD_FAILURE() << "the pet tab at level 399: " << lastRefusal;
+        }
+        Click("DownFunction/Fight");
+    }
+
+    // The repair tools once the cave abode opens (level 50): its Fix tab, the window of
+    // the role's socketed gems and its way out, back to the fight. While a fight hangs up
+    // the screen the tabs stay on it; a later second, between fights, goes.
+    void EnterRepairToolsAtTheGate() {
+        if (repairEntered || core::LiveRole::Get().level < 50) return;
+        if (services::Services().fight().hangup()) return;
+        repairEntered = true;
+        if (Click("DownFunction/Other") && Click("UpFunction/FunctionBar_Other/Fix") &&
+            Click("Other/Fix/MyGem")) {
+            EXPECT_TRUE(Active("ShowGem")) << "the gem window at level 50";
+            EXPECT_NE(Text("ShowGem/Price").find("宝石价值:"), std::string::npos);
+            Click("ShowGem/Close");
+        } else {
+            ADD_FAILURE() << "the repair tools at level 50: " << lastRefusal;
         }
         Click("DownFunction/Fight");
     }
@@ -532,6 +551,7 @@ protected:
     int lastStageLevel = 0;
     int sweeps = 0;
     bool petsEntered = false;
+    bool repairEntered = false;
     bool guildEntered = false;
     bool partnerEntered = false;
     bool realmEntered = false;
@@ -603,6 +623,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
                 if (core::LiveRole::Get().level >= 35) SweepDungeons();
             }
             EnterPetsAtTheGate();
+            EnterRepairToolsAtTheGate();
             EnterGuildAtTheGate();
             EnterPartnerAtTheGate();
             EnterRealmAtTheGate();
@@ -633,6 +654,7 @@ TEST_F(LongPlayTest, ANewCharacterPlaysHoursThroughTheRealGame) {
         EXPECT_TRUE(expeditionCollected) << "an expedition collected hours after its end";
     }
     if (PlayHours() >= kWholePlayHours) {
+        EXPECT_TRUE(repairEntered) << "the repair tools and their gem window past level 50";
         EXPECT_GE(static_cast<int32_t>(p.rb), 1) << "the first realm breakthrough within the play";
         EXPECT_GT(p.level, 59.0f) << "a level above the first cap after the breakthrough";
         EXPECT_GT(breakthroughTries, 0) << "the breakthrough pressed at the cap";

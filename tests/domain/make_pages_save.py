@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the save file "data2.xml" of a level-520 role past floor 1000 of the tower of
+"""Writes the save file "data2.xml" of a level-480 role past floor 1000 of the tower of
 heaven into a data folder, for the scripts of the outer domain's artifact, dragon,
 head-frame and peerage pages and of the cave abode's repair tools:
 
     python3 make_pages_save.py DATA_FOLDER
 
-Level 520 opens the peerage (459) and the dragon (320) doors; its sword gives it a combat
-power far above the hub's 1e9. Its bag holds 10,000 artifact shards (the first two
+Level 480 opens the peerage (459) and the dragon (320) doors and still confirms each wish
+(above 500 wishes are made at once); its sword gives it a combat power far above the
+hub's 1e9. Its bag holds 10,000 artifact shards (the first two
 artifacts cost 1,800 and 1,900), two of each dragon ball, and three boss refresh cards;
 it holds 3 京 of gold for the peerage, has triggered the skill 天罚 24 times against the
 bosses (the second head frame is reached, the third is not), is a 少林 disciple with
@@ -22,7 +23,7 @@ from role_save import role_record, stack, worn_list, write_save  # noqa: E402
 worn = worn_list()
 worn[2] = {"id": "W1", "nickName": "青锋剑", "type": "武器", "qualityName": "★★★", "madeType": 2,
            "use": True, "attack2": 1e12, "defence2": 1e11, "maxHp2": 1e14}
-role = role_record(520, equipmentlist=worn, sky=1500, skycount=10, gold=3e16, tfhit=24, art=0,
+role = role_record(480, equipmentlist=worn, sky=1500, skycount=10, gold=3e16, tfhit=24, art=0,
                    artstr="少林", vipscore=20000)
 role["log"]["gemstoneScore"] = 5000000
 balls = [("6002076", "一星龙珠"), ("6002077", "二星龙珠"), ("6002078", "三星龙珠"), ("6002079", "四星龙珠"),
