@@ -10,14 +10,13 @@
 namespace partner {
 
 const char* const kSwordSkills[51] = {
-    "基本剑术", "狂风剑法", "追风剑法", "回风剑法", "霜寒剑法", "龙吟剑法", "破空剑法",
-    "落花剑法", "无极剑法", "烈火剑法", "独孤剑法", "龙腾剑法", "倚天剑法", "狂龙剑法",
-    "九天剑法", "破灭剑法", "天罡剑法", "天魔剑法", "紫电剑法", "无双剑法", "万剑归宗",
-    "破云剑法", "雷霆剑法", "幻影剑法", "碧水剑法", "玄冰剑法", "烈焰剑法", "玄冥剑法",
-    "雪影剑法", "星火剑法", "破浪剑法", "星陨剑法", "雪魂剑法", "星辰剑法", "风雷剑法",
-    "破魂剑法", "雪魄剑法", "斩月剑法", "龙翔剑法", "影舞剑法", "星光剑法", "虎啸剑法",
-    "星河剑法", "九曜剑法", "雪羽剑法", "幻风剑法", "玄月剑法", "碧波剑法", "幻梦剑法",
-    "紫薇剑法", "雷神剑法"};
+    "基本剑术", "狂风剑法", "追风剑法", "回风剑法", "霜寒剑法", "龙吟剑法", "破空剑法", "落花剑法",
+    "无极剑法", "烈火剑法", "独孤剑法", "龙腾剑法", "倚天剑法", "狂龙剑法", "九天剑法", "破灭剑法",
+    "天罡剑法", "天魔剑法", "紫电剑法", "无双剑法", "万剑归宗", "破云剑法", "雷霆剑法", "幻影剑法",
+    "碧水剑法", "玄冰剑法", "烈焰剑法", "玄冥剑法", "雪影剑法", "星火剑法", "破浪剑法", "星陨剑法",
+    "雪魂剑法", "星辰剑法", "风雷剑法", "破魂剑法", "雪魄剑法", "斩月剑法", "龙翔剑法", "影舞剑法",
+    "星光剑法", "虎啸剑法", "星河剑法", "九曜剑法", "雪羽剑法", "幻风剑法", "玄月剑法", "碧波剑法",
+    "幻梦剑法", "紫薇剑法", "雷神剑法"};
 
 namespace {
 
@@ -27,9 +26,7 @@ float Clamped(float d) { return std::isnan(d) || d < 0 ? 0.0f : d; }
 
 float Base(float attack, float defence) { return attack > defence ? attack - defence : 1.0f; }
 
-std::string SwordName(int level) {
-    return kSwordSkills[std::clamp(level, 0, 50)];
-}
+std::string SwordName(int level) { return kSwordSkills[std::clamp(level, 0, 50)]; }
 
 }  // namespace
 
@@ -78,7 +75,8 @@ combat::Blow PartnerFightRules::RoleAttack(int round, combat::FightLog& log) {
     const int r = round - 1;
     static const core::SkillInfo kPlain;
     const core::SkillInfo& s =
-        p_.skilllist.empty() ? kPlain : p_.skilllist[static_cast<std::size_t>(r) % p_.skilllist.size()];
+        p_.skilllist.empty() ? kPlain
+                             : p_.skilllist[static_cast<std::size_t>(r) % p_.skilllist.size()];
     const int L = s.level;
     const float M = p_.moreSkill;
     float F = p_.finalHit;
@@ -94,7 +92,8 @@ combat::Blow PartnerFightRules::RoleAttack(int round, combat::FightLog& log) {
     } else if (s.id == "62103") {
         name = "<color=purple>越战越勇</color>";
         const float ratio = m_.hp / m_.maxHp;
-        const float k = ratio > 0.6f ? 1.05f : (0.61f - ratio) * 0.61f * static_cast<float>(L) + 1.05f;
+        const float k =
+            ratio > 0.6f ? 1.05f : (0.61f - ratio) * 0.61f * static_cast<float>(L) + 1.05f;
         B = B * k * M;
     } else {
         name = "<color=blue>普通攻击</color>";
@@ -217,7 +216,8 @@ Settlement Settle(FightState& state, core::PlayerCopy& p, const core::Monster2& 
     const float x = p.AddExp(p.logperson * static_cast<float>(m.exp));
     s.winLine = "你战胜了" + m.nick + " 获得V币*" + ConvertNum2(v) + "，经验*" + ConvertNum2(x);
     if (p.dayHitCount > 1000) {
-        s.winLine += "\n今日击杀数量已达上限1000/" + std::to_string(p.dayHitCount) + "，关卡收益为60%";
+        s.winLine +=
+            "\n今日击杀数量已达上限1000/" + std::to_string(p.dayHitCount) + "，关卡收益为60%";
         p.logperson = 0.61f;
     }
     if (state.mapType == kCopyFight) {

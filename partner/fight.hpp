@@ -43,9 +43,9 @@ extern const char* const kSwordSkills[51];
 // One exchange of the turn log, read off the fight log: the partner's blow and, unless
 // it felled the monster, the monster's.
 struct HitData {
-    float pHit = 0;             // the partner's hit points after the monster's blow
-    float mHit = 0;             // the monster's after the partner's
-    std::string pContent = "1"; // "1": the monster did not strike
+    float pHit = 0;              // the partner's hit points after the monster's blow
+    float mHit = 0;              // the monster's after the partner's
+    std::string pContent = "1";  // "1": the monster did not strike
     std::string mContent;
 };
 std::vector<HitData> Exchanges(const combat::FightLog& log);

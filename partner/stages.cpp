@@ -32,18 +32,27 @@ std::string Title(const StageKind& kind, const core::MapNormal& map, const core:
         return it ? world.coloredItem(*it) : std::string();
     };
     return head + std::to_string(foe.level) + " " + foe.nick + "</size>\n经验*" +
-           std::to_string(foe.exp) + "、V币*" + std::to_string(foe.lingshi) + "、" +
-           name(items.a) + "*" + std::to_string(items.n) + "、" + name(items.b) + "*" +
-           std::to_string(items.n);
+           std::to_string(foe.exp) + "、V币*" + std::to_string(foe.lingshi) + "、" + name(items.a) +
+           "*" + std::to_string(items.n) + "、" + name(items.b) + "*" + std::to_string(items.n);
 }
 
 }  // namespace
 
-const StageKind kCopies{&core::PlayerCopy::copyLV, &core::LogSetting2::clearCopy, 1000001,
-                        kCopyFight, &CopyMonsterId, &ChangeToCopy, "该副本已经扫荡过了",
+const StageKind kCopies{&core::PlayerCopy::copyLV,
+                        &core::LogSetting2::clearCopy,
+                        1000001,
+                        kCopyFight,
+                        &CopyMonsterId,
+                        &ChangeToCopy,
+                        "该副本已经扫荡过了",
                         "没有可扫荡的副本"};
-const StageKind kBosses{&core::PlayerCopy::bossLV, &core::LogSetting2::clearBOSS, 2000001,
-                        kBossFight, &BossMonsterId, &ChangeToBOSS, "该BOSS已经扫荡过了",
+const StageKind kBosses{&core::PlayerCopy::bossLV,
+                        &core::LogSetting2::clearBOSS,
+                        2000001,
+                        kBossFight,
+                        &BossMonsterId,
+                        &ChangeToBOSS,
+                        "该BOSS已经扫荡过了",
                         "没有可扫荡的BOSS"};
 
 std::vector<NormalSlot> NormalList(const core::PlayerCopy& p,

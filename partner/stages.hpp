@@ -48,14 +48,14 @@ std::vector<MonsterSlot> MapMonsters(const core::PlayerCopy& p, const core::MapN
 inline constexpr int kStageSlots = 7;
 
 struct StageKind {
-    int32_t core::PlayerCopy::*level;           // copyLV or bossLV
+    int32_t core::PlayerCopy::*level;                  // copyLV or bossLV
     std::vector<int32_t> core::LogSetting2::*cleared;  // clearCopy or clearBOSS
-    int32_t first;                              // 1000001 or 2000001
+    int32_t first;                                     // 1000001 or 2000001
     int mapType;
     int32_t (*monsterId)(int32_t number);
     void (*variant)(core::Monster2&);
-    const char* alreadySwept;   // "该副本已经扫荡过了"
-    const char* nothingToSweep; // "没有可扫荡的副本"
+    const char* alreadySwept;    // "该副本已经扫荡过了"
+    const char* nothingToSweep;  // "没有可扫荡的副本"
 };
 extern const StageKind kCopies;
 extern const StageKind kBosses;

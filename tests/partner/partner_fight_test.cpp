@@ -129,7 +129,8 @@ TEST(PartnerFight, SkillNumbers) {
     } cases[] = {
         {"just above the defence", 100.5f, 100, 1, 1, "0", 1, 1, 0.5f},
         {"below the defence", 90, 100, 1, 1, "0", 1, 1, 1},
-        {"天罚 caps both factors", 110, 100, 5, 2, "62102", 2, 1, 3.78f * 1.63f * (10 + 1000 * 0.02f)},
+        {"天罚 caps both factors", 110, 100, 5, 2, "62102", 2, 1,
+         3.78f * 1.63f * (10 + 1000 * 0.02f)},
         {"越战越勇 above 0.6", 110, 100, 1, 1, "62103", 3, 0.7f, 10 * 1.05f},
         {"越战越勇 at 0.6", 110, 100, 1, 1, "62103", 3, 0.6f, 10 * (0.01f * 0.61f * 3 + 1.05f)},
         {"sword level 5", 110, 100, 1, 2, "62101", 5, 1, 2 * (10 * 1.5f)},
@@ -437,8 +438,8 @@ TEST(PartnerStages, SweepsOncePerDay) {
     p.bossLV = 2000002;
     int count = 0;
     w.random.Ints({1});  // guard level 19: one gem, b = 1
-    partner::SweepResult r = partner::Sweep(partner::kCopies, 1000001, false, p,
-                                            t.config.monster2list, rw, count);
+    partner::SweepResult r =
+        partner::Sweep(partner::kCopies, 1000001, false, p, t.config.monster2list, rw, count);
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.text, "副本扫荡成功\n获得V币*37200，经验*1260\n一级宝石*1");
     EXPECT_EQ(count, 1);
@@ -476,7 +477,8 @@ TEST(PartnerStages, SweepsOncePerDay) {
 
 TEST(PartnerStages, TablesRefuseABrokenRow) {
     data::LoadConfig config{[](std::string_view path) -> std::optional<std::string> {
-        if (path == "A_New_Config/Monster") return "5000001^狼^1^2^3^4^5^6^x&5000002^虎^二^2^3^4^5^6^y";
+        if (path == "A_New_Config/Monster")
+            return "5000001^狼^1^2^3^4^5^6^x&5000002^虎^二^2^3^4^5^6^y";
         return "5000001^1^村^x";
     }};
     const data::ConfigResult r = config.LoadPartnerFight();
@@ -491,10 +493,17 @@ TEST(PartnerNumbers, Formats) {
         const char* two;
         const char* zero;
     } cases[] = {
-        {999999, "999999", "100万"},   {1000000, "1000000", "100万"}, {1500000, "150.00万", "150万"},
-        {-2.5e8, "-2.50亿", "-3亿"},    {0, "0", "0"},                {10001, "10001", "1万"},
-        {14000, "14000", "1万"},        {16000, "16000", "2万"},      {9999, "9999", "9999"},
-        {1000001, "100.00万", "100万"}, {3e12, "3.00兆", "3兆"},
+        {999999, "999999", "100万"},
+        {1000000, "1000000", "100万"},
+        {1500000, "150.00万", "150万"},
+        {-2.5e8, "-2.50亿", "-3亿"},
+        {0, "0", "0"},
+        {10001, "10001", "1万"},
+        {14000, "14000", "1万"},
+        {16000, "16000", "2万"},
+        {9999, "9999", "9999"},
+        {1000001, "100.00万", "100万"},
+        {3e12, "3.00兆", "3兆"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(partner::ConvertNum2(c.v), c.two) << c.v;
