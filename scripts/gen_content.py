@@ -1549,6 +1549,56 @@ def build_dream_items():
         need("item", n, "tower of heaven and dream realm")
 
 
+# The outer forge's gems above level 15 and its crystals. Appended after every other
+# item so the rows before keep their numbers. Levels 16 to 20 are named by the grade of
+# the essence that makes them; their kind codes (201 to 205) lie above the recyclable
+# gems', so gem recycling never takes them. The crystals "6001692" to "6001694" make the
+# gems of levels 13 to 15, "6001695" those of levels 18 to 20.
+FORGE_GRADES = {16: "真", 17: "蛮", 18: "霸", 19: "虚", 20: "超脱"}
+FORGE_GEM_WORTH = {16: 2.1e10, 17: 4.3e10, 18: 8.6e10, 19: 1.7e11, 20: 3.4e11}
+FORGE_CRYSTALS = [
+    # id, name, quality, what it makes, ingot value
+    ("6001692", "神品合成晶", 13, "外域锻造处合成神级宝石的晶石，5个可合成1颗", 6.2e7),
+    ("6001693", "皇品合成晶", 14, "外域锻造处合成皇级宝石的晶石，5个可合成1颗", 3.2e8),
+    ("6001694", "帝品合成晶", 15, "外域锻造处合成帝级宝石的晶石，5个可合成1颗", 1.6e9),
+    ("6001695", "星辰合成晶", 18, "外域锻造处合成霸级、虚级、超脱级宝石的晶石", 5e8),
+]
+
+
+def build_forge_items():
+    for kind, (stem, stat, small, v1) in sorted(GEM_KINDS.items()):
+        for level in range(GEM_MAX_LEVEL + 1, 21):
+            value = nice(v1 * 2.2 ** (level - 1))
+            if small == 2:
+                intro = "镶嵌后增加%s ef1 点，晶石蕴含五行之力，共鸣值 ef2" % stat
+                hole2 = nice(value * 0.5)
+            else:
+                intro = "镶嵌后增加%s ef1 点" % stat
+                hole2 = 0
+            if small == 1 or small == 2:
+                intro += "，可使用属性转换符转换五行"
+            add_item(str(9000000 + 1000 * kind + level),
+                     "%s[%s]" % (stem, FORGE_GRADES[level]), level=360, quality=level,
+                     intro=intro, yb=FORGE_GEM_WORTH[level], bigtype=3, made=185 + level,
+                     typeintro="宝石", small=small, hole1=value, hole2=hole2)
+    for id, name, q, intro, worth in FORGE_CRYSTALS:
+        add_item(id, name, quality=q, intro=intro, yb=worth, bigtype=5, made=22,
+                 typeintro="宝石加工")
+    for kind in range(1, 26):
+        for level in range(13, 21):
+            need("item-id", str(9000000 + 1000 * kind + level), "outer forge gem synthesis")
+    for id, _, _, _, _ in FORGE_CRYSTALS:
+        need("item-id", id, "outer forge gem synthesis")
+    for name in ("真级宝石精华", "蛮级宝石精华", "霸级宝石精华", "虚级宝石精华", "超脱级宝石精华",
+                 "神级宝石精华", "力量宝石[神]", "力量宝石[皇]", "力量宝石[帝]", "星河紫砂"):
+        need("item", name, "outer forge gems")
+    for name in ("玄星石", "极冰石胆", "龙纹黑金"):
+        need("item", name, "outer forge tier upgrade")
+    for name in ("宝石合成符", "重铸石", "玄铁重剑", "绣花针", "打狗棒", "强化石", "精金石",
+                 "坦桑石", "大魔石", "神器の碎片", "心法直升卷", "神壕礼包", "vip积分卡"):
+        need("item", name, "outer forge conversions and cornucopia")
+
+
 def main():
     global RES
     report = "--report" in sys.argv
@@ -1562,6 +1612,7 @@ def main():
     build_trade_items()
     build_pet_items()
     build_dream_items()
+    build_forge_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

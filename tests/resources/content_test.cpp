@@ -213,6 +213,8 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
     {"equipment slots and the cloth exchange's captions",
      {"戒指", "护符", "武器", "项链", "裤子", "衣服", "头盔", "鞋子", "棉布1级兑换玄星石",
       "棉布2级兑换玄星石", "棉布3级兑换玄星石", "棉布4级兑换玄星石", "棉布5级兑换玄星石"}},
+    {"gem grades whose marks the forge's gem points read in a gem's name",
+     {"宝石[鸿蒙]", "宝石[神]", "宝石[皇]", "宝石[帝]"}},
     {"the cheat panel's stat captions", {"攻击", "防御", "精力", "等级", "经验"}},
     {"skills and the empty slot, tested by name like items", {"浮舟一掷", "空"}},
     {"refusals of the skill rules",
