@@ -33,10 +33,7 @@ data::LoadConfig* Config() { return services::Services().Live<data::LoadConfig>(
 const std::vector<core::Monster2> kNoMonsters;
 const std::vector<core::MapNormal> kNoMaps;
 
-int64_t ClockSeconds() {
-    return services::Services().cloud().nowtime().time_since_epoch().count();
-}
-
+int64_t ClockSeconds() { return services::Services().cloud().nowtime().time_since_epoch().count(); }
 
 }  // namespace
 
@@ -86,7 +83,8 @@ RewardWorld PartnerBattle::World() {
 
 void PartnerBattle::Init(const core::Player& role) {
     player = role.pc;
-    if (data::LoadConfig* c = Config(); c && (c->monster2list.empty() || c->mapnormallist.empty())) {
+    if (data::LoadConfig* c = Config();
+        c && (c->monster2list.empty() || c->mapnormallist.empty())) {
         const data::ConfigResult r = c->LoadPartnerFight();
         if (!r) engine::Log::Error("partner fights: " + r.error);
     }
@@ -106,12 +104,13 @@ void PartnerBattle::Bind() {
     combat::OnClick(At("Fighting/Next"), [this] { NextFight(); });
     combat::OnClick(At("Fighting/ScreenExtinction"), [this] {
         PartnerHub* hub = Hub();
-        engine::Node* tip = hub ? hub->ShowTip(
-                                      "进入挂机，屏幕首先会变成白色，除了2个按钮外没有任何文字，第一个按"
-                                      "钮可输入颜色代码，如FF0000是红色，FFFFFF白色，000000黑色，808080灰"
-                                      "色，第二个按钮退出挂机",
-                                      true, false)
-                                : nullptr;
+        engine::Node* tip =
+            hub ? hub->ShowTip(
+                      "进入挂机，屏幕首先会变成白色，除了2个按钮外没有任何文字，第一个按"
+                      "钮可输入颜色代码，如FF0000是红色，FFFFFF白色，000000黑色，808080灰"
+                      "色，第二个按钮退出挂机",
+                      true, false)
+                : nullptr;
         engine::NodeHandle self(node());
         combat::OnClick(tip ? tip->Find("Sure") : nullptr, [self] {
             engine::Node* fight = self.get();
@@ -258,8 +257,8 @@ void PartnerBattle::ExitFight() {
 void PartnerBattle::SelectFunction(const std::string& nowSelect) {
     combat::SetActive(At("Fighting/Next"), nowSelect == "Normal");
     const auto only = [this](const char* shown) {
-        for (const char* list : {"NormalPanel", "SelectNormalMonster", "SelectCopyMonster",
-                                 "SelectBOSSMonster"})
+        for (const char* list :
+             {"NormalPanel", "SelectNormalMonster", "SelectCopyMonster", "SelectBOSSMonster"})
             combat::SetActive(At(list), std::string_view(list) == shown);
     };
     if (nowSelect == "Normal") {

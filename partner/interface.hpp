@@ -38,8 +38,8 @@ class PartnerRolePanel : public engine::Component {
 public:
     static constexpr const char* kTypeName = "RolePanel";
     std::string_view TypeName() const override { return kTypeName; }
-    static constexpr std::array<const char*, 4> kSubPages = {"SkillPanel", "JobPanel",
-                                                             "VIPPanel", "ZhuFuPanel"};
+    static constexpr std::array<const char*, 4> kSubPages = {"SkillPanel", "JobPanel", "VIPPanel",
+                                                             "ZhuFuPanel"};
     void OpenSkill(const std::string& state);
 
 protected:

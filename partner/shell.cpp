@@ -271,10 +271,13 @@ void PartnerInterface::OpenBagSelect() {
 }
 
 void PartnerInterface::WelCome() {
-    engine::Random* random = runtime().services().random;
+    engine::Clock* clock = runtime().services().clock;
     PartnerHub* hub = Hub();
-    if (!random || !hub) return;
-    const int j = random->Range(1, static_cast<int>(kWelcomeHints.size()));
+    if (!clock || !hub) return;
+    // The hint is only shown: it draws from a stream of its own, seeded by the clock, so
+    // opening the partner leaves the game's random stream (fights, drops) where it was.
+    engine::SeededRandom random(static_cast<std::uint64_t>(clock->NowUnixMillis()));
+    const int j = random.Range(1, static_cast<int>(kWelcomeHints.size()));
     hub->AddChat(
         std::string("<color=red>") + kWelcomeHints[static_cast<std::size_t>(j)] + "</color>", true);
 }

@@ -44,12 +44,15 @@ core::PlayerCopy Sheet() {
 TEST(PartnerInterface, SheetAndHeadTexts) {
     const core::PlayerCopy p = Sheet();
     EXPECT_EQ(partner::LeftAtt(p, false),
-              "攻击：123\n防御：45\n生命：2000\n经验：2万/2万\n魔核：123.46万\nV币：250.00万\n经验加成：25%");
-    EXPECT_EQ(partner::RightAtt(p, false),
-              "力量：10\n耐力：11\n体力：12\n所有属性：3\n最终伤害：30%\n伤害减免：15%\n技能伤害：40%");
+              "攻击：123\n防御：45\n生命：2000\n经验：2万/"
+              "2万\n魔核：123.46万\nV币：250.00万\n经验加成：25%");
+    EXPECT_EQ(
+        partner::RightAtt(p, false),
+        "力量：10\n耐力：11\n体力：12\n所有属性：3\n最终伤害：30%\n伤害减免：15%\n技能伤害：40%");
     // The head panel: the experience alone, no skill damage.
     EXPECT_EQ(partner::LeftAtt(p, true),
-              "攻击：123\n防御：45\n生命：2000\n经验：15000\n魔核：123.46万\nV币：250.00万\n经验加成：25%");
+              "攻击：123\n防御：45\n生命：2000\n经验：15000\n魔核：123.46万\nV币：250."
+              "00万\n经验加成：25%");
     EXPECT_EQ(partner::RightAtt(p, true).find("技能伤害"), std::string::npos);
 }
 
@@ -62,9 +65,10 @@ TEST(PartnerInterface, BlessingSummary) {
     p.jobQuality = 2;
     p.log.goldCard = 3;
     p.log.MaxCard = 10;
-    EXPECT_EQ(partner::BlessingText(p, RateRows()),
-              "累计签到：2天\n黄金月卡：3天\n至尊月卡：10天\n注册时间：\n装备掉落：5%\n"
-              "强化共鸣2级：经验+2%生命+4%\n龙语者：伙伴攻防血+16%角色攻击+9.7%\n离线有效时间：10小时");
+    EXPECT_EQ(
+        partner::BlessingText(p, RateRows()),
+        "累计签到：2天\n黄金月卡：3天\n至尊月卡：10天\n注册时间：\n装备掉落：5%\n"
+        "强化共鸣2级：经验+2%生命+4%\n龙语者：伙伴攻防血+16%角色攻击+9.7%\n离线有效时间：10小时");
     EXPECT_EQ(partner::SignText(p, "2024/03/15"), "已签到");
     EXPECT_EQ(partner::SignText(p, "2024/03/16"), "可签到");
 
@@ -87,7 +91,8 @@ TEST(PartnerInterface, BlessingSummary) {
             << j.jobs << j.quality;
     }
     p.log.birthtime = "2024/03/01/08:00:00";
-    EXPECT_NE(partner::BlessingText(p, RateRows()).find("注册时间：2024/03/01\n"), std::string::npos);
+    EXPECT_NE(partner::BlessingText(p, RateRows()).find("注册时间：2024/03/01\n"),
+              std::string::npos);
 }
 
 TEST(PartnerInterface, FixedLists) {
