@@ -16,6 +16,7 @@
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
+#include "partner/interface.hpp"
 #include "partner/shell.hpp"
 
 namespace partner {
@@ -116,6 +117,10 @@ public:
     void Register(engine::Node& root) override {
         Put<PartnerBattle>(root.Find("Fight"));
         Put<PartnerChat>(root.Find("Fight/Chat"));
+        Put<PartnerChat>(root.Find("Fight/Fighting/FightChat"));
+        Put<HangUpScreen>(root.Find("Fight/Fighting/HangUpModel"));
+        Put<PartnerRolePanel>(root.Find("Role"));
+        Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<PartnerInterface>(&root);
@@ -124,13 +129,27 @@ public:
     void Open(const services::PanelArgs&) override {}
 };
 
+// The role page "Role": the tabs show it; each showing redraws its sheet and slots.
+class PartnerRolePage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        if (auto* ui = services::Services().Live<PartnerInterface>()) {
+            ui->UpdateCenterUI();
+            ui->UpdateEquip();
+        }
+    }
+};
+
 }  // namespace
 
 void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
-    for (const char* page :
-         {"Partner/Role", "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other"})
+    services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
+    for (const char* page : {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other",
+                             "Partner/MiJing", "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
+                             "Partner/Role/VIPPanel", "Partner/Sign"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
 }
 

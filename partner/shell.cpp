@@ -20,6 +20,8 @@
 #include "partner/bag.hpp"
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
+#include "partner/interface.hpp"
+#include "engine/services/clipboard.hpp"
 #include "ui/kept_dialogs.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/ui_manager.hpp"
@@ -132,26 +134,14 @@ engine::Task PartnerToasts::ShowToast(std::string info) {
     }
 }
 
-// --- Battle screen -----------------------------------------------------------------------
-
-void PartnerBattle::Init(const core::Player& role) { player = role.pc; }
-
-void PartnerBattle::Leave() {
-    PartnerBagPanel* bag = services::Services().Live<PartnerBagPanel>();
-    if (bag && bag->bag.speedIn) {
-        if (PartnerHub* hub = Hub())
-            hub->ShowTip("界王拳道具正在生效中，请等待效果结束再尝试", true, false);
-        return;
-    }
-    // The root stays live, so the partner's timers go on; it is moved clear of the
-    // screen, by its whole width where that is more than the usual 1000.
-    engine::Node* root = node() ? node()->parent() : nullptr;
-    if (!root) return;
-    root->localPosition = {-std::max(1000.f, root->size.x), 0, 0};
-    runtime().MarkChanged();
-}
-
 // --- Interface ---------------------------------------------------------------------------
+
+bool NotBuiltDoor(const std::string& name) {
+    services::Panel* page = services::Services().panels().Find(name);
+    if (page && !page->NotBuilt()) return false;
+    if (PartnerHub* hub = Hub()) hub->ShowTip("尚未开放", true, false);
+    return true;
+}
 
 engine::Node* PartnerInterface::Find(std::string_view path) const {
     return node() ? node()->Find(path) : nullptr;
@@ -163,19 +153,24 @@ void PartnerInterface::Init() {
     bound_ = true;
     tabs.Bind([this](std::string_view path) { return Find(path); },
               [this](const std::string& name) {
-                  // A page whose Part is not built answers in one line and leaves the
-                  // screen.
-                  services::Panel* page = services::Services().panels().Find("Partner/" + name);
-                  if (name != "Fight" && (!page || page->NotBuilt())) {
-                      if (PartnerHub* hub = Hub()) hub->ShowTip("尚未开放", true, false);
-                      return;
-                  }
+                  if (name != "Fight" && NotBuiltDoor("Partner/" + name)) return;
                   SelectionDownFunction(name);
               });
-    if (engine::Button* b = ButtonOf(Find("Fight/Fighting/ReturnYC"))) {
-        b->onClick.AddListener([] {
-            if (auto* battle = services::Services().Live<PartnerBattle>()) battle->Leave();
-        });
+    for (int k = 0; k < 12; ++k) {
+        if (engine::Button* b = ButtonOf(
+                Find("Role/RolePanle/Equipment/Equipment_" + TwoDigits(k) + "/ButtonNoText")))
+            b->onClick.AddListener([this, k] { ShowSlot(k); });
+    }
+    if (engine::Button* b = ButtonOf(Find("TopUI/Icon")))
+        b->onClick.AddListener([this] { ShowHead(); });
+    if (engine::Button* b = ButtonOf(Find("HeadBG/ID")))
+        b->onClick.AddListener([this] { CopyID(); });
+    for (const char* view : {"HeadBG", "ShowEquipment"}) {
+        engine::NodeHandle n(Find(view));
+        if (engine::Button* b = ButtonOf(Find(std::string(view) + "/Close")))
+            b->onClick.AddListener([n] {
+                if (engine::Node* v = n.get()) v->SetActive(false);
+            });
     }
 }
 
@@ -183,12 +178,33 @@ void PartnerInterface::SelectionDownFunction(const std::string& nowselect) {
     UpdateALLUI();
     oldSelect = tabs.Resolve(nowselect);
     tabs.Show([this](std::string_view path) { return Find(path); }, oldSelect);
+    const auto hide = [this](const char* path) {
+        if (engine::Node* n = Find(path)) n->SetActive(false);
+    };
+    if (oldSelect == "Role") {
+        // The offline earnings are not built yet; the first visit is still marked.
+        getxiulian = true;
+        hide("Role/SkillPanel");
+    } else if (oldSelect == "Fight") {
+        WelCome();
+    } else if (oldSelect == "Bag") {
+        OpenBagSelect();
+        hide("Bag/SetBagPanel");
+        hide("Bag/Sort/SortPanel");
+    } else if (oldSelect == "Other") {
+        hide("Other/LSShop");
+    }
+    for (const char* sub : {"Role/SkillPanel", "Role/JobPanel", "Role/VIPPanel", "Role/ZhuFuPanel"})
+        hide(sub);
     if (services::Panel* page = services::Services().panels().Find("Partner/" + oldSelect))
         page->Open({});
     runtime().MarkChanged();
 }
 
-void PartnerInterface::UpdateALLUI() { UpdateTopUI(); }
+void PartnerInterface::UpdateALLUI() {
+    UpdateTopUI();
+    UpdateCenterUI();
+}
 
 void PartnerInterface::UpdateTopUI() {
     PartnerBattle* battle = services::Services().Live<PartnerBattle>();
@@ -206,9 +222,115 @@ void PartnerInterface::UpdateTopUI() {
     runtime().MarkChanged();
 }
 
+void PartnerInterface::UpdateCenterUI() {
+    PartnerBattle* battle = services::Services().Live<PartnerBattle>();
+    if (!battle) return;
+    ui::UIManager::UseText(Find("Role/RolePanle/LeftAtt"), LeftAtt(battle->player, false));
+    ui::UIManager::UseText(Find("Role/RolePanle/RightAtt"), RightAtt(battle->player, false));
+    runtime().MarkChanged();
+}
+
 void PartnerInterface::UpdateEquip() {
-    if (PartnerBattle* battle = services::Services().Live<PartnerBattle>())
-        battle->player.UpdateATT();
+    PartnerBattle* battle = services::Services().Live<PartnerBattle>();
+    if (!battle) return;
+    core::PlayerCopy& p = battle->player;
+    for (std::size_t i = 0; i < p.equipList.size() && i < 12; ++i) {
+        const core::Equipment2& w = p.equipList[i];
+        if (w.area.empty()) continue;
+        engine::Node* n =
+            Find("Role/RolePanle/Equipment/Equipment_" + TwoDigits(static_cast<int>(i)));
+        if (!n) continue;
+        SetLabel(n->Find("Text"), GetQualityColor(w));
+        if (w.nick.empty()) continue;
+        if (auto* image = n->GetComponent<engine::Image>())
+            image->sprite = "UI/Quality/" + std::to_string(w.quality);
+        // A piece whose icon the resources lack keeps the slot's plain frame.
+        engine::Resources* resources = runtime().services().resources;
+        const std::string icon = "UI/Equipment/" + w.icon;
+        engine::Node* button = n->Find("ButtonNoText");
+        if (auto* image = button ? button->GetComponent<engine::Image>() : nullptr;
+            image && resources && resources->SpriteExists(icon))
+            image->sprite = icon;
+        if (engine::Node* star = n->Find("Star")) {
+            star->SetActive(w.star > 0);
+            if (auto* image = star->GetComponent<engine::Image>(); image && w.star > 0)
+                image->sprite = "UI/StarQuality/" + std::to_string(w.star);
+        }
+    }
+    p.UpdateATT();
+    runtime().MarkChanged();
+}
+
+void PartnerInterface::OpenBagSelect() {
+    services::PartnerBag* bag = services::Services().partner().bag();
+    if (!bag) return;
+    const bool collected = std::any_of(bag->itemlist.begin(), bag->itemlist.end(),
+                                       [](const core::Item2& it) { return it.collcetion; });
+    if (services::Panel* page = services::Services().panels().Find("Partner/Bag"))
+        page->Open(services::PanelArgs{{}, collected ? "Collection" : "Equipment"});
+}
+
+void PartnerInterface::WelCome() {
+    engine::Clock* clock = runtime().services().clock;
+    PartnerHub* hub = Hub();
+    if (!clock || !hub) return;
+    // The hint is only shown: it draws from a stream of its own, seeded by the clock, so
+    // opening the partner leaves the game's random stream (fights, drops) where it was.
+    engine::SeededRandom random(static_cast<std::uint64_t>(clock->NowUnixMillis()));
+    const int j = random.Range(1, static_cast<int>(kWelcomeHints.size()));
+    hub->AddChat(
+        std::string("<color=red>") + kWelcomeHints[static_cast<std::size_t>(j)] + "</color>", true);
+}
+
+void PartnerInterface::ShowSlot(int k) {
+    PartnerBattle* battle = services::Services().Live<PartnerBattle>();
+    if (!battle || k < 0 || k >= 12) return;
+    core::PlayerCopy& p = battle->player;
+    showEindex = k;
+    showe = static_cast<std::size_t>(k) < p.equipList.size()
+                ? p.equipList[static_cast<std::size_t>(k)]
+                : core::Equipment2{};
+    if (showe.area.empty()) {
+        if (PartnerHub* hub = Hub())
+            hub->ShowTip(kEmptySlotDialogs[static_cast<std::size_t>(k)], true, false);
+        return;
+    }
+    data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
+    static const std::vector<std::string> kNone;
+    const std::string text = DescriptionText(
+        showe, k, p, config ? config->ratelist : kNone, [config](const std::string& id) {
+            std::optional<core::Item2> gem = config ? config->GetItem(id) : std::nullopt;
+            return gem ? GetQualityColor(*gem) : id;
+        });
+    SetLabel(Find("ShowEquipment/Content"), text);
+    if (engine::Node* view = Find("ShowEquipment")) view->SetActive(true);
+    runtime().MarkChanged();
+}
+
+void PartnerInterface::ShowHead() {
+    PartnerBattle* battle = services::Services().Live<PartnerBattle>();
+    if (!battle) return;
+    SetLabel(Find("HeadBG/Left"), LeftAtt(battle->player, true));
+    SetLabel(Find("HeadBG/Right"), RightAtt(battle->player, true));
+    if (engine::Node* head = Find("HeadBG")) head->SetActive(true);
+    runtime().MarkChanged();
+}
+
+void PartnerInterface::CopyID() {
+    PartnerHub* hub = Hub();
+    const int32_t id = services::Services().cloud().roleId();
+    engine::Clipboard* clipboard = runtime().services().clipboard;
+    const std::string text = std::to_string(id);
+    // The warning is for a copy that happened: without a role id (not logged in) or a
+    // clipboard that took it, the player is told so and the clipboard is left alone.
+    bool copied = id > 0 && clipboard;
+    if (copied) {
+        clipboard->Set(text);
+        copied = clipboard->Get() == text;
+    }
+    if (!hub) return;
+    hub->ShowTip(copied ? "你的ID已经复制到剪切板，请不要随意告诉他人，有盗号风险" : "ID复制失败",
+                 true, false);
 }
 
 // --- Hub: colours ----------------------------------------------------------------------

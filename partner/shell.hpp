@@ -29,6 +29,7 @@
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
+#include "partner/battle.hpp"
 #include "ui/tab_pages.hpp"
 
 namespace core {
@@ -68,27 +69,6 @@ private:
     std::deque<engine::NodeHandle> list_;
 };
 
-// The battle screen (`StartBattle2`): for now the holder of the live partner record;
-// the partner fight plugs in here.
-class PartnerBattle : public engine::Component {
-public:
-    static constexpr const char* kTypeName = "StartBattle2";
-    std::string_view TypeName() const override { return kTypeName; }
-
-    core::PlayerCopy player;
-    // `StartBattle2.Init`: takes the partner record saved in the role.
-    void Init(const core::Player& role);
-    // The battle screen's return button: leaves the partner mode.
-    void Leave();
-    void Publish() { services::Services().Attach(live_, this); }
-
-protected:
-    void OnDestroyed() override { live_.Reset(); }
-
-private:
-    services::LiveAttachment<PartnerBattle> live_;
-};
-
 // The bag (`Knapsack2`): the lists and switches of the partner bag.
 class PartnerBagPanel : public engine::Component {
 public:
@@ -118,11 +98,21 @@ public:
     std::string oldSelect = "Fight";
     // The main interface's tabs over the partner's six pages (no function bars).
     ui::TabPages tabs{{"Fight", "Role", "Bag", "Gang", "Pet", "Other"}, ""};
+    // The worn slot last asked for.
+    int showEindex = 0;
     void Init();
     void SelectionDownFunction(const std::string& nowselect);
     void UpdateALLUI();
     void UpdateTopUI();
+    void UpdateCenterUI();
     void UpdateEquip();
+    void OpenBagSelect();
+    void WelCome();
+    // Worn slot k's button: its detail view, or the empty slot's dialog.
+    void ShowSlot(int k);
+    // The head information panel "HeadBG" and its id button.
+    void ShowHead();
+    void CopyID();
 
 protected:
     void OnDestroyed() override { live_.Reset(); }
@@ -131,7 +121,14 @@ private:
     engine::Node* Find(std::string_view path) const;
     services::LiveAttachment<PartnerInterface> live_;
     bool bound_ = false;
+    // Set when the role tab first started the offline earnings.
+    bool getxiulian = false;
+    core::Equipment2 showe;
 };
+
+// True, after telling the player in one line, when the panel `name` is not built (or
+// missing): its door then leaves the screen as it was.
+bool NotBuiltDoor(const std::string& name);
 
 // The hub (`HelloBmob2`) on the partner root: start-up and messages.
 class PartnerHub : public engine::Component {

@@ -185,12 +185,16 @@ Rect SceneView::DrawText(ImDrawList* list, const std::string& text, bool rich, e
     }
     Rect ink{};
     if (!block.pieces.empty()) {
-        float x0 = block.pieces.front().x, y0 = block.pieces.front().y;
+        float x0 = block.pieces.front().x, y0 = block.pieces.front().y, y1 = y0;
         for (auto& piece : block.pieces) {
             x0 = std::min(x0, piece.x);
             y0 = std::min(y0, piece.y);
+            y1 = std::max(y1, piece.y);
         }
-        ink = {box.x + x0, box.y + y0, block.width, block.height};
+        // From the first line with glyphs to the last: blank lines before the first (a
+        // log line opening with a line break) hold no ink.
+        const float line = block.lines > 0 ? block.height / static_cast<float>(block.lines) : 0;
+        ink = {box.x + x0, box.y + y0, block.width, y1 - y0 + line};
     }
     for (auto& piece : block.pieces) {
         float size = static_cast<float>(FontBank::Quantize(piece.px));

@@ -28,6 +28,8 @@ constexpr std::string_view kEquipTable = "A_New_Config/Equipment";
 constexpr std::string_view kRateTable = "A_New_Config/EquipmentStrengthen";
 constexpr std::string_view kExpTable = "A_New_Config/Exp";
 constexpr std::string_view kJobTable = "A_New_Config/JobPanel";
+constexpr std::string_view kMonster2Table = "A_New_Config/Monster";
+constexpr std::string_view kMapNormalTable = "A_New_Config/Map_Normal";
 
 // A monster row is stored when it has at least this many columns...
 constexpr std::size_t kMonsterStoredColumns = 30;
@@ -533,6 +535,40 @@ ConfigResult LoadConfig::LoadPartnerTables() {
         target.insert(target.end(), std::make_move_iterator(loaded[i].begin()),
                       std::make_move_iterator(loaded[i].end()));
     }
+    return {};
+}
+
+ConfigResult LoadConfig::LoadPartnerFight() {
+    std::string text, error;
+    std::vector<core::Monster2> monsters;
+    if (!ReadTable(source_, kMonster2Table, text, error)) return ConfigResult::Fail(error);
+    std::vector<std::string_view> rows = Split(text, '&');
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Row row(kMonster2Table, i, rows[i], '^', error);
+        if (row.Count() < 2) continue;
+        core::Monster2 m;
+        bool ok = row.Whole(0, "id", m.id) && row.Text(1, "nick", m.nick) &&
+                  row.Whole(2, "level", m.level) && row.Number(3, "attack", m.attack) &&
+                  row.Number(4, "defence", m.defence) && row.Number(5, "maxHp", m.maxHp) &&
+                  row.Whole(6, "lingshi", m.lingshi) && row.Whole(7, "exp", m.exp) &&
+                  row.Text(8, "introduce", m.introduce);
+        if (!ok) return ConfigResult::Fail(error);
+        monsters.push_back(std::move(m));
+    }
+    std::vector<core::MapNormal> maps;
+    if (!ReadTable(source_, kMapNormalTable, text, error)) return ConfigResult::Fail(error);
+    rows = Split(text, '&');
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Row row(kMapNormalTable, i, rows[i], '^', error);
+        if (row.Count() < 2) continue;
+        core::MapNormal m;
+        bool ok = row.Whole(0, "id", m.id) && row.Whole(1, "level", m.level) &&
+                  row.Text(2, "nick", m.nick) && row.Text(3, "introduce", m.introduce);
+        if (!ok) return ConfigResult::Fail(error);
+        maps.push_back(std::move(m));
+    }
+    monster2list = std::move(monsters);
+    mapnormallist = std::move(maps);
     return {};
 }
 

@@ -22,6 +22,7 @@
 #include "core/records/level_up.hpp"
 #include "core/records/map.hpp"
 #include "core/records/monster.hpp"
+#include "core/records/monster2.hpp"
 #include "core/records/skill.hpp"
 #include "data/services/game_services.hpp"
 
@@ -83,6 +84,9 @@ public:
     std::vector<std::string> ratelist;
     std::vector<std::string> explist;
     std::vector<std::string> joblist;
+    // The partner's fight tables in table order (LoadPartnerFight).
+    std::vector<core::Monster2> monster2list;
+    std::vector<core::MapNormal> mapnormallist;
     // Never filled; kept because other code may look into it.
     std::map<std::string, core::Skill, std::less<>> skilllist;
     // The main canvas node, taken by the new-character screen.
@@ -102,6 +106,10 @@ public:
     ConfigResult LoadMap();
     ConfigResult LoadProp();
     ConfigResult LoadPartnerTables();
+    // The partner's monster and map tables, read by the partner's battle screen when it
+    // starts (not by Init): rows "&", columns "^", a row of fewer than two columns
+    // skipped. Both are read and checked before either is kept; a reload replaces them.
+    ConfigResult LoadPartnerFight();
 
     // A newly parsed monster of that id, or none when the table has no such id. Each
     // call parses anew, so a fight may change the record freely.

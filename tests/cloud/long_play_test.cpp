@@ -288,13 +288,21 @@ protected:
     }
 
     // The partner mode once the role reaches its gate (level 70): the bottom bar's
-    // Partner tab, the partner's battle page and top bar, and the way back.
+    // Partner tab, the partner's battle page and top bar, its first fight (the first map's
+    // first monster, from the stage list) and the way back while the fights go on.
     void EnterPartnerAtTheGate() {
         if (partnerEntered || core::LiveRole::Get().level < 70) return;
         partnerEntered = true;
         if (Click("DownFunction/Partner")) {
             EXPECT_TRUE(Active("Partner/Fight")) << "the partner mode at level 70";
             EXPECT_NE(Text("Partner/TopUI/Nick").find("Lv."), std::string::npos);
+            EXPECT_TRUE(Click("Partner/Fight/TopFunction/Normal")) << lastRefusal;
+            EXPECT_TRUE(Click("Partner/Fight/NormalPanel/NormalItem0")) << lastRefusal;
+            EXPECT_TRUE(Click("Partner/Fight/SelectNormalMonster/SelectMonster0/Battle"))
+                << lastRefusal;
+            EXPECT_TRUE(Active("Partner/Fight/Fighting")) << "the partner's first fight";
+            EXPECT_EQ(Text("Partner/Fight/Fighting/Monster/Nick"), "Lv.1 幼年野狼");
+            player.runtime().RunSeconds(3);
             EXPECT_TRUE(Click("Partner/Fight/Fighting/ReturnYC")) << lastRefusal;
         } else {
             ADD_FAILURE() << "the partner tab at level 70: " << lastRefusal;

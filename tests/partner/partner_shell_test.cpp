@@ -119,14 +119,14 @@ TEST_F(PartnerShellTest, AtLevel70ThePartnerOpensWithItsRecordAndBag) {
     Dismiss();
 
     // A tab whose page is not built says so in one line; the screen stays.
-    Press("Partner/DownFunction/Role");
+    Press("Partner/DownFunction/Gang");
     EXPECT_EQ(PartnerDialog(), "尚未开放");
     EXPECT_TRUE(Active("Partner/Fight"));
     Press("Partner/ShowTip");
     EXPECT_EQ(PartnerDialog(), "");
 
     // The way out: the root moves clear of the screen and the main tabs take presses.
-    Press("Partner/Fight/Fighting/ReturnYC");
+    Press("Partner/Fight/Return");
     engine::Node* root = driver->Resolve("Partner");
     ASSERT_NE(root, nullptr);
     EXPECT_LE(root->localPosition.x, -1000);
@@ -262,6 +262,55 @@ TEST_F(PartnerShellTest, StartUpRepairsTheLogsOnceAndCleansTheRewardKeys) {
     EXPECT_EQ(core::LiveRole::Get().reward2, (std::vector<std::string>{"a", "b", "c"}));
     // Level 12: the birth time is set from the game clock.
     EXPECT_EQ(live->log.birthtime, "2024/03/15/10:00:00");
+}
+
+TEST_F(PartnerShellTest, AFightNobodyLosesEndsAtItsBoundAndTheGameGoesOn) {
+    core::Player p = Role(75);
+    p.pc.normalLV = 5000021;
+    p.pc.autoMapBattle = 5000020;
+    OpenWith(p);
+    Press("DownFunction/Partner");
+    auto* battle = services::Services().Live<partner::PartnerBattle>();
+    ASSERT_NE(battle, nullptr);
+    // A partner that can neither hurt the monster much nor be hurt.
+    battle->player.attack = 1;
+    battle->player.reduceHit = 1;
+    battle->player.skilllist = std::vector<core::SkillInfo>(5);
+    Press("Partner/Fight/TopFunction/Normal");
+    // Five maps are open; the current one is the last.
+    Press("Partner/Fight/NormalPanel/NormalItem4");
+    ASSERT_TRUE(Active("Partner/Fight/SelectNormalMonster"));
+    Press("Partner/Fight/SelectNormalMonster/SelectMonster0/Battle");
+    ASSERT_TRUE(Active("Partner/Fight/Fighting"));
+    // The fight was computed whole at the press: it stopped at the bound, as a loss.
+    EXPECT_EQ(battle->hitlist.size(), static_cast<std::size_t>(partner::kMaxExchanges));
+    EXPECT_EQ(battle->player.normalLV, 5000021);
+    EXPECT_FALSE(Active("Partner/Fight/Fighting/Next"));
+    EXPECT_EQ(battle->hitlist.back().pContent, "[999]怪物对你造成了<color=green>0</color>点伤害");
+    // The game goes on and plays the exchanges back.
+    const std::string full = Text("Partner/Fight/Fighting/Monster/CurrentHP");
+    driver->Seconds(2);
+    EXPECT_NE(Text("Partner/Fight/Fighting/Monster/CurrentHP"), full);
+}
+
+TEST_F(PartnerShellTest, TheIdIsCopiedBeforeItsWarning) {
+    OpenWith(Role(75));
+    Press("DownFunction/Partner");
+    Press("Partner/TopUI/Icon");
+    ASSERT_TRUE(Active("Partner/HeadBG"));
+    EXPECT_NE(Text("Partner/HeadBG/Left").find("经验："), std::string::npos);
+    EXPECT_EQ(Text("Partner/HeadBG/Right").find("技能伤害"), std::string::npos);
+    // Not logged in: no id to copy, and no warning about a copied one.
+    clipboard.Set("旧内容");
+    game->cloud->roleIdFn = [] { return 0; };
+    Press("Partner/HeadBG/ID");
+    EXPECT_EQ(PartnerDialog(), "ID复制失败");
+    EXPECT_EQ(clipboard.Get(), "旧内容");
+    Press("Partner/ShowTip");
+    game->cloud->roleIdFn = [] { return 4321; };
+    Press("Partner/HeadBG/ID");
+    EXPECT_EQ(clipboard.Get(), "4321");
+    EXPECT_EQ(PartnerDialog(), "你的ID已经复制到剪切板，请不要随意告诉他人，有盗号风险");
 }
 
 }  // namespace

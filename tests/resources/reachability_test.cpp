@@ -221,7 +221,47 @@ std::vector<Lookup> BuiltPaths() {
     // The partner's tabs and its way out, bound below the partner root "Partner".
     for (const char* tab : {"Fight", "Role", "Bag", "Gang", "Pet", "Other"})
         add("FindNode", std::string("Partner/DownFunction/") + tab, "partner/shell.cpp", true);
-    add("FindNode", "Partner/Fight/Fighting/ReturnYC", "partner/shell.cpp", true);
+    // The partner's battle page (partner/battle.cpp, below "Partner/Fight"), its role page
+    // and head panel (partner/shell.cpp, partner/interface.cpp).
+    {
+        const std::string f = "Partner/Fight/";
+        for (const char* b :
+             {"Return", "Fighting/ReturnYC", "Fighting/MonsterAtt", "Fighting/ViewMonsterAtt",
+              "Fighting/Bag", "Fighting/Next", "Fighting/ScreenExtinction", "Fighting/Exit",
+              "Fighting/HangUpModel/Button", "SelectCopyMonster/FunctionButton/OneClear",
+              "SelectBOSSMonster/FunctionButton/OneClear"})
+            add("FindNode", f + b, "partner/battle.cpp", true);
+        for (const char* tab : {"Normal", "Copy", "BOSS", "MiJing", "OutFile", "Help"})
+            add("FindNode", f + "TopFunction/" + tab, "partner/battle.cpp", true);
+        for (const char* list :
+             {"NormalPanel", "SelectNormalMonster", "SelectCopyMonster", "SelectBOSSMonster"})
+            add("FindNode", f + list + "/Close", "partner/battle.cpp", true);
+        for (int p = 0; p < 12; ++p)
+            add("FindNode", f + "NormalPanel/NormalItem" + std::to_string(p), "partner/battle.cpp",
+                true);
+        for (int q = 0; q < 5; ++q)
+            add("FindNode", f + "SelectNormalMonster/SelectMonster" + std::to_string(q) + "/Battle",
+                "partner/battle.cpp", true);
+        for (const char* list : {"SelectCopyMonster", "SelectBOSSMonster"})
+            for (int q = 0; q < 7; ++q)
+                add("FindNode", f + list + "/SelectMonster" + std::to_string(q) + "/Battle",
+                    "partner/battle.cpp", true);
+        for (int k = 0; k < 12; ++k)
+            add("FindNode",
+                std::string("Partner/Role/RolePanle/Equipment/Equipment_") + (k < 10 ? "0" : "") +
+                    std::to_string(k) + "/ButtonNoText",
+                "partner/shell.cpp", true);
+        for (const char* b : {"Partner/TopUI/Icon", "Partner/HeadBG/ID", "Partner/HeadBG/Close",
+                              "Partner/ShowEquipment/Close"})
+            add("FindNode", b, "partner/shell.cpp", true);
+        for (const char* b : {"Skill", "Job", "VIP", "ZhuFu"})
+            add("FindNode", std::string("Partner/Role/TopFunction/") + b, "partner/interface.cpp",
+                true);
+        for (const char* page : {"SkillPanel", "JobPanel", "VIPPanel", "ZhuFuPanel"})
+            add("FindNode", std::string("Partner/Role/") + page + "/Close", "partner/interface.cpp",
+                true);
+        add("FindNode", "Partner/Role/ZhuFuPanel/Sign", "partner/interface.cpp", true);
+    }
     for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
         add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b,
             "ui/ui_manager_navigation.cpp", false);

@@ -24,6 +24,7 @@ public:
     std::function<const core::PGSave*()> noticeFn;
     std::function<const core::YCNotice*()> knFn;
     std::function<int32_t()> areaIdFn;
+    std::function<int32_t()> roleIdFn;
     std::function<int32_t(int32_t)> MergeFn;
     std::function<void(const core::SaveStrings&)> UpdateRoleFn;
     std::function<void(int32_t, bool)> GetTimeFn;
@@ -36,7 +37,7 @@ public:
     const core::PGSave* notice() override { return noticeFn ? noticeFn() : base_->notice(); }
     const core::YCNotice* kn() override { return knFn ? knFn() : base_->kn(); }
     int32_t areaId() override { return areaIdFn ? areaIdFn() : base_->areaId(); }
-    int32_t roleId() override { return base_->roleId(); }
+    int32_t roleId() override { return roleIdFn ? roleIdFn() : base_->roleId(); }
     int32_t Merge(int32_t area) override { return MergeFn ? MergeFn(area) : base_->Merge(area); }
     void UpdateRole(const core::SaveStrings& s) override {
         UpdateRoleFn ? UpdateRoleFn(s) : base_->UpdateRole(s);
