@@ -228,6 +228,22 @@ TEST_F(PagePanelTest, PeerageGoldAndIngotsAsHeldAtTheConfirmation) {
     EXPECT_EQ(role().yB(), 0.0f);
 }
 
+TEST_F(PagePanelTest, TheDomainFaceHandsThePeerageBonusesOn) {
+    core::Player p = Rich(460);
+    p.xo.AllGold = 166001;
+    p.xo.goldIndex = 5;
+    p.xo.AllYB = 1.7e11f;
+    p.xo.ybIndex = 3;
+    OpenWith(p);
+    // What the attribute computation and the spirit-stone gains read: ranks 5, 3 and 0.
+    EXPECT_FLOAT_EQ(services::Services().domain().GetNobilityATT(1), 1.08f);
+    float lingshi = 1;
+    services::Services().domain().GetLingshi(lingshi);
+    EXPECT_FLOAT_EQ(lingshi, 1.40f);
+    Page("Nobility");
+    EXPECT_EQ(Text("Fight/CityPanel/Nobility/Text (4)"), "公爵【金币】\n攻防血 +5%\n灵石获得 +25%");
+}
+
 TEST_F(PagePanelTest, HeadFramesUnlockAndAreWorn) {
     core::Player p = Rich(300);
     p.tfhit = 24;
