@@ -797,6 +797,24 @@ std::vector<Lookup> BuiltPaths() {
         for (int k = 1; k <= buttons; ++k)
             add("FindNode", p + "/Node" + std::to_string(k), "activities/monthly_hub.cpp", true);
     }
+    // The outer forge's buttons, bound below its page by name, and the gem page's and the
+    // equipment panel's buttons, bound as the page's first children.
+    {
+        const std::string forge = "Fight/CityPanel/DuanZao/";
+        for (int lv = 13; lv <= 20; ++lv)
+            add("FindNode", forge + "Gem" + std::to_string(lv), "domain/forge.cpp", true);
+        for (const char* b : {"BuyGem13", "BuyGem14", "BuyGem15", "BuySand", "BuyGemMAX",
+                              "Equipment", "Clear", "Clear2", "Clear3", "Clear4", "Clear5",
+                              "Return"})
+            add("FindNode", forge + b, "domain/forge.cpp", true);
+        for (int k = 0; k < 25; ++k)
+            add("FindNode", forge + "GemPanel/Gem (" + std::to_string(k) + ")", "domain/forge.cpp",
+                true);
+        for (int k = 0; k < 8; ++k)
+            add("FindNode", forge + "EquipmentPanel/Equipment (" + std::to_string(k) + ")",
+                "domain/forge.cpp", true);
+        add("FindNode", "Fight/CityPanel/Cornucopia/ExChange", "domain/cornucopia.cpp", true);
+    }
     return out;
 }
 
