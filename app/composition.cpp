@@ -4,6 +4,7 @@
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
+#include "domain/services.hpp"
 #include "guild/services.hpp"
 #include "items/services.hpp"
 #include "modes/services.hpp"
@@ -31,6 +32,7 @@ void ComposeGame(services::GameServices& services) {
     pets::InstallPetsServices(services);
     modes::InstallModesServices(services);
     guild::InstallGuildServices(services);
+    domain::InstallDomainServices(services);
     partner::InstallPartnerServices(services);
 }
 

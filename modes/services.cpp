@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
@@ -12,6 +14,7 @@
 #include "modes/farm.hpp"
 #include "modes/flip_board.hpp"
 #include "modes/out_field.hpp"
+#include "modes/realm_kit.hpp"
 #include "modes/realm_rules.hpp"
 #include "modes/secret_realm_tower.hpp"
 #include "modes/soar_fight.hpp"
@@ -113,6 +116,29 @@ private:
     Step once_, open_;
 };
 
+// A page of the city panel "Fight/CityPanel" (the outer domain's doors open it by name):
+// its component is added the first time, and opening shows the page, which its component
+// then drives. The dream realm's page also takes a realm to show ("DreamExp", ...).
+template <class T>
+class CityPage : public services::Panel {
+public:
+    explicit CityPage(const char* page) : path_(std::string("Fight/CityPanel/") + page) {}
+    void Register(engine::Node&) override { On<T>(path_.c_str()); }
+    void Open(const services::PanelArgs& args) override {
+        T* page = On<T>(path_.c_str());
+        if (!page) return;
+        if (engine::Node* city = page->node()->parent()) city->SetActive(true);
+        page->node()->SetActive(true);
+        if constexpr (std::is_same_v<T, DreamLand>) {
+            if (!args.text.empty()) page->UpdateUI(args.text, false);
+        }
+        kit::Redraw();
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 void InstallModesServices(services::GameServices& services) {
@@ -132,6 +158,16 @@ void InstallModesServices(services::GameServices& services) {
     // The expeditions run their own enable step each time the tab shows.
     services.panels().Add(CollectionR::kTypeName, std::make_shared<ModePanel<CollectionR>>(
                                                       "Fight/Collection", nullptr, nullptr));
+    services.panels().Add(DreamLand::kTypeName,
+                          std::make_shared<CityPage<DreamLand>>(DreamLand::kTypeName));
+    services.panels().Add(FireInfinite::kTypeName,
+                          std::make_shared<CityPage<FireInfinite>>(FireInfinite::kTypeName));
+    services.panels().Add(HolyAttire::kTypeName,
+                          std::make_shared<CityPage<HolyAttire>>(HolyAttire::kTypeName));
+    services.panels().Add(Sacraments::kTypeName,
+                          std::make_shared<CityPage<Sacraments>>(Sacraments::kTypeName));
+    services.panels().Add(SpiritInfusion::kTypeName,
+                          std::make_shared<CityPage<SpiritInfusion>>(SpiritInfusion::kTypeName));
     services.panels().Add(
         Farm::kTypeName,
         std::make_shared<ModePanel<Farm>>("Other/Farm", nullptr, [](Farm& f) { f.OpenLand(); }));

@@ -248,7 +248,10 @@ public:
     std::optional<int32_t> Contribution(const std::string& roleId) override {
         return ContributionFn ? ContributionFn(roleId) : base_->Contribution(roleId);
     }
-    const core::Gang* joinedGang() override { return base_->joinedGang(); }
+    std::function<const core::Gang*()> JoinedGangFn;
+    const core::Gang* joinedGang() override {
+        return JoinedGangFn ? JoinedGangFn() : base_->joinedGang();
+    }
     bool IsMaster() override { return base_->IsMaster(); }
     float GetATT(float all) override { return base_->GetATT(all); }
     std::string getATTSTR() override { return base_->getATTSTR(); }

@@ -1,0 +1,48 @@
+#include "domain/services.hpp"
+
+#include <memory>
+
+#include "data/services/not_built.hpp"
+#include "domain/out_city.hpp"
+#include "engine/node.hpp"
+
+namespace domain {
+
+namespace {
+
+// The hub's component on "Fight/OutCity", added the first time it is needed.
+OutCity* HubOfScreen() {
+    engine::Node* node = services::Services().screen().FindNode("Fight/OutCity");
+    if (!node) return nullptr;
+    if (OutCity* hub = node->GetComponent<OutCity>()) return hub;
+    return node->AddComponent<OutCity>();
+}
+
+class DomainOfScreen : public services::Domain {
+public:
+    // The peerage's bonuses and the stone balancing belong to the peerage and the forge,
+    // which fill them in; until then they change nothing.
+    float GetNobilityATT(float c) override { return c; }
+    void GetLingshi(float&) override {}
+    void NewMethod3() override {}
+    void Enter() override {
+        if (OutCity* hub = HubOfScreen()) hub->Enter();
+    }
+};
+
+}  // namespace
+
+void InstallDomainServices(services::GameServices& services) {
+    RegisterOutCity();
+    services.Install(std::make_shared<DomainOfScreen>());
+    // The city panel's pages whose own panels are still to be built: their doors answer
+    // in one line. A page already registered (by a library installed earlier) keeps its
+    // panel.
+    for (const char* page :
+         {"DuanZao", "Cornucopia", "Artifact", "Dragon", "Icon", "Nobility", "Disordered"}) {
+        if (!services.panels().Find(page))
+            services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
+    }
+}
+
+}  // namespace domain
