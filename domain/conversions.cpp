@@ -53,7 +53,8 @@ void Clear() {
     if (!p) return;
     if (!RecyclingOpen(*p)) {
         S().hub().ShowTip(
-            "300级以上每周可回收一次\n可把无用的材料回收成元宝\n1材料=1元宝，超出10亿元宝按10亿元宝算");
+            "300级以上每周可回收一次\n可把无用的材料回收成元宝\n1材料="
+            "1元宝，超出10亿元宝按10亿元宝算");
         return;
     }
     std::vector<float> counts;
@@ -67,11 +68,12 @@ void Clear() {
         list += kit::Coloured(*stack) + "*" + kit::Count(stack->count);
     }
     const double y = RecyclingYield(counts);
-    engine::Node* dialog = S().hub().ShowTipALL(
-        "本次将按<color=red>1材料=1元宝</color>回收如下材料:\n" + list + "\n预计获得 " +
-        kit::Myriad(y) +
-        " 元宝。\n<color=red>回收时身上元宝+回收元宝超过10亿会有吞元宝的现象，回收前请确保元宝不要超10亿</"
-        "color>");
+    engine::Node* dialog =
+        S().hub().ShowTipALL("本次将按<color=red>1材料=1元宝</color>回收如下材料:\n" + list +
+                             "\n预计获得 " + kit::Myriad(y) +
+                             " 元宝。\n<color=red>回收时身上元宝+"
+                             "回收元宝超过10亿会有吞元宝的现象，回收前请确保元宝不要超10亿</"
+                             "color>");
     kit::Confirm(dialog, [] {
         core::Player* role = core::LiveRole::Find();
         if (!role || !RecyclingOpen(*role)) return;
@@ -87,8 +89,8 @@ void Clear() {
         for (core::Item* stack : stacks) stack->count = 1;
         // The ingots earned over the weeks; held at the top of the field's range.
         const int64_t earned = static_cast<int64_t>(role->log.clearYB) + static_cast<int64_t>(paid);
-        role->log.clearYB = static_cast<int32_t>(
-            std::min<int64_t>(earned, std::numeric_limits<int32_t>::max()));
+        role->log.clearYB =
+            static_cast<int32_t>(std::min<int64_t>(earned, std::numeric_limits<int32_t>::max()));
         role->log.clearBag = false;
         role->AddYB(static_cast<float>(paid), 1);
         S().hub().ShowTip("回收成功，获得元宝" + kit::Myriad(paid));
@@ -100,14 +102,16 @@ void Clear() {
 
 void Clear2() {
     engine::Node* dialog = S().hub().ShowTip(
-        "把背包中的元宝票直接换成等价石胆，需要满心法可使用，并且背包留出足够的空间（建议元宝票特别特别多时候"
+        "把背包中的元宝票直接换成等价石胆，需要满心法可使用，并且背包留出足够的空间（建议元宝票特别"
+        "特别多时候"
         "再用，不够买的元宝将会被系统吃掉，比如石胆是72888，元宝票是140000，只会给一个）");
     kit::Confirm(dialog, [] {
         core::Player* p = core::LiveRole::Find();
         if (!p) return;
         if (!FullHearts(*p)) {
             S().hub().ShowTip(
-                "心法满级才可使用此功能，使用后将会把背包中的元宝票直接换成等价<color=orange>极冰石胆</"
+                "心法满级才可使用此功能，使用后将会把背包中的元宝票直接换成等价<color=orange>"
+                "极冰石胆</"
                 "color>");
             return;
         }
@@ -123,8 +127,8 @@ void Clear2() {
         }
         const double value = VoucherValue(BagList());
         if (value < kVoucherMinimum) {
-            S().hub().ShowTip("背包中元宝需要大于10亿才能使用此功能\n当前元宝：" + kit::Myriad(value) +
-                              "/10亿");
+            S().hub().ShowTip("背包中元宝需要大于10亿才能使用此功能\n当前元宝：" +
+                              kit::Myriad(value) + "/10亿");
             return;
         }
         if (!kit::Room({{kIceName, false}})) return;
@@ -167,7 +171,8 @@ void NewMethod3() {
 
 void Clear3() {
     engine::Node* dialog = S().hub().ShowTip(
-        "把背包中的食物(上锁的不计算，一次最多可兑换5000亿战功的食物，将不兑换的上锁即可)直接换成等价石胆、"
+        "把背包中的食物(上锁的不计算，一次最多可兑换5000亿战功的食物，将不兑换的上锁即可)"
+        "直接换成等价石胆、"
         "小魔石、棉布，需要满心法可使用，并且背包留出足够的空间");
     kit::Confirm(dialog, [] { C3(); });
 }
@@ -177,13 +182,15 @@ void C3() {
     if (!p) return;
     if (!FullHearts(*p)) {
         S().hub().ShowTip(
-            "心法满级才可使用此功能，使用后将会把背包中的元宝票直接换成等价<color=orange>极冰石胆、小魔石、"
+            "心法满级才可使用此功能，使用后将会把背包中的元宝票直接换成等价<color=orange>"
+            "极冰石胆、小魔石、"
             "棉布</color>");
         return;
     }
     if (p->level < 430) {
         S().hub().ShowTip(
-            "角色等级>=430才可使用此功能，使用后把背包中的食物直接换成等价<color=orange>极冰石胆、棉布1级、"
+            "角色等级>=430才可使用此功能，使用后把背包中的食物直接换成等价<color=orange>"
+            "极冰石胆、棉布1级、"
             "棉布2级、棉布3级和小魔石</color>");
         return;
     }

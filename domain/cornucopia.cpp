@@ -23,9 +23,11 @@ namespace {
 
 constexpr const char* kChainNote =
     "\n<color=purple>当前版本还会自动使用<color=yellow>换石胆2</color>、<color=yellow>副本扫荡</"
-    "color>、<color=yellow>BOSS扫荡</color>、<color=yellow>秘境扫荡</color>、<color=yellow>快速升级</"
+    "color>、<color=yellow>BOSS扫荡</color>、<color=yellow>秘境扫荡</"
+    "color>、<color=yellow>快速升级</"
     "color>、<color=yellow>背包中所有的神豪礼包</color>、<color=yellow>背包中所有的vip积分卡</"
-    "color>功能，因此会卡顿1分钟左右，请准备好再使用此功能</color>神佑满级之后会将神佑材料自动转换为神器碎片";
+    "color>功能，因此会卡顿1分钟左右，请准备好再使用此功能</"
+    "color>神佑满级之后会将神佑材料自动转换为神器碎片";
 constexpr const char* kCardsUsed =
     "<color=purple>背包中的vip积分卡数量不足1，使用vip积分卡成功</color>";
 
@@ -112,7 +114,8 @@ void Cornucopia::ExChangeEXPGOLD() {
         } else if (scrolls->lockItem) {
             scrolls->lockItem = false;
         } else {
-            offer = "是否消耗\n" + kit::Myriad(ae) + "经验\n" + kit::Myriad(ag) + "金币\n" + Int(s) +
+            offer = "是否消耗\n" + kit::Myriad(ae) + "经验\n" + kit::Myriad(ag) + "金币\n" +
+                    Int(s) +
                     "个<color=red>心法直升卷</color>兑换\n<color=#ee0099>神器の碎片</color>*" +
                     Int(k + s) + kChainNote;
         }
@@ -176,7 +179,8 @@ void Cornucopia::Exchange(int64_t k) {
                 other->Vcopy();
                 S().hub().ShowRollTip("背包中的秘境刷新卡不足500，扫荡秘境成功");
             }
-            S().hub().ShowRollTip("背包中所有的食物已经通过<color=red>换石胆2</color>功能换成对应的材料");
+            S().hub().ShowRollTip(
+                "背包中所有的食物已经通过<color=red>换石胆2</color>功能换成对应的材料");
             // A refusal inside the food conversion does not stop the chain.
             C3();
             if (items::CaveWorkshop* other = OtherPanel()) other->Quick(false);
@@ -186,9 +190,9 @@ void Cornucopia::Exchange(int64_t k) {
     }
     S().saves().SaveGame(true);
     S().screen().UpdateTopUI(true, true);
-    S().hub().ShowTipALL("兑换成功，消耗\n" + kit::Myriad(ae) + "经验\n" + kit::Myriad(ag) + "金币\n" +
-                         Int(s) + "个<color=red>心法直升卷</color>得到\n<color=#ee0099>神器の碎片</color>*" +
-                         Int(k + s));
+    S().hub().ShowTipALL(
+        "兑换成功，消耗\n" + kit::Myriad(ae) + "经验\n" + kit::Myriad(ag) + "金币\n" + Int(s) +
+        "个<color=red>心法直升卷</color>得到\n<color=#ee0099>神器の碎片</color>*" + Int(k + s));
     for (int i = 0; i < 3; ++i) UseCards();
 }
 

@@ -33,7 +33,9 @@ void Redraw() {
     if (engine::Runtime* rt = engine::Runtime::Current()) rt->MarkChanged();
 }
 
-engine::Button* ButtonAt(engine::Node* n) { return n ? n->GetComponent<engine::Button>() : nullptr; }
+engine::Button* ButtonAt(engine::Node* n) {
+    return n ? n->GetComponent<engine::Button>() : nullptr;
+}
 
 void SetLabel(engine::Node* n, const std::string& text) {
     if (!n) return;
@@ -147,10 +149,12 @@ void Forge::Synthesis(int32_t kind, int32_t lv) {
                 g + "*1" + intro + "</color>";
     } else if (lv == 17) {
         offer = "<color=white>消耗\n" + kit::Coloured(cost->first.key) + "*1" +
-                kit::Coloured(cost->second->key, true) + "*2\n可兑换" + g + "*1" + intro + "</color>";
+                kit::Coloured(cost->second->key, true) + "*2\n可兑换" + g + "*1" + intro +
+                "</color>";
     } else {
         offer = "<color=white>消耗\n" + kit::Coloured(cost->first.key) + "*5" +
-                kit::Coloured(cost->second->key, true) + "*5\n可兑换" + g + "*1" + intro + "</color>";
+                kit::Coloured(cost->second->key, true) + "*5\n可兑换" + g + "*1" + intro +
+                "</color>";
     }
     engine::Node* dialog = S().hub().ShowTip(offer);
     kit::Confirm(dialog, OnForge(node(), [kind, lv](Forge& f) { f.ConfirmSynthesis(kind, lv); }));
@@ -200,11 +204,11 @@ void Forge::ConfirmSynthesis(int32_t kind, int32_t lv) {
             kit::Move(first.key, false, -1);
             kit::Move(gemId, true, 1);
             p->log.gemstoneScore = PointsAfterLevel16(p->log.gemstoneScore);
-            S().hub().ShowTipALL("消耗" + kit::Myriad(cost->points) + "宝石积分\n消耗" + a + "*1\n" +
-                                 lines + "得到" + g + "*1");
+            S().hub().ShowTipALL("消耗" + kit::Myriad(cost->points) + "宝石积分\n消耗" + a +
+                                 "*1\n" + lines + "得到" + g + "*1");
         } else {
-            S().hub().ShowTip("<color=white>背包中材料不足，无法兑换\n" + a + ":" + Mark(heldA > 0) +
-                              kit::Count(heldA) + "/1</color></color>\n" +
+            S().hub().ShowTip("<color=white>背包中材料不足，无法兑换\n" + a + ":" +
+                              Mark(heldA > 0) + kit::Count(heldA) + "/1</color></color>\n" +
                               kit::Myriad(gather.reached) + "宝石积分/" +
                               kit::Myriad(cost->points) + "宝石积分");
         }
@@ -225,7 +229,8 @@ void Forge::ConfirmSynthesis(int32_t kind, int32_t lv) {
                              Int(second.count) + "\n得到" + g + "*1");
     } else {
         S().hub().ShowTip("<color=white>背包中材料不足，无法兑换\n" +
-                          Shortage(a, heldA, first.count) + "\n" + Shortage(b, heldB, second.count));
+                          Shortage(a, heldA, first.count) + "\n" +
+                          Shortage(b, heldB, second.count));
     }
 }
 
@@ -309,8 +314,8 @@ void Forge::TierOffer(int32_t slot) {
         S().hub().ShowTip(*refusal);
         return;
     }
-    const std::string text = CostText(CostOf(*step)) + "\n将" + o + "升级为" + UpgradedName(o, *step) +
-                             kInheritNote;
+    const std::string text =
+        CostText(CostOf(*step)) + "\n将" + o + "升级为" + UpgradedName(o, *step) + kInheritNote;
     engine::Node* dialog = S().hub().ShowTip(text);
     kit::Confirm(dialog, OnForge(node(), [slot, piece](Forge& f) { f.ConfirmTier(slot, piece); }));
 }

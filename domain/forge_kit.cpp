@@ -32,8 +32,8 @@ bool Move(std::string_view key, bool byId, int64_t count) {
     if (count == 0) return true;
     std::optional<core::Item> item = Library(key, byId);
     if (!item) return false;
-    const int64_t amount = std::min<int64_t>(count < 0 ? -count : count,
-                                             std::numeric_limits<int32_t>::max());
+    const int64_t amount =
+        std::min<int64_t>(count < 0 ? -count : count, std::numeric_limits<int32_t>::max());
     return S().bag().AddItem(&*item, count > 0, static_cast<int32_t>(amount), 1);
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "data/services/not_built.hpp"
+#include "domain/conversions.hpp"
+#include "domain/forge_panels.hpp"
 #include "domain/out_city.hpp"
 #include "engine/node.hpp"
 
@@ -20,11 +22,11 @@ OutCity* HubOfScreen() {
 
 class DomainOfScreen : public services::Domain {
 public:
-    // The peerage's bonuses and the stone balancing belong to the peerage and the forge,
-    // which fill them in; until then they change nothing.
+    // The peerage's bonuses belong to the peerage, which fills them in; until then they
+    // change nothing.
     float GetNobilityATT(float c) override { return c; }
     void GetLingshi(float&) override {}
-    void NewMethod3() override {}
+    void NewMethod3() override { domain::NewMethod3(); }
     void Enter() override {
         if (OutCity* hub = HubOfScreen()) hub->Enter();
     }
@@ -35,11 +37,11 @@ public:
 void InstallDomainServices(services::GameServices& services) {
     RegisterOutCity();
     services.Install(std::make_shared<DomainOfScreen>());
+    AddForgePanels(services.panels());
     // The city panel's pages whose own panels are still to be built: their doors answer
     // in one line. A page already registered (by a library installed earlier) keeps its
     // panel.
-    for (const char* page :
-         {"DuanZao", "Cornucopia", "Artifact", "Dragon", "Icon", "Nobility", "Disordered"}) {
+    for (const char* page : {"Artifact", "Dragon", "Icon", "Nobility", "Disordered"}) {
         if (!services.panels().Find(page))
             services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     }
