@@ -803,9 +803,9 @@ std::vector<Lookup> BuiltPaths() {
         const std::string forge = "Fight/CityPanel/DuanZao/";
         for (int lv = 13; lv <= 20; ++lv)
             add("FindNode", forge + "Gem" + std::to_string(lv), "domain/forge.cpp", true);
-        for (const char* b : {"BuyGem13", "BuyGem14", "BuyGem15", "BuySand", "BuyGemMAX",
-                              "Equipment", "Clear", "Clear2", "Clear3", "Clear4", "Clear5",
-                              "Return"})
+        for (const char* b :
+             {"BuyGem13", "BuyGem14", "BuyGem15", "BuySand", "BuyGemMAX", "Equipment", "Clear",
+              "Clear2", "Clear3", "Clear4", "Clear5", "Return"})
             add("FindNode", forge + b, "domain/forge.cpp", true);
         for (int k = 0; k < 25; ++k)
             add("FindNode", forge + "GemPanel/Gem (" + std::to_string(k) + ")", "domain/forge.cpp",
