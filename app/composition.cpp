@@ -4,6 +4,7 @@
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
+#include "domain/page_services.hpp"
 #include "domain/services.hpp"
 #include "guild/services.hpp"
 #include "items/services.hpp"
@@ -32,6 +33,7 @@ void ComposeGame(services::GameServices& services) {
     pets::InstallPetsServices(services);
     modes::InstallModesServices(services);
     guild::InstallGuildServices(services);
+    domain::InstallPagePanels(services);
     domain::InstallDomainServices(services);
     partner::InstallPartnerServices(services);
 }

@@ -6,6 +6,7 @@
 #include "domain/conversions.hpp"
 #include "domain/forge_panels.hpp"
 #include "domain/out_city.hpp"
+#include "domain/page_services.hpp"
 #include "engine/node.hpp"
 
 namespace domain {
@@ -22,10 +23,8 @@ OutCity* HubOfScreen() {
 
 class DomainOfScreen : public services::Domain {
 public:
-    // The peerage's bonuses belong to the peerage, which fills them in; until then they
-    // change nothing.
-    float GetNobilityATT(float c) override { return c; }
-    void GetLingshi(float&) override {}
+    float GetNobilityATT(float c) override { return NobilityATT(c); }
+    void GetLingshi(float& c) override { NobilityLingshi(c); }
     void NewMethod3() override { domain::NewMethod3(); }
     void Enter() override {
         if (OutCity* hub = HubOfScreen()) hub->Enter();

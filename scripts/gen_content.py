@@ -1599,6 +1599,19 @@ def build_forge_items():
         need("item", name, "outer forge conversions and cornucopia")
 
 
+def build_domain_page_items():
+    """The names the outer domain's artifact and dragon pages and the repair tools take,
+    grant or pay back; all are catalogue items of the tables above."""
+    need("item", "神器の碎片", "outer-domain artifacts: activation and strengthening")
+    for name in ("一星龙珠", "二星龙珠", "三星龙珠", "四星龙珠", "五星龙珠", "六星龙珠", "七星龙珠",
+                 "心法直升卷", "神壕礼包", "青椒肉丝", "皇级宝石精华"):
+        need("item", name, "outer-domain dragon wishes")
+    need("item", "九级体力宝石", "repair tools: gem preset refund")
+    need("item", "1000元宝", "repair tools: speed-scroll buy-back")
+    for name in ("10000元宝", "BOSS刷新卡", "副本重置卡"):
+        need("item", name, "repair tools: refresh-card buy-back")
+
+
 def main():
     global RES
     report = "--report" in sys.argv
@@ -1613,6 +1626,7 @@ def main():
     build_pet_items()
     build_dream_items()
     build_forge_items()
+    build_domain_page_items()
     write_table("Config/BaseProp", item_rows(), "#", ",", True)
 
     maps = []

@@ -67,8 +67,8 @@ void CaveTab::Register() {
                     return;
                 }
             }
-            // A page the screen holds nothing for (the repair tools, the farm, pets) is
-            // not built yet: the tab says so and the shown page stays.
+            // A page the screen holds nothing for is not built yet: the tab says so and the shown
+            // page stays.
             if (engine::Node* page = At("Other/" + name); page && page->HoldsNothing()) {
                 Tip("尚未开放");
                 return;
@@ -137,6 +137,8 @@ void CaveTab::SelectNode(const std::string& nowselect) {
         services::Services().workshop().EventALL();
     } else if (tab == "Farm") {
         services::Services().panels().Open("Farm");
+    } else if (tab == "Fix") {
+        services::Services().panels().Open("Fix");
     }
     Changed();
 }

@@ -88,7 +88,8 @@ protected:
     }
     void Confirm(std::source_location at = std::source_location::current()) {
         std::string error;
-        ASSERT_TRUE(driver->Click("Dialog/Return", &error)) << error << " (line " << at.line() << ")";
+        ASSERT_TRUE(driver->Click("Dialog/Return", &error))
+            << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     // The tower of heaven from the fight tab, its "进入外域", then the hub's door.

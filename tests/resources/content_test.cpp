@@ -224,6 +224,9 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
     {"the immortal-realm dungeon's locations",
      {"乱云涧", "抚仙湖", "盘龙峡", "观澜湖", "爱晚亭", "雁荡山"}},
     {"the guild shop's bundle entry, which sells its pages by the hundred", {"100个天罚残页"}},
+    {"the divine dragon's wishes and the repair tools' buy-back titles",
+     {"1500兆经验", "700兆金币", "皇级宝石精华*7", "精力上限增加100万", "回收BOSS刷新卡",
+      "回收副本重置卡"}},
 };
 
 bool IsLabel(const std::string& s) {

@@ -815,6 +815,63 @@ std::vector<Lookup> BuiltPaths() {
                 "domain/forge.cpp", true);
         add("FindNode", "Fight/CityPanel/Cornucopia/ExChange", "domain/cornucopia.cpp", true);
     }
+    // The outer domain's artifact, dragon, head-frame and peerage pages and the cave
+    // abode's repair tools (domain/): their buttons and labels, looked up from the pages'
+    // roots.
+    {
+        auto bound = [&](const std::string& path, const char* file) {
+            add("FindNode", path, file, true);
+        };
+        auto read = [&](const std::string& path, const char* file) {
+            add("FindNode", path, file, false);
+        };
+        const char* artifacts = "domain/artifact_page.cpp";
+        const std::string art = "Fight/CityPanel/Artifact/";
+        bound(art + "Strong", artifacts);
+        bound(art + "StrongOneKey", artifacts);
+        for (int i = 0; i < 10; ++i) {
+            const std::string item = art + "GemItem0 (" + std::to_string(i) + ")";
+            bound(item + "/Button", artifacts);
+            read(item + "/Text (1)", artifacts);
+        }
+        const char* dragon = "domain/dragon_page.cpp";
+        const std::string dr = "Fight/CityPanel/Dragon/";
+        for (const char* b : {"Call", "JumpCall", "BGType", "1", "2", "3", "4", "5", "6", "7"})
+            bound(dr + b, dragon);
+        read(dr + "Image", dragon);
+        read(dr + "ShowItem", dragon);
+        for (int j = 0; j < 7; ++j) bound(dr + "ShowItem/Wish (" + std::to_string(j) + ")", dragon);
+        const char* frames = "domain/iconside_list.cpp";
+        for (int i = 0; i < 30; ++i) {
+            const std::string frame =
+                "Fight/CityPanel/Icon/Frames/Frame (" + std::to_string(i) + ")";
+            bound(frame, frames);
+            read(frame + "/Image", frames);
+        }
+        const char* nobility = "domain/nobility.cpp";
+        const std::string nb = "Fight/CityPanel/Nobility/";
+        for (const char* b : {"ExChange (1)", "ExChange", "ExChange (2)"}) bound(nb + b, nobility);
+        for (const char* t : {"Text (4)", "Exp/Image", "Exp/Text"}) read(nb + t, nobility);
+        const char* fixed = "domain/fixed.cpp";
+        for (const char* b : {"MyGem", "Collection", "SpeedClear", "ClearBag", "DragUI",
+                              "CountGemPrice", "RecoveryBOSS", "RecoveryCOPY"})
+            bound(std::string("Other/Fix/") + b, fixed);
+        bound("ShowGem/Sure", fixed);
+        bound("ShowGem/Introduce", fixed);
+        for (const char* t :
+             {"ShowGem/OneKeyGem", "ShowGem/OneKeyGem/Label", "ShowGem/Price", "ShowGem/Show",
+              "ShowGem/Text2 (5)", "ShowGem/Text2 (6)", "ShowGem/Text2 (7)"})
+            read(t, fixed);
+        for (int j = 0; j < 4; ++j) {
+            read("ShowGem/Text2 (" + std::to_string(j) + ")", fixed);
+            read("ShowGem/Show/Text2 (" + std::to_string(j + 1) + ")", fixed);
+        }
+        const std::string input = "TopPanel/OpenWindowInput/";
+        bound(input + "Sure", fixed);
+        for (const char* t : {"Title", "InputField", "Sure/Text", "Return/Text"})
+            read(input + t, fixed);
+        read("DragUI", fixed);
+    }
     return out;
 }
 
@@ -831,9 +888,7 @@ const std::vector<Allowed> kNotBuiltLookups = {
     {"ShowTip222/Sure (1)",
      "the help tip component is built but no screen places it yet (its layout is open)"},
 };
-const std::vector<Allowed> kNotBuiltButtons = {
-    {"Canvas/ShowGem", "the gem view of the workshop is not built"},
-};
+const std::vector<Allowed> kNotBuiltButtons = {};
 
 bool Covers(const Allowed& a, const std::string& path) {
     const std::string p = a.prefix;

@@ -716,18 +716,13 @@ TEST_F(PanelsTest, EveryOtherTabOpensAloneAndPetsWaitForLevel399) {
     Click("DownFunction/Other");
     EXPECT_TRUE(Active("UpFunction/FunctionBar_Other"));
     EXPECT_TRUE(Active("Other/Make"));
-    for (const char* tab : {"About", "Set", "Event", "Farm", "Make"}) {
+    for (const char* tab : {"About", "Set", "Event", "Farm", "Fix", "Make"}) {
         Dismiss();
         Click(std::string("UpFunction/FunctionBar_Other/") + tab);
         for (const char* t : ui::CaveTab::kTabs)
             EXPECT_EQ(Active(std::string("Other/") + t), std::string(t) == tab) << tab << ": " << t;
     }
-    // The repair tools hold nothing yet: the tab says so, the page stays.
     Dismiss();
-    Click("UpFunction/FunctionBar_Other/Fix");
-    EXPECT_EQ(Dialog(), "尚未开放");
-    EXPECT_TRUE(Active("Other/Make"));
-    EXPECT_FALSE(Active("Other/Fix"));
     Click("UpFunction/FunctionBar_Other/Pet");
     EXPECT_EQ(Dialog(), "399级开放宠物");
     EXPECT_TRUE(Active("Other/Make"));
