@@ -4,7 +4,6 @@
 #include "cloud/services.hpp"
 #include "combat/services.hpp"
 #include "data/services/catalogue.hpp"
-#include "domain/page_services.hpp"
 #include "domain/services.hpp"
 #include "guild/services.hpp"
 #include "items/services.hpp"
@@ -33,7 +32,6 @@ void ComposeGame(services::GameServices& services) {
     pets::InstallPetsServices(services);
     modes::InstallModesServices(services);
     guild::InstallGuildServices(services);
-    domain::InstallPagePanels(services);
     domain::InstallDomainServices(services);
     partner::InstallPartnerServices(services);
 }

@@ -36,11 +36,12 @@ public:
 void InstallDomainServices(services::GameServices& services) {
     RegisterOutCity();
     services.Install(std::make_shared<DomainOfScreen>());
+    InstallPagePanels(services);
     AddForgePanels(services.panels());
     // The city panel's pages whose own panels are still to be built: their doors answer
     // in one line. A page already registered (by a library installed earlier) keeps its
     // panel.
-    for (const char* page : {"Artifact", "Dragon", "Icon", "Nobility", "Disordered"}) {
+    for (const char* page : {"Disordered"}) {
         if (!services.panels().Find(page))
             services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     }

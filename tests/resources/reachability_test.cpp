@@ -413,6 +413,34 @@ std::vector<Lookup> BuiltPaths() {
               "MapProgress/Text", "QueryDrop", "QueryDrop/Text"})
             add("FindNode", std::string("PetLog/") + t, "modes/dream_land.cpp", false);
     }
+    // The outer-domain hub (domain/out_city.cpp): its doors, named in a list, and the
+    // buttons and labels of its own pages, the hall of fame's twenty entries built from
+    // their numbers.
+    {
+        const std::string hub = "Fight/OutCity/";
+        for (const char* door :
+             {"DuanZao",    "WorldBoss", "Icon",       "Title",     "DreamLand",  "Dragon",
+              "Cornucopia", "Baby",      "Sacraments", "FengYun",   "HolyAttire", "FireInfinite",
+              "GiveMagic",  "PVP",       "Hof",        "Artifact",  "Boss",       "DeifyRank",
+              "Degenerate", "Nobility",  "Disordered", "SzZhuling", "Exit"})
+            add("FindNode", hub + door, "domain/out_city.cpp", true);
+        const std::string city = "Fight/CityPanel/";
+        for (const char* b :
+             {"DreamLand/Exp", "DreamLand/Gold", "DreamLand/Equipment", "DreamLand/VIP",
+              "DreamLand/Magic", "DreamLand/DreamEquip/Return", "DreamLand/DreamExp/Return",
+              "DreamLand/DreamGold/Return", "DreamLand/DreamYB/Return", "DreamLand/DreamVip/Return",
+              "PVP/ExChange", "PVP/Return", "Baby/Return", "Baby/tip", "Hof/Return",
+              "GiveMagic/Return", "Degenerate/Return"})
+            add("FindNode", city + b, "domain/out_city.cpp", true);
+        add("FindNode", "QiLinHelp/Return", "domain/out_city.cpp", true);
+        for (int i = 0; i < 20; ++i) {
+            const std::string entry =
+                city + "Hof/Viewport/Content/GemItem0 (" + std::to_string(i) + ")";
+            add("FindNode", entry + "/Button", "domain/out_city.cpp", true);
+            add("FindNode", entry + "/Text", "domain/out_city.cpp", false);
+            add("FindNode", entry + "/Text (1)", "domain/out_city.cpp", false);
+        }
+    }
     // The guild panel (guild/gang_join.cpp, guild/gang_development.cpp): every path below
     // "Role/Gang", bound or read through the panel's own path helper.
     {
