@@ -432,6 +432,10 @@ std::vector<Lookup> BuiltPaths() {
               "PVP/ExChange", "PVP/Return", "Baby/Return", "Baby/tip", "Hof/Return",
               "GiveMagic/Return", "Degenerate/Return"})
             add("FindNode", city + b, "domain/out_city.cpp", true);
+        // The ways back of the forge's gem page and equipment panel and of the cornucopia.
+        for (const char* b :
+             {"DuanZao/GemPanel/Return", "DuanZao/EquipmentPanel/Return", "Cornucopia/Return"})
+            add("FindNode", city + b, "domain/out_city.cpp", true);
         add("FindNode", "QiLinHelp/Return", "domain/out_city.cpp", true);
         for (int i = 0; i < 20; ++i) {
             const std::string entry =
