@@ -813,7 +813,10 @@ void Hall::OpenPanel(int32_t button) {
                 Hub().ShowTip("此功能将于 " + opens + " 开放并且等级需要达到150级");
                 return;
             }
-            if (WorldBoss(now)) return ui::kit::Show(P("Node/Panle_15"), true);
+            if (WorldBoss(now)) {
+                ui::kit::Show(P("Node/Panle_15"), true);
+                return services::Services().panels().Open("Overload");
+            }
             Hub().ShowRollTip("活动已经结束或者未开始");
             Hub().ShowRollTip("尝试签到后再进行操作");
             return Hub().ShowRollTip("【每周二、六】黄昏将会入侵");

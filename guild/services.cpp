@@ -7,7 +7,9 @@
 #include "core/records/live_role.hpp"
 #include "core/records/player.hpp"
 #include "guild/city_boss.hpp"
+#include "guild/disordered.hpp"
 #include "guild/gang_join.hpp"
+#include "guild/overload.hpp"
 #include "guild/team_raid.hpp"
 #include "ui/panel_kit.hpp"
 
@@ -88,6 +90,27 @@ private:
     bool raid_;
 };
 
+// "Overload": the Dusk world boss's panel, shown by the activity hall on its days.
+class OverloadPanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        if (Overload* panel = OverloadOfScreen()) panel->FirstShow();
+    }
+};
+
+// "Disordered": the brawl page over the fight tab inside the city panel.
+class DisorderedPanel : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        services::Services().screen().SelectDownFuction("Fight");
+        ui::kit::Show("Fight/CityPanel", true);
+        if (Disordered* page = DisorderedOfScreen()) page->OpenNow();
+        ui::kit::Changed();
+    }
+};
+
 }  // namespace
 
 void InstallGuildServices(services::GameServices& services) {
@@ -95,6 +118,8 @@ void InstallGuildServices(services::GameServices& services) {
     services.panels().Add("Gang", std::make_shared<GangPanel>());
     services.panels().Add("WorldBoss", std::make_shared<CityPagePanel>(false));
     services.panels().Add("Boss", std::make_shared<CityPagePanel>(true));
+    services.panels().Add("Overload", std::make_shared<OverloadPanel>());
+    services.panels().Add("Disordered", std::make_shared<DisorderedPanel>());
 }
 
 }  // namespace guild

@@ -39,6 +39,16 @@ struct Rules {
     std::string expiringRows;
     std::string stampField;
     int64_t lifeSeconds = 0;
+    // A list that starts over with a fresh boss: when the value the upload was made from
+    // holds exactly 1 at freshField (the boss untouched), the upload may leave out the
+    // other players' rows of freshList, as the first attacker of a new boss does.
+    std::string freshList;
+    std::string freshField;
+    // The contest's counter (countField) names one match per entry of countedLog: an
+    // upload raises it only by the entries it appends, and only while no other upload
+    // has stored a match since its value was read.
+    std::string countField;
+    std::string countedLog;
 };
 
 std::set<std::string> RowCounters(const std::string& list) {
@@ -78,6 +88,8 @@ const Rules& RulesOf(core::SharedRecordKind kind) {
         r.operatorOnly = {"sw"};
         r.resettable = RowResets("gangNumberList");
         r.mayEmpty = {"gangNumberList"};
+        r.freshList = "gangNumberList";
+        r.freshField = "mIndex";
         return r;
     }();
     // The city boss: each fighter's row holds its damage; the boss's level, the switch
@@ -128,6 +140,8 @@ const Rules& RulesOf(core::SharedRecordKind kind) {
         r.mayEmpty = r.playerRows;
         r.logs = {"FirstStr", "SecondStr", "ThirdStr"};
         r.operatorOnly = {"error"};
+        r.countField = "num";
+        r.countedLog = "FirstStr";
         return r;
     }();
     // The faction war: players sign up with a row of their own; the first client after
@@ -438,11 +452,36 @@ std::set<std::string> MasterIds(const json* masters) {
 class RightsCheck {
 public:
     RightsCheck(const Rules& rules, const Uploaders& uploaders,
-                const std::vector<std::string>& namedMasters, const json& current, int64_t now)
+                const std::vector<std::string>& namedMasters, const json& base, const json& current,
+                int64_t now)
         : rules_(rules), uploaders_(uploaders), namedMasters_(namedMasters), now_(now) {
         if (rules_.mastersSetPosts)
             for (const std::string& id : MasterIds(Member(&current, "Master")))
                 master_ = master_ || Mine(id);
+        if (!rules_.freshField.empty())
+            if (const json* v = Member(&base, rules_.freshField); v && v->is_number())
+                fresh_ = v->get<double>() == 1.0;
+    }
+
+    // The contest counter's rule over the whole upload (see Rules::countField).
+    std::string Count(const json& base, const json& upload, const json& current) const {
+        if (rules_.countField.empty()) return {};
+        auto number = [&](const json& v) -> int64_t {
+            const json* n = Member(&v, rules_.countField);
+            return n && n->is_number_integer() ? n->get<int64_t>() : 0;
+        };
+        auto entries = [&](const json& v) -> int64_t {
+            const json* l = Member(&v, rules_.countedLog);
+            return l && l->is_array() ? static_cast<int64_t>(l->size()) : 0;
+        };
+        const int64_t raised = number(upload) - number(base);
+        if (raised == 0) return {};
+        if (raised != entries(upload) - entries(base))
+            return Quote(rules_.countField) + " counts the entries of " + Quote(rules_.countedLog) +
+                   ": it grows only with them";
+        if (number(current) != number(base))
+            return Quote(rules_.countField) + ": this match is stored already";
+        return {};
     }
 
     std::string Node(const json* b, const json* u, const json* c, const std::string& path) {
@@ -555,7 +594,11 @@ private:
             if (!ru.Find(key) && rc.Find(key)) removed.push_back(key);
         if (rules_.oneOwnRow && (changedRows > 1 || !removed.empty()))
             return Quote(path) + ": an upload changes only its own row";
-        if (!removed.empty() && !(ul.empty() && rules_.mayEmpty.count(path))) {
+        // A fresh boss's first attacker starts the list over with its own row.
+        const bool startsOver = fresh_ && path == rules_.freshList &&
+                                std::all_of(ru.order.begin(), ru.order.end(),
+                                            [&](const std::string& key) { return Mine(key); });
+        if (!removed.empty() && !(ul.empty() && rules_.mayEmpty.count(path)) && !startsOver) {
             for (const std::string& key : removed) {
                 if (Mine(key)) continue;
                 // A row kept under a former id moves to the player's current role id.
@@ -588,6 +631,7 @@ private:
     const std::vector<std::string>& namedMasters_;
     int64_t now_ = 0;
     bool master_ = false;
+    bool fresh_ = false;  // the upload's base holds a fresh boss
 };
 
 }  // namespace
@@ -658,8 +702,9 @@ MergeResult MergeUpload(core::SharedRecordKind kind, const json& base, const jso
         out.refusal = "expected an object";
         return out;
     }
-    out.refusal = RightsCheck(rules, uploaders, namedMasters, current, now)
-                      .Node(&base, &upload, &current, "");
+    RightsCheck rights(rules, uploaders, namedMasters, base, current, now);
+    out.refusal = rights.Node(&base, &upload, &current, "");
+    if (out.refusal.empty()) out.refusal = rights.Count(base, upload, current);
     if (!out.refusal.empty()) return out;
     Merger merger(rules);
     std::optional<json> merged = merger.Merge(&base, &upload, &current, "");

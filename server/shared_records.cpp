@@ -218,6 +218,14 @@ std::string EmptySharedRecordJson(core::SharedRecordKind kind) {
 namespace server {
 
 std::string InitialSharedRecordJson(const core::FixedAccount& account) {
+    // The world boss starts at the first level the game uploads (a copy below it is the
+    // packaged boss of new players, which must never replace this one), closed until the
+    // operator opens it (`event world-boss open`).
+    if (account.kind == core::SharedRecordKind::WorldBoss) {
+        core::WorldBoss boss;
+        boss.copyLV = 10;
+        return core::ToJson(boss);
+    }
     if (account.kind != core::SharedRecordKind::Gang) return EmptySharedRecordJson(account.kind);
     core::Gang gang;
     const bool second = account.account == "HVCDK4310";

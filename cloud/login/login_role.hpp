@@ -270,6 +270,8 @@ public:
     // The copies the boss panels work on: the world boss, the city boss and the raid
     // boss (the last two carried as their JSON), and the guild document the raid needs.
     std::optional<core::WorldBoss> wb;
+    // `wb` is the packaged boss of a role's first week: a copy of it is never uploaded.
+    bool wbPackaged = false;
     std::optional<std::string> cwb;
     std::optional<std::string> tboss;
     std::optional<core::Gang> gang;

@@ -371,8 +371,10 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
             wb = std::move(boss);
         else
             wb.reset();
+        wbPackaged = wb.has_value();
         co_return;
     }
+    wbPackaged = false;
     auto out = std::make_shared<SharedReply>();
     co_await ReadBoss(kWorldBoss, out);
     if (!out->ok) co_return;
@@ -386,6 +388,9 @@ engine::Task LoginRole::GetOverloadIEnumerator() {
 engine::Task LoginRole::UpdateOverloadEnumerator() {
     if (kWorldBoss.waits) co_await engine::WaitSeconds{0.05};
     if (!BossLevelMet(kWorldBoss)) co_return;
+    // The packaged boss of the first week is each new player's own: were it uploaded it
+    // would replace the boss that all players share.
+    if (wbPackaged) co_return;
     if (!wb || wb->copyLV < 10) {
         Tip("账号异常，请联系群主");
         co_return;

@@ -332,8 +332,15 @@ TEST_F(SharedRecordsTest, WorldBossOfTheFirstWeekIsThePackagedOne) {
     Run(phone.service()->GetOverloadIEnumerator());
     EXPECT_EQ(http->BodiesTo("getRole").size(), reads) << "no request in the first week";
     ASSERT_TRUE(phone.service()->wb);
-    EXPECT_EQ(phone.service()->wb->copyLV, 10);
+    // Authored below the upload's level guard, and a copy of it is never uploaded, even
+    // one raised past the guard: it would replace the boss all players share.
+    EXPECT_LE(phone.service()->wb->copyLV, 9);
     EXPECT_FALSE(phone.service()->wb->sw);
+    role->level = 600;
+    const std::size_t uploads = Uploads().size();
+    phone.service()->wb->copyLV = 10;
+    Run(phone.service()->UpdateOverloadEnumerator());
+    EXPECT_EQ(Uploads().size(), uploads);
 
     role->log.signlist = {"2025-12-25"};  // 176 hours before
     Run(phone.service()->GetOverloadIEnumerator());

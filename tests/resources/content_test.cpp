@@ -224,6 +224,8 @@ const std::map<std::string, std::vector<std::string>> kLabels = {
     {"the immortal-realm dungeon's locations",
      {"乱云涧", "抚仙湖", "盘龙峡", "观澜湖", "爱晚亭", "雁荡山"}},
     {"the guild shop's bundle entry, which sells its pages by the hundred", {"100个天罚残页"}},
+    {"the sects tagged in the Dusk ranking", {"少林", "星宿", "天山", "明教", "慕容", "丐帮"}},
+    {"lines of the Dusk fight's playback", {"每天可以攻打2次", "第一次随便打"}},
     {"the divine dragon's wishes and the repair tools' buy-back titles",
      {"1500兆经验", "700兆金币", "皇级宝石精华*7", "精力上限增加100万", "回收BOSS刷新卡",
       "回收副本重置卡"}},

@@ -816,6 +816,33 @@ std::vector<Lookup> BuiltPaths() {
         }
         add("FindNode", "BossRankHelp/Return", raidFile, true);
     }
+    // The weekly contests' panels (guild/overload.cpp, guild/disordered.cpp) through their
+    // own path helpers.
+    {
+        const char* duskFile = "guild/overload.cpp";
+        const std::string dusk = "Role/Activity/Node/Panle_15/";
+        for (const char* b : {"JoinFight", "GetReward", "Rank", "Rank/Scroll View/Close"})
+            add("FindNode", dusk + b, duskFile, true);
+        add("FindNode", dusk + "Rank/Scroll View/Viewport/Content/Text", duskFile, false);
+        const char* brawlFile = "guild/disordered.cpp";
+        const std::string brawl = "Fight/CityPanel/Disordered/";
+        for (const char* b :
+             {"BG (1)/SignUp", "BG (1)/WorshipKing", "BG (1)/GetReward", "BG (1)/First",
+              "BG (1)/Second", "BG (1)/Third", "Rank", "PK", "Return", "DonatePanel/Close",
+              "RankScroll View/Close", "PKPAnel/Close"})
+            add("FindNode", brawl + b, brawlFile, true);
+        for (int i = 1; i <= 7; ++i) {
+            const std::string ray = brawl + "DonatePanel/Ray (" + std::to_string(i) + ")";
+            add("FindNode", ray, brawlFile, true);
+            add("FindNode", ray + "/Text", brawlFile, false);
+        }
+        for (const char* t :
+             {"Title", "NumberCount", "Rank/Text", "BG (1)/SignUp/Text", "BG (1)/First/Image/Text",
+              "BG (1)/Second/Image/Text", "BG (1)/Third/Image/Text", "DonatePanel",
+              "RankScroll View", "RankScroll View/Viewport/Content/Text", "PKPAnel",
+              "PKPAnel/Scroll View/Viewport/Content", "PKPAnel/Scroll View/Viewport/Content/Text"})
+            add("FindNode", brawl + t, brawlFile, false);
+    }
     for (const char* n : {"4", "5", "6", "9", "11"})
         add("FindNode", std::string("Activity/Main/NormalLevelItem") + n,
             "activities/monthly_hub.cpp", true);
