@@ -28,36 +28,43 @@ constexpr std::size_t kNumberRoom = 48;
 // The number text of a damage at `out` with `room` bytes: its length, or kDoesNotFit.
 std::size_t WriteConvertNum(char* out, std::size_t room, float num);
 
-// A log line written into one buffer of its longest form's room, so it never grows: the
-// buffer of a line of an earlier fight when the log has one left. Parts that would pass
-// the room (a caller's count too small) make it grow rather than be cut.
+// A log line written straight into its place at the end of the log, in the buffer of a
+// line of an earlier fight (the log keeps them), over the bytes that line left: nothing
+// is cleared, copied twice or moved. Lines are handed the buffers in order, so a line
+// mostly gets the buffer of the line of its own kind of the fight before, which is as
+// long; a buffer grows, cleared only where it grows, when a line needs more. A new
+// buffer starts with the caller's count of the line's room. A line is ended by
+// Announce, Blow or Close, before the next one starts.
 class Line {
 public:
-    // Room for the longest usual line, a monster's blow with a revive (without its name).
-    static constexpr std::size_t kLineRoom = 256;
-    Line(FightLog& log, std::size_t room) : text_(log.NewText()) {
-        // One room for every kind of line: the next fight's line in this buffer may be
-        // of another kind.
-        text_.reserve(std::max(room, kLineRoom));
-        text_.resize(room);
-    }
+    Line(FightLog& log, std::size_t room) : log_(log), text_(log.NextLine()), room_(room) {}
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
     Line& operator<<(std::string_view part) {
         Put(part.data(), part.size());
         return *this;
     }
     // "[round]"
-    Line& Round(int round) {
+    [[gnu::always_inline]] Line& Round(int round) {
         char buf[16];
-        buf[0] = '[';
-        char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, round).ptr;
+        char* end = buf;
+        *end++ = '[';
+        if (round > 0 && round < 100) {
+            if (round >= 10) *end++ = static_cast<char>('0' + round / 10);
+            *end++ = static_cast<char>('0' + round % 10);
+        } else {
+            end = std::to_chars(end, buf + sizeof buf - 1, round).ptr;
+        }
         *end++ = ']';
-        Put(buf, static_cast<std::size_t>(end - buf));
+        PutShort(buf, static_cast<std::size_t>(end - buf));
         return *this;
     }
     Line& Damage(float num) {
-        const std::size_t n = WriteConvertNum(text_.data() + at_, text_.size() - at_, num);
+        char buf[kNumberRoom];
+        const std::size_t n = WriteConvertNum(buf, sizeof buf, num);
         if (n != ui::kDoesNotFit) {
-            at_ += n;
+            PutShort(buf, n);
         } else {
             std::string text;
             AppendConvertNum(text, num);
@@ -65,9 +72,29 @@ public:
         }
         return *this;
     }
-    std::string Take() {
+    // A reward as ConvertNum2 shows it.
+    Line& Amount(double number) {
+        char buf[kNumberRoom];
+        const std::size_t n = ui::UIManager::WriteConvertNum2(buf, sizeof buf, number);
+        if (n != ui::kDoesNotFit) {
+            PutShort(buf, n);
+        } else {
+            const std::string text = ui::UIManager::ConvertNum2(number);
+            Put(text.data(), text.size());
+        }
+        return *this;
+    }
+    [[gnu::always_inline]] void Announce() {
         text_.resize(at_);
-        return std::move(text_);
+        log_.Announced();
+    }
+    [[gnu::always_inline]] void Blow(float defenderHp) {
+        text_.resize(at_);
+        log_.Blown(defenderHp);
+    }
+    [[gnu::always_inline]] void Close() {
+        text_.resize(at_);
+        log_.Closed();
     }
 
 private:
@@ -79,11 +106,27 @@ private:
         std::memcpy(text_.data() + at_, part, n);
         at_ += n;
     }
+    // A text of a buffer of at least kShort bytes: copied as one block of that size
+    // when the line has the room (the bytes past the text are written over later or
+    // cut off at the end), which needs no call.
+    static constexpr std::size_t kShort = 16;
+    [[gnu::always_inline]] void PutShort(const char* part, std::size_t n) {
+        if (n <= kShort && text_.size() - at_ >= kShort) {
+            std::memcpy(text_.data() + at_, part, kShort);
+            at_ += n;
+            return;
+        }
+        Put(part, n);
+    }
+    // To the buffer's whole room when that is enough: a line of another kind in this
+    // buffer next time then grows it without asking for memory.
     [[gnu::noinline]] void Grow(std::size_t n) {
-        text_.resize(std::max(2 * text_.size(), at_ + n));
+        text_.resize(std::max({at_ + n, room_, text_.capacity()}));
     }
 
-    std::string text_;
+    FightLog& log_;
+    std::string& text_;  // the log's last line; no other line is added while it is written
+    std::size_t room_;
     std::size_t at_ = 0;
 };
 
@@ -139,6 +182,8 @@ struct EffectSlots {
     std::uint64_t multiplier = 0;
     std::array<signed char, 1u << kBits> slot{};
     bool parted = false;
+    // Per named skill: its key, and its last eight bytes when it has more than seven.
+    std::array<std::uint64_t, kNamedCount> keys{}, tails{};
 
     std::size_t SlotOf(std::uint64_t key) const {
         return static_cast<std::size_t>((key * multiplier) >> (64 - kBits));
@@ -156,6 +201,11 @@ struct EffectSlots {
             }
             candidate = candidate * 6364136223846793005ull + 1442695040888963407ull;
         }
+        for (std::size_t i = 0; i < kNamedCount; ++i) {
+            const std::string_view name = kNamedEffects[i].name;
+            keys[i] = NameKey(name);
+            if (name.size() >= 8) std::memcpy(&tails[i], name.data() + name.size() - 8, 8);
+        }
     }
 };
 
@@ -170,10 +220,20 @@ SkillEffect EffectOf(std::string_view name) {
             if (e.name == name) return e.effect;
         return SkillEffect::Plain;
     }
-    const int i = kSlots.slot[kSlots.SlotOf(NameKey(name))];
-    if (i >= 0 && kNamedEffects[static_cast<std::size_t>(i)].name == name)
-        return kNamedEffects[static_cast<std::size_t>(i)].effect;
-    return SkillEffect::Plain;
+    const std::uint64_t key = NameKey(name);
+    const int slot = kSlots.slot[kSlots.SlotOf(key)];
+    if (slot < 0) return SkillEffect::Plain;
+    const auto i = static_cast<std::size_t>(slot);
+    // The key holds a name's length and first seven bytes; up to fifteen bytes the last
+    // eight hold the rest.
+    if (kSlots.keys[i] != key) return SkillEffect::Plain;
+    if (name.size() >= 8 && name.size() <= 15) {
+        std::uint64_t tail;
+        std::memcpy(&tail, name.data() + name.size() - 8, 8);
+        return tail == kSlots.tails[i] ? kNamedEffects[i].effect : SkillEffect::Plain;
+    }
+    if (name.size() > 15 && kNamedEffects[i].name != name) return SkillEffect::Plain;
+    return kNamedEffects[i].effect;
 }
 
 float HitChance(float hit, float dodge, float additional) {
@@ -322,7 +382,7 @@ void StageFight::ApplySkill(SkillEffect effect, const core::Skill& s, float& mat
 combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     if (!Passes(HitChance(role_.hitRate, monster_.dodge, role_.speHitrate), random_)) {
         constexpr std::string_view kDodged = "你的攻击被怪物闪避了";
-        log.Blow((Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), foe_.hp);
+        (Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Blow(foe_.hp);
         return combat::Blow::Continue;
     }
     // Five active slots, taken in turn; a save with fewer slots fights with what it has.
@@ -337,10 +397,10 @@ combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     float damage = (bonus + (attack > foe_.defence2 ? attack - foe_.defence2 : 1.0f)) *
                    random_.Range(0.9f, 1.1f);
     if (effect == SkillEffect::Courage && foe_.hp / monster_.maxHp2 < 0.6f) damage *= 3.0f;
-    std::string_view tag;
+    bool crit = false;
     if (Passes(CritChance(role_.crit, monster_.critRisistance, role_.speCrit), random_)) {
         damage *= role_.critTime;
-        tag = kCritTag;
+        crit = true;
     }
     damage *= role_.finalHit;
     if (effect == SkillEffect::Smite) {
@@ -359,23 +419,24 @@ combat::Blow StageFight::AttackEnemy(int round, FightLog& log) {
     Line line(log, kRoundRoom + kUses.size() + skill.nickName.size() + kDeals.size() + kNumberRoom +
                        kPoints.size() + kCritTag.size());
     line.Round(round) << kUses << skill.nickName << kDeals;
-    line.Damage(damage) << kPoints << tag;
-    log.Blow(line.Take(), foe_.hp);
+    line.Damage(damage) << kPoints;
+    if (crit) line << kCritTag;
+    line.Blow(foe_.hp);
     return foe_.hp <= 0 ? combat::Blow::Down : combat::Blow::Continue;
 }
 
 combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
     if (!Passes(HitChance(monster_.hitRate, role_.dodge, role_.speDodge), random_)) {
         constexpr std::string_view kDodged = "你闪避了怪物的攻击";
-        log.Blow((Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Take(), role_.hp);
+        (Line(log, kRoundRoom + kDodged.size()).Round(round) << kDodged).Blow(role_.hp);
         reversal = 0;
         return combat::Blow::Continue;
     }
     float base = foe_.attack2 > role_.defence2 ? foe_.attack2 - role_.defence2 : 1.0f;
-    std::string_view tag;
+    bool crit = false;
     if (Passes(CritChance(monster_.crit, role_.critRisistance, 0.0f), random_)) {
         base *= monster_.critTime;
-        tag = kCritTag;
+        crit = true;
     }
     const float taken = base * random_.Range(0.9f, 1.1f) * (1.0f - role_.reduceHit);
     constexpr std::string_view kUses = "怪物使用<color=blue>";
@@ -390,7 +451,8 @@ combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
                        kPoints.size() + kCritTag.size() +
                        std::max(kNoDeath.size(), kGreenFire.size()) + kNumberRoom + kPoint.size());
     line.Round(round) << kUses << monster_.skill << kDeals;
-    line.Damage(taken) << kPoints << tag;
+    line.Damage(taken) << kPoints;
+    if (crit) line << kCritTag;
     role_.hp -= taken;
     if (role_.hp < 1.0f) {
         bool revived = false;
@@ -413,11 +475,11 @@ combat::Blow StageFight::AttackPlayer(int round, FightLog& log) {
             }
         }
         if (!revived) {
-            log.Blow(line.Take(), role_.hp);
+            line.Blow(role_.hp);
             return combat::Blow::Down;
         }
     }
-    log.Blow(line.Take(), role_.hp);
+    line.Blow(role_.hp);
     reversal = taken;
     return combat::Blow::Continue;
 }
@@ -430,9 +492,8 @@ FightResult Compute(core::Player& role, const core::Monster& monster, int maxRou
     fight.foe().hp = monster.maxHp2;
     log.Clear();
     constexpr std::string_view kChallenge = "即将挑战 ";
-    log.Announce(
-        (Line(log, kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
-            .Take());
+    (Line(log, kChallenge.size() + monster.nickName.size()) << kChallenge << monster.nickName)
+        .Announce();
     FightResult out;
     out.result = combat::Run(fight, log, maxRoundNum);
     constexpr std::string_view kRed = "<color=red>";
@@ -440,37 +501,36 @@ FightResult Compute(core::Player& role, const core::Monster& monster, int maxRou
         case combat::Outcome::Won: {
             constexpr std::string_view kAt = "对着";
             constexpr std::string_view kFinish = "使出了一招";
-            log.Close((Line(log, role.nickName.size() + kAt.size() + monster.nickName.size() +
-                                     kFinish.size() + fight.skill().nickName.size())
-                       << role.nickName << kAt << monster.nickName << kFinish
-                       << fight.skill().nickName)
-                          .Take());
+            (Line(log, role.nickName.size() + kAt.size() + monster.nickName.size() +
+                           kFinish.size() + fight.skill().nickName.size())
+             << role.nickName << kAt << monster.nickName << kFinish << fight.skill().nickName)
+                .Close();
             constexpr std::string_view kExp = "经验+";
             constexpr std::string_view kGold = "金币+";
-            log.Close((Line(log, kExp.size() + kNumberRoom)
-                       << kExp << ui::UIManager::ConvertNum2(monster.Exp() * role.speExp))
-                          .Take());
-            log.Close((Line(log, kGold.size() + kNumberRoom)
-                       << kGold << ui::UIManager::ConvertNum2(monster.Gold() * role.speGold))
-                          .Take());
-            log.Close("你赢了这场战斗");
+            (Line(log, kExp.size() + kNumberRoom) << kExp)
+                .Amount(monster.Exp() * role.speExp)
+                .Close();
+            (Line(log, kGold.size() + kNumberRoom) << kGold)
+                .Amount(monster.Gold() * role.speGold)
+                .Close();
+            constexpr std::string_view kWon = "你赢了这场战斗";
+            (Line(log, kWon.size()) << kWon).Close();
             break;
         }
         case combat::Outcome::Lost: {
             constexpr std::string_view kBeaten = "</color>击败";
             constexpr std::string_view kBy = "你被";
-            log.Close(
-                (Line(log, kBy.size() + kRed.size() + monster.nickName.size() + kBeaten.size())
-                 << kBy << kRed << monster.nickName << kBeaten)
-                    .Take());
+            (Line(log, kBy.size() + kRed.size() + monster.nickName.size() + kBeaten.size())
+             << kBy << kRed << monster.nickName << kBeaten)
+                .Close();
             break;
         }
         case combat::Outcome::TimedOut: {
             constexpr std::string_view kBored = "</color>说:跟你打太无聊啦";
-            log.Close((Line(log, kRed.size() + monster.nickName.size() + kBored.size())
-                       << kRed << monster.nickName << kBored)
-                          .Take());
-            log.Close(monster.nickName);
+            (Line(log, kRed.size() + monster.nickName.size() + kBored.size())
+             << kRed << monster.nickName << kBored)
+                .Close();
+            (Line(log, monster.nickName.size()) << monster.nickName).Close();
             break;
         }
     }

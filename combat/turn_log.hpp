@@ -43,12 +43,19 @@ struct Log {
     std::vector<std::string> log;
     std::vector<Number> logvalue;
 
-    // The lines' buffers serve the next fight's lines (and the list keeps its room).
+    // The lines' buffers serve the next fight's lines, and the lists keep their room.
+    // Each line's buffer goes back to the place it was handed out from; a line past
+    // every place adds one, so the buffers are as many as the longest fight so far had
+    // lines, and one line's buffer mostly serves the same line of every fight.
     void Clear() {
-        if (!log.empty()) {
-            spare_.swap(log);
-            next_ = 0;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (i < next_) {
+                spare_[i] = std::move(log[i]);
+            } else if (i >= spare_.size()) {
+                spare_.push_back(std::move(log[i]));
+            }
         }
+        next_ = 0;
         log.clear();
         logvalue.clear();
     }
@@ -59,13 +66,33 @@ struct Log {
         spare_ = std::move(lines);
         next_ = 0;
     }
-    // An empty text to build the next line in, with an earlier line's room when one is
-    // left.
+    // A text to build the next line in: an earlier line's, still holding that line's
+    // bytes to be written over, when one is left, else an empty one.
     std::string NewText() {
         if (next_ >= spare_.size()) return {};
-        std::string text = std::move(spare_[next_++]);
-        text.clear();
-        return text;
+        return std::move(spare_[next_++]);
+    }
+    // The text of the next line, already at the end of the list: an earlier line's
+    // buffer, still holding that line's bytes to be written over, when one is left. The
+    // line is then ended by Announced, Blown or Closed, before any other line is added.
+    [[gnu::always_inline]] std::string& NextLine() {
+        if (next_ < spare_.size()) {
+            log.push_back(std::move(spare_[next_++]));
+        } else {
+            log.emplace_back();
+        }
+        return log.back();
+    }
+    void Announced() {
+        if (log.size() != 1) ContractFailure("the announcement must be the first line");
+    }
+    [[gnu::always_inline]] void Blown(Number defenderHp) {
+        if (log.size() != logvalue.size() + 2)
+            ContractFailure("an attack line must follow a valued line");
+        logvalue.push_back(defenderHp);
+    }
+    void Closed() {
+        if (log.size() < 2) ContractFailure("a closing line needs the announcement first");
     }
     // Line 0.
     void Announce(std::string line) {

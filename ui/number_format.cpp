@@ -126,6 +126,41 @@ struct BufferSink {
     }
 };
 
+// The decimal digits of v at o, two at a time from a table: the end of what was written.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+int DigitCount(std::uint64_t v) {
+    int digits = 1;
+    while (digits < 20 && v >= kPow10[static_cast<std::size_t>(digits)]) ++digits;
+    return digits;
+}
+
+// v of `digits` digits (DigitCount) written at o.
+char* WriteWhole(char* o, std::uint64_t v, int digits) {
+    char* end = o + digits;
+    char* p = end;
+    while (v >= 100) {
+        const auto pair = static_cast<std::size_t>(v % 100) * 2;
+        v /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (v >= 10) {
+        *--p = kDigitPairs[static_cast<std::size_t>(v) * 2 + 1];
+        *--p = kDigitPairs[static_cast<std::size_t>(v) * 2];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
 template <class Sink>
 void Put(Sink& out, const char* text, std::size_t n) {
     if (char* o = out.Reserve(n)) std::memcpy(o, text, n);
@@ -141,6 +176,16 @@ constexpr std::array<double, 16> kPow10Double = [] {
     return t;
 }();
 
+constexpr std::array<double, 16> kMarginScale = [] {
+    std::array<double, 16> t{};
+    double v = 10;
+    for (auto& x : t) {
+        x = v;
+        v /= 10;
+    }
+    return t;
+}();
+
 // The usual number, whose value lies clearly off the half between two results of its
 // rounding: rounding it first to `significant` digits, as below, cannot move it across
 // that half, so it is rounded once, in doubles. y, the magnitude in units of the last
@@ -152,26 +197,36 @@ bool AppendRoundedFar(Sink& out, bool negative, double magnitude, int decimals, 
     if (decimals < 0 || decimals > 15 || !(magnitude > 0)) return false;
     const double y = magnitude * kPow10Double[static_cast<std::size_t>(decimals)];
     if (!(y < 1e15)) return false;
-    const double whole = std::floor(y);
+    // y is positive and below 2^63 here: dropping the fraction is its floor.
+    const double whole = static_cast<double>(static_cast<std::uint64_t>(y));
     const double rest = y - whole;
-    const double margin = 10.0 * y / kPow10Double[static_cast<std::size_t>(significant)];
+    // 10 y / 10^significant, by a multiplication (the bound has room to spare for the
+    // last bit a product rounds differently).
+    const double margin = y * kMarginScale[static_cast<std::size_t>(significant)];
     if (!(std::fabs(rest - 0.5) > margin)) return false;
     const std::uint64_t units = static_cast<std::uint64_t>(whole) + (rest > 0.5 ? 1 : 0);
     const std::uint64_t unit = kPow10[static_cast<std::size_t>(decimals)];
-    char buf[24];
-    char* o = buf;
-    if (negative && units != 0) *o++ = '-';
-    o = std::to_chars(o, buf + sizeof buf, units / unit).ptr;
+    const std::uint64_t head = units / unit;
+    const bool sign = negative && units != 0;
+    const int digits = DigitCount(head);
+    // Written in place: a sink without the room has already marked itself so.
+    char* o = out.Reserve((sign ? 1u : 0u) + static_cast<std::size_t>(digits) +
+                          (decimals > 0 ? 1u + static_cast<std::size_t>(decimals) : 0u));
+    if (!o) return true;
+    if (sign) *o++ = '-';
+    o = WriteWhole(o, head, digits);
     if (decimals > 0) {
         *o++ = '.';
         std::uint64_t part = units % unit;
-        for (int i = decimals - 1; i >= 0; --i) {
-            o[i] = static_cast<char>('0' + part % 10);
-            part /= 10;
+        int i = decimals;
+        for (; i >= 2; i -= 2) {
+            const auto pair = static_cast<std::size_t>(part % 100) * 2;
+            part /= 100;
+            o[i - 1] = kDigitPairs[pair + 1];
+            o[i - 2] = kDigitPairs[pair];
         }
-        o += decimals;
+        if (i == 1) o[0] = static_cast<char>('0' + part % 10);
     }
-    Put(out, buf, static_cast<std::size_t>(o - buf));
     return true;
 }
 

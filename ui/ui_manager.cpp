@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,13 +65,20 @@ std::string FormatMinute(std::chrono::local_seconds time) {
     return buf;
 }
 
-std::string ConvertWithUnit(double number, int decimals) {
-    if (number < 10000) return FormatFixed(number, 0);
+// The number in myriad units from 10000 up (at most 18 of them): scaled down, and the
+// count of units.
+std::size_t ScaleToUnit(double& number) {
     std::size_t k = 0;
     while (number >= 10000 && k < 18) {
         number /= 10000;
         ++k;
     }
+    return k;
+}
+
+std::string ConvertWithUnit(double number, int decimals) {
+    if (number < 10000) return FormatFixed(number, 0);
+    const std::size_t k = ScaleToUnit(number);
     return FormatFixed(number, decimals) + UIManager::ChineseUnits[k];
 }
 
@@ -245,6 +253,17 @@ void UIManager::EnergyTick() {
 // --- Number formats --------------------------------------------------------------------
 
 std::string UIManager::ConvertNum2(double number) { return ConvertWithUnit(number, 1); }
+
+std::size_t UIManager::WriteConvertNum2(char* out, std::size_t room, double number) {
+    if (number < 10000) return WriteFixed(out, room, number, 0);
+    const std::size_t k = ScaleToUnit(number);
+    const std::size_t n = WriteFixed(out, room, number, 1);
+    if (n == kDoesNotFit) return n;
+    const std::string_view unit = ChineseUnits[k];
+    if (unit.size() > room - n) return kDoesNotFit;
+    std::memcpy(out + n, unit.data(), unit.size());
+    return n + unit.size();
+}
 std::string UIManager::ConvertNum4(double number) { return ConvertWithUnit(number, 4); }
 std::string UIManager::ConvertNum_Zero(double number) { return ConvertWithUnit(number, 0); }
 std::string UIManager::ConvertNum0(double value) { return FormatFixed(value, 0); }

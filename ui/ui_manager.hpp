@@ -89,6 +89,8 @@ public:
 
     // --- Number formats --------------------------------------------------------------
     static std::string ConvertNum2(double number);
+    // The same text written into `room` bytes at `out`: its length, or ui::kDoesNotFit.
+    static std::size_t WriteConvertNum2(char* out, std::size_t room, double number);
     static std::string ConvertNum4(double number);
     static std::string ConvertNum_Zero(double number);
     static std::string ConvertNum0(double value);

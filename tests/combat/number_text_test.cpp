@@ -233,6 +233,18 @@ TEST(NumberTextTable, FixedTextsMatchTheOldTexts) {
     for (double x : EdgeDoubles()) EXPECT_EQ(ui::UIManager::ConvertNum2(x), OldConvertNum2(x)) << x;
 }
 
+// The form written into a buffer (the fight log's rewards): the same text, or no fit.
+TEST(NumberTextTable, WrittenRewardTextsMatchTheOldTexts) {
+    for (double x : EdgeDoubles()) {
+        char buf[400];  // past the longest: a double's whole digits and a unit
+        const std::size_t n = ui::UIManager::WriteConvertNum2(buf, sizeof buf, x);
+        ASSERT_NE(n, ui::kDoesNotFit) << x;
+        EXPECT_EQ(std::string(buf, n), OldConvertNum2(x)) << x;
+        const std::string text = OldConvertNum2(x);
+        EXPECT_EQ(ui::UIManager::WriteConvertNum2(buf, text.size() - 1, x), ui::kDoesNotFit) << x;
+    }
+}
+
 // Beyond the edges: many values of every size and of random bits.
 TEST(NumberTextTable, RandomValuesMatchTheOldTexts) {
     std::mt19937_64 bits(20240601);

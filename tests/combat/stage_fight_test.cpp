@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "combat/turn_log.hpp"
@@ -564,3 +567,115 @@ TEST(TurnLogCoreDeathTest, AValueWithoutItsLineIsAFault) {
 }
 
 }  // namespace
+
+// Thousands of seeded fights of roles with the named skills, the two revives and
+// numbers of every unit, into one reused log (as a sweep and the playback reuse it):
+// every line and value folded into one digest, taken from the fights as the game has
+// always written them. A faster way of building the lines must give the same bytes.
+TEST(StageFightGolden, SeededFightsGiveTheSameLinesAndValues) {
+    const char* const names[] = {"炎龙无双", "醉仙神剑", "摩诃无量", "天罚",     "越战越勇",
+                                 "真·天罚",  "即死魔法", "化功大法", "北冥神功", "斗转星移",
+                                 "浮舟一掷", "断浪龙印", "普通攻击"};
+    engine::SeededRandom stats(11);
+    std::uint64_t digest = 14695981039346656037ull;
+    auto fold = [&digest](const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) digest = (digest ^ p[i]) * 1099511628211ull;
+    };
+    FightLog log;
+    std::size_t lines = 0;
+    int outcomes[3] = {};
+    // What the fights must have shown for the digest to cover it.
+    const std::string marks[] = {"不死之身", "复活青炎", "万", "亿", "兆", "暴", "闪避"};
+    int marked[std::size(marks)] = {};
+    for (int n = 0; n < 3000; ++n) {
+        engine::SeededRandom draws(static_cast<std::uint64_t>(5000 + n));
+        auto role = FighterRole();
+        core::Monster m = PlainMonster();
+        // Scales from plain numbers to 亿 and 兆, so every unit of the log shows.
+        const float scale = std::pow(10.0f, static_cast<float>(stats.Range(0, 13)));
+        role->attack2 = stats.Range(1.0f, 400.0f) * scale;
+        role->defence2 = stats.Range(0.0f, 60.0f) * scale;
+        role->maxHp2 = stats.Range(50.0f, 2000.0f) * scale;
+        role->hitRate = stats.Range(0.0f, 200.0f);
+        role->dodge = stats.Range(0.0f, 200.0f);
+        role->crit = stats.Range(0.0f, 8000.0f);
+        role->critTime = stats.Range(1.0f, 3.0f);
+        role->finalHit = stats.Range(0.5f, 2.0f);
+        role->reduceHit = stats.Range(0.0f, 0.5f);
+        for (int s = 0; s < 5; ++s) {
+            core::Skill& slot = role->skill[static_cast<std::size_t>(s)];
+            slot.nickName = names[stats.Range(0, static_cast<int>(std::size(names)))];
+            slot.Level(stats.Range(0, 6));
+        }
+        if (n % 97 == 0) role->skill[0].nickName = std::string(700, 'x');  // past any room
+        if (stats.Range(0, 3) == 0) {
+            role->heart9.use = true;
+            role->heart9.skill1.use = true;
+            role->heart9.CurrentLevel(static_cast<float>(stats.Range(0, 200)));
+        }
+        if (stats.Range(0, 3) == 0) {
+            role->heart6.use = true;
+            role->heart6.skill2.use = true;
+            role->heart6.CurrentLevel(static_cast<float>(stats.Range(0, 200)));
+            role->speGreenFire = stats.Range(0, 20);
+        }
+        m.attack2 = stats.Range(1.0f, 300.0f) * scale;
+        m.defence2 = stats.Range(0.0f, 40.0f) * scale;
+        m.maxHp2 = stats.Range(50.0f, 5000.0f) * scale;
+        m.dodge = stats.Range(0.0f, 200.0f);
+        m.crit = stats.Range(0.0f, 8000.0f);
+        m.critTime = stats.Range(1.0f, 2.5f);
+        if (n % 89 == 0) m.nickName = std::string(300, 'y');
+        const int limit = stats.Range(1, 40);
+        const combat::FightResult r = combat::Compute(*role, m, limit, draws, log);
+        const int outcome = static_cast<int>(r.result.outcome);
+        fold(&outcome, sizeof outcome);
+        fold(&r.result.roundNum, sizeof r.result.roundNum);
+        ++outcomes[outcome];
+        for (const std::string& line : log.log) {
+            fold(line.data(), line.size());
+            fold("\n", 1);
+            for (std::size_t k = 0; k < std::size(marks); ++k)
+                if (line.find(marks[k]) != std::string::npos) ++marked[k];
+        }
+        for (float v : log.logvalue) fold(&v, sizeof v);
+        lines += log.log.size();
+    }
+    for (int count : outcomes) EXPECT_GT(count, 100);
+    for (std::size_t k = 0; k < std::size(marks); ++k) EXPECT_GT(marked[k], 20) << marks[k];
+    EXPECT_EQ(lines, 62173u);
+    EXPECT_EQ(digest, 16129697249709607192ull);
+}
+
+// Every named skill finds its effect; a name one byte off, cut short or longer, the
+// plain attack's.
+TEST(StageFightSkills, NamesFindTheirEffectsAndNearNamesNone) {
+    using combat::SkillEffect;
+    const std::pair<std::string, SkillEffect> rows[] = {
+        {"土流大河", SkillEffect::Halved},     {"上苍之怒", SkillEffect::Halved},
+        {"炎龙无双", SkillEffect::Surge},      {"棒打狗头", SkillEffect::Surge},
+        {"醉仙神剑", SkillEffect::Agile},      {"不败佛指", SkillEffect::Agile},
+        {"断浪龙印", SkillEffect::DragonSeal}, {"摧心魔咒", SkillEffect::HeartCurse},
+        {"飞雪龙闪", SkillEffect::SnowFlash},  {"圣火圣隐", SkillEffect::HolyFire},
+        {"斗转星移", SkillEffect::StarShift},  {"浮舟一掷", SkillEffect::Boat},
+        {"元素之力", SkillEffect::Elements},   {"摩诃无量", SkillEffect::Mohe},
+        {"化功大法", SkillEffect::Drain},      {"北冥神功", SkillEffect::NorthSea},
+        {"越战越勇", SkillEffect::Courage},    {"天罚", SkillEffect::Smite},
+        {"真·天罚", SkillEffect::TrueSmite},   {"即死魔法", SkillEffect::InstantDeath},
+    };
+    for (const auto& [name, effect] : rows) {
+        EXPECT_EQ(combat::EffectOf(name), effect) << name;
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            std::string off = name;
+            off[at] = static_cast<char>(off[at] ^ 1);
+            EXPECT_EQ(combat::EffectOf(off), SkillEffect::Plain) << name << " byte " << at;
+        }
+        EXPECT_EQ(combat::EffectOf(name.substr(0, name.size() - 1)), SkillEffect::Plain) << name;
+        EXPECT_EQ(combat::EffectOf(name + "x"), SkillEffect::Plain) << name;
+        EXPECT_EQ(combat::EffectOf("x" + name), SkillEffect::Plain) << name;
+    }
+    EXPECT_EQ(combat::EffectOf(""), SkillEffect::Plain);
+    EXPECT_EQ(combat::EffectOf("普通攻击"), SkillEffect::Plain);
+    EXPECT_EQ(combat::EffectOf(std::string(40, 'z')), SkillEffect::Plain);
+}
