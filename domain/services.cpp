@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "data/services/not_built.hpp"
+#include "domain/conversions.hpp"
+#include "domain/forge_panels.hpp"
 #include "domain/out_city.hpp"
 #include "domain/page_services.hpp"
 #include "engine/node.hpp"
@@ -23,9 +24,7 @@ class DomainOfScreen : public services::Domain {
 public:
     float GetNobilityATT(float c) override { return NobilityATT(c); }
     void GetLingshi(float& c) override { NobilityLingshi(c); }
-    // The stone balancing belongs to the forge, which fills it in; until then it changes
-    // nothing.
-    void NewMethod3() override {}
+    void NewMethod3() override { domain::NewMethod3(); }
     void Enter() override {
         if (OutCity* hub = HubOfScreen()) hub->Enter();
     }
@@ -37,13 +36,7 @@ void InstallDomainServices(services::GameServices& services) {
     RegisterOutCity();
     services.Install(std::make_shared<DomainOfScreen>());
     InstallPagePanels(services);
-    // The city panel's pages whose own panels are still to be built: their doors answer
-    // in one line. A page already registered (by a library installed earlier) keeps its
-    // panel.
-    for (const char* page : {"DuanZao", "Cornucopia"}) {
-        if (!services.panels().Find(page))
-            services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
-    }
+    AddForgePanels(services.panels());
 }
 
 }  // namespace domain

@@ -164,21 +164,20 @@ TEST_F(HubPanelTest, DoorsSwitchThePagesOfTheCityPanel) {
     EXPECT_EQ(Dialog(), "暂未开放");
 }
 
-TEST_F(HubPanelTest, APageStillToComeSaysSoAndLeavesTheScreen) {
+TEST_F(HubPanelTest, EveryPageOfAnotherPartOpensBehindItsDoor) {
     OpenRole(600);
     services::Services().domain().Enter();
     for (const char* door : {"DuanZao", "Cornucopia", "Artifact", "Dragon", "Icon", "Title",
                              "Nobility", "Disordered"}) {
         SCOPED_TRACE(door);
-        if (services::Panel* page =
-                services::Services().panels().Find(door == std::string("Title") ? "Icon" : door);
-            page && !page->NotBuilt())
-            continue;  // built by now: its own tests cover it
+        const std::string page = door == std::string("Title") ? "Icon" : door;
+        services::Panel* panel = services::Services().panels().Find(page);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->NotBuilt());
         hub().hof = "甲-乙-丙";
         Door(door);
-        EXPECT_EQ(Dialog(), "尚未开放");
-        EXPECT_FALSE(Active(kCity));
-        EXPECT_TRUE(Active(kHub));
+        EXPECT_TRUE(Active(kCity));
+        EXPECT_TRUE(Active(std::string(kCity) + "/" + page));
         Dismiss();
     }
     // The wind-cloud list is closed, and no page changes.

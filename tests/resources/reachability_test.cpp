@@ -472,6 +472,10 @@ std::vector<Lookup> BuiltPaths() {
               "PVP/ExChange", "PVP/Return", "Baby/Return", "Baby/tip", "Hof/Return",
               "GiveMagic/Return", "Degenerate/Return"})
             add("FindNode", city + b, "domain/out_city.cpp", true);
+        // The ways back of the forge's gem page and equipment panel and of the cornucopia.
+        for (const char* b :
+             {"DuanZao/GemPanel/Return", "DuanZao/EquipmentPanel/Return", "Cornucopia/Return"})
+            add("FindNode", city + b, "domain/out_city.cpp", true);
         add("FindNode", "QiLinHelp/Return", "domain/out_city.cpp", true);
         for (int i = 0; i < 20; ++i) {
             const std::string entry =
@@ -891,6 +895,24 @@ std::vector<Lookup> BuiltPaths() {
         add("FindNode", p + "/Return", "activities/monthly_hub.cpp", true);
         for (int k = 1; k <= buttons; ++k)
             add("FindNode", p + "/Node" + std::to_string(k), "activities/monthly_hub.cpp", true);
+    }
+    // The outer forge's buttons, bound below its page by name, and the gem page's and the
+    // equipment panel's buttons, bound as the page's first children.
+    {
+        const std::string forge = "Fight/CityPanel/DuanZao/";
+        for (int lv = 13; lv <= 20; ++lv)
+            add("FindNode", forge + "Gem" + std::to_string(lv), "domain/forge.cpp", true);
+        for (const char* b :
+             {"BuyGem13", "BuyGem14", "BuyGem15", "BuySand", "BuyGemMAX", "Equipment", "Clear",
+              "Clear2", "Clear3", "Clear4", "Clear5", "Return"})
+            add("FindNode", forge + b, "domain/forge.cpp", true);
+        for (int k = 0; k < 25; ++k)
+            add("FindNode", forge + "GemPanel/Gem (" + std::to_string(k) + ")", "domain/forge.cpp",
+                true);
+        for (int k = 0; k < 8; ++k)
+            add("FindNode", forge + "EquipmentPanel/Equipment (" + std::to_string(k) + ")",
+                "domain/forge.cpp", true);
+        add("FindNode", "Fight/CityPanel/Cornucopia/ExChange", "domain/cornucopia.cpp", true);
     }
     // The outer domain's artifact, dragon, head-frame and peerage pages and the cave
     // abode's repair tools (domain/): their buttons and labels, looked up from the pages'
