@@ -180,10 +180,10 @@ TEST_F(HubPanelTest, EveryPageOfAnotherPartOpensBehindItsDoor) {
         EXPECT_TRUE(Active(std::string(kCity) + "/" + page));
         Dismiss();
     }
-    // The wind-cloud list is closed, and no page changes.
+    // The wind-cloud list is closed, and the page last opened stays as it was.
     Door("FengYun");
     EXPECT_EQ(Dialog(), "暂未开放");
-    EXPECT_FALSE(Active(kCity));
+    EXPECT_TRUE(Active(std::string(kCity) + "/Disordered"));
 }
 
 TEST_F(HubPanelTest, TheHallOfFameIsWorshippedOnceADay) {
