@@ -98,9 +98,11 @@ void Disordered::FirstShow() {
     Bind(Path("BG (1)/SignUp"), on([](Disordered& d) { d.SignUp(); }), true);
     const std::pair<const char*, int32_t> states[] = {
         {"BG (1)/WorshipKing", 2}, {"BG (1)/GetReward", 3}, {"Rank", 5}, {"PK", 6}};
-    for (const auto& [path, state] : states)
-        Bind(Path(path), on([state](Disordered& d) { d.StartCoroutine(d.WorshipKingIE(state)); }),
-             true);
+    for (const auto& entry : states) {
+        const int32_t state = entry.second;
+        Bind(Path(entry.first),
+             on([state](Disordered& d) { d.StartCoroutine(d.WorshipKingIE(state)); }), true);
+    }
     for (const char* camp : kCamps)
         Bind(Path(std::string("BG (1)/") + camp), on([camp](Disordered& d) { d.ALLIN(camp); }),
              true);
