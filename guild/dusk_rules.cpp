@@ -40,16 +40,6 @@ int Draw(engine::Random& random, int a, int b) { return random.Range(a, b + 1); 
 
 }  // namespace
 
-std::vector<BossName> ReadBossNames(std::string_view text) {
-    std::vector<BossName> out;
-    for (const std::string& row : core::SplitCopies(text, '+')) {
-        std::vector<std::string> cols = core::SplitCopies(row, ',');
-        if (cols.empty() || cols[0].empty()) continue;
-        out.push_back({cols[0], cols.size() > 1 ? cols[1] : std::string()});
-    }
-    return out;
-}
-
 Boss BossOf(const core::WorldBoss& wb, const std::vector<BossName>& names, int64_t lv) {
     Boss b;
     const int32_t w = static_cast<int32_t>(wb.numberOfWIN.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/records/shared_world.hpp"
+#include "guild/city_boss_rules.hpp"
 
 namespace engine {
 class Random;
@@ -27,11 +28,9 @@ inline constexpr float kFirstFighterHit = 6.6666666e24f;
 inline constexpr float kRowHitCap = 9e23f;
 
 // The boss names of "BOSSTEXT": rows split by "+", fields by ",".
-struct BossName {
-    std::string name;
-    std::string introduce;
-};
-std::vector<BossName> ReadBossNames(std::string_view text);
+// The boss names share the city boss's table form.
+using city::BossName;
+using city::ReadBossNames;
 
 struct Boss {
     int32_t level = 1000;
