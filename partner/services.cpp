@@ -15,6 +15,7 @@
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
+#include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
 #include "partner/interface.hpp"
 #include "partner/shell.hpp"
@@ -122,6 +123,7 @@ public:
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
