@@ -101,7 +101,8 @@ std::vector<const core::Item2*> OfferedBlessings(const services::PartnerBag& bag
 
 std::string ChooseRefusal(const core::Item2& bless, int32_t a, const std::string& coloured) {
     const std::string_view id = bless.id;
-    if (Scroll(id) && bless.useMax < a) return "当前装备的强化等级已经超过" + coloured + "道具的效果";
+    if (Scroll(id) && bless.useMax < a)
+        return "当前装备的强化等级已经超过" + coloured + "道具的效果";
     if (id == "50117" && a < 25) return coloured + "十分稀有，建议在强化等级>=25使用";
     if (id == "50118" && a < 20) return coloured + "十分稀有，建议在强化等级>=20使用";
     if ((id == "50110" && a < 25) || (id == "50109" && (a < 20 || a > 24)) ||
@@ -191,7 +192,8 @@ Attempt Enhance(EnhanceWorld& world, const core::Equipment2& curE, const std::st
     } else if (blessingID == "50102") {
         told.Toast("<color=blue>强化失败，<color=red>祝福石</color>生效，此次强化不降级</color>");
     } else if (blessingID == "50118") {
-        told.Toast("<color=blue>强化失败，<color=red>薛定谔之石</color>生效，此次强化不降级</color>");
+        told.Toast(
+            "<color=blue>强化失败，<color=red>薛定谔之石</color>生效，此次强化不降级</color>");
     } else if (OneOf(blessingID, {"50108", "50109", "50110"})) {
         told.Toast("<color=blue>强化失败，<color=red>地煞石</color>生效，此次强化不降级</color>");
     } else if (world.random.Range(1, 100) < world.partner.log.equipReduce) {
@@ -213,20 +215,6 @@ std::string TableName(std::string_view id) {
     data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     std::optional<core::Item2> row = config ? config->GetItem(id) : std::nullopt;
     return row ? GetQualityColor(*row) : std::string(id);
-}
-
-void Tell(const Told& told) {
-    PartnerHub* hub = Hub();
-    if (!hub) return;
-    for (const Told::Message& m : told.said) {
-        if (m.kind == Told::Kind::Toast) {
-            hub->ShowToast(m.text);
-        } else if (m.kind == Told::Kind::Tip) {
-            hub->ShowTip(m.text, true, false);
-        } else {
-            hub->AddChat(m.text, true);
-        }
-    }
 }
 
 }  // namespace

@@ -294,9 +294,8 @@ Told Reforge(PieceWorld& world, const core::Equipment2& curE) {
     if (it == world.bag.equipmentlist.end() || !world.random) return told;
     core::Equipment2 fresh;
     // The table's last row is the highest band a piece can be made of.
-    const int32_t last = world.equipRows.empty()
-                             ? 0
-                             : static_cast<int32_t>(world.equipRows.size() - 1) * 10;
+    const int32_t last =
+        world.equipRows.empty() ? 0 : static_cast<int32_t>(world.equipRows.size() - 1) * 10;
     fresh.level = std::min(ReforgeLevel(level), last);
     const RollResult rolled =
         CreatEquipment(fresh, "重铸" + std::to_string(it->level), SlotRoll(it->area),
@@ -345,9 +344,7 @@ Gate GemGate(const core::PlayerCopy& partner) {
 
 namespace {
 
-int64_t ClockSeconds() {
-    return services::Services().cloud().nowtime().time_since_epoch().count();
-}
+int64_t ClockSeconds() { return services::Services().cloud().nowtime().time_since_epoch().count(); }
 
 // Runs `f` over the live partner's world; nothing before the partner has started.
 template <class F>
@@ -359,14 +356,13 @@ void WithWorld(F&& f) {
     data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     static const std::vector<std::string> kNone;
     engine::Runtime* rt = engine::Runtime::Current();
-    PieceWorld world{*bag,
-                     *p,
-                     config ? config->equiplist : kNone,
-                     [config](std::string_view id) {
-                         return config ? config->GetItem(id) : std::nullopt;
-                     },
-                     rt ? rt->services().random : nullptr,
-                     ClockSeconds()};
+    PieceWorld world{
+        *bag,
+        *p,
+        config ? config->equiplist : kNone,
+        [config](std::string_view id) { return config ? config->GetItem(id) : std::nullopt; },
+        rt ? rt->services().random : nullptr,
+        ClockSeconds()};
     f(world);
 }
 
@@ -375,24 +371,6 @@ PartnerHub* Hub() { return services::Services().Live<PartnerHub>(); }
 engine::Node* Under(std::string_view path) {
     PartnerHub* hub = Hub();
     return hub && hub->node() ? hub->node()->Find(path) : nullptr;
-}
-
-void Tell(const Told& told) {
-    PartnerHub* hub = Hub();
-    if (!hub) return;
-    for (const Told::Message& m : told.said) {
-        switch (m.kind) {
-            case Told::Kind::Tip:
-                hub->ShowTip(m.text, true, false);
-                break;
-            case Told::Kind::Toast:
-                hub->ShowToast(m.text);
-                break;
-            case Told::Kind::Chat:
-                hub->AddChat(m.text, true);
-                break;
-        }
-    }
 }
 
 void HideDetail() {
@@ -427,6 +405,24 @@ void Confirm(const std::string& question, std::function<void()> then) {
 }
 
 }  // namespace
+
+void Tell(const Told& told) {
+    PartnerHub* hub = Hub();
+    if (!hub) return;
+    for (const Told::Message& m : told.said) {
+        switch (m.kind) {
+            case Told::Kind::Tip:
+                hub->ShowTip(m.text, true, false);
+                break;
+            case Told::Kind::Toast:
+                hub->ShowToast(m.text);
+                break;
+            case Told::Kind::Chat:
+                hub->AddChat(m.text, true);
+                break;
+        }
+    }
+}
 
 void UseEquipment(const core::Equipment2& curE) {
     WithWorld([&](PieceWorld& world) {

@@ -129,6 +129,8 @@ Gate StrongGate(const core::PlayerCopy& partner, const core::Equipment2& curE);
 Gate GemGate(const core::PlayerCopy& partner);
 
 // --- The doors: the bag panel's buttons run these over the live partner ------------------
+// Tells the live partner what an action said: its dialogs, toasts and chat lines.
+void Tell(const Told& told);
 // `curE` is the piece the detail view shows. After an action the bag is redrawn through
 // the bag page's panel "Partner/Bag" (its text: the tab, "" for the tab shown).
 void UseEquipment(const core::Equipment2& curE);

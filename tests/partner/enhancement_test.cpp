@@ -25,8 +25,8 @@ std::vector<std::string> Rates(int rate) {
     return rows;
 }
 
-core::Item2 Stack(const std::string& id, const std::string& nick, int64_t count,
-                  int32_t useMax = 0, const std::string& small = partner::kBlessingType) {
+core::Item2 Stack(const std::string& id, const std::string& nick, int64_t count, int32_t useMax = 0,
+                  const std::string& small = partner::kBlessingType) {
     core::Item2 s;
     s.id = id;
     s.nick = nick;
@@ -72,7 +72,8 @@ TEST(PartnerEnhancement, FailuresBelowTwelveWarnAndKeepTheLevel) {
     const partner::Attempt a = b.Try();
     EXPECT_TRUE(a.attempted);
     EXPECT_EQ(b.Level(), 11);
-    EXPECT_EQ(a.told.Of(Kind::Toast).back(), "<color=blue>强化失败，强化等级>=12时会降低1级</color>");
+    EXPECT_EQ(a.told.Of(Kind::Toast).back(),
+              "<color=blue>强化失败，强化等级>=12时会降低1级</color>");
     EXPECT_EQ(b.Held("50101"), 4);
     EXPECT_EQ(b.random.Remaining(), 0u);
 }
@@ -139,17 +140,21 @@ TEST(PartnerEnhancement, BlessingsAtTheirLevels) {
     } kWindows[] = {{"50108", 15, 19}, {"50109", 20, 24}, {"50110", 25, 29}, {"50118", 20, 29},
                     {"50102", 8, 29},  {"50107", 8, 29},  {"50111", 8, 9},   {"50116", 8, 19}};
     for (const auto& w : kWindows) {
-        const int32_t useMax = w.id == std::string("50111") ? 10 : w.id == std::string("50116") ? 20 : 0;
+        const int32_t useMax = w.id == std::string("50111")   ? 10
+                               : w.id == std::string("50116") ? 20
+                                                              : 0;
         for (int32_t a = 0; a < 30; ++a) {
             EXPECT_EQ(partner::MayChoose(Stack(w.id, "x", 1, useMax), a), a >= w.from && a <= w.to)
                 << w.id << " at " << a;
         }
     }
     const core::Item2 scroll = Stack("50112", "强化卷轴+12", 1, 12);
-    EXPECT_EQ(partner::ChooseRefusal(scroll, 13, "[卷轴]"), "当前装备的强化等级已经超过[卷轴]道具的效果");
+    EXPECT_EQ(partner::ChooseRefusal(scroll, 13, "[卷轴]"),
+              "当前装备的强化等级已经超过[卷轴]道具的效果");
     core::Item2 earth = Stack("50108", "地煞石", 1);
     earth.introduce = "强化等级15至19时使用，失败不降级";
-    EXPECT_EQ(partner::ChooseRefusal(earth, 20, "[地煞石]"), "[地煞石]强化等级15至19时使用，失败不降级");
+    EXPECT_EQ(partner::ChooseRefusal(earth, 20, "[地煞石]"),
+              "[地煞石]强化等级15至19时使用，失败不降级");
     EXPECT_EQ(partner::ChooseRefusal(Stack("50118", "x", 1), 19, "[薛]"),
               "[薛]十分稀有，建议在强化等级>=20使用");
     EXPECT_EQ(partner::ChooseRefusal(earth, 17, "[地煞石]"), "");
@@ -162,7 +167,8 @@ TEST(PartnerEnhancement, ProtectingBlessingsAndRates) {
         const char* toast;
     } kCases[] = {
         {"50102", 0, "<color=blue>强化失败，<color=red>祝福石</color>生效，此次强化不降级</color>"},
-        {"50118", 0, "<color=blue>强化失败，<color=red>薛定谔之石</color>生效，此次强化不降级</color>"},
+        {"50118", 0,
+         "<color=blue>强化失败，<color=red>薛定谔之石</color>生效，此次强化不降级</color>"},
         {"50108", 0, "<color=blue>强化失败，<color=red>地煞石</color>生效，此次强化不降级</color>"},
     };
     for (const auto& c : kCases) {
@@ -191,7 +197,8 @@ TEST(PartnerEnhancement, ProtectingBlessingsAndRates) {
 TEST(PartnerEnhancement, OnlyTwelveBlessingStacksAreOffered) {
     services::PartnerBag bag;
     bag.itemlist.push_back(Stack("50101", "强化石", 5, 0, "强化材料"));
-    for (int i = 0; i < 13; ++i) bag.itemlist.push_back(Stack("5" + std::to_string(9000 + i), "福" + std::to_string(i), 1));
+    for (int i = 0; i < 13; ++i)
+        bag.itemlist.push_back(Stack("5" + std::to_string(9000 + i), "福" + std::to_string(i), 1));
     const std::vector<const core::Item2*> offered = partner::OfferedBlessings(bag, 8);
     ASSERT_EQ(offered.size(), 12u);
     EXPECT_EQ(offered.front()->nick, "福0");
@@ -206,14 +213,16 @@ TEST(PartnerEnhancement, TheViewsTexts) {
     EXPECT_EQ(text, "<color=yellow>需要强化的装备:</color>" + partner::GetQualityColor(b.helm) +
                         "<color=yellow>\n装备目前强化等级:</color>16<color=yellow>\n强化必要材料:1/"
                         "</color>5<color=yellow>\n使用祝福道具:</color>" +
-                        partner::GetQualityColor(earth) + "<color=yellow>\n强化成功率:</color>3.00%");
+                        partner::GetQualityColor(earth) +
+                        "<color=yellow>\n强化成功率:</color>3.00%");
     text = partner::EnhanceText(b.partner, b.bag, b.helm, nullptr, b.rows);
     EXPECT_NE(text.find("使用祝福道具:</color>无"), std::string::npos);
     EXPECT_NE(text.find("强化成功率:</color>40.00%"), std::string::npos);
     b.bag.itemlist.clear();
     EXPECT_NE(partner::EnhanceText(b.partner, b.bag, b.helm, nullptr, b.rows).find("1/</color>0"),
               std::string::npos);
-    EXPECT_EQ(partner::WarningText(b.partner, 11), "角色80级以上可以强化装备\n使装备的基础属性增加");
+    EXPECT_EQ(partner::WarningText(b.partner, 11),
+              "角色80级以上可以强化装备\n使装备的基础属性增加");
     EXPECT_EQ(partner::WarningText(b.partner, 12),
               "<color=red>强化等级>=12时\n失败有50%概率会掉1级</color>");
 }
@@ -223,10 +232,11 @@ TEST(PartnerEnhancement, ReachingThirtyHidesTheViewAndTheGateRefuses) {
     const partner::Attempt a = b.Try();
     EXPECT_EQ(b.Level(), 30);
     EXPECT_TRUE(a.hide);
-    EXPECT_EQ(a.told.Of(Kind::Toast),
-              (std::vector<std::string>{"消耗了 1 个 <color=#A100A1>强化石</color>",
-                                        "<color=red>恭喜你！强化等级提升至<color=red>30</color></color>",
-                                        "<color=red>恭喜你！强化等级已达上限</color>"}));
+    EXPECT_EQ(
+        a.told.Of(Kind::Toast),
+        (std::vector<std::string>{"消耗了 1 个 <color=#A100A1>强化石</color>",
+                                  "<color=red>恭喜你！强化等级提升至<color=red>30</color></color>",
+                                  "<color=red>恭喜你！强化等级已达上限</color>"}));
     const partner::Gate gate = partner::StrongGate(b.partner, b.helm);
     EXPECT_EQ(gate.refusal, "<color=red>强化等级已达上限</color>");
 }

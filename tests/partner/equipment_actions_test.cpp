@@ -98,8 +98,8 @@ TEST(PartnerEquipmentActions, SellingPaysQualityTimesLevelAndRedPiecesStones) {
         std::string expected = partner::GetQualityColor(e) + "已经被回收，获得" +
                                std::to_string(static_cast<int>(c.lingshi)) + "V币";
         if (c.stones)
-            expected += "，红色装备额外获得" + std::to_string(c.stones) +
-                        "个<color=#3DFF00>升星石</color>";
+            expected +=
+                "，红色装备额外获得" + std::to_string(c.stones) + "个<color=#3DFF00>升星石</color>";
         EXPECT_EQ(toasts.back(), expected);
     }
 }
@@ -161,9 +161,16 @@ TEST(PartnerEquipmentActions, StarUpCostIsNeverBelowTheBase) {
     const struct {
         int32_t star, level;
         int64_t cost;
-    } kCases[] = {{3, 300, 50}, {0, 200, 10}, {0, 299, 10}, {5, 450, 105}, {1, 1000, 135},
+    } kCases[] = {{3, 300, 50},
+                  {0, 200, 10},
+                  {0, 299, 10},
+                  {5, 450, 105},
+                  {1, 1000, 135},
                   // Below level 200 the level factor would be 0 or negative.
-                  {0, 199, 10}, {2, 100, 20},  {4, 50, 30},   {0, 0, 10}};
+                  {0, 199, 10},
+                  {2, 100, 20},
+                  {4, 50, 30},
+                  {0, 0, 10}};
     for (const auto& c : kCases)
         EXPECT_EQ(partner::StarCost(c.star, c.level), c.cost) << c.star << " " << c.level;
 
@@ -237,11 +244,11 @@ TEST(PartnerEquipmentActions, ReforgeByPartnerLevel) {
         int64_t stones, spent;
         int32_t newLevel;
     } kCases[] = {
-        {250, 260, 3, 1, 260},   // one stone, the piece ten levels above
-        {285, 300, 3, 1, 300},   // the band 280-299 adds ten more
-        {150, 150, 1, 0, 150},   // the stone held, none spent
-        {199, 200, 1, 0, 190},   // up to 199 no stone and no margin
-        {999, 1200, 9, 8, 1000}, // past the table's last row: its last band
+        {250, 260, 3, 1, 260},    // one stone, the piece ten levels above
+        {285, 300, 3, 1, 300},    // the band 280-299 adds ten more
+        {150, 150, 1, 0, 150},    // the stone held, none spent
+        {199, 200, 1, 0, 190},    // up to 199 no stone and no margin
+        {999, 1200, 9, 8, 1000},  // past the table's last row: its last band
     };
     for (const auto& c : kCases) {
         World w(c.partnerLevel);
@@ -273,7 +280,8 @@ TEST(PartnerEquipmentActions, ReforgeRefusals) {
     w.bag.equipmentlist = {low, near};
     EXPECT_NE(partner::Reforge(w.world, low).LastTip().find("60级以上的装备可重铸"),
               std::string::npos);
-    EXPECT_EQ(partner::Reforge(w.world, near).LastTip(), "重铸需要1个重铸石，装备每100级增加1个消耗");
+    EXPECT_EQ(partner::Reforge(w.world, near).LastTip(),
+              "重铸需要1个重铸石，装备每100级增加1个消耗");
     w.bag.itemlist = {Stack("70202", "重铸石", 1, 3)};
     EXPECT_EQ(partner::Reforge(w.world, near).LastTip(), "被重铸的装备至少要超过角色等级10级");
     // A piece that is no longer in the bag: silently nothing.
@@ -311,9 +319,9 @@ TEST(PartnerEquipmentActions, Wearing) {
     EXPECT_EQ(w.partner.equipList[0].id, "E2");
     ASSERT_EQ(w.bag.equipmentlist.size(), 2u);
     EXPECT_EQ(w.bag.equipmentlist[1].id, "E1");
-    EXPECT_EQ(told.Of(Kind::Chat),
-              std::vector<std::string>{"已将替换下来的" + partner::GetQualityColor(sword) +
-                                       "放至背包"});
+    EXPECT_EQ(
+        told.Of(Kind::Chat),
+        std::vector<std::string>{"已将替换下来的" + partner::GetQualityColor(sword) + "放至背包"});
 
     // Above the partner's level: refused with the piece's own level.
     told = partner::Wear(w.world, heavy);
