@@ -66,8 +66,7 @@ ConversionOffer OfferConversion(const data::LoadConfig* table, const core::Item2
     if (!id) return {};
     std::optional<core::Item2> target = table ? table->GetItem(*id) : std::nullopt;
     if (!target) return {std::nullopt, "没有找到目标宝石（编号" + *id + "），无法转换"};
-    const std::string tip =
-        "是否将" + GetQualityColor(gem) + "转换为" + GetQualityColor(*target);
+    const std::string tip = "是否将" + GetQualityColor(gem) + "转换为" + GetQualityColor(*target);
     return {std::move(target), tip};
 }
 

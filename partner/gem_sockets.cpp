@@ -177,7 +177,8 @@ core::GemStone2* GemSocketPanel::Sockets() {
     services::Partner& face = services::Services().partner();
     core::PlayerCopy* p = face.livePartner();
     auto* ui = services::Services().Live<PartnerInterface>();
-    if (!p || !ui || ui->showEindex < 0 || static_cast<std::size_t>(ui->showEindex) >= p->equipList.size())
+    if (!p || !ui || ui->showEindex < 0 ||
+        static_cast<std::size_t>(ui->showEindex) >= p->equipList.size())
         return nullptr;
     // The piece the detail view shows; its slot picks the record, whatever piece it is.
     return SlotSockets(*p, GetEquipIndex(p->equipList[static_cast<std::size_t>(ui->showEindex)]));
@@ -197,7 +198,8 @@ void GemSocketPanel::Bind() {
             RemoveGem(k);
             Init();
         });
-        combat::OnClick(node()->Find(Row0(k) + "/Set"), [this, k] { ShowSelectGemPanel(k, false); });
+        combat::OnClick(node()->Find(Row0(k) + "/Set"),
+                        [this, k] { ShowSelectGemPanel(k, false); });
         combat::OnClick(node()->Find(Row0(k) + "/Change"),
                         [this, k] { ShowSelectGemPanel(k, true); });
     }

@@ -106,7 +106,9 @@ protected:
         driver->Frames(1);
         ASSERT_TRUE(Active("Partner/ShowEquipment/GemPanel"));
     }
-    static std::string Row(int k) { return "Partner/ShowEquipment/GemPanel/Panel/Gem_0" + std::to_string(k); }
+    static std::string Row(int k) {
+        return "Partner/ShowEquipment/GemPanel/Panel/Gem_0" + std::to_string(k);
+    }
     static std::string Choice(int i) {
         return "Partner/ShowEquipment/GemPanel/Panel/SelectGem/Button_0" + std::to_string(i);
     }

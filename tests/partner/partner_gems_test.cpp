@@ -97,13 +97,13 @@ TEST_F(PartnerGems, SocketsOpenWithThePartnersLevel) {
     struct Case {
         int32_t level;
         int open;
-    } cases[] = {{14, 0}, {15, 1}, {29, 1}, {30, 2}, {89, 5}, {90, 6},
+    } cases[] = {{14, 0},  {15, 1},  {29, 1},  {30, 2},  {89, 5},  {90, 6},
                  {149, 6}, {150, 7}, {200, 8}, {254, 8}, {255, 9}, {999, 9}};
     for (const Case& c : cases) EXPECT_EQ(partner::OpenGemSockets(c.level), c.open) << c.level;
 
     // Level 15: only socket 1 offers "Set"; the others name their level.
-    const char* locked[] = {"30级开放",  "45级开放",  "60级开放",  "75级开放",
-                            "90级开放",  "150级开放", "200级开放", "255级开放"};
+    const char* locked[] = {"30级开放", "45级开放",  "60级开放",  "75级开放",
+                            "90级开放", "150级开放", "200级开放", "255级开放"};
     partner::GemSocketRow row = partner::DescribeGemSocket(sockets, 1, 15, &table);
     EXPECT_TRUE(row.set);
     EXPECT_FALSE(row.remove || row.change);
@@ -131,8 +131,8 @@ TEST_F(PartnerGems, SocketsOpenWithThePartnersLevel) {
 
 TEST_F(PartnerGems, CandidatesAreTheDearestGemsOfTheSocketsKind) {
     // Ten gems of three kinds and levels, an evil gem among them, and a charm.
-    for (const char* id : {"90101", "90202", "90303", "90104", "90205", "90306", "90107", "90208",
-                           "90309"})
+    for (const char* id :
+         {"90101", "90202", "90303", "90104", "90205", "90306", "90107", "90208", "90309"})
         Give(id, 1);
     Give("90701", 2);
     Give("70201", 5);
@@ -143,8 +143,7 @@ TEST_F(PartnerGems, CandidatesAreTheDearestGemsOfTheSocketsKind) {
     Ids top;
     for (std::size_t i = 0; i < 7; ++i) top.push_back(list[i]->id);
     EXPECT_EQ(top, (Ids{"90309", "90208", "90107", "90306", "90205", "90104", "90303"}));
-    for (std::size_t i = 1; i < list.size(); ++i)
-        EXPECT_GE(list[i - 1]->LSprice, list[i]->LSprice);
+    for (std::size_t i = 1; i < list.size(); ++i) EXPECT_GE(list[i - 1]->LSprice, list[i]->LSprice);
     // The list holds the bag's own records.
     EXPECT_EQ(list[0], partner::GetBagItem(face.held, "90309"));
 
@@ -162,8 +161,8 @@ TEST_F(PartnerGems, SetChangeAndRemoveMoveOneGemThroughTheBag) {
     Give("90105", 1);
 
     // Set: one gem from the bag into socket 1, its value kept in the socket.
-    ASSERT_TRUE(partner::SetGem(face, &table, sockets, *partner::GetBagItem(face.held, "90103"),
-                                false, 1));
+    ASSERT_TRUE(
+        partner::SetGem(face, &table, sockets, *partner::GetBagItem(face.held, "90103"), false, 1));
     EXPECT_EQ(sockets.gem1id, "90103");
     EXPECT_EQ(sockets.gem1att, table.GetItem("90103")->att);
     EXPECT_EQ(Held("90103"), 1);
@@ -171,8 +170,8 @@ TEST_F(PartnerGems, SetChangeAndRemoveMoveOneGemThroughTheBag) {
 
     // Change: the old gem goes back before the new one is taken.
     face.calls.clear();
-    ASSERT_TRUE(partner::SetGem(face, &table, sockets, *partner::GetBagItem(face.held, "90105"),
-                                true, 1));
+    ASSERT_TRUE(
+        partner::SetGem(face, &table, sockets, *partner::GetBagItem(face.held, "90105"), true, 1));
     EXPECT_EQ(face.calls, (Ids{"+90103", "-90105", "save", "top"}));
     EXPECT_EQ(sockets.gem1id, "90105");
     EXPECT_EQ(sockets.gem1att, table.GetItem("90105")->att);
@@ -229,7 +228,8 @@ TEST_F(PartnerGems, OneKeySetFillsTheOpenSocketsFromTheLiveBag) {
     Give("90709", 9);
     Give("90104", 6);
     EXPECT_EQ(partner::OneKeySet(face, &table, sockets), 6);
-    EXPECT_EQ(Socketed(), (Ids{"90709", "90709", "90709", "90709", "90709", "90709", "0", "0", "0"}));
+    EXPECT_EQ(Socketed(),
+              (Ids{"90709", "90709", "90709", "90709", "90709", "90709", "0", "0", "0"}));
     EXPECT_EQ(Held("90709"), 3);
     EXPECT_EQ(Held("90104"), 6);
 
@@ -296,9 +296,9 @@ TEST_F(PartnerGems, ConversionIdsKeepTheLevelAndChangeTheKind) {
         K to;
         std::optional<std::string> target;
     } cases[] = {
-        {"90205", K::Attack, "90105"}, {"90205", K::HP, "90305"},   {"90205", K::Defence, {}},
-        {"90101", K::Defence, "90201"}, {"90101", K::HP, "90301"},  {"90101", K::Attack, {}},
-        {"90309", K::Attack, "90109"}, {"90309", K::Defence, "90209"}, {"90309", K::HP, {}},
+        {"90205", K::Attack, "90105"},  {"90205", K::HP, "90305"},      {"90205", K::Defence, {}},
+        {"90101", K::Defence, "90201"}, {"90101", K::HP, "90301"},      {"90101", K::Attack, {}},
+        {"90309", K::Attack, "90109"},  {"90309", K::Defence, "90209"}, {"90309", K::HP, {}},
         {"90705", K::Attack, {}},  // evil gems do not convert
     };
     for (const Case& c : cases) {
