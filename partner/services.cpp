@@ -17,6 +17,8 @@
 #include "partner/bag.hpp"
 #include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
+#include "partner/gem_change.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/shell.hpp"
 
@@ -125,6 +127,8 @@ public:
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<PartnerToasts>(root.Find("ToastTip"));
+        Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
+        Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
     }
