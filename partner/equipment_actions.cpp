@@ -12,6 +12,7 @@
 #include "partner/colors.hpp"
 #include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/shell.hpp"
 
 namespace partner {
@@ -533,15 +534,16 @@ void GemEquipment(const core::Equipment2& curE) {
         hub->ShowTip(gate.refusal, true, false);
         return;
     }
-    // The sockets are the gem panel's: it opens for the bag's current piece when its
-    // node is shown; until the panel is in the screen, its door says so.
+    // The sockets are the gem panel's (`GemSet.Init`): it works on the worn slot the
+    // detail view shows.
     (void)curE;
     engine::Node* panel = Under("ShowEquipment/GemPanel");
-    if (!panel) {
+    auto* sockets = panel ? panel->GetComponent<GemSocketPanel>() : nullptr;
+    if (!sockets) {
         NotBuiltDoor("Partner/ShowEquipment/GemPanel");
         return;
     }
-    panel->SetActive(true);
+    sockets->Init();
 }
 
 }  // namespace partner
