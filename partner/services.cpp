@@ -17,6 +17,7 @@
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
 #include "partner/interface.hpp"
+#include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
 
 namespace partner {
@@ -122,6 +123,7 @@ public:
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
