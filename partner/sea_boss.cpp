@@ -1,6 +1,7 @@
 #include "partner/sea_boss.hpp"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "cloud/login/login_role.hpp"
@@ -51,8 +52,9 @@ engine::Task SeaBossRecordTasks::GetNiHongBoss() {
     cloud::LoginRole* cloud = Cloud();
     if (!cloud) co_return;
     auto login = std::make_shared<cloud::LoginRole::SharedReply>();
-    co_await cloud->LoginShared(kAccount, kArea, "2", login, true, false,
-                                sea::kOpenShortReply);
+    std::string account = kAccount, digit = "2", shortText = sea::kOpenShortReply;
+    co_await cloud->LoginShared(std::move(account), kArea, std::move(digit), login, true, false,
+                                std::move(shortText));
     if (!login->ok) co_return;
     std::optional<core::NiHongBOSS> record = ReadRecord(login->json);
     if (!record) co_return;
@@ -80,20 +82,21 @@ engine::Task SeaBossRecordTasks::UpdateNiHongIE(int64_t allhit) {
     std::optional<bool> accepted;
     bool written = false;
     // The login renews the game clock: the row takes the day the server says it is.
-    co_await cloud->SharedCycle(
-        kAccount, kArea, kUpdateType, "9", "CCC\n", 0, false,
-        [&](std::string& json) {
-            std::optional<core::NiHongBOSS> record = ReadRecord(json);
-            if (!record) return false;
-            written = UpdatePlayeyNiHong(id, sea::RowOf(*record, id), allhit, Today());
-            if (!written) {
-                NiHongDao::Tip(sea::kRestToday);
-                return false;
-            }
-            json = core::ToJson(*record);
-            return true;
-        },
-        [&](bool ok) { accepted = ok; });
+    std::function<bool(std::string&)> change = [&](std::string& json) {
+        std::optional<core::NiHongBOSS> record = ReadRecord(json);
+        if (!record) return false;
+        written = UpdatePlayeyNiHong(id, sea::RowOf(*record, id), allhit, Today());
+        if (!written) {
+            NiHongDao::Tip(sea::kRestToday);
+            return false;
+        }
+        json = core::ToJson(*record);
+        return true;
+    };
+    std::function<void(bool)> done = [&](bool ok) { accepted = ok; };
+    std::string account = kAccount, digit = "9", tag = "CCC\n";
+    co_await cloud->SharedCycle(std::move(account), kArea, kUpdateType, std::move(digit),
+                                std::move(tag), 0, false, std::move(change), std::move(done));
     if (!written || !accepted || !*accepted) co_return;
     // The server took the fight: the role's mark, the count and the reward.
     role = core::LiveRole::Find();
@@ -160,8 +163,9 @@ void NiHongDao::Bind() {
                         c.runtime().MarkChanged();
                     }));
     // The fight screen's backdrop is the sea boss's only while its fight is shown.
-    combat::OnClick(Screen("Fighting/Exit"),
-                    on([](NiHongDao& c) { combat::SetActive(c.Screen("Fighting/FightBG"), false); }));
+    combat::OnClick(Screen("Fighting/Exit"), on([](NiHongDao& c) {
+                        combat::SetActive(c.Screen("Fighting/FightBG"), false);
+                    }));
 }
 
 void NiHongDao::OnEnabled() {
@@ -223,7 +227,8 @@ void NiHongDao::StartFight() {
     battle->AddFightChat("\n你遇到了Lv." + std::to_string(sea::kBossLevel) + name);
     combat::SetText(Screen("Fighting/Monster/Nick"),
                     "Lv." + std::to_string(sea::kBossLevel) + " " + name);
-    combat::SetText(Screen("Fighting/Player/Nick"), "Lv." + Level(role->level) + " " + role->nickName);
+    combat::SetText(Screen("Fighting/Player/Nick"),
+                    "Lv." + Level(role->level) + " " + role->nickName);
     role->hp = role->maxHp2;
     playerMax_ = role->maxHp2;
     round = 0;
