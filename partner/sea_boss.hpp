@@ -95,7 +95,7 @@ protected:
     void OnEnabled() override;
 
 private:
-    engine::Node* Under(std::string_view path) const;  // a node under the secret-realm panel
+    engine::Node* Under(std::string_view path) const;   // a node under the secret-realm panel
     engine::Node* Screen(std::string_view path) const;  // a node under the fight screen
     void Bind();
 

@@ -28,9 +28,12 @@ std::string Red(const char* weapon) {
 
 const std::vector<std::string>& SkillStr() {
     static const std::vector<std::string> list = {
-        "使用" + Red("三八式步枪") + "击中", "使用" + Red("木柄手榴弹") + "对",
-        "使用" + Red("雪枫刀") + "对",       "使用" + Red("大刀") + "对",
-        "使用" + Red("刺刀") + "对",         "埋下的" + Red("地雷") + "爆炸对",
+        "使用" + Red("三八式步枪") + "击中",
+        "使用" + Red("木柄手榴弹") + "对",
+        "使用" + Red("雪枫刀") + "对",
+        "使用" + Red("大刀") + "对",
+        "使用" + Red("刺刀") + "对",
+        "埋下的" + Red("地雷") + "爆炸对",
         "掏出" + Red("意大利炮"),
     };
     return list;
@@ -40,8 +43,8 @@ const std::vector<std::string>& SkillStr2() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> l = {"拿起" + Red("三八式步枪"),
                                       "拿起" + Red("木柄手榴弹") + "扔向倭寇群共计"};
-        const char* const arts[] = {"六脉神剑",   "玄铁剑法",       "太极剑法", "追魂夺命连环剑",
-                                    "苗家剑",     "辟邪剑法",       "玉女素心剑", "全真剑法",
+        const char* const arts[] = {"六脉神剑",     "玄铁剑法", "太极剑法",   "追魂夺命连环剑",
+                                    "苗家剑",       "辟邪剑法", "玉女素心剑", "全真剑法",
                                     "九阴真经剑法", "万剑归宗"};
         const auto weapon = [&](const char* name, int count, const char* extra) {
             for (int i = 0; i < count; ++i)
@@ -95,11 +98,13 @@ BossView ViewOf(int64_t total, int64_t maxHp) {
         return v;
     }
     v.secondForm = true;
-    v.fill = maxHp > 0 ? std::clamp(static_cast<float>(static_cast<double>(v.hp) /
-                                                       static_cast<double>(maxHp)),
-                                    0.f, 1.f)
-                       : 0.f;
-    v.label = ConvertNum2(static_cast<double>(v.hp)) + "/" + ConvertNum2(static_cast<double>(maxHp));
+    v.fill =
+        maxHp > 0
+            ? std::clamp(static_cast<float>(static_cast<double>(v.hp) / static_cast<double>(maxHp)),
+                         0.f, 1.f)
+            : 0.f;
+    v.label =
+        ConvertNum2(static_cast<double>(v.hp)) + "/" + ConvertNum2(static_cast<double>(maxHp));
     v.nick = kMonsterName;
     v.introduce = kMonsterIntroduce;
     return v;
