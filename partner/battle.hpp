@@ -74,6 +74,13 @@ public:
     void UpdateExp();
     void UpdatePlayerUI(float hp);
     void UpdateMonsterUI(float hp);
+    // The monster's label and bar for any monster shown on the fight screen.
+    void ShowMonsterHP(float hp, float maxHp);
+    // The two name labels: the monster's and the partner's.
+    void ShowFighters(const core::Monster2& m);
+    // Plays a fight's exchanges back into the fight log and the two bars, 0.2 s a line,
+    // the monster's bar against `monsterMaxHp`.
+    engine::Task PlayExchanges(std::vector<HitData> hits, float monsterMaxHp);
     void ViewMonsterATT();
 
     const std::vector<core::Monster2>& monsters() const;
