@@ -193,6 +193,12 @@ bool BeastTower::StartFight() {
     player.hp = player.maxHp;
     battle->UpdatePlayerUI(player.maxHp);
     battle->ShowMonsterHP(monster.maxHp, monster.maxHp);
+    // The screen's experience bar and introduction show the partner and this floor, not
+    // what the last stage fight left there.
+    battle->UpdateExp();
+    combat::SetText(
+        battle->node()->Find("Fighting/Introduce/Text"),
+        "灵兽塔第" + std::to_string(player.lingshouLV + 1) + "层，守塔灵兽：" + monster.nick);
     combat::SetActive(battle->node()->Find("Fighting"), true);
     if (engine::Node* parent = node()->parent())
         if (auto* realm = parent->GetComponent<SecretRealmPanel>()) realm->MoveOut();
