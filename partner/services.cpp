@@ -17,6 +17,8 @@
 #include "partner/bag.hpp"
 #include "partner/beast_tower.hpp"
 #include "partner/equipment.hpp"
+#include "partner/gem_change.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/secret_realm.hpp"
 #include "partner/shell.hpp"
@@ -127,6 +129,8 @@ public:
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<PartnerToasts>(root.Find("ToastTip"));
+        Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
+        Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
     }
