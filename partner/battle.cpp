@@ -213,7 +213,7 @@ engine::Task PartnerBattle::PlayExchanges(std::vector<HitData> hits, float monst
     for (const HitData& h : hits) {
         co_await engine::WaitSeconds{0.2f};
         AddFightChat(h.mContent);
-        ShowMonsterHP(h.mHit, monsterMaxHp);
+        SetBar("Monster", h.mHit, monsterMaxHp);
         co_await engine::WaitSeconds{0.2f};
         if (h.pContent != "1") {
             AddFightChat(h.pContent);
@@ -414,20 +414,15 @@ void PartnerBattle::UpdateExp() {
     runtime().MarkChanged();
 }
 
-void PartnerBattle::UpdatePlayerUI(float hp) {
-    combat::SetText(At("Fighting/Player/CurrentHP"),
-                    ConvertNum2(hp) + "/" + ConvertNum2(player.maxHp));
-    if (auto* bar = combat::Widget<engine::Image>(At("Fighting/Player/HP")))
-        bar->fillAmount = combat::Fill(player.maxHp > 0 ? hp / player.maxHp : 0);
-    runtime().MarkChanged();
-}
+void PartnerBattle::UpdatePlayerUI(float hp) { SetBar("Player", hp, player.maxHp); }
 
-void PartnerBattle::UpdateMonsterUI(float hp) { ShowMonsterHP(hp, monster.maxHp); }
+void PartnerBattle::UpdateMonsterUI(float hp) { SetBar("Monster", hp, monster.maxHp); }
 
-void PartnerBattle::ShowMonsterHP(float hp, float maxHp) {
-    combat::SetText(At("Fighting/Monster/CurrentHP"), ConvertNum2(hp) + "/" + ConvertNum2(maxHp));
-    if (auto* bar = combat::Widget<engine::Image>(At("Fighting/Monster/HP")))
-        bar->fillAmount = combat::Fill(maxHp > 0 ? hp / maxHp : 0);
+void PartnerBattle::SetBar(std::string_view side, float hp, float max) {
+    const std::string at = "Fighting/" + std::string(side);
+    combat::SetText(At(at + "/CurrentHP"), ConvertNum2(hp) + "/" + ConvertNum2(max));
+    if (auto* bar = combat::Widget<engine::Image>(At(at + "/HP")))
+        bar->fillAmount = combat::Fill(max > 0 ? hp / max : 0);
     runtime().MarkChanged();
 }
 

@@ -74,8 +74,8 @@ public:
     void UpdateExp();
     void UpdatePlayerUI(float hp);
     void UpdateMonsterUI(float hp);
-    // The monster's label and bar for any monster shown on the fight screen.
-    void ShowMonsterHP(float hp, float maxHp);
+    // A bar of the fight screen ("Player" or "Monster"): its label hp/max and its fill.
+    void SetBar(std::string_view side, float hp, float max);
     // The two name labels: the monster's and the partner's.
     void ShowFighters(const core::Monster2& m);
     // Plays a fight's exchanges back into the fight log and the two bars, 0.2 s a line,

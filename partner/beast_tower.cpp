@@ -192,7 +192,7 @@ bool BeastTower::StartFight() {
     battle->ShowFighters(monster);
     player.hp = player.maxHp;
     battle->UpdatePlayerUI(player.maxHp);
-    battle->ShowMonsterHP(monster.maxHp, monster.maxHp);
+    battle->SetBar("Monster", monster.maxHp, monster.maxHp);
     // The screen's experience bar and introduction show the partner and this floor, not
     // what the last stage fight left there.
     battle->UpdateExp();

@@ -21,6 +21,7 @@
 #include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/secret_realm.hpp"
+#include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
 
 namespace partner {
@@ -128,6 +129,7 @@ public:
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
         Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
@@ -168,7 +170,7 @@ void InstallPartnerServices(services::GameServices& services) {
          {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other", "Partner/Role/SkillPanel",
           "Partner/Role/JobPanel", "Partner/Role/VIPPanel", "Partner/Sign"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
-    // The secret-realm modes not built yet (by their panel node).
+    // The secret-realm modes by their panel node; those not built yet after the tower.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());
     for (const char* mode : {"FengYunZBPanel", "JapanCopy"})
         services.panels().Add(SecretRealmPanelName(mode),
