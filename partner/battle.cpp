@@ -10,8 +10,10 @@
 #include "engine/runtime.hpp"
 #include "engine/services/log.hpp"
 #include "engine/widgets.hpp"
+#include "partner/beast_tower.hpp"
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
+#include "partner/secret_realm.hpp"
 #include "partner/shell.hpp"
 
 namespace partner {
@@ -195,10 +197,7 @@ void PartnerBattle::SeeMonster(int32_t mid) {
     if (state.mapType == kCopyFight) ChangeToCopy(monster);
     FightOutcome out = Compute(player, monster, state.mapType, log_);
     AddFightChat(log_.log.front());
-    combat::SetText(At("Fighting/Monster/Nick"),
-                    "Lv." + std::to_string(monster.level) + " " + monster.nick);
-    combat::SetText(At("Fighting/Player/Nick"),
-                    "Lv." + std::to_string(player.level) + " " + player.nick);
+    ShowFighters(monster);
     UpdateMonsterUI(monster.maxHp);
     UpdatePlayerUI(player.maxHp);
     hitlist = out.hitlist;
@@ -210,17 +209,21 @@ void PartnerBattle::SeeMonster(int32_t mid) {
     StartCoroutine(Win(out.won(), std::move(s), hitlist));
 }
 
-engine::Task PartnerBattle::Win(bool won, Settlement s, std::vector<HitData> hits) {
+engine::Task PartnerBattle::PlayExchanges(std::vector<HitData> hits, float monsterMaxHp) {
     for (const HitData& h : hits) {
         co_await engine::WaitSeconds{0.2f};
         AddFightChat(h.mContent);
-        UpdateMonsterUI(h.mHit);
+        SetBar("Monster", h.mHit, monsterMaxHp);
         co_await engine::WaitSeconds{0.2f};
         if (h.pContent != "1") {
             AddFightChat(h.pContent);
             UpdatePlayerUI(h.pHit);
         }
     }
+}
+
+engine::Task PartnerBattle::Win(bool won, Settlement s, std::vector<HitData> hits) {
+    co_await PlayExchanges(std::move(hits), monster.maxHp);
     AddFightChat(s.winLine);
     if (!s.dropLine.empty()) AddChatALL(s.dropLine);
     UpdateExp();
@@ -274,8 +277,8 @@ void PartnerBattle::SelectFunction(const std::string& nowSelect) {
         only("SelectBOSSMonster");
         EnterBOSS();
     } else if (nowSelect == "MiJing") {
-        if (NotBuiltDoor("Partner/MiJing")) return;
-        combat::SetActive(At("MiJingPanel"), true);
+        engine::Node* panel = At("MiJingPanel");
+        if (auto* realm = panel ? panel->GetComponent<SecretRealmPanel>() : nullptr) realm->Open();
     }
     runtime().MarkChanged();
 }
@@ -423,9 +426,16 @@ void PartnerBattle::SetBar(std::string_view side, float hp, float max) {
     runtime().MarkChanged();
 }
 
+void PartnerBattle::ShowFighters(const core::Monster2& m) {
+    combat::SetText(At("Fighting/Monster/Nick"), "Lv." + std::to_string(m.level) + " " + m.nick);
+    combat::SetText(At("Fighting/Player/Nick"),
+                    "Lv." + std::to_string(player.level) + " " + player.nick);
+}
+
 void PartnerBattle::ViewMonsterATT() {
-    // The spirit-beast tower's monster is not built yet: the screen's own is shown.
-    const core::Monster2& m = monster;
+    // While the spirit-beast tower fights, its monster.
+    const BeastTower* tower = services::Services().Live<BeastTower>();
+    const core::Monster2& m = mijingType > 1 && tower ? tower->GetViewMonster() : monster;
     const core::PlayerCopy& p = player;
     combat::SetText(At("Fighting/ViewMonsterAtt/Text"),
                     "Lv." + std::to_string(m.level) + " " + m.nick + "\n怪物攻击：" +

@@ -76,6 +76,11 @@ public:
     void UpdateMonsterUI(float hp);
     // A bar of the fight screen ("Player" or "Monster"): its label hp/max and its fill.
     void SetBar(std::string_view side, float hp, float max);
+    // The two name labels: the monster's and the partner's.
+    void ShowFighters(const core::Monster2& m);
+    // Plays a fight's exchanges back into the fight log and the two bars, 0.2 s a line,
+    // the monster's bar against `monsterMaxHp`.
+    engine::Task PlayExchanges(std::vector<HitData> hits, float monsterMaxHp);
     void ViewMonsterATT();
 
     const std::vector<core::Monster2>& monsters() const;

@@ -95,8 +95,10 @@ combat::Blow PartnerFightRules::RoleAttack(int round, combat::FightLog& log) {
         const float k =
             ratio > 0.6f ? 1.05f : (0.61f - ratio) * 0.61f * static_cast<float>(L) + 1.05f;
         B = B * k * M;
-    } else {
+    } else if (s.id == "0" || !policy_.namesOtherSkills) {
         name = "<color=blue>普通攻击</color>";
+    } else {
+        name = s.id;
     }
     const float D = Clamped(F * B);
     m_.hp -= D;
@@ -112,17 +114,23 @@ combat::Blow PartnerFightRules::MonsterAttack(int round, combat::FightLog& log) 
     log.Blow("[" + std::to_string(round - 1) + "]怪物对你造成了<color=green>" + ConvertNum2(D) +
                  "</color>点伤害",
              p_.hp);
-    return p_.hp < 1 && !unlosable_ ? combat::Blow::Down : combat::Blow::Continue;
+    return p_.hp < 1 && !policy_.unlosable ? combat::Blow::Down : combat::Blow::Continue;
 }
 
 FightOutcome Compute(core::PlayerCopy& partner, core::Monster2& monster, int mapType,
+                     combat::FightLog& log) {
+    FightPolicy policy;
+    policy.unlosable = mapType == kNormalFight && monster.id <= partner.autoMapBattle;
+    return Compute(partner, monster, policy, log);
+}
+
+FightOutcome Compute(core::PlayerCopy& partner, core::Monster2& monster, const FightPolicy& policy,
                      combat::FightLog& log) {
     log.Clear();
     log.Announce("\n你遇到了Lv." + std::to_string(monster.level) + monster.nick);
     monster.hp = monster.maxHp;
     partner.hp = partner.maxHp;
-    const bool unlosable = mapType == kNormalFight && monster.id <= partner.autoMapBattle;
-    PartnerFightRules rules(partner, monster, unlosable);
+    PartnerFightRules rules(partner, monster, policy);
     const combat::Result r = combat::Run(rules, log, kMaxExchanges);
     FightOutcome out;
     out.outcome = r.outcome;

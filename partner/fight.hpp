@@ -58,19 +58,31 @@ void ChangeToBOSS(core::Monster2& m);
 // A copy of the first row with that id, or none.
 std::optional<core::Monster2> GetMonster(const std::vector<core::Monster2>& table, int32_t id);
 
+// How a kind of fight bends the partner's rules.
+struct FightPolicy {
+    // The partner's fall does not end the fight (a normal fight at or below the hang-up
+    // monster).
+    bool unlosable = false;
+    // A skill id without a rule of its own is named by its id (the spirit-beast tower)
+    // rather than as a normal strike.
+    bool namesOtherSkills = false;
+};
+
 // The rules of one partner fight for combat::Run: round r of the engine is exchange
 // r - 1 of the partner's log.
 class PartnerFightRules {
 public:
+    PartnerFightRules(core::PlayerCopy& partner, core::Monster2& monster, FightPolicy policy)
+        : p_(partner), m_(monster), policy_(policy) {}
     PartnerFightRules(core::PlayerCopy& partner, core::Monster2& monster, bool unlosable)
-        : p_(partner), m_(monster), unlosable_(unlosable) {}
+        : PartnerFightRules(partner, monster, FightPolicy{unlosable, false}) {}
     combat::Blow RoleAttack(int round, combat::FightLog& log);
     combat::Blow MonsterAttack(int round, combat::FightLog& log);
 
 private:
     core::PlayerCopy& p_;
     core::Monster2& m_;
-    bool unlosable_;
+    FightPolicy policy_;
 };
 
 struct FightOutcome {
@@ -86,6 +98,9 @@ struct FightOutcome {
 // exchanges. A normal fight against a monster at or below `autoMapBattle` is not lost
 // when the partner falls; the bound still ends it.
 FightOutcome Compute(core::PlayerCopy& partner, core::Monster2& monster, int mapType,
+                     combat::FightLog& log);
+// The same computation under a policy of its own.
+FightOutcome Compute(core::PlayerCopy& partner, core::Monster2& monster, const FightPolicy& policy,
                      combat::FightLog& log);
 
 // What the rewards reach.

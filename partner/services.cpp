@@ -15,11 +15,13 @@
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
+#include "partner/beast_tower.hpp"
 #include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
 #include "partner/gem_change.hpp"
 #include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
+#include "partner/secret_realm.hpp"
 #include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
 
@@ -120,6 +122,8 @@ class PartnerRootPanel : public services::Panel {
 public:
     void Register(engine::Node& root) override {
         Put<PartnerBattle>(root.Find("Fight"));
+        Put<SecretRealmPanel>(root.Find("Fight/MiJingPanel"));
+        Put<BeastTower>(root.Find("Fight/MiJingPanel/LingShouTa"));
         Put<PartnerChat>(root.Find("Fight/Chat"));
         Put<PartnerChat>(root.Find("Fight/Fighting/FightChat"));
         Put<HangUpScreen>(root.Find("Fight/Fighting/HangUpModel"));
@@ -135,6 +139,15 @@ public:
         Put<PartnerHub>(&root);
     }
     void Open(const services::PanelArgs&) override {}
+};
+
+// The spirit-beast tower, a secret-realm mode: each showing rewrites its title.
+class BeastTowerPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        if (auto* tower = services::Services().Live<BeastTower>()) tower->UpdateTitle();
+    }
 };
 
 // The role page "Role": the tabs show it; each showing redraws its sheet and slots.
@@ -155,10 +168,15 @@ void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
-    for (const char* page : {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other",
-                             "Partner/MiJing", "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
-                             "Partner/Role/VIPPanel", "Partner/Sign"})
+    for (const char* page :
+         {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other", "Partner/Role/SkillPanel",
+          "Partner/Role/JobPanel", "Partner/Role/VIPPanel", "Partner/Sign"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
+    // The secret-realm modes by their panel node; those not built yet after the tower.
+    services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());
+    for (const char* mode : {"FengYunZBPanel", "JapanCopy"})
+        services.panels().Add(SecretRealmPanelName(mode),
+                              std::make_shared<services::NotBuiltPanel>());
 }
 
 }  // namespace partner

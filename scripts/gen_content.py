@@ -1122,6 +1122,27 @@ def partner_strengthen():
     return rows
 
 
+TOWER_BEASTS = ["赤焰狐", "青鳞蟒", "雷羽鹰", "玄甲龟", "白泽", "穷奇", "饕餮", "梼杌", "混沌",
+                "九尾狐", "麒麟", "朱雀", "青龙", "白虎", "玄武", "毕方", "重明鸟", "当康", "狰",
+                "夔牛", "鲲", "鹏", "烛龙", "应龙", "英招", "陆吾", "开明兽", "凿齿", "相柳", "九婴"]
+
+
+def partner_tower():
+    # The spirit-beast tower: 300 floors, floor k a beast of level 99 + k that starts
+    # a little above the partner's level-100 field monsters (attack 40808) and grows 5 %
+    # a floor, as the field monsters do; ten floors to a beast. Columns: id, name,
+    # level, attack, defence, hit points, experience and fragments of a win (the
+    # fragments halved between the two kinds), experience and fragments of a sweep.
+    rows = []
+    for k in range(1, 301):
+        attack = nice(49000 * 1.05 ** (k - 1))
+        win_exp = int(nice(2000 * 1.03 ** (k - 1)))
+        win_soul = 200 + 20 * (k - 1)
+        rows.append([7000000 + k, TOWER_BEASTS[(k - 1) // 10], 99 + k, attack, nice(attack / 5),
+                     nice(attack * 6), win_exp, win_soul, win_exp * 10, win_soul * 5])
+    return rows
+
+
 def partner_exp():
     rows = []
     for k in range(1001):  # partner levels 0 to 1000
@@ -1442,11 +1463,15 @@ def build_trade_items():
         new(name, quality=q, intro="凝聚宝石之力的精华，合成高阶宝石的材料", yb=price,
             bigtype=5, made=22, typeintro="宝石加工")
     # Holy attire and holy vessel fragments: opened by the hundreds, granted by the
-    # thousands by the hall's welfare, sold one by one in the god shop.
-    new("圣装碎片", quality=10, intro="开启圣装所需的碎片", yb=20, bigtype=5, made=62,
-        typeintro="特殊材料")
-    new("圣器碎片", quality=10, intro="炼制圣器所需的碎片", yb=20, bigtype=5, made=62,
-        typeintro="特殊材料")
+    # thousands by the hall's welfare, sold one by one in the god shop, won in the
+    # partner's spirit-beast tower, which names them by these ids. The ids of the
+    # sequence stay as they were for the items after them.
+    for fid, name, intro in [("6005001", "圣装碎片", "开启圣装所需的碎片"),
+                             ("6005002", "圣器碎片", "炼制圣器所需的碎片")]:
+        add_item(fid, name, quality=10, intro=intro, yb=20, bigtype=5, made=62,
+                 typeintro="特殊材料")
+        next_id[0] += 1
+        need("item-id", fid, "spirit-beast tower win and sweep")
     # God-shop goods that were priced 0 (spirit stones).
     by_name("天灵丹").yb = 5000
     by_name("攻击秘术").yb = 200000
@@ -1658,6 +1683,7 @@ def main():
     write_table("A_New_Config/Equipment", partner_equipment(), "&", "^", False)
     write_table("A_New_Config/EquipmentStrengthen", partner_strengthen(), "&", "^", False)
     write_table("A_New_Config/Exp", partner_exp(), "&", "^", False)
+    write_table("A_New_Config/Monster_LingShouTa", partner_tower(), "&", "^", False)
     write_table("A_New_Config/JobPanel", partner_jobs(), "&", "^", False)
     write_table("A_New_Config/Artifact", partner_artifact(), "&", "^", False)
 

@@ -20,6 +20,15 @@ struct Monster2 {
     std::string introduce;
 };
 
+// A floor of the partner's spirit-beast tower (a row of "A_New_Config/Monster_LingShouTa"):
+// its monster, whose lingshi is the fragments of a win and exp the experience of a win,
+// and what a sweep from this floor pays.
+struct TowerFloor {
+    Monster2 monster;
+    float clearExp = 0;
+    int32_t clearSoul = 0;
+};
+
 // A partner map row: a normal map (its id is its first monster's), a copy (id 1000001
 // up) or a boss (id 2000001 up).
 struct MapNormal {

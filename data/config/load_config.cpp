@@ -29,6 +29,7 @@ constexpr std::string_view kRateTable = "A_New_Config/EquipmentStrengthen";
 constexpr std::string_view kExpTable = "A_New_Config/Exp";
 constexpr std::string_view kJobTable = "A_New_Config/JobPanel";
 constexpr std::string_view kMonster2Table = "A_New_Config/Monster";
+constexpr std::string_view kLingShouTaTable = "A_New_Config/Monster_LingShouTa";
 constexpr std::string_view kMapNormalTable = "A_New_Config/Map_Normal";
 
 // A monster row is stored when it has at least this many columns...
@@ -569,6 +570,29 @@ ConfigResult LoadConfig::LoadPartnerFight() {
     }
     monster2list = std::move(monsters);
     mapnormallist = std::move(maps);
+    return {};
+}
+
+ConfigResult LoadConfig::LoadLingShouTa(std::vector<core::TowerFloor>& floors) const {
+    std::string text, error;
+    if (!ReadTable(source_, kLingShouTaTable, text, error)) return ConfigResult::Fail(error);
+    const std::vector<std::string_view> rows = Split(text, '&');
+    std::vector<core::TowerFloor> read;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (Trim(rows[i]).empty()) continue;
+        Row row(kLingShouTaTable, i, rows[i], '^', error);
+        core::TowerFloor f;
+        core::Monster2& m = f.monster;
+        const bool ok = row.Whole(0, "id", m.id) && row.Text(1, "nick", m.nick) &&
+                        row.Whole(2, "level", m.level) && row.Number(3, "attack", m.attack) &&
+                        row.Number(4, "defence", m.defence) && row.Number(5, "maxHp", m.maxHp) &&
+                        row.Whole(6, "exp", m.exp) && row.Whole(7, "lingshi", m.lingshi) &&
+                        row.Number(8, "clearExp", f.clearExp) &&
+                        row.Whole(9, "clearSoul", f.clearSoul);
+        if (!ok) return ConfigResult::Fail(error);
+        read.push_back(std::move(f));
+    }
+    floors = std::move(read);
     return {};
 }
 

@@ -110,6 +110,10 @@ public:
     // starts (not by Init): rows "&", columns "^", a row of fewer than two columns
     // skipped. Both are read and checked before either is kept; a reload replaces them.
     ConfigResult LoadPartnerFight();
+    // The spirit-beast tower's floors, row i floor i + 1: rows "&", columns "^", an empty
+    // row skipped, a row short of any of its ten columns refused with the table, row and
+    // column named (and nothing kept).
+    ConfigResult LoadLingShouTa(std::vector<core::TowerFloor>& floors) const;
 
     // A newly parsed monster of that id, or none when the table has no such id. Each
     // call parses anew, so a fight may change the record freely.

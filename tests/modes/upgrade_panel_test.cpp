@@ -38,7 +38,7 @@ protected:
     // game screen starts).
     static core::Item Stack(const std::string& name, float count) {
         static const std::map<std::string, std::string> kIds = {
-            {"燚焱炎火", "6000525"}, {"圣装碎片", "6003003"}, {"圣器碎片", "6003004"}};
+            {"燚焱炎火", "6000525"}, {"圣装碎片", "6005001"}, {"圣器碎片", "6005002"}};
         core::Item it;
         it.id = kIds.at(name);
         it.nickName = name;

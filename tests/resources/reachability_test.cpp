@@ -269,6 +269,15 @@ std::vector<Lookup> BuiltPaths() {
             add("FindNode", en + "Panel/SelectBless/Button_" + std::to_string(i),
                 "partner/enhancement.cpp", true);
     }
+    // The partner's secret-realm panel's mode buttons (partner/secret_realm.cpp).
+    for (const char* mode : {"LingShouTa", "FengYunZB", "NiHongDao"})
+        add("FindNode", std::string("Partner/Fight/MiJingPanel/TopFunction/") + mode,
+            "partner/secret_realm.cpp", true);
+    add("FindNode", "Partner/Fight/MiJingPanel/FunctionButton/Return", "partner/secret_realm.cpp",
+        true);
+    for (const char* b : {"Battle", "Clear"})
+        add("FindNode", std::string("Partner/Fight/MiJingPanel/LingShouTa/") + b,
+            "partner/beast_tower.cpp", true);
     // The partner's gem panel (below "Partner/ShowEquipment/GemPanel") and its gem
     // conversion (below "Partner/OtherPanel/GemChange").
     {
