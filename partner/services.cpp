@@ -16,6 +16,7 @@
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
+#include "partner/faction_war.hpp"
 #include "partner/interface.hpp"
 #include "partner/shell.hpp"
 
@@ -125,6 +126,8 @@ public:
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
+        Put<FactionWar>(&root);
+        Put<FactionWarPanel>(root.Find(FactionWar::kPanel));
     }
     void Open(const services::PanelArgs&) override {}
 };
