@@ -261,6 +261,11 @@ std::vector<Lookup> BuiltPaths() {
             add("FindNode", std::string("Partner/Role/") + page + "/Close", "partner/interface.cpp",
                 true);
         add("FindNode", "Partner/Role/ZhuFuPanel/Sign", "partner/interface.cpp", true);
+        // The faction war's buttons, bound below its panel (partner/faction_war.cpp).
+        for (const char* b :
+             {"BattleMore", "RankIndex", "Sign", "RankPanel/RankPanel/ReturnPanel/Close"})
+            add("FindNode", std::string("Partner/Fight/MiJingPanel/FengYunZBPanel/") + b,
+                "partner/faction_war.cpp", true);
     }
     for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
         add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b,
