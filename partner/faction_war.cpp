@@ -54,8 +54,8 @@ void FactionWar::Tip(const std::string& text) {
 
 std::string FactionWar::ConvertNum2(float num) { return war::ConvertNum2(num); }
 
-void FactionWar::SignFengYun2(core::FengYun& pb, int32_t mid, int64_t zhatianCE,
-                                 int64_t yunlanCE, int32_t& signsign) {
+void FactionWar::SignFengYun2(core::FengYun& pb, int32_t mid, int64_t zhatianCE, int64_t yunlanCE,
+                              int32_t& signsign) {
     const core::Player* role = core::LiveRole::Find();
     cloud::LoginRole* cloud = Cloud();
     engine::Random* random = runtime().services().random;
@@ -80,7 +80,7 @@ void FactionWar::NewMethod(const std::string& sb) {
 }
 
 void FactionWar::ShowView(const std::string& list, const std::string& title,
-                             const std::string& footer) {
+                          const std::string& footer) {
     NewMethod(list);
     combat::SetText(At("RankPanel/Title"), title);
     combat::SetText(At("RankPanel/RankPanel/ReturnPanel/Text"), footer);

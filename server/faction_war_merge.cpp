@@ -68,8 +68,7 @@ MergeResult SignUp(const core::FengYun& base, const core::FengYun& upload, core:
 }
 
 MergeResult Resolution(const core::FengYun& upload, const core::FengYun& current, int64_t now) {
-    if (GameHour(now) < war::kResolveHour)
-        return Refused("the war is resolved only from 18:00");
+    if (GameHour(now) < war::kResolveHour) return Refused("the war is resolved only from 18:00");
     if (current.reset) return Refused("today's war is resolved already");
     core::FengYun expected = current;
     war::Resolve(expected);
@@ -77,8 +76,7 @@ MergeResult Resolution(const core::FengYun& upload, const core::FengYun& current
     core::FengYun claimed = upload;
     claimed.lv = current.lv;
     claimed.erro = current.erro;
-    if (!Same(claimed, expected))
-        return Refused("not the resolution of the stored sign-up list");
+    if (!Same(claimed, expected)) return Refused("not the resolution of the stored sign-up list");
     return Accepted(expected);
 }
 

@@ -17,7 +17,6 @@ namespace server {
 // base: the value the upload was made from; current: the stored value; uploaders: the
 // role id of the uploading player's own token; now: the server's seconds.
 MergeResult MergeFactionWar(const nlohmann::json& base, const nlohmann::json& upload,
-                            const nlohmann::json& current, const Uploaders& uploaders,
-                            int64_t now);
+                            const nlohmann::json& current, const Uploaders& uploaders, int64_t now);
 
 }  // namespace server

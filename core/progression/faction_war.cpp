@@ -53,8 +53,9 @@ std::string Survivors(const std::vector<FengYunPlayer>& camp, std::size_t from) 
 }
 
 std::vector<FengYunPlayer> ByKills(std::vector<FengYunPlayer> list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const FengYunPlayer& x, const FengYunPlayer& y) { return x.kill > y.kill; });
+    std::stable_sort(list.begin(), list.end(), [](const FengYunPlayer& x, const FengYunPlayer& y) {
+        return x.kill > y.kill;
+    });
     return list;
 }
 
@@ -123,8 +124,7 @@ FengYunPlayer Entrant(const Player& role, int32_t roleId, int32_t areaId) {
 }
 
 void SignFengYun2(FengYun& pb, FengYunPlayer entry, int32_t mid, int64_t zhatianCE,
-                  int64_t yunlanCE, int32_t& signsign,
-                  const std::function<int32_t()>& randomCamp) {
+                  int64_t yunlanCE, int32_t& signsign, const std::function<int32_t()>& randomCamp) {
     signsign = ChooseCamp(zhatianCE, yunlanCE, randomCamp);
     entry.id = mid;
     entry.sign = signsign;
@@ -257,12 +257,14 @@ std::optional<std::string> PayDaily(const FengYun& pb, Player& role, int32_t mid
     const std::string camp = CampName(ff.sign);
     std::string text;
     if (ff.sign == pb.win) {
-        text = "本次风云争霸中你所在的【" + camp + "】获得最终<color=red>胜利</color>，获得500荣誉值";
+        text =
+            "本次风云争霸中你所在的【" + camp + "】获得最终<color=red>胜利</color>，获得500荣誉值";
         ff.list.push_back(1);
         ff.score = Plus(ff.score, 500);
         role.rongyu = Plus(role.rongyu, 500);
     } else {
-        text = "本次风云争霸中你所在的【" + camp + "】未取得<color=blue>胜利</color>，获得300荣誉值";
+        text =
+            "本次风云争霸中你所在的【" + camp + "】未取得<color=blue>胜利</color>，获得300荣誉值";
         ff.list.push_back(0);
         ff.score = Plus(ff.score, 300);
         role.rongyu = Plus(role.rongyu, 300);

@@ -17,7 +17,7 @@ namespace {
 namespace war = core::faction_war;
 using nlohmann::json;
 
-constexpr int64_t kMorning = 1767225600;        // 2026-01-01 08:00 on the game clock
+constexpr int64_t kMorning = 1767225600;            // 2026-01-01 08:00 on the game clock
 constexpr int64_t kEvening = kMorning + 10 * 3600;  // 18:00
 
 json J(const core::FengYun& r) { return json::parse(core::ToJson(r)); }
@@ -41,8 +41,8 @@ server::MergeResult Upload(const core::FengYun& base, const core::FengYun& uploa
                            const core::FengYun& current, int32_t uploader, int64_t now) {
     server::Uploaders who;
     if (uploader) who.push_back(std::to_string(uploader));
-    return server::MergeUpload(core::SharedRecordKind::FengYun, J(base), J(upload), J(current),
-                               who, {}, now);
+    return server::MergeUpload(core::SharedRecordKind::FengYun, J(base), J(upload), J(current), who,
+                               {}, now);
 }
 
 // Yesterday's war stands; one player has signed up for today's.

@@ -317,7 +317,8 @@ TEST(FactionWarRules, TheBattleLogView) {
     war::Resolve(pb);
     std::optional<war::View> v = war::LogView(pb, "甲");
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->title, "第 1 届<color=red>风云争霸</color>共有 3 名玩家参与战斗\n云岚宗取得了最后的胜利");
+    EXPECT_EQ(v->title,
+              "第 1 届<color=red>风云争霸</color>共有 3 名玩家参与战斗\n云岚宗取得了最后的胜利");
     // Every line naming 甲 is red; the place is the last of them.
     EXPECT_EQ(v->footer, "本次战斗出手顺序为第<color=red>4</color>位");
     EXPECT_EQ(v->list.find("<color=red>\n1."), 0u);

@@ -123,7 +123,8 @@ protected:
         for (int i = 0; root && i < 20; ++i) {
             bool open = false;
             for (int c = 0; c < root->ChildCount(); ++c)
-                open = open || (root->GetChild(c)->name == "ShowTip" && root->GetChild(c)->activeSelf());
+                open = open ||
+                       (root->GetChild(c)->name == "ShowTip" && root->GetChild(c)->activeSelf());
             if (!open) break;
             Run("click Partner/ShowTip\n", "close the dialog");
         }
@@ -140,7 +141,8 @@ protected:
         Settle();
     }
     void ShowPanel() {
-        for (const char* path : {"Partner/Fight/MiJingPanel", "Partner/Fight/MiJingPanel/FengYunZBPanel"})
+        for (const char* path :
+             {"Partner/Fight/MiJingPanel", "Partner/Fight/MiJingPanel/FengYunZBPanel"})
             if (engine::Node* n = ui::kit::At(path)) n->SetActive(true);
         Run("frames 2\n", "frames");
     }
@@ -189,7 +191,9 @@ protected:
             core::FromJson(std::string_view(core::EncryptionCode::DecompressString(packed)), r).ok);
         return r;
     }
-    core::FengYun Stored() { return Decode(storage_->FindRole(war::kAccount, war::kArea)->playerData1); }
+    core::FengYun Stored() {
+        return Decode(storage_->FindRole(war::kAccount, war::kArea)->playerData1);
+    }
     // An upload of the wire player's copy, made from its last read; the server's reply.
     core::PCode Upload(const Client& c, const core::FengYun& pb) {
         core::PGData login = WarLogin();
@@ -257,7 +261,8 @@ TEST_F(FactionWarGame, ADayOfTheWar) {
     Press("RankIndex");
     EXPECT_TRUE(ui::kit::Shown("Partner/Fight/MiJingPanel/FengYunZBPanel/RankPanel"));
     const std::string rank = "Partner/Fight/MiJingPanel/FengYunZBPanel/RankPanel/";
-    EXPECT_EQ(ui::kit::TextOf(rank + "Title"), "第 1 届<color=red>风云争霸</color>已有 3 名玩家报名");
+    EXPECT_EQ(ui::kit::TextOf(rank + "Title"),
+              "第 1 届<color=red>风云争霸</color>已有 3 名玩家报名");
     EXPECT_EQ(ui::kit::TextOf(rank + "RankPanel/ReturnPanel/Text"),
               "当前战力排行第<color=red> 1 </color>名");
     EXPECT_EQ(ui::kit::TextOf(rank + "RankPanel/Viewport/Content/Text").find("\n第1名"), 0u);
