@@ -17,6 +17,8 @@
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
 #include "partner/faction_war.hpp"
+#include "partner/gem_change.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/shell.hpp"
 
@@ -124,6 +126,8 @@ public:
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<PartnerToasts>(root.Find("ToastTip"));
+        Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
+        Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
         Put<FactionWar>(&root);
