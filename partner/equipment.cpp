@@ -13,7 +13,7 @@
 #include "core/text/text.hpp"
 #include "engine/services/random.hpp"
 #include "partner/colors.hpp"
-#include "ui/number_format.hpp"
+#include "core/text/number_format.hpp"
 
 namespace partner {
 
@@ -431,36 +431,9 @@ StarResult AddStar(core::Equipment2& e, const std::vector<std::string>& equipRow
     return {false, t};
 }
 
-namespace {
+std::string ConvertNum2(double v) { return core::MyriadText(v, 1e6f, 2); }
 
-// The myriad units of the partner's number texts: a value above a threshold (compared in
-// single precision) is scaled in double precision and written with `decimals`; "万"
-// starts above `wanFrom`; smaller values are whole. A negative value gets "-" in front.
-std::string WithUnit(double num, float wanFrom, int decimals) {
-    static constexpr struct {
-        float above;
-        double scale;
-        const char* name;
-    } kUnits[] = {{1e24f, 1e-24, "秭"},
-                  {1e20f, 1e-20, "垓"},
-                  {1e16f, 1e-16, "京"},
-                  {1e12f, 1e-12, "兆"},
-                  {1e8f, 1e-8, "亿"}};
-    const double v = std::fabs(num);
-    const float f = static_cast<float>(v);
-    const std::string sign = num < 0 ? "-" : "";
-    for (const auto& u : kUnits) {
-        if (f > u.above) return sign + ui::FormatFixed(v * u.scale, decimals) + u.name;
-    }
-    if (f > wanFrom) return sign + ui::FormatFixed(v * 1e-4, decimals) + "万";
-    return sign + ui::FormatFixed(v, 0);
-}
-
-}  // namespace
-
-std::string ConvertNum2(double v) { return WithUnit(v, 1e6f, 2); }
-
-std::string ConvertNum0(double v) { return WithUnit(v, 1e4f, 0); }
+std::string ConvertNum0(double v) { return core::MyriadText(v, 1e4f, 0); }
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "partner/beast_tower.hpp"
 #include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
+#include "partner/faction_war.hpp"
 #include "partner/gem_change.hpp"
 #include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
@@ -137,6 +138,8 @@ public:
         Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
+        Put<FactionWar>(&root);
+        Put<FactionWarPanel>(root.Find(FactionWar::kPanel));
     }
     void Open(const services::PanelArgs&) override {}
 };
@@ -148,6 +151,13 @@ public:
     void Open(const services::PanelArgs&) override {
         if (auto* tower = services::Services().Live<BeastTower>()) tower->UpdateTitle();
     }
+};
+
+// A page whose component does its work when its node is shown: opening it adds nothing.
+class ShownPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {}
 };
 
 // The role page "Role": the tabs show it; each showing redraws its sheet and slots.
@@ -174,7 +184,10 @@ void InstallPartnerServices(services::GameServices& services) {
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     // The secret-realm modes by their panel node; those not built yet after the tower.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());
-    for (const char* mode : {"FengYunZBPanel", "JapanCopy"})
+    // The faction war's panel binds its buttons when first shown; each of them reads the record.
+    services.panels().Add(SecretRealmPanelName("FengYunZBPanel"),
+                          std::make_shared<ShownPage>());
+    for (const char* mode : {"JapanCopy"})
         services.panels().Add(SecretRealmPanelName(mode),
                               std::make_shared<services::NotBuiltPanel>());
 }

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "       xiuxian-server notice      --data DIR --area N --version V --text-file FILE\n"
     "                                  [--values-file JSON]\n"
     "       xiuxian-server maintenance --data DIR on|off [--versions LIST]\n"
-    "       xiuxian-server event       --data DIR world-boss|brawl open|closed\n"
+    "       xiuxian-server event       --data DIR world-boss|brawl|faction-war open|closed\n"
     "       xiuxian-server credits     --data DIR --role-id N [--add K]\n"
     "       xiuxian-server impersonate --data DIR --role-id N\n"
     "       xiuxian-server history     --data DIR --account NAME --area N\n"
@@ -247,13 +247,14 @@ int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::
         if (p.values.count("--versions")) versions = p.values.at("--versions");
         result = service.SetMaintenance(p.positional[0] == "on", versions);
     } else if (c == "event") {
+        const std::string& event = p.positional.empty() ? std::string() : p.positional[0];
         if (p.positional.size() != 2 ||
-            (p.positional[0] != "world-boss" && p.positional[0] != "brawl") ||
+            (event != "world-boss" && event != "brawl" && event != "faction-war") ||
             (p.positional[1] != "open" && p.positional[1] != "closed"))
-            return usage("say world-boss or brawl, then open or closed");
-        result = service.SetEventClosed(p.positional[0] == "world-boss"
-                                            ? core::SharedRecordKind::WorldBoss
-                                            : core::SharedRecordKind::Brawl,
+            return usage("say world-boss, brawl or faction-war, then open or closed");
+        result = service.SetEventClosed(event == "world-boss"    ? core::SharedRecordKind::WorldBoss
+                                        : event == "faction-war" ? core::SharedRecordKind::FengYun
+                                                                 : core::SharedRecordKind::Brawl,
                                         p.positional[1] == "closed");
     } else if (c == "credits") {
         int64_t role = 0;

@@ -16,6 +16,7 @@
 #include "core/json/fields.hpp"
 #include "core/records/shared_world.hpp"
 #include "core/text/text.hpp"
+#include "core/wire/partner_records.hpp"
 #include "server/save_check.hpp"
 
 namespace server {
@@ -1314,21 +1315,29 @@ RoleService::OperatorResult RoleService::SetMaintenance(
 }
 
 RoleService::OperatorResult RoleService::SetEventClosed(core::SharedRecordKind kind, bool closed) {
-    const char* account = kind == core::SharedRecordKind::WorldBoss ? "YHYFGEKU3" : "SanGUO";
-    const int32_t area = kind == core::SharedRecordKind::WorldBoss ? 6 : 7;
+    const bool boss = kind == core::SharedRecordKind::WorldBoss;
+    const bool war = kind == core::SharedRecordKind::FengYun;
+    const char* account = boss ? "YHYFGEKU3" : war ? "FYZB0001" : "SanGUO";
+    const int32_t area = boss ? 6 : war ? 222 : 7;
     std::optional<RoleRecord> role = storage_.FindRole(account, area);
-    if (!role ||
-        (kind != core::SharedRecordKind::WorldBoss && kind != core::SharedRecordKind::Brawl))
+    if (!role || (!boss && !war && kind != core::SharedRecordKind::Brawl))
         return {false,
                 std::string("the record of ") + account + " is missing; start the server once"};
     core::CodecResult<std::string> text =
         core::EncryptionCode::TryDecompressString(role->playerData1);
     std::string updated;
-    if (kind == core::SharedRecordKind::WorldBoss) {
+    if (boss) {
         core::WorldBoss record;
         if (!text.ok || !core::FromJson(std::string_view(text.value), record).ok)
             return {false, "the world boss record does not read; roll it back first"};
         record.sw = closed;
+        updated = core::ToJson(record);
+    } else if (war) {
+        // The war's switch says the other way round: true while it is open.
+        core::FengYun record;
+        if (!text.ok || !core::FromJson(std::string_view(text.value), record).ok)
+            return {false, "the faction war record does not read; roll it back first"};
+        record.erro = !closed;
         updated = core::ToJson(record);
     } else {
         core::ZhaTianBang record;
@@ -1339,9 +1348,10 @@ RoleService::OperatorResult RoleService::SetEventClosed(core::SharedRecordKind k
     }
     storage_.SaveShared(role->roleId, core::EncryptionCode::CompressString(updated), std::nullopt,
                         clock_.Now(), settings_.sharedHistory);
-    return {true,
-            std::string(kind == core::SharedRecordKind::WorldBoss ? "world boss " : "brawl ") +
-                (closed ? "closed" : "open") + "\n"};
+    return {true, std::string(boss  ? "world boss "
+                              : war ? "faction war "
+                                    : "brawl ") +
+                      (closed ? "closed" : "open") + "\n"};
 }
 
 RoleService::OperatorResult RoleService::GrantCredits(int64_t roleId, double count) {

@@ -140,8 +140,9 @@ public:
     OperatorResult SetNotice(int32_t area, const std::string& text, const std::string& version,
                              const std::optional<std::string>& values = std::nullopt);
     OperatorResult SetMaintenance(bool on, const std::optional<std::string>& versions);
-    // The maintenance switch of the world boss ("sw") or of the brawl ("error"): while
-    // closed, the game lets nobody fight. Clients cannot change it.
+    // The maintenance switch of the world boss ("sw"), of the brawl ("error") or of the
+    // faction war ("erro", true while open): while closed, the game lets nobody fight.
+    // Clients cannot change it.
     OperatorResult SetEventClosed(core::SharedRecordKind kind, bool closed);
     OperatorResult GrantCredits(int64_t roleId, double count);
     OperatorResult Impersonate(int64_t roleId);

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "server/faction_war_merge.hpp"
+
 namespace server {
 namespace {
 
@@ -763,6 +765,8 @@ MergeResult MergeUpload(core::SharedRecordKind kind, const json& base, const jso
         out.refusal = "expected an object";
         return out;
     }
+    if (kind == core::SharedRecordKind::FengYun)
+        return MergeFactionWar(base, upload, current, uploaders, now);
     RightsCheck rights(rules, uploaders, namedMasters, base, current, now);
     out.refusal = rights.Node(&base, &upload, &current, "");
     if (out.refusal.empty()) out.refusal = rights.Count(base, upload, current);

@@ -268,6 +268,11 @@ std::vector<Lookup> BuiltPaths() {
         for (int i = 0; i < 12; ++i)
             add("FindNode", en + "Panel/SelectBless/Button_" + std::to_string(i),
                 "partner/enhancement.cpp", true);
+        // The faction war's buttons, bound below its panel (partner/faction_war.cpp).
+        for (const char* b :
+             {"BattleMore", "RankIndex", "Sign", "RankPanel/RankPanel/ReturnPanel/Close"})
+            add("FindNode", std::string("Partner/Fight/MiJingPanel/FengYunZBPanel/") + b,
+                "partner/faction_war.cpp", true);
     }
     // The partner's secret-realm panel's mode buttons (partner/secret_realm.cpp).
     for (const char* mode : {"LingShouTa", "FengYunZB", "NiHongDao"})

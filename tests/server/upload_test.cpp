@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/codec/encryption_code.hpp"
+#include "core/wire/partner_records.hpp"
 #include "core/records/shared_world.hpp"
 #include "tests/server/harness.hpp"
 
@@ -144,8 +145,18 @@ TEST_F(Uploads, SharedRecordsLandInTheAccountOfTheToken) {
     };
     core::PGData war = Login("FYZB0001", "fixed-FYZB0001", 222);
     ASSERT_EQ(war.code, 200);
-    const std::string warRecord =
-        signedUp(core::EncryptionCode::DecompressString(war.roleInfo.playerData1));
+    // A sign-up of the war: the player's whole entry, in one of the two camps.
+    core::FengYun warSigned;
+    ASSERT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                   war.roleInfo.playerData1)),
+                               warSigned)
+                    .ok);
+    core::FengYunPlayer entry;
+    entry.id = roleId;
+    entry.nick = "甲";
+    entry.sign = 1;
+    warSigned.player.push_back(entry);
+    const std::string warRecord = core::ToJson(warSigned);
     core::PCode c =
         ServerFixture::Upload(war.token, "SanGUO", SharedEnvelope(warRecord), "update", own);
     ASSERT_EQ(c.code, "200") << c.message;

@@ -1,4 +1,4 @@
-#include "ui/number_format.hpp"
+#include "core/text/number_format.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace ui {
+namespace core {
 
 namespace {
 
@@ -405,4 +405,24 @@ std::string FormatFixedFloat(float value, int decimals) {
     return out;
 }
 
-}  // namespace ui
+std::string MyriadText(double num, float wanFrom, int decimals) {
+    static constexpr struct {
+        float above;
+        double scale;
+        const char* name;
+    } kUnits[] = {{1e24f, 1e-24, "秭"},
+                  {1e20f, 1e-20, "垓"},
+                  {1e16f, 1e-16, "京"},
+                  {1e12f, 1e-12, "兆"},
+                  {1e8f, 1e-8, "亿"}};
+    const double v = std::fabs(num);
+    const float f = static_cast<float>(v);
+    const std::string sign = num < 0 ? "-" : "";
+    for (const auto& u : kUnits) {
+        if (f > u.above) return sign + FormatFixed(v * u.scale, decimals) + u.name;
+    }
+    if (f > wanFrom) return sign + FormatFixed(v * 1e-4, decimals) + "万";
+    return sign + FormatFixed(v, 0);
+}
+
+}  // namespace core
