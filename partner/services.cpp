@@ -16,6 +16,8 @@
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
+#include "partner/gem_change.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/shell.hpp"
 
@@ -123,6 +125,8 @@ public:
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<PartnerToasts>(root.Find("ToastTip"));
+        Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
+        Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
     }
