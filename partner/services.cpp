@@ -19,6 +19,7 @@
 #include "partner/gem_change.hpp"
 #include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
+#include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
 
 namespace partner {
@@ -124,6 +125,7 @@ public:
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
         Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
