@@ -15,6 +15,7 @@
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
+#include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
 #include "partner/gem_change.hpp"
 #include "partner/gem_sockets.hpp"
@@ -125,6 +126,7 @@ public:
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
