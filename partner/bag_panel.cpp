@@ -13,6 +13,7 @@
 #include "partner/bag.hpp"
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
+#include "partner/equipment_actions.hpp"
 #include "partner/item_use.hpp"
 #include "partner/shell.hpp"
 
@@ -142,25 +143,28 @@ void PartnerBagPanel::Init() {
     // Recycling and automatic decomposition are the equipment actions' own.
     for (int q = 1; q <= 5; ++q) {
         const std::string clear = "Bag/SetBagPanel/Clear" + std::to_string(q);
-        items::Bind(Find(clear), [] { NotBuiltDoor("Partner/Bag/Clear"); });
+        items::Bind(Find(clear), [q] { ClearEquipment(q); });
         engine::Node* toggle = Find(clear + "/Toggle");
-        if (auto* t = toggle ? toggle->GetComponent<engine::Toggle>() : nullptr) {
-            engine::NodeHandle handle(toggle);
-            t->onValueChanged.AddListener([handle](bool on) {
-                if (!NotBuiltDoor("Partner/Bag/SetClearEquipment")) return;
-                auto* shown = handle.get() ? handle.get()->GetComponent<engine::Toggle>() : nullptr;
-                if (shown) shown->SetIsOnWithoutNotify(!on);
-            });
-        }
+        if (auto* t = toggle ? toggle->GetComponent<engine::Toggle>() : nullptr)
+            t->onValueChanged.AddListener([q](bool on) { SetClearEquipmentFlag(q - 1, on); });
     }
     items::Bind(Find("ShowItem/Collection"), [this] { Collect(); });
     items::Bind(Find("ShowItem/Use"), [this] { UseGate(); });
     items::Bind(Find("ShowItem/Close"), [this] { items::Show(Find("ShowItem"), false); });
-    for (const char* button : kPieceButtons) {
-        const std::string name = std::string("Partner/ShowEquipment/") + button;
+    const auto piece = [this](const char* button, void (*action)(const core::Equipment2&)) {
         items::Bind(Find(std::string("ShowEquipment/Buttons/") + button),
-                    [name] { NotBuiltDoor(name); });
-    }
+                    [this, action] { action(curE); });
+    };
+    piece("Use", UseEquipment);
+    piece("Sell", SellEquipment);
+    piece("Strong", StrongEquipment);
+    piece("Gem", GemEquipment);
+    piece("UpStar", UpStarEquipment);
+    piece("ResetLV", ResetLVEquipment);
+    items::Bind(Find("ShowEquipment/Buttons/Lock"), [this] {
+        if (std::optional<std::string> label = LockEquipment(curE))
+            items::SetLabel(Find("ShowEquipment/Buttons/Lock"), *label);
+    });
     WriteContrastLabel();
 }
 
