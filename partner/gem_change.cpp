@@ -103,6 +103,7 @@ void GemConversionPanel::Bind() {
         if (NotBuiltDoor("Partner/Bag")) return;
         if (auto* ui = services::Services().Live<PartnerInterface>())
             ui->SelectionDownFunction("Bag");
+        if (auto* bag = services::Services().Live<PartnerBagPanel>()) bag->OpenBag("Prop");
     });
     for (const KindInfo& k : kKinds) {
         const GemKind to = k.kind;

@@ -172,15 +172,29 @@ public:
     }
 };
 
+// The bag page "Bag": shown over the current page with its tab drawn. The bottom tab's
+// own redraw passes no tab and keeps the one shown.
+class PartnerBagPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs& args) override {
+        PartnerBagPanel* bag = services::Services().Live<PartnerBagPanel>();
+        if (!bag) return;
+        bag->node()->SetActive(true);
+        bag->OpenBag(args.text.empty() ? bag->curSelect : args.text);
+    }
+};
+
 }  // namespace
 
 void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
-    for (const char* page :
-         {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other", "Partner/Role/SkillPanel",
-          "Partner/Role/JobPanel", "Partner/Role/VIPPanel", "Partner/Sign"})
+    services.panels().Add("Partner/Bag", std::make_shared<PartnerBagPage>());
+    for (const char* page : {"Partner/Gang", "Partner/Pet", "Partner/Other",
+                             "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
+                             "Partner/Role/VIPPanel", "Partner/Sign"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     // The secret-realm modes by their panel node; those not built yet after the tower.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());

@@ -295,15 +295,26 @@ void PartnerInterface::ShowSlot(int k) {
             hub->ShowTip(kEmptySlotDialogs[static_cast<std::size_t>(k)], true, false);
         return;
     }
+    ShowEquipment(showe, k);
+}
+
+void PartnerInterface::ShowEquipment(core::Equipment2& e, int bodyindex) {
+    PartnerBattle* battle = services::Services().Live<PartnerBattle>();
+    if (!battle) return;
     data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     static const std::vector<std::string> kNone;
     const std::string text = DescriptionText(
-        showe, k, p, config ? config->ratelist : kNone, [config](const std::string& id) {
+        e, bodyindex, battle->player, config ? config->ratelist : kNone,
+        [config](const std::string& id) {
             std::optional<core::Item2> gem = config ? config->GetItem(id) : std::nullopt;
             return gem ? GetQualityColor(*gem) : id;
         });
     SetLabel(Find("ShowEquipment/Content"), text);
     if (engine::Node* view = Find("ShowEquipment")) view->SetActive(true);
+    if (auto* bag = services::Services().Live<PartnerBagPanel>()) {
+        bag->curE = e;
+        bag->EquipPanelIsBody(bodyindex != -1);
+    }
     runtime().MarkChanged();
 }
 

@@ -29,6 +29,7 @@
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
+#include "partner/bag_panel.hpp"
 #include "partner/battle.hpp"
 #include "ui/tab_pages.hpp"
 
@@ -69,24 +70,6 @@ private:
     std::deque<engine::NodeHandle> list_;
 };
 
-// The bag (`Knapsack2`): the lists and switches of the partner bag.
-class PartnerBagPanel : public engine::Component {
-public:
-    static constexpr const char* kTypeName = "Knapsack2";
-    std::string_view TypeName() const override { return kTypeName; }
-
-    services::PartnerBag bag;
-    // `Knapsack2.Init`: the bag panel's own set-up belongs to the bag panel.
-    void Init() {}
-    void Publish() { services::Services().Attach(live_, this); }
-
-protected:
-    void OnDestroyed() override { live_.Reset(); }
-
-private:
-    services::LiveAttachment<PartnerBagPanel> live_;
-};
-
 // The interface (`UIManager2`): the bottom tabs (the main interface's tabs over the
 // partner's pages) and the top bar (its level line written as the main one's); the pages
 // of the tabs plug in as panels named "Partner/" + tab.
@@ -110,6 +93,9 @@ public:
     void WelCome();
     // Worn slot k's button: its detail view, or the empty slot's dialog.
     void ShowSlot(int k);
+    // The piece view (`Equipment2.ShowEquipment`) of a bag piece (`bodyindex` -1) or of
+    // worn slot `bodyindex`: its description, the view shown, its buttons set.
+    void ShowEquipment(core::Equipment2& e, int bodyindex);
     // The head information panel "HeadBG" and its id button.
     void ShowHead();
     void CopyID();

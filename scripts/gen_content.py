@@ -1078,12 +1078,12 @@ def partner_items():
     for i, (nick, q) in enumerate(speeds):
         add(str(64301 + i), nick, "战斗中使用，加快战斗速度", ls=50000 * q, q=q, use="1",
             small="加速", shop=1 if i < 3 else 0)
-    add("64401", "转性丹", "使用后伙伴转换性别", ls=1000000, q=4, use="1", small="杂物",
-        shop=1)
-    add("64402", "改名卡", "使用后可以修改伙伴昵称", ls=1000000, q=4, use="1", small="杂物",
-        shop=1)
+    add("64401", "转性丹", "使用后伙伴转换性别", ls=1000000, q=4, use="1",
+        big="其他", small="杂物", shop=1)
+    add("64402", "改名卡", "使用后可以修改伙伴昵称", ls=1000000, q=4, use="1",
+        big="其他", small="杂物", shop=1)
     add("64403", "藏天丹", "使用后提升伙伴资质", ls=10000000, lv=60, q=5, use="1",
-        small="杂物")
+        big="其他", small="杂物")
     ids = [r[0] for r in rows]
     assert len(ids) == len(set(ids))
     for id in ("90101", "90201", "90301", "50101", "64106", "62101", "62102", "62103",

@@ -303,6 +303,30 @@ std::vector<Lookup> BuiltPaths() {
         for (const char* b : {"Return", "Attack", "Defence", "HP"})
             add("FindNode", c + b, "partner/gem_change.cpp", true);
     }
+    // The partner's bag page (below "Partner/Bag"), its item view and the piece view's
+    // button group (partner/bag_panel.cpp).
+    {
+        const std::string b = "Partner/Bag/";
+        for (const char* tab :
+             {"Collection", "Equipment", "Prop", "Gem", "Material", "Book", "Other"})
+            add("FindNode", b + "TopFunction/" + tab, "partner/bag_panel.cpp", true);
+        for (int i = 0; i < 42; ++i)
+            add("FindNode", b + "PropGroup/Image_" + std::to_string(i) + "/Icon",
+                "partner/bag_panel.cpp", true);
+        for (const char* n : {"UpPage", "DownPage", "Sort", "SetBag", "SetBagPanel/Clear100",
+                              "SetBagPanel/Clear999", "SetBagPanel/Close"})
+            add("FindNode", b + n, "partner/bag_panel.cpp", true);
+        for (const char* mode : {"Defalut", "Level", "Quality", "Type"})
+            add("FindNode", b + "Sort/SortPanel/" + mode, "partner/bag_panel.cpp", true);
+        for (int q = 1; q <= 5; ++q)
+            add("FindNode", b + "SetBagPanel/Clear" + std::to_string(q), "partner/bag_panel.cpp",
+                true);
+        for (const char* n : {"Use", "Sell", "Strong", "Gem", "UpStar", "Lock", "ResetLV"})
+            add("FindNode", std::string("Partner/ShowEquipment/Buttons/") + n,
+                "partner/bag_panel.cpp", true);
+        for (const char* n : {"Collection", "Use", "Close"})
+            add("FindNode", std::string("Partner/ShowItem/") + n, "partner/bag_panel.cpp", true);
+    }
     for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
         add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b,
             "ui/ui_manager_navigation.cpp", false);
