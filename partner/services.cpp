@@ -17,7 +17,11 @@
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
 #include "partner/interface.hpp"
+#include "partner/jobs.hpp"
 #include "partner/shell.hpp"
+#include "partner/sign.hpp"
+#include "partner/skills.hpp"
+#include "partner/vip.hpp"
 
 namespace partner {
 
@@ -121,6 +125,11 @@ public:
         Put<HangUpScreen>(root.Find("Fight/Fighting/HangUpModel"));
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
+        Put<SkillPanel>(root.Find("Role/SkillPanel"));
+        Put<RankPanel>(root.Find("Role/JobPanel"));
+        Put<PartnerVipPanel>(root.Find("Role/VIPPanel"));
+        Put<JobSelect>(root.Find("OtherPanel/SelectJob"));
+        Put<PartnerSettings>(root.Find("SettingPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<PartnerInterface>(&root);
@@ -147,9 +156,8 @@ void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
-    for (const char* page : {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other",
-                             "Partner/MiJing", "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
-                             "Partner/Role/VIPPanel", "Partner/Sign"})
+    for (const char* page :
+         {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other", "Partner/MiJing"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
 }
 

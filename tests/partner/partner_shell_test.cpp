@@ -12,29 +12,14 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/save/save_strings.hpp"
 #include "data/services/game_services.hpp"
-#include "partner/services.hpp"
 #include "partner/shell.hpp"
-#include "tests/startup/startup_test_support.hpp"
+#include "tests/partner/partner_screen_support.hpp"
 
 namespace startuptest {
 namespace {
 
-core::Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
-    core::Item2 s;
-    s.id = id;
-    s.nick = nick;
-    s.count = count;
-    s.quality = 4;
-    return s;
-}
-
-class PartnerShellTest : public GameScreenTest {
+class PartnerShellTest : public PartnerScreenTest {
 protected:
-    // The real partner face, over the scripted stand-in the other game-screen tests use.
-    void SetUp() override {
-        GameScreenTest::SetUp();
-        partner::InstallPartnerServices(services::Services());
-    }
     // A stored role of `level` with a partner of level 12 named "伙伴甲" and its bag:
     // two pieces, a piece that does not read between them, and one stack.
     core::Player Role(float level) {
@@ -58,26 +43,6 @@ protected:
         p.bagLoad =
             core::BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 40)});
         return p;
-    }
-    void OpenWith(const core::Player& p) {
-        WriteSave(p);
-        Open();
-        ASSERT_FALSE(ui().newgame);
-        // The warm-up: 2 s after the first save the partner root starts once.
-        driver->Seconds(3);
-    }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
-    }
-    partner::PartnerHub* Hub() { return services::Services().Live<partner::PartnerHub>(); }
-    std::string PartnerDialog() {
-        engine::Node* go = Hub() ? Hub()->go.get() : nullptr;
-        if (!go || !go->activeInHierarchy()) return "";
-        engine::Node* label = go->Find("Content");
-        auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "";
     }
 };
 
