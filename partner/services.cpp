@@ -16,6 +16,8 @@
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
 #include "partner/equipment.hpp"
+#include "partner/gem_change.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/jobs.hpp"
 #include "partner/shell.hpp"
@@ -132,6 +134,8 @@ public:
         Put<PartnerSettings>(root.Find("SettingPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<PartnerToasts>(root.Find("ToastTip"));
+        Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
+        Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
     }

@@ -15,7 +15,7 @@
 #include "core/save/save_strings.hpp"
 #include "data/services/game_services.hpp"
 #include "partner/shell.hpp"
-#include "tests/partner/partner_screen_support.hpp"
+#include "tests/partner/partner_screen_fixture.hpp"
 
 namespace startuptest {
 namespace {

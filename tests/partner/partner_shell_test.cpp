@@ -5,7 +5,6 @@
 // partner made only by its marker.
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include "core/save/save_strings.hpp"
 #include "data/services/game_services.hpp"
 #include "partner/shell.hpp"
-#include "tests/partner/partner_screen_support.hpp"
+#include "tests/partner/partner_screen_fixture.hpp"
 
 namespace startuptest {
 namespace {

@@ -1,5 +1,6 @@
-// The partner on the game screen for its tests: the real partner face installed over the
-// scripted stand-ins, presses as a player makes them, and the newest partner dialog.
+// The game screen with the real partner face, for the partner's tests that press through
+// the headless driver: a stored role opened past the partner's warm-up, presses that
+// name their line, the partner hub and its newest dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +9,17 @@
 #include <source_location>
 #include <string>
 
+#include "core/records/item2.hpp"
+#include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
+#include "engine/widgets.hpp"
 #include "partner/services.hpp"
 #include "partner/shell.hpp"
 #include "tests/startup/startup_test_support.hpp"
 
 namespace startuptest {
 
+// A stack of a partner item, for a stored bag.
 inline core::Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
     core::Item2 s;
     s.id = id;
@@ -26,16 +31,16 @@ inline core::Item2 Stack2(const std::string& id, const std::string& nick, int64_
 
 class PartnerScreenTest : public GameScreenTest {
 protected:
+    // The real partner face, over the scripted stand-in the other game-screen tests use.
     void SetUp() override {
         GameScreenTest::SetUp();
         partner::InstallPartnerServices(services::Services());
     }
-    // The role's save opened as an earlier run left it; the warm-up (2 s after the first
-    // save) starts the partner root once.
     void OpenWith(const core::Player& p) {
         WriteSave(p);
         Open();
         ASSERT_FALSE(ui().newgame);
+        // The warm-up: 2 s after the first save the partner root starts once.
         driver->Seconds(3);
     }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {
@@ -44,7 +49,6 @@ protected:
         driver->Frames(1);
     }
     partner::PartnerHub* Hub() { return services::Services().Live<partner::PartnerHub>(); }
-    // The newest partner dialog's text, "" when none is open.
     std::string PartnerDialog() {
         engine::Node* go = Hub() ? Hub()->go.get() : nullptr;
         if (!go || !go->activeInHierarchy()) return "";
