@@ -20,6 +20,7 @@
 #include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/jobs.hpp"
+#include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
 #include "partner/sign.hpp"
 #include "partner/skills.hpp"
@@ -133,6 +134,7 @@ public:
         Put<JobSelect>(root.Find("OtherPanel/SelectJob"));
         Put<PartnerSettings>(root.Find("SettingPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
         Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
