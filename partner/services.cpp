@@ -15,6 +15,7 @@
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
+#include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
 #include "partner/gem_change.hpp"
 #include "partner/gem_sockets.hpp"
@@ -134,6 +135,7 @@ public:
         Put<JobSelect>(root.Find("OtherPanel/SelectJob"));
         Put<PartnerSettings>(root.Find("SettingPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));

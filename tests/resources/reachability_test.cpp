@@ -261,6 +261,13 @@ std::vector<Lookup> BuiltPaths() {
             add("FindNode", std::string("Partner/Role/") + page + "/Close", "partner/interface.cpp",
                 true);
         add("FindNode", "Partner/Role/ZhuFuPanel/Sign", "partner/interface.cpp", true);
+        // The worn slot's enhancement view and its blessing list (partner/enhancement.cpp).
+        const std::string en = "Partner/ShowEquipment/EnhanceEquipment/";
+        for (const char* b : {"BG", "Panel/Sure", "Panel/BlessingProp", "Panel/Return"})
+            add("FindNode", en + b, "partner/enhancement.cpp", true);
+        for (int i = 0; i < 12; ++i)
+            add("FindNode", en + "Panel/SelectBless/Button_" + std::to_string(i),
+                "partner/enhancement.cpp", true);
     }
     // The role page's skill, rank and VIP sub-pages, the job choice and the settings panel.
     {
