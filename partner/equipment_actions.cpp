@@ -378,8 +378,12 @@ void HideDetail() {
     if (engine::Node* view = Under("ShowEquipment")) view->SetActive(false);
 }
 
-// The bag page redrawn on `tab` ("" the tab shown), when the page is built.
+// The bag page redrawn on `tab` ("" the tab shown), when the page is built and shown: a
+// hidden page draws itself when it opens, and an action on a worn piece (from the role
+// page) must not bring the bag up over it.
 void RedrawBag(const std::string& tab) {
+    engine::Node* bag = Under("Bag");
+    if (!bag || !bag->activeInHierarchy()) return;
     services::Panel* page = services::Services().panels().Find("Partner/Bag");
     if (page && !page->NotBuilt()) page->Open(services::PanelArgs{{}, tab});
 }
