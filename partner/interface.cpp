@@ -14,6 +14,7 @@
 #include "engine/widgets.hpp"
 #include "partner/equipment.hpp"
 #include "partner/shell.hpp"
+#include "partner/sign.hpp"
 #include "ui/number_format.hpp"
 
 namespace partner {
@@ -152,7 +153,6 @@ void PartnerRolePanel::OnEnabled() {
 }
 
 void PartnerRolePanel::OpenSkill(const std::string& state) {
-    if (state != "ZhuFuPanel" && NotBuiltDoor("Partner/Role/" + state)) return;
     for (const char* page : kSubPages) combat::SetActive(node()->Find(page), false);
     combat::SetActive(node()->Find(state), true);
     runtime().MarkChanged();
@@ -164,10 +164,7 @@ void BlessingPanel::OnEnabled() {
     if (!bound_) {
         bound_ = true;
         combat::OnClick(node()->Find("Sign"), [this] {
-            if (!NotBuiltDoor("Partner/Sign")) {
-                if (services::Panel* sign = services::Services().panels().Find("Partner/Sign"))
-                    sign->Open({});
-            }
+            if (auto* settings = services::Services().Live<PartnerSettings>()) settings->Sign();
             Redraw();
         });
     }
@@ -177,12 +174,7 @@ void BlessingPanel::OnEnabled() {
 void BlessingPanel::Redraw() {
     core::PlayerCopy* p = services::Services().partner().livePartner();
     if (!p) return;
-    const auto day = std::chrono::floor<std::chrono::days>(services::Services().cloud().nowtime());
-    const std::chrono::year_month_day ymd{day};
-    char today[16];
-    std::snprintf(today, sizeof today, "%04d/%02u/%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    combat::SetText(node()->Find("Sign/Text"), SignText(*p, today));
+    combat::SetText(node()->Find("Sign/Text"), SignText(*p, Today()));
     data::LoadConfig* config = services::Services().Live<data::LoadConfig>();
     static const std::vector<std::string> kNone;
     combat::SetText(node()->Find("Introduce/Text"),

@@ -23,8 +23,12 @@
 #include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
 #include "partner/secret_realm.hpp"
+#include "partner/jobs.hpp"
 #include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
+#include "partner/sign.hpp"
+#include "partner/skills.hpp"
+#include "partner/vip.hpp"
 
 namespace partner {
 
@@ -130,6 +134,11 @@ public:
         Put<HangUpScreen>(root.Find("Fight/Fighting/HangUpModel"));
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
+        Put<SkillPanel>(root.Find("Role/SkillPanel"));
+        Put<RankPanel>(root.Find("Role/JobPanel"));
+        Put<PartnerVipPanel>(root.Find("Role/VIPPanel"));
+        Put<JobSelect>(root.Find("OtherPanel/SelectJob"));
+        Put<PartnerSettings>(root.Find("SettingPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
@@ -192,9 +201,7 @@ void InstallPartnerServices(services::GameServices& services) {
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
     services.panels().Add("Partner/Bag", std::make_shared<PartnerBagPage>());
-    for (const char* page : {"Partner/Gang", "Partner/Pet", "Partner/Other",
-                             "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
-                             "Partner/Role/VIPPanel", "Partner/Sign"})
+    for (const char* page : {"Partner/Gang", "Partner/Pet", "Partner/Other"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     // The secret-realm modes by their panel node; those not built yet after the tower.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());

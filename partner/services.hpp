@@ -9,9 +9,7 @@ namespace partner {
 // "Partner" that puts the partner's components on the root when the game screen starts,
 // the role page "Partner/Role", and the pages of the partner's tabs not built yet as
 // not-built panels "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other", with
-// the doors of Parts not built yet: the secret realms "Partner/MiJing", the role page's
-// sub-pages "Partner/Role/SkillPanel", "Partner/Role/JobPanel", "Partner/Role/VIPPanel"
-// and the partner's sign-in "Partner/Sign".
+// the door of a Part not built yet: the secret realms "Partner/MiJing".
 void InstallPartnerServices(services::GameServices& services);
 
 }  // namespace partner

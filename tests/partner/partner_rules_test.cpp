@@ -20,25 +20,12 @@
 #include "partner/bag.hpp"
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
+#include "tests/partner/partner_test_support.hpp"
 
 namespace {
 
-core::Item2 Stack(const std::string& id, const std::string& nick, int64_t count = 0) {
-    core::Item2 s;
-    s.id = id;
-    s.nick = nick;
-    s.count = count;
-    s.quality = 4;
-    s.bigType = "材料";
-    return s;
-}
-
-std::vector<std::string> PackagedRows(const char* table) {
-    std::ifstream in(std::string(XIUXIAN_RESOURCE_DIR) + "/" + table + ".txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return core::SplitCopies(text.str(), '&');
-}
+using partnertest::PackagedRows;
+using partnertest::Stack;
 
 // --- The bag's grant and spend path ----------------------------------------------------
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <source_location>
 #include <string>
 
+#include "core/records/item2.hpp"
 #include "core/records/player.hpp"
 #include "data/services/game_services.hpp"
 #include "engine/widgets.hpp"
@@ -16,6 +18,16 @@
 #include "tests/startup/startup_test_support.hpp"
 
 namespace startuptest {
+
+// A stack of a partner item, for a stored bag.
+inline core::Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
+    core::Item2 s;
+    s.id = id;
+    s.nick = nick;
+    s.count = count;
+    s.quality = 4;
+    return s;
+}
 
 class PartnerScreenTest : public GameScreenTest {
 protected:

@@ -11,21 +11,11 @@
 #include "core/codec/encryption_code.hpp"
 #include "core/save/save_strings.hpp"
 #include "data/services/game_services.hpp"
-#include "partner/services.hpp"
 #include "partner/shell.hpp"
 #include "tests/partner/partner_screen_fixture.hpp"
 
 namespace startuptest {
 namespace {
-
-core::Item2 Stack2(const std::string& id, const std::string& nick, int64_t count) {
-    core::Item2 s;
-    s.id = id;
-    s.nick = nick;
-    s.count = count;
-    s.quality = 4;
-    return s;
-}
 
 class PartnerShellTest : public PartnerScreenTest {
 protected:

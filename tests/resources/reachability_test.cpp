@@ -283,6 +283,37 @@ std::vector<Lookup> BuiltPaths() {
     for (const char* b : {"Battle", "Clear"})
         add("FindNode", std::string("Partner/Fight/MiJingPanel/LingShouTa/") + b,
             "partner/beast_tower.cpp", true);
+    // The role page's skill, rank and VIP sub-pages, the job choice and the settings panel.
+    {
+        const std::string skill = "Partner/Role/SkillPanel/";
+        for (int k = 0; k < 5; ++k) {
+            const std::string b = "SkillGroup/Button_0" + std::to_string(k);
+            add("FindNode", skill + b, "partner/skills.cpp", true);
+            add("FindNode", skill + b + "/Text", "partner/skills.cpp", false);
+            add("FindNode", skill + "SelectSkill/" + b, "partner/skills.cpp", true);
+            add("FindNode", skill + "SelectSkill/" + b + "/Text", "partner/skills.cpp", false);
+        }
+        add("FindNode", skill + "Introduce/Upgrade", "partner/sub_page.hpp", true);
+        add("FindNode", skill + "Introduce/Text", "partner/skills.cpp", false);
+        add("FindNode", skill + "SelectSkill", "partner/skills.cpp", false);
+        for (const char* page : {"JobPanel", "VIPPanel"})
+            add("FindNode", std::string("Partner/Role/") + page + "/Upgrade",
+                "partner/sub_page.hpp", true);
+        for (const char* label : {"Introduce/Text", "Left/Text", "Right/Text"})
+            add("FindNode", std::string("Partner/Role/JobPanel/") + label, "partner/jobs.cpp",
+                false);
+        for (const char* label : {"GM/Text", "LS/Text"})
+            add("FindNode", std::string("Partner/Role/VIPPanel/") + label, "partner/vip.cpp",
+                false);
+        for (const char* job : {"AttackJob", "DefenceJob", "HPJob"}) {
+            const std::string b = std::string("Partner/OtherPanel/SelectJob/") + job;
+            add("FindNode", b, "partner/jobs.cpp", true);
+            add("FindNode", b + "/BG", "partner/jobs.cpp", true);
+        }
+        for (const char* b : {"Sign", "BlackFix"})
+            add("FindNode", std::string("Partner/SettingPanel/") + b, "partner/sign.cpp", true);
+        add("FindNode", "Partner/SettingPanel/Sign/Text", "partner/sign.cpp", false);
+    }
     // The partner's gem panel (below "Partner/ShowEquipment/GemPanel") and its gem
     // conversion (below "Partner/OtherPanel/GemChange").
     {
