@@ -15,27 +15,15 @@
 #include "engine/node.hpp"
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
+#include "partner/cave_abode.hpp"
 #include "partner/equipment.hpp"
 #include "partner/interface.hpp"
 #include "partner/shell.hpp"
+#include "partner/shop.hpp"
 
 namespace partner {
 
 namespace {
-
-// The rows of "A_New_Config/Artifact", read from the packaged table at each use; none
-// (and an error naming the table) when it does not read.
-std::vector<std::string> ArtifactRows() {
-    engine::Runtime* rt = engine::Runtime::Current();
-    engine::Resources* resources = rt ? rt->services().resources : nullptr;
-    std::optional<std::string> text =
-        resources ? resources->LoadText("A_New_Config/Artifact") : std::nullopt;
-    if (!text) {
-        engine::Log::Error("A_New_Config/Artifact: resource not found");
-        return {};
-    }
-    return core::SplitCopies(*text, '&');
-}
 
 int64_t ClockSeconds() { return services::Services().cloud().nowtime().time_since_epoch().count(); }
 
@@ -93,7 +81,7 @@ public:
     void CreatArtifact(core::Equipment2& piece) override {
         core::PlayerCopy* p = livePartner();
         if (!p) return;
-        const RollResult made = MakeArtifact(piece, ArtifactRows(), *p, ClockSeconds());
+        const RollResult made = MakeArtifact(piece, PackagedArtifactRows(), *p, ClockSeconds());
         if (!made.ok) {
             engine::Log::Error("partner magic treasure not made: " + made.error);
             return;
@@ -122,6 +110,8 @@ public:
         Put<PartnerRolePanel>(root.Find("Role"));
         Put<BlessingPanel>(root.Find("Role/ZhuFuPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<CaveAbode>(root.Find("Other"));
+        Put<PartnerShop>(root.Find("Other/LSShop"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
@@ -141,15 +131,24 @@ public:
     }
 };
 
+// The cave-abode page "Other": the tab shows it and its component binds the page the first
+// time it is shown; the interface hides the shop at each selection.
+class PartnerOtherPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {}
+};
+
 }  // namespace
 
 void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
-    for (const char* page : {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other",
-                             "Partner/MiJing", "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
-                             "Partner/Role/VIPPanel", "Partner/Sign"})
+    services.panels().Add("Partner/Other", std::make_shared<PartnerOtherPage>());
+    for (const char* page :
+         {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/MiJing", "Partner/Role/SkillPanel",
+          "Partner/Role/JobPanel", "Partner/Role/VIPPanel", "Partner/Sign"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
 }
 
