@@ -14,7 +14,7 @@
 #include "data/services/game_services.hpp"
 #include "partner/services.hpp"
 #include "partner/shell.hpp"
-#include "tests/startup/startup_test_support.hpp"
+#include "tests/partner/partner_screen_test.hpp"
 
 namespace startuptest {
 namespace {
@@ -28,13 +28,8 @@ core::Item2 Stack2(const std::string& id, const std::string& nick, int64_t count
     return s;
 }
 
-class PartnerShellTest : public GameScreenTest {
+class PartnerShellTest : public PartnerScreenTest {
 protected:
-    // The real partner face, over the scripted stand-in the other game-screen tests use.
-    void SetUp() override {
-        GameScreenTest::SetUp();
-        partner::InstallPartnerServices(services::Services());
-    }
     // A stored role of `level` with a partner of level 12 named "伙伴甲" and its bag:
     // two pieces, a piece that does not read between them, and one stack.
     core::Player Role(float level) {
@@ -65,19 +60,6 @@ protected:
         ASSERT_FALSE(ui().newgame);
         // The warm-up: 2 s after the first save the partner root starts once.
         driver->Seconds(3);
-    }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
-    }
-    partner::PartnerHub* Hub() { return services::Services().Live<partner::PartnerHub>(); }
-    std::string PartnerDialog() {
-        engine::Node* go = Hub() ? Hub()->go.get() : nullptr;
-        if (!go || !go->activeInHierarchy()) return "";
-        engine::Node* label = go->Find("Content");
-        auto* t = label ? label->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "";
     }
 };
 
