@@ -7,8 +7,8 @@
 #include "core/json/fields.hpp"
 #include "data/config/load_config.hpp"
 #include "engine/runtime.hpp"
-#include "engine/services/resources.hpp"
 #include "engine/widgets.hpp"
+#include "items/panel_nodes.hpp"
 #include "partner/bag.hpp"
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
@@ -147,7 +147,6 @@ void PartnerShop::OpenBag(const std::string& tab) {
         ShopList(itemlist_, tab, *p, [c](std::string_view id) -> std::optional<core::Item2> {
             return c ? c->GetItem(id) : std::nullopt;
         });
-    engine::Resources* resources = runtime().services().resources;
     for (int i = page_.istarti; i < page_.iendi; ++i) {
         engine::Node* cell = grid->GetChild(i - page_.istarti);
         if (!cell) continue;
@@ -159,11 +158,10 @@ void PartnerShop::OpenBag(const std::string& tab) {
         if (auto* frame = cell->GetComponent<engine::Image>())
             frame->sprite = "UI/Quality/" + std::to_string(item.quality);
         engine::Node* icon = cell->Find("Icon");
-        const std::string sprite = "UI/Prop/" + item.id;
-        // An item whose icon the resources lack keeps the cell's plain icon.
-        if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
-            image && resources && resources->SpriteExists(sprite))
-            image->sprite = sprite;
+        // An item without a picture shows a tile of its quality colour and its first
+        // character, as the main shop's entries do.
+        items::SetIconTagged(cell, "UI/Prop/" + item.id, GetColor(item.quality, item.nick),
+                             item.nick);
         combat::Rebind(icon, [this, item] { ShowItem(item); });
         combat::SetText(cell->Find("Nick"), GetQualityColor(item));
         cell->SetActive(true);
