@@ -411,19 +411,15 @@ void PartnerBattle::UpdateExp() {
     runtime().MarkChanged();
 }
 
-void PartnerBattle::UpdatePlayerUI(float hp) {
-    combat::SetText(At("Fighting/Player/CurrentHP"),
-                    ConvertNum2(hp) + "/" + ConvertNum2(player.maxHp));
-    if (auto* bar = combat::Widget<engine::Image>(At("Fighting/Player/HP")))
-        bar->fillAmount = combat::Fill(player.maxHp > 0 ? hp / player.maxHp : 0);
-    runtime().MarkChanged();
-}
+void PartnerBattle::UpdatePlayerUI(float hp) { SetBar("Player", hp, player.maxHp); }
 
-void PartnerBattle::UpdateMonsterUI(float hp) {
-    combat::SetText(At("Fighting/Monster/CurrentHP"),
-                    ConvertNum2(hp) + "/" + ConvertNum2(monster.maxHp));
-    if (auto* bar = combat::Widget<engine::Image>(At("Fighting/Monster/HP")))
-        bar->fillAmount = combat::Fill(monster.maxHp > 0 ? hp / monster.maxHp : 0);
+void PartnerBattle::UpdateMonsterUI(float hp) { SetBar("Monster", hp, monster.maxHp); }
+
+void PartnerBattle::SetBar(std::string_view side, float hp, float max) {
+    const std::string at = "Fighting/" + std::string(side);
+    combat::SetText(At(at + "/CurrentHP"), ConvertNum2(hp) + "/" + ConvertNum2(max));
+    if (auto* bar = combat::Widget<engine::Image>(At(at + "/HP")))
+        bar->fillAmount = combat::Fill(max > 0 ? hp / max : 0);
     runtime().MarkChanged();
 }
 

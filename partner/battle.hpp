@@ -74,6 +74,8 @@ public:
     void UpdateExp();
     void UpdatePlayerUI(float hp);
     void UpdateMonsterUI(float hp);
+    // A bar of the fight screen ("Player" or "Monster"): its label hp/max and its fill.
+    void SetBar(std::string_view side, float hp, float max);
     void ViewMonsterATT();
 
     const std::vector<core::Monster2>& monsters() const;

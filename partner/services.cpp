@@ -17,7 +17,10 @@
 #include "partner/bag.hpp"
 #include "partner/cave_abode.hpp"
 #include "partner/equipment.hpp"
+#include "partner/gem_change.hpp"
+#include "partner/gem_sockets.hpp"
 #include "partner/interface.hpp"
+#include "partner/sea_boss.hpp"
 #include "partner/shell.hpp"
 #include "partner/shop.hpp"
 
@@ -112,7 +115,10 @@ public:
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<CaveAbode>(root.Find("Other"));
         Put<PartnerShop>(root.Find("Other/LSShop"));
+        Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
+        Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));
+        Put<GemConversionPanel>(root.Find("OtherPanel/GemChange"));
         Put<PartnerInterface>(&root);
         Put<PartnerHub>(&root);
     }

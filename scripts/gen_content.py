@@ -1052,8 +1052,9 @@ def partner_items():
         small="转职", shop=1)
     add("64107", "龙之证明", "使用后转职为龙语者", ls=50000000, lv=100, q=5, use="1",
         small="转职")
-    add("65032", "海皇之鳞", "击败海皇获得的鳞片", q=5, big="材料", small="特殊材料",
-        access="海皇BOSS")
+    # The sea boss's reward: a material sold for V币 in the bag.
+    add("65032", "海皇之鳞", "讨伐泥洪岛所得的鳞片，可出售换取V币", ls=5000, q=5, big="材料",
+        small="特殊材料", access="泥洪岛")
     add("70101", "九天魔晶", "法宝进化所需的材料", ls=50000, q=4, big="材料",
         small="法宝材料", access="伙伴BOSS掉落", shop=1)
     add("70201", "宝石转换符", "转换宝石类型", ls=100000, q=3, use="1", small="宝石转换",

@@ -553,6 +553,29 @@ def board_piece(white, size=44):
     return c
 
 
+def sea_map(w=300, h=400):
+    """The sea boss's island at dusk: sky, a low sun, the island with its watchtower, and
+    the waves of the strait before it, dark enough for the fight's text over it."""
+    c = Canvas(w, h)
+    horizon = h * 0.46
+    c.shape(lambda x, y: -1, vertical(rgb(0x2B2347), rgb(0x8A4B3C), 0, horizon), (0, 0, w, horizon + 1))
+    c.shape(circle(w * 0.70, horizon - h * 0.07, w * 0.11), solid(rgb(0xF2A65A, 0.9)))
+    c.shape(lambda x, y: -1, vertical(rgb(0x1D3550), rgb(0x0B1522), horizon, h), (0, horizon, w, h))
+    island = union(ellipse(w * 0.36, horizon + 2, w * 0.30, h * 0.09),
+                   ellipse(w * 0.24, horizon - h * 0.02, w * 0.12, h * 0.07))
+    c.shape(island, solid(rgb(0x16121C)))
+    c.shape(rounded_rect(w * 0.40, horizon - h * 0.16, w * 0.44, horizon - h * 0.04, 1), solid(rgb(0x16121C)))
+    c.shape(rounded_rect(w * 0.37, horizon - h * 0.18, w * 0.47, horizon - h * 0.15, 2), solid(rgb(0x16121C)))
+    for i in range(7):
+        y = horizon + h * (0.06 + 0.07 * i)
+        half = 0.6 + 0.25 * i
+        for k in range(4):
+            x = w * ((k * 0.31 + i * 0.17) % 1.0)
+            c.shape(segment(x, y, x + w * 0.12, y, half), solid(rgb(0x6F9BC4, 0.35 - 0.03 * i)))
+    c.shape(segment(w * 0.55, horizon + 3, w * 0.85, horizon + 3, 1.2), solid(rgb(0xF2A65A, 0.5)))
+    return c
+
+
 SPRITES = {
     # The flip-board puzzle's two pieces; the puzzle reads a piece's state from its name.
     "ActiveJpg/white": lambda: board_piece(True),
@@ -598,6 +621,8 @@ SPRITES = {
     # The pet panel: the commander's portrait of each pet and the assist slots' seal.
     **{"DrMonsterLv2/Pet%d" % n: (lambda n=n: pet_portrait(n)) for n in range(1, 73)},
     "UI/PetHelp": lambda: assist_seal(),
+    # The sea boss's fight backdrop and its secret-realm card.
+    "UI/Map/NiHong": lambda: sea_map(),
 }
 # The further portraits, enough for the two pages of the portrait picker.
 PORTRAITS_PER_SEX = 60

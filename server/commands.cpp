@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "                      [--plain-http] [--threads N] [--newest-area N] [--newest-version V]\n"
     "                      [--access-log] [--database postgresql://...] [--start-time T]\n"
     "       xiuxian-server notice      --data DIR --area N --version V --text-file FILE\n"
+    "                                  [--values-file JSON]\n"
     "       xiuxian-server maintenance --data DIR on|off [--versions LIST]\n"
     "       xiuxian-server event       --data DIR world-boss|brawl open|closed\n"
     "       xiuxian-server credits     --data DIR --role-id N [--add K]\n"
@@ -40,11 +41,11 @@ constexpr const char* kUsage =
     "instead of the system clock's; it runs on from there.\n";
 
 // Options that take a value, and flags that do not.
-const char* const kValued[] = {"--data",     "--host",      "--port",        "--cert",
-                               "--key",      "--threads",   "--newest-area", "--newest-version",
-                               "--area",     "--version",   "--text-file",   "--versions",
-                               "--role-id",  "--add",       "--account",     "--entry",
-                               "--database", "--start-time"};
+const char* const kValued[] = {"--data",     "--host",       "--port",        "--cert",
+                               "--key",      "--threads",    "--newest-area", "--newest-version",
+                               "--area",     "--version",    "--text-file",   "--versions",
+                               "--role-id",  "--add",        "--account",     "--entry",
+                               "--database", "--start-time", "--values-file"};
 const char* const kFlags[] = {"--plain-http", "--access-log", "--off"};
 
 struct Parsed {
@@ -227,7 +228,18 @@ int Operator(const Parsed& p, const DataFolder& folder, std::ostream& out, std::
         std::string notice = text.str();
         while (!notice.empty() && (notice.back() == '\n' || notice.back() == '\r'))
             notice.pop_back();
-        result = service.SetNotice(area, notice, p.values.at("--version"));
+        std::optional<std::string> values;
+        if (p.values.count("--values-file")) {
+            std::ifstream vin(p.values.at("--values-file"), std::ios::binary);
+            if (!vin) {
+                err << p.values.at("--values-file") << ": cannot open\n";
+                return 1;
+            }
+            std::stringstream v;
+            v << vin.rdbuf();
+            values = v.str();
+        }
+        result = service.SetNotice(area, notice, p.values.at("--version"), values);
     } else if (c == "maintenance") {
         if (p.positional.size() != 1 || (p.positional[0] != "on" && p.positional[0] != "off"))
             return usage("say on or off");

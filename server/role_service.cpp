@@ -199,11 +199,23 @@ core::PlayerData OtherView(const RoleRecord& r, const UploadLimits& limits) {
 
 using core::Split;
 
-std::string NoticeRecordText(const std::string& text, const std::string& version) {
+// The notice record: the notice text, the newest version and the notice's extra values
+// (the JSON of an `HVNotice`, empty for none: the game then takes their defaults).
+std::string NoticeRecordText(const std::string& text, const std::string& version,
+                             const std::string& values = "") {
     core::PGSave notice;
     notice.playerData1 = core::EncryptionCode::CompressString(text);
     notice.playerData2 = version;
+    notice.playerData3 = values;
     return core::EncryptionCode::CompressString(core::ToJson(notice));
+}
+
+// The extra values a stored notice record carries; "" when none or unreadable.
+std::string NoticeValues(const std::string& record) {
+    core::CodecResult<std::string> text = core::EncryptionCode::TryDecompressString(record);
+    core::PGSave notice;
+    if (!text.ok || !core::FromJson(std::string_view(text.value), notice).ok) return {};
+    return notice.playerData3;
 }
 
 std::string FormatTime(int64_t t) { return std::to_string(t); }
@@ -1222,12 +1234,23 @@ void RoleService::Seed(const SeedSettings& seed,
 }
 
 RoleService::OperatorResult RoleService::SetNotice(int32_t area, const std::string& text,
-                                                   const std::string& version) {
+                                                   const std::string& version,
+                                                   const std::optional<std::string>& values) {
     if (area < 0) return {false, "area must be 0 or more"};
     if (std::string e = CheckNoticeText(area, text); !e.empty()) return {false, e};
     if (std::string e = CheckVersionText(version); !e.empty()) return {false, e};
+    std::string extra;
+    if (values) {
+        core::HVNotice read;
+        if (core::JsonResult r = core::FromJson(std::string_view(*values), read); !r.ok)
+            return {false, "notice values: " + r.error};
+        extra = core::ToJson(read);
+    } else if (std::optional<RoleRecord> stored = storage_.FindRole(core::kNoticeAccount, area)) {
+        // A new text keeps the values the area's notice had.
+        extra = NoticeValues(stored->playerData1);
+    }
     int64_t now = clock_.Now();
-    std::string record = NoticeRecordText(text, version);
+    std::string record = NoticeRecordText(text, version, extra);
     std::vector<int32_t> targets{area};
     std::string out;
     if (area == 1) {

@@ -135,7 +135,10 @@ public:
         bool ok = false;
         std::string text;  // what to print: the result, or the reason of the failure
     };
-    OperatorResult SetNotice(int32_t area, const std::string& text, const std::string& version);
+    // values: the JSON of the notice's extra values (`HVNotice`, e.g. the sea boss's
+    // second-form maximum "NHMaxHp"); none keeps the area's stored ones.
+    OperatorResult SetNotice(int32_t area, const std::string& text, const std::string& version,
+                             const std::optional<std::string>& values = std::nullopt);
     OperatorResult SetMaintenance(bool on, const std::optional<std::string>& versions);
     // The maintenance switch of the world boss ("sw") or of the brawl ("error"): while
     // closed, the game lets nobody fight. Clients cannot change it.

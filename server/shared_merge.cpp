@@ -49,6 +49,15 @@ struct Rules {
     // has stored a match since its value was read.
     std::string countField;
     std::string countedLog;
+    // A list whose rows each hold one fight a day (the sea boss): an upload changes its
+    // player's row only to record today's fight, appending the server's today to
+    // "<list>[].<dayLog>" while that row holds no mark of today, with the damage at
+    // "<list>[].<boundField>" from 0 to bound, the fields of keptFields as stored.
+    std::string dailyRows;
+    std::string dayLog;
+    std::string boundField;
+    int64_t bound = 0;
+    std::set<std::string> keptFields;
 };
 
 std::set<std::string> RowCounters(const std::string& list) {
@@ -155,11 +164,18 @@ const Rules& RulesOf(core::SharedRecordKind kind) {
         r.operatorOnly = {"lv", "erro"};
         return r;
     }();
-    // The sea boss: clients change only their own rows; the rest goes back as read.
+    // The sea boss: clients change only their own rows, once a day, by one fight's
+    // damage at most (30 strikes of at most 36); the rest goes back as read.
     static const Rules niHong = [] {
         Rules r;
         r.playerRows = {"player"};
         r.operatorOnly = {"lv", "hp", "nick", "maxhp", "erro"};
+        r.oneOwnRow = true;
+        r.dailyRows = "player";
+        r.dayLog = "time";
+        r.boundField = "Whit";
+        r.bound = 1080;
+        r.keptFields = {"score", "round"};
         return r;
     }();
     static const Rules unknown = [] {
@@ -204,6 +220,18 @@ std::optional<int64_t> StampSeconds(const std::string& text) {
     if (!day.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59) return std::nullopt;
     const int64_t days = std::chrono::sys_days{day}.time_since_epoch().count();
     return days * 86400 + h * 3600 + mi * 60 + se - 8 * 3600;
+}
+
+// The server's today as the day mark the game writes: "yyyy/MM/dd" of the wall clock
+// of UTC+8.
+std::string DayMark(int64_t now) {
+    const int64_t local = now + 8 * 3600;
+    const int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::days{days}}};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d/%02u/%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return buf;
 }
 
 bool Expired(const Rules& rules, const json& row, int64_t now) {
@@ -576,6 +604,8 @@ private:
                 continue;
             ++changedRows;
             if (Mine(key)) {
+                if (path == rules_.dailyRows)
+                    if (std::string e = DailyRow(rc.Find(key), *after, path); !e.empty()) return e;
                 ownRowAdded = ownRowAdded || !before;
                 continue;
             }
@@ -605,6 +635,37 @@ private:
                 if (!IsRoleId(key) && ownRowAdded) continue;
                 return Quote(path) + ": the row of " + key + " belongs to another player";
             }
+        }
+        return {};
+    }
+
+    // An own row of a once-a-day list against the row as stored (none: a new row).
+    std::string DailyRow(const json* stored, const json& after, const std::string& path) const {
+        if (!after.is_object()) return Quote(path) + ": a row must be an object";
+        const std::string today = DayMark(now_);
+        static const json kNone = json::array();
+        const json* had = Member(stored, rules_.dayLog);
+        if (!had || !had->is_array()) had = &kNone;
+        for (const json& mark : *had)
+            if (mark.is_string() && mark.get<std::string>() == today)
+                return Quote(path) + ": today's fight (" + today + ") is recorded already";
+        const json* marks = Member(&after, rules_.dayLog);
+        json expected = *had;
+        expected.push_back(today);
+        if (!marks || !SameValue(*marks, expected))
+            return Quote(path + "[]." + rules_.dayLog) + ": a fight appends the server's today (" +
+                   today + ") and nothing else";
+        // A row without the damage reads as 0.
+        const json* hit = Member(&after, rules_.boundField);
+        if (hit && (!hit->is_number_integer() || hit->get<int64_t>() < 0 ||
+                    hit->get<int64_t>() > rules_.bound))
+            return Quote(path + "[]." + rules_.boundField) + ": one fight deals 0 to " +
+                   std::to_string(rules_.bound);
+        for (const std::string& field : rules_.keptFields) {
+            const json* now = Member(&after, field);
+            const json* was = Member(stored, field);
+            const bool same = was ? now && SameValue(*now, *was) : !now || IsZero(*now);
+            if (!same) return Quote(path + "[]." + field) + " is not written by the game";
         }
         return {};
     }

@@ -145,8 +145,10 @@ std::string CheckSharedRecord(core::SharedRecordKind kind, std::string_view fiel
         case core::SharedRecordKind::CityBoss:
         case core::SharedRecordKind::TeamBoss:
         case core::SharedRecordKind::FengYun:
-        case core::SharedRecordKind::NiHongBOSS:
             error = ReadsAsObject(text);
+            break;
+        case core::SharedRecordKind::NiHongBOSS:
+            error = ReadsAs<core::NiHongBOSS>(text);
             break;
     }
     if (!error.empty()) return std::string(field) + ": " + error;
@@ -177,6 +179,8 @@ std::string NormalizedSharedRecord(core::SharedRecordKind kind, const nlohmann::
             return Normalized<core::SuoNaType>(value, text);
         case core::SharedRecordKind::Brawl:
             return Normalized<core::ZhaTianBang>(value, text);
+        case core::SharedRecordKind::NiHongBOSS:
+            return Normalized<core::NiHongBOSS>(value, text);
         default:
             if (!value.is_object()) return "expected an object";
             text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -74,7 +74,7 @@ public:
         "戏";
 
     // --- Fields, in the service's order -----------------------------------------
-    core::HVNotice noticeHV;  // extra notice values; no request fills them
+    core::HVNotice noticeHV;  // extra notice values, read with the notice (defaults without)
     std::string getRoleURL = "getRole";
     std::string getRankURL = "getRank";
     std::string registerURL = "role";
@@ -230,9 +230,11 @@ public:
     engine::Task ReadShared(std::string account, std::string area, std::string shortDigit,
                             std::string dataDigit, std::shared_ptr<SharedReply> out, bool wait);
     // Logs in as a fixed account; swap: the iOS build's address is replaced by the
-    // Android build's (records kept on the Android server for all players).
+    // Android build's (records kept on the Android server for all players). shortText:
+    // what a short reply shows instead of "账号异常" + digit.
     engine::Task LoginShared(std::string account, int32_t area, std::string digit,
-                             std::shared_ptr<SharedReply> out, bool wait, bool swap);
+                             std::shared_ptr<SharedReply> out, bool wait, bool swap,
+                             std::string shortText = {});
     // Uploads a record's JSON under an update type with a fixed login's token; true in
     // *accepted when the server took it. minLength: a shorter compressed text is not sent.
     // base: the tag of the value the record was changed from, which the server merges

@@ -393,6 +393,15 @@ engine::Task LoginRole::GetNoticeIEnumerator() {
         engine::Log::Error(where + ": playerData1: " + r.error);
         co_return;
     }
+    // The notice's extra values (the sea boss's second-form maximum among them) come
+    // with it; a notice without them, or a value missing, gives the defaults.
+    noticeHV = core::HVNotice{};
+    if (!read.playerData3.empty())
+        if (core::JsonResult r = core::FromJson(std::string_view(read.playerData3), noticeHV);
+            !r.ok) {
+            engine::Log::Error(where + ": extra values: " + r.error);
+            noticeHV = core::HVNotice{};
+        }
     notice = std::move(read);
     core::YCNotice switches;
     if (core::JsonResult r = core::FromJson(std::string_view(data.playerData2), switches); !r.ok) {

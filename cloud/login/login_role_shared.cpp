@@ -141,7 +141,8 @@ std::string LoginRole::ReadBase(const std::string& account) const {
 }
 
 engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::string digit,
-                                    std::shared_ptr<SharedReply> out, bool wait, bool swap) {
+                                    std::shared_ptr<SharedReply> out, bool wait, bool swap,
+                                    std::string shortText) {
     core::PlayerData login;
     login.account = account;
     std::optional<std::string> password = services::Services().cloud().fixedPassword(account);
@@ -167,7 +168,7 @@ engine::Task LoginRole::LoginShared(std::string account, int32_t area, std::stri
         co_return;
     }
     if (engine::Utf8Length(reply->text) <= 30) {
-        Tip("账号异常" + digit);
+        Tip(shortText.empty() ? "账号异常" + digit : shortText);
         co_return;
     }
     core::PGData data;

@@ -802,7 +802,7 @@ TEST_F(SharedRecordsTest, TheGamesOwnUploadsOfEveryRecordKindAreTaken) {
           {"server", 1},
           {"round", 0},
           {"Whit", 30},
-          {"time", {"2026-1-1"}}}},
+          {"time", {"2026/01/01"}}}},
     };
     for (const Partner& p : partners) {
         SCOPED_TRACE(p.account);

@@ -15,7 +15,7 @@
 #include "partner/bag.hpp"
 #include "partner/offline.hpp"
 #include "partner/shell.hpp"
-#include "tests/partner/partner_screen_test.hpp"
+#include "tests/partner/partner_screen_fixture.hpp"
 
 namespace startuptest {
 namespace {
@@ -82,10 +82,9 @@ protected:
             Stack2("90203", "三级防御宝石", 2, "宝石")});
         return p;
     }
-    void OpenWith(const core::Player& p) {
-        WriteSave(p);
-        Open();
-        driver->Seconds(3);
+    // Opens the stored role and enters the partner.
+    void Enter(const core::Player& p) {
+        OpenWith(p);
         Press("DownFunction/Partner");
     }
     void CloseDialog() {
@@ -121,7 +120,7 @@ protected:
 };
 
 TEST_F(PartnerAbodeTest, TheFirstVisitOfTheRoleTabCollectsTheCappedAbsence) {
-    OpenWith(Role());
+    Enter(Role());
     EXPECT_EQ(timeRequests, 0);
     Press("Partner/DownFunction/Role");
     ASSERT_EQ(timeRequests, 1);
@@ -157,7 +156,7 @@ TEST_F(PartnerAbodeTest, TheFirstVisitOfTheRoleTabCollectsTheCappedAbsence) {
 
 TEST_F(PartnerAbodeTest, AnErrorReplyGrantsNothingAndKeepsTheAbsence) {
     const core::Player role = Role();
-    OpenWith(role);
+    Enter(role);
     Press("Partner/DownFunction/Role");
     const float lingshi = Live().lingshi;
     Answer({std::nullopt, "服务器时间读取失败（500）"});
@@ -173,7 +172,7 @@ TEST_F(PartnerAbodeTest, WithoutACloudServiceTheChatSaysNothingWasCollected) {
         return false;
     };
     const core::Player role = Role();
-    OpenWith(role);
+    Enter(role);
     Press("Partner/DownFunction/Role");
     EXPECT_EQ(PartnerDialog(), "");
     EXPECT_EQ(Live().log.closedTime, role.pc.log.closedTime);
@@ -183,7 +182,7 @@ TEST_F(PartnerAbodeTest, WithoutACloudServiceTheChatSaysNothingWasCollected) {
 }
 
 TEST_F(PartnerAbodeTest, AJobAdvancementIsSavedWithTheSpentVouchers) {
-    OpenWith(Role());
+    Enter(Role());
     Press("Partner/DownFunction/Other");
     ASSERT_TRUE(Active("Partner/Other/DongFuPanel"));
     Press("Partner/Other/DongFuPanel/JobChange");
@@ -215,7 +214,7 @@ TEST_F(PartnerAbodeTest, AJobAdvancementIsSavedWithTheSpentVouchers) {
 }
 
 TEST_F(PartnerAbodeTest, TheTreasureLevelsUpAndGemsMerge) {
-    OpenWith(Role());
+    Enter(Role());
     Press("Partner/DownFunction/Other");
     Press("Partner/Other/DongFuPanel/ArtifactLV");
     EXPECT_EQ(Live().equipList[11].level, 2);
@@ -234,7 +233,7 @@ TEST_F(PartnerAbodeTest, TheTreasureLevelsUpAndGemsMerge) {
 }
 
 TEST_F(PartnerAbodeTest, TheShopSellsForVCoinsAndRefusesWhatTheyCannotPay) {
-    OpenWith(Role());
+    Enter(Role());
     Press("Partner/DownFunction/Other");
     EXPECT_FALSE(Active("Partner/Other/LSShop"));
     Press("Partner/Other/DongFuPanel/Shop");

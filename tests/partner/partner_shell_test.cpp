@@ -5,7 +5,6 @@
 // partner made only by its marker.
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "data/services/game_services.hpp"
 #include "partner/services.hpp"
 #include "partner/shell.hpp"
-#include "tests/partner/partner_screen_test.hpp"
+#include "tests/partner/partner_screen_fixture.hpp"
 
 namespace startuptest {
 namespace {
@@ -53,13 +52,6 @@ protected:
         p.bagLoad =
             core::BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 40)});
         return p;
-    }
-    void OpenWith(const core::Player& p) {
-        WriteSave(p);
-        Open();
-        ASSERT_FALSE(ui().newgame);
-        // The warm-up: 2 s after the first save the partner root starts once.
-        driver->Seconds(3);
     }
 };
 

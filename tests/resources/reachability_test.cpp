@@ -280,6 +280,26 @@ std::vector<Lookup> BuiltPaths() {
             add("FindNode", o + "LSShop/PropGroup/Prop" + std::to_string(c) + "/Icon",
                 "partner/shop.cpp", true);
     }
+    // The partner's gem panel (below "Partner/ShowEquipment/GemPanel") and its gem
+    // conversion (below "Partner/OtherPanel/GemChange").
+    {
+        const std::string g = "Partner/ShowEquipment/GemPanel/";
+        for (int k = 1; k <= 9; ++k)
+            for (const char* b : {"/Remove", "/Set", "/Change"})
+                add("FindNode", g + "Panel/Gem_0" + std::to_string(k) + b,
+                    "partner/gem_sockets.cpp", true);
+        for (int i = 0; i < 7; ++i)
+            add("FindNode", g + "Panel/SelectGem/Button_0" + std::to_string(i),
+                "partner/gem_sockets.cpp", true);
+        for (const char* b : {"BG", "Return", "OneKeySet", "OneKeyRemove"})
+            add("FindNode", g + b, "partner/gem_sockets.cpp", true);
+        const std::string c = "Partner/OtherPanel/GemChange/";
+        for (int i = 0; i < 30; ++i)
+            add("FindNode", c + "SelectPanel/Button (" + std::to_string(i) + ")",
+                "partner/gem_change.cpp", true);
+        for (const char* b : {"Return", "Attack", "Defence", "HP"})
+            add("FindNode", c + b, "partner/gem_change.cpp", true);
+    }
     for (const char* b : {"Button", "Button (1)", "Button (2)", "Button (3)"})
         add("FindNode", std::string("UpFunction/FunctionBar_Fight/") + b,
             "ui/ui_manager_navigation.cpp", false);

@@ -7,6 +7,7 @@
 
 #include "core/codec/encryption_code.hpp"
 #include "core/records/shared_world.hpp"
+#include "core/wire/wire_records.hpp"
 #include "server/clock.hpp"
 #include "server/commands.hpp"
 #include "tests/server/harness.hpp"
@@ -107,6 +108,42 @@ TEST_F(Operator, NoticeAndVersionAreSetAndChecked) {
         EXPECT_EQ(notice.playerData2, "2.3.1") << area;
         EXPECT_EQ(core::EncryptionCode::DecompressString(notice.playerData1), good) << area;
     }
+}
+
+// The notice's extra values go with it; a new text keeps them; values that do not read
+// as the record are refused and change nothing.
+TEST_F(Operator, NoticeValuesAreSetKeptAndChecked) {
+    StartServer();
+    std::filesystem::path file = dir_.Path() / "notice.txt";
+    std::filesystem::path values = dir_.Path() / "values.json";
+    const std::string good = "公告(a(b(c(d(e(^5^2024-1-1-2024-12-31^B^C^D￥12345￥L￥r1-r2￥105";
+    std::ofstream(file, std::ios::binary) << good;
+    auto stored = [&] {
+        core::PGSave notice;
+        EXPECT_TRUE(core::FromJson(std::string_view(core::EncryptionCode::DecompressString(
+                                       storage_->FindRole("MpxkrdLaetzeg", 2)->playerData1)),
+                                   notice)
+                        .ok);
+        core::HVNotice hv;
+        EXPECT_TRUE(notice.playerData3.empty() ||
+                    core::FromJson(std::string_view(notice.playerData3), hv).ok);
+        return hv;
+    };
+    std::ofstream(values, std::ios::binary) << R"({"NHMaxHp":123456789})";
+    CommandRun r = Command({"notice", "--area", "2", "--version", "2.3.1", "--text-file",
+                            file.string(), "--values-file", values.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(stored().NHMaxHp, 123456789);
+    EXPECT_EQ(stored().PMHP, core::HVNotice{}.PMHP) << "the values not given keep their defaults";
+    r = Command({"notice", "--area", "2", "--version", "2.3.2", "--text-file", file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(stored().NHMaxHp, 123456789) << "a new text keeps the values";
+    std::ofstream(values, std::ios::binary) << R"({"NHMaxHp":"many"})";
+    r = Command({"notice", "--area", "2", "--version", "2.3.3", "--text-file", file.string(),
+                 "--values-file", values.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NHMaxHp"), std::string::npos) << r.err;
+    EXPECT_EQ(stored().NHMaxHp, 123456789);
 }
 
 TEST_F(Operator, MaintenanceSetsTheSwitchesTheGameReads) {

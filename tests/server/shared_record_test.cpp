@@ -432,7 +432,7 @@ TEST_F(SharedUploads, EachFixedAccountsCycle) {
              me.id = p.roleId;
              me.nick = "cycler";
              me.Whit = 33;
-             me.time = {"2026-1-1"};
+             me.time = {"2026/01/01"};  // the server's today under the test clock
              j["player"].push_back(nlohmann::json::parse(core::ToJson(me)));
          }),
          [](const std::string& t) { return t.find("\"nick\":\"cycler\"") != std::string::npos; }},
@@ -887,7 +887,7 @@ TEST_F(SharedUploads, EveryRecordKindKeepsItsWriteRules) {
          [&](nlohmann::json& j, const Player& p) {
              core::NiHongPlayer me;
              me.Whit = 40;
-             me.time = {"2026-1-1"};
+             me.time = {"2026/01/01"};  // the server's today under the test clock
              addOwnRow(j, p, me);
          },
          {{"changes another's damage", [&](nlohmann::json& j) { j["player"][0]["Whit"] = 0; }},

@@ -153,8 +153,11 @@ TEST_F(Uploads, SharedRecordsLandInTheAccountOfTheToken) {
     EXPECT_EQ(StoredShared(*this, *storage_, "SanGUO", 7), brawlBefore);
 
     core::PGData sea = Login("PoMieACC1000", "fixed-PoMieACC1000", 222);
-    const std::string seaRecord =
-        signedUp(core::EncryptionCode::DecompressString(sea.roleInfo.playerData1));
+    // The sea boss's row records one fight of the server's today.
+    nlohmann::json seaJson = nlohmann::json::parse(
+        signedUp(core::EncryptionCode::DecompressString(sea.roleInfo.playerData1)));
+    seaJson["player"][0]["time"] = {"2026/01/01"};
+    const std::string seaRecord = seaJson.dump();
     ASSERT_EQ(
         ServerFixture::Upload(sea.token, "UBVEUAIW", SharedEnvelope(seaRecord), "update", own).code,
         "200");

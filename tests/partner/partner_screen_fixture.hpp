@@ -1,6 +1,6 @@
 // The game screen with the real partner face, for the partner's tests that press through
-// the headless driver: presses past the main game's messages, and the newest partner
-// dialog.
+// the headless driver: a stored role opened past the partner's warm-up, presses that
+// name their line, the partner hub and its newest dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 #include <source_location>
 #include <string>
 
+#include "core/records/player.hpp"
+#include "data/services/game_services.hpp"
+#include "engine/widgets.hpp"
 #include "partner/services.hpp"
 #include "partner/shell.hpp"
 #include "tests/startup/startup_test_support.hpp"
@@ -21,13 +24,19 @@ protected:
         GameScreenTest::SetUp();
         partner::InstallPartnerServices(services::Services());
     }
+    void OpenWith(const core::Player& p) {
+        WriteSave(p);
+        Open();
+        ASSERT_FALSE(ui().newgame);
+        // The warm-up: 2 s after the first save the partner root starts once.
+        driver->Seconds(3);
+    }
     void Press(const std::string& path, std::source_location at = std::source_location::current()) {
         std::string error;
         ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
         driver->Frames(1);
     }
     partner::PartnerHub* Hub() { return services::Services().Live<partner::PartnerHub>(); }
-    // The text of the newest partner dialog, "" when it is closed.
     std::string PartnerDialog() {
         engine::Node* go = Hub() ? Hub()->go.get() : nullptr;
         if (!go || !go->activeInHierarchy()) return "";
