@@ -1,5 +1,6 @@
 #include "partner/equipment.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -372,7 +373,10 @@ int64_t ArtifactLevelCost(const core::Equipment2& e, const std::vector<std::stri
 StarResult AddStar(core::Equipment2& e, const std::vector<std::string>& equipRows) {
     const int32_t k = e.star;
     if (k >= 6) return {true, "星级已经升至最高！"};
-    Row row(equipRows, kEquipTable, e.level / 10);
+    // A piece above the table's last band (from an older, longer table) takes the last
+    // row's values.
+    const int64_t last = static_cast<int64_t>(equipRows.size()) - 1;
+    Row row(equipRows, kEquipTable, std::min<int64_t>(e.level / 10, last));
     const bool affixStep = k == 0 || k == 2 || k == 4;
     if (affixStep && !row.Has(15)) return {true, row.error()};
     e.star = k + 1;

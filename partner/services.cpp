@@ -16,6 +16,7 @@
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
 #include "partner/cave_abode.hpp"
+#include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
 #include "partner/gem_change.hpp"
 #include "partner/gem_sockets.hpp"
@@ -115,6 +116,7 @@ public:
         Put<PartnerBagPanel>(root.Find("Bag"));
         Put<CaveAbode>(root.Find("Other"));
         Put<PartnerShop>(root.Find("Other/LSShop"));
+        Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
         Put<GemSocketPanel>(root.Find("ShowEquipment/GemPanel"));

@@ -279,6 +279,13 @@ std::vector<Lookup> BuiltPaths() {
         for (int c = 0; c < 42; ++c)
             add("FindNode", o + "LSShop/PropGroup/Prop" + std::to_string(c) + "/Icon",
                 "partner/shop.cpp", true);
+        // The worn slot's enhancement view and its blessing list (partner/enhancement.cpp).
+        const std::string en = "Partner/ShowEquipment/EnhanceEquipment/";
+        for (const char* b : {"BG", "Panel/Sure", "Panel/BlessingProp", "Panel/Return"})
+            add("FindNode", en + b, "partner/enhancement.cpp", true);
+        for (int i = 0; i < 12; ++i)
+            add("FindNode", en + "Panel/SelectBless/Button_" + std::to_string(i),
+                "partner/enhancement.cpp", true);
     }
     // The partner's gem panel (below "Partner/ShowEquipment/GemPanel") and its gem
     // conversion (below "Partner/OtherPanel/GemChange").
