@@ -103,6 +103,12 @@ public:
         }
         login->StartCoroutine(login->GoSeverEquipStrong(engine::NodeHandle(&gt)));
     }
+    bool FetchServerTime(std::function<void(const ServerTime&)> done) override {
+        LoginRole* login = Login();
+        if (!login) return false;
+        login->StartCoroutine(login->FetchServerTime(std::move(done)));
+        return true;
+    }
     std::string serverOverride() override { return serverOverride_; }
     void SetServerOverride(std::string base) override { serverOverride_ = std::move(base); }
     std::optional<std::string> fixedPassword(const std::string& account) override {

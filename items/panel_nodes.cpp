@@ -98,6 +98,11 @@ std::string FirstCharacter(std::string_view text) {
 
 void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
              const std::string& nick) {
+    SetIconTagged(entry, sprite, QualityTag(quality, nick), nick);
+}
+
+void SetIconTagged(engine::Node* entry, const std::string& sprite, const std::string& tag,
+                   const std::string& nick) {
     engine::Node* icon = Child(entry, "Icon");
     auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
     if (!image) return;
@@ -113,7 +118,6 @@ void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
     // No picture: a tile of the quality colour, darkened so the white character reads.
     image->sprite.clear();
     engine::Color c{0.55f, 0.58f, 0.64f, 1};
-    const std::string tag = QualityTag(quality, nick);
     const std::string prefix = "<color=";
     if (tag.rfind(prefix, 0) == 0 && tag.size() > prefix.size() + 1) {
         if (auto parsed =

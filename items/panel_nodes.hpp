@@ -48,6 +48,10 @@ std::string Coloured(float q, const std::string& nick);
 // picture would have.
 void SetIcon(engine::Node* entry, const std::string& sprite, float quality,
              const std::string& nick);
+// The same with the tile's colour given by its opening colour tag ("<color=#rrggbb>"), for
+// names coloured by another quality scale.
+void SetIconTagged(engine::Node* entry, const std::string& sprite, const std::string& colourTag,
+                   const std::string& nick);
 // The first character (a whole UTF-8 sequence) of a text.
 std::string FirstCharacter(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include "engine/services/log.hpp"
 #include "partner/bag.hpp"
 #include "partner/beast_tower.hpp"
+#include "partner/cave_abode.hpp"
 #include "partner/enhancement.hpp"
 #include "partner/equipment.hpp"
 #include "partner/faction_war.hpp"
@@ -29,24 +30,11 @@
 #include "partner/sign.hpp"
 #include "partner/skills.hpp"
 #include "partner/vip.hpp"
+#include "partner/shop.hpp"
 
 namespace partner {
 
 namespace {
-
-// The rows of "A_New_Config/Artifact", read from the packaged table at each use; none
-// (and an error naming the table) when it does not read.
-std::vector<std::string> ArtifactRows() {
-    engine::Runtime* rt = engine::Runtime::Current();
-    engine::Resources* resources = rt ? rt->services().resources : nullptr;
-    std::optional<std::string> text =
-        resources ? resources->LoadText("A_New_Config/Artifact") : std::nullopt;
-    if (!text) {
-        engine::Log::Error("A_New_Config/Artifact: resource not found");
-        return {};
-    }
-    return core::SplitCopies(*text, '&');
-}
 
 int64_t ClockSeconds() { return services::Services().cloud().nowtime().time_since_epoch().count(); }
 
@@ -104,7 +92,7 @@ public:
     void CreatArtifact(core::Equipment2& piece) override {
         core::PlayerCopy* p = livePartner();
         if (!p) return;
-        const RollResult made = MakeArtifact(piece, ArtifactRows(), *p, ClockSeconds());
+        const RollResult made = MakeArtifact(piece, PackagedArtifactRows(), *p, ClockSeconds());
         if (!made.ok) {
             engine::Log::Error("partner magic treasure not made: " + made.error);
             return;
@@ -140,6 +128,8 @@ public:
         Put<JobSelect>(root.Find("OtherPanel/SelectJob"));
         Put<PartnerSettings>(root.Find("SettingPanel"));
         Put<PartnerBagPanel>(root.Find("Bag"));
+        Put<CaveAbode>(root.Find("Other"));
+        Put<PartnerShop>(root.Find("Other/LSShop"));
         Put<EnhanceEquipment>(root.Find("ShowEquipment/EnhanceEquipment"));
         Put<NiHongDao>(root.Find("Fight/MiJingPanel/JapanCopy"));
         Put<PartnerToasts>(root.Find("ToastTip"));
@@ -194,6 +184,14 @@ public:
     }
 };
 
+// The cave-abode page "Other": the tab shows it and its component binds the page the first
+// time it is shown; the interface hides the shop at each selection.
+class PartnerOtherPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {}
+};
+
 }  // namespace
 
 void InstallPartnerServices(services::GameServices& services) {
@@ -201,7 +199,8 @@ void InstallPartnerServices(services::GameServices& services) {
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
     services.panels().Add("Partner/Bag", std::make_shared<PartnerBagPage>());
-    for (const char* page : {"Partner/Gang", "Partner/Pet", "Partner/Other"})
+    services.panels().Add("Partner/Other", std::make_shared<PartnerOtherPage>());
+    for (const char* page : {"Partner/Gang", "Partner/Pet"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
     // The secret-realm modes by their panel node; those not built yet after the tower.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());

@@ -7,9 +7,10 @@ namespace partner {
 
 // Installs the `Partner` face over the partner root of the game screen, the panel
 // "Partner" that puts the partner's components on the root when the game screen starts,
-// the role page "Partner/Role", and the pages of the partner's tabs not built yet as
-// not-built panels "Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other", with
-// the door of a Part not built yet: the secret realms "Partner/MiJing".
+// the role page "Partner/Role", the bag page "Partner/Bag", the cave-abode page
+// "Partner/Other", the secret-realm panel and its modes, and the pages of the partner's
+// tabs not built yet as not-built panels "Partner/Gang", "Partner/Pet" (and the sea boss's
+// mode while it is not built).
 void InstallPartnerServices(services::GameServices& services);
 
 }  // namespace partner

@@ -21,6 +21,7 @@
 #include "partner/colors.hpp"
 #include "partner/equipment.hpp"
 #include "partner/interface.hpp"
+#include "partner/offline.hpp"
 #include "engine/services/clipboard.hpp"
 #include "ui/kept_dialogs.hpp"
 #include "ui/screen_hub.hpp"
@@ -182,8 +183,11 @@ void PartnerInterface::SelectionDownFunction(const std::string& nowselect) {
         if (engine::Node* n = Find(path)) n->SetActive(false);
     };
     if (oldSelect == "Role") {
-        // The offline earnings are not built yet; the first visit is still marked.
-        getxiulian = true;
+        // The offline earnings run once per game screen, on the first visit.
+        if (!getxiulian) {
+            getxiulian = true;
+            PlantIE();
+        }
         hide("Role/SkillPanel");
     } else if (oldSelect == "Fight") {
         WelCome();

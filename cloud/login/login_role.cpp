@@ -247,6 +247,28 @@ engine::Task LoginRole::GoSeverEquipStrong(engine::NodeHandle gt) {
     clock.ParseTime(t.time);
 }
 
+engine::Task LoginRole::FetchServerTime(
+    std::function<void(const services::Cloud::ServerTime&)> done) {
+    auto reply = std::make_shared<WebReply>();
+    co_await Send(timeURL, std::nullopt, reply);
+    services::Cloud::ServerTime out;
+    core::GTime t;
+    if (!reply->error.empty()) {
+        out.error = reply->error;
+    } else if (core::JsonResult r = core::FromJson(std::string_view(reply->text), t); !r.ok) {
+        engine::Log::Warn("time reply not read: " + r.error);
+        out.error = "服务器时间读取失败：" + r.error;
+    } else if (t.code != 200) {
+        // An error reply carries no time: its default would set the clock to 1970.
+        engine::Log::Warn("time reply with code " + std::to_string(t.code));
+        out.error = "服务器时间读取失败（" + std::to_string(t.code) + "）";
+    } else {
+        clock.ParseTime(t.time);
+        out.time = t.time;
+    }
+    if (done) done(out);
+}
+
 engine::Task LoginRole::GetT() {
     auto reply = std::make_shared<WebReply>();
     co_await Send(timeURL, std::nullopt, reply);

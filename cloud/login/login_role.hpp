@@ -143,6 +143,10 @@ public:
     // The activity hall's online check (`gt`: the hall's node): the server time sets
     // the game clock; a request error hides the hall and says "需要联网才参与活动".
     engine::Task GoSeverEquipStrong(engine::NodeHandle gt);
+    // The server time for a caller (`Cloud::FetchServerTime`): only a reply whose code is
+    // 200 sets the clock and is passed on as a time; an error reply, or one that does not
+    // read, is passed on as its error and never moves the clock.
+    engine::Task FetchServerTime(std::function<void(const services::Cloud::ServerTime&)> done);
     void ParseTime(int32_t time) { clock.ParseTime(time); }
     std::string GetTimer() const { return FormatTimer(clock.nowtime); }
     static std::string GetNowTimeFormat(GameTime d) { return FormatSlashDateTime(d); }

@@ -288,6 +288,20 @@ public:
     // The activity hall's online check: fetches the server time; without a connection
     // the hall `gt` is hidden and "需要联网才参与活动" shown.
     virtual void GoSeverEquipStrong(engine::Node& gt) = 0;
+    // What a server time request (`GET timeURL`) came back with: the seconds since 1970
+    // of a time reply whose code is 200, or the text of what went wrong (a transport
+    // error, an error reply, a reply that does not read).
+    struct ServerTime {
+        std::optional<int32_t> time;
+        std::string error;
+    };
+    // Asks the server for its time; a time that came back sets the game clock before
+    // `done` is told, anything else leaves the clock as it was. False (`done` never
+    // called) when no request can start, as while no login has made the cloud service.
+    virtual bool FetchServerTime(std::function<void(const ServerTime&)> done) {
+        (void)done;
+        return false;
+    }
 
     // --- Settings of this run and the process's restore ---------------------------
     // The composition sets the settings from the command line before the first screen;

@@ -261,6 +261,24 @@ std::vector<Lookup> BuiltPaths() {
             add("FindNode", std::string("Partner/Role/") + page + "/Close", "partner/interface.cpp",
                 true);
         add("FindNode", "Partner/Role/ZhuFuPanel/Sign", "partner/interface.cpp", true);
+        // The cave abode (partner/cave_abode.cpp) and its shop (partner/shop.cpp).
+        const std::string o = "Partner/Other/";
+        for (const char* b : {"TopFunction/DongFu", "DongFuPanel/ArtifactLV",
+                              "DongFuPanel/JobChange", "DongFuPanel/Shop", "DongFuPanel/Closed"})
+            add("FindNode", o + b, "partner/cave_abode.cpp", true);
+        for (int g = 0; g < 8; ++g)
+            add("FindNode", o + "GemMerge/Button_0" + std::to_string(g), "partner/cave_abode.cpp",
+                true);
+        for (const char* tab :
+             {"Collection", "Equipment", "Prop", "Gem", "Material", "Book", "Other"})
+            add("FindNode", o + "LSShop/TopFunction/" + tab, "partner/shop.cpp", true);
+        for (const char* b :
+             {"DownPage", "UpPage", "Close", "ShowShopItem/BuyOne", "ShowShopItem/BuyTen",
+              "ShowShopItem/BuyHundred", "ShowShopItem/Close"})
+            add("FindNode", o + "LSShop/" + b, "partner/shop.cpp", true);
+        for (int c = 0; c < 42; ++c)
+            add("FindNode", o + "LSShop/PropGroup/Prop" + std::to_string(c) + "/Icon",
+                "partner/shop.cpp", true);
         // The worn slot's enhancement view and its blessing list (partner/enhancement.cpp).
         const std::string en = "Partner/ShowEquipment/EnhanceEquipment/";
         for (const char* b : {"BG", "Panel/Sure", "Panel/BlessingProp", "Panel/Return"})

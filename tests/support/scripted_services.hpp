@@ -57,6 +57,11 @@ public:
     }
     void ReqQuitGame() override { base_->ReqQuitGame(); }
     std::function<void(engine::Node&)> GoSeverEquipStrongFn;
+    std::function<bool(std::function<void(const ServerTime&)>)> FetchServerTimeFn;
+    bool FetchServerTime(std::function<void(const ServerTime&)> done) override {
+        return FetchServerTimeFn ? FetchServerTimeFn(std::move(done))
+                                 : base_->FetchServerTime(std::move(done));
+    }
     void GoSeverEquipStrong(engine::Node& gt) override {
         GoSeverEquipStrongFn ? GoSeverEquipStrongFn(gt) : base_->GoSeverEquipStrong(gt);
     }
