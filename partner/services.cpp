@@ -205,8 +205,7 @@ void InstallPartnerServices(services::GameServices& services) {
     // The secret-realm modes by their panel node; those not built yet after the tower.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());
     // The faction war's panel binds its buttons when first shown; each of them reads the record.
-    services.panels().Add(SecretRealmPanelName("FengYunZBPanel"),
-                          std::make_shared<ShownPage>());
+    services.panels().Add(SecretRealmPanelName("FengYunZBPanel"), std::make_shared<ShownPage>());
     for (const char* mode : {"JapanCopy"})
         services.panels().Add(SecretRealmPanelName(mode),
                               std::make_shared<services::NotBuiltPanel>());
