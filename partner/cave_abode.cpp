@@ -17,12 +17,12 @@
 
 namespace partner {
 
-int32_t NewMethod(int32_t jobQuality) {
+int32_t CaveAbode::NewMethod(int32_t jobQuality) {
     return jobQuality >= 1 && jobQuality <= 17 ? 2 * jobQuality : 100;
 }
 
 int32_t JobChangeCost(const core::PlayerCopy& p) {
-    const int32_t c = NewMethod(p.jobQuality);
+    const int32_t c = CaveAbode::NewMethod(p.jobQuality);
     return p.jobs == "龙语者" ? 3 * c : c;
 }
 
@@ -44,8 +44,8 @@ JobChangeAsk AskJobChange(const core::PlayerCopy& p) {
         return a;
     }
     a.ask = true;
-    a.tip = p.jobs + " 职业进阶，需要消耗转职凭证*" + std::to_string(NewMethod(p.jobQuality)) +
-            "\n龙语者消耗三倍";
+    a.tip = p.jobs + " 职业进阶，需要消耗转职凭证*" +
+            std::to_string(CaveAbode::NewMethod(p.jobQuality)) + "\n龙语者消耗三倍";
     return a;
 }
 

@@ -22,18 +22,14 @@
 #include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "partner/bag.hpp"
+#include "partner/jobs.hpp"
 
 namespace partner {
 
-// The job voucher "转职凭证".
-inline constexpr const char* kJobVoucher = "64106";
 // The magic treasure's material.
 inline constexpr const char* kArtifactMaterial = "70101";
 
-// `NewMethod`: the vouchers of the next advancement before the job factor: 2 × the
-// count for counts 1 to 17, else 100.
-int32_t NewMethod(int32_t jobQuality);
-// The vouchers charged: `NewMethod`, tripled for "龙语者".
+// The vouchers charged: `CaveAbode::NewMethod`, tripled for "龙语者".
 int32_t JobChangeCost(const core::PlayerCopy& p);
 
 // What the job advancement's button says: a refusal, or the question whose "Sure" runs
@@ -82,6 +78,9 @@ public:
 
     // The tab's page list: a page is the node of the name followed by "Panel".
     static constexpr const char* kPages[1] = {"DongFu"};
+    // `NewMethod`: the vouchers of the next advancement before the job factor: 2 × the
+    // count for counts 1 to 17, else 100.
+    static int32_t NewMethod(int32_t jobQuality);
     void SelectionTopFunction(const std::string& state);
     void ArtifactLV();
     void JobChange();
