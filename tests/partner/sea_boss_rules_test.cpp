@@ -130,10 +130,12 @@ TEST(SeaBossRules, ThePhrases) {
     EXPECT_EQ(SkillStr2()[2],
               "拔出腰间的<size=42><color=red>雪枫刀</color></size>使出<color=orange>六脉神剑</"
               "color>");
-    EXPECT_EQ(SkillStr2()[20], "拔出腰间的<size=42><color=red>大刀</color></size>使出<color=orange>"
-                               "九阴真经剑法</color>");
-    EXPECT_EQ(SkillStr2()[31], "拔出腰间的<size=42><color=red>刺刀</color></size>使出<color=orange>"
-                               "独狐九剑</color>");
+    EXPECT_EQ(SkillStr2()[20],
+              "拔出腰间的<size=42><color=red>大刀</color></size>使出<color=orange>"
+              "九阴真经剑法</color>");
+    EXPECT_EQ(SkillStr2()[31],
+              "拔出腰间的<size=42><color=red>刺刀</color></size>使出<color=orange>"
+              "独狐九剑</color>");
     EXPECT_EQ(SkillStr2()[32], "埋下的<size=42><color=red>地雷</color></size>爆炸");
 }
 

@@ -44,8 +44,8 @@ protected:
     core::PCode Cycle(const Player* as, const std::function<void(nlohmann::json&)>& change) {
         core::PGData login = Login(kAccount, "fixed-PoMieACC1000", kArea);
         EXPECT_EQ(login.code, 200);
-        nlohmann::json j =
-            nlohmann::json::parse(core::EncryptionCode::DecompressString(login.roleInfo.playerData1));
+        nlohmann::json j = nlohmann::json::parse(
+            core::EncryptionCode::DecompressString(login.roleInfo.playerData1));
         change(j);
         core::PGSave save;
         save.playerData1 = core::EncryptionCode::CompressString(j.dump());
@@ -85,7 +85,8 @@ TEST_F(SeaBossRecord, OneFightADayInTheOwnRowWithTheBoundedDamage) {
               "200");
     ASSERT_EQ(Cycle(&me, [&](nlohmann::json& j) { Fight(j, me, "2026/01/05", 1080); }).code, "200");
     const std::string recorded = Stored();
-    const std::size_t historyBefore = storage_->History(storage_->FindRole(kAccount, kArea)->roleId).size();
+    const std::size_t historyBefore =
+        storage_->History(storage_->FindRole(kAccount, kArea)->roleId).size();
 
     struct Hostile {
         const char* name;
