@@ -135,6 +135,15 @@ public:
     void Open(const services::PanelArgs&) override {}
 };
 
+// The sea boss, a secret-realm mode: each showing reads its record.
+class SeaBossPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        if (auto* dao = services::Services().Live<NiHongDao>()) dao->Open();
+    }
+};
+
 // The role page "Role": the tabs show it; each showing redraws its sheet and slots.
 class PartnerRolePage : public services::Panel {
 public:
@@ -153,6 +162,7 @@ void InstallPartnerServices(services::GameServices& services) {
     services.Install(std::make_shared<PartnerOfScreen>());
     services.panels().Add("Partner", std::make_shared<PartnerRootPanel>());
     services.panels().Add("Partner/Role", std::make_shared<PartnerRolePage>());
+    services.panels().Add("Partner/Fight/MiJingPanel/JapanCopy", std::make_shared<SeaBossPage>());
     for (const char* page : {"Partner/Bag", "Partner/Gang", "Partner/Pet", "Partner/Other",
                              "Partner/MiJing", "Partner/Role/SkillPanel", "Partner/Role/JobPanel",
                              "Partner/Role/VIPPanel", "Partner/Sign"})

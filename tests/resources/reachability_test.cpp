@@ -262,6 +262,10 @@ std::vector<Lookup> BuiltPaths() {
                 true);
         add("FindNode", "Partner/Role/ZhuFuPanel/Sign", "partner/interface.cpp", true);
     }
+    // The sea boss's panel and its detail panel (partner/sea_boss.cpp).
+    for (const char* b : {"JapanCopy/Battle", "JapanCopyPanel/Close", "JapanCopyPanel/Attack"})
+        add("FindNode", std::string("Partner/Fight/MiJingPanel/") + b, "partner/sea_boss.cpp",
+            true);
     // The partner's gem panel (below "Partner/ShowEquipment/GemPanel") and its gem
     // conversion (below "Partner/OtherPanel/GemChange").
     {
