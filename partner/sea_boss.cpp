@@ -1,5 +1,6 @@
 #include "partner/sea_boss.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -168,7 +169,9 @@ void NiHongDao::Bind() {
                     }));
 }
 
-void NiHongDao::OnEnabled() {
+void NiHongDao::OnEnabled() { services::Services().Attach(live_, this); }
+
+void NiHongDao::Open() {
     Bind();
     opened_ = false;
     StartCoroutine(tasks_.GetNiHongBoss());
@@ -235,8 +238,11 @@ void NiHongDao::StartFight() {
     UpdatePlayerUI(role->hp);
     UpdateMonsterUI(static_cast<float>(monster.hp));
     combat::SetActive(Screen("Fighting"), true);
-    // Out of view while the fight is shown (hidden: its tasks go on).
-    combat::SetActive(tran.get(), false);
+    // The secret realm out of view while the fight is shown, still active so this
+    // panel's tasks and the realm's mode stay as they are; its "MiJing" tab brings it
+    // back into view.
+    if (engine::Node* realm = tran.get())
+        realm->localPosition = {-std::max(1000.f, realm->size.x), 581, 0};
     allhit = 0;
     const bool boss = name.find("哥斯拉") != std::string::npos;
     secondForm_ = boss;

@@ -8,9 +8,9 @@
 // routines, which carry the player's own token so the server lets the upload write
 // that player's row only.
 //
-// Opening reads the record each time the panel is shown; the "Battle" button of the
-// panel shows the detail panel. Attack refuses a second fight of the day by the record,
-// and the recording refuses it again by the role's own marks; the server refuses it a
+// Opening (the secret realm's mode "泥洪岛", `Open`) reads the record each time; the
+// "Battle" button of the panel shows the detail panel. Attack refuses a second fight of the day by
+// the record, and the recording refuses it again by the role's own marks; the server refuses it a
 // third time by the token. Nothing is paid unless the server took the fight.
 #pragma once
 
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/wire/partner_records.hpp"
+#include "data/services/game_services.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/task.hpp"
@@ -75,6 +76,8 @@ public:
     std::vector<std::string> skillstr2;
     int64_t allhit = 0;
 
+    // The mode shown: binds the buttons once and reads the record.
+    void Open();
     void OpenPanel(const core::NiHongBOSS& mon);
     std::string GetBOSSNick();
     int64_t NewMethod() const;
@@ -93,6 +96,7 @@ public:
 protected:
     void OnCreated() override;
     void OnEnabled() override;
+    void OnDestroyed() override { live_.Reset(); }
 
 private:
     engine::Node* Under(std::string_view path) const;   // a node under the secret-realm panel
@@ -100,6 +104,7 @@ private:
     void Bind();
 
     SeaBossRecordTasks tasks_{*this};
+    services::LiveAttachment<NiHongDao> live_;
     bool bound_ = false;
     bool opened_ = false;
     bool secondForm_ = false;

@@ -159,6 +159,15 @@ public:
     void Open(const services::PanelArgs&) override {}
 };
 
+// The sea boss, a secret-realm mode: each showing reads its record.
+class SeaBossPage : public services::Panel {
+public:
+    void Register(engine::Node&) override {}
+    void Open(const services::PanelArgs&) override {
+        if (auto* dao = services::Services().Live<NiHongDao>()) dao->Open();
+    }
+};
+
 // The role page "Role": the tabs show it; each showing redraws its sheet and slots.
 class PartnerRolePage : public services::Panel {
 public:
@@ -202,13 +211,11 @@ void InstallPartnerServices(services::GameServices& services) {
     services.panels().Add("Partner/Other", std::make_shared<PartnerOtherPage>());
     for (const char* page : {"Partner/Gang", "Partner/Pet"})
         services.panels().Add(page, std::make_shared<services::NotBuiltPanel>());
-    // The secret-realm modes by their panel node; those not built yet after the tower.
+    // The secret-realm modes by their panel node.
     services.panels().Add(SecretRealmPanelName("LingShouTa"), std::make_shared<BeastTowerPage>());
     // The faction war's panel binds its buttons when first shown; each of them reads the record.
     services.panels().Add(SecretRealmPanelName("FengYunZBPanel"), std::make_shared<ShownPage>());
-    for (const char* mode : {"JapanCopy"})
-        services.panels().Add(SecretRealmPanelName(mode),
-                              std::make_shared<services::NotBuiltPanel>());
+    services.panels().Add(SecretRealmPanelName("JapanCopy"), std::make_shared<SeaBossPage>());
 }
 
 }  // namespace partner

@@ -9,8 +9,7 @@ namespace partner {
 // "Partner" that puts the partner's components on the root when the game screen starts,
 // the role page "Partner/Role", the bag page "Partner/Bag", the cave-abode page
 // "Partner/Other", the secret-realm panel and its modes, and the pages of the partner's
-// tabs not built yet as not-built panels "Partner/Gang", "Partner/Pet" (and the sea boss's
-// mode while it is not built).
+// tabs not built yet as not-built panels "Partner/Gang", "Partner/Pet".
 void InstallPartnerServices(services::GameServices& services);
 
 }  // namespace partner

@@ -332,6 +332,10 @@ std::vector<Lookup> BuiltPaths() {
             add("FindNode", std::string("Partner/SettingPanel/") + b, "partner/sign.cpp", true);
         add("FindNode", "Partner/SettingPanel/Sign/Text", "partner/sign.cpp", false);
     }
+    // The sea boss's panel and its detail panel (partner/sea_boss.cpp).
+    for (const char* b : {"JapanCopy/Battle", "JapanCopyPanel/Close", "JapanCopyPanel/Attack"})
+        add("FindNode", std::string("Partner/Fight/MiJingPanel/") + b, "partner/sea_boss.cpp",
+            true);
     // The partner's gem panel (below "Partner/ShowEquipment/GemPanel") and its gem
     // conversion (below "Partner/OtherPanel/GemChange").
     {
