@@ -91,6 +91,11 @@ Conversion ConvertGem(services::Partner& face, const core::Item2& curitem, const
 
 void GemConversionPanel::OnEnabled() {
     if (!bound_) Bind();
+    // The charm's use opens this panel from the item view, which is drawn over the
+    // partner's other panels: it closes, or it would hide the list and the kinds.
+    PartnerHub* hub = Hub();
+    if (engine::Node* view = hub && hub->node() ? hub->node()->Find("ShowItem") : nullptr)
+        view->SetActive(false);
     ShowList();
 }
 
