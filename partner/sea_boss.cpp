@@ -241,8 +241,7 @@ void NiHongDao::StartFight() {
     // The secret realm out of view while the fight is shown, still active so this
     // panel's tasks and the realm's mode stay as they are; its "MiJing" tab brings it
     // back into view.
-    if (engine::Node* realm = tran.get())
-        realm->localPosition = {-std::max(1000.f, realm->size.x), 581, 0};
+    if (engine::Node* realm = tran.get()) realm->localPosition.x = -std::max(1000.f, realm->size.x);
     allhit = 0;
     const bool boss = name.find("哥斯拉") != std::string::npos;
     secondForm_ = boss;
