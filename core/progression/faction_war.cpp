@@ -141,7 +141,6 @@ void Resolve(FengYun& pb) {
         if (p.sign == 2) b.push_back(p);
     }
     pb.log.clear();
-    std::size_t ia = 0, ib = 0;
     if (a.empty() && b.empty()) {
         // Only entries of no camp: nobody fights.
     } else if (a.empty() || b.empty()) {
@@ -150,76 +149,52 @@ void Resolve(FengYun& pb) {
         pb.log.push_back(std::string("\n") + CampName(pb.win) + "取得了最后的胜利");
         pb.log.push_back(Survivors(a.empty() ? b : a, 0));
     } else {
-        float luckA = 1, luckB = 1;
+        // The two camps, each with its fighters, the one now fighting and its luck factor.
+        struct Side {
+            int32_t camp;
+            const char* colour;
+            std::vector<FengYunPlayer>& fighters;
+            std::size_t at = 0;
+            float luck = 1;
+        };
+        Side one{1, "#0B99B4", a};
+        Side two{2, "orange", b};
         std::size_t counter = 0;
         for (;;) {
             ++counter;
-            FengYunPlayer& x = a[ia];
-            FengYunPlayer& y = b[ib];
-            std::string line = "\n" + std::to_string(counter);
-            bool over = false;
-            if (x.ce >= y.ce) {
-                const int64_t ratio = Ratio(x.ce, y.ce);
-                if (ratio >= 2) {
-                    luckB += 0.01f;
-                    line += ".炸天帮的 <color=orange>" + y.nick + "</color> 在被 <color=black>" +
-                            x.nick +
-                            "</color> 击败时献祭了自己的全部，触发本帮<color=#B5000B>血色气运</"
-                            "color>Lv." +
-                            std::to_string(LuckLevel(luckB));
-                } else if (ratio == 1) {
-                    x.ce -= y.ce;
-                    line += ".炸天帮的 <color=orange>" + y.nick +
-                            "</color> 自知不敌对手，使出<color=green>舍命一击</color>对<color=#"
-                            "0B99B4>" +
-                            x.nick + "</color>造成" + ConvertNum2(static_cast<float>(y.ce)) +
-                            "伤害";
-                } else {
-                    line += ".炸天帮的 <color=orange>" + y.nick + "</color> 被 <color=red>" +
-                            x.nick + "</color> 秒杀";
-                }
-                pb.log.push_back(std::move(line));
-                x.kill = Plus(x.kill, 1);
-                if (++ib == b.size()) {
-                    pb.win = 1;
-                    pb.log.push_back("\n云岚宗取得了最后的胜利");
-                    pb.log.push_back(Survivors(a, ia));
-                    over = true;
-                } else {
-                    Enter(b[ib], luckB);
-                }
+            // Equal power goes to camp 1.
+            const bool oneWins = one.fighters[one.at].ce >= two.fighters[two.at].ce;
+            Side& won = oneWins ? one : two;
+            Side& lost = oneWins ? two : one;
+            FengYunPlayer& w = won.fighters[won.at];
+            FengYunPlayer& l = lost.fighters[lost.at];
+            std::string line = "\n" + std::to_string(counter) + "." + CampName(lost.camp) +
+                               "的 <color=" + lost.colour + ">" + l.nick + "</color> ";
+            const int64_t ratio = Ratio(w.ce, l.ce);
+            if (ratio >= 2) {
+                lost.luck += 0.01f;
+                line += "在被 <color=black>" + w.nick +
+                        "</color> 击败时献祭了自己的全部，触发本帮<color=#B5000B>血色气运</"
+                        "color>Lv." +
+                        std::to_string(LuckLevel(lost.luck));
+            } else if (ratio == 1) {
+                w.ce -= l.ce;
+                line += "自知不敌对手，使出<color=green>舍命一击</color>对<color=" +
+                        std::string(won.colour) + ">" + w.nick + "</color>造成" +
+                        ConvertNum2(static_cast<float>(l.ce)) + "伤害";
             } else {
-                const int64_t ratio = Ratio(y.ce, x.ce);
-                if (ratio >= 2) {
-                    luckA += 0.01f;
-                    line += ".云岚宗的 <color=#0B99B4>" + x.nick + "</color> 在被 <color=black>" +
-                            y.nick +
-                            "</color> 击败时献祭了自己的全部，触发本帮<color=#B5000B>血色气运</"
-                            "color>Lv." +
-                            std::to_string(LuckLevel(luckA));
-                } else if (ratio == 1) {
-                    y.ce -= x.ce;
-                    line += ".云岚宗的 <color=#0B99B4>" + x.nick +
-                            "</color> 自知不敌对手，使出<color=green>舍命一击</color>对<color="
-                            "orange>" +
-                            y.nick + "</color>造成" + ConvertNum2(static_cast<float>(x.ce)) +
-                            "伤害";
-                } else {
-                    line += ".云岚宗的 <color=#0B99B4>" + x.nick + "</color> 被 <color=red>" +
-                            y.nick + "</color> 秒杀";
-                }
-                pb.log.push_back(std::move(line));
-                y.kill = Plus(y.kill, 1);
-                if (++ia == a.size()) {
-                    pb.win = 2;
-                    pb.log.push_back("\n炸天帮取得了最后的胜利");
-                    pb.log.push_back(Survivors(b, ib));
-                    over = true;
-                } else {
-                    Enter(a[ia], luckA);
-                }
+                line += "被 <color=red>" + w.nick + "</color> 秒杀";
             }
-            if (over || counter >= n) break;
+            pb.log.push_back(std::move(line));
+            w.kill = Plus(w.kill, 1);
+            if (++lost.at == lost.fighters.size()) {
+                pb.win = won.camp;
+                pb.log.push_back(std::string("\n") + CampName(won.camp) + "取得了最后的胜利");
+                pb.log.push_back(Survivors(won.fighters, won.at));
+                break;
+            }
+            Enter(lost.fighters[lost.at], lost.luck);
+            if (counter >= n) break;
         }
     }
     if (!pb.log.empty()) pb.logWin.push_back(pb.win);
