@@ -23,6 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/json/fields.hpp"
 #include "core/text/utf8.hpp"
 
@@ -47,6 +51,8 @@ namespace recordcheck {
 
 class Walker;
 using CheckFn = bool (*)(Walker&, std::size_t& pos, const core::fields::Path& path);
+// The fast walk's reading of one value (see FastValue below): p moves past it when true.
+using FastFn = bool (*)(const char*& p, const char* end);
 
 // One record type's keys with the check of each field's value, in declaration order
 // (the order our writer writes them, so a walk mostly finds the next key where it
@@ -59,6 +65,7 @@ struct KeyTable {
     struct Entry {
         std::string_view key;
         CheckFn check = nullptr;
+        FastFn fast = nullptr;
         FieldKind kind = FieldKind::Other;
         // The key as our writer writes it, "key": with no space, when none of its bytes
         // needs an escape: then those bytes standing at a key's opening quote are that
@@ -137,6 +144,17 @@ struct KeyTable {
     std::vector<Entry> entries;
     std::unordered_map<std::string_view, std::size_t> index;  // key: its first entry
     bool repeated = false;                                    // some key is declared twice
+
+    // The fast walk's copy of what it reads of each entry, packed so that a record's
+    // entries take few cache lines: the lead (comma, key, colon) as written, in 32 bytes.
+    struct Step {
+        unsigned char lead[32] = {};
+        uint32_t need = 0;  // the lead's bytes, one bit each
+        uint8_t size = 0;   // 0: a lead longer than 32 bytes or not written plainly
+        FieldKind kind = FieldKind::Other;
+        FastFn fast = nullptr;
+    };
+    std::vector<Step> steps;
 };
 
 class Walker {
@@ -166,16 +184,19 @@ bool CheckRecord(Walker& w, std::size_t& pos, const core::fields::Path* path);
 template <class T>
 const KeyTable& KeysOf();
 
+template <class T>
+bool FastValue(const char*& p, const char* end);
+
 class KeyCollector {
 public:
     explicit KeyCollector(KeyTable& table) : table_(table) {}
     template <class F>
     void operator()(std::string_view key, F&) {
-        Add(key, &CheckValue<F>, KindOf<F>());
+        Add(key, &CheckValue<F>, &FastValue<F>, KindOf<F>());
     }
     template <class F>
     void operator()(std::string_view key, std::vector<F>&, core::fields::PadTo) {
-        Add(key, &CheckValue<std::vector<F>>, FieldKind::Other);
+        Add(key, &CheckValue<std::vector<F>>, &FastValue<std::vector<F>>, FieldKind::Other);
     }
 
 private:
@@ -189,10 +210,11 @@ private:
         if constexpr (std::is_same_v<F, std::string>) return FieldKind::Text;
         return FieldKind::Other;
     }
-    void Add(std::string_view key, CheckFn check, FieldKind kind) {
+    void Add(std::string_view key, CheckFn check, FastFn fast, FieldKind kind) {
         KeyTable::Entry entry;
         entry.key = key;
         entry.check = check;
+        entry.fast = fast;
         entry.kind = kind;
         table_.entries.push_back(std::move(entry));
     }
@@ -210,6 +232,15 @@ const KeyTable& KeysOf() {
             t.entries[i].Prepare();
             t.entries[i].PrepareLead(i == 0);
             if (!t.index.emplace(t.entries[i].key, i).second) t.repeated = true;
+            const KeyTable::Entry& e = t.entries[i];
+            KeyTable::Step& step = t.steps.emplace_back();
+            step.kind = e.kind;
+            step.fast = e.fast;
+            if (e.leadSize != 0 && e.leadSize <= 32) {
+                std::memcpy(step.lead, e.lead.data(), e.leadSize);
+                step.size = static_cast<uint8_t>(e.leadSize);
+                step.need = e.leadSize == 32 ? ~0u : (1u << e.leadSize) - 1;
+            }
         }
         return t;
     }();
@@ -559,10 +590,249 @@ bool CheckRecord(Walker& w, std::size_t& pos, const core::fields::Path* path) {
     return ok;
 }
 
-// "" when text reads as T (see above), else the reason: "not JSON: …", "expected an
-// object" or "<field path>: <why>".
+// ---- the fast walk ----
+//
+// Most uploads are texts exactly as our writer writes them: every key of every record in
+// declaration order, compact, numbers short and plain, texts without escapes. The fast
+// walk reads only that form, and only says yes: whatever else it meets (a key missing,
+// unknown, repeated, out of order or spaced, an escape, a null, an exponent, a long
+// number) makes it give up, and the walk above then checks the text from its start and
+// gives the reason of any refusal. So every refusal and its message come from the walk
+// above; the fast walk only passes, sooner, texts that walk passes too.
+//
+// It reads up to kFastPadding bytes past the end of the text, which must be readable and
+// hold zero bytes from the end of the whole buffer on (a zero byte ends every value the
+// walk reads), and it runs only on well-formed UTF-8, checked once for the whole buffer:
+// then a text's bytes need only be told from the quote, the backslash and control bytes.
+// Each value is read with few branches whatever its length: a run of digits or of plain
+// text bytes is found sixteen bytes at a time.
+inline constexpr std::size_t kFastPadding = 64;
+
+// Bit i set when byte i of the sixteen at p is a digit.
+[[gnu::always_inline]] inline unsigned DigitBits(const char* p) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // x - '0' below 10, unsigned: the smaller of it and 9 is itself.
+    const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+    const __m128i nine = _mm_set1_epi8(9);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d)));
+#else
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        bits |= static_cast<unsigned>(static_cast<unsigned char>(p[i] - '0') <= 9) << i;
+    return bits;
+#endif
+}
+
+// The length of the run of digits at p (at most 16).
+[[gnu::always_inline]] inline unsigned DigitRun(const char* p) {
+    return static_cast<unsigned>(__builtin_ctz(~DigitBits(p)));
+}
+
+// A whole number of 1 to maxDigits digits (below 17), without a leading zero.
+template <unsigned maxDigits>
+[[gnu::always_inline]] inline bool FastWhole(const char*& p) {
+    static_assert(maxDigits <= 16);
+    const char* d = p + (*p == '-');
+    // Most numbers of a save are one digit: told without the sixteen-byte load, on a
+    // branch that is mostly taken, so the next key's place is known sooner.
+    if (static_cast<unsigned char>(d[0] - '0') <= 9 && static_cast<unsigned char>(d[1] - '0') > 9) {
+        p = d + 1;
+        return true;
+    }
+    const unsigned run = DigitRun(d);
+    if (run == 0 || run > maxDigits || (d[0] == '0' && run > 1)) return false;
+    p = d + run;
+    return true;
+}
+
+// A number of at most 15 digits before its point and 15 after, and an exponent of one or
+// two digits (as the writer writes a small float, 1e-04) that keeps it below 10^38:
+// within the range of a float and of a double, whatever its digits. (Below the smallest
+// float a value reads as zero or a subnormal, which the reading takes.)
+[[gnu::always_inline]] inline bool FastDecimal(const char*& p) {
+    const char* d = p + (*p == '-');
+    const unsigned run = DigitRun(d);
+    if (run == 0 || run == 16 || (d[0] == '0' && run > 1)) return false;
+    d += run;
+    if (*d == '.') {
+        const unsigned fraction = DigitRun(d + 1);
+        if (fraction == 0 || fraction == 16) return false;
+        d += 1 + fraction;
+    }
+    if ((*d | 0x20) == 'e') {
+        ++d;
+        const bool down = *d == '-';
+        d += *d == '-' || *d == '+';
+        const unsigned digits = DigitRun(d);
+        if (digits == 0 || digits > 2) return false;
+        const unsigned exponent =
+            digits == 1 ? unsigned(d[0] - '0') : unsigned(d[0] - '0') * 10 + unsigned(d[1] - '0');
+        if (!down && run + exponent > 38) return false;
+        d += digits;
+    }
+    p = d;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool FastBool(const char*& p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w & 0xFFFFFFFFull) == 0x65757274ull) {  // "true"
+        p += 4;
+        return true;
+    }
+    if ((w & 0xFFFFFFFFFFull) == 0x65736C6166ull) {  // "false"
+        p += 5;
+        return true;
+    }
+    return false;
+}
+
+// A text without escapes: the quote, bytes other than the quote, the backslash and
+// control bytes, the quote.
+[[gnu::always_inline]] inline bool FastText(const char*& p) {
+    if (*p != '"') return false;
+    const char* s = p + 1;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    for (;;) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, control), control);
+        const __m128i m =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), low);
+        if (const int bits = _mm_movemask_epi8(m)) {
+            s += __builtin_ctz(static_cast<unsigned>(bits));
+            break;
+        }
+        s += 16;
+    }
+#else
+    while (static_cast<unsigned char>(*s) >= 0x20 && *s != '"' && *s != '\\') ++s;
+#endif
+    if (*s != '"') return false;
+    p = s + 1;
+    return true;
+}
+
+// Whether step's lead stands at p (32 bytes readable there).
+[[gnu::always_inline]] inline bool FastLead(const char* p, const KeyTable::Step& step) {
+#if defined(__SSE2__)
+    const __m128i* lead = reinterpret_cast<const __m128i*>(step.lead);
+    const __m128i* at = reinterpret_cast<const __m128i*>(p);
+    const unsigned low = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), _mm_loadu_si128(lead))));
+    const unsigned high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), _mm_loadu_si128(lead + 1))));
+    return step.size != 0 && ((low | (high << 16)) & step.need) == step.need;
+#else
+    return step.size != 0 && std::memcmp(p, step.lead, step.size) == 0;
+#endif
+}
+
 template <class T>
-std::string CheckRecordText(std::string_view text) {
+bool FastRecord(const char*& p, const char* end);
+
+template <class T>
+[[gnu::always_inline]] inline bool FastElement(const char*& p, const char* end) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return FastBool(p);
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        return FastWhole<9>(p);
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        return FastWhole<16>(p);
+    } else if constexpr (std::is_enum_v<T>) {
+        using I = std::underlying_type_t<T>;
+        if constexpr (std::numeric_limits<I>::min() <= -999999999 &&
+                      std::numeric_limits<I>::max() >= 999999999)
+            return FastWhole<9>(p);
+        else
+            return false;  // a narrow type: its range is the walk's to check
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        return FastDecimal(p);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return FastText(p);
+    } else if constexpr (core::fields::IsVector<T>::value) {
+        if (*p != '[') return false;
+        const char* q = p + 1;
+        if (*q != ']') {
+            for (;;) {
+                if (!FastElement<typename T::value_type>(q, end) || q > end) return false;
+                if (*q == ']') break;
+                if (*q != ',') return false;
+                ++q;
+            }
+        }
+        p = q + 1;
+        return true;
+    } else if constexpr (core::fields::Record<T>) {
+        return FastRecord<T>(p, end);
+    } else {
+        static_assert(sizeof(T) == 0, "field type not supported by the JSON field visitor");
+    }
+}
+
+template <class T>
+bool FastValue(const char*& p, const char* end) {
+    return FastElement<T>(p, end);
+}
+
+// The record at p (its opening brace expected), every key in declaration order. Each
+// value is read from at most one byte past end, so reads stay within the padding.
+template <class T>
+bool FastRecord(const char*& p, const char* end) {
+    const KeyTable& table = KeysOf<T>();
+    // A key declared twice is checked against each declaration by the table walk only.
+    if (table.repeated || *p != '{') return false;
+    const char* q = p + 1;
+    for (const KeyTable::Step& e : table.steps) {
+        if (!FastLead(q, e)) return false;
+        q += e.size;
+        if (q >= end) return false;  // so a value is read from before the padding
+        bool ok;
+        switch (e.kind) {
+            case FieldKind::Bool:
+                ok = FastBool(q);
+                break;
+            case FieldKind::Int32:
+                ok = FastWhole<9>(q);
+                break;
+            case FieldKind::Int64:
+                ok = FastWhole<16>(q);
+                break;
+            case FieldKind::Float:
+            case FieldKind::Double:
+                ok = FastDecimal(q);
+                break;
+            case FieldKind::Text:
+                ok = FastText(q);
+                break;
+            default:
+                ok = e.fast(q, end);
+                break;
+        }
+        if (!ok || q > end) return false;
+    }
+    if (*q != '}') return false;
+    p = q + 1;
+    return true;
+}
+
+// Whether the fast walk passes text as T: text is followed by kFastPadding readable
+// bytes as above, and the buffer it lies in is well-formed UTF-8.
+template <class T>
+bool FastPasses(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    return !text.empty() && FastRecord<T>(p, end) && p == end;
+}
+
+// "" when text reads as T (see above), else the reason: "not JSON: …", "expected an
+// object" or "<field path>: <why>". The walk alone, for texts the fast walk gave up on.
+template <class T>
+std::string WalkRecordText(std::string_view text) {
     {
         Walker w(text);
         w.checking = true;
@@ -581,6 +851,22 @@ std::string CheckRecordText(std::string_view text) {
     if (w.in.At(pos) != '{') return "expected an object";
     if (!CheckObject(w, pos, KeysOf<T>(), nullptr)) return w.error;
     return {};
+}
+
+// "" when text reads as T, else the reason, as WalkRecordText gives it. padded: the text
+// lies in a buffer of well-formed UTF-8 followed by kFastPadding readable bytes, zero
+// from the buffer's end on (see the fast walk); else the check takes a copy of its own.
+template <class T>
+std::string CheckRecordText(std::string_view text, bool padded = false) {
+    if (padded) {
+        if (FastPasses<T>(text)) return {};
+    } else if (core::IsWellFormedUtf8(text)) {
+        std::string copy;
+        copy.reserve(text.size() + kFastPadding);
+        copy.append(text).append(kFastPadding, '\0');
+        if (FastPasses<T>(std::string_view(copy).substr(0, text.size()))) return {};
+    }
+    return WalkRecordText<T>(text);
 }
 
 }  // namespace recordcheck

@@ -111,7 +111,7 @@ libdeflate_decompressor* Decompressor() {
 }
 
 template <class T>
-std::string CheckBagRecords(std::string_view text) {
+std::string CheckBagRecords(std::string_view text, bool padded) {
     std::size_t number = 0, offset = 0;
     while (offset < text.size()) {
         std::size_t end = text.find('#', offset);
@@ -119,7 +119,7 @@ std::string CheckBagRecords(std::string_view text) {
         std::string_view piece = text.substr(offset, end - offset);
         if (!piece.empty()) {
             ++number;
-            std::string e = recordcheck::CheckRecordText<T>(piece);
+            std::string e = recordcheck::CheckRecordText<T>(piece, padded);
             if (!e.empty())
                 return "record " + std::to_string(number) + " (at byte " + std::to_string(offset) +
                        "): " + e;
@@ -215,9 +215,9 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
     return out;
 }
 
-std::string CheckBagText(SaveStringKind kind, std::string_view text) {
-    if (kind == SaveStringKind::EquipmentBag) return CheckBagRecords<core::Equipment>(text);
-    return CheckBagRecords<core::Item>(text);
+std::string CheckBagText(SaveStringKind kind, std::string_view text, bool padded) {
+    if (kind == SaveStringKind::EquipmentBag) return CheckBagRecords<core::Equipment>(text, padded);
+    return CheckBagRecords<core::Item>(text, padded);
 }
 
 SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
@@ -230,12 +230,14 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     if (value.size() > limits.maxSaveStringBytes)
         return refuse("save string of " + std::to_string(value.size()) +
                       " bytes exceeds the limit of " + std::to_string(limits.maxSaveStringBytes));
-    // Inflated into a buffer that is not cleared first: every byte of it is written.
+    // Inflated into a buffer that is not cleared first: every byte of it is written. The
+    // check's fast walk reads a little past the text: zero bytes, which end any value.
     MemoryBudget::Lease lease(&budget);
     std::unique_ptr<char[]> buffer;
     std::size_t size = 0;
     auto allocate = [&](std::size_t n) {
-        buffer = std::make_unique_for_overwrite<char[]>(n);
+        buffer = std::make_unique_for_overwrite<char[]>(n + recordcheck::kFastPadding);
+        std::memset(buffer.get() + n, 0, recordcheck::kFastPadding);
         size = n;
         return buffer.get();
     };
@@ -248,20 +250,24 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // No separate depth pass: the record walk follows the record type's own nesting, and
     // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
-    auto check = [&](std::string_view json) {
-        return kind == SaveStringKind::Role ? recordcheck::CheckRecordText<core::Player>(json)
-                                            : CheckBagText(kind, json);
+    // Well-formed UTF-8 is checked once for the whole text, so each record's walk need
+    // not (a piece of it cut at an ASCII byte is well formed too).
+    const bool wellFormed = core::EncryptionCode::IsWellFormedUtf8(text);
+    auto check = [&](std::string_view json, bool padded) {
+        return kind == SaveStringKind::Role
+                   ? recordcheck::CheckRecordText<core::Player>(json, padded)
+                   : CheckBagText(kind, json, padded);
     };
     // The check takes only well-formed UTF-8 (JSON has no other bytes outside its texts,
     // and every text is checked), so a text it passes is one the game's reading leaves
     // unchanged. Only a refused one that is not well formed is read as the game reads it
     // and checked again: a well-formed one reads unchanged, so its second check would
     // repeat the first (and would need a copy beyond the budgeted text).
-    std::string error = check(text);
-    if (!error.empty() && !core::EncryptionCode::IsWellFormedUtf8(text)) {
+    std::string error = check(text, wellFormed);
+    if (!error.empty() && !wellFormed) {
         std::string bytes(text);
         buffer.reset();
-        error = check(core::EncryptionCode::ReadAsUtf8(std::move(bytes)));
+        error = check(core::EncryptionCode::ReadAsUtf8(std::move(bytes)), false);
     }
     if (!error.empty()) return refuse(error);
     out.ok = true;
