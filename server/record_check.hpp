@@ -820,6 +820,51 @@ bool FastRecord(const char*& p, const char* end) {
     return true;
 }
 
+// Two records of one type walked side by side: each value's place hangs on the length of
+// the value before it, so one walk waits on its own loads, and two walks that share a
+// loop keep the processor busy with the other's. True when both pass; false when either
+// gives up (each is then walked alone).
+template <class T>
+bool FastRecordPair(const char*& a, const char* aEnd, const char*& b, const char* bEnd) {
+    const KeyTable& table = KeysOf<T>();
+    if (table.repeated || *a != '{' || *b != '{') return false;
+    const char* p = a + 1;
+    const char* q = b + 1;
+    for (const KeyTable::Step& e : table.steps) {
+        if (!(FastLead(p, e) & FastLead(q, e))) return false;
+        p += e.size;
+        q += e.size;
+        if ((p >= aEnd) | (q >= bEnd)) return false;
+        bool ok;
+        switch (e.kind) {
+            case FieldKind::Bool:
+                ok = FastBool(p) & FastBool(q);
+                break;
+            case FieldKind::Int32:
+                ok = FastWhole<9>(p) & FastWhole<9>(q);
+                break;
+            case FieldKind::Int64:
+                ok = FastWhole<16>(p) & FastWhole<16>(q);
+                break;
+            case FieldKind::Float:
+            case FieldKind::Double:
+                ok = FastDecimal(p) & FastDecimal(q);
+                break;
+            case FieldKind::Text:
+                ok = FastText(p) & FastText(q);
+                break;
+            default:
+                ok = e.fast(p, aEnd) && e.fast(q, bEnd);
+                break;
+        }
+        if (!ok | (p > aEnd) | (q > bEnd)) return false;
+    }
+    if ((*p != '}') | (*q != '}')) return false;
+    a = p + 1;
+    b = q + 1;
+    return true;
+}
+
 // Whether the fast walk passes text as T: text is followed by kFastPadding readable
 // bytes as above, and the buffer it lies in is well-formed UTF-8.
 template <class T>
@@ -827,6 +872,17 @@ bool FastPasses(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     return !text.empty() && FastRecord<T>(p, end) && p == end;
+}
+
+// Whether the fast walk passes both texts as T (as FastPasses each).
+template <class T>
+bool FastPassesPair(std::string_view first, std::string_view second) {
+    const char* a = first.data();
+    const char* b = second.data();
+    const char* aEnd = a + first.size();
+    const char* bEnd = b + second.size();
+    return !first.empty() && !second.empty() && FastRecordPair<T>(a, aEnd, b, bEnd) && a == aEnd &&
+           b == bEnd;
 }
 
 // "" when text reads as T (see above), else the reason: "not JSON: …", "expected an

@@ -113,16 +113,36 @@ libdeflate_decompressor* Decompressor() {
 template <class T>
 std::string CheckBagRecords(std::string_view text, bool padded) {
     std::size_t number = 0, offset = 0;
+    // A record the fast walk has passed with the one before it, and where it ends.
+    std::size_t passedAt = std::string_view::npos, passedEnd = 0;
     while (offset < text.size()) {
         std::size_t end = text.find('#', offset);
         if (end == std::string_view::npos) end = text.size();
         std::string_view piece = text.substr(offset, end - offset);
         if (!piece.empty()) {
             ++number;
-            std::string e = recordcheck::CheckRecordText<T>(piece, padded);
-            if (!e.empty())
-                return "record " + std::to_string(number) + " (at byte " + std::to_string(offset) +
-                       "): " + e;
+            if (offset == passedAt) {
+                end = passedEnd;
+            } else {
+                // The records of a padded bag are walked two at a time when both pass.
+                if (padded && end < text.size()) {
+                    std::size_t nextAt = end + 1;
+                    while (nextAt < text.size() && text[nextAt] == '#') ++nextAt;
+                    std::size_t nextEnd = text.find('#', nextAt);
+                    if (nextEnd == std::string_view::npos) nextEnd = text.size();
+                    if (nextAt < text.size() && recordcheck::FastPassesPair<T>(
+                                                    piece, text.substr(nextAt, nextEnd - nextAt))) {
+                        passedAt = nextAt;
+                        passedEnd = nextEnd;
+                        offset = end + 1;
+                        continue;
+                    }
+                }
+                std::string e = recordcheck::CheckRecordText<T>(piece, padded);
+                if (!e.empty())
+                    return "record " + std::to_string(number) + " (at byte " +
+                           std::to_string(offset) + "): " + e;
+            }
         }
         offset = end + 1;
     }

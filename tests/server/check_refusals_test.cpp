@@ -309,3 +309,52 @@ TEST(CheckRefusals, SaveStringsGiveTheirRecordedMessages) {
 }
 
 }  // namespace
+
+// Bags of records (walked two at a time when they pass), with a record spoiled at every
+// place, empty pieces between records and odd counts: each refusal names the record the
+// reading would, word for word as before, whether the text is padded for the fast walk
+// or not.
+TEST(CheckRefusals, BagsGiveTheRecordedMessages) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 5; ++i) {
+        core::Item item;
+        item.id = std::to_string(10300 + i);
+        item.nickName = "灵石";
+        item.count = static_cast<float>(i * 7);
+        records.push_back(core::ToJson(item));
+    }
+    const std::pair<std::string_view, std::string_view> spoils[] = {
+        {R"("count":)", R"("count":"x",)"},              // a wrong kind
+        {R"("use":false)", R"("use":false,)"},           // not JSON
+        {R"("use":false)", R"("use":false,"extra":1)"},  // passes, by the walk
+        {R"("gemid":"")", R"("gemid":"\n")"},            // passes, by the walk
+    };
+    uint64_t digest = 1469598103934665603ull;
+    int refused = 0, cases = 0;
+    for (std::size_t count = 1; count <= 5; ++count)
+        for (std::size_t spoiled = 0; spoiled <= count; ++spoiled)  // count: none spoiled
+            for (std::size_t how = 0; how < std::size(spoils); ++how)
+                for (int gaps = 0; gaps < 3; ++gaps) {
+                    std::string bag;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        std::string r = records[i];
+                        if (i == spoiled) r = Edit(r, spoils[how].first, spoils[how].second);
+                        if (gaps == 1 && i == 1) bag += "#";  // an empty piece
+                        if (gaps == 2 && i == 0) bag += "##";
+                        bag += r + "#";
+                    }
+                    if (gaps == 2) bag.pop_back();  // no closing separator
+                    std::string padded = bag + std::string(server::recordcheck::kFastPadding, '\0');
+                    const std::string_view view(padded.data(), bag.size());
+                    const std::string fast =
+                        server::CheckBagText(server::SaveStringKind::ItemBag, view, true);
+                    EXPECT_EQ(fast, server::CheckBagText(server::SaveStringKind::ItemBag, bag))
+                        << bag;
+                    refused += !fast.empty();
+                    ++cases;
+                    digest = Fnv(digest, fast);
+                }
+    EXPECT_EQ(cases, 240);
+    EXPECT_EQ(refused, 90);
+    EXPECT_EQ(digest, 12816897334442209077u);
+}
