@@ -593,10 +593,10 @@ bool CheckRecord(Walker& w, std::size_t& pos, const core::fields::Path* path) {
 // ---- the fast walk ----
 //
 // Most uploads are texts exactly as our writer writes them: every key of every record in
-// declaration order, compact, numbers short and plain, texts without escapes. The fast
-// walk reads only that form, and only says yes: whatever else it meets (a key missing,
-// unknown, repeated, out of order or spaced, an escape, a null, an exponent, a long
-// number) makes it give up, and the walk above then checks the text from its start and
+// declaration order, compact, numbers short, texts without escapes. The fast walk reads
+// only that form, and only says yes: whatever else it meets (a key missing, unknown,
+// repeated, out of order or spaced, an escape, a null, a number of many digits) makes it
+// give up, and the walk above then checks the text from its start and
 // gives the reason of any refusal. So every refusal and its message come from the walk
 // above; the fast walk only passes, sooner, texts that walk passes too.
 //
