@@ -84,8 +84,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
         if (!face || !w->fonts_.Load(*face, error)) return nullptr;
         if (remember) RememberFont(config.fontCacheFile, config.fontFamily, *face);
     }
-    // Symbols the CJK face lacks (flowers, hearts, marks) come from the faces after it.
-    LoadFallbackFonts(w->fonts_);
+    // Symbols the CJK face lacks (flowers, hearts, marks) come from the faces after it,
+    // looked up when the first of them is met.
+    FallBackWhenNeeded(w->fonts_);
 
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -460,14 +461,135 @@ void GameWindow::FindDamage(const ImDrawData& data) {
     fullFrame_ = false;
 }
 
+namespace {
+
+// The pixels of one changed area that opaque fills drawn later in the frame paint over,
+// one bit each: what lies wholly under them need not be drawn, since a fill without
+// blending leaves nothing of what was there.
+class PaintedOver {
+public:
+    explicit PaintedOver(std::vector<std::uint64_t>& bits) : bits_(bits) {}
+    void Reset(int x0, int y0, int x1, int y1) {
+        x0_ = x0;
+        y0_ = y0;
+        x1_ = x1;
+        y1_ = y1;
+        words_ = static_cast<std::size_t>(x1 - x0 + 63) / 64;
+        bits_.assign(words_ * static_cast<std::size_t>(y1 - y0), 0);
+    }
+    void Add(int x0, int y0, int x1, int y1) {
+        if (!Clip(x0, y0, x1, y1)) return;
+        for (int y = y0; y < y1; ++y) {
+            std::uint64_t* row = Row(y);
+            ForWords(x0, x1, [&](std::size_t w, std::uint64_t mask) { row[w] |= mask; });
+        }
+    }
+    // Whether every pixel of the box in the area is painted over (a box outside the
+    // area shows nothing there either).
+    bool Covers(int x0, int y0, int x1, int y1) const {
+        if (!Clip(x0, y0, x1, y1)) return true;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint64_t* row = Row(y);
+            bool all = true;
+            ForWords(x0, x1, [&](std::size_t w, std::uint64_t mask) {
+                all = all && (row[w] & mask) == mask;
+            });
+            if (!all) return false;
+        }
+        return true;
+    }
+
+private:
+    bool Clip(int& x0, int& y0, int& x1, int& y1) const {
+        x0 = std::max(x0, x0_);
+        y0 = std::max(y0, y0_);
+        x1 = std::min(x1, x1_);
+        y1 = std::min(y1, y1_);
+        return x1 > x0 && y1 > y0;
+    }
+    std::uint64_t* Row(int y) { return &bits_[static_cast<std::size_t>(y - y0_) * words_]; }
+    const std::uint64_t* Row(int y) const {
+        return &bits_[static_cast<std::size_t>(y - y0_) * words_];
+    }
+    template <class F>
+    void ForWords(int x0, int x1, F f) const {
+        const int a = x0 - x0_, b = x1 - x0_;  // [a, b) within the row
+        const std::size_t first = static_cast<std::size_t>(a) / 64,
+                          last = static_cast<std::size_t>(b - 1) / 64;
+        for (std::size_t w = first; w <= last; ++w) {
+            const int lo = w == first ? a % 64 : 0;
+            const int hi = w == last ? (b - 1) % 64 + 1 : 64;
+            const std::uint64_t mask =
+                (hi == 64 ? ~0ull : ((1ull << hi) - 1)) & ~((1ull << lo) - 1);
+            f(w, mask);
+        }
+    }
+    int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    std::size_t words_ = 0;
+    std::vector<std::uint64_t>& bits_;
+};
+
+// Two triangles in a row that share an edge may be drawn by the renderer as one
+// rectangle: a run of such triangles is drawn, or left out, whole.
+bool SharesEdge(const ImDrawIdx* a, const ImDrawIdx* b) {
+    int shared = 0;
+    for (int i = 0; i < 3; ++i) shared += a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+    return shared == 2;
+}
+
+}  // namespace
+
+void GameWindow::FindHidden(const ImDrawData& data, const Box& d) {
+    // Back to front: each opaque fill covers what came before it under it.
+    PaintedOver painted(painted_);
+    painted.Reset(d.x0, d.y0, d.x1, d.y1);
+    hidden_.assign(triangles_.size(), 0);
+    std::size_t tri = triangles_.size();
+    for (int n = data.CmdListsCount - 1; n >= 0; --n) {
+        const ImDrawList* list = data.CmdLists[n];
+        for (int c = list->CmdBuffer.Size - 1; c >= 0; --c) {
+            const ImDrawCmd& cmd = list->CmdBuffer[c];
+            const std::size_t last = tri;
+            tri -= cmd.ElemCount / 3;
+            SDL_Rect clip{};
+            if (cmd.UserCallback || !ClipOf(cmd, width_, height_, &clip)) continue;
+            const int cx0 = std::max(clip.x, d.x0), cy0 = std::max(clip.y, d.y0);
+            const int cx1 = std::min(clip.x + clip.w, d.x1), cy1 = std::min(clip.y + clip.h, d.y1);
+            if (cx1 <= cx0 || cy1 <= cy0) continue;
+            for (std::size_t t = last; t-- > tri;) {
+                const Box& b = triangles_[t];
+                const int solid = solidOf_[t];
+                if (solid == kSecondHalf || b.x1 <= b.x0) continue;
+                if (solid >= 0) {
+                    const Solid& f = solids_[static_cast<std::size_t>(solid)];
+                    const int x0 = std::max(f.x, cx0), y0 = std::max(f.y, cy0);
+                    const int x1 = std::min(f.x + f.w, cx1), y1 = std::min(f.y + f.h, cy1);
+                    if (painted.Covers(x0, y0, x1, y1)) {
+                        hidden_[t] = 1;
+                    } else {
+                        painted.Add(x0, y0, x1, y1);
+                    }
+                } else {
+                    hidden_[t] = painted.Covers(std::max(b.x0, cx0), std::max(b.y0, cy0),
+                                                std::min(b.x1, cx1), std::min(b.y1, cy1));
+                }
+            }
+        }
+    }
+    clearHidden_ = painted.Covers(d.x0, d.y0, d.x1, d.y1);
+}
+
 void GameWindow::Rasterise(const ImDrawData& data) {
     for (const Box& d : damage_) {
         SDL_Rect area{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
         pixelsDrawn_ += static_cast<std::int64_t>(area.w) * area.h;
+        FindHidden(data, d);
         SDL_RenderSetClipRect(renderer_, &area);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
-        SDL_RenderFillRect(renderer_, &area);
+        if (!clearHidden_) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
+            SDL_RenderFillRect(renderer_, &area);
+        }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         std::size_t tri = 0;
         for (int n = 0; n < data.CmdListsCount; ++n) {
@@ -496,6 +618,34 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                                           static_cast<int>(sizeof(int)));
                     indices_.clear();
                 };
+                // The triangles since the last fill, as the renderer gets them in one
+                // call: runs of them that share edges go in whole or not at all, and a
+                // run left out ends the call, so that the renderer pairs the others as
+                // it would have with it there.
+                auto send = [&] {
+                    std::size_t k = 0;
+                    while (k < run_.size()) {
+                        std::size_t end = k + 1;
+                        bool shown = !hidden_[run_[k]];
+                        while (end < run_.size() && SharesEdge(idx + (run_[end - 1] - first) * 3,
+                                                               idx + (run_[end] - first) * 3)) {
+                            shown = shown || !hidden_[run_[end]];
+                            ++end;
+                        }
+                        if (shown) {
+                            for (std::size_t j = k; j < end; ++j) {
+                                const std::size_t i = (run_[j] - first) * 3;
+                                indices_.insert(indices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+                            }
+                        } else {
+                            flush();
+                        }
+                        k = end;
+                    }
+                    run_.clear();
+                    flush();
+                };
+                run_.clear();
                 for (std::size_t t = first; t < tri; ++t) {
                     const Box& b = triangles_[t];
                     if (b.x1 <= b.x0 || b.x1 <= d.x0 || d.x1 <= b.x0 || b.y1 <= d.y0 ||
@@ -504,7 +654,8 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                     const int solid = solidOf_[t];
                     if (solid == kSecondHalf) continue;
                     if (solid >= 0) {
-                        flush();
+                        send();
+                        if (hidden_[t]) continue;
                         const Solid& f = solids_[static_cast<std::size_t>(solid)];
                         SDL_Rect r{f.x, f.y, f.w, f.h};
                         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -515,10 +666,9 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
                         continue;
                     }
-                    const std::size_t i = (t - first) * 3;
-                    indices_.insert(indices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+                    run_.push_back(t);
                 }
-                flush();
+                send();
             }
         }
     }

@@ -117,6 +117,9 @@ private:
     struct Box {
         int x0, y0, x1, y1;  // pixels, x1/y1 past the end; empty when x1 <= x0
     };
+    // Marks what of the frame's draws in the area opaque fills after them paint over
+    // wholly (`hidden_`, and `clearHidden_` for the area's clearing).
+    void FindHidden(const ImDrawData& data, const Box& area);
     static constexpr int kTile = 32;
     std::vector<std::uint64_t> tiles_;  // per tile of the frame: what was drawn there
     std::vector<std::uint64_t> nextTiles_;
@@ -132,8 +135,12 @@ private:
     std::vector<Solid> solids_;
     std::vector<Box> damage_;  // this frame's changed rectangles
     std::vector<int> indices_;
-    bool fullFrame_ = true;  // the frame surface holds nothing to keep
-    bool showAll_ = true;    // the window needs the whole frame again
+    std::vector<char> hidden_;  // per triangle: painted over in the area drawn
+    bool clearHidden_ = false;
+    std::vector<std::uint64_t> painted_;  // per pixel of that area: painted over
+    std::vector<std::size_t> run_;        // triangles between two fills, in order
+    bool fullFrame_ = true;               // the frame surface holds nothing to keep
+    bool showAll_ = true;                 // the window needs the whole frame again
     std::int64_t pixelsDrawn_ = 0;
 
     SDL_Window* window_ = nullptr;

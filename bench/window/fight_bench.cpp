@@ -240,8 +240,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return nullptr;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,       "-screen",
-                                         "0",        "730x1110x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                         "0",    "730x1110x24", "-nolisten", "tcp"};
         pid_t pid = Spawn(args);
         close(fds[1]);
         std::string number;
@@ -269,8 +269,7 @@ public:
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         pid_t pid = 0;
-        return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid
-                                                                                        : -1;
+        return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
     }
     static void Stop(pid_t pid) {
         if (pid <= 0) return;
@@ -324,18 +323,21 @@ void BM_PointerOverFight(benchmark::State& state) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     auto restore = [&] {
-        if (before.empty()) unsetenv("SDL_VIDEODRIVER");
-        else setenv("SDL_VIDEODRIVER", before.c_str(), 1);
-        if (oldDisplay.empty()) unsetenv("DISPLAY");
-        else setenv("DISPLAY", oldDisplay.c_str(), 1);
+        if (before.empty())
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+        if (oldDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", oldDisplay.c_str(), 1);
     };
     state.SetLabel(display ? "x11, virtual X server" : "offscreen");
 
     std::string error;
     {
         FightScene scene;
-        if (!OpenFightScene(scene, moving ? "pointer-moving" : "pointer-resting", false,
-                            &error) ||
+        if (!OpenFightScene(scene, moving ? "pointer-moving" : "pointer-resting", false, &error) ||
             !EnterFight(scene, &error)) {
             state.SkipWithError(error.c_str());
             scene = {};
@@ -372,8 +374,8 @@ void BM_PointerOverFight(benchmark::State& state) {
                         std::vector<std::string> args = {"xdotool"};
                         const int count = static_cast<int>(kRate * (kMeasure.count() + 2));
                         for (int i = 0; i < count; ++i) {
-                            auto [x, y] = PointerPath(static_cast<double>(i) / kRate, width,
-                                                      height);
+                            auto [x, y] =
+                                PointerPath(static_cast<double>(i) / kRate, width, height);
                             args.insert(args.end(), {"mousemove", std::to_string(wx + x),
                                                      std::to_string(wy + y), "sleep",
                                                      std::to_string(1.0 / kRate)});
@@ -385,8 +387,8 @@ void BM_PointerOverFight(benchmark::State& state) {
                         pusher = std::thread([&, id] {
                             auto next = clock_type::now();
                             for (int i = 0; pushing; ++i) {
-                                auto [x, y] = PointerPath(static_cast<double>(i) / kRate, width,
-                                                          height);
+                                auto [x, y] =
+                                    PointerPath(static_cast<double>(i) / kRate, width, height);
                                 SDL_Event e{};
                                 e.type = SDL_MOUSEMOTION;
                                 e.motion.windowID = id;

@@ -273,8 +273,7 @@ TEST_F(WindowTest, TheFramesShownStayThoseDrawnBefore) {
                  "<color=#66ccff>第3回合</color> 获得<b>灵石</b> <size=40>龘</size>";
          },
          0x57165b0584b97ea9},
-        {"the red panel shown", [&] { Node("Canvas/Panel")->SetActive(true); },
-         0xff716d198c3bb270},
+        {"the red panel shown", [&] { Node("Canvas/Panel")->SetActive(true); }, 0xff716d198c3bb270},
         {"the pointer over a button",
          [&] {
              at = Drawn("Canvas/Enter");
@@ -296,8 +295,7 @@ TEST_F(WindowTest, TheFramesShownStayThoseDrawnBefore) {
          },
          0xff716d198c3bb270},
         {"a dialog over everything",
-         [&] { dialog = OpenDialog("<color=red>背包已满</color> 请先整理"); },
-         0x94a505abefa6db17},
+         [&] { dialog = OpenDialog("<color=red>背包已满</color> 请先整理"); }, 0x94a505abefa6db17},
         {"the dialog closed",
          [&] {
              runtime_->Destroy(dialog);
