@@ -2,8 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -31,19 +30,23 @@ bool DriverWaits() {
     return d && (std::strcmp(d, "x11") == 0 || std::strcmp(d, "wayland") == 0);
 }
 
-// The game's text comes from its own glyph pages; the shapes sample only the atlas's
-// white texel. So the atlas holds that texel and one glyph of the built-in face, the
-// least it can be built with, instead of the face's whole range, cursors and lines.
-void UseBareAtlas(ImFontAtlas& atlas) {
-    static const ImWchar kSpaceOnly[] = {0x20, 0x20, 0};
-    atlas.Flags |= ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines |
-                   ImFontAtlasFlags_NoPowerOfTwoHeight;
-    atlas.TexDesiredWidth = 64;
-    ImFontConfig face;
-    face.GlyphRanges = kSpaceOnly;
-    face.OversampleH = 1;
-    face.OversampleV = 1;
-    atlas.AddFontDefault(&face);
+// The game's text comes from its own glyph pages; the shapes sample only a white
+// texel. Their texture is that and no more: 64 by 3 texels, white and opaque in its
+// top-left 2 by 2, clear elsewhere, sampled at the centre of its first texel.
+constexpr int kShapesW = 64, kShapesH = 3;
+const ImVec2 kWhiteTexel{0.5f * (1.0f / kShapesW), 0.5f * (1.0f / kShapesH)};
+
+SDL_Texture* ShapesTexture(SDL_Renderer* renderer) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       kShapesW, kShapesH);
+    if (!t) return nullptr;
+    std::vector<std::uint32_t> texels(kShapesW * kShapesH, IM_COL32(255, 255, 255, 0));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) texels[y * kShapesW + x] = IM_COL32(255, 255, 255, 255);
+    }
+    SDL_UpdateTexture(t, nullptr, texels.data(), kShapesW * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 }  // namespace
@@ -53,6 +56,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
                                              std::string* error) {
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->resources_ = resources;
+    // The first press on a window that has no focus yet still presses what is under it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
     // Typing Chinese: the desktop's IME shows its own candidate list.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
@@ -88,19 +93,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
     // looked up when the first of them is met.
     FallBackWhenNeeded(w->fonts_);
 
+    // The shapes are built in one draw list of the UI library, with its usual
+    // tessellation and anti-aliased edges; no context of it is needed, nor its fonts.
     IMGUI_CHECKVERSION();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    w->imgui_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(w->imgui_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    UseBareAtlas(*io.Fonts);
-    w->platformBackend_ = ImGui_ImplSDL2_InitForSDLRenderer(w->window_);
-    if (!w->CreateFrame(config.width, config.height, error)) {
-        ImGui::SetCurrentContext(previous ? previous : w->imgui_);
-        return nullptr;
-    }
+    w->shapes_ = std::make_unique<ImDrawListSharedData>();
+    w->shapes_->TexUvWhitePixel = kWhiteTexel;
+    w->shapes_->CurveTessellationTol = 1.25f;
+    w->shapes_->SetCircleTessellationMaxError(0.30f);
+    w->shapes_->InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill |
+                               ImDrawListFlags_AllowVtxOffset;
+    w->list_ = std::make_unique<ImDrawList>(w->shapes_.get());
+    w->cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    w->cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    w->cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    if (!w->CreateFrame(config.width, config.height, error)) return nullptr;
     w->view_.SetSprites(&w->sprites_);
     w->input_.OnTextInput([win = w.get()](bool on, const Rect& field) {
         if (on) {
@@ -117,13 +123,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
     return w;
 }
 
+GameWindow::GameWindow() : view_(fonts_), input_(view_, interaction_) {}
+
 GameWindow::~GameWindow() {
-    if (imgui_) {
-        ImGui::SetCurrentContext(imgui_);
-        DestroyFrame();
-        if (platformBackend_) ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext(imgui_);
+    DestroyFrame();
+    for (SDL_Cursor*& c : cursors_) {
+        if (c) SDL_FreeCursor(c);
+        c = nullptr;
     }
+    list_.reset();
     sprites_.Reset(nullptr, nullptr);
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -147,7 +155,12 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    rendererBackend_ = ImGui_ImplSDLRenderer_Init(renderer_);
+    white_ = ShapesTexture(renderer_);
+    if (!white_) {
+        if (error) *error = SdlError("shapes texture");
+        DestroyFrame();
+        return false;
+    }
     // The glyph pages as textures of this renderer: white, the coverage as alpha, so
     // the vertex colour tints them.
     SDL_Renderer* renderer = renderer_;
@@ -183,8 +196,8 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
 
 void GameWindow::DestroyFrame() {
     fonts_.SetTextures({});
-    if (rendererBackend_) ImGui_ImplSDLRenderer_Shutdown();
-    rendererBackend_ = false;
+    if (white_) SDL_DestroyTexture(white_);
+    white_ = nullptr;
     sprites_.Reset(nullptr, resources_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -194,7 +207,6 @@ void GameWindow::DestroyFrame() {
 
 void GameWindow::Resize(int width, int height) {
     if (width == width_ && height == height_) return;
-    ImGui::SetCurrentContext(imgui_);
     DestroyFrame();
     std::string error;
     if (!CreateFrame(width, height, &error)) engine::Log::Error("window: " + error);
@@ -228,8 +240,14 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
                 return false;
         }
     }
-    ImGui::SetCurrentContext(imgui_);
-    if (platformBackend_) ImGui_ImplSDL2_ProcessEvent(&e);
+    // While a button is held the pointer is followed outside the window too.
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        SDL_CaptureMouse(SDL_TRUE);
+    } else if (e.type == SDL_MOUSEBUTTONUP &&
+               (SDL_GetMouseState(nullptr, nullptr) &
+                (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) == 0) {
+        SDL_CaptureMouse(SDL_FALSE);
+    }
     input_.windowHeight = static_cast<float>(height_);
     input_.Forget();
     bool changed = input_.Handle(e);
@@ -248,30 +266,36 @@ bool GameWindow::Render(std::string* error) {
         if (error) *error = "the window shows no game";
         return false;
     }
-    ImGui::SetCurrentContext(imgui_);
     input_.Forget();
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    ImGuiIO& io = ImGui::GetIO();
-    if (rendererBackend_) ImGui_ImplSDLRenderer_NewFrame();
-    if (platformBackend_) ImGui_ImplSDL2_NewFrame();
-    // The frame surface is the display, whatever the window reports (minimised,
-    // hidden, a driver without drawable sizes).
-    io.DisplaySize = ImVec2(w, h);
-    io.DisplayFramebufferScale = ImVec2(1, 1);
-    if (io.DeltaTime <= 0) io.DeltaTime = 1.f / 60.f;
-    ImGui::NewFrame();
+    // The list as the library starts its background list each frame: the shapes'
+    // texture, the whole frame as the clip.
+    shapes_->ClipRectFullscreen = ImVec4(0, 0, w, h);
+    ImDrawList& list = *list_;
+    list._ResetForNewFrame();
+    list.PushTextureID(white_);
+    list.PushClipRect(ImVec2(0, 0), ImVec2(w, h), false);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
     view_.Build(*runtime_, w, h, interaction_);
-    view_.Draw(ImGui::GetBackgroundDrawList(), interaction_, seconds);
-    if (interaction_.hovered) {
-        bool field = interaction_.hovered->GetComponent<engine::InputField>() != nullptr;
-        ImGui::SetMouseCursor(field ? ImGuiMouseCursor_TextInput : ImGuiMouseCursor_Hand);
+    view_.Draw(&list, interaction_, seconds);
+    // The pointer's shape: a hand over what can be pressed, a caret over a field; set
+    // when it changes.
+    int cursor = 0;
+    if (interaction_.hovered)
+        cursor = interaction_.hovered->GetComponent<engine::InputField>() != nullptr ? 2 : 1;
+    if (cursor != cursorShown_ && cursors_[cursor]) {
+        SDL_SetCursor(cursors_[cursor]);
+        cursorShown_ = cursor;
     }
-    ImGui::Render();
+    list._PopUnusedDrawCmd();
     // Glyphs met for the first time in this frame go up before it is rasterised.
     fonts_.UploadPages();
-    const ImDrawData& data = *ImGui::GetDrawData();
+    ImDrawList* lists[] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = list.CmdBuffer.Size > 0 ? 1 : 0;
     FindDamage(data);
     Rasterise(data);
     Present();
@@ -351,8 +375,7 @@ void GameWindow::FindDamage(const ImDrawData& data) {
     triangles_.clear();
     solidOf_.clear();
     solids_.clear();
-    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const ImVec2 white = atlas->TexUvWhitePixel;
+    const ImVec2 white = kWhiteTexel;
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList* list = data.CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -389,7 +412,7 @@ void GameWindow::FindDamage(const ImDrawData& data) {
                 triangles_.push_back(box);
                 if (i >= 3 && !solidOf_.empty() && solidOf_.back() >= 0 && IsSecondHalf(idx - 3)) {
                     solidOf_.push_back(kSecondHalf);
-                } else if (cmd.TextureId == atlas->TexID && i + 6 <= cmd.ElemCount) {
+                } else if (cmd.TextureId == white_ && i + 6 <= cmd.ElemCount) {
                     Solid solid{};
                     solidOf_.push_back(
                         OpaqueRect(v, idx, white, &solid) ? static_cast<int>(solids_.size()) : -1);

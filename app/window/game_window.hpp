@@ -1,8 +1,8 @@
 #pragma once
-// The player window: an SDL2 window showing the running tree, drawn with Dear ImGui
-// through SDL's software renderer into a frame surface that is copied to the window.
-// The frame surface is also what a screenshot writes, so a screenshot is exactly what
-// the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
+// The player window: an SDL2 window showing the running tree, built as a draw list of
+// Dear ImGui and rasterised with SDL's software renderer into a frame surface that is
+// copied to the window. The frame surface is also what a screenshot writes, so a screenshot is
+// exactly what the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
 //
 // A draw rasterises only the part of the frame that changed: the draw lists are
 // compared with the previous frame's tile by tile, and the changed tiles, merged into
@@ -30,8 +30,11 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
-struct ImGuiContext;
+struct SDL_Texture;
+struct SDL_Cursor;
 struct ImDrawData;
+struct ImDrawList;
+struct ImDrawListSharedData;
 struct SDL_Rect;
 
 namespace engine {
@@ -103,7 +106,7 @@ public:
     void Resize(int width, int height);
 
 private:
-    GameWindow() : view_(fonts_), input_(view_, interaction_) {}
+    GameWindow();
     bool CreateFrame(int width, int height, std::string* error);
     void DestroyFrame();
     bool HandleEvent(const SDL_Event& event);
@@ -146,9 +149,11 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    ImGuiContext* imgui_ = nullptr;
-    bool platformBackend_ = false;
-    bool rendererBackend_ = false;
+    SDL_Texture* white_ = nullptr;  // what the shapes sample
+    std::unique_ptr<ImDrawListSharedData> shapes_;
+    std::unique_ptr<ImDrawList> list_;
+    SDL_Cursor* cursors_[3] = {};  // arrow, hand, caret
+    int cursorShown_ = 0;
     bool closed_ = false;
     int width_ = 0, height_ = 0;
     const engine::Resources* resources_ = nullptr;
