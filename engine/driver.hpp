@@ -56,6 +56,10 @@ public:
     static constexpr double kAheadSeconds = 1.0;
     static constexpr double kIdlePollingSeconds = 5.0;
     static constexpr double kDefaultBoundSeconds = 10.0;
+    // A settle after a login waits out a chain of TLS requests: on a busy machine (a
+    // test run beside building compilers) the role server's replies can keep a chain in
+    // flight for more than ten seconds of frames, so a plain settle allows thirty.
+    static constexpr double kSettleBoundSeconds = 30.0;
 
     // Runs frames until the game has settled: no web request in flight, none in flight
     // during the last second of real time, and no timer or timed task wait ending within
@@ -64,7 +68,7 @@ public:
     // game that keeps polling on short waits without touching the network counts as
     // settled after a few quiet seconds. At least one frame runs. Fails, saying what
     // is still going on, when `maxSeconds` of real (frame) time pass first.
-    bool Settle(double maxSeconds = kDefaultBoundSeconds, std::string* error = nullptr);
+    bool Settle(double maxSeconds = kSettleBoundSeconds, std::string* error = nullptr);
     // Runs frames until the node at `path` is active (or inactive) in the hierarchy;
     // none when it already is. A missing node satisfies neither. Fails with the path
     // and the state found after `maxSeconds` of real (frame) time.

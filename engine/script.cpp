@@ -207,7 +207,7 @@ ScriptResult RunScript(Driver& driver, const std::string& text, const std::strin
             }
             driver.Frames(frames);
         } else if (command == "settle") {
-            double seconds = Driver::kDefaultBoundSeconds;
+            double seconds = Driver::kSettleBoundSeconds;
             std::string v = RestArg(rest);
             if (!v.empty() && (!ReadNumber(v, seconds) || !std::isfinite(seconds) ||
                                seconds < Driver::kQuietSeconds)) {

@@ -234,7 +234,7 @@ TEST(Script, SettleFailsClearlyWhenTheNetworkDoesNotGoQuiet) {
     busy.host()->InvokeRepeating(0.5, 0.5, [&busy] { busy.http.Get("https://role.example/poll"); });
     res = busy.st.Run("settle\n");
     EXPECT_FALSE(res.ok);
-    EXPECT_NE(res.message.find("not settled after 10.00 s"), std::string::npos) << res.message;
+    EXPECT_NE(res.message.find("not settled after 30.00 s"), std::string::npos) << res.message;
 }
 
 TEST(Script, SettleIsNotHeldForEverByPollingThatNeverTouchesTheNetwork) {
