@@ -169,20 +169,40 @@ void WriteString(JsonWriter& w, std::string_view text, const bool* plain) {
     w.Advance(p);
 }
 
+// Whole values are most of a save's numbers, and the general shortest-text conversion
+// costs many times the digits. Below 2^24 (float) or 2^53 (double) every whole number is
+// exact in the type and no shorter digits name it (fewer digits spell another whole
+// number the type holds), so the shortest text is the number's digits without their
+// trailing zeros: written in full, or with an exponent when that is shorter ("1e+06"),
+// in full on a tie, as to_chars decides. The exponent form is left to to_chars; -0 keeps
+// its sign through it. Null when the value is not such a number.
+template <class F>
+char* WriteWhole(char* p, F value) {
+    constexpr F kLimit = std::is_same_v<F, float> ? F(16777216.0f) : F(9007199254740992.0);
+    if (!(value > -kLimit && value < kLimit)) return nullptr;
+    const auto whole = static_cast<int64_t>(value);
+    if (static_cast<F>(whole) != value || (whole == 0 && std::signbit(value))) return nullptr;
+    const uint64_t magnitude =
+        whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
+    if (magnitude >= 100000) {
+        std::size_t digits = 1;
+        for (uint64_t x = magnitude; x >= 10; x /= 10) ++digits;
+        std::size_t zeros = 0;
+        for (uint64_t x = magnitude; x % 10 == 0; x /= 10) ++zeros;
+        const std::size_t significant = digits - zeros;
+        // "d.ddde+XX" against the digits in full; the exponent is below 100 here.
+        if (digits > significant + (significant > 1 ? 1 : 0) + 4) return nullptr;
+    }
+    return std::to_chars(p, p + 32, whole).ptr;
+}
+
 template <class F>
 char* WriteFloating(char* p, F value) {
     // JSON has no NaN or infinity: NaN is saved as 0, infinities as the extreme finite values.
     if (std::isnan(value)) value = 0;
     if (std::isinf(value))
         value = value > 0 ? std::numeric_limits<F>::max() : std::numeric_limits<F>::lowest();
-    // Most saved numbers are small whole ones. Below 100000 the shortest text of a whole
-    // value is its digits (the exponent form is never shorter), exactly what to_chars
-    // writes; -0 keeps its sign through to_chars.
-    if (value > F(-100000) && value < F(100000)) {
-        const auto whole = static_cast<int32_t>(value);
-        if (static_cast<F>(whole) == value && !(whole == 0 && std::signbit(value)))
-            return std::to_chars(p, p + 32, whole).ptr;
-    }
+    if (char* end = WriteWhole(p, value)) return end;
     return std::to_chars(p, p + 32, value).ptr;
 }
 

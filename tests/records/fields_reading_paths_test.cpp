@@ -353,6 +353,38 @@ TEST(FieldReadingPaths, WholeNumbersAreWrittenAsToCharsWritesThem) {
     EXPECT_EQ(WriterText(10000.0f), "10000");
 }
 
+// Up to 2^24 (float) and 2^53 (double) the writer spells whole numbers itself, choosing
+// between the digits in full and the exponent form as to_chars does.
+TEST(FieldReadingPaths, LargeWholeNumbersAreWrittenAsToCharsWritesThem) {
+    for (int64_t n = 100000; n <= 16777216; n += 7) {
+        for (const float f : {static_cast<float>(n), -static_cast<float>(n)})
+            ASSERT_EQ(WriterText(f), LibraryText(f)) << n;
+    }
+    // Round numbers, where the exponent form wins or ties, at every power of ten.
+    for (int64_t power = 100000; power <= 1000000000000000; power *= 10) {
+        for (int64_t lead = 1; lead <= 999; ++lead) {
+            for (const int64_t n : {lead * power, lead * power + 1, lead * power - 1}) {
+                if (n >= int64_t{1} << 53) continue;
+                ASSERT_EQ(WriterText(static_cast<double>(n)), LibraryText(static_cast<double>(n)))
+                    << n;
+                ASSERT_EQ(WriterText(-static_cast<double>(n)), LibraryText(-static_cast<double>(n)))
+                    << n;
+                if (n <= 16777216) {
+                    ASSERT_EQ(WriterText(static_cast<float>(n)), LibraryText(static_cast<float>(n)))
+                        << n;
+                }
+            }
+        }
+    }
+    for (const double d : {9007199254740991.0, 9007199254740992.0, 4503599627370497.0,
+                           1250000000000100.0, 1e15, 1.2e15, 12e15})
+        EXPECT_EQ(WriterText(d), LibraryText(d)) << d;
+    EXPECT_EQ(WriterText(1e6f), "1e+06");
+    EXPECT_EQ(WriterText(1200000.0f), "1200000");
+    EXPECT_EQ(WriterText(1234567.0f), "1234567");
+    EXPECT_EQ(WriterText(1e15), "1e+15");
+}
+
 // The reader converts short digit strings itself; it must land on what from_chars gives.
 template <class F>
 F LibraryValue(const std::string& text) {
