@@ -117,6 +117,8 @@ int LoadFallbackFonts(FontBank& fonts) {
     return added;
 }
 
+void FallBackWhenNeeded(FontBank& fonts) { fonts.FindFallbacksWith(LocateFallbackFonts); }
+
 // The face's file mapped read-only: only the tables and outlines in use are ever
 // paged in, and nothing is copied.
 namespace {
@@ -223,6 +225,7 @@ bool FontBank::Load(const FontFace& face, std::string* error) {
     faces_.push_back(std::move(fresh));
     face_ = face;
     loaded_ = true;
+    fallbacksFound_ = false;
     sizes_.clear();
     indices_.clear();
     pages_.clear();
@@ -293,11 +296,24 @@ FontBank::Located FontBank::Locate(char32_t c) {
     if (it != indices_.end()) return it->second;
     // The first face of the chain that has the character draws it.
     Located found;
-    if (c <= 0x10FFFF) {
-        for (std::size_t f = 0; f < faces_.size() && found.index == 0; ++f) {
+    auto search = [&](std::size_t from) {
+        for (std::size_t f = from; f < faces_.size() && found.index == 0; ++f) {
             if (!faces_[f]->bytes) continue;
             const int index = stbtt_FindGlyphIndex(&faces_[f]->info, static_cast<int>(c));
             if (index != 0) found = {static_cast<int>(f), index};
+        }
+    };
+    if (c <= 0x10FFFF) {
+        search(0);
+        if (found.index == 0 && loaded_ && !fallbacksFound_ && findFallbacks_) {
+            fallbacksFound_ = true;
+            const std::size_t first = faces_.size();
+            for (const FontFace& face : findFallbacks_()) {
+                auto fresh = std::make_unique<Face>();
+                std::string error;
+                if (OpenFace(face, *fresh, &error)) faces_.push_back(std::move(fresh));
+            }
+            search(first);
         }
     }
     indices_.emplace(c, found);

@@ -39,6 +39,9 @@ std::vector<FontFace> LocateFallbackFonts();
 class FontBank;
 // Adds the installed fallback faces to a loaded bank; returns how many.
 int LoadFallbackFonts(FontBank& fonts);
+// Has the bank look the fallback faces up the first time it meets a character its main
+// face lacks: fontconfig takes milliseconds, and most screens need none of them.
+void FallBackWhenNeeded(FontBank& fonts);
 
 // Fontconfig takes milliseconds to read its configuration, which the first screen
 // waits on: the face it found is remembered in `cacheFile` with what it depended on
@@ -92,6 +95,13 @@ public:
     bool Load(const FontFace& face, std::string* error);
     // A face asked for the characters that the faces before it lack (symbols, marks).
     bool AddFallback(const FontFace& face, std::string* error);
+    // Where the faces after the loaded ones come from when a character none of them has
+    // is first met: asked once per load, they go after the others. The characters met
+    // before all came from the main face, which stays first, so nothing measured or
+    // rasterised changes.
+    void FindFallbacksWith(std::function<std::vector<FontFace>()> find) {
+        findFallbacks_ = std::move(find);
+    }
     // Whether some face of the chain has a glyph for the character.
     bool Covers(char32_t codepoint);
     std::size_t FaceCount() const { return loaded_ ? faces_.size() : 0; }
@@ -161,6 +171,8 @@ private:
     std::vector<Shelf> shelves_;
     GlyphTextures textures_;
     std::size_t rasterised_ = 0;
+    std::function<std::vector<FontFace>()> findFallbacks_;
+    bool fallbacksFound_ = false;  // asked since the main face was loaded
 };
 
 }  // namespace app::window

@@ -2,8 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -31,19 +30,23 @@ bool DriverWaits() {
     return d && (std::strcmp(d, "x11") == 0 || std::strcmp(d, "wayland") == 0);
 }
 
-// The game's text comes from its own glyph pages; the shapes sample only the atlas's
-// white texel. So the atlas holds that texel and one glyph of the built-in face, the
-// least it can be built with, instead of the face's whole range, cursors and lines.
-void UseBareAtlas(ImFontAtlas& atlas) {
-    static const ImWchar kSpaceOnly[] = {0x20, 0x20, 0};
-    atlas.Flags |= ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines |
-                   ImFontAtlasFlags_NoPowerOfTwoHeight;
-    atlas.TexDesiredWidth = 64;
-    ImFontConfig face;
-    face.GlyphRanges = kSpaceOnly;
-    face.OversampleH = 1;
-    face.OversampleV = 1;
-    atlas.AddFontDefault(&face);
+// The game's text comes from its own glyph pages; the shapes sample only a white
+// texel. Their texture is that and no more: 64 by 3 texels, white and opaque in its
+// top-left 2 by 2, clear elsewhere, sampled at the centre of its first texel.
+constexpr int kShapesW = 64, kShapesH = 3;
+const ImVec2 kWhiteTexel{0.5f * (1.0f / kShapesW), 0.5f * (1.0f / kShapesH)};
+
+SDL_Texture* ShapesTexture(SDL_Renderer* renderer) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       kShapesW, kShapesH);
+    if (!t) return nullptr;
+    std::vector<std::uint32_t> texels(kShapesW * kShapesH, IM_COL32(255, 255, 255, 0));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) texels[y * kShapesW + x] = IM_COL32(255, 255, 255, 255);
+    }
+    SDL_UpdateTexture(t, nullptr, texels.data(), kShapesW * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 }  // namespace
@@ -53,6 +56,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
                                              std::string* error) {
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->resources_ = resources;
+    // The first press on a window that has no focus yet still presses what is under it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
     // Typing Chinese: the desktop's IME shows its own candidate list.
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
@@ -84,22 +89,24 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
         if (!face || !w->fonts_.Load(*face, error)) return nullptr;
         if (remember) RememberFont(config.fontCacheFile, config.fontFamily, *face);
     }
-    // Symbols the CJK face lacks (flowers, hearts, marks) come from the faces after it.
-    LoadFallbackFonts(w->fonts_);
+    // Symbols the CJK face lacks (flowers, hearts, marks) come from the faces after it,
+    // looked up when the first of them is met.
+    FallBackWhenNeeded(w->fonts_);
 
+    // The shapes are built in one draw list of the UI library, with its usual
+    // tessellation and anti-aliased edges; no context of it is needed, nor its fonts.
     IMGUI_CHECKVERSION();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    w->imgui_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(w->imgui_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    UseBareAtlas(*io.Fonts);
-    w->platformBackend_ = ImGui_ImplSDL2_InitForSDLRenderer(w->window_);
-    if (!w->CreateFrame(config.width, config.height, error)) {
-        ImGui::SetCurrentContext(previous ? previous : w->imgui_);
-        return nullptr;
-    }
+    w->shapes_ = std::make_unique<ImDrawListSharedData>();
+    w->shapes_->TexUvWhitePixel = kWhiteTexel;
+    w->shapes_->CurveTessellationTol = 1.25f;
+    w->shapes_->SetCircleTessellationMaxError(0.30f);
+    w->shapes_->InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill |
+                               ImDrawListFlags_AllowVtxOffset;
+    w->list_ = std::make_unique<ImDrawList>(w->shapes_.get());
+    w->cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    w->cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    w->cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    if (!w->CreateFrame(config.width, config.height, error)) return nullptr;
     w->view_.SetSprites(&w->sprites_);
     w->input_.OnTextInput([win = w.get()](bool on, const Rect& field) {
         if (on) {
@@ -116,13 +123,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowConfig& config,
     return w;
 }
 
+GameWindow::GameWindow() : view_(fonts_), input_(view_, interaction_) {}
+
 GameWindow::~GameWindow() {
-    if (imgui_) {
-        ImGui::SetCurrentContext(imgui_);
-        DestroyFrame();
-        if (platformBackend_) ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext(imgui_);
+    DestroyFrame();
+    for (SDL_Cursor*& c : cursors_) {
+        if (c) SDL_FreeCursor(c);
+        c = nullptr;
     }
+    list_.reset();
     sprites_.Reset(nullptr, nullptr);
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -146,7 +155,12 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    rendererBackend_ = ImGui_ImplSDLRenderer_Init(renderer_);
+    white_ = ShapesTexture(renderer_);
+    if (!white_) {
+        if (error) *error = SdlError("shapes texture");
+        DestroyFrame();
+        return false;
+    }
     // The glyph pages as textures of this renderer: white, the coverage as alpha, so
     // the vertex colour tints them.
     SDL_Renderer* renderer = renderer_;
@@ -182,8 +196,8 @@ bool GameWindow::CreateFrame(int width, int height, std::string* error) {
 
 void GameWindow::DestroyFrame() {
     fonts_.SetTextures({});
-    if (rendererBackend_) ImGui_ImplSDLRenderer_Shutdown();
-    rendererBackend_ = false;
+    if (white_) SDL_DestroyTexture(white_);
+    white_ = nullptr;
     sprites_.Reset(nullptr, resources_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -193,7 +207,6 @@ void GameWindow::DestroyFrame() {
 
 void GameWindow::Resize(int width, int height) {
     if (width == width_ && height == height_) return;
-    ImGui::SetCurrentContext(imgui_);
     DestroyFrame();
     std::string error;
     if (!CreateFrame(width, height, &error)) engine::Log::Error("window: " + error);
@@ -227,8 +240,14 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
                 return false;
         }
     }
-    ImGui::SetCurrentContext(imgui_);
-    if (platformBackend_) ImGui_ImplSDL2_ProcessEvent(&e);
+    // While a button is held the pointer is followed outside the window too.
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        SDL_CaptureMouse(SDL_TRUE);
+    } else if (e.type == SDL_MOUSEBUTTONUP &&
+               (SDL_GetMouseState(nullptr, nullptr) &
+                (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) == 0) {
+        SDL_CaptureMouse(SDL_FALSE);
+    }
     input_.windowHeight = static_cast<float>(height_);
     input_.Forget();
     bool changed = input_.Handle(e);
@@ -247,30 +266,36 @@ bool GameWindow::Render(std::string* error) {
         if (error) *error = "the window shows no game";
         return false;
     }
-    ImGui::SetCurrentContext(imgui_);
     input_.Forget();
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    ImGuiIO& io = ImGui::GetIO();
-    if (rendererBackend_) ImGui_ImplSDLRenderer_NewFrame();
-    if (platformBackend_) ImGui_ImplSDL2_NewFrame();
-    // The frame surface is the display, whatever the window reports (minimised,
-    // hidden, a driver without drawable sizes).
-    io.DisplaySize = ImVec2(w, h);
-    io.DisplayFramebufferScale = ImVec2(1, 1);
-    if (io.DeltaTime <= 0) io.DeltaTime = 1.f / 60.f;
-    ImGui::NewFrame();
+    // The list as the library starts its background list each frame: the shapes'
+    // texture, the whole frame as the clip.
+    shapes_->ClipRectFullscreen = ImVec4(0, 0, w, h);
+    ImDrawList& list = *list_;
+    list._ResetForNewFrame();
+    list.PushTextureID(white_);
+    list.PushClipRect(ImVec2(0, 0), ImVec2(w, h), false);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
     view_.Build(*runtime_, w, h, interaction_);
-    view_.Draw(ImGui::GetBackgroundDrawList(), interaction_, seconds);
-    if (interaction_.hovered) {
-        bool field = interaction_.hovered->GetComponent<engine::InputField>() != nullptr;
-        ImGui::SetMouseCursor(field ? ImGuiMouseCursor_TextInput : ImGuiMouseCursor_Hand);
+    view_.Draw(&list, interaction_, seconds);
+    // The pointer's shape: a hand over what can be pressed, a caret over a field; set
+    // when it changes.
+    int cursor = 0;
+    if (interaction_.hovered)
+        cursor = interaction_.hovered->GetComponent<engine::InputField>() != nullptr ? 2 : 1;
+    if (cursor != cursorShown_ && cursors_[cursor]) {
+        SDL_SetCursor(cursors_[cursor]);
+        cursorShown_ = cursor;
     }
-    ImGui::Render();
+    list._PopUnusedDrawCmd();
     // Glyphs met for the first time in this frame go up before it is rasterised.
     fonts_.UploadPages();
-    const ImDrawData& data = *ImGui::GetDrawData();
+    ImDrawList* lists[] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = list.CmdBuffer.Size > 0 ? 1 : 0;
     FindDamage(data);
     Rasterise(data);
     Present();
@@ -350,8 +375,7 @@ void GameWindow::FindDamage(const ImDrawData& data) {
     triangles_.clear();
     solidOf_.clear();
     solids_.clear();
-    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const ImVec2 white = atlas->TexUvWhitePixel;
+    const ImVec2 white = kWhiteTexel;
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList* list = data.CmdLists[n];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -388,7 +412,7 @@ void GameWindow::FindDamage(const ImDrawData& data) {
                 triangles_.push_back(box);
                 if (i >= 3 && !solidOf_.empty() && solidOf_.back() >= 0 && IsSecondHalf(idx - 3)) {
                     solidOf_.push_back(kSecondHalf);
-                } else if (cmd.TextureId == atlas->TexID && i + 6 <= cmd.ElemCount) {
+                } else if (cmd.TextureId == white_ && i + 6 <= cmd.ElemCount) {
                     Solid solid{};
                     solidOf_.push_back(
                         OpaqueRect(v, idx, white, &solid) ? static_cast<int>(solids_.size()) : -1);
@@ -460,14 +484,135 @@ void GameWindow::FindDamage(const ImDrawData& data) {
     fullFrame_ = false;
 }
 
+namespace {
+
+// The pixels of one changed area that opaque fills drawn later in the frame paint over,
+// one bit each: what lies wholly under them need not be drawn, since a fill without
+// blending leaves nothing of what was there.
+class PaintedOver {
+public:
+    explicit PaintedOver(std::vector<std::uint64_t>& bits) : bits_(bits) {}
+    void Reset(int x0, int y0, int x1, int y1) {
+        x0_ = x0;
+        y0_ = y0;
+        x1_ = x1;
+        y1_ = y1;
+        words_ = static_cast<std::size_t>(x1 - x0 + 63) / 64;
+        bits_.assign(words_ * static_cast<std::size_t>(y1 - y0), 0);
+    }
+    void Add(int x0, int y0, int x1, int y1) {
+        if (!Clip(x0, y0, x1, y1)) return;
+        for (int y = y0; y < y1; ++y) {
+            std::uint64_t* row = Row(y);
+            ForWords(x0, x1, [&](std::size_t w, std::uint64_t mask) { row[w] |= mask; });
+        }
+    }
+    // Whether every pixel of the box in the area is painted over (a box outside the
+    // area shows nothing there either).
+    bool Covers(int x0, int y0, int x1, int y1) const {
+        if (!Clip(x0, y0, x1, y1)) return true;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint64_t* row = Row(y);
+            bool all = true;
+            ForWords(x0, x1, [&](std::size_t w, std::uint64_t mask) {
+                all = all && (row[w] & mask) == mask;
+            });
+            if (!all) return false;
+        }
+        return true;
+    }
+
+private:
+    bool Clip(int& x0, int& y0, int& x1, int& y1) const {
+        x0 = std::max(x0, x0_);
+        y0 = std::max(y0, y0_);
+        x1 = std::min(x1, x1_);
+        y1 = std::min(y1, y1_);
+        return x1 > x0 && y1 > y0;
+    }
+    std::uint64_t* Row(int y) { return &bits_[static_cast<std::size_t>(y - y0_) * words_]; }
+    const std::uint64_t* Row(int y) const {
+        return &bits_[static_cast<std::size_t>(y - y0_) * words_];
+    }
+    template <class F>
+    void ForWords(int x0, int x1, F f) const {
+        const int a = x0 - x0_, b = x1 - x0_;  // [a, b) within the row
+        const std::size_t first = static_cast<std::size_t>(a) / 64,
+                          last = static_cast<std::size_t>(b - 1) / 64;
+        for (std::size_t w = first; w <= last; ++w) {
+            const int lo = w == first ? a % 64 : 0;
+            const int hi = w == last ? (b - 1) % 64 + 1 : 64;
+            const std::uint64_t mask =
+                (hi == 64 ? ~0ull : ((1ull << hi) - 1)) & ~((1ull << lo) - 1);
+            f(w, mask);
+        }
+    }
+    int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    std::size_t words_ = 0;
+    std::vector<std::uint64_t>& bits_;
+};
+
+// Two triangles in a row that share an edge may be drawn by the renderer as one
+// rectangle: a run of such triangles is drawn, or left out, whole.
+bool SharesEdge(const ImDrawIdx* a, const ImDrawIdx* b) {
+    int shared = 0;
+    for (int i = 0; i < 3; ++i) shared += a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+    return shared == 2;
+}
+
+}  // namespace
+
+void GameWindow::FindHidden(const ImDrawData& data, const Box& d) {
+    // Back to front: each opaque fill covers what came before it under it.
+    PaintedOver painted(painted_);
+    painted.Reset(d.x0, d.y0, d.x1, d.y1);
+    hidden_.assign(triangles_.size(), 0);
+    std::size_t tri = triangles_.size();
+    for (int n = data.CmdListsCount - 1; n >= 0; --n) {
+        const ImDrawList* list = data.CmdLists[n];
+        for (int c = list->CmdBuffer.Size - 1; c >= 0; --c) {
+            const ImDrawCmd& cmd = list->CmdBuffer[c];
+            const std::size_t last = tri;
+            tri -= cmd.ElemCount / 3;
+            SDL_Rect clip{};
+            if (cmd.UserCallback || !ClipOf(cmd, width_, height_, &clip)) continue;
+            const int cx0 = std::max(clip.x, d.x0), cy0 = std::max(clip.y, d.y0);
+            const int cx1 = std::min(clip.x + clip.w, d.x1), cy1 = std::min(clip.y + clip.h, d.y1);
+            if (cx1 <= cx0 || cy1 <= cy0) continue;
+            for (std::size_t t = last; t-- > tri;) {
+                const Box& b = triangles_[t];
+                const int solid = solidOf_[t];
+                if (solid == kSecondHalf || b.x1 <= b.x0) continue;
+                if (solid >= 0) {
+                    const Solid& f = solids_[static_cast<std::size_t>(solid)];
+                    const int x0 = std::max(f.x, cx0), y0 = std::max(f.y, cy0);
+                    const int x1 = std::min(f.x + f.w, cx1), y1 = std::min(f.y + f.h, cy1);
+                    if (painted.Covers(x0, y0, x1, y1)) {
+                        hidden_[t] = 1;
+                    } else {
+                        painted.Add(x0, y0, x1, y1);
+                    }
+                } else {
+                    hidden_[t] = painted.Covers(std::max(b.x0, cx0), std::max(b.y0, cy0),
+                                                std::min(b.x1, cx1), std::min(b.y1, cy1));
+                }
+            }
+        }
+    }
+    clearHidden_ = painted.Covers(d.x0, d.y0, d.x1, d.y1);
+}
+
 void GameWindow::Rasterise(const ImDrawData& data) {
     for (const Box& d : damage_) {
         SDL_Rect area{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
         pixelsDrawn_ += static_cast<std::int64_t>(area.w) * area.h;
+        FindHidden(data, d);
         SDL_RenderSetClipRect(renderer_, &area);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
-        SDL_RenderFillRect(renderer_, &area);
+        if (!clearHidden_) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 11, 14, 21, 255);
+            SDL_RenderFillRect(renderer_, &area);
+        }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         std::size_t tri = 0;
         for (int n = 0; n < data.CmdListsCount; ++n) {
@@ -496,6 +641,34 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                                           static_cast<int>(sizeof(int)));
                     indices_.clear();
                 };
+                // The triangles since the last fill, as the renderer gets them in one
+                // call: runs of them that share edges go in whole or not at all, and a
+                // run left out ends the call, so that the renderer pairs the others as
+                // it would have with it there.
+                auto send = [&] {
+                    std::size_t k = 0;
+                    while (k < run_.size()) {
+                        std::size_t end = k + 1;
+                        bool shown = !hidden_[run_[k]];
+                        while (end < run_.size() && SharesEdge(idx + (run_[end - 1] - first) * 3,
+                                                               idx + (run_[end] - first) * 3)) {
+                            shown = shown || !hidden_[run_[end]];
+                            ++end;
+                        }
+                        if (shown) {
+                            for (std::size_t j = k; j < end; ++j) {
+                                const std::size_t i = (run_[j] - first) * 3;
+                                indices_.insert(indices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+                            }
+                        } else {
+                            flush();
+                        }
+                        k = end;
+                    }
+                    run_.clear();
+                    flush();
+                };
+                run_.clear();
                 for (std::size_t t = first; t < tri; ++t) {
                     const Box& b = triangles_[t];
                     if (b.x1 <= b.x0 || b.x1 <= d.x0 || d.x1 <= b.x0 || b.y1 <= d.y0 ||
@@ -504,7 +677,8 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                     const int solid = solidOf_[t];
                     if (solid == kSecondHalf) continue;
                     if (solid >= 0) {
-                        flush();
+                        send();
+                        if (hidden_[t]) continue;
                         const Solid& f = solids_[static_cast<std::size_t>(solid)];
                         SDL_Rect r{f.x, f.y, f.w, f.h};
                         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -515,10 +689,9 @@ void GameWindow::Rasterise(const ImDrawData& data) {
                         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
                         continue;
                     }
-                    const std::size_t i = (t - first) * 3;
-                    indices_.insert(indices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+                    run_.push_back(t);
                 }
-                flush();
+                send();
             }
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The player window: an SDL2 window showing the running tree, drawn with Dear ImGui
-// through SDL's software renderer into a frame surface that is copied to the window.
-// The frame surface is also what a screenshot writes, so a screenshot is exactly what
-// the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
+// The player window: an SDL2 window showing the running tree, built as a draw list of
+// Dear ImGui and rasterised with SDL's software renderer into a frame surface that is
+// copied to the window. The frame surface is also what a screenshot writes, so a screenshot is
+// exactly what the player sees, and with SDL_VIDEODRIVER=offscreen it works without a display.
 //
 // A draw rasterises only the part of the frame that changed: the draw lists are
 // compared with the previous frame's tile by tile, and the changed tiles, merged into
@@ -30,8 +30,11 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
-struct ImGuiContext;
+struct SDL_Texture;
+struct SDL_Cursor;
 struct ImDrawData;
+struct ImDrawList;
+struct ImDrawListSharedData;
 struct SDL_Rect;
 
 namespace engine {
@@ -103,7 +106,7 @@ public:
     void Resize(int width, int height);
 
 private:
-    GameWindow() : view_(fonts_), input_(view_, interaction_) {}
+    GameWindow();
     bool CreateFrame(int width, int height, std::string* error);
     void DestroyFrame();
     bool HandleEvent(const SDL_Event& event);
@@ -117,6 +120,9 @@ private:
     struct Box {
         int x0, y0, x1, y1;  // pixels, x1/y1 past the end; empty when x1 <= x0
     };
+    // Marks what of the frame's draws in the area opaque fills after them paint over
+    // wholly (`hidden_`, and `clearHidden_` for the area's clearing).
+    void FindHidden(const ImDrawData& data, const Box& area);
     static constexpr int kTile = 32;
     std::vector<std::uint64_t> tiles_;  // per tile of the frame: what was drawn there
     std::vector<std::uint64_t> nextTiles_;
@@ -132,16 +138,22 @@ private:
     std::vector<Solid> solids_;
     std::vector<Box> damage_;  // this frame's changed rectangles
     std::vector<int> indices_;
-    bool fullFrame_ = true;  // the frame surface holds nothing to keep
-    bool showAll_ = true;    // the window needs the whole frame again
+    std::vector<char> hidden_;  // per triangle: painted over in the area drawn
+    bool clearHidden_ = false;
+    std::vector<std::uint64_t> painted_;  // per pixel of that area: painted over
+    std::vector<std::size_t> run_;        // triangles between two fills, in order
+    bool fullFrame_ = true;               // the frame surface holds nothing to keep
+    bool showAll_ = true;                 // the window needs the whole frame again
     std::int64_t pixelsDrawn_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    ImGuiContext* imgui_ = nullptr;
-    bool platformBackend_ = false;
-    bool rendererBackend_ = false;
+    SDL_Texture* white_ = nullptr;  // what the shapes sample
+    std::unique_ptr<ImDrawListSharedData> shapes_;
+    std::unique_ptr<ImDrawList> list_;
+    SDL_Cursor* cursors_[3] = {};  // arrow, hand, caret
+    int cursorShown_ = 0;
     bool closed_ = false;
     int width_ = 0, height_ = 0;
     const engine::Resources* resources_ = nullptr;

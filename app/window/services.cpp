@@ -100,7 +100,7 @@ std::unique_ptr<HeadlessPointer> HeadlessPointer::Create(const std::string& font
     std::unique_ptr<HeadlessPointer> pointer(
         new HeadlessPointer(static_cast<float>(width), static_cast<float>(height)));
     if (!pointer->fonts_.Load(*face, error)) return nullptr;
-    LoadFallbackFonts(pointer->fonts_);
+    FallBackWhenNeeded(pointer->fonts_);
     return pointer;
 }
 

@@ -1,29 +1,11 @@
-# The player window: SDL2, Dear ImGui (Debian's libimgui-dev) and its SDL2 and
-# SDL_Renderer backends, fontconfig and stb. Only this target links them; the core
-# (engine, game) and the headless run never see SDL.
+# The player window: SDL2, Dear ImGui's draw lists (Debian's libimgui-dev), fontconfig
+# and stb. Only this target links them; the core (engine, game) and the headless run
+# never see SDL.
 if(XIUXIAN_APP)
   pkg_check_modules(XIUXIAN_SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(XIUXIAN_IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(XIUXIAN_STB REQUIRED IMPORTED_TARGET stb)
   pkg_check_modules(XIUXIAN_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-
-  # The backends ship as sources with the package's examples; they are built from there.
-  set(XIUXIAN_IMGUI_BACKENDS "/usr/share/doc/libimgui-dev/examples/backends" CACHE PATH
-      "Folder holding imgui_impl_sdl.cpp and imgui_impl_sdlrenderer.cpp (libimgui-dev)")
-  foreach(backend imgui_impl_sdl.cpp imgui_impl_sdlrenderer.cpp)
-    if(NOT EXISTS "${XIUXIAN_IMGUI_BACKENDS}/${backend}")
-      message(FATAL_ERROR "The ImGui backend ${XIUXIAN_IMGUI_BACKENDS}/${backend} is missing: install libimgui-dev "
-                          "(scripts/setup.sh) or set XIUXIAN_IMGUI_BACKENDS, or configure with -DXIUXIAN_APP=OFF")
-    endif()
-  endforeach()
-
-  add_library(imgui_backends STATIC
-    ${XIUXIAN_IMGUI_BACKENDS}/imgui_impl_sdl.cpp
-    ${XIUXIAN_IMGUI_BACKENDS}/imgui_impl_sdlrenderer.cpp)
-  target_include_directories(imgui_backends PUBLIC /usr/include/imgui/backends)
-  target_link_libraries(imgui_backends PUBLIC PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_SDL2)
-  # Not our code: its warnings are not ours to fix.
-  target_compile_options(imgui_backends PRIVATE -w)
 
   add_library(app_window STATIC
     ${CMAKE_CURRENT_LIST_DIR}/layout.hpp ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
@@ -38,7 +20,7 @@ if(XIUXIAN_APP)
     ${CMAKE_CURRENT_LIST_DIR}/game_window.hpp ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp)
   # The window needs only the engine (and the text helpers of core): its tests do not
   # wait on the game building.
-  target_link_libraries(app_window PUBLIC engine core imgui_backends PkgConfig::XIUXIAN_SDL2
+  target_link_libraries(app_window PUBLIC engine core PkgConfig::XIUXIAN_SDL2
                         PkgConfig::XIUXIAN_IMGUI PkgConfig::XIUXIAN_STB PkgConfig::XIUXIAN_FONTCONFIG)
   xiuxian_headers(app_window DIRS app/window)
 

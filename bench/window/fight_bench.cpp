@@ -1,10 +1,12 @@
 // The window over the real game: what a login costs in memory, what a fight playing at
 // top speed costs in CPU, and how long the first screen takes against the headless
 // start. Each prints its ratio to its goal:
-//   BM_LoginThenFight    peak_mib (goal at most 150) and cpu_percent (goal at most 1 %
-//                        of a core over 20 s of a fight at 20x, nobody touching the
-//                        window: /0; /1 has the pointer moving over it), with the
-//                        draws made and the share of the frame each rasterised
+//   BM_LoginThenFight    peak_mib (goal at most 150) and cpu_percent over 20 s of a
+//                        fight at 20x, nobody touching the window, with the draws made
+//                        and the share of the frame each rasterised
+//   BM_PointerOverFight  cpu_percent and cpu_over_goal (goal at most 1 % of a core)
+//                        of the same fight in a shown window, resting (/0) and with
+//                        the pointer moving over it at 100 moves a second (/1)
 //   BM_FirstScreen       window_over_headless (goal at most 1.5), with the face
 //                        remembered from an earlier start; cold_over_headless the very
 //                        first start
@@ -12,15 +14,24 @@
 // The login run comes first: the peak memory of the process is what it leaves, and
 // the later benchmarks must not raise it before it is read.
 //
-// SDL_VIDEODRIVER defaults to offscreen here; set it to x11 or wayland to measure on a
-// desktop.
+// SDL_VIDEODRIVER defaults to offscreen here (BM_PointerOverFight starts a virtual X
+// server of its own when it can); set it to x11 or wayland to measure on a desktop.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/game_components.hpp"
@@ -34,6 +45,8 @@
 #include "engine/runtime.hpp"
 #include "engine/widgets.hpp"
 #include "ui/screen_hub.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -69,121 +82,124 @@ std::unique_ptr<app::Platform> MakePlatform(const std::string& name, std::string
     return app::Platform::Create(options, error);
 }
 
-// A login as the window sees it: the login screen shown for a while (its requests
-// fail here, with no role server), then the game screen: a new character named and
-// the fight chain started; the fight then plays at the top speed for 20 s of the
-// window's own loop. With `state.range(0)` 1 the player watches it, the pointer
-// moving over the window every half second, which keeps the loop at its full frame
-// rate; with 0 nobody touches the window.
-void BM_LoginThenFight(benchmark::State& state) {
-    const bool watched = state.range(0) != 0;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+// The window over the game as a player reaches a fight: the login screen shown for a
+// while (its requests fail here, with no role server), then the game screen: a new
+// character named, the greeting messages closed, the top speed chosen and the first
+// stage entered, whose fights then follow one another.
+struct FightScene {
+    std::unique_ptr<app::Platform> platform;
+    std::unique_ptr<app::window::GameWindow> window;
+    std::unique_ptr<engine::Runtime> runtime;
+};
+
+bool OpenFightScene(FightScene& scene, const std::string& name, bool hidden, std::string* error) {
     app::RegisterGameComponents();
+    scene.platform = MakePlatform(name, error);
+    if (!scene.platform) return false;
+    scene.platform->Configure(services::Services());
+    app::window::WindowConfig config;
+    config.hidden = hidden;
+    scene.window = app::window::GameWindow::Open(config, scene.platform->resources.get(), error);
+    if (!scene.window) {
+        *error = "no window: " + *error;
+        return false;
+    }
+    engine::Services services = scene.platform->Services();
+    services.clipboard = scene.window->clipboard();
+    services.capture = scene.window->capture();
+    scene.runtime = std::make_unique<engine::Runtime>(services);
+    scene.platform->Attach(*scene.runtime);
+    scene.window->Attach(*scene.runtime);
+    return true;
+}
+
+bool EnterFight(FightScene& scene, std::string* error) {
+    engine::Runtime& runtime = *scene.runtime;
+    app::window::GameWindow& window = *scene.window;
+    engine::Driver driver(runtime);
+    if (!runtime.LoadScreenNow(0, error)) return false;
+    runtime.Step();
+    for (int i = 0; i < 20; ++i) {
+        driver.Frames(6);
+        window.Render();
+    }
+    // The server time a login brings, which no role server answers with here: the
+    // moment of the benchmark's clock (2024-03-15 10:00). Without it the game clock
+    // stays at its minimum and the new role's first save reads as a time anomaly.
+    if (cloud::LoginRole* login = services::Services().Live<cloud::LoginRole>())
+        login->clock.ParseTime(1710496800);
+    if (!runtime.LoadScreenNow("Start 2", error)) return false;
+    runtime.Step();
+    driver.Seconds(2);
+    window.Render();
+    if (!driver.Type("StartGame/SureNickname/InputFieldName", "青云子", error) ||
+        !driver.SetToggle("StartGame/Enter/SEX", true, error) ||
+        !driver.Click("StartGame/Enter", error)) {
+        return false;
+    }
+    driver.Seconds(3);
+    window.Render();
+    if (!services::Services().Live<combat::StartBattle>() || !core::LiveRole::Find()) {
+        *error = "no fight after naming the character";
+        return false;
+    }
+    // The messages a new role is greeted with are read and closed, as a player does.
+    for (int shown = 0; shown < 5; ++shown) {
+        engine::Node* dialog = driver.Resolve("Dialog");
+        if (!dialog || !dialog->activeInHierarchy()) break;
+        auto* tap = dialog->GetComponent<engine::Button>();
+        const char* close = tap && tap->interactable ? "Dialog"
+                            : dialog->Find("Return") ? "Dialog/Return"
+                                                     : "Dialog/Close";
+        if (!driver.Click(close, error)) return false;
+        driver.Frames(2);
+    }
+    // The top speed: the role may use every multiplier.
+    core::LiveRole::Get().Fightspeed(20);
+    services::Services().Live<combat::StartBattle>()->SetFightSpeed();
+    // The first stage entered as a player does: its fights then follow one another.
+    if (!driver.Click("UpFunction/FunctionBar_Fight/Button", error) ||
+        !driver.Click("Fight/NormalLevel/NormalLevelItem0", error) ||
+        !driver.Click("Fight/Tip/Sure", error)) {
+        return false;
+    }
+    driver.Frames(2);
+    return true;
+}
+
+// A player reads the guide dialogs that levels bring and closes them.
+void CloseGuides(engine::Runtime& runtime) {
+    if (ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>(); hub && hub->go)
+        runtime.Destroy(hub->go.get());
+}
+
+// The fight playing at the top speed for 20 s of the window's own loop, after 4 s of
+// settling, nobody touching the window; then the peak memory of the login and the fight.
+void BM_LoginThenFight(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    auto platform = MakePlatform(watched ? "login-watched" : "login", &error);
-    if (!platform) {
+    FightScene scene;
+    if (!OpenFightScene(scene, "login", true, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    platform->Configure(services::Services());
-    app::window::WindowConfig config;
-    config.hidden = true;
-    auto window = app::window::GameWindow::Open(config, platform->resources.get(), &error);
-    if (!window) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
-    engine::Services services = platform->Services();
-    services.clipboard = window->clipboard();
-    services.capture = window->capture();
-    engine::Runtime runtime(services);
-    platform->Attach(runtime);
-    window->Attach(runtime);
-    engine::Driver driver(runtime);
+    engine::Runtime& runtime = *scene.runtime;
+    app::window::GameWindow* window = scene.window.get();
 
     for (auto _ : state) {
-        if (!runtime.LoadScreenNow(0, &error)) {
+        if (!EnterFight(scene, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        runtime.Step();
-        for (int i = 0; i < 20; ++i) {
-            driver.Frames(6);
-            window->Render();
-        }
-        // The server time a login brings, which no role server answers with here: the
-        // moment of the benchmark's clock (2024-03-15 10:00). Without it the game clock
-        // stays at its minimum and the new role's first save reads as a time anomaly.
-        if (cloud::LoginRole* login = services::Services().Live<cloud::LoginRole>())
-            login->clock.ParseTime(1710496800);
-        if (!runtime.LoadScreenNow("Start 2", &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        runtime.Step();
-        driver.Seconds(2);
-        window->Render();
-        if (!driver.Type("StartGame/SureNickname/InputFieldName", "青云子", &error) ||
-            !driver.SetToggle("StartGame/Enter/SEX", true, &error) ||
-            !driver.Click("StartGame/Enter", &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        driver.Seconds(3);
-        window->Render();
-        if (!services::Services().Live<combat::StartBattle>() || !core::LiveRole::Find()) {
-            state.SkipWithError("no fight after naming the character");
-            return;
-        }
-        // The messages a new role is greeted with are read and closed, as a player does.
-        for (int shown = 0; shown < 5; ++shown) {
-            engine::Node* dialog = driver.Resolve("Dialog");
-            if (!dialog || !dialog->activeInHierarchy()) break;
-            auto* tap = dialog->GetComponent<engine::Button>();
-            const char* close = tap && tap->interactable ? "Dialog"
-                                : dialog->Find("Return") ? "Dialog/Return"
-                                                         : "Dialog/Close";
-            if (!driver.Click(close, &error)) {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            driver.Frames(2);
-        }
-        // The top speed: the role may use every multiplier.
-        core::LiveRole::Get().Fightspeed(20);
-        services::Services().Live<combat::StartBattle>()->SetFightSpeed();
-        // The first stage entered as a player does: its fights then follow one another.
-        if (!driver.Click("UpFunction/FunctionBar_Fight/Button", &error) ||
-            !driver.Click("Fight/NormalLevel/NormalLevelItem0", &error) ||
-            !driver.Click("Fight/Tip/Sure", &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        driver.Frames(2);
-
         const auto start = clock_type::now();
         bool measuring = false;
         double cpu0 = 0;
         clock_type::time_point wall0;
         std::int64_t frame0 = 0;
         std::int64_t pixels0 = window->pixelsDrawn();
-        auto nextMove = start;
-        int moves = 0;
         app::window::LoopStats stats = window->Run(nullptr, [&] {
-            // A player reads the guide dialogs that levels bring and closes them.
-            if (ui::ScreenHub* hub = services::Services().Live<ui::ScreenHub>(); hub && hub->go)
-                runtime.Destroy(hub->go.get());
+            CloseGuides(runtime);
             auto now = clock_type::now();
-            if (watched && now >= nextMove) {
-                SDL_Event e{};
-                e.type = SDL_MOUSEMOTION;
-                e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
-                e.motion.x = 100 + (++moves % 2) * 40;
-                e.motion.y = 700;
-                e.motion.timestamp = SDL_GetTicks();
-                SDL_PushEvent(&e);
-                nextMove = now + std::chrono::milliseconds(500);
-            }
             if (!measuring && now - start >= std::chrono::seconds(4)) {
                 measuring = true;
                 cpu0 = CpuSeconds();
@@ -213,7 +229,210 @@ void BM_LoginThenFight(benchmark::State& state) {
         state.counters["peak_over_goal"] = PeakMiB() / 150.0;
     }
 }
-BENCHMARK(BM_LoginThenFight)
+BENCHMARK(BM_LoginThenFight)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A virtual X server of the benchmark's own (never the desktop's: the pointer is moved
+// for real), so that the window runs on SDL's X11 driver as on a desktop: shown, woken
+// by each event the X server sends, its frames sent to the server.
+class VirtualDisplay {
+public:
+    static std::unique_ptr<VirtualDisplay> Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return nullptr;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                         "0",    "730x1110x24", "-nolisten", "tcp"};
+        pid_t pid = Spawn(args);
+        close(fds[1]);
+        std::string number;
+        if (pid > 0) {
+            // The server writes its display number once it accepts clients.
+            pollfd p{fds[0], POLLIN, 0};
+            char c = 0;
+            while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            if (pid > 0) Stop(pid);
+            return nullptr;
+        }
+        auto display = std::unique_ptr<VirtualDisplay>(new VirtualDisplay());
+        display->pid_ = pid;
+        display->name_ = ":" + number;
+        return display;
+    }
+    ~VirtualDisplay() { Stop(pid_); }
+    const std::string& name() const { return name_; }
+
+    static pid_t Spawn(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    }
+    static void Stop(pid_t pid) {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+
+private:
+    VirtualDisplay() = default;
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Where the pointer is `t` seconds into its path over the window: slow sweeps across
+// the whole fight screen, a few pixels a move, over and between its controls.
+std::pair<int, int> PointerPath(double t, int width, int height) {
+    constexpr double kTau = 6.283185307179586;
+    const double x = 0.5 + 0.4 * std::sin(kTau * t / 5.3);
+    const double y = 0.52 + 0.4 * std::sin(kTau * t / 7.1 + 0.6);
+    return {static_cast<int>(x * width), static_cast<int>(y * height)};
+}
+
+std::atomic<int> motions{0};
+int CountMotion(void*, SDL_Event* e) {
+    if (e->type == SDL_MOUSEMOTION) motions.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+// The fight at the top speed in the window as a player watches it: 4 s of settling,
+// then 10 s measured, with the pointer moving over the window at `kRate` moves a
+// second (/1) or resting (/0). On a virtual X server when Xvfb and xdotool are
+// installed (the moves are real X pointer motion), else offscreen with the moves
+// pushed into SDL's queue (SDL_VIDEODRIVER=offscreen asks for that). Prints the CPU of
+// the process over the wall time and its ratio to the goal of 1 % of a core, the
+// moves the window received, its wakes and draws a second.
+void BM_PointerOverFight(benchmark::State& state) {
+    constexpr int kRate = 100;
+    constexpr auto kSettle = std::chrono::seconds(4);
+    constexpr auto kMeasure = std::chrono::seconds(10);
+    const bool moving = state.range(0) != 0;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string before = asked ? asked : "";
+    std::unique_ptr<VirtualDisplay> display;
+    if (before != "offscreen") display = VirtualDisplay::Start();
+    const std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (display) {
+        setenv("DISPLAY", display->name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    } else {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    auto restore = [&] {
+        if (before.empty())
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+        if (oldDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", oldDisplay.c_str(), 1);
+    };
+    state.SetLabel(display ? "x11, virtual X server" : "offscreen");
+
+    std::string error;
+    {
+        FightScene scene;
+        if (!OpenFightScene(scene, moving ? "pointer-moving" : "pointer-resting", false, &error) ||
+            !EnterFight(scene, &error)) {
+            state.SkipWithError(error.c_str());
+            scene = {};
+            restore();
+            return;
+        }
+        engine::Runtime& runtime = *scene.runtime;
+        app::window::GameWindow& window = *scene.window;
+        const int width = window.width(), height = window.height();
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window.sdlWindow(), &wx, &wy);
+        SDL_AddEventWatch(CountMotion, nullptr);
+
+        for (auto _ : state) {
+            const auto start = clock_type::now();
+            bool measuring = false;
+            double cpu0 = 0;
+            clock_type::time_point wall0;
+            int motions0 = 0;
+            std::int64_t pixels0 = 0, wakes = 0;
+            pid_t mover = -1;
+            std::thread pusher;
+            std::atomic<bool> pushing{false};
+            std::atomic<double> pusherCpu{0};
+            window.Run(nullptr, [&] {
+                CloseGuides(runtime);
+                auto now = clock_type::now();
+                if (!measuring && now - start >= kSettle) {
+                    measuring = true;
+                    wall0 = now;
+                    if (moving && display) {
+                        // One xdotool for the whole path: its moves at the rate, in
+                        // screen pixels; a process of its own, so its CPU is not ours.
+                        std::vector<std::string> args = {"xdotool"};
+                        const int count = static_cast<int>(kRate * (kMeasure.count() + 2));
+                        for (int i = 0; i < count; ++i) {
+                            auto [x, y] =
+                                PointerPath(static_cast<double>(i) / kRate, width, height);
+                            args.insert(args.end(), {"mousemove", std::to_string(wx + x),
+                                                     std::to_string(wy + y), "sleep",
+                                                     std::to_string(1.0 / kRate)});
+                        }
+                        mover = VirtualDisplay::Spawn(args);
+                    } else if (moving) {
+                        pushing = true;
+                        const Uint32 id = SDL_GetWindowID(window.sdlWindow());
+                        pusher = std::thread([&, id] {
+                            auto next = clock_type::now();
+                            for (int i = 0; pushing; ++i) {
+                                auto [x, y] =
+                                    PointerPath(static_cast<double>(i) / kRate, width, height);
+                                SDL_Event e{};
+                                e.type = SDL_MOUSEMOTION;
+                                e.motion.windowID = id;
+                                e.motion.x = x;
+                                e.motion.y = y;
+                                e.motion.timestamp = SDL_GetTicks();
+                                SDL_PushEvent(&e);
+                                next += std::chrono::microseconds(1'000'000 / kRate);
+                                std::this_thread::sleep_until(next);
+                            }
+                            timespec t{};
+                            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                            pusherCpu = static_cast<double>(t.tv_sec) +
+                                        static_cast<double>(t.tv_nsec) / 1e9;
+                        });
+                    }
+                    cpu0 = CpuSeconds();
+                    motions0 = motions.load();
+                    pixels0 = window.pixelsDrawn();
+                }
+                if (measuring) ++wakes;
+                return measuring && now - wall0 >= kMeasure;
+            });
+            pushing = false;
+            if (pusher.joinable()) pusher.join();
+            // The pushing thread's CPU stands for the desktop's, not the window's.
+            double cpu = CpuSeconds() - cpu0 - pusherCpu;
+            double wall = std::chrono::duration<double>(clock_type::now() - wall0).count();
+            VirtualDisplay::Stop(mover);
+            state.SetIterationTime(wall);
+            state.counters["cpu_percent"] = 100.0 * cpu / wall;
+            state.counters["cpu_over_goal"] = 100.0 * cpu / wall / 1.0;
+            state.counters["motions_per_s"] = static_cast<double>(motions.load() - motions0) / wall;
+            state.counters["wakes_per_s"] = static_cast<double>(wakes) / wall;
+            // Whole frames' worth of pixels rasterised a second.
+            state.counters["frames_drawn_per_s"] =
+                static_cast<double>(window.pixelsDrawn() - pixels0) /
+                (static_cast<double>(width) * height) / wall;
+        }
+        SDL_DelEventWatch(CountMotion, nullptr);
+    }
+    restore();
+}
+BENCHMARK(BM_PointerOverFight)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)

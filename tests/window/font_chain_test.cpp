@@ -98,4 +98,44 @@ TEST(FontChain, SymbolsTheMainFaceLacksComeFromTheFallbacks) {
     EXPECT_EQ(fonts.Advance(0x10FFFD, 24), fonts.Advance(U'?', 24));
 }
 
+// The fallbacks looked up only when the first character the main face lacks is met
+// draw the same glyphs as those loaded up front, and are asked for once.
+TEST(FontChain, FallbacksFoundWhenFirstNeededDrawTheSame) {
+    std::string error;
+    auto face = app::window::LocateFont("", "WenQuanYi Micro Hei", &error);
+    ASSERT_TRUE(face) << error;
+    FontBank eager, lazy;
+    ASSERT_TRUE(eager.Load(*face, &error)) << error;
+    ASSERT_TRUE(lazy.Load(*face, &error)) << error;
+    app::window::LoadFallbackFonts(eager);
+    int asked = 0;
+    lazy.FindFallbacksWith([&] {
+        ++asked;
+        return app::window::LocateFallbackFonts();
+    });
+    const std::u32string before = U"修仙第三回合获得灵石";
+    for (char32_t c : before) {
+        EXPECT_EQ(lazy.Advance(c, 24), eager.Advance(c, 24));
+        lazy.Draw(c, 24);
+    }
+    EXPECT_EQ(asked, 0) << "the main face has them all";
+    EXPECT_EQ(lazy.FaceCount(), 1u);
+    const std::u32string mixed = U"✿修❤仙▿✽˘灵石\U0010FFFD";
+    for (float px : {18.f, 24.f, 36.f}) {
+        for (char32_t c : before + mixed) {
+            EXPECT_EQ(lazy.Covers(c), eager.Covers(c)) << static_cast<unsigned>(c);
+            EXPECT_EQ(lazy.Advance(c, px), eager.Advance(c, px)) << static_cast<unsigned>(c);
+            const app::window::Glyph& a = lazy.Draw(c, px);
+            const app::window::Glyph& b = eager.Draw(c, px);
+            EXPECT_EQ(a.x0, b.x0);
+            EXPECT_EQ(a.y0, b.y0);
+            EXPECT_EQ(a.x1, b.x1);
+            EXPECT_EQ(a.y1, b.y1);
+            EXPECT_EQ(a.page < 0, b.page < 0) << static_cast<unsigned>(c);
+        }
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lazy.FaceCount(), eager.FaceCount());
+}
+
 }  // namespace

@@ -242,6 +242,83 @@ TEST_F(WindowTest, AFrameRedrawnWhereItChangedMatchesOneDrawnWhole) {
     }
 }
 
+// What the window shows, pixel for pixel, through a run of changes drawn one after the
+// other as the loop draws them (each only where it changed): a digest of the frame
+// after each. The digests were taken before the drawing was made cheaper; a change of
+// the installed fonts changes them all, a fault of the drawing only some.
+TEST_F(WindowTest, TheFramesShownStayThoseDrawnBefore) {
+    auto digest = [&] {
+        EXPECT_TRUE(window_->Render());
+        const SDL_Surface* f = window_->frame();
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (int y = 0; y < f->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(f->pixels) +
+                              static_cast<std::size_t>(y) * f->pitch;
+            for (int i = 0; i < f->w * 4; ++i) h = (h ^ row[i]) * 0x100000001b3ull;
+        }
+        return h;
+    };
+    engine::Node* dialog = nullptr;
+    Rect at{};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint64_t digest;
+    };
+    const Step steps[] = {
+        {"the screen", [] {}, 0x8ef802c8a6569f56},
+        {"a label's rich text",
+         [&] {
+             Node("Canvas/Status")->GetComponent<engine::Text>()->text =
+                 "<color=#66ccff>第3回合</color> 获得<b>灵石</b> <size=40>龘</size>";
+         },
+         0x57165b0584b97ea9},
+        {"the red panel shown", [&] { Node("Canvas/Panel")->SetActive(true); }, 0xff716d198c3bb270},
+        {"the pointer over a button",
+         [&] {
+             at = Drawn("Canvas/Enter");
+             Motion(at.x + at.w / 2, at.y + at.h / 2);
+             window_->PumpEvents();
+         },
+         0x72509cad99900a51},
+        {"the button held down",
+         [&] {
+             Button(SDL_MOUSEBUTTONDOWN, at.x + at.w / 2, at.y + at.h / 2);
+             window_->PumpEvents();
+         },
+         0x4b18b6f95f5fba38},
+        {"released away from it, the pointer gone off",
+         [&] {
+             Button(SDL_MOUSEBUTTONUP, 5, 5);
+             Motion(5, 5);
+             window_->PumpEvents();
+         },
+         0xff716d198c3bb270},
+        {"a dialog over everything",
+         [&] { dialog = OpenDialog("<color=red>背包已满</color> 请先整理"); }, 0x94a505abefa6db17},
+        {"the dialog closed",
+         [&] {
+             runtime_->Destroy(dialog);
+             runtime_->Step();
+         },
+         0xff716d198c3bb270},
+        {"a drop-down open", [&] { ClickCentre(Drawn("Canvas/Area")); }, 0xff4ce3c3d8264be8},
+        {"a row picked, a disabled button",
+         [&] {
+             ASSERT_TRUE(window_->Render());
+             ClickCentre(window_->view().dropdownRows()[1]);
+             Node("Canvas/Enter")->GetComponent<engine::Button>()->interactable = false;
+         },
+         0x4f005cd4170c034a},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        runtime_->Step();
+        const std::uint64_t got = digest();
+        EXPECT_EQ(got, step.digest) << step.what << ": 0x" << std::hex << got;
+    }
+}
+
 TEST_F(WindowTest, DialogShowsRedChineseGlyphsWhereItsTextIs) {
     engine::Node* dialog = OpenDialog("<color=red>背包已满</color>");
     ASSERT_TRUE(dialog);
