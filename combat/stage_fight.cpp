@@ -1,12 +1,13 @@
 #include "combat/stage_fight.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <string_view>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "engine/services/random.hpp"
 #include "ui/number_format.hpp"
@@ -20,13 +21,6 @@ namespace {
 float Cap(float chance) { return chance > kChanceCap ? kChanceCap : chance; }
 
 constexpr std::string_view kCritTag = "(<color=red>暴</color>)";
-
-// Room for any number text of a line: the longest float without a unit ("-" and 39
-// digits) and the longest with one.
-constexpr std::size_t kNumberRoom = 48;
-
-// The number text of a damage at `out` with `room` bytes: its length, or kDoesNotFit.
-std::size_t WriteConvertNum(char* out, std::size_t room, float num);
 
 // A log line written straight into its place at the end of the log, in the buffer of a
 // line of an earlier fight (the log keeps them), over the bytes that line left: nothing
@@ -75,7 +69,7 @@ public:
     // A reward as ConvertNum2 shows it.
     Line& Amount(double number) {
         char buf[kNumberRoom];
-        const std::size_t n = ui::UIManager::WriteConvertNum2(buf, sizeof buf, number);
+        const std::size_t n = WriteRewardNumber(buf, sizeof buf, number);
         if (n != ui::kDoesNotFit) {
             PutShort(buf, n);
         } else {
@@ -268,8 +262,123 @@ DamageUnit UnitOf(float num) {
     return kNoUnit;
 }
 
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// 10 / 10^digits, by the divisions the general writer makes: its bound on how far the
+// rounding to that many significant digits may move a number.
+constexpr double MarginScale(int digits) {
+    double v = 10;
+    for (int i = 0; i < digits; ++i) v /= 10;
+    return v;
+}
+
+// A unit after a number: its length. The usual units are one character of three bytes,
+// copied without a call.
+[[gnu::always_inline]] inline std::size_t PutUnit(char* out, std::string_view unit) {
+    if (unit.size() == 3) {
+        std::memcpy(out, unit.data(), 3);
+    } else if (!unit.empty()) {
+        std::memcpy(out, unit.data(), unit.size());
+    }
+    return unit.size();
+}
+
+// A positive number shown with `Decimals` decimals (15 significant digits, or 7 for
+// `Float`), as the general writer shows it when it lies clearly off the half between
+// two results (nearly every damage): rounded once in doubles, its digits written two at
+// a time with the divisors known here. Any other number is left to the general writer:
+// 0 then, for no text is empty.
+template <int Decimals, bool Float>
+[[gnu::always_inline]] inline std::size_t WriteUsualNumber(char* out, double magnitude) {
+    constexpr std::uint64_t kUnit = Decimals == 0 ? 1 : Decimals == 1 ? 10 : 100;
+    constexpr double kMargin = MarginScale(Float ? 7 : 15);
+    if (!(magnitude > 0)) return 0;
+    const double y = magnitude * static_cast<double>(kUnit);
+    if (!(y < 1e15)) return 0;
+    // y is positive and below 2^63: dropping its fraction as a signed number (one
+    // instruction) is its floor.
+    const auto floor = static_cast<std::int64_t>(y);
+    const double whole = static_cast<double>(floor);
+    const double rest = y - whole;
+    if (!(std::fabs(rest - 0.5) > y * kMargin)) return 0;
+    const std::uint64_t units = static_cast<std::uint64_t>(floor) + (rest > 0.5 ? 1 : 0);
+    std::uint64_t head = units / kUnit;
+    // Written in place from the count of the whole part's digits (at most 16: units
+    // reach 10^15), without a copy.
+    std::size_t wholeDigits = 1;
+    for (std::uint64_t bound = 10; wholeDigits < 19 && head >= bound; bound *= 10) ++wholeDigits;
+    const std::size_t n = wholeDigits + (Decimals > 0 ? 1 + Decimals : 0);
+    char* p = out + n;
+    if constexpr (Decimals > 0) {
+        const auto part = static_cast<std::size_t>(units % kUnit);
+        if constexpr (Decimals == 2) {
+            *--p = kDigitPairs[part * 2 + 1];
+            *--p = kDigitPairs[part * 2];
+        } else {
+            *--p = static_cast<char>('0' + part);
+        }
+        *--p = '.';
+    }
+    while (head >= 100) {
+        const auto pair = static_cast<std::size_t>(head % 100) * 2;
+        head /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (head >= 10) {
+        *--p = kDigitPairs[static_cast<std::size_t>(head) * 2 + 1];
+        *--p = kDigitPairs[static_cast<std::size_t>(head) * 2];
+    } else {
+        *--p = static_cast<char>('0' + head);
+    }
+    return n;
+}
+
+}  // namespace
+
+std::size_t WriteRewardNumber(char* out, std::size_t room, double number) {
+    if (room >= kNumberRoom) {
+        // Room for any number WriteUsualNumber writes and the longest unit.
+        if (number < 10000) {
+            if (const std::size_t n = WriteUsualNumber<0, false>(out, number)) return n;
+        } else {
+            // Scaled as ConvertNum2 scales it, division by division.
+            double scaled = number;
+            std::size_t k = 0;
+            while (scaled >= 10000 && k < 18) {
+                scaled /= 10000;
+                ++k;
+            }
+            if (const std::size_t n = WriteUsualNumber<1, false>(out, scaled)) {
+                return n + PutUnit(out + n, ui::UIManager::ChineseUnits[k]);
+            }
+        }
+    }
+    return ui::UIManager::WriteConvertNum2(out, room, number);
+}
+
 std::size_t WriteConvertNum(char* out, std::size_t room, float num) {
     const DamageUnit unit = UnitOf(num);
+    if (room >= kNumberRoom) {
+        // Room for any number WriteUsualNumber writes (below 10^15 and 2 decimals) and
+        // its unit.
+        std::size_t n = 0;
+        if (unit.name.empty()) {
+            n = WriteUsualNumber<0, true>(out, static_cast<double>(num));
+        } else if (unit.decimals == 2) {
+            n = WriteUsualNumber<2, false>(out, static_cast<double>(num) * unit.scale);
+        } else {
+            n = WriteUsualNumber<1, false>(out, static_cast<double>(num) * unit.scale);
+        }
+        if (n > 0) return n + PutUnit(out + n, unit.name);
+    }
     std::size_t n =
         unit.name.empty()
             ? ui::WriteFixedFloat(out, room, num, 0)
@@ -278,8 +387,6 @@ std::size_t WriteConvertNum(char* out, std::size_t room, float num) {
     if (!unit.name.empty()) std::memcpy(out + n, unit.name.data(), unit.name.size());
     return n + unit.name.size();
 }
-
-}  // namespace
 
 void AppendConvertNum(std::string& out, float num) {
     const DamageUnit unit = UnitOf(num);

@@ -44,6 +44,14 @@ bool Passes(float chance, engine::Random& random);
 std::string ConvertNum(float num);
 // The same text written onto the end of `out`.
 void AppendConvertNum(std::string& out, float num);
+// Room for any number text of a line: the longest float without a unit ("-" and 39
+// digits) and the longest with one.
+inline constexpr std::size_t kNumberRoom = 48;
+// The same text at `out` with `room` bytes: its length, or ui::kDoesNotFit (from
+// "ui/number_format.hpp") when it needs more. The log's lines are written with it.
+std::size_t WriteConvertNum(char* out, std::size_t room, float num);
+// A reward number as ConvertNum2 shows it, written the same way.
+std::size_t WriteRewardNumber(char* out, std::size_t room, double number);
 // The chance texts of the monster look-up: the hit chance (or, with `mon`, 100000 minus
 // it, the dodge chance) and the critical chance as percentages with two decimals, with
 // "(满)" at the cap.

@@ -407,9 +407,12 @@ void Sweeps::RollFights(StartBattle& b, bool normal, int64_t fights,
 void Sweeps::GrantLines(const std::vector<std::string>& lines) {
     core::Player* role = Role();
     if (!role) return;
+    // Read where the catalogue holds them: the bag takes its own copy.
+    const data::LoadConfig* tables = services::Services().catalogue().tables();
+    if (!tables) return;
     for (const combat::LineCount& c : combat::CountLines(lines)) {
         const std::string name = combat::ItemNameOfLine(c.line);
-        std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
+        const core::Item* item = tables->FirstItemNamed(name);
         if (!item) continue;
         if (role->log.autoyb && Contains(name, "元宝")) {
             std::string digits = name;

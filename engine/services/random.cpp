@@ -59,13 +59,23 @@ int SeededRandom::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     const std::uint32_t span =
         static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
-    // Rejection of the low remainder keeps every value equally likely.
-    const std::uint32_t threshold = (0u - span) % span;
+    if (span != span_) {
+        span_ = span;
+        // Rejection of the low remainder keeps every value equally likely.
+        threshold_ = (0u - span) % span;
+        // ceil(2^64 / span), wrapping to 0 for a span of 1 (whose remainder is 0).
+        reciprocal_ = UINT64_MAX / span + 1;
+    }
     std::uint32_t r;
     do {
         r = NextU32();
-    } while (r < threshold);
-    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + r % span);
+    } while (r < threshold_);
+    // r % span exactly, for every 32-bit r and span: the fraction r / span held in 64
+    // bits, times span, has the remainder as its whole part.
+    const std::uint64_t fraction = reciprocal_ * r;
+    const auto rest =
+        static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * span) >> 64);
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + rest);
 }
 
 float SeededRandom::Range(float min, float max) {

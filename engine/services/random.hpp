@@ -36,6 +36,12 @@ public:
 
 private:
     std::uint32_t s_[4];
+    // The span of the last integer draw, its rejection threshold and the reciprocal
+    // that takes the remainder by it in two multiplications: a run of draws mostly
+    // keeps one span, and a division is several times their cost.
+    std::uint32_t span_ = 0;
+    std::uint32_t threshold_ = 0;
+    std::uint64_t reciprocal_ = 0;
 };
 
 // Scripted answers for tests, returned in call order. A draw when the script is

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "combat/turn_log.hpp"
 #include "tests/combat/combat_fixture.hpp"
 #include "engine/services/random.hpp"
+#include "ui/number_format.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -445,7 +448,93 @@ TEST(StageFightText, DamageNumbers) {
         {3e25f, "30.0秭"},
         {-5, "-5"},
     };
-    for (const Row& row : rows) EXPECT_EQ(combat::ConvertNum(row.n), row.shown) << row.n;
+    for (const Row& row : rows) {
+        EXPECT_EQ(combat::ConvertNum(row.n), row.shown) << row.n;
+        char buf[combat::kNumberRoom];
+        const std::size_t n = combat::WriteConvertNum(buf, sizeof buf, row.n);
+        EXPECT_EQ(std::string(buf, n), row.shown) << row.n;
+    }
+}
+
+// The log's lines write their numbers into a buffer by a shorter way for the usual
+// number; it shows every number as the general writer does: numbers of every unit and
+// sign, the halves of each unit's last decimal and their neighbours, the unit edges,
+// and the specials.
+TEST(StageFightText, TheLinesNumbersAreTheGeneralWritersNumbers) {
+    std::vector<float> numbers = {0.0f,
+                                  -0.0f,
+                                  0.5f,
+                                  1.5f,
+                                  2.5f,
+                                  0.49999997f,
+                                  9999.5f,
+                                  10000.0f,
+                                  10000.004f,
+                                  1e8f,
+                                  1.00000006e8f,
+                                  1e12f,
+                                  1e16f,
+                                  1e20f,
+                                  1e24f,
+                                  1e30f,
+                                  3.4e38f,
+                                  -1e9f,
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::denorm_min()};
+    // Halves of the last decimal shown: 12345 -> 1.2345万, 1.2355e8 -> 1.2355亿, and so on.
+    for (float unit : {1e4f, 1e8f, 1e12f, 1e16f})
+        for (int k = 0; k < 200; ++k) {
+            const float half = (static_cast<float>(k) + 0.5f) * unit / 100.0f + unit;
+            numbers.push_back(half);
+            numbers.push_back(std::nextafter(half, 0.0f));
+            numbers.push_back(std::nextafter(half, 3e38f));
+        }
+    engine::SeededRandom draws(3);
+    for (int i = 0; i < 20000; ++i) {
+        const float mantissa = draws.Range(1.0f, 10.0f);
+        const int exponent = draws.Range(-3, 28);
+        const float sign = draws.Range(0, 8) == 0 ? -1.0f : 1.0f;
+        numbers.push_back(sign * mantissa * std::pow(10.0f, static_cast<float>(exponent)));
+    }
+    for (float v : numbers) {
+        char buf[combat::kNumberRoom];
+        const std::size_t n = combat::WriteConvertNum(buf, sizeof buf, v);
+        ASSERT_NE(n, ui::kDoesNotFit) << v;
+        ASSERT_EQ(std::string(buf, n), combat::ConvertNum(v)) << v;
+    }
+    // The rewards' numbers (experience and gold, in doubles) against ConvertNum2, and
+    // the halves of their one decimal.
+    std::vector<double> rewards = {0,
+                                   -0.0,
+                                   0.5,
+                                   9999.5,
+                                   9999.4999,
+                                   10000,
+                                   12345.5e4,
+                                   1e300,
+                                   -3,
+                                   std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+    for (int k = 0; k < 300; ++k) {
+        const double half = (k + 0.5) * 1e3 + 1e4 * (k + 1);
+        rewards.insert(rewards.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)});
+    }
+    for (int i = 0; i < 20000; ++i)
+        rewards.push_back(static_cast<double>(draws.Range(1.0f, 10.0f)) *
+                          std::pow(10.0, draws.Range(-2, 80)));
+    for (double v : rewards) {
+        char buf[combat::kNumberRoom];
+        const std::size_t n = combat::WriteRewardNumber(buf, sizeof buf, v);
+        const std::string shown = ui::UIManager::ConvertNum2(v);
+        if (n == ui::kDoesNotFit) {
+            // Past the last unit a number keeps its digits: 10^300 has too many.
+            ASSERT_GT(shown.size() + 10, sizeof buf) << v;
+            continue;
+        }
+        ASSERT_EQ(std::string(buf, n), shown) << v;
+    }
 }
 
 // Random fighters, many fights: the log keeps the core's shape whatever happens.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -80,6 +81,42 @@ TEST(SeededRandom, FullIntegerSpanDoesNotOverflow) {
         positive |= v > 0;
     }
     EXPECT_TRUE(negative && positive);
+}
+
+// An integer draw is the raw output past the rejection threshold, by remainder: the same
+// whatever spans came before it (a draw remembers its last span's divisor).
+TEST(SeededRandom, IntegerDrawsAreTheRemainderOfTheRawOutputs) {
+    struct Span {
+        int min, max;
+    };
+    const Span spans[] = {{0, 1000000},
+                          {0, 100000},
+                          {0, 1000000},
+                          {1, 101},
+                          {0, 2},
+                          {0, 3},
+                          {-7, 0},
+                          {0, 1 << 30},
+                          {0, 1000000},
+                          {0, 10000},
+                          {INT_MIN, INT_MAX},
+                          {0, 2000000001},
+                          {0, 1},
+                          {1, 26}};
+    SeededRandom drawn(77), raw(77);
+    for (int round = 0; round < 300; ++round) {
+        for (const Span& s : spans) {
+            const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(s.max) - s.min);
+            const std::uint32_t threshold = (0u - span) % span;
+            std::uint32_t r;
+            do {
+                r = raw.NextU32();
+            } while (r < threshold);
+            const auto expected = static_cast<int>(static_cast<std::int64_t>(s.min) + r % span);
+            ASSERT_EQ(drawn.Range(s.min, s.max), expected)
+                << "round " << round << ", span " << s.min << ".." << s.max;
+        }
+    }
 }
 
 TEST(SeededRandom, FloatRangeStaysInsideAndReachesBothEnds) {
