@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <thread>
 #include <vector>
 
+#include "app/window/event_wait.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/platform.hpp"
@@ -22,13 +21,6 @@ namespace app::window {
 namespace {
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
-
-// Drivers whose event wait sleeps in the kernel; the others poll every millisecond
-// inside SDL, so the loop sleeps on its own there.
-bool DriverWaits() {
-    const char* d = SDL_GetCurrentVideoDriver();
-    return d && (std::strcmp(d, "x11") == 0 || std::strcmp(d, "wayland") == 0);
-}
 
 // The game's text comes from its own glyph pages; the shapes sample only a white
 // texel. Their texture is that and no more: 64 by 3 texels, white and opaque in its
@@ -759,7 +751,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
     constexpr auto kIdleWake = 100ms;
 
     LoopStats stats;
-    const bool waits = DriverWaits();
+    const EventWait wait(window_);
     const auto start = clock::now();
     // The steps follow the machine's monotonic clock; after a stall only a bounded burst
     // runs (the runtime's real clock, if it follows the same clock, shows the whole gap).
@@ -774,8 +766,11 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
 
     while (runtime_ && !closed_) {
         ++stats.wakes;
+        // One read of what the display sent, then the queue drained without reading
+        // again per event.
+        SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             if (HandleEvent(e)) {
                 mustDraw = true;
                 promptly = true;
@@ -825,14 +820,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         const auto nextStep =
             now + std::chrono::duration_cast<clock::duration>(
                       std::chrono::duration<double>(pacer.NextStepAt() - monotonic.NowSeconds()));
-        auto wake = idle && !promptly ? std::max(nextStep, now + kIdleWake) : nextStep;
-        if (waits) {
-            auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(wake - clock::now()).count();
-            if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
-        } else {
-            std::this_thread::sleep_until(wake);
-        }
+        wait.Until(idle && !promptly ? std::max(nextStep, now + kIdleWake) : nextStep);
     }
     return stats;
 }

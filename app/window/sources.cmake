@@ -17,6 +17,7 @@ if(XIUXIAN_APP)
     ${CMAKE_CURRENT_LIST_DIR}/scene_draw.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input.hpp ${CMAKE_CURRENT_LIST_DIR}/input.cpp
     ${CMAKE_CURRENT_LIST_DIR}/services.hpp ${CMAKE_CURRENT_LIST_DIR}/services.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/event_wait.hpp ${CMAKE_CURRENT_LIST_DIR}/event_wait.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_window.hpp ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp)
   # The window needs only the engine (and the text helpers of core): its tests do not
   # wait on the game building.
