@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/text/digits.hpp"
 #include "engine/services/random.hpp"
 #include "ui/number_format.hpp"
 #include "ui/ui_manager.hpp"
@@ -262,15 +263,6 @@ DamageUnit UnitOf(float num) {
     return kNoUnit;
 }
 
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
-
 // 10 / 10^digits, by the divisions the general writer makes: its bound on how far the
 // rounding to that many significant digits may move a number.
 constexpr double MarginScale(int digits) {
@@ -319,25 +311,14 @@ template <int Decimals, bool Float>
     if constexpr (Decimals > 0) {
         const auto part = static_cast<std::size_t>(units % kUnit);
         if constexpr (Decimals == 2) {
-            *--p = kDigitPairs[part * 2 + 1];
-            *--p = kDigitPairs[part * 2];
+            *--p = core::kDigitPairs[part * 2 + 1];
+            *--p = core::kDigitPairs[part * 2];
         } else {
             *--p = static_cast<char>('0' + part);
         }
         *--p = '.';
     }
-    while (head >= 100) {
-        const auto pair = static_cast<std::size_t>(head % 100) * 2;
-        head /= 100;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
-    }
-    if (head >= 10) {
-        *--p = kDigitPairs[static_cast<std::size_t>(head) * 2 + 1];
-        *--p = kDigitPairs[static_cast<std::size_t>(head) * 2];
-    } else {
-        *--p = static_cast<char>('0' + head);
-    }
+    core::WriteDigitsBefore(p, head);
     return n;
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/text/digits.hpp"
+
 namespace core {
 
 namespace {
@@ -126,38 +128,16 @@ struct BufferSink {
     }
 };
 
-// The decimal digits of v at o, two at a time from a table: the end of what was written.
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
-
 int DigitCount(std::uint64_t v) {
     int digits = 1;
     while (digits < 20 && v >= kPow10[static_cast<std::size_t>(digits)]) ++digits;
     return digits;
 }
 
-// v of `digits` digits (DigitCount) written at o.
+// v of `digits` digits (DigitCount) written at o: the end of what was written.
 char* WriteWhole(char* o, std::uint64_t v, int digits) {
     char* end = o + digits;
-    char* p = end;
-    while (v >= 100) {
-        const auto pair = static_cast<std::size_t>(v % 100) * 2;
-        v /= 100;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
-    }
-    if (v >= 10) {
-        *--p = kDigitPairs[static_cast<std::size_t>(v) * 2 + 1];
-        *--p = kDigitPairs[static_cast<std::size_t>(v) * 2];
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
+    WriteDigitsBefore(end, v);
     return end;
 }
 
