@@ -29,9 +29,7 @@ using ui::kit::Show;
 
 constexpr const char* kCity = "Fight/CityPanel";
 
-std::string Path(std::string_view sub) {
-    return std::string(CityBoss::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{CityBoss::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
 
@@ -48,12 +46,7 @@ int32_t Raised(int32_t counter, int64_t by) {
 
 }  // namespace
 
-CityBoss* CityPanelOfScreen() {
-    engine::Node* node = ui::kit::At(CityBoss::kRoot);
-    if (!node) return nullptr;
-    if (CityBoss* panel = node->GetComponent<CityBoss>()) return panel;
-    return node->AddComponent<CityBoss>();
-}
+CityBoss* CityPanelOfScreen() { return ui::kit::ComponentAt<CityBoss>(CityBoss::kRoot); }
 
 cloud::LoginRole* CityBoss::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 

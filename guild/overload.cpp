@@ -26,9 +26,7 @@ using ui::kit::SetText;
 using ui::kit::Show;
 namespace cal = services::calendar;
 
-std::string Path(std::string_view sub) {
-    return std::string(Overload::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{Overload::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
 
@@ -62,12 +60,7 @@ void Grant(const char* name, int32_t count, int32_t source) {
 
 }  // namespace
 
-Overload* OverloadOfScreen() {
-    engine::Node* node = ui::kit::At(Overload::kRoot);
-    if (!node) return nullptr;
-    if (Overload* panel = node->GetComponent<Overload>()) return panel;
-    return node->AddComponent<Overload>();
-}
+Overload* OverloadOfScreen() { return ui::kit::ComponentAt<Overload>(Overload::kRoot); }
 
 cloud::LoginRole* Overload::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 

@@ -29,9 +29,7 @@ using ui::kit::Show;
 constexpr const char* kCity = "Fight/CityPanel";
 constexpr const char* kRankText = "BossRankHelp/Scroll View/Viewport/Content/Text";
 
-std::string Path(std::string_view sub) {
-    return std::string(Artifact::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{Artifact::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
 
@@ -72,12 +70,7 @@ std::string Whole(double v) {
 
 }  // namespace
 
-Artifact* RaidPanelOfScreen() {
-    engine::Node* node = ui::kit::At(Artifact::kRoot);
-    if (!node) return nullptr;
-    if (Artifact* panel = node->GetComponent<Artifact>()) return panel;
-    return node->AddComponent<Artifact>();
-}
+Artifact* RaidPanelOfScreen() { return ui::kit::ComponentAt<Artifact>(Artifact::kRoot); }
 
 cloud::LoginRole* Artifact::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 
