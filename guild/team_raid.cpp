@@ -63,11 +63,6 @@ std::function<void()> OnPanel(engine::NodeHandle self, F method) {
     };
 }
 
-std::string Whole(double v) {
-    if (!std::isfinite(v)) return "0";
-    return std::to_string(static_cast<int64_t>(std::trunc(v)));
-}
-
 }  // namespace
 
 Artifact* RaidPanelOfScreen() { return ui::kit::ComponentAt<Artifact>(Artifact::kRoot); }
@@ -310,12 +305,9 @@ engine::Task Artifact::WaitOV(int32_t state) {
     SetText(std::string(kLog) + "/BG/Text",
             dog.title + "\n伤害计算方式：\n攻击*（暴伤*0.001）*最终伤害");
     const float max = raid::MonsterMaxHp(dog.id);
-    if (engine::Node* n = ui::kit::At(std::string(kLog) + "/Exp/Image"))
-        if (auto* image = n->GetComponent<engine::Image>())
-            image->fillAmount = role->maxExp > 0 ? std::min(1.0f, role->exp / role->maxExp) : 0;
-    SetText(std::string(kLog) + "/Exp/Text", Whole(role->exp) + "/" + Whole(role->maxExp));
+    log_.SetExperience(role->exp, role->maxExp);
     role->hp = role->maxHp2;
-    log_.Prepare("Lv." + Whole(role->level) + " " + role->nickName + "[" + role->artstr + "]",
+    log_.Prepare("Lv." + WholeText(role->level) + " " + role->nickName + "[" + role->artstr + "]",
                  dog.nickname, role->hp, role->maxHp2, max * dog.mIndex, max);
     log_.Clear();
     raid::Fighter fighter;
