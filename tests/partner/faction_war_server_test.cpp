@@ -310,7 +310,7 @@ TEST_F(FactionWarGame, ASignUpBetweenTheReadAndTheResolutionFightsInTheWar) {
     SignUp(late, 5000);
     ASSERT_EQ(Stored().player.size(), 3u);
 
-    EXPECT_EQ(Upload(resolver, war).code, "200");
+    EXPECT_EQ(Upload(resolver, war), "200");
     const core::FengYun stored = Stored();
     EXPECT_TRUE(stored.reset);
     EXPECT_TRUE(stored.player.empty());
