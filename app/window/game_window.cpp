@@ -749,6 +749,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
     constexpr auto kActiveFrame = std::chrono::nanoseconds(16'666'667);
     constexpr auto kIdleFrame = 250ms;  // at most four frames a second when idle
     constexpr auto kIdleWake = 100ms;
+    constexpr auto kHoverRead = 2 * kActiveFrame;
 
     LoopStats stats;
     EventWait wait(window_);
@@ -764,6 +765,9 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
     std::uint64_t lastSignature = 0;
     bool mustDraw = true;
     bool promptly = false;  // what input changed is drawn at the next frame, idle or not
+    // Steps ran since the tree was last looked at: between steps only input, which
+    // says so itself, changes what is shown.
+    bool stepped = true;
 
     while (runtime_ && !closed_) {
         ++stats.wakes;
@@ -802,6 +806,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
             for (int steps = pacer.TakeDue(monotonic.NowSeconds()); steps > 0; --steps) {
                 runtime_->Step();
                 ++stats.steps;
+                stepped = true;
                 if (quit && quit->Requested()) break;
             }
             if (quit && quit->Requested()) break;
@@ -822,8 +827,9 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         }
         if (now - lastDraw >= (idle && !promptly ? kIdleFrame : kActiveFrame)) {
             bool draw = mustDraw || runtime_->changeCount() != lastChange;
-            std::uint64_t signature = view_.Signature(*runtime_, interaction_);
-            draw = draw || signature != lastSignature;
+            if (!draw && (stepped || !idle))
+                draw = view_.Signature(*runtime_, interaction_) != lastSignature;
+            stepped = false;
             if (draw) {
                 Render();
                 ++stats.draws;
@@ -843,10 +849,10 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
             wait.Until(nextStep);
         } else {
             // Idle: the next batch of steps, or the next frame for what the pointer
-            // changed; what it sends is read no more than once a frame, since nothing
-            // it changes shows sooner.
+            // changed. While it only passes over, what it sends is read every other
+            // frame at most: each read costs the window as much as a move's highlight.
             const auto until = promptly ? std::min(idleSteps, lastDraw + kActiveFrame) : idleSteps;
-            wait.Until(until, hovered && !other ? woke + kActiveFrame : clock::time_point{});
+            wait.Until(until, hovered && !other ? woke + kHoverRead : clock::time_point{});
         }
     }
     return stats;
