@@ -19,9 +19,7 @@ services::GameServices& S() { return services::Services(); }
 
 constexpr int32_t kWishSource = 196;
 
-std::string Path(std::string_view rest) {
-    return std::string(DragonPage::kRoot) + "/" + std::string(rest);
-}
+constexpr ui::kit::PathsUnder Path{DragonPage::kRoot};
 
 engine::Button* ButtonAt(const std::string& path) { return ui::kit::ButtonOf(ui::kit::At(path)); }
 

@@ -18,9 +18,7 @@ namespace {
 
 services::GameServices& S() { return services::Services(); }
 
-std::string Path(std::string_view rest) {
-    return std::string(Nobility::kRoot) + "/" + std::string(rest);
-}
+constexpr ui::kit::PathsUnder Path{Nobility::kRoot};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "guild/boss_log.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/node.hpp"
 #include "engine/rich_text.hpp"
@@ -29,6 +31,11 @@ void Fill(const std::string& path, double share) {
 
 }  // namespace
 
+std::string WholeText(double v) {
+    if (!std::isfinite(v)) return "0";
+    return std::to_string(static_cast<int64_t>(std::trunc(v)));
+}
+
 void BossLog::Prepare(const std::string& playerName, const std::string& enemyName, double playerHp,
                       double playerMax, double enemyHp, double enemyMax) {
     Fill(Path("MapProgress/Image"), 1);
@@ -44,6 +51,13 @@ void BossLog::SetBar(bool enemy, double value, double max) {
     const double shown = Shown(value);
     Fill(Path(side + "HP"), max > 0 ? shown / max : 0);
     ui::kit::SetText(Path(side + "Text"), Num(shown) + "/" + Num(max));
+}
+
+void BossLog::SetExperience(float exp, float max) {
+    engine::Node* node = ui::kit::At(Path("Exp/Image"));
+    if (auto* image = node ? node->GetComponent<engine::Image>() : nullptr)
+        image->fillAmount = max > 0 ? std::min(1.0f, exp / max) : 0;
+    ui::kit::SetText(Path("Exp/Text"), WholeText(exp) + "/" + WholeText(max));
 }
 
 void BossLog::Append(const std::string& line) {

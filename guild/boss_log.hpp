@@ -7,6 +7,10 @@
 
 namespace guild {
 
+// A number cut to a whole one ("0" when it is not finite), as the fight screens show
+// levels, experience and gold.
+std::string WholeText(double v);
+
 class BossLog {
 public:
     explicit BossLog(std::string root) : root_(std::move(root)) {}
@@ -21,6 +25,9 @@ public:
     // One bar and its label: the shown number (cut to a whole number, 0 when negative
     // or not finite) over the side's maximum.
     void SetBar(bool enemy, double value, double max);
+    // The experience bar, filled to `exp` of `max` (empty when `max` is not above 0), and
+    // its label.
+    void SetExperience(float exp, float max);
     // Appends a line to the pane (emptied first beyond 10,000 characters), sets the
     // content's height to the lines and scrolls to the newest.
     void Append(const std::string& line);

@@ -29,16 +29,9 @@ using ui::kit::Show;
 
 constexpr const char* kCity = "Fight/CityPanel";
 
-std::string Path(std::string_view sub) {
-    return std::string(CityBoss::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{CityBoss::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
-
-std::string Whole(double v) {
-    if (!std::isfinite(v)) return "0";
-    return std::to_string(static_cast<int64_t>(std::trunc(v)));
-}
 
 // The role record's counters stay 32 bits: a score beyond them is held at their bound.
 int32_t Raised(int32_t counter, int64_t by) {
@@ -48,12 +41,7 @@ int32_t Raised(int32_t counter, int64_t by) {
 
 }  // namespace
 
-CityBoss* CityPanelOfScreen() {
-    engine::Node* node = ui::kit::At(CityBoss::kRoot);
-    if (!node) return nullptr;
-    if (CityBoss* panel = node->GetComponent<CityBoss>()) return panel;
-    return node->AddComponent<CityBoss>();
-}
+CityBoss* CityPanelOfScreen() { return ui::kit::ComponentAt<CityBoss>(CityBoss::kRoot); }
 
 cloud::LoginRole* CityBoss::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 
@@ -159,14 +147,11 @@ engine::Task CityBoss::WaitOV() {
     const city::Boss boss = city::BossOf(Names(), w, cwb.cHp);
     // The fight screen as the fight begins.
     SetText(std::string(kLog) + "/BG/Text", boss.introduce);
-    if (engine::Node* n = ui::kit::At(std::string(kLog) + "/Exp/Image"))
-        if (auto* image = n->GetComponent<engine::Image>())
-            image->fillAmount = role->maxExp > 0 ? std::min(1.0f, role->exp / role->maxExp) : 0;
-    SetText(std::string(kLog) + "/Exp/Text", Whole(role->exp) + "/" + Whole(role->maxExp));
+    log_.SetExperience(role->exp, role->maxExp);
     role->hp = role->maxHp2;
     bossMax_ = boss.maxHp2;
     roleMax_ = role->maxHp2;
-    log_.Prepare("Lv." + Whole(role->level) + " " + role->nickName + "[" + role->artstr + "]",
+    log_.Prepare("Lv." + WholeText(role->level) + " " + role->nickName + "[" + role->artstr + "]",
                  "Lv." + std::to_string(boss.level) + " " + boss.nickName + "[BOSS]", role->hp,
                  role->maxHp2, boss.hp, boss.maxHp2);
     log_.Clear();

@@ -25,9 +25,7 @@ using ui::kit::SetText;
 using ui::kit::Show;
 namespace cal = services::calendar;
 
-std::string Path(std::string_view sub) {
-    return std::string(Disordered::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{Disordered::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
 
@@ -71,12 +69,7 @@ constexpr const char* kCampColours[3] = {"<color=#FF0000>", "<color=#006EBA>", "
 
 }  // namespace
 
-Disordered* DisorderedOfScreen() {
-    engine::Node* node = ui::kit::At(Disordered::kRoot);
-    if (!node) return nullptr;
-    if (Disordered* panel = node->GetComponent<Disordered>()) return panel;
-    return node->AddComponent<Disordered>();
-}
+Disordered* DisorderedOfScreen() { return ui::kit::ComponentAt<Disordered>(Disordered::kRoot); }
 
 cloud::LoginRole* Disordered::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 

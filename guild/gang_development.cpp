@@ -27,9 +27,7 @@ using ui::kit::SetText;
 using ui::kit::Show;
 using ui::kit::Tip;
 
-std::string Path(std::string_view sub) {
-    return std::string(GangDevelopment::kPage) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{GangDevelopment::kPage};
 
 void Interactable(std::string_view path, bool on) {
     if (engine::Button* b = ui::kit::ButtonOf(ui::kit::At(path))) b->interactable = on;

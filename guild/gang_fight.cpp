@@ -26,9 +26,7 @@ using ui::kit::Roll;
 using ui::kit::Show;
 using ui::kit::Tip;
 
-std::string P(std::string_view sub) {
-    return std::string(GangFight::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder P{GangFight::kRoot};
 std::string CN2(double x) { return ui::UIManager::ConvertNum2(x); }
 std::string Whole(double x) { return std::to_string(static_cast<int64_t>(x)); }
 
@@ -42,12 +40,7 @@ constexpr const char* kSignFirst = "签到之后才可以参与攻打，每次�
 
 }  // namespace
 
-GangFight* FightOfScreen() {
-    engine::Node* node = ui::kit::At(GangJoin::kRoot);
-    if (!node) return nullptr;
-    if (GangFight* f = node->GetComponent<GangFight>()) return f;
-    return node->AddComponent<GangFight>();
-}
+GangFight* FightOfScreen() { return ui::kit::ComponentAt<GangFight>(GangJoin::kRoot); }
 
 void GangFight::FindNodes() {
     if (found_) return;

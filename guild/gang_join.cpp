@@ -35,9 +35,7 @@ using ui::kit::SetText;
 using ui::kit::Show;
 using ui::kit::Tip;
 
-std::string Path(std::string_view sub) {
-    return std::string(GangJoin::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{GangJoin::kRoot};
 
 std::string NumberText(float value) {
     char buf[32];
@@ -61,12 +59,7 @@ void SetInput(std::string_view sub, const std::string& text) {
 
 }  // namespace
 
-GangJoin* PanelOfScreen() {
-    engine::Node* node = ui::kit::At(GangJoin::kRoot);
-    if (!node) return nullptr;
-    if (GangJoin* panel = node->GetComponent<GangJoin>()) return panel;
-    return node->AddComponent<GangJoin>();
-}
+GangJoin* PanelOfScreen() { return ui::kit::ComponentAt<GangJoin>(GangJoin::kRoot); }
 
 cloud::LoginRole* GangJoin::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 

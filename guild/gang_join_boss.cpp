@@ -31,9 +31,7 @@ using ui::kit::SetText;
 using ui::kit::Show;
 using ui::kit::Tip;
 
-std::string Path(std::string_view sub) {
-    return std::string(GangJoin::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{GangJoin::kRoot};
 
 // A shop entry's item as the catalogue holds it, under the name the shop gives the entry;
 // a missing item is told in a rolling tip and gives nothing.

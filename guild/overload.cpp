@@ -26,16 +26,9 @@ using ui::kit::SetText;
 using ui::kit::Show;
 namespace cal = services::calendar;
 
-std::string Path(std::string_view sub) {
-    return std::string(Overload::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{Overload::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
-
-std::string Whole(double v) {
-    if (!std::isfinite(v)) return "0";
-    return std::to_string(static_cast<int64_t>(std::trunc(v)));
-}
 
 engine::Random* Rng() {
     engine::Runtime* rt = engine::Runtime::Current();
@@ -62,12 +55,7 @@ void Grant(const char* name, int32_t count, int32_t source) {
 
 }  // namespace
 
-Overload* OverloadOfScreen() {
-    engine::Node* node = ui::kit::At(Overload::kRoot);
-    if (!node) return nullptr;
-    if (Overload* panel = node->GetComponent<Overload>()) return panel;
-    return node->AddComponent<Overload>();
-}
+Overload* OverloadOfScreen() { return ui::kit::ComponentAt<Overload>(Overload::kRoot); }
 
 cloud::LoginRole* Overload::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 
@@ -191,14 +179,11 @@ engine::Task Overload::Attempt() {
     const dusk::Boss boss = dusk::BossOf(record, Names(), record.copyLV);
     SetText(std::string(kLog) + "/BG/Text", boss.introduce);
     log_.Clear();
-    if (engine::Node* n = ui::kit::At(std::string(kLog) + "/Exp/Image"))
-        if (auto* image = n->GetComponent<engine::Image>())
-            image->fillAmount = role->maxExp > 0 ? std::min(1.0f, role->exp / role->maxExp) : 0;
-    SetText(std::string(kLog) + "/Exp/Text", Whole(role->exp) + "/" + Whole(role->maxExp));
+    log_.SetExperience(role->exp, role->maxExp);
     role->hp = role->maxHp2;
     bossMax_ = boss.maxHp2;
     roleMax_ = role->maxHp2;
-    log_.Prepare("Lv." + Whole(role->level) + " " + role->nickName + "[" + role->artstr + "]",
+    log_.Prepare("Lv." + WholeText(role->level) + " " + role->nickName + "[" + role->artstr + "]",
                  "Lv." + std::to_string(boss.level) + " " + boss.nickName + "[BOSS]", role->hp,
                  role->maxHp2, boss.hp, boss.maxHp2);
     dusk::Fighter fighter;
@@ -356,7 +341,7 @@ engine::Task Overload::GetReward() {
     const std::string text =
         "<color=red>修真者们齐心协力打败了Lv." + std::to_string(cloud->wb->numberOfWIN.size()) +
         "黄昏，你</color>\n获得经验：" + ui::UIManager::ConvertNum2(e * role->speExp) +
-        "、获得金币：" + Whole(gold) + "\n获得排名奖励：" + first + "*1\n" +
+        "、获得金币：" + WholeText(gold) + "\n获得排名奖励：" + first + "*1\n" +
         "恭喜修真者们击杀了黄昏，天道将会按功德给予参与的修真者奖赏<color=#"
         "00ff00>3级黄昏礼包</color>*1，金币+20%，" +
         bonus;

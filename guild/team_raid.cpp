@@ -29,9 +29,7 @@ using ui::kit::Show;
 constexpr const char* kCity = "Fight/CityPanel";
 constexpr const char* kRankText = "BossRankHelp/Scroll View/Viewport/Content/Text";
 
-std::string Path(std::string_view sub) {
-    return std::string(Artifact::kRoot) + "/" + std::string(sub);
-}
+constexpr ui::kit::PathsUnder Path{Artifact::kRoot};
 
 services::Hub& Hub() { return services::Services().hub(); }
 
@@ -65,19 +63,9 @@ std::function<void()> OnPanel(engine::NodeHandle self, F method) {
     };
 }
 
-std::string Whole(double v) {
-    if (!std::isfinite(v)) return "0";
-    return std::to_string(static_cast<int64_t>(std::trunc(v)));
-}
-
 }  // namespace
 
-Artifact* RaidPanelOfScreen() {
-    engine::Node* node = ui::kit::At(Artifact::kRoot);
-    if (!node) return nullptr;
-    if (Artifact* panel = node->GetComponent<Artifact>()) return panel;
-    return node->AddComponent<Artifact>();
-}
+Artifact* RaidPanelOfScreen() { return ui::kit::ComponentAt<Artifact>(Artifact::kRoot); }
 
 cloud::LoginRole* Artifact::Cloud() { return services::Services().Live<cloud::LoginRole>(); }
 
@@ -317,12 +305,9 @@ engine::Task Artifact::WaitOV(int32_t state) {
     SetText(std::string(kLog) + "/BG/Text",
             dog.title + "\n伤害计算方式：\n攻击*（暴伤*0.001）*最终伤害");
     const float max = raid::MonsterMaxHp(dog.id);
-    if (engine::Node* n = ui::kit::At(std::string(kLog) + "/Exp/Image"))
-        if (auto* image = n->GetComponent<engine::Image>())
-            image->fillAmount = role->maxExp > 0 ? std::min(1.0f, role->exp / role->maxExp) : 0;
-    SetText(std::string(kLog) + "/Exp/Text", Whole(role->exp) + "/" + Whole(role->maxExp));
+    log_.SetExperience(role->exp, role->maxExp);
     role->hp = role->maxHp2;
-    log_.Prepare("Lv." + Whole(role->level) + " " + role->nickName + "[" + role->artstr + "]",
+    log_.Prepare("Lv." + WholeText(role->level) + " " + role->nickName + "[" + role->artstr + "]",
                  dog.nickname, role->hp, role->maxHp2, max * dog.mIndex, max);
     log_.Clear();
     raid::Fighter fighter;

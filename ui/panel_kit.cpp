@@ -18,6 +18,12 @@ engine::Node* At(std::string_view path) {
     return ui ? ui->FindNode(path) : nullptr;
 }
 
+std::string PathsUnder::operator()(std::string_view sub) const {
+    std::string path;
+    path.reserve(root_.size() + 1 + sub.size());
+    return path.append(root_).append("/").append(sub);
+}
+
 engine::Button* ButtonOf(engine::Node* node) {
     return node ? node->GetComponent<engine::Button>() : nullptr;
 }

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/node.hpp"
+
 namespace engine {
-class Node;
 class Button;
 class Toggle;
 class InputField;
@@ -20,6 +21,27 @@ namespace ui::kit {
 // A node under the main canvas of the game screen; null without the screen.
 engine::Node* At(std::string_view path);
 engine::Button* ButtonOf(engine::Node* node);
+
+// The paths under one panel's root: PathsUnder{"Role/Gang"}("Build") is "Role/Gang/Build".
+class PathsUnder {
+public:
+    constexpr explicit PathsUnder(std::string_view root) : root_(root) {}
+    std::string operator()(std::string_view sub) const;
+
+private:
+    std::string_view root_;
+};
+
+// The component of class T on the node at `path`, added the first time it is asked for;
+// null without the node.
+template <class T>
+T* ComponentAt(std::string_view path) {
+    engine::Node* node = At(path);
+    if (!node) return nullptr;
+    if (T* component = node->GetComponent<T>()) return component;
+    return node->AddComponent<T>();
+}
+
 // Adds `handler` to the button at `path`; false (and a log line) when it is missing.
 bool Bind(std::string_view path, std::function<void()> handler, bool removeOthers = false);
 bool Bind(engine::Node* node, std::function<void()> handler, bool removeOthers = false);

@@ -15,7 +15,7 @@ using namespace kit;
 
 namespace {
 
-std::string Under(const std::string& path) { return std::string(Strategy::kNode) + "/" + path; }
+constexpr PathsUnder Under{Strategy::kNode};
 
 }  // namespace
 

@@ -83,12 +83,6 @@ protected:
         tablet.EndProcess();
         GameServerFixture::TearDown();
     }
-    void BootAndLogin(Device& d) {
-        d.StartProcess(*http);
-        d.Boot();
-        ASSERT_TRUE(d.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(d.OnGameScreen()) << d.LastDialog();
-    }
     // The role as the game screen would play it, uploaded as the cloud save.
     void Upload(Device& d, const Role& role) {
         core::LiveRole::Set(role.player);

@@ -97,10 +97,7 @@ protected:
 
     // Boots through the login screen and lets the game screen start.
     void BootToTheGameScreen() {
-        device.StartProcess(*http);
-        device.Boot();
-        ASSERT_TRUE(device.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(device.OnGameScreen()) << device.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(BootAndLogin(device));
         Settle(2);
     }
     // Game time passes; then whatever went out comes back.

@@ -32,6 +32,14 @@ protected:
         curl.reset();
         ServerFixture::TearDown();
     }
+    // A start of the device's process over the recording client: the login screen, then
+    // the login chain, which must end on the game screen.
+    void BootAndLogin(Device& d) {
+        d.StartProcess(*http);
+        d.Boot();
+        ASSERT_TRUE(d.RunLogin()) << "the login chain did not end";
+        ASSERT_TRUE(d.OnGameScreen()) << d.LastDialog();
+    }
     // The game's address of the server.
     std::string ServerUrl() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
 

@@ -37,7 +37,7 @@
 #include "items/knapsack.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "tests/cloud/game_server_fixture.hpp"
+#include "tests/cloud/composed_game_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 #include "ui/screen_hub.hpp"
@@ -75,32 +75,14 @@ bool LooksLikeFailure(const std::string& text) {
     return false;
 }
 
-class LongPlayTest : public cloudtest::GameServerFixture {
+class LongPlayTest : public cloudtest::ComposedGameFixture {
 protected:
-    std::unique_ptr<testsupport::ComposedGame> game;
+    LongPlayTest() : ComposedGameFixture("dev-longplay-01") {}
+    // The packaged game screen, whole; the game screen checks the trumpet record every
+    // 300 s as the fixed account.
     void SetUp() override {
         GameServerFixture::SetUp();
-        // The packaged game screen, whole.
-        player.resources.RemoveXml("Screens/Start 2");
-        game.reset();
-        game = std::make_unique<testsupport::ComposedGame>();
-        // The settings of this run belong to the composition just made.
-        services::Services().cloud().SetServerOverride(ServerUrl());
-        // The game screen checks the trumpet record every 300 s as the fixed account.
-        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        items::RegisterItemsComponents();
-        combat::RegisterCombatComponents();
-    }
-    void TearDown() override {
-        player.EndProcess();
-        game.reset();
-        GameServerFixture::TearDown();
-    }
-
-    void Run(const std::string& script, const std::string& label) {
-        engine::Driver driver(player.runtime());
-        engine::ScriptResult r = engine::RunScript(driver, script, label);
-        ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
+        ComposeGame();
     }
     // A press as a player makes it: a message over the control is read and closed first
     // (a tap on it, or its 取消 when a tap cannot close it).
@@ -552,7 +534,6 @@ protected:
         ++savesRead;
     }
 
-    Device player{"dev-longplay-01"};
     float lastLevel = 0;
     float lastExp = 0;
     int stagesEntered = 0;

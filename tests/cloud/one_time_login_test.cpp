@@ -95,12 +95,6 @@ protected:
         services::Services().localSave().SetPath("");
         GameServerFixture::TearDown();
     }
-    void BootAndLogin(Device& d) {
-        d.StartProcess(*http);
-        d.Boot();
-        ASSERT_TRUE(d.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(d.OnGameScreen()) << d.LastDialog();
-    }
     // The role as the game screen plays it: saved to the current local save file and
     // uploaded as the cloud save.
     void PlayAndSave(Device& d, const Role& role) {

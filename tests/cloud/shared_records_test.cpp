@@ -38,10 +38,7 @@ protected:
         services::Services().cloud().SetServerOverride(ServerUrl());
         services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
         secrets_.push_back("49515355");
-        phone.StartProcess(*http);
-        phone.Boot();
-        ASSERT_TRUE(phone.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(phone.OnGameScreen()) << phone.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(BootAndLogin(phone));
         role->nickName = "青云子";
         role->level = 600;
         role->Server(phone.service()->pdd.areaId);

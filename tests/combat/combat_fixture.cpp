@@ -3,21 +3,13 @@
 #include "engine/services/log.hpp"
 #include "items/register.hpp"
 #include "tests/support/build_settings.hpp"
+#include "tests/support/packaged_tables.hpp"
 #include "ui/register.hpp"
 #include "tests/support/scripted_services.hpp"
 
 namespace combattest {
 
-data::LoadConfig& Tables() {
-    static engine::Resources res(XIUXIAN_RESOURCE_DIR);
-    static data::LoadConfig* config = [] {
-        auto* c = new data::LoadConfig([](std::string_view path) { return res.LoadText(path); });
-        data::ConfigResult result = c->Init();
-        if (!result) ADD_FAILURE() << "packaged tables: " << result.error;
-        return c;
-    }();
-    return *config;
-}
+data::LoadConfig& Tables() { return testsupport::PackagedTables(); }
 
 void FightStage::ComposeNeighbours() {
     game.reset();  // a scope must end before the next one begins

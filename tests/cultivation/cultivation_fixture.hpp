@@ -23,22 +23,13 @@
 #include "data/services/not_built.hpp"
 #include "engine/node.hpp"
 #include "engine/services/resources.hpp"
+#include "tests/support/packaged_tables.hpp"
 #include "tests/support/scripted_hub.hpp"
 
 namespace cultivationtest {
 
 // The packaged tables, loaded once for the whole test program.
-inline data::LoadConfig& Tables() {
-    static engine::Resources resources(XIUXIAN_RESOURCE_DIR);
-    static data::LoadConfig* config = [] {
-        auto* c =
-            new data::LoadConfig([](std::string_view path) { return resources.LoadText(path); });
-        data::ConfigResult result = c->Init();
-        if (!result) ADD_FAILURE() << "packaged tables: " << result.error;
-        return c;
-    }();
-    return *config;
-}
+inline data::LoadConfig& Tables() { return testsupport::PackagedTables(); }
 
 // The cloud flag of each save that went through the save switch.
 class RecordingSaves : public services::NotBuiltSaveTrigger {

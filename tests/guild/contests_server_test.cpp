@@ -44,7 +44,7 @@
 #include "engine/services/random.hpp"
 #include "guild/brawl_rules.hpp"
 #include "guild/dusk_rules.hpp"
-#include "tests/cloud/game_server_fixture.hpp"
+#include "tests/cloud/composed_game_fixture.hpp"
 #include "tests/server/harness.hpp"
 
 namespace {
@@ -55,24 +55,11 @@ namespace cal = services::calendar;
 constexpr const char* kBoss = "YHYFGEKU3";
 constexpr const char* kBrawl = "SanGUO";
 
-struct Client {
-    std::string account;
-    std::string token;
-    int32_t roleId = 0;
-    std::string tag;  // the tag of its last read
-    std::string Id() const { return std::to_string(roleId); }
-};
+using Client = servertest::WirePlayer;
 
-class ContestsWire : public cloudtest::GameServerFixture {
+class ContestsWire : public cloudtest::ComposedGameFixture {
 protected:
-    Client Join(const std::string& account) {
-        Client c;
-        c.account = account;
-        c.token = NewPlayer(account, 1);
-        c.roleId = Login(account, "pw123456", 1).roleInfo.roleId;
-        EXPECT_GT(c.roleId, 0);
-        return c;
-    }
+    ContestsWire() : ComposedGameFixture("dev-contest-1") {}
 
     // A new login of the player, as a game start of that day makes (tokens expire).
     void Refresh(Client& c) { c.token = Login(c.account, "pw123456", 1).token; }
@@ -81,13 +68,6 @@ protected:
     void At(int d, int h) { clock_.Set(kStart + (d - 1) * 86400 + (h - 8) * 3600); }
     cal::GameTime Now() const { return local_seconds{seconds{clock_.Now()}} + hours{8}; }
     int Weekday() const { return cal::Weekday(Now()); }
-
-    template <class T>
-    std::string Send(const std::string& endpoint, const T& request) {
-        servertest::Reply r = PostRecord(endpoint, request);
-        EXPECT_EQ(r.status, 200) << endpoint << ": " << r.error;
-        return r.body;
-    }
 
     template <class T>
     static T Decode(const std::string& packed) {
@@ -119,37 +99,11 @@ protected:
         return Decode<core::ZhaTianBang>(login.roleInfo.playerData1);
     }
 
-    core::PGData FixedLogin(const char* account, int32_t area) {
-        core::PlayerData me;
-        me.account = account;
-        me.password = servertest::TestFixedPasswords().at(account);
-        me.areaId = area;
-        core::PGData login;
-        EXPECT_TRUE(core::FromJson(std::string_view(Send("login", me)), login).ok);
-        return login;
-    }
-
-    // An upload of the copy made from the client's last read; the server's code.
-    std::string UploadAs(const Client& c, const char* account, int32_t area, int32_t type,
-                         const std::string& json) {
-        core::PGData login = FixedLogin(account, area);
-        core::PGSave save;
-        save.playerData1 = core::EncryptionCode::CompressString(json);
-        core::UpShared up;
-        up.update = core::ToJson(save);
-        up.account = core::UpdateTypeAccount(type, 1, c.account);
-        up.token = login.token;
-        up.ownToken = c.token;
-        up.base = c.tag;
-        core::PCode code;
-        EXPECT_TRUE(core::FromJson(std::string_view(Send("update", up)), code).ok);
-        return code.code;
-    }
     std::string Upload(const Client& c, const core::WorldBoss& wb) {
-        return UploadAs(c, kBoss, 6, 6, core::ToJson(wb));
+        return UploadShared(c, kBoss, 6, 6, core::ToJson(wb));
     }
     std::string Upload(const Client& c, const core::ZhaTianBang& z) {
-        return UploadAs(c, kBrawl, 7, 12, core::ToJson(z));
+        return UploadShared(c, kBrawl, 7, 12, core::ToJson(z));
     }
 
     core::WorldBoss StoredBoss() {
@@ -380,30 +334,15 @@ class ContestsGame : public ContestsWire {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        player.resources.RemoveXml("Screens/Start 2");
-        game = std::make_unique<testsupport::ComposedGame>();
+        ComposeGame();
         testsupport::UsePlayersBuild();
-        services::Services().cloud().SetServerOverride(ServerUrl());
-        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        items::RegisterItemsComponents();
-        combat::RegisterCombatComponents();
         PlantRole();
-        player.StartProcess(*http);
-        player.Boot();
-        ASSERT_TRUE(player.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(player.OnGameScreen()) << player.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         Run("settle\nclick Notice/Return\n", "the notice board");
-    }
-    void TearDown() override {
-        player.EndProcess();
-        game.reset();
-        GameServerFixture::TearDown();
     }
 
     void PlantRole() {
-        auto role = std::make_shared<core::Player>();
-        role->nickName = "青云子";
-        role->level = 400;
+        auto role = NewRole(400);
         for (int d = 1; d <= 20; ++d)
             role->log.signlist.push_back("2025-11-" + std::string(d < 10 ? "0" : "") +
                                          std::to_string(d));
@@ -411,39 +350,15 @@ protected:
         role->log.exittime = "2026-01-01 08:00";
         role->LingShi(20000);
         role->Originpoint(2);  // cultivation enough for the Dusk boss's 1.5e6 combat power
-        role->equipmentlist[10].use = true;
-        role->equipmentlist[10].nickName = "青铜宝镜";
-        services::Services().localSave().Configure(player.data.Path().string(), nullptr);
-        services::Services().localSave().GetFilepath("data2.xml");
-        const core::SaveStrings saves = core::BuildSaveStrings(*role, {}, {});
-        data::SaveFileResult written =
-            services::Services().localSave().SaveGame(saves.player, saves.equipment, saves.bag);
-        ASSERT_TRUE(written.ok) << written.error;
-        services::Services().localSave().Reset();
+        ComposedGameFixture::PlantRole(*role);
     }
 
-    void Run(const std::string& script, const std::string& label) {
-        engine::Driver driver(player.runtime());
-        engine::ScriptResult r = engine::RunScript(driver, script, label);
-        ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
-    }
-    void Settle() {
-        ASSERT_TRUE(player.RunUntil([&] { return player.runtime().PendingRequests() == 0; }));
-        Run("settle 12\n", "settle");
-        ASSERT_TRUE(player.RunUntil([&] { return player.runtime().PendingRequests() == 0; }));
-        Run("settle 12\n", "settle");
-    }
-    float BagCount(const std::string& name) {
-        const core::Item* stack = services::Services().bag().GetBagItem(name);
-        return stack ? stack->count : 0;
-    }
+    // Each round's replies set more going: two rounds see them all back.
+    void Settle() { ComposedGameFixture::Settle(2); }
     std::string GameId() {
         cloud::LoginRole* login = services::Services().Live<cloud::LoginRole>();
         return login ? std::to_string(login->pdd.roleId) : std::string();
     }
-
-    std::unique_ptr<testsupport::ComposedGame> game;
-    cloudtest::Device player{"dev-contest-1"};
 };
 
 // The activity hall's entry of Saturday opens the Dusk panel; the join fights the shared

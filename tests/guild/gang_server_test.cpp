@@ -26,7 +26,7 @@
 #include "guild/gang_join.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "tests/cloud/game_server_fixture.hpp"
+#include "tests/cloud/composed_game_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -46,53 +46,26 @@ struct Wire {
     int32_t roleId = 0;
 };
 
-class GuildServerTest : public cloudtest::GameServerFixture {
+class GuildServerTest : public cloudtest::ComposedGameFixture {
 protected:
+    GuildServerTest() : ComposedGameFixture("dev-guild-01") {}
     void SetUp() override {
         GameServerFixture::SetUp();
-        player.resources.RemoveXml("Screens/Start 2");
-        game = std::make_unique<testsupport::ComposedGame>();
-        services::Services().cloud().SetServerOverride(ServerUrl());
-        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        items::RegisterItemsComponents();
-        combat::RegisterCombatComponents();
+        ComposeGame();
         PlantRole();
-        player.StartProcess(*http);
-        player.Boot();
-        ASSERT_TRUE(player.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(player.OnGameScreen()) << player.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         Run("settle\nclick Notice/Return\n", "the notice board");
-    }
-    void TearDown() override {
-        player.EndProcess();
-        game.reset();
-        GameServerFixture::TearDown();
     }
 
     // A level-400 role with 5,000兆 gold, saved a moment before the server's clock.
     void PlantRole() {
-        auto role = std::make_shared<core::Player>();
-        role->nickName = "青云子";
-        role->level = 400;
+        auto role = NewRole(400);
         role->Gold(kGold);
         role->log.signlist = {"2024-03-01 08:00"};
         role->log.exittime = "2026-01-01 08:00";
-        role->equipmentlist[10].use = true;
-        role->equipmentlist[10].nickName = "青铜宝镜";
-        services::Services().localSave().Configure(player.data.Path().string(), nullptr);
-        services::Services().localSave().GetFilepath("data2.xml");
-        const core::SaveStrings s = core::BuildSaveStrings(*role, {}, {});
-        data::SaveFileResult written =
-            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
-        ASSERT_TRUE(written.ok) << written.error;
-        services::Services().localSave().Reset();
+        ComposedGameFixture::PlantRole(*role);
     }
 
-    void Run(const std::string& script, const std::string& label) {
-        engine::Driver driver(player.runtime());
-        engine::ScriptResult r = engine::RunScript(driver, script, label);
-        ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
-    }
     bool Click(const std::string& path) {
         engine::Driver driver(player.runtime());
         std::string error;
@@ -245,9 +218,6 @@ protected:
         for (const std::string& d : player.Dialogs())
             EXPECT_EQ(d.find("捐献成功"), std::string::npos) << why << ": " << d;
     }
-
-    std::unique_ptr<testsupport::ComposedGame> game;
-    Device player{"dev-guild-01"};
 };
 
 TEST_F(GuildServerTest, TwoPlayersDonatingAtOnceBothCount) {

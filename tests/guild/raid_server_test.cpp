@@ -34,7 +34,7 @@
 #include "engine/widgets.hpp"
 #include "items/register.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "tests/cloud/game_server_fixture.hpp"
+#include "tests/cloud/composed_game_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/build_settings.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -46,35 +46,19 @@ using namespace std::chrono;
 constexpr const char* kRaid = "30918427X208813";
 constexpr int32_t kRaidType = 8;
 
-// One player's client: its account, its token, its server role id and its role fields.
-struct Client {
-    std::string account;
-    std::string token;
-    int32_t roleId = 0;
+// One player's client: its account, its token, its server role id, the tag of its last
+// read, and its role fields.
+struct Client : servertest::WirePlayer {
     core::LogSetting log;  // bossCopy2, bcCount, bcHelp
-    std::string tag;       // the tag of its last read
 };
 
-class RaidWire : public cloudtest::GameServerFixture {
+class RaidWire : public cloudtest::ComposedGameFixture {
 protected:
-    Client Join(const std::string& account) {
-        Client c;
-        c.account = account;
-        c.token = NewPlayer(account, 1);
-        c.roleId = Login(account, "pw123456", 1).roleInfo.roleId;
-        EXPECT_GT(c.roleId, 0);
-        return c;
-    }
+    RaidWire() : ComposedGameFixture("dev-raid-01") {}
+    Client Join(const std::string& account) { return ComposedGameFixture::Join<Client>(account); }
 
     // The game clock of the server's present (its seconds read as UTC+8).
     guild::raid::GameTime Now() const { return local_seconds{seconds{clock_.Now()}} + hours{8}; }
-
-    template <class T>
-    std::string Send(const std::string& endpoint, const T& request) {
-        servertest::Reply r = PostRecord(endpoint, request);
-        EXPECT_EQ(r.status, 200) << endpoint << ": " << r.error;
-        return r.body;
-    }
 
     // The raid routine's read with the player's own token.
     core::TeamBoss Read(Client& c) {
@@ -95,23 +79,7 @@ protected:
     // client's last read. The server's code.
     std::string Upload(const Client& c, core::TeamBoss record, bool dropAged = true) {
         if (dropAged) guild::raid::DropAgedCopies(record, Now());
-        core::PlayerData me;
-        me.account = kRaid;
-        me.password = servertest::TestFixedPasswords().at(kRaid);
-        me.areaId = 1;
-        core::PGData login;
-        EXPECT_TRUE(core::FromJson(std::string_view(Send("login", me)), login).ok);
-        core::PGSave save;
-        save.playerData1 = core::EncryptionCode::CompressString(core::ToJson(record));
-        core::UpShared up;
-        up.update = core::ToJson(save);
-        up.account = core::UpdateTypeAccount(kRaidType, 1, c.account);
-        up.token = login.token;
-        up.ownToken = c.token;
-        up.base = c.tag;
-        core::PCode code;
-        EXPECT_TRUE(core::FromJson(std::string_view(Send("update", up)), code).ok);
-        return code.code;
+        return UploadShared(c, kRaid, 1, kRaidType, core::ToJson(record));
     }
 
     core::TeamBoss Stored() {
@@ -263,61 +231,25 @@ class RaidGameTest : public RaidWire {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        player.resources.RemoveXml("Screens/Start 2");
-        game = std::make_unique<testsupport::ComposedGame>();
+        ComposeGame();
         // A player's game: a developer build (a test build) logs in to area 0, away from
         // the copies the wire players made in area 1.
         testsupport::UsePlayersBuild();
-        services::Services().cloud().SetServerOverride(ServerUrl());
-        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        items::RegisterItemsComponents();
-        combat::RegisterCombatComponents();
         PlantRole();
-        player.StartProcess(*http);
-        player.Boot();
-        ASSERT_TRUE(player.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(player.OnGameScreen()) << player.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         Run("settle\nclick Notice/Return\n", "the notice board");
-    }
-    void TearDown() override {
-        player.EndProcess();
-        game.reset();
-        GameServerFixture::TearDown();
     }
 
     // A level-400 role with its magic treasure that has signed in on twenty days.
     void PlantRole() {
-        auto role = std::make_shared<core::Player>();
-        role->nickName = "青云子";
-        role->level = 400;
+        auto role = NewRole(400);
         for (int d = 1; d <= 20; ++d)
             role->log.signlist.push_back("2025-11-" + std::string(d < 10 ? "0" : "") +
                                          std::to_string(d));
         role->log.exittime = "2026-01-01 08:00";
-        role->equipmentlist[10].use = true;
-        role->equipmentlist[10].nickName = "青铜宝镜";
-        services::Services().localSave().Configure(player.data.Path().string(), nullptr);
-        services::Services().localSave().GetFilepath("data2.xml");
-        const core::SaveStrings saves = core::BuildSaveStrings(*role, {}, {});
-        data::SaveFileResult written =
-            services::Services().localSave().SaveGame(saves.player, saves.equipment, saves.bag);
-        ASSERT_TRUE(written.ok) << written.error;
-        services::Services().localSave().Reset();
+        ComposedGameFixture::PlantRole(*role);
     }
 
-    void Run(const std::string& script, const std::string& label) {
-        engine::Driver driver(player.runtime());
-        engine::ScriptResult r = engine::RunScript(driver, script, label);
-        ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
-    }
-    void Settle() {
-        ASSERT_TRUE(player.RunUntil([&] { return player.runtime().PendingRequests() == 0; }));
-        Run("settle 12\n", "settle");
-    }
-    float BagCount(const std::string& name) {
-        const core::Item* stack = services::Services().bag().GetBagItem(name);
-        return stack ? stack->count : 0;
-    }
     Client Game() {
         Client c;
         cloud::LoginRole* login = services::Services().Live<cloud::LoginRole>();
@@ -325,9 +257,6 @@ protected:
         if (login) c.roleId = login->pdd.roleId;
         return c;
     }
-
-    std::unique_ptr<testsupport::ComposedGame> game;
-    cloudtest::Device player{"dev-raid-01"};
 };
 
 TEST_F(RaidGameTest, TheGameJoinsFightsAndClaimsOnce) {

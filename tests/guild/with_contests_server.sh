@@ -21,25 +21,19 @@ tuesday=1781582400  # 2026-06-16 04:00 UTC
 # The server's first start makes the shared records; the operator then opens the world
 # boss (it starts closed), the server stopped meanwhile.
 start_role_server "$work" --start-time $tuesday
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
+stop_role_server
 "$server" event world-boss open --data "$work/server"
 day=0
 for script in "${scripts[@]}"; do
   start=$((tuesday + (day == 0 ? 0 : day == 1 ? 4 : 5) * 86400))
   start_role_server "$work" --start-time $start
-  accounts=()
-  [ -f "$work/server/fixed-accounts.json" ] && accounts=(--fixed-accounts "$work/server/fixed-accounts.json")
   if [ -n "${WINDOW_RUN:-}" ]; then
-    "$game" --script "$script" --seed 1 --device-id contests-device --data "$work/game" \
-      --server "$url" --ca "$work/server/cert.pem" "${accounts[@]}"
+    play_game contests-device --script "$script"
   else
     grep -v '^screenshot' "$script" >"$work/run.script"
-    "$game" --headless --script "$work/run.script" --seed 1 --device-id contests-device \
-      --data "$work/game" --server "$url" --ca "$work/server/cert.pem" "${accounts[@]}"
+    play_game contests-device --headless --script "$work/run.script"
   fi
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
+  stop_role_server
   day=$((day + 1))
 done
 [ -z "${WINDOW_RUN:-}" ] || check_png "$@"

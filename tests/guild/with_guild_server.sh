@@ -17,18 +17,11 @@ shift 7
 rm -rf "$work"
 mkdir -p "$work/server" "$work/game"
 "$python" "$make_save" "$work/game"
-run_game() {
-  local accounts=()
-  [ -f "$work/server/fixed-accounts.json" ] && accounts=(--fixed-accounts "$work/server/fixed-accounts.json")
-  "$game" "$@" --seed 1 --device-id guild-device --data "$work/game" --server "$url" \
-    --ca "$work/server/cert.pem" "${accounts[@]}"
-}
 noon=1781841600  # 2026-06-19 04:00 UTC
 start_role_server "$work" --start-time $noon
 grep -v '^screenshot' "$first" >"$work/first.script"
-run_game --headless --script "$work/first.script"
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
+play_game guild-device --headless --script "$work/first.script"
+stop_role_server
 # The player's role id, by the nickname its cloud save carries.
 role=$("$server" accounts --data "$work/server" --area 1 | awk -F'\t' '$6 == "青云子" { print $1; exit }')
 [ -n "$role" ] || { echo "the player's role is not on the server"; "$server" accounts --data "$work/server"; exit 1; }
@@ -39,9 +32,9 @@ printf '%s' "<size=34>欢迎来到修仙世界</size>^1^2020-1-1-2020-1-2^道友
 start_role_server "$work" --start-time $((noon + 600))
 if [ -n "${WINDOW_RUN:-}" ]; then
   rm -f "$@"
-  run_game --script "$second"
+  play_game guild-device --script "$second"
   check_png "$@"
 else
   grep -v '^screenshot' "$second" >"$work/second.script"
-  run_game --headless --script "$work/second.script"
+  play_game guild-device --headless --script "$work/second.script"
 fi

@@ -29,7 +29,7 @@
 #include "partner/faction_war.hpp"
 #include "partner/services.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "tests/cloud/game_server_fixture.hpp"
+#include "tests/cloud/composed_game_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/build_settings.hpp"
 #include "tests/support/scripted_services.hpp"
@@ -39,48 +39,29 @@ namespace {
 
 namespace war = core::faction_war;
 
-struct Client {
-    std::string account;
-    std::string token;
-    int32_t roleId = 0;
-    std::string tag;  // the tag of its last read
-};
+using Client = servertest::WirePlayer;
 
-class FactionWarGame : public cloudtest::GameServerFixture {
+class FactionWarGame : public cloudtest::ComposedGameFixture {
 protected:
+    FactionWarGame() : ComposedGameFixture("dev-war-1") {}
     void SetUp() override {
         GameServerFixture::SetUp();
         ASSERT_TRUE(service_->SetEventClosed(core::SharedRecordKind::FengYun, false).ok);
         At(10);
-        player.resources.RemoveXml("Screens/Start 2");
-        game = std::make_unique<testsupport::ComposedGame>();
+        ComposeGame();
         // The real partner face, over the stand-in of the other composed-game tests.
         partner::InstallPartnerServices(services::Services());
         testsupport::UsePlayersBuild();
-        services::Services().cloud().SetServerOverride(ServerUrl());
-        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        items::RegisterItemsComponents();
-        combat::RegisterCombatComponents();
         PlantRole();
-        player.StartProcess(*http);
-        player.Boot();
-        ASSERT_TRUE(player.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(player.OnGameScreen()) << player.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         Run("settle\nclick Notice/Return\nwait 3\nclick DownFunction/Partner\n"
             "expect-active Partner/Fight\n",
             "the partner");
     }
-    void TearDown() override {
-        player.EndProcess();
-        game.reset();
-        GameServerFixture::TearDown();
-    }
 
     // A role of level 300 that signed in on twenty days, its partner opened.
     void PlantRole() {
-        auto role = std::make_shared<core::Player>();
-        role->nickName = "青云子";
-        role->level = 300;
+        auto role = NewRole(300);
         for (int d = 1; d <= 20; ++d)
             role->log.signlist.push_back("2025-11-" + std::string(d < 10 ? "0" : "") +
                                          std::to_string(d));
@@ -88,35 +69,18 @@ protected:
         role->log.exittime = "2026-01-01 10:00";
         role->LingShi(20000);
         role->Originpoint(2);
-        role->equipmentlist[10].use = true;
-        role->equipmentlist[10].nickName = "青铜宝镜";
         role->pc.nick = "伙伴甲";
         role->pc.level = 80;
         role->pc.equipList.resize(12);
         role->pc.gemList.resize(12);
-        services::Services().localSave().Configure(player.data.Path().string(), nullptr);
-        services::Services().localSave().GetFilepath("data2.xml");
-        const core::SaveStrings saves = core::BuildSaveStrings(*role, {}, {});
-        data::SaveFileResult written =
-            services::Services().localSave().SaveGame(saves.player, saves.equipment, saves.bag);
-        ASSERT_TRUE(written.ok) << written.error;
-        services::Services().localSave().Reset();
+        ComposedGameFixture::PlantRole(*role);
     }
 
     // The server's clock at hour h (UTC+8) of 2026-01-01.
     void At(int h) { clock_.Set(kStart + (h - 8) * 3600); }
 
-    void Run(const std::string& script, const std::string& label) {
-        engine::Driver driver(player.runtime());
-        engine::ScriptResult r = engine::RunScript(driver, script, label);
-        ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
-    }
-    void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(player.RunUntil([&] { return player.runtime().PendingRequests() == 0; }));
-            Run("settle 12\n", "settle");
-        }
-    }
+    // Each round's replies set more going: three rounds see them all back.
+    void Settle() { ComposedGameFixture::Settle(3); }
     // Closes the partner dialogs still open, as the player does.
     void Dismiss() {
         engine::Node* root = ui::kit::At("Partner");
@@ -151,37 +115,10 @@ protected:
         partner::FactionWar* w = War();
         return w ? w->lastText : std::string();
     }
-    int32_t GameId() {
-        cloud::LoginRole* login = services::Services().Live<cloud::LoginRole>();
-        return login ? login->pdd.roleId : 0;
-    }
 
-    Client Join(const std::string& account) {
-        Client c;
-        c.account = account;
-        c.token = NewPlayer(account, 1);
-        c.roleId = Login(account, "pw123456", 1).roleInfo.roleId;
-        EXPECT_GT(c.roleId, 0);
-        return c;
-    }
-    template <class T>
-    std::string Send(const std::string& endpoint, const T& request) {
-        servertest::Reply r = PostRecord(endpoint, request);
-        EXPECT_EQ(r.status, 200) << endpoint << ": " << r.error;
-        return r.body;
-    }
-    core::PGData WarLogin() {
-        core::PlayerData me;
-        me.account = war::kAccount;
-        me.password = servertest::TestFixedPasswords().at(war::kAccount);
-        me.areaId = war::kArea;
-        core::PGData login;
-        EXPECT_TRUE(core::FromJson(std::string_view(Send("login", me)), login).ok);
-        return login;
-    }
     // The wire player's read: the login as the war's account.
     core::FengYun Read(Client& c) {
-        core::PGData login = WarLogin();
+        core::PGData login = FixedLogin(war::kAccount, war::kArea);
         c.tag = core::SaveStringTag(login.roleInfo.playerData1);
         return Decode(login.roleInfo.playerData1);
     }
@@ -194,20 +131,9 @@ protected:
     core::FengYun Stored() {
         return Decode(storage_->FindRole(war::kAccount, war::kArea)->playerData1);
     }
-    // An upload of the wire player's copy, made from its last read; the server's reply.
-    core::PCode Upload(const Client& c, const core::FengYun& pb) {
-        core::PGData login = WarLogin();
-        core::PGSave save;
-        save.playerData1 = core::EncryptionCode::CompressString(core::ToJson(pb));
-        core::UpShared up;
-        up.update = core::ToJson(save);
-        up.account = core::UpdateTypeAccount(war::kUpdateType, 1, c.account);
-        up.token = login.token;
-        up.ownToken = c.token;
-        up.base = c.tag;
-        core::PCode code;
-        EXPECT_TRUE(core::FromJson(std::string_view(Send("update", up)), code).ok);
-        return code;
+    // An upload of the wire player's copy, made from its last read; the server's code.
+    std::string Upload(const Client& c, const core::FengYun& pb) {
+        return UploadShared(c, war::kAccount, war::kArea, war::kUpdateType, core::ToJson(pb));
     }
     // The sign-up a wire player's game makes: its entry in the camp the rules give.
     int32_t SignUp(Client& c, int32_t ce) {
@@ -221,12 +147,9 @@ protected:
         int32_t camp = 0;
         war::SignFengYun2(pb, war::Entrant(me, c.roleId, 20001), c.roleId, t.zhatianCE, t.yunlanCE,
                           camp, [] { return 1; });
-        EXPECT_EQ(Upload(c, pb).code, "200") << c.account;
+        EXPECT_EQ(Upload(c, pb), "200") << c.account;
         return camp;
     }
-
-    std::unique_ptr<testsupport::ComposedGame> game;
-    cloudtest::Device player{"dev-war-1"};
 };
 
 TEST_F(FactionWarGame, ADayOfTheWar) {
@@ -245,7 +168,7 @@ TEST_F(FactionWarGame, ADayOfTheWar) {
     EXPECT_EQ(Said(), "报名成功，你已成功加入 云岚宗 ");
     core::FengYun stored = Stored();
     ASSERT_EQ(stored.player.size(), 3u);
-    EXPECT_EQ(stored.player[2].id, GameId());
+    EXPECT_EQ(stored.player[2].id, GameRoleId());
     EXPECT_EQ(stored.player[2].sign, 1);
     EXPECT_EQ(stored.player[2].ce, war::SignUpCe(role.ce2));
     EXPECT_GT(stored.player[2].ce, 6000) << "strong enough to win the war";
@@ -285,18 +208,18 @@ TEST_F(FactionWarGame, ADayOfTheWar) {
         core::FengYun two = Read(c);
         two.player.push_back(entry(c.roleId, "war-c"));
         two.player.push_back(entry(c.roleId + 1000, "分身"));
-        EXPECT_EQ(Upload(c, two).code, "403") << "two entries";
+        EXPECT_EQ(Upload(c, two), "403") << "two entries";
         core::FengYun someone = Read(c);
         someone.player.push_back(entry(c.roleId + 1000, "冒名者"));
-        EXPECT_EQ(Upload(c, someone).code, "403") << "an entry for another player";
+        EXPECT_EQ(Upload(c, someone), "403") << "an entry for another player";
         core::FengYun moved = Read(c);
         moved.player[1].sign = 1;
         moved.player.push_back(entry(c.roleId, "war-c"));
-        EXPECT_EQ(Upload(c, moved).code, "403") << "another player's camp changed";
+        EXPECT_EQ(Upload(c, moved), "403") << "another player's camp changed";
         // A resolution before the day's hour.
         core::FengYun early = Read(c);
         war::Resolve(early);
-        EXPECT_EQ(Upload(c, early).code, "403") << "resolved before 18:00";
+        EXPECT_EQ(Upload(c, early), "403") << "resolved before 18:00";
     }
     EXPECT_EQ(core::ToJson(Stored()), before);
 
@@ -307,7 +230,7 @@ TEST_F(FactionWarGame, ADayOfTheWar) {
         war::Resolve(forged);
         forged.win = 2;
         forged.logWin.back() = 2;
-        EXPECT_EQ(Upload(b, forged).code, "403") << "a forged winner";
+        EXPECT_EQ(Upload(b, forged), "403") << "a forged winner";
     }
     EXPECT_EQ(core::ToJson(Stored()), before);
     core::FengYun expected = Stored();
@@ -320,7 +243,7 @@ TEST_F(FactionWarGame, ADayOfTheWar) {
     EXPECT_TRUE(stored.reset);
     EXPECT_TRUE(stored.player.empty());
     EXPECT_EQ(stored.win, 1);
-    EXPECT_EQ(stored.second.id, GameId());
+    EXPECT_EQ(stored.second.id, GameRoleId());
 
     // The game collects its honour once: the win and its place in the top three.
     Press("BattleMore");
@@ -367,7 +290,7 @@ TEST_F(FactionWarGame, ACampAloneAndALowLevelViewer) {
     const core::FengYun stored = Stored();
     EXPECT_TRUE(stored.reset);
     EXPECT_EQ(stored.win, role.log.ff.sign);
-    EXPECT_EQ(stored.first.id, GameId());
+    EXPECT_EQ(stored.first.id, GameRoleId());
     EXPECT_EQ(stored.third.id, 0);
     Press("BattleMore");
     EXPECT_EQ(role.log.ff.mvp, 1) << Said();

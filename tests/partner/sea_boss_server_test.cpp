@@ -39,7 +39,7 @@
 #include "partner/shell.hpp"
 #include "server/role_service.hpp"
 #include "tests/cloud/cloud_test_support.hpp"
-#include "tests/cloud/game_server_fixture.hpp"
+#include "tests/cloud/composed_game_fixture.hpp"
 #include "tests/server/harness.hpp"
 #include "tests/support/scripted_services.hpp"
 
@@ -55,8 +55,9 @@ constexpr int64_t kJan5 = cloudtest::kStartSeconds + 4 * kDay + 8 * 3600;
 constexpr int64_t kFeb5 = kJan5 + 31 * kDay;
 constexpr int64_t kMaxHp = 500'000'000;
 
-class SeaBossServerTest : public cloudtest::GameServerFixture {
+class SeaBossServerTest : public cloudtest::ComposedGameFixture {
 protected:
+    SeaBossServerTest() : ComposedGameFixture("dev-sea-01") {}
     void SetUp() override {
         GameServerFixture::SetUp();
         clock_.Set(kJan5);
@@ -67,19 +68,9 @@ protected:
                                     "{\"NHMaxHp\":" + std::to_string(kMaxHp) + "}");
             ASSERT_TRUE(r.ok) << r.text;
         }
-        player.resources.RemoveXml("Screens/Start 2");
-        game = std::make_unique<testsupport::ComposedGame>();
+        ComposeGame();
         partner::InstallPartnerServices(services::Services());
-        services::Services().cloud().SetServerOverride(ServerUrl());
-        services::Services().cloud().SetFixedPasswords(servertest::TestFixedPasswords());
-        items::RegisterItemsComponents();
-        combat::RegisterCombatComponents();
         PlantRole();
-    }
-    void TearDown() override {
-        player.EndProcess();
-        game.reset();
-        GameServerFixture::TearDown();
     }
 
     // A game start on the server's present day: the login, the notice, the partner's
@@ -87,10 +78,7 @@ protected:
     void StartGame() {
         player.EndProcess();
         player.clock.Set(clock_.Now() * 1000);
-        player.StartProcess(*http);
-        player.Boot();
-        ASSERT_TRUE(player.RunLogin()) << "the login chain did not end";
-        ASSERT_TRUE(player.OnGameScreen()) << player.LastDialog();
+        ASSERT_NO_FATAL_FAILURE(ComposedGameFixture::StartGame());
         Run("settle\n", "the start");
         // Back after hours away: the welcome-back dialog over the notice board.
         const engine::Driver driver(player.runtime());
@@ -101,34 +89,19 @@ protected:
 
     // A level-130 role with 50,000 hit points whose partner of level 30 is open.
     void PlantRole() {
-        auto role = std::make_shared<core::Player>();
-        role->nickName = "青云子";
-        role->level = 130;
+        auto role = NewRole(130);
         role->maxHp2 = 50000;
         role->hp = 50000;
         role->log.signlist = {"2024-03-01 08:00"};
         role->log.exittime = "2026-01-05 08:00";
-        role->equipmentlist[10].use = true;
-        role->equipmentlist[10].nickName = "青铜宝镜";
         role->pc.nick = "伙伴甲";
         role->pc.level = 30;
         role->pc.created = true;
         role->pc.equipList.resize(12);
         role->pc.gemList.resize(12);
-        services::Services().localSave().Configure(player.data.Path().string(), nullptr);
-        services::Services().localSave().GetFilepath("data2.xml");
-        const core::SaveStrings s = core::BuildSaveStrings(*role, {}, {});
-        data::SaveFileResult written =
-            services::Services().localSave().SaveGame(s.player, s.equipment, s.bag);
-        ASSERT_TRUE(written.ok) << written.error;
-        services::Services().localSave().Reset();
+        ComposedGameFixture::PlantRole(*role);
     }
 
-    void Run(const std::string& script, const std::string& label) {
-        engine::Driver driver(player.runtime());
-        engine::ScriptResult r = engine::RunScript(driver, script, label);
-        ASSERT_TRUE(r.ok) << label << " line " << r.line << ": " << r.message;
-    }
     // Frames until done() holds, the network waited for between them.
     void Until(const std::function<bool()>& done, const char* what) {
         ASSERT_TRUE(player.RunUntil([&] {
@@ -206,12 +179,7 @@ protected:
     // An upload of the sea-boss record changed by `change`, as the game sends it with the
     // player's own token (the game's current one).
     std::string UploadAsPlayer(const std::function<void(nlohmann::json&)>& change) {
-        core::PlayerData me;
-        me.account = kSea;
-        me.password = servertest::TestFixedPasswords().at(kSea);
-        me.areaId = kSeaArea;
-        core::PGData login;
-        EXPECT_TRUE(core::FromJson(std::string_view(PostRecord("login", me).body), login).ok);
+        const core::PGData login = FixedLogin(kSea, kSeaArea);
         nlohmann::json j = nlohmann::json::parse(
             core::EncryptionCode::DecompressString(login.roleInfo.playerData1));
         change(j);
@@ -231,9 +199,6 @@ protected:
             if (row["id"] == id) return &row;
         return nullptr;
     }
-
-    std::unique_ptr<testsupport::ComposedGame> game;
-    Device player{"dev-sea-01"};
 };
 
 TEST_F(SeaBossServerTest, OneFightADayAcrossTwoMonths) {

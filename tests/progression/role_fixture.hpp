@@ -26,22 +26,13 @@
 #include "data/services/not_built.hpp"
 #include "engine/services/log.hpp"
 #include "engine/services/resources.hpp"
+#include "tests/support/packaged_tables.hpp"
 #include "tests/support/scripted_hub.hpp"
 
 namespace progressiontest {
 
 // The packaged tables, loaded once for the whole test program.
-inline data::LoadConfig& Tables() {
-    static engine::Resources resources(XIUXIAN_RESOURCE_DIR);
-    static data::LoadConfig* config = [] {
-        auto* c =
-            new data::LoadConfig([](std::string_view path) { return resources.LoadText(path); });
-        data::ConfigResult result = c->Init();
-        if (!result) ADD_FAILURE() << "packaged tables: " << result.error;
-        return c;
-    }();
-    return *config;
-}
+inline data::LoadConfig& Tables() { return testsupport::PackagedTables(); }
 
 inline std::optional<std::string> PackagedText(std::string_view path) {
     static engine::Resources resources(XIUXIAN_RESOURCE_DIR);

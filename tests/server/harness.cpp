@@ -323,6 +323,32 @@ std::string ServerFixture::NewPlayer(const std::string& account, int32_t area,
     return login.token;
 }
 
+core::PGData ServerFixture::FixedLogin(const std::string& account, int32_t area) {
+    core::PlayerData me;
+    me.account = account;
+    me.password = TestFixedPasswords().at(account);
+    me.areaId = area;
+    core::PGData login;
+    EXPECT_TRUE(core::FromJson(std::string_view(Send("login", me)), login).ok) << account;
+    return login;
+}
+
+std::string ServerFixture::UploadShared(const WirePlayer& by, const std::string& account,
+                                        int32_t area, int32_t type, const std::string& json) {
+    const core::PGData login = FixedLogin(account, area);
+    core::PGSave save;
+    save.playerData1 = core::EncryptionCode::CompressString(json);
+    core::UpShared up;
+    up.update = core::ToJson(save);
+    up.account = core::UpdateTypeAccount(type, 1, by.account);
+    up.token = login.token;
+    up.ownToken = by.token;
+    up.base = by.tag;
+    core::PCode code;
+    EXPECT_TRUE(core::FromJson(std::string_view(Send("update", up)), code).ok) << account;
+    return code.code;
+}
+
 core::PCode ServerFixture::Upload(const std::string& token, const std::string& account,
                                   const std::string& payloadJson, const std::string& endpoint,
                                   const std::string& ownToken) {

@@ -120,6 +120,16 @@ struct Reply {
     std::string error;  // transport error
 };
 
+// A player on the wire, as its game would speak: its account, its token, its server role
+// id, and the tag of its last read of a shared record.
+struct WirePlayer {
+    std::string account;
+    std::string token;
+    int32_t roleId = 0;
+    std::string tag;
+    std::string Id() const { return std::to_string(roleId); }
+};
+
 class ServerFixture : public ::testing::Test {
 protected:
     static constexpr int64_t kStart = 1767225600;  // 2026-01-01 00:00:00 UTC
@@ -157,6 +167,32 @@ protected:
     // Registers and logs in; returns the token.
     std::string NewPlayer(const std::string& account, int32_t area,
                           const std::string& password = "pw123456");
+    // A new player of area 1 with the tests' password, logged in. P is WirePlayer or a
+    // type made from it that adds what a test keeps of the player.
+    template <class P = WirePlayer>
+    P Join(const std::string& account) {
+        P p;
+        p.account = account;
+        p.token = NewPlayer(account, 1);
+        p.roleId = Login(account, "pw123456", 1).roleInfo.roleId;
+        EXPECT_GT(p.roleId, 0) << account;
+        return p;
+    }
+    // Posts the record; a reply other than 200 fails the test. The reply's body.
+    template <class T>
+    std::string Send(const std::string& endpoint, const T& request) {
+        Reply r = PostRecord(endpoint, request);
+        EXPECT_EQ(r.status, 200) << endpoint << ": " << r.error;
+        return r.body;
+    }
+    // The login as a fixed account (with the tests' password of it), as the game's
+    // shared-record routines make it.
+    core::PGData FixedLogin(const std::string& account, int32_t area);
+    // The upload of a shared record the game's routines make for `by`, from its last
+    // read: the fixed account's login, then `json` as the record's new text under
+    // the update type `type`, with the player's own token beside. The server's code.
+    std::string UploadShared(const WirePlayer& by, const std::string& account, int32_t area,
+                             int32_t type, const std::string& json);
     // Posts an update of payload with the token under the account name; ownToken: the
     // uploading player's own token, which a shared upload carries beside the fixed one.
     core::PCode Upload(const std::string& token, const std::string& account,

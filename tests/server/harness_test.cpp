@@ -30,5 +30,23 @@ TEST(Harness, SaveStringIsWhatTheGameAccepts) {
     EXPECT_EQ(core::EncryptionCode::DecompressString(s), R"({"a":1})");
 }
 
+class HarnessWire : public ServerFixture {};
+
+// The wire players of the game-level tests stand on these two: a player that can read,
+// and the fixed account's login that every shared-record upload starts with.
+TEST_F(HarnessWire, JoinLogsInANewPlayerAndFixedLoginAFixedAccount) {
+    StartServer();
+    const WirePlayer p = Join("harness-player");
+    EXPECT_GT(p.roleId, 0);
+    EXPECT_EQ(p.Id(), std::to_string(p.roleId));
+    EXPECT_FALSE(p.token.empty());
+    EXPECT_EQ(p.account, "harness-player");
+
+    const core::PGData fixed = FixedLogin("30918427X208813", 1);
+    EXPECT_EQ(fixed.code, 200);
+    EXPECT_FALSE(fixed.token.empty());
+    EXPECT_NE(fixed.token, p.token);
+}
+
 }  // namespace
 }  // namespace servertest

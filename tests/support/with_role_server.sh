@@ -13,9 +13,6 @@ rm -rf "$work"
 mkdir -p "$work/server" "$work/game"
 cp "$save" "$work/game/data2.xml"
 start_role_server "$work"
-accounts=()
-[ -f "$work/server/fixed-accounts.json" ] && accounts=(--fixed-accounts "$work/server/fixed-accounts.json")
 mode=(--headless)
 [ -n "${WINDOW_RUN:-}" ] && mode=()
-"$game" "${mode[@]}" --seed 1 --device-id script-device --data "$work/game" --server "$url" \
-  --ca "$work/server/cert.pem" "${accounts[@]}" --script "$script" "$@"
+play_game script-device "${mode[@]}" --script "$script" "$@"
