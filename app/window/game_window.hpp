@@ -79,6 +79,15 @@ public:
 
     // Handles the waiting events; false once the window was closed.
     bool PumpEvents();
+    // What one read of the queued events did.
+    struct EventsRead {
+        bool changed = false;       // what is shown may have changed
+        bool interacted = false;    // a press, a drag, a key or text: someone uses the window
+        bool onlyHovering = false;  // every event read was the pointer passing over
+    };
+    // Handles the events in SDL's queue (without reading the display again). Moves
+    // queued together while no press is held count as the last of them.
+    EventsRead HandleQueued();
     // Draws the current tree into the frame and shows it.
     bool Render(std::string* error = nullptr);
     // Forgets what the frame holds: the next draw rasterises and shows all of it.
