@@ -12,7 +12,8 @@
 // changed (input, a structural or widget change, or a change of anything visible). A
 // few seconds after the last input it also caps drawing to a few frames a second and
 // wakes ten times a second, running the steps that fell due meanwhile, so an idle game
-// costs next to nothing.
+// costs next to nothing. The pointer passing over is no input: its highlight is drawn
+// at once, but it neither steps the game nor is read more than every other frame.
 #include <chrono>
 #include <cstdint>
 #include <functional>
