@@ -875,11 +875,12 @@ bool FastRecord(const char*& p, const char* end, uint32_t* marks) {
     return true;
 }
 
-// The count of equal leading bytes of a and b, at most n; both readable for n bytes.
+// The count of equal leading bytes of a and b, at most n. Both are read in pieces of 32
+// bytes, up to 31 bytes past n (within the fast walk's padding).
 inline std::size_t SameBytes(const char* a, const char* b, std::size_t n) {
     std::size_t i = 0;
+    for (; i < n; i += 32) {
 #if defined(__SSE2__)
-    for (; i + 32 <= n; i += 32) {
         const auto* x = reinterpret_cast<const __m128i*>(a + i);
         const auto* y = reinterpret_cast<const __m128i*>(b + i);
         const unsigned low = static_cast<unsigned>(
@@ -887,23 +888,13 @@ inline std::size_t SameBytes(const char* a, const char* b, std::size_t n) {
         const unsigned high = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1))));
         if (const unsigned differ = ~(low | (high << 16)))
-            return i + static_cast<std::size_t>(__builtin_ctz(differ));
-    }
+            return std::min(n, i + static_cast<std::size_t>(__builtin_ctz(differ)));
+#else
+        for (std::size_t j = i; j < i + 32; ++j)
+            if (a[j] != b[j]) return std::min(n, j);
 #endif
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) {
-            // The first differing byte in memory order.
-            for (; a[i] == b[i]; ++i) {
-            }
-            return i;
-        }
     }
-    for (; i < n && a[i] == b[i]; ++i) {
-    }
-    return i;
+    return n;
 }
 
 // The record at p read beside a model: a record of the same type the fast walk passed
@@ -912,16 +903,17 @@ inline std::size_t SameBytes(const char* a, const char* b, std::size_t n) {
 // passes as they did: the walk's reading of a field hangs only on its own bytes and the
 // byte after it, which is the next field's comma or the closing brace in both, and those
 // are then read here as in any record. The fields that differ are read as FastRecord
-// reads them. out (a place per field and one more) gets this record's marks, so it can be
-// the model of the next. The same answer as FastRecord, sooner.
+// reads them, and walked counts them. The same answer as FastRecord, sooner. The model
+// lies before p in the same padded buffer.
 template <class T>
-bool FastRecordLike(const char*& p, const char* end, const char* model,
-                    const uint32_t* __restrict marks, uint32_t* __restrict out) {
+bool FastRecordLike(const char*& p, const char* end, const char* model, const uint32_t* marks,
+                    std::size_t& walked) {
     const KeyTable& table = KeysOf<T>();
     if (table.repeated || *p != '{') return false;
     const std::size_t fields = table.steps.size();
     const char* q = p + 1;
     std::size_t i = 0;
+    walked = 0;
     while (i < fields) {
         const std::size_t left = static_cast<std::size_t>(end - q);
         const std::size_t same =
@@ -931,17 +923,14 @@ bool FastRecordLike(const char*& p, const char* end, const char* model,
             static_cast<std::size_t>(std::upper_bound(marks + i + 1, marks + fields + 1,
                                                       marks[i] + static_cast<uint32_t>(same)) -
                                      marks - 1);
-        const uint32_t shift = static_cast<uint32_t>(q - p) - marks[i];
-        for (std::size_t j = i; j < k; ++j) out[j] = marks[j] + shift;
         q += marks[k] - marks[i];
         i = k;
         if (i == fields) break;
-        out[i] = static_cast<uint32_t>(q - p);
         if (!FastField(table.steps[i], q, end)) return false;
+        ++walked;
         ++i;
     }
     if (*q != '}') return false;
-    out[fields] = static_cast<uint32_t>(q - p);
     p = q + 1;
     return true;
 }

@@ -114,12 +114,12 @@ libdeflate_decompressor* Decompressor() {
 
 template <class T>
 std::string CheckBagRecords(std::string_view text, bool padded) {
-    // The last record the fast walk passed, the model the next is read beside, and the
-    // marks of its fields; the next record's marks go to the other array.
+    // The model the records are read beside (see recordcheck::FastRecordLike), and the
+    // marks of its fields: the first record the fast walk passes, and then any that
+    // differs from it in more than a quarter of its fields, so a bag sorted by kind
+    // keeps a model near the records it reads.
     const std::size_t fields = recordcheck::KeysOf<T>().steps.size();
-    std::vector<uint32_t> marks(padded ? 2 * (fields + 1) : 0);
-    uint32_t* modelMarks = marks.data();
-    uint32_t* nextMarks = modelMarks + fields + 1;
+    std::vector<uint32_t> marks(padded ? fields + 1 : 0);
     const char* model = nullptr;
     std::size_t number = 0, offset = 0;
     while (offset < text.size()) {
@@ -132,13 +132,21 @@ std::string CheckBagRecords(std::string_view text, bool padded) {
             if (padded) {
                 const char* p = piece.data();
                 const char* pieceEnd = p + piece.size();
-                passed = model ? recordcheck::FastRecordLike<T>(p, pieceEnd, model, modelMarks,
-                                                                nextMarks)
-                               : recordcheck::FastRecord<T>(p, pieceEnd, nextMarks);
-                passed = passed && p == pieceEnd;
-                if (passed) {
-                    model = piece.data();
-                    std::swap(modelMarks, nextMarks);
+                std::size_t walked = 0;
+                if (model == nullptr) {
+                    passed = recordcheck::FastRecord<T>(p, pieceEnd, marks.data()) && p == pieceEnd;
+                    if (passed) model = piece.data();
+                } else if (recordcheck::FastRecordLike<T>(p, pieceEnd, model, marks.data(),
+                                                          walked) &&
+                           p == pieceEnd) {
+                    passed = true;
+                    if (walked * 4 > fields) {
+                        // The same walk again, taking its marks: it passes as the one above.
+                        p = piece.data();
+                        const bool again =
+                            recordcheck::FastRecord<T>(p, pieceEnd, marks.data()) && p == pieceEnd;
+                        model = again ? piece.data() : nullptr;
+                    }
                 }
             }
             if (!passed) {

@@ -45,9 +45,9 @@ TEST(FastWalk, TextUtf8AgreesWithTheWideCheck) {
         "\xf4\x8f\xbf\xbf",  // U+10FFFF
         "\xf4\x90\x80\x80",  // past U+10FFFF
         "\xf5\x80\x80\x80",
-        "\xe4\xb8",          // cut
-        "a\xe4",             // cut at the end
-        "\x80",              // a lone continuation byte
+        "\xe4\xb8",  // cut
+        "a\xe4",     // cut at the end
+        "\x80",      // a lone continuation byte
         "\xff",
         "\xe4\xb8\xad\xe4\xb8",
     };
@@ -55,9 +55,9 @@ TEST(FastWalk, TextUtf8AgreesWithTheWideCheck) {
         EXPECT_EQ(rc::WellFormedUtf8Span(t.data(), t.data() + t.size()), core::IsWellFormedUtf8(t))
             << testing::PrintToString(std::string(t));
     // Short runs of the bytes where the rules turn.
-    const unsigned char bytes[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                   0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF,
-                                   0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const unsigned char bytes[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                   0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED,
+                                   0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     std::mt19937 rng(7);
     int wellFormed = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -102,8 +102,8 @@ std::string WalkBag(std::string_view text) {
             ++number;
             const std::string e = rc::WalkRecordText<T>(text.substr(offset, end - offset));
             if (!e.empty())
-                return "record " + std::to_string(number) + " (at byte " +
-                       std::to_string(offset) + "): " + e;
+                return "record " + std::to_string(number) + " (at byte " + std::to_string(offset) +
+                       "): " + e;
         }
         offset = end + 1;
     }
@@ -147,11 +147,35 @@ std::vector<std::string> EquipmentRecords() {
 // model.
 TEST(FastWalk, SpoiledBagsGiveTheWalksRefusal) {
     const std::vector<std::string> bases[] = {ItemRecords(), EquipmentRecords()};
-    const std::string_view pieces[] = {
-        "{",    "}",      "[",    "]",    ",",      ":",       "\"",       "\\",
-        " ",    "0",      "-",    "9",    ".",      "e",       "1e99",     "null",
-        "true", "\"\"",   "\xff", "\xe4", "\x01",   "\\u00e9", "2147483648", "丹",
-        "#",    "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "12345678901234567"};
+    const std::string_view pieces[] = {"{",
+                                       "}",
+                                       "[",
+                                       "]",
+                                       ",",
+                                       ":",
+                                       "\"",
+                                       "\\",
+                                       " ",
+                                       "0",
+                                       "-",
+                                       "9",
+                                       ".",
+                                       "e",
+                                       "1e99",
+                                       "null",
+                                       "true",
+                                       "\"\"",
+                                       "\xff",
+                                       "\xe4",
+                                       "\x01",
+                                       "\\u00e9",
+                                       "2147483648",
+                                       "丹",
+                                       "#",
+                                       "\xed\xa0\x80",
+                                       "\xf4\x90\x80\x80",
+                                       "\xc0\xaf",
+                                       "12345678901234567"};
     server::UploadLimits limits;
     server::MemoryBudget budget(64 << 20);
     std::mt19937 rng(20261228);
@@ -194,6 +218,33 @@ TEST(FastWalk, SpoiledBagsGiveTheWalksRefusal) {
                                        view, true),
                   walked)
             << bag;
+        // The spoiled record read beside an unspoiled one gives the plain fast walk's answer.
+        {
+            const std::string& model = bases[kind][0];
+            const std::string buffer = model + "#" + r + std::string(rc::kFastPadding, '\0');
+            const char* m = buffer.data();
+            std::vector<uint32_t> marks(200);
+            const bool modelPasses =
+                equipment ? rc::FastRecord<core::Equipment>(m, m + model.size(), marks.data())
+                          : rc::FastRecord<core::Item>(m, m + model.size(), marks.data());
+            ASSERT_TRUE(modelPasses);
+            const char* start = buffer.data() + model.size() + 1;
+            const char* end = start + r.size();
+            const char* plain = start;
+            const char* beside = start;
+            std::size_t walked = 0;
+            const bool plainPasses = equipment ? rc::FastRecord<core::Equipment>(plain, end)
+                                               : rc::FastRecord<core::Item>(plain, end);
+            const bool besidePasses = equipment
+                                          ? rc::FastRecordLike<core::Equipment>(
+                                                beside, end, buffer.data(), marks.data(), walked)
+                                          : rc::FastRecordLike<core::Item>(
+                                                beside, end, buffer.data(), marks.data(), walked);
+            ASSERT_EQ(besidePasses, plainPasses) << r;
+            if (plainPasses) {
+                ASSERT_EQ(beside, plain) << r;
+            }
+        }
         // The same bag uploaded: a bag that is not well-formed UTF-8 is refused as the game
         // reads it (its bad bytes turned into U+FFFD).
         const char* field = equipment ? "playerData2" : "playerData3";
@@ -209,6 +260,48 @@ TEST(FastWalk, SpoiledBagsGiveTheWalksRefusal) {
     }
     EXPECT_EQ(refused, 2155);
     EXPECT_EQ(digest, 11127614889883387516u);
+}
+
+// Records of two kinds that differ in many fields, alternating and in runs, so the model
+// the records are read beside changes along the bag; each spoiled in turn.
+TEST(FastWalk, BagsOfMixedRecordsGiveTheWalksRefusal) {
+    std::vector<std::string> kinds;
+    for (int k = 0; k < 2; ++k) {
+        core::Item item;
+        item.id = std::to_string(10300 + k);
+        item.nickName = k == 0 ? "灵石" : "a much longer name of a stack";
+        item.level = static_cast<float>(k * 40);
+        item.quality = static_cast<float>(k * 3);
+        item.introduce = k == 0 ? "" : "介绍";
+        item.count = static_cast<float>(k * 999);
+        item.sale = static_cast<float>(k * 7);
+        item.use = k == 1;
+        item.price = k == 0 ? 0.5f : 1e-04f;
+        kinds.push_back(core::ToJson(item));
+    }
+    const std::string_view layouts[] = {"0101010101", "0000011111", "0110011000", "1"};
+    const std::pair<std::string_view, std::string_view> spoils[] = {
+        {R"("count":)", R"("count":"x",)"},  {R"("use":)", R"("use":tru,)"},
+        {R"("id":"1030)", R"("id":"#1030)"}, {R"("id":")", "\"id\":\"\xff"},
+        {R"("hole2":)", R"("hole2":)"},  // unspoiled
+    };
+    int refused = 0;
+    for (std::string_view layout : layouts)
+        for (std::size_t spoiled = 0; spoiled < layout.size(); ++spoiled)
+            for (const auto& [find, replace] : spoils) {
+                std::vector<std::string> records;
+                for (char c : layout) records.push_back(kinds[static_cast<std::size_t>(c - '0')]);
+                std::string& r = records[spoiled];
+                r.replace(r.find(find), find.size(), replace);
+                const std::string bag = Join(records);
+                std::string padded = bag + std::string(rc::kFastPadding, '\0');
+                const std::string fast =
+                    server::CheckBagText(server::SaveStringKind::ItemBag,
+                                         std::string_view(padded.data(), bag.size()), true);
+                EXPECT_EQ(fast, WalkBag<core::Item>(bag)) << bag;
+                refused += !fast.empty();
+            }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace
