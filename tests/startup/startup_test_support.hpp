@@ -39,6 +39,7 @@
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
 #include "tests/support/scripted_services.hpp"
+#include "tests/support/memory_save_settings.hpp"
 
 namespace startuptest {
 
@@ -70,18 +71,7 @@ private:
     std::filesystem::path path_;
 };
 
-class MemorySaveSettings : public data::SaveSettings {
-public:
-    std::map<std::string, std::string> strings;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        auto it = strings.find(key);
-        return it == strings.end() ? fallback : it->second;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        strings[key] = value;
-    }
-    void SetInt(const std::string&, std::int32_t) override {}
-};
+using testsupport::MemorySaveSettings;
 
 // A stored role that wears its magic treasure (every real role does) and a sword.
 inline core::Player StoredRole(float level = 120) {
