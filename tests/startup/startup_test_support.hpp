@@ -267,6 +267,16 @@ protected:
             Dismiss();
         }
     }
+    // Frames run after each Press, for the panel's answer to it.
+    int framesAfterPress = 0;
+    // A press as a player makes it, past the messages on top; a failure names the line
+    // of the call.
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
+        std::string error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
+        if (framesAfterPress > 0) driver->Frames(framesAfterPress);
+    }
+    core::Player& Role() { return core::LiveRole::Get(); }
     bool PressPastMessages(const std::string& path, std::string* error) {
         return PastMessages(path, [&] { return driver->Click(path, error); });
     }
