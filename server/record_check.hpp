@@ -602,8 +602,8 @@ bool CheckRecord(Walker& w, std::size_t& pos, const core::fields::Path* path) {
 //
 // It reads up to kFastPadding bytes past the end of the text, which must be readable and
 // hold zero bytes from the end of the whole buffer on (a zero byte ends every value the
-// walk reads), and it runs only on well-formed UTF-8, checked once for the whole buffer:
-// then a text's bytes need only be told from the quote, the backslash and control bytes.
+// walk reads). Outside its texts it passes only ASCII, and it checks the UTF-8 of each
+// text that holds a byte from 0x80 on, so it needs no separate pass over the buffer.
 // Each value is read with few branches whatever its length: a run of digits or of plain
 // text bytes is found sixteen bytes at a time.
 inline constexpr std::size_t kFastPadding = 64;
@@ -689,8 +689,43 @@ template <unsigned maxDigits>
     return false;
 }
 
+// Whether the bytes from s to e are well-formed UTF-8 (as core::IsWellFormedUtf8 tells:
+// no overlong form, no surrogate, nothing past U+10FFFF, no cut sequence). For the short
+// texts of a record, where a call that sets up a wide check costs more than the bytes.
+inline bool WellFormedUtf8Span(const char* s, const char* e) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    const auto* end = reinterpret_cast<const unsigned char*>(e);
+    while (u < end) {
+        const unsigned c = *u;
+        if (c < 0x80) {
+            ++u;
+            continue;
+        }
+        const std::size_t left = static_cast<std::size_t>(end - u);
+        auto follows = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (left < 2 || !follows(u[1])) return false;
+            u += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            // E0 takes A0-BF second (no overlong form), ED 80-9F (no surrogate).
+            const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+            if (left < 3 || u[1] < lo || u[1] > hi || !follows(u[2])) return false;
+            u += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            // F0 takes 90-BF second (no overlong form), F4 80-8F (nothing past U+10FFFF).
+            const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+            if (left < 4 || u[1] < lo || u[1] > hi || !follows(u[2]) || !follows(u[3]))
+                return false;
+            u += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A text without escapes: the quote, bytes other than the quote, the backslash and
-// control bytes, the quote.
+// control bytes, the quote; its UTF-8 checked when it holds a byte from 0x80 on.
 [[gnu::always_inline]] inline bool FastText(const char*& p) {
     if (*p != '"') return false;
     const char* s = p + 1;
@@ -698,21 +733,31 @@ template <unsigned maxDigits>
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i control = _mm_set1_epi8(0x1F);
+    unsigned high = 0;  // bytes from 0x80 on before the end of the text
     for (;;) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, control), control);
         const __m128i m =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)), low);
-        if (const int bits = _mm_movemask_epi8(m)) {
-            s += __builtin_ctz(static_cast<unsigned>(bits));
+        const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(x));
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) {
+            const unsigned stop = static_cast<unsigned>(__builtin_ctz(bits));
+            high |= top & ((1u << stop) - 1);
+            s += stop;
             break;
         }
+        high |= top;
         s += 16;
     }
 #else
-    while (static_cast<unsigned char>(*s) >= 0x20 && *s != '"' && *s != '\\') ++s;
+    bool high = false;
+    while (static_cast<unsigned char>(*s) >= 0x20 && *s != '"' && *s != '\\') {
+        high |= static_cast<unsigned char>(*s) >= 0x80;
+        ++s;
+    }
 #endif
     if (*s != '"') return false;
+    if (high && !WellFormedUtf8Span(p + 1, s)) return false;
     p = s + 1;
     return true;
 }
@@ -733,7 +778,7 @@ template <unsigned maxDigits>
 }
 
 template <class T>
-bool FastRecord(const char*& p, const char* end);
+bool FastRecord(const char*& p, const char* end, uint32_t* marks = nullptr);
 
 template <class T>
 [[gnu::always_inline]] inline bool FastElement(const char*& p, const char* end) {
@@ -779,110 +824,135 @@ bool FastValue(const char*& p, const char* end) {
     return FastElement<T>(p, end);
 }
 
-// The record at p (its opening brace expected), every key in declaration order. Each
-// value is read from at most one byte past end, so reads stay within the padding.
+// One field of a record at q (where its lead should stand): the lead, then the value.
+// Each value is read from at most one byte past end, so reads stay within the padding.
+[[gnu::always_inline]] inline bool FastField(const KeyTable::Step& e, const char*& q,
+                                             const char* end) {
+    if (!FastLead(q, e)) return false;
+    q += e.size;
+    if (q >= end) return false;  // so a value is read from before the padding
+    bool ok;
+    switch (e.kind) {
+        case FieldKind::Bool:
+            ok = FastBool(q);
+            break;
+        case FieldKind::Int32:
+            ok = FastWhole<9>(q);
+            break;
+        case FieldKind::Int64:
+            ok = FastWhole<16>(q);
+            break;
+        case FieldKind::Float:
+        case FieldKind::Double:
+            ok = FastDecimal(q);
+            break;
+        case FieldKind::Text:
+            ok = FastText(q);
+            break;
+        default:
+            ok = e.fast(q, end);
+            break;
+    }
+    return ok && q <= end;
+}
+
+// The record at p (its opening brace expected), every key in declaration order. marks,
+// when given, has a place per field and one more: each field's offset from p (where its
+// lead stands) and the closing brace's, for FastRecordLike below.
 template <class T>
-bool FastRecord(const char*& p, const char* end) {
+bool FastRecord(const char*& p, const char* end, uint32_t* marks) {
     const KeyTable& table = KeysOf<T>();
     // A key declared twice is checked against each declaration by the table walk only.
     if (table.repeated || *p != '{') return false;
     const char* q = p + 1;
     for (const KeyTable::Step& e : table.steps) {
-        if (!FastLead(q, e)) return false;
-        q += e.size;
-        if (q >= end) return false;  // so a value is read from before the padding
-        bool ok;
-        switch (e.kind) {
-            case FieldKind::Bool:
-                ok = FastBool(q);
-                break;
-            case FieldKind::Int32:
-                ok = FastWhole<9>(q);
-                break;
-            case FieldKind::Int64:
-                ok = FastWhole<16>(q);
-                break;
-            case FieldKind::Float:
-            case FieldKind::Double:
-                ok = FastDecimal(q);
-                break;
-            case FieldKind::Text:
-                ok = FastText(q);
-                break;
-            default:
-                ok = e.fast(q, end);
-                break;
-        }
-        if (!ok || q > end) return false;
+        if (marks) *marks++ = static_cast<uint32_t>(q - p);
+        if (!FastField(e, q, end)) return false;
     }
     if (*q != '}') return false;
+    if (marks) *marks = static_cast<uint32_t>(q - p);
     p = q + 1;
     return true;
 }
 
-// Two records of one type walked side by side: each value's place hangs on the length of
-// the value before it, so one walk waits on its own loads, and two walks that share a
-// loop keep the processor busy with the other's. True when both pass; false when either
-// gives up (each is then walked alone).
-template <class T>
-bool FastRecordPair(const char*& a, const char* aEnd, const char*& b, const char* bEnd) {
-    const KeyTable& table = KeysOf<T>();
-    if (table.repeated || *a != '{' || *b != '{') return false;
-    const char* p = a + 1;
-    const char* q = b + 1;
-    for (const KeyTable::Step& e : table.steps) {
-        if (!(FastLead(p, e) & FastLead(q, e))) return false;
-        p += e.size;
-        q += e.size;
-        if ((p >= aEnd) | (q >= bEnd)) return false;
-        bool ok;
-        switch (e.kind) {
-            case FieldKind::Bool:
-                ok = FastBool(p) & FastBool(q);
-                break;
-            case FieldKind::Int32:
-                ok = FastWhole<9>(p) & FastWhole<9>(q);
-                break;
-            case FieldKind::Int64:
-                ok = FastWhole<16>(p) & FastWhole<16>(q);
-                break;
-            case FieldKind::Float:
-            case FieldKind::Double:
-                ok = FastDecimal(p) & FastDecimal(q);
-                break;
-            case FieldKind::Text:
-                ok = FastText(p) & FastText(q);
-                break;
-            default:
-                ok = e.fast(p, aEnd) && e.fast(q, bEnd);
-                break;
-        }
-        if (!ok | (p > aEnd) | (q > bEnd)) return false;
+// The count of equal leading bytes of a and b, at most n; both readable for n bytes.
+inline std::size_t SameBytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 32 <= n; i += 32) {
+        const auto* x = reinterpret_cast<const __m128i*>(a + i);
+        const auto* y = reinterpret_cast<const __m128i*>(b + i);
+        const unsigned low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(x), _mm_loadu_si128(y))));
+        const unsigned high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1))));
+        if (const unsigned differ = ~(low | (high << 16)))
+            return i + static_cast<std::size_t>(__builtin_ctz(differ));
     }
-    if ((*p != '}') | (*q != '}')) return false;
-    a = p + 1;
-    b = q + 1;
+#endif
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            // The first differing byte in memory order.
+            for (; a[i] == b[i]; ++i) {
+            }
+            return i;
+        }
+    }
+    for (; i < n && a[i] == b[i]; ++i) {
+    }
+    return i;
+}
+
+// The record at p read beside a model: a record of the same type the fast walk passed
+// (at model, its marks as FastRecord leaves them). The records of a bag mostly hold the
+// same values in most fields, so a run of fields whose bytes equal the model's fields
+// passes as they did: the walk's reading of a field hangs only on its own bytes and the
+// byte after it, which is the next field's comma or the closing brace in both, and those
+// are then read here as in any record. The fields that differ are read as FastRecord
+// reads them. out (a place per field and one more) gets this record's marks, so it can be
+// the model of the next. The same answer as FastRecord, sooner.
+template <class T>
+bool FastRecordLike(const char*& p, const char* end, const char* model,
+                    const uint32_t* __restrict marks, uint32_t* __restrict out) {
+    const KeyTable& table = KeysOf<T>();
+    if (table.repeated || *p != '{') return false;
+    const std::size_t fields = table.steps.size();
+    const char* q = p + 1;
+    std::size_t i = 0;
+    while (i < fields) {
+        const std::size_t left = static_cast<std::size_t>(end - q);
+        const std::size_t same =
+            SameBytes(q, model + marks[i], std::min<std::size_t>(marks[fields] - marks[i], left));
+        // The fields that lie wholly in the equal bytes: up to the last mark within them.
+        const std::size_t k =
+            static_cast<std::size_t>(std::upper_bound(marks + i + 1, marks + fields + 1,
+                                                      marks[i] + static_cast<uint32_t>(same)) -
+                                     marks - 1);
+        const uint32_t shift = static_cast<uint32_t>(q - p) - marks[i];
+        for (std::size_t j = i; j < k; ++j) out[j] = marks[j] + shift;
+        q += marks[k] - marks[i];
+        i = k;
+        if (i == fields) break;
+        out[i] = static_cast<uint32_t>(q - p);
+        if (!FastField(table.steps[i], q, end)) return false;
+        ++i;
+    }
+    if (*q != '}') return false;
+    out[fields] = static_cast<uint32_t>(q - p);
+    p = q + 1;
     return true;
 }
 
 // Whether the fast walk passes text as T: text is followed by kFastPadding readable
-// bytes as above, and the buffer it lies in is well-formed UTF-8.
+// bytes as above.
 template <class T>
 bool FastPasses(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     return !text.empty() && FastRecord<T>(p, end) && p == end;
-}
-
-// Whether the fast walk passes both texts as T (as FastPasses each).
-template <class T>
-bool FastPassesPair(std::string_view first, std::string_view second) {
-    const char* a = first.data();
-    const char* b = second.data();
-    const char* aEnd = a + first.size();
-    const char* bEnd = b + second.size();
-    return !first.empty() && !second.empty() && FastRecordPair<T>(a, aEnd, b, bEnd) && a == aEnd &&
-           b == bEnd;
 }
 
 // "" when text reads as T (see above), else the reason: "not JSON: …", "expected an
@@ -910,13 +980,13 @@ std::string WalkRecordText(std::string_view text) {
 }
 
 // "" when text reads as T, else the reason, as WalkRecordText gives it. padded: the text
-// lies in a buffer of well-formed UTF-8 followed by kFastPadding readable bytes, zero
-// from the buffer's end on (see the fast walk); else the check takes a copy of its own.
+// is followed by kFastPadding readable bytes, zero from the end of the buffer it lies in
+// on (see the fast walk); else the check takes a copy of its own.
 template <class T>
 std::string CheckRecordText(std::string_view text, bool padded = false) {
     if (padded) {
         if (FastPasses<T>(text)) return {};
-    } else if (core::IsWellFormedUtf8(text)) {
+    } else {
         std::string copy;
         copy.reserve(text.size() + kFastPadding);
         copy.append(text).append(kFastPadding, '\0');

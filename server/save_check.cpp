@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/codec/encryption_code.hpp"
 #include "core/records/equipment.hpp"
@@ -112,32 +114,34 @@ libdeflate_decompressor* Decompressor() {
 
 template <class T>
 std::string CheckBagRecords(std::string_view text, bool padded) {
+    // The last record the fast walk passed, the model the next is read beside, and the
+    // marks of its fields; the next record's marks go to the other array.
+    const std::size_t fields = recordcheck::KeysOf<T>().steps.size();
+    std::vector<uint32_t> marks(padded ? 2 * (fields + 1) : 0);
+    uint32_t* modelMarks = marks.data();
+    uint32_t* nextMarks = modelMarks + fields + 1;
+    const char* model = nullptr;
     std::size_t number = 0, offset = 0;
-    // A record the fast walk has passed with the one before it, and where it ends.
-    std::size_t passedAt = std::string_view::npos, passedEnd = 0;
     while (offset < text.size()) {
         std::size_t end = text.find('#', offset);
         if (end == std::string_view::npos) end = text.size();
         std::string_view piece = text.substr(offset, end - offset);
         if (!piece.empty()) {
             ++number;
-            if (offset == passedAt) {
-                end = passedEnd;
-            } else {
-                // The records of a padded bag are walked two at a time when both pass.
-                if (padded && end < text.size()) {
-                    std::size_t nextAt = end + 1;
-                    while (nextAt < text.size() && text[nextAt] == '#') ++nextAt;
-                    std::size_t nextEnd = text.find('#', nextAt);
-                    if (nextEnd == std::string_view::npos) nextEnd = text.size();
-                    if (nextAt < text.size() && recordcheck::FastPassesPair<T>(
-                                                    piece, text.substr(nextAt, nextEnd - nextAt))) {
-                        passedAt = nextAt;
-                        passedEnd = nextEnd;
-                        offset = end + 1;
-                        continue;
-                    }
+            bool passed = false;
+            if (padded) {
+                const char* p = piece.data();
+                const char* pieceEnd = p + piece.size();
+                passed = model ? recordcheck::FastRecordLike<T>(p, pieceEnd, model, modelMarks,
+                                                                nextMarks)
+                               : recordcheck::FastRecord<T>(p, pieceEnd, nextMarks);
+                passed = passed && p == pieceEnd;
+                if (passed) {
+                    model = piece.data();
+                    std::swap(modelMarks, nextMarks);
                 }
+            }
+            if (!passed) {
                 std::string e = recordcheck::CheckRecordText<T>(piece, padded);
                 if (!e.empty())
                     return "record " + std::to_string(number) + " (at byte " +
@@ -270,9 +274,6 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // No separate depth pass: the record walk follows the record type's own nesting, and
     // the JSON check before it bounds any other nesting with a stack of its own.
     const SaveStringKind kind = SaveStringKindOf(field);
-    // Well-formed UTF-8 is checked once for the whole text, so each record's walk need
-    // not (a piece of it cut at an ASCII byte is well formed too).
-    const bool wellFormed = core::EncryptionCode::IsWellFormedUtf8(text);
     auto check = [&](std::string_view json, bool padded) {
         return kind == SaveStringKind::Role
                    ? recordcheck::CheckRecordText<core::Player>(json, padded)
@@ -283,8 +284,8 @@ SaveCheck CheckOwnSaveString(std::string_view field, std::string_view value,
     // unchanged. Only a refused one that is not well formed is read as the game reads it
     // and checked again: a well-formed one reads unchanged, so its second check would
     // repeat the first (and would need a copy beyond the budgeted text).
-    std::string error = check(text, wellFormed);
-    if (!error.empty() && !wellFormed) {
+    std::string error = check(text, true);
+    if (!error.empty() && !core::EncryptionCode::IsWellFormedUtf8(text)) {
         std::string bytes(text);
         buffer.reset();
         error = check(core::EncryptionCode::ReadAsUtf8(std::move(bytes)), false);

@@ -45,7 +45,7 @@ InflatedText InflateSaveString(std::string_view value, std::size_t maxBytes, Mem
 
 // The text of a bag string read as the game reads it: records separated by "#"
 // (empty pieces skipped), each checked as the record type of the kind. "" or the reason.
-// padded: the text is well-formed UTF-8 followed by the check's padding (see
+// padded: the text is followed by the check's padding (see
 // recordcheck::CheckRecordText).
 std::string CheckBagText(SaveStringKind kind, std::string_view text, bool padded = false);
 
