@@ -243,14 +243,17 @@ void SoarFight::ShowMonAtt() {
         return;
     }
     auto num = [](double v) { return S().screen().ConvertNum2(v); };
+    // After a fight the values are its end values; a side beaten past its last point
+    // shows 0.
+    auto hp = [&num](double v) { return num(v > 0 ? v : 0.0); };
     engine::Node* att = S().screen().FindNode("SoarMonAtt");
     kit::SetActive(att, true);
     kit::SetText(att ? att->Find("Text") : nullptr,
                  "Lv." + Whole(monster_->level) + " " + monster_->nickName +
                      (monster_->boss ? "[BOSS]" : "") + "\n怪物攻击：" + num(foe_.attack) +
-                     "\n怪物防御：" + num(foe_.defence) + "\n怪物生命：" + num(foe_.hp) + "/" +
+                     "\n怪物防御：" + num(foe_.defence) + "\n怪物生命：" + hp(foe_.hp) + "/" +
                      num(foe_.maxHp) + "\n\n\n" + RoleLabel(*p) + "\n角色攻击：" + num(p->attack2) +
-                     "\n角色防御：" + num(p->defence2) + "\n角色生命：" + num(p->hp) + "/" +
+                     "\n角色防御：" + num(p->defence2) + "\n角色生命：" + hp(p->hp) + "/" +
                      num(p->maxHp2) + "\n");
     kit::Redraw();
 }

@@ -183,15 +183,18 @@ void XianjieSc::UpdateUI(std::size_t i) {
 void XianjieSc::ShowMonAtt() {
     core::Player* p = core::LiveRole::Find();
     if (!monster_ || !p) return;
+    // After a fight the values are its end values; a side beaten past its last point
+    // shows 0.
+    auto hp = [](double v) { return Myriad(v > 0 ? v : 0.0); };
     engine::Node* att = S().screen().FindNode("SoarMonAtt");
     kit::SetActive(att, true);
     kit::SetText(att ? att->Find("Text") : nullptr,
                  "Lv." + std::to_string(monster_->level) + " " + monster_->nick +
                      "[仙界]\n怪物攻击：" + Myriad(foe_.attack) + "\n怪物防御：" +
-                     Myriad(foe_.defence) + "\n怪物生命：" + Myriad(foe_.hp) + "/" +
+                     Myriad(foe_.defence) + "\n怪物生命：" + hp(foe_.hp) + "/" +
                      Myriad(foe_.maxHp) + "\n\n\n" + RoleLabel(*p) + "\n角色攻击：" +
                      Myriad(p->attack4) + "\n角色防御：" + Myriad(p->defence4) + "\n角色生命：" +
-                     Myriad(p->hp4) + "/" + Myriad(p->maxHp4) + "\n");
+                     hp(p->hp4) + "/" + Myriad(p->maxHp4) + "\n");
     kit::Redraw();
 }
 

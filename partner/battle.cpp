@@ -419,6 +419,9 @@ void PartnerBattle::UpdatePlayerUI(float hp) { SetBar("Player", hp, player.maxHp
 void PartnerBattle::UpdateMonsterUI(float hp) { SetBar("Monster", hp, monster.maxHp); }
 
 void PartnerBattle::SetBar(std::string_view side, float hp, float max) {
+    // A killing blow leaves the monster's hit points below zero; a dead monster shows 0.
+    // The partner's own label keeps the value: a normal fight goes on past it.
+    if (side == "Monster" && !(hp > 0)) hp = 0;
     const std::string at = "Fighting/" + std::string(side);
     combat::SetText(At(at + "/CurrentHP"), ConvertNum2(hp) + "/" + ConvertNum2(max));
     if (auto* bar = combat::Widget<engine::Image>(At(at + "/HP")))

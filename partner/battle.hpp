@@ -74,7 +74,8 @@ public:
     void UpdateExp();
     void UpdatePlayerUI(float hp);
     void UpdateMonsterUI(float hp);
-    // A bar of the fight screen ("Player" or "Monster"): its label hp/max and its fill.
+    // A bar of the fight screen ("Player" or "Monster"): its label hp/max and its fill;
+    // the monster's never below 0.
     void SetBar(std::string_view side, float hp, float max);
     // The two name labels: the monster's and the partner's.
     void ShowFighters(const core::Monster2& m);

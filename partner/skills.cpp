@@ -142,8 +142,13 @@ void SkillPanel::Choose(int k) {
         combat::SetText(button ? button->Find("Text") : nullptr,
                         GetSkillNick(p->skilllist[static_cast<std::size_t>(j)]));
         combat::Rebind(button, [this, j] {
-            if (core::PlayerCopy* live = services::Services().partner().livePartner())
+            services::Partner& face = services::Services().partner();
+            if (core::PlayerCopy* live = face.livePartner()) {
                 SwapSkills(*live, curselect_, j);
+                // The toast tells the player the order is changed: a restart must not
+                // bring the old one back.
+                face.SaveGame(false);
+            }
             combat::SetActive(node()->Find("SelectSkill"), false);
             if (PartnerHub* hub = services::Services().Live<PartnerHub>())
                 hub->ShowToast("更换技能顺序成功");

@@ -67,7 +67,17 @@ MergeResult SignUp(const core::FengYun& base, const core::FengYun& upload, core:
     return Accepted(current);
 }
 
-MergeResult Resolution(const core::FengYun& upload, const core::FengYun& current, int64_t now) {
+// The stored list is the list read, with sign-ups only appended since.
+bool GrewBySignUps(const core::FengYun& read, const core::FengYun& current) {
+    if (read.reset || read.player.size() >= current.player.size()) return false;
+    if (!Same(Rest(read), Rest(current))) return false;
+    for (std::size_t i = 0; i < read.player.size(); ++i)
+        if (!Same(read.player[i], current.player[i])) return false;
+    return true;
+}
+
+MergeResult Resolution(const core::FengYun& base, const core::FengYun& upload,
+                       const core::FengYun& current, int64_t now) {
     if (GameHour(now) < war::kResolveHour) return Refused("the war is resolved only from 18:00");
     if (current.reset) return Refused("today's war is resolved already");
     core::FengYun expected = current;
@@ -76,8 +86,18 @@ MergeResult Resolution(const core::FengYun& upload, const core::FengYun& current
     core::FengYun claimed = upload;
     claimed.lv = current.lv;
     claimed.erro = current.erro;
-    if (!Same(claimed, expected)) return Refused("not the resolution of the stored sign-up list");
-    return Accepted(expected);
+    if (Same(claimed, expected)) return Accepted(expected);
+    // Players who signed up while this client computed the war are on the stored list,
+    // which is the one that fights: the client's war of the shorter list it read only
+    // says that the day's war is due. Refusing it would leave the war unfought.
+    if (GrewBySignUps(base, current)) {
+        core::FengYun fromRead = base;
+        war::Resolve(fromRead);
+        fromRead.lv = current.lv;
+        fromRead.erro = current.erro;
+        if (Same(claimed, fromRead)) return Accepted(expected);
+    }
+    return Refused("not the resolution of the stored sign-up list");
 }
 
 }  // namespace
@@ -95,7 +115,7 @@ MergeResult MergeFactionWar(const nlohmann::json& base, const nlohmann::json& up
         return out;
     }
     if (u.player.size() == b.player.size() + 1) return SignUp(b, u, std::move(c), uploaders, now);
-    return Resolution(u, c, now);
+    return Resolution(b, u, c, now);
 }
 
 }  // namespace server

@@ -13,11 +13,22 @@ namespace app::window {
 class EventWait {
 public:
     explicit EventWait(SDL_Window* window);
-    // Sleeps until an event is in SDL's queue or `until` comes (or a signal).
-    void Until(std::chrono::steady_clock::time_point until) const;
+    // Reads what the display sent into SDL's queue (SDL_PumpEvents).
+    void Pump();
+    // Sleeps until an event is in SDL's queue or `until` comes (or a signal). Before
+    // `watchFrom` the display is not watched: what it sends meanwhile is read at once
+    // then.
+    void Until(std::chrono::steady_clock::time_point until,
+               std::chrono::steady_clock::time_point watchFrom = {}) const;
 
 private:
-    int display_ = -1;  // the X display connection's descriptor
+    // The serial of the display's next request: while it stays what it was at the last
+    // read, no round trip has taken events off the connection since.
+    unsigned long RequestSerial() const;
+
+    void* display_ = nullptr;  // the X display
+    int fd_ = -1;              // its connection's descriptor
+    unsigned long pumpedAt_ = 0;
     bool sdlWaits_ = false;
 };
 

@@ -749,9 +749,10 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
     constexpr auto kActiveFrame = std::chrono::nanoseconds(16'666'667);
     constexpr auto kIdleFrame = 250ms;  // at most four frames a second when idle
     constexpr auto kIdleWake = 100ms;
+    constexpr auto kHoverRead = 2 * kActiveFrame;
 
     LoopStats stats;
-    const EventWait wait(window_);
+    EventWait wait(window_);
     const auto start = clock::now();
     // The steps follow the machine's monotonic clock; after a stall only a bounded burst
     // runs (the runtime's real clock, if it follows the same clock, shows the whole gap).
@@ -759,18 +760,35 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
     engine::StepPacer pacer(monotonic.NowSeconds());
     auto lastInput = start;
     auto lastDraw = start - 1h;
+    auto idleSteps = start;  // when an idle game's next steps are run
     std::uint64_t lastChange = runtime_ ? runtime_->changeCount() : 0;
     std::uint64_t lastSignature = 0;
     bool mustDraw = true;
     bool promptly = false;  // what input changed is drawn at the next frame, idle or not
+    // Steps ran since the tree was last looked at: between steps only input, which
+    // says so itself, changes what is shown.
+    bool stepped = true;
 
     while (runtime_ && !closed_) {
         ++stats.wakes;
+        const auto woke = clock::now();
         // One read of what the display sent, then the queue drained without reading
         // again per event.
-        SDL_PumpEvents();
+        wait.Pump();
         SDL_Event e;
+        // Whether what this wake read was the pointer passing over, and nothing else.
+        bool hovered = false, other = false;
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            const bool hovering = e.type == SDL_MOUSEMOTION && !input_.Pressing();
+            // Moves queued together while no press is held: only where the pointer
+            // ended shows, so the last of them is the one handled.
+            SDL_Event next;
+            if (hovering &&
+                SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
+                next.type == SDL_MOUSEMOTION && next.motion.windowID == e.motion.windowID) {
+                continue;
+            }
+            (hovering ? hovered : other) = true;
             if (HandleEvent(e)) {
                 mustDraw = true;
                 promptly = true;
@@ -781,15 +799,21 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         }
         if (closed_ || (quit && quit->Requested()) || (stop && stop())) break;
 
-        for (int steps = pacer.TakeDue(monotonic.NowSeconds()); steps > 0; --steps) {
-            runtime_->Step();
-            ++stats.steps;
+        // An idle game steps in batches at its own wakes; the pointer passing over
+        // wakes the window but not the game.
+        const bool idle = clock::now() - lastInput > kIdleAfter;
+        if (!idle || clock::now() >= idleSteps) {
+            for (int steps = pacer.TakeDue(monotonic.NowSeconds()); steps > 0; --steps) {
+                runtime_->Step();
+                ++stats.steps;
+                stepped = true;
+                if (quit && quit->Requested()) break;
+            }
             if (quit && quit->Requested()) break;
+            idleSteps = clock::now() + kIdleWake;
         }
-        if (quit && quit->Requested()) break;
 
         auto now = clock::now();
-        const bool idle = now - lastInput > kIdleAfter;
         // The caret blinks while a field is focused.
         if (interaction_.focused) {
             bool on =
@@ -803,8 +827,9 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         }
         if (now - lastDraw >= (idle && !promptly ? kIdleFrame : kActiveFrame)) {
             bool draw = mustDraw || runtime_->changeCount() != lastChange;
-            std::uint64_t signature = view_.Signature(*runtime_, interaction_);
-            draw = draw || signature != lastSignature;
+            if (!draw && (stepped || !idle))
+                draw = view_.Signature(*runtime_, interaction_) != lastSignature;
+            stepped = false;
             if (draw) {
                 Render();
                 ++stats.draws;
@@ -817,10 +842,18 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
             }
         }
 
-        const auto nextStep =
-            now + std::chrono::duration_cast<clock::duration>(
-                      std::chrono::duration<double>(pacer.NextStepAt() - monotonic.NowSeconds()));
-        wait.Until(idle && !promptly ? std::max(nextStep, now + kIdleWake) : nextStep);
+        if (!idle) {
+            const auto nextStep =
+                now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
+                          pacer.NextStepAt() - monotonic.NowSeconds()));
+            wait.Until(nextStep);
+        } else {
+            // Idle: the next batch of steps, or the next frame for what the pointer
+            // changed. While it only passes over, what it sends is read every other
+            // frame at most: each read costs the window as much as a move's highlight.
+            const auto until = promptly ? std::min(idleSteps, lastDraw + kActiveFrame) : idleSteps;
+            wait.Until(until, hovered && !other ? woke + kHoverRead : clock::time_point{});
+        }
     }
     return stats;
 }

@@ -28,6 +28,8 @@ public:
     // The last event handled was the pointer passing over the window without a press:
     // what it changes (the highlight under it) is shown, but nobody is interacting.
     bool OnlyHovering() const { return hovering_; }
+    // A press is held: each move drags.
+    bool Pressing() const { return down_; }
     // The back key was pressed since the last call.
     bool TakeBack() { return std::exchange(back_, false); }
     // Ends typing (the field's end-of-edit fires), e.g. when the screen changes under it.

@@ -362,7 +362,7 @@ void BM_PointerOverFight(benchmark::State& state) {
             std::thread pusher;
             std::atomic<bool> pushing{false};
             std::atomic<double> pusherCpu{0};
-            window.Run(nullptr, [&] {
+            app::window::LoopStats stats = window.Run(nullptr, [&] {
                 CloseGuides(runtime);
                 auto now = clock_type::now();
                 if (!measuring && now - start >= kSettle) {
@@ -423,6 +423,10 @@ void BM_PointerOverFight(benchmark::State& state) {
             state.counters["cpu_over_goal"] = 100.0 * cpu / wall / 1.0;
             state.counters["motions_per_s"] = static_cast<double>(motions.load() - motions0) / wall;
             state.counters["wakes_per_s"] = static_cast<double>(wakes) / wall;
+            // Over the whole run, settling included.
+            state.counters["draws_per_s"] =
+                static_cast<double>(stats.draws) /
+                std::chrono::duration<double>(clock_type::now() - start).count();
             // Whole frames' worth of pixels rasterised a second.
             state.counters["frames_drawn_per_s"] =
                 static_cast<double>(window.pixelsDrawn() - pixels0) /

@@ -127,6 +127,10 @@ TEST_F(RealmPanelTest, ASoaringLevelWonPaysItsStoneOnce) {
     Press("Fight/SoarFightLog/MonAtt");
     EXPECT_TRUE(Active("SoarMonAtt"));
     EXPECT_NE(Text("SoarMonAtt/Text").find("Lv.351 云岚山魈\n怪物攻击："), std::string::npos);
+    // The values after the fight: the last blow went past the monster's hit points, and
+    // a dead monster shows 0.
+    EXPECT_NE(Text("SoarMonAtt/Text").find("\n怪物生命：0/"), std::string::npos)
+        << Text("SoarMonAtt/Text");
     Press("SoarMonAtt");
     EXPECT_FALSE(Active("SoarMonAtt"));
     Press("Fight/SoarFightLog/Return");
@@ -209,6 +213,11 @@ TEST_F(RealmPanelTest, TheDungeonChainsFloorsAndASecondChainStopsTheFirst) {
     const std::string log = Text("Fight/XianjieFightLog/FightLog/Viewport/Content");
     EXPECT_EQ(log.find("乱云"), std::string::npos) << "no line of the first chain in the log";
     EXPECT_NE(Text("Fight/XianjieFightLog/Battle/Enemy/Name").find("[仙界]"), std::string::npos);
+    // Each fight of the chain is computed whole: the monster of the newest is dead, at 0.
+    Press("Fight/XianjieFightLog/MonAtt");
+    ASSERT_TRUE(Active("SoarMonAtt"));
+    EXPECT_NE(Text("SoarMonAtt/Text").find("\n怪物生命：0/"), std::string::npos)
+        << Text("SoarMonAtt/Text");
 }
 
 // The sign-in runs the sweep once a game day: three days pay three times, a second

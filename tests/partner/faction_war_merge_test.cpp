@@ -153,10 +153,10 @@ TEST(FactionWarServer, OnlyTheExactResolutionOfTheStoredListIsTaken) {
     core::FengYun closed = stored;
     closed.reset = true;
     EXPECT_NE(Upload(closed, resolved, closed, 2, kEvening).refusal, "");
-    // A list that grew meanwhile is not the list this war was made from.
-    core::FengYun grown = stored;
-    grown.player.push_back(Entry(5, 1, 1));
-    EXPECT_NE(Upload(stored, resolved, grown, 2, kEvening).refusal, "");
+    // A list changed otherwise meanwhile is not the list this war was made from.
+    core::FengYun shrunk = stored;
+    shrunk.player.pop_back();
+    EXPECT_NE(Upload(stored, resolved, shrunk, 2, kEvening).refusal, "");
 
     struct Forgery {
         const char* what;
@@ -185,6 +185,77 @@ TEST(FactionWarServer, OnlyTheExactResolutionOfTheStoredListIsTaken) {
     r = Upload(stored, relabelled, stored, 2, kEvening);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(R(r.merged).lv, 4);
+}
+
+// The resolving client reads the list at 18:00 and uploads its war a moment later; a
+// sign-up stored in between must neither be lost nor block the day's war.
+TEST(FactionWarServer, ASignUpStoredWhileTheWarWasComputedFightsInIt) {
+    core::FengYun read = Stored();
+    read.reset = false;
+    read.player = {Entry(1, 100, 1), Entry(2, 90, 2), Entry(3, 500, 2)};
+    core::FengYun fromRead = read;
+    war::Resolve(fromRead);
+
+    struct Case {
+        const char* what;
+        std::function<void(core::FengYun&)> meanwhile;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](core::FengYun&) {}, true},
+        {"one late sign-up", [](core::FengYun& c) { c.player.push_back(Entry(4, 10, 1)); }, true},
+        {"two late sign-ups",
+         [](core::FengYun& c) {
+             c.player.push_back(Entry(4, 10, 1));
+             c.player.push_back(Entry(5, 700, 1));
+         },
+         true},
+        {"an entry read is gone", [](core::FengYun& c) { c.player.erase(c.player.begin()); },
+         false},
+        {"an entry read was changed",
+         [](core::FengYun& c) {
+             c.player[1].ce = 1;
+             c.player.push_back(Entry(4, 10, 1));
+         },
+         false},
+        {"the log was rewritten",
+         [](core::FengYun& c) {
+             c.log.push_back("\nother");
+             c.player.push_back(Entry(4, 10, 1));
+         },
+         false},
+        {"another client resolved it",
+         [](core::FengYun& c) {
+             war::Resolve(c);
+             c.player.push_back(Entry(4, 10, 1));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        core::FengYun current = read;
+        c.meanwhile(current);
+        const server::MergeResult r = Upload(read, fromRead, current, 2, kEvening + 5);
+        if (!c.taken) {
+            EXPECT_NE(r.refusal, "") << c.what;
+            continue;
+        }
+        ASSERT_EQ(r.refusal, "") << c.what;
+        // What is stored is the war of the stored list, late entrants included.
+        core::FengYun expected = current;
+        war::Resolve(expected);
+        EXPECT_EQ(core::ToJson(R(r.merged)), core::ToJson(expected)) << c.what;
+        EXPECT_EQ(R(r.merged).upCount, static_cast<int32_t>(current.player.size())) << c.what;
+        EXPECT_TRUE(R(r.merged).player.empty()) << c.what;
+    }
+    // The late entrant's war is the one computed: a forged war of the read list is still
+    // refused.
+    core::FengYun grown = read;
+    grown.player.push_back(Entry(4, 10, 1));
+    core::FengYun forged = fromRead;
+    forged.win = 3 - forged.win;
+    EXPECT_NE(Upload(read, forged, grown, 2, kEvening + 5).refusal, "");
+    // And before 18:00 nothing is resolved, grown or not.
+    EXPECT_NE(Upload(read, fromRead, grown, 2, kEvening - 1).refusal, "");
 }
 
 TEST(FactionWarServer, WarsWithAnEmptyCampResolveOnTheServerToo) {

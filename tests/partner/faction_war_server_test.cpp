@@ -296,4 +296,29 @@ TEST_F(FactionWarGame, ACampAloneAndALowLevelViewer) {
     EXPECT_EQ(role.log.ff.mvp, 1) << Said();
 }
 
+// At 18:00 a client reads the list and computes the war; before its upload arrives a
+// late player's sign-up is stored. The war is taken, and the late player fights in it.
+TEST_F(FactionWarGame, ASignUpBetweenTheReadAndTheResolutionFightsInTheWar) {
+    Client a = Join("war-a"), b = Join("war-b"), late = Join("war-late");
+    SignUp(a, 1000);
+    SignUp(b, 2000);
+    At(18);
+    Client resolver = a;
+    core::FengYun war = Read(resolver);
+    ASSERT_FALSE(war.reset);
+    war::Resolve(war);
+    SignUp(late, 5000);
+    ASSERT_EQ(Stored().player.size(), 3u);
+
+    EXPECT_EQ(Upload(resolver, war), "200");
+    const core::FengYun stored = Stored();
+    EXPECT_TRUE(stored.reset);
+    EXPECT_TRUE(stored.player.empty());
+    EXPECT_EQ(stored.upCount, 3);
+    bool fought = false;
+    for (const std::string& line : stored.log)
+        fought = fought || line.find("war-late") != std::string::npos;
+    EXPECT_TRUE(fought) << "the late player is in the war's log";
+}
+
 }  // namespace

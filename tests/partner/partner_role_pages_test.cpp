@@ -268,9 +268,37 @@ TEST_F(PartnerRolePagesTest, SkillsUpgradeWithTheirMaterialAndSwapSlots) {
     Press("Partner/Role/SkillPanel/SelectSkill/SkillGroup/Button_04");
     Press("Partner/Role/SkillPanel/Introduce/Upgrade");
     EXPECT_EQ(PartnerDialog(), "该技能已经达到满级");
+    // Saved: the upgrade, and the sword skill's new place.
     std::shared_ptr<core::Player> stored = StoredNow();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->pc.skilllist[0].level, 2);
+    EXPECT_EQ(stored->pc.skilllist[3].id, "62101");
+    EXPECT_EQ(stored->pc.skilllist[3].level, 2);
+}
+
+// The toast says the order changed: a restart straight after must find it changed, not
+// wait for the next fight or the minute's save to write it.
+TEST_F(PartnerRolePagesTest, AReorderStaysAfterARestart) {
+    core::Player role = Role({});
+    role.pc.skilllist[0].id = "62101";
+    role.pc.skilllist[0].level = 7;
+    role.pc.skilllist[2].id = "62102";
+    OpenWith(role);
+    Press("DownFunction/Partner");
+    Press("Partner/DownFunction/Role");
+    Press("Partner/Role/TopFunction/Skill");
+    Press("Partner/Role/SkillPanel/SkillGroup/Button_00");
+    Press("Partner/Role/SkillPanel/SelectSkill/SkillGroup/Button_02");
+    ASSERT_EQ(Live().skilllist[2].id, "62101");
+
+    Restart();
+    EXPECT_EQ(Live().skilllist[0].id, "62102");
+    EXPECT_EQ(Live().skilllist[2].id, "62101");
+    EXPECT_EQ(Live().skilllist[2].level, 7);
+    Press("DownFunction/Partner");
+    Press("Partner/DownFunction/Role");
+    Press("Partner/Role/TopFunction/Skill");
+    EXPECT_EQ(Text("Partner/Role/SkillPanel/SkillGroup/Button_00/Text"), "Lv.1天罚");
+    EXPECT_EQ(Text("Partner/Role/SkillPanel/SkillGroup/Button_02/Text").rfind("Lv.7", 0), 0u);
 }
 
 }  // namespace

@@ -257,6 +257,32 @@ TEST_F(PartnerShellTest, AFightNobodyLosesEndsAtItsBoundAndTheGameGoesOn) {
     EXPECT_NE(Text("Partner/Fight/Fighting/Monster/CurrentHP"), full);
 }
 
+// One blow far past the monster's hit points: the fight keeps the value, the bar and its
+// label show an empty 0.
+TEST_F(PartnerShellTest, AKillingBlowShowsTheMonsterAtZero) {
+    core::Player p = Role(75);
+    p.pc.normalLV = 5000021;
+    p.pc.autoMapBattle = 5000020;
+    OpenWith(p);
+    Press("DownFunction/Partner");
+    auto* battle = services::Services().Live<partner::PartnerBattle>();
+    ASSERT_NE(battle, nullptr);
+    battle->player.attack = 1e9f;
+    battle->player.skilllist = std::vector<core::SkillInfo>(5);
+    Press("Partner/Fight/TopFunction/Normal");
+    Press("Partner/Fight/NormalPanel/NormalItem4");
+    Press("Partner/Fight/SelectNormalMonster/SelectMonster0/Battle");
+    ASSERT_EQ(battle->hitlist.size(), 1u);
+    ASSERT_LT(battle->hitlist[0].mHit, 0) << "the blow went past the last hit point";
+    // The blow shows 0.2 s in; the next fight starts 2 s after the last line.
+    driver->Seconds(1);
+    const std::string label = Text("Partner/Fight/Fighting/Monster/CurrentHP");
+    EXPECT_EQ(label.rfind("0/", 0), 0u) << label;
+    auto* bar = driver->Resolve("Partner/Fight/Fighting/Monster/HP")->GetComponent<engine::Image>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->fillAmount, 0.0f);
+}
+
 TEST_F(PartnerShellTest, TheIdIsCopiedBeforeItsWarning) {
     OpenWith(Role(75));
     Press("DownFunction/Partner");
