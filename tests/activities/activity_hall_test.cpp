@@ -209,11 +209,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
     }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-    }
     void OpenHall() {
         Press("DownFunction/Role");
         Press("UpFunction/FunctionBar_Role/Button (7)");

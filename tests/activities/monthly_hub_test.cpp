@@ -40,16 +40,11 @@ protected:
         Role().log.signCount = 7;
         services::Services().panels().Open("NewActive", {});
     }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-    }
     void Confirm(engine::Node* dialog) {
         engine::Node* ret = dialog ? dialog->Find("Return") : nullptr;
         ASSERT_NE(ret, nullptr);
         ASSERT_TRUE(ret->GetComponent<engine::Button>()->Press());
     }
-    core::Player& Role() { return core::LiveRole::Get(); }
     float Count(const std::string& name) {
         core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;

@@ -43,11 +43,6 @@ protected:
         Role().yB(ingots);
         Role().MB = 0;
     }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
     float Count(const std::string& name) {
         core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;

@@ -34,7 +34,6 @@ protected:
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
     }
-    core::Player& Role() { return core::LiveRole::Get(); }
     float Count(const std::string& name) {
         core::Item* it = services::Services().bag().GetBagItem(name);
         return it ? it->count : 0;

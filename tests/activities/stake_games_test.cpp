@@ -46,11 +46,6 @@ protected:
         driver->Seconds(0.1);
         services::Services().Live<activities::Hall>()->OpenPanel(door);
     }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
     const std::string ingot = "Role/Activity/Node/Panle_8/";
     const std::string gold = "Role/Activity/Node/Panle_17/";
 };

@@ -20,7 +20,6 @@ protected:
         Role().yB(ingots);
         Role().MB = 0;
     }
-    core::Player& Role() { return core::LiveRole::Get(); }
     void Give(const std::string& name, int32_t count) {
         std::optional<core::Item> item = services::Services().catalogue().GetItem(name, 0);
         ASSERT_TRUE(item) << name;

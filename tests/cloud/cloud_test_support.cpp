@@ -32,22 +32,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-LayeredResources::LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {
+LayeredResources::LayeredResources() {
     AddXml("Screens/Start 2",
            "<screen name=\"Start 2\"><node name=\"Main Camera\"><HelloBmob/><Text text=\"game "
            "screen\"/></node></screen>");
-}
-
-std::optional<std::string> LayeredResources::LoadXml(std::string_view path) const {
-    auto it = xml_.find(std::string(path));
-    if (it != xml_.end()) return it->second;
-    return engine::Resources::LoadXml(path);
-}
-
-std::optional<std::string> LayeredResources::LoadText(std::string_view path) const {
-    auto it = texts_.find(std::string(path));
-    if (it != texts_.end()) return it->second;
-    return engine::Resources::LoadText(path);
 }
 
 std::shared_ptr<engine::HttpRequest> RecordingHttp::Get(const std::string& url,

@@ -26,6 +26,7 @@
 #include "engine/services/resources.hpp"
 #include "engine/services/settings.hpp"
 #include "server/clock.hpp"
+#include "tests/support/layered_resources.hpp"
 
 namespace cloudtest {
 
@@ -42,23 +43,11 @@ private:
     std::filesystem::path path_;
 };
 
-// The packaged resources, with screens of the test's own laid over them.
-class LayeredResources : public engine::Resources {
+// The packaged resources, with screens and text tables of the test's own laid over them;
+// a stub stands for the game screen until a test takes it away.
+class LayeredResources : public testsupport::LayeredResources {
 public:
     LayeredResources();
-    void AddXml(const std::string& path, std::string text) { xml_[path] = std::move(text); }
-    // The packaged screen again in place of the test's own.
-    void RemoveXml(const std::string& path) { xml_.erase(path); }
-    std::optional<std::string> LoadXml(std::string_view path) const override;
-    // A text table of the test's own; none stands for a missing table.
-    void SetText(const std::string& path, std::optional<std::string> text) {
-        texts_[path] = std::move(text);
-    }
-    std::optional<std::string> LoadText(std::string_view path) const override;
-
-private:
-    std::map<std::string, std::string> xml_;
-    std::map<std::string, std::optional<std::string>> texts_;
 };
 
 // Forwards to another client and records every request.

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "tests/support/scripted_services.hpp"
+#include "tests/support/layered_resources.hpp"
+#include "tests/support/memory_save_settings.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -49,32 +51,9 @@ std::string FightPanelXml();
 // A whole game screen around it.
 std::string GameScreenXml();
 
-class MemorySaveSettings : public data::SaveSettings {
-public:
-    std::map<std::string, std::string> strings;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        auto it = strings.find(key);
-        return it == strings.end() ? fallback : it->second;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        strings[key] = value;
-    }
-    void SetInt(const std::string&, std::int32_t) override {}
-};
+using testsupport::MemorySaveSettings;
 
-class LayeredResources : public engine::Resources {
-public:
-    LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {}
-    void AddXml(const std::string& path, std::string text) { xml_[path] = std::move(text); }
-    std::optional<std::string> LoadXml(std::string_view path) const override {
-        auto it = xml_.find(std::string(path));
-        if (it != xml_.end()) return it->second;
-        return engine::Resources::LoadXml(path);
-    }
-
-private:
-    std::map<std::string, std::string> xml_;
-};
+using testsupport::LayeredResources;
 
 // A role that may be saved (its magic treasure worn) with plain fight numbers: it hits
 // hard enough to matter and the chance terms are neutral.

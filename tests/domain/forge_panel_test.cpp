@@ -42,6 +42,7 @@ const char* const kSlotWords[8] = {"戒指", "护符", "长剑", "项链", "短�
 
 class ForgePanelTest : public GameScreenTest {
 protected:
+    ForgePanelTest() { framesAfterPress = 1; }
     // A role of `level` past the tower's floor 1000, in the guild, with all nine hearts
     // full and the eight god pieces of the "霸王" tier worn (blessing `organ`, level 300),
     // whose attack gives it far more than the hub's 1e9 of power; `edit` applied last.
@@ -79,12 +80,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     void Confirm(std::source_location at = std::source_location::current()) {
         std::string error;

@@ -25,6 +25,7 @@ constexpr const char* kCity = "Fight/CityPanel";
 
 class HubPanelTest : public GameScreenTest {
 protected:
+    HubPanelTest() { framesAfterPress = 1; }
     // A role past the tower's floor 1000 whose sword gives it far more than 1e9 of power;
     // `member` puts it in the guild copy the guild face hands out.
     void OpenRole(float level, bool member = true,
@@ -47,12 +48,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     // The tower of heaven from the fight tab, then its "进入外域".
     void EnterFromTheTower() {

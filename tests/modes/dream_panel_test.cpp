@@ -20,6 +20,7 @@ namespace cal = services::calendar;
 
 class DreamPanelTest : public GameScreenTest {
 protected:
+    DreamPanelTest() { framesAfterPress = 1; }
     void OpenRole(float strength, const std::function<void(core::Player&)>& edit = {}) {
         core::Player p = StoredRole(420);
         p.log.signlist = {"2024-01-01 08:00"};
@@ -33,12 +34,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     float Count(const std::string& name) {
         core::Item* it = services::Services().bag().GetBagItem(name);

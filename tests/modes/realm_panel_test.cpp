@@ -32,6 +32,7 @@ core::Skill Named(const char* name) {
 
 class RealmPanelTest : public GameScreenTest {
 protected:
+    RealmPanelTest() { framesAfterPress = 1; }
     // A role of level `level` that wears a sword strong enough for the dungeon (combat
     // power above 1e15) and fights the realm with five different spells (the skill page
     // allows no two alike), with `edit` applied, on the game screen.
@@ -51,12 +52,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     bool Pressable(const std::string& path) {
         engine::Node* n = driver->Resolve(path);

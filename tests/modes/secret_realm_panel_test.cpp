@@ -25,6 +25,7 @@ namespace cal = services::calendar;
 
 class SecretRealmPanelTest : public GameScreenTest {
 protected:
+    SecretRealmPanelTest() { framesAfterPress = 1; }
     // A soared role of level 420 whose sword gives it far more than the tower's 1e28
     // combat power, with `edit` applied, on the game screen.
     void OpenRole(const std::function<void(core::Player&)>& edit = {}) {
@@ -41,12 +42,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     modes::SecretRealmTower& Tower() {
         auto* t = driver->Resolve("Fight")->GetComponent<modes::SecretRealmTower>();

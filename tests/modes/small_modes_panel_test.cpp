@@ -24,6 +24,7 @@ using namespace std::chrono;
 
 class SmallModesTest : public GameScreenTest {
 protected:
+    SmallModesTest() { framesAfterPress = 1; }
     void OpenRole(float level, const std::function<void(core::Player&)>& edit = {}) {
         core::Player p = StoredRole(level);
         p.log.signlist = {"2024-01-01 08:00"};
@@ -33,12 +34,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     void Type(const std::string& path, const std::string& text,
               std::source_location at = std::source_location::current()) {

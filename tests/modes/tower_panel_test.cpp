@@ -42,6 +42,7 @@ std::shared_ptr<CountingSaves> CountSaves(engine::Driver& driver) {
 
 class TowerPanelTest : public GameScreenTest {
 protected:
+    TowerPanelTest() { framesAfterPress = 1; }
     // A role of `level` whose sword makes it `strength` times the tower's first floors.
     void OpenRole(float level, float strength,
                   const std::function<void(core::Player&)>& edit = {}) {
@@ -57,12 +58,6 @@ protected:
         Open();
         ASSERT_FALSE(ui().newgame);
         hub().saveeditor = true;
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     modes::OutField& Panel() {
         engine::Node* n = driver->Resolve("Fight/OutField");

@@ -23,6 +23,7 @@ namespace cal = services::calendar;
 
 class RealmUpgradePanelTest : public GameScreenTest {
 protected:
+    RealmUpgradePanelTest() { framesAfterPress = 1; }
     void OpenRole(const std::function<void(core::Player&)>& edit,
                   const std::vector<core::Item>& stacks) {
         core::Player p = StoredRole(420);
@@ -52,12 +53,6 @@ protected:
         driver->Resolve("Fight/CityPanel")->SetActive(true);
         driver->Resolve("Fight/CityPanel/" + page)->SetActive(true);
         driver->Frames(2);
-    }
-    core::Player& Role() { return core::LiveRole::Get(); }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     bool Pressable(const std::string& path) {
         engine::Node* n = driver->Resolve(path);

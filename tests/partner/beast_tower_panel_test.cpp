@@ -23,6 +23,7 @@ namespace {
 
 class SecretRealmPanelTest : public GameScreenTest {
 protected:
+    SecretRealmPanelTest() { framesAfterPress = 1; }
     void SetUp() override {
         GameScreenTest::SetUp();
         partner::InstallPartnerServices(services::Services());
@@ -42,11 +43,6 @@ protected:
         ASSERT_FALSE(ui().newgame);
         driver->Seconds(3);
         Press("DownFunction/Partner");
-    }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     partner::PartnerBattle* Battle() { return services::Services().Live<partner::PartnerBattle>(); }
     partner::BeastTower* Tower() { return services::Services().Live<partner::BeastTower>(); }

@@ -45,6 +45,7 @@ core::Equipment2 Piece(const std::string& id, const std::string& area, float ce,
 
 class PartnerBagPanelTest : public GameScreenTest {
 protected:
+    PartnerBagPanelTest() { framesAfterPress = 1; }
     void SetUp() override {
         GameScreenTest::SetUp();
         partner::InstallPartnerServices(services::Services());
@@ -68,11 +69,6 @@ protected:
         ASSERT_FALSE(ui().newgame);
         driver->Seconds(3);
         Press("DownFunction/Partner");
-    }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     partner::PartnerBagPanel& Bag() {
         return *services::Services().Live<partner::PartnerBagPanel>();

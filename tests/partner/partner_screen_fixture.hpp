@@ -31,6 +31,7 @@ inline core::Item2 Stack2(const std::string& id, const std::string& nick, int64_
 
 class PartnerScreenTest : public GameScreenTest {
 protected:
+    PartnerScreenTest() { framesAfterPress = 1; }
     // The real partner face, over the scripted stand-in the other game-screen tests use.
     void SetUp() override {
         GameScreenTest::SetUp();
@@ -42,11 +43,6 @@ protected:
         ASSERT_FALSE(ui().newgame);
         // The warm-up: 2 s after the first save the partner root starts once.
         driver->Seconds(3);
-    }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     partner::PartnerHub* Hub() { return services::Services().Live<partner::PartnerHub>(); }
     std::string PartnerDialog() {

@@ -31,6 +31,7 @@ core::Item Stack(const std::string& id, const std::string& name, float count, fl
 
 class PetPanelTest : public GameScreenTest {
 protected:
+    PetPanelTest() { framesAfterPress = 1; }
     // A role of level 420 whose pets 1 to 12 stand at level 50 (600 levels: tempering
     // is open), with `edit` applied, opened on the pet panel from the cave abode.
     void OpenPanel(const std::function<void(core::Player&)>& edit,
@@ -48,11 +49,6 @@ protected:
         Press("DownFunction/Other");
         Press("UpFunction/FunctionBar_Other/Pet");
         ASSERT_TRUE(Active("Other/Pet/PetPeiYang"));
-    }
-    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
-        std::string error;
-        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
-        driver->Frames(1);
     }
     void Confirm(std::source_location at = std::source_location::current()) {
         std::string error;

@@ -39,7 +39,6 @@ protected:
         std::string error;
         ASSERT_TRUE(TypePastMessages(path, text, &error)) << error;
     }
-    core::Player& Role() { return core::LiveRole::Get(); }
     std::string Sprite(const std::string& path) {
         engine::Node* n = driver->Resolve(path);
         auto* image = n ? n->GetComponent<engine::Image>() : nullptr;

@@ -39,6 +39,7 @@
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
 #include "tests/support/scripted_services.hpp"
+#include "tests/support/memory_save_settings.hpp"
 
 namespace startuptest {
 
@@ -70,18 +71,7 @@ private:
     std::filesystem::path path_;
 };
 
-class MemorySaveSettings : public data::SaveSettings {
-public:
-    std::map<std::string, std::string> strings;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        auto it = strings.find(key);
-        return it == strings.end() ? fallback : it->second;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        strings[key] = value;
-    }
-    void SetInt(const std::string&, std::int32_t) override {}
-};
+using testsupport::MemorySaveSettings;
 
 // A stored role that wears its magic treasure (every real role does) and a sword.
 inline core::Player StoredRole(float level = 120) {
@@ -277,6 +267,16 @@ protected:
             Dismiss();
         }
     }
+    // Frames run after each Press, for the panel's answer to it.
+    int framesAfterPress = 0;
+    // A press as a player makes it, past the messages on top; a failure names the line
+    // of the call.
+    void Press(const std::string& path, std::source_location at = std::source_location::current()) {
+        std::string error;
+        ASSERT_TRUE(PressPastMessages(path, &error)) << error << " (line " << at.line() << ")";
+        if (framesAfterPress > 0) driver->Frames(framesAfterPress);
+    }
+    core::Player& Role() { return core::LiveRole::Get(); }
     bool PressPastMessages(const std::string& path, std::string* error) {
         return PastMessages(path, [&] { return driver->Click(path, error); });
     }

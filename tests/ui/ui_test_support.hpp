@@ -31,6 +31,8 @@
 #include "engine/services/settings.hpp"
 #include "engine/widgets.hpp"
 #include "tests/support/build_settings.hpp"
+#include "tests/support/layered_resources.hpp"
+#include "tests/support/memory_save_settings.hpp"
 #include "ui/screen_hub.hpp"
 #include "ui/register.hpp"
 #include "ui/ui_manager.hpp"
@@ -38,33 +40,9 @@
 
 namespace uitest {
 
-// The packaged resources, with screens of the test's own laid over them.
-class LayeredResources : public engine::Resources {
-public:
-    LayeredResources() : engine::Resources(XIUXIAN_RESOURCE_DIR) {}
-    void AddXml(const std::string& path, std::string text) { xml_[path] = std::move(text); }
-    std::optional<std::string> LoadXml(std::string_view path) const override {
-        auto it = xml_.find(std::string(path));
-        if (it != xml_.end()) return it->second;
-        return engine::Resources::LoadXml(path);
-    }
+using testsupport::LayeredResources;
 
-private:
-    std::map<std::string, std::string> xml_;
-};
-
-class MemorySaveSettings : public data::SaveSettings {
-public:
-    std::map<std::string, std::string> strings;
-    std::string GetString(const std::string& key, const std::string& fallback) override {
-        auto it = strings.find(key);
-        return it == strings.end() ? fallback : it->second;
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        strings[key] = value;
-    }
-    void SetInt(const std::string&, std::int32_t) override {}
-};
+using testsupport::MemorySaveSettings;
 
 // The disk, with a rename that fails on request: the moment between writing the new
 // save beside the old one and putting it in place (a crash, a full disk).
