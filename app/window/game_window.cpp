@@ -248,9 +248,35 @@ bool GameWindow::HandleEvent(const SDL_Event& e) {
 }
 
 bool GameWindow::PumpEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    SDL_PumpEvents();
+    HandleQueued();
     return !closed_;
+}
+
+GameWindow::EventsRead GameWindow::HandleQueued() {
+    EventsRead read;
+    bool hovered = false, other = false;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        const bool hovering = e.type == SDL_MOUSEMOTION && !input_.Pressing();
+        // Only where the pointer ended shows: of moves queued together, the last is
+        // the one handled.
+        SDL_Event next;
+        if (hovering &&
+            SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
+            next.type == SDL_MOUSEMOTION && next.motion.windowID == e.motion.windowID) {
+            continue;
+        }
+        (hovering ? hovered : other) = true;
+        if (HandleEvent(e)) {
+            read.changed = true;
+            // The pointer passing over changes a highlight at most: nobody is
+            // interacting.
+            if (e.type != SDL_MOUSEMOTION || !input_.OnlyHovering()) read.interacted = true;
+        }
+    }
+    read.onlyHovering = hovered && !other;
+    return read;
 }
 
 bool GameWindow::Render(std::string* error) {
@@ -775,28 +801,14 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
         // One read of what the display sent, then the queue drained without reading
         // again per event.
         wait.Pump();
-        SDL_Event e;
-        // Whether what this wake read was the pointer passing over, and nothing else.
-        bool hovered = false, other = false;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            const bool hovering = e.type == SDL_MOUSEMOTION && !input_.Pressing();
-            // Moves queued together while no press is held: only where the pointer
-            // ended shows, so the last of them is the one handled.
-            SDL_Event next;
-            if (hovering &&
-                SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
-                next.type == SDL_MOUSEMOTION && next.motion.windowID == e.motion.windowID) {
-                continue;
-            }
-            (hovering ? hovered : other) = true;
-            if (HandleEvent(e)) {
-                mustDraw = true;
-                promptly = true;
-                // The pointer passing over changes a highlight at most: that is drawn,
-                // and the game goes on at the pace of a window nobody uses.
-                if (e.type != SDL_MOUSEMOTION || !input_.OnlyHovering()) lastInput = clock::now();
-            }
+        const EventsRead read = HandleQueued();
+        if (read.changed) {
+            mustDraw = true;
+            promptly = true;
         }
+        // The pointer passing over changes a highlight at most: that is drawn, and the
+        // game goes on at the pace of a window nobody uses.
+        if (read.interacted) lastInput = clock::now();
         if (closed_ || (quit && quit->Requested()) || (stop && stop())) break;
 
         // An idle game steps in batches at its own wakes; the pointer passing over
@@ -852,7 +864,7 @@ LoopStats GameWindow::Run(engine::QuitRequest* quit, const std::function<bool()>
             // changed. While it only passes over, what it sends is read every other
             // frame at most: each read costs the window as much as a move's highlight.
             const auto until = promptly ? std::min(idleSteps, lastDraw + kActiveFrame) : idleSteps;
-            wait.Until(until, hovered && !other ? woke + kHoverRead : clock::time_point{});
+            wait.Until(until, read.onlyHovering ? woke + kHoverRead : clock::time_point{});
         }
     }
     return stats;

@@ -12,7 +12,8 @@
 // changed (input, a structural or widget change, or a change of anything visible). A
 // few seconds after the last input it also caps drawing to a few frames a second and
 // wakes ten times a second, running the steps that fell due meanwhile, so an idle game
-// costs next to nothing.
+// costs next to nothing. The pointer passing over is no input: its highlight is drawn
+// at once, but it neither steps the game nor is read more than every other frame.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,15 @@ public:
 
     // Handles the waiting events; false once the window was closed.
     bool PumpEvents();
+    // What one read of the queued events did.
+    struct EventsRead {
+        bool changed = false;       // what is shown may have changed
+        bool interacted = false;    // a press, a drag, a key or text: someone uses the window
+        bool onlyHovering = false;  // every event read was the pointer passing over
+    };
+    // Handles the events in SDL's queue (without reading the display again). Moves
+    // queued together while no press is held count as the last of them.
+    EventsRead HandleQueued();
     // Draws the current tree into the frame and shows it.
     bool Render(std::string* error = nullptr);
     // Forgets what the frame holds: the next draw rasterises and shows all of it.

@@ -741,6 +741,61 @@ TEST_F(WindowTest, PointerEventsReachTheNodeThatRegisteredThem) {
     EXPECT_FLOAT_EQ(up.position.x, 130);
 }
 
+// The loop reads the queue once per wake: moves that came together while nothing is
+// held show only where the pointer ended, and every move of a drag still counts.
+TEST_F(WindowTest, MovesQueuedTogetherCountAsTheLastUnlessAPressIsHeld) {
+    ASSERT_TRUE(OpenDialog("背包已满"));
+    const Rect r = Drawn("Canvas/Dialog/Return");
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    engine::Node* ret = Node("Canvas/Dialog/Return");
+
+    Motion(5, 5);
+    GameWindow::EventsRead read = window_->HandleQueued();
+    engine::Node* away = window_->interaction().hovered.get();
+    ASSERT_NE(away, ret);
+    Motion(cx, cy);
+    Motion(6, 6);
+    read = window_->HandleQueued();
+    EXPECT_FALSE(read.changed) << "onto the button and off it between two reads: nothing shows";
+    EXPECT_TRUE(read.onlyHovering);
+    EXPECT_FALSE(read.interacted);
+    EXPECT_EQ(window_->interaction().hovered.get(), away);
+
+    Motion(6, 6);
+    Motion(cx, cy);
+    read = window_->HandleQueued();
+    EXPECT_TRUE(read.changed) << "ending over the button: its highlight";
+    EXPECT_EQ(window_->interaction().hovered.get(), ret);
+
+    // A move before a press is its own: the press follows it.
+    Motion(5, 5);
+    Button(SDL_MOUSEBUTTONDOWN, cx, cy);
+    read = window_->HandleQueued();
+    EXPECT_TRUE(read.interacted);
+    EXPECT_FALSE(read.onlyHovering);
+    EXPECT_EQ(window_->interaction().pressed.get(), ret);
+    Button(SDL_MOUSEBUTTONUP, 5, 5);
+    window_->HandleQueued();
+
+    // While a press is held each move drags, in order.
+    engine::Node* pad = runtime_->CreateNode("Pad", Node("Canvas"));
+    pad->hints["dock"] = "overlay";
+    pad->hints["layer"] = "modal";
+    std::vector<std::string> seen;
+    auto* pe = pad->AddComponent<engine::PointerEvents>();
+    pe->onDrag.AddListener(
+        [&](engine::PointerData d) { seen.push_back("drag " + std::to_string(int(d.delta.x))); });
+    runtime_->Step();
+    ASSERT_TRUE(window_->Render());
+    Button(SDL_MOUSEBUTTONDOWN, 100, 900);
+    Motion(110, 900);
+    Motion(130, 900);
+    Button(SDL_MOUSEBUTTONUP, 130, 900);
+    read = window_->HandleQueued();
+    EXPECT_TRUE(read.interacted);
+    EXPECT_EQ(seen, (std::vector<std::string>{"drag 10", "drag 20"}));
+}
+
 TEST_F(WindowTest, ModalDialogStaysOverPanelsShownAfterIt) {
     engine::Node* dialog = OpenDialog("提示");
     ASSERT_TRUE(dialog);
