@@ -889,11 +889,21 @@ void FieldTable::Finish() {
             e.writtenSize = static_cast<uint8_t>(p - e.writtenText);
         }
     }
+    leads = usable;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        FieldEntry& e = entries[i];
+        leads = leads && e.written;
+        std::memset(e.lead, 0, sizeof e.lead);
+        e.leadSize = e.written ? e.writtenSize : 0;
+        std::memcpy(e.lead, e.writtenText, e.leadSize);
+        if (i == 0) e.lead[0] = '{';
+        e.leadMask = e.leadSize >= 32 ? ~uint32_t{0} : (uint32_t{1} << e.leadSize) - 1;
+    }
     std::vector<std::string_view> keys;
     keys.reserve(entries.size());
     for (const FieldEntry& e : entries) keys.push_back(e.key);
     std::sort(keys.begin(), keys.end());
-    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) usable = false;
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) usable = leads = false;
 }
 
 void FieldTableBuilder::Add(std::string_view key) {

@@ -695,6 +695,11 @@ struct FieldEntry {
     bool written;
     uint8_t writtenSize;
     char writtenText[40];
+    // What the writer's-form reader expects before the value: the written text, with "{"
+    // for its comma for a record's first key; the mask has a bit for each of its bytes.
+    uint8_t leadSize;
+    uint32_t leadMask;
+    alignas(16) char lead[32];
 };
 
 struct FieldTable {
@@ -705,6 +710,8 @@ struct FieldTable {
     // False when a key is declared twice (or the type has no default record to list its
     // keys from): such a type is always read by TextReader.
     bool usable = false;
+    // Usable, and every key written without escapes: the writer's-form reader takes it.
+    bool leads = false;
 
     // The entry of key at or after next; kGiveUp when the key belongs before next (out of
     // order or repeated), kUnknown when the record has no such key.
@@ -1021,11 +1028,21 @@ bool InOrderRead(TextInput& in, std::size_t& pos, T& field, std::size_t pad) {
     }
 }
 
-// The whole text into record, which must hold what record held before the read; see
-// FromJson. `reset` puts record back to that content before the second reading.
+}  // namespace fields
+
+}  // namespace core
+
+#include "core/json/fast_reader.hpp"
+
+namespace core {
+
+namespace fields {
+
+// The in-order reader, and the indexing reader after it, without the writer's-form reader
+// before them: ReadText's reading of any text that reader does not take.
 template <class T, class Reset>
-JsonResult ReadText(std::string_view text, T& record, Reset reset) {
-    TextInput in(text);
+JsonResult ReadTextInOrder(TextInput& in, T& record, Reset reset) {
+    const std::string_view text = in.Text();
     std::size_t pos = in.SkipSpace(0);
     if (in.At(pos) == '{') {
         std::size_t at = pos;
@@ -1041,6 +1058,24 @@ JsonResult ReadText(std::string_view text, T& record, Reset reset) {
     record.Fields(reader);
     if (!error.empty()) return {false, std::move(error)};
     return {};
+}
+
+// The whole text into record, which must hold what record held before the read; see
+// FromJson. `reset` puts record back to that content before another reader starts.
+template <class T, class Reset>
+JsonResult ReadText(std::string_view text, T& record, Reset reset,
+                    TextCheck check = TextCheck::kNone) {
+    TextInput in(text);
+    switch (ReadWritersForm(in, record, check)) {
+        case FastRead::kRead:
+            return {};
+        case FastRead::kGaveUp:
+            reset(record);
+            break;
+        case FastRead::kUntouched:
+            break;
+    }
+    return ReadTextInOrder(in, record, reset);
 }
 
 }  // namespace fields
@@ -1059,9 +1094,12 @@ JsonResult FromJson(std::string_view text, T& record) {
 // Reads JSON text into a record just built with its default constructor, by the rules of
 // FromJson but without its copy: on failure the record is left partly read, so this is
 // for callers that drop it then (a bag read in full or not at all).
+// `check`: what the caller has checked of the text already.
 template <fields::Record T>
-JsonResult FromJsonNew(std::string_view text, T& record) {
-    return fields::ReadText(text, record, [](T& target) { target = T{}; });
+JsonResult FromJsonNew(std::string_view text, T& record,
+                       fields::TextCheck check = fields::TextCheck::kNone) {
+    return fields::ReadText(
+        text, record, [](T& target) { target = T{}; }, check);
 }
 
 // Deep copy by writing to JSON and reading back into a freshly built record: what the

@@ -50,12 +50,21 @@ std::size_t CountSeparators(std::string_view text) {
     return count;
 }
 
+// What TryDecrypt has checked of what it gives: it reads every text but a rank record's
+// as UTF-8, ill-formed sequences replaced (EncryptionCode::ReadAsUtf8).
+fields::TextCheck DecryptedCheck(std::string_view text) {
+    return text.find(EncryptionCode::kRankMarker) == std::string_view::npos
+               ? fields::TextCheck::kWellFormedUtf8
+               : fields::TextCheck::kNone;
+}
+
 template <class T>
 CodecResult<std::vector<T>> ReadBag(std::string_view text) {
     using R = CodecResult<std::vector<T>>;
     if (!IsAcceptedSaveString(text)) return R::Ok({});
     CodecResult<std::string> decoded = EncryptionCode::TryDecrypt(text);
     if (!decoded.ok) return R::Fail(std::move(decoded.error));
+    const fields::TextCheck check = DecryptedCheck(text);
     std::vector<T> list;
     list.reserve(CountSeparators(decoded.value));
     std::string_view rest = decoded.value;
@@ -70,7 +79,7 @@ CodecResult<std::vector<T>> ReadBag(std::string_view text) {
         if (piece.empty()) continue;
         ++number;
         // Read in place: on failure the whole list is dropped.
-        const JsonResult read = FromJsonNew(piece, list.emplace_back());
+        const JsonResult read = FromJsonNew(piece, list.emplace_back(), check);
         if (!read.ok) {
             return R::Fail("record " + std::to_string(number) + " (at byte " +
                            std::to_string(pieceOffset) + " of the decoded text): " + read.error);
@@ -103,7 +112,8 @@ PartnerListRead<T> ReadPartnerList(std::string_view text, Keep keep) {
         if (piece.size() <= 9) continue;
         ++number;
         T record{};
-        const JsonResult read = FromJsonNew(piece, record);
+        // TryDecompressString reads what it unpacks as UTF-8 (EncryptionCode::ReadAsUtf8).
+        const JsonResult read = FromJsonNew(piece, record, fields::TextCheck::kWellFormedUtf8);
         if (!read.ok) {
             out.kept.emplace_back(piece);
             out.errors.push_back("piece " + std::to_string(number) + ": " + read.error);
@@ -161,7 +171,8 @@ CodecResult<std::shared_ptr<Player>> ReadRoleString(std::string_view text) {
     CodecResult<std::string> decoded = EncryptionCode::TryDecrypt(text);
     if (!decoded.ok) return R::Fail(std::move(decoded.error));
     auto player = std::make_shared<Player>();
-    const JsonResult read = FromJsonNew(std::string_view(decoded.value), *player);
+    const JsonResult read =
+        FromJsonNew(std::string_view(decoded.value), *player, DecryptedCheck(text));
     if (!read.ok) return R::Fail(read.error);
     return R::Ok(std::move(player));
 }
