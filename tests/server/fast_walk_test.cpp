@@ -45,9 +45,9 @@ TEST(FastWalk, TextUtf8AgreesWithTheWideCheck) {
         "\xf4\x8f\xbf\xbf",  // U+10FFFF
         "\xf4\x90\x80\x80",  // past U+10FFFF
         "\xf5\x80\x80\x80",
-        "\xe4\xb8",          // cut
-        "a\xe4",             // cut at the end
-        "\x80",              // a lone continuation byte
+        "\xe4\xb8",  // cut
+        "a\xe4",     // cut at the end
+        "\x80",      // a lone continuation byte
         "\xff",
         "\xe4\xb8\xad\xe4\xb8",
     };
@@ -55,9 +55,9 @@ TEST(FastWalk, TextUtf8AgreesWithTheWideCheck) {
         EXPECT_EQ(rc::WellFormedUtf8Span(t.data(), t.data() + t.size()), core::IsWellFormedUtf8(t))
             << testing::PrintToString(std::string(t));
     // Short runs of the bytes where the rules turn.
-    const unsigned char bytes[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                   0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF,
-                                   0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const unsigned char bytes[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                   0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED,
+                                   0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     std::mt19937 rng(7);
     int wellFormed = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -102,8 +102,8 @@ std::string WalkBag(std::string_view text) {
             ++number;
             const std::string e = rc::WalkRecordText<T>(text.substr(offset, end - offset));
             if (!e.empty())
-                return "record " + std::to_string(number) + " (at byte " +
-                       std::to_string(offset) + "): " + e;
+                return "record " + std::to_string(number) + " (at byte " + std::to_string(offset) +
+                       "): " + e;
         }
         offset = end + 1;
     }
@@ -147,11 +147,35 @@ std::vector<std::string> EquipmentRecords() {
 // model.
 TEST(FastWalk, SpoiledBagsGiveTheWalksRefusal) {
     const std::vector<std::string> bases[] = {ItemRecords(), EquipmentRecords()};
-    const std::string_view pieces[] = {
-        "{",    "}",      "[",    "]",    ",",      ":",       "\"",       "\\",
-        " ",    "0",      "-",    "9",    ".",      "e",       "1e99",     "null",
-        "true", "\"\"",   "\xff", "\xe4", "\x01",   "\\u00e9", "2147483648", "丹",
-        "#",    "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "12345678901234567"};
+    const std::string_view pieces[] = {"{",
+                                       "}",
+                                       "[",
+                                       "]",
+                                       ",",
+                                       ":",
+                                       "\"",
+                                       "\\",
+                                       " ",
+                                       "0",
+                                       "-",
+                                       "9",
+                                       ".",
+                                       "e",
+                                       "1e99",
+                                       "null",
+                                       "true",
+                                       "\"\"",
+                                       "\xff",
+                                       "\xe4",
+                                       "\x01",
+                                       "\\u00e9",
+                                       "2147483648",
+                                       "丹",
+                                       "#",
+                                       "\xed\xa0\x80",
+                                       "\xf4\x90\x80\x80",
+                                       "\xc0\xaf",
+                                       "12345678901234567"};
     server::UploadLimits limits;
     server::MemoryBudget budget(64 << 20);
     std::mt19937 rng(20261228);
