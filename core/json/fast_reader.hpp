@@ -181,7 +181,8 @@ template <class F>
         value = static_cast<F>(static_cast<int64_t>(m));
     } else {
         constexpr int kMaxPow = std::is_same_v<F, float> ? 10 : 22;
-        constexpr uint64_t kExact = std::is_same_v<F, float> ? uint64_t{1} << 24 : uint64_t{1} << 53;
+        constexpr uint64_t kExact =
+            std::is_same_v<F, float> ? uint64_t{1} << 24 : uint64_t{1} << 53;
         if (m > kExact || exponent < -kMaxPow || exponent > kMaxPow) return Converted(p, s, field);
         const F* pow = nullptr;
         if constexpr (std::is_same_v<F, float>)
@@ -208,9 +209,9 @@ template <class F>
     while (end - s >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, control), control);
-        const __m128i m = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
-            _mm_or_si128(low, _mm_and_si128(x, high)));
+        const __m128i m =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                         _mm_or_si128(low, _mm_and_si128(x, high)));
         if (const int bits = _mm_movemask_epi8(m))
             return s + __builtin_ctz(static_cast<unsigned>(bits));
         s += 16;
@@ -413,7 +414,13 @@ enum class FastRead : uint8_t {
 // inlined or cloned: the compiler would otherwise see a short constant text under the wide loads
 // the length checks keep within it, and warn.)
 template <class T>
-[[gnu::noipa]] FastRead ReadWritersForm(TextInput& in, T& record, TextCheck check) {
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+FastRead
+ReadWritersForm(TextInput& in, T& record, TextCheck check) {
     const std::string_view text = in.Text();
     if (text.empty() || text.front() != '{' || !FieldTableOf<T>().leads)
         return FastRead::kUntouched;
