@@ -33,7 +33,8 @@ protected:
         std::stringstream xml;
         xml << in.rdbuf();
         std::string error;
-        ASSERT_TRUE(engine::ScreenLoader::ParseScreen(xml.str(), "Screens/Start 2.xml", top, &error))
+        ASSERT_TRUE(
+            engine::ScreenLoader::ParseScreen(xml.str(), "Screens/Start 2.xml", top, &error))
             << error;
         for (const engine::NodePtr& n : top)
             if (n->name == "Canvas") canvas = n.get();
@@ -43,7 +44,8 @@ protected:
     // The node's rectangle, its ancestors laid out from the canvas's reference size.
     Rect RectOf(engine::Node* node) {
         std::vector<engine::Node*> chain;
-        for (engine::Node* n = node; n && n != canvas; n = n->parent()) chain.insert(chain.begin(), n);
+        for (engine::Node* n = node; n && n != canvas; n = n->parent())
+            chain.insert(chain.begin(), n);
         Rect r{0, 0, canvas->size.x, canvas->size.y};
         engine::Node* parent = canvas;
         for (engine::Node* n : chain) {
@@ -78,8 +80,8 @@ TEST_F(PartnerLayoutTest, ThePieceViewCoversThePageItOpensOver) {
         EXPECT_TRUE(Covers(viewRect, pageRect))
             << page << " " << Show(pageRect) << " shows around the view " << Show(viewRect);
         // Its gem panel and its enhancement fill the view.
-        for (const char* inner : {"Partner/ShowEquipment/GemPanel",
-                                  "Partner/ShowEquipment/EnhanceEquipment"}) {
+        for (const char* inner :
+             {"Partner/ShowEquipment/GemPanel", "Partner/ShowEquipment/EnhanceEquipment"}) {
             At(inner)->SetActive(true);
             EXPECT_TRUE(Covers(RectOf(At(inner)), viewRect)) << inner;
             At(inner)->SetActive(false);
