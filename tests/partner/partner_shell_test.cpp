@@ -43,6 +43,16 @@ protected:
             core::BuildPartnerItemString(std::vector<core::Item2>{Stack2("70101", "九天魔晶", 40)});
         return p;
     }
+
+    // A level-75 role whose partner has five maps open, on the partner's fight page.
+    partner::PartnerBattle* OpenOnTheLastMap() {
+        core::Player p = Role(75);
+        p.pc.normalLV = 5000021;
+        p.pc.autoMapBattle = 5000020;
+        OpenWith(p);
+        Press("DownFunction/Partner");
+        return services::Services().Live<partner::PartnerBattle>();
+    }
 };
 
 TEST_F(PartnerShellTest, BelowLevel70TheTabAnswersWithItsDialog) {
@@ -229,12 +239,7 @@ TEST_F(PartnerShellTest, StartUpRepairsTheLogsOnceAndCleansTheRewardKeys) {
 }
 
 TEST_F(PartnerShellTest, AFightNobodyLosesEndsAtItsBoundAndTheGameGoesOn) {
-    core::Player p = Role(75);
-    p.pc.normalLV = 5000021;
-    p.pc.autoMapBattle = 5000020;
-    OpenWith(p);
-    Press("DownFunction/Partner");
-    auto* battle = services::Services().Live<partner::PartnerBattle>();
+    auto* battle = OpenOnTheLastMap();
     ASSERT_NE(battle, nullptr);
     // A partner that can neither hurt the monster much nor be hurt.
     battle->player.attack = 1;
@@ -260,12 +265,7 @@ TEST_F(PartnerShellTest, AFightNobodyLosesEndsAtItsBoundAndTheGameGoesOn) {
 // One blow far past the monster's hit points: the fight keeps the value, the bar and its
 // label show an empty 0.
 TEST_F(PartnerShellTest, AKillingBlowShowsTheMonsterAtZero) {
-    core::Player p = Role(75);
-    p.pc.normalLV = 5000021;
-    p.pc.autoMapBattle = 5000020;
-    OpenWith(p);
-    Press("DownFunction/Partner");
-    auto* battle = services::Services().Live<partner::PartnerBattle>();
+    auto* battle = OpenOnTheLastMap();
     ASSERT_NE(battle, nullptr);
     battle->player.attack = 1e9f;
     battle->player.skilllist = std::vector<core::SkillInfo>(5);
